@@ -12,6 +12,7 @@
 #include "patterns/ORVL_Instrument_Runs.hpp"
 #include "rt/array.hpp"
 #include "rt/iostat.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
 
 namespace Runpull {
@@ -69,8 +70,16 @@ struct Extractor_Settings {
   float lambda = 0.0f;
 };
 
-inline Extractor_Settings Settings;
-inline vx::rt::Text<80> Unpack_Command = "7z e -y";
+// What the option language sets: the settings of the current line and the archiver command, kept between lines.
+struct Runpull_Options {
+  Extractor_Settings settings;
+  vx::rt::Text<80> unpack_command{"7z e -y"};
+};
+struct Options_Access;  // the option language's write key (Runpull_options.cpp)
+// Written only by the option language; the tests set the archiver through set_unpack_command.
+using Options_Store = vx::rt::Owned_State<Runpull_Options, Options_Access, Options_Access>;
+inline constexpr const Extractor_Settings& Settings = Options_Store::View.settings;
+inline constexpr const vx::rt::Text<80>& Unpack_Command = Options_Store::View.unpack_command;
 
 // Back to the state of a program start (tests run several lines and programs in one process).
 void reset_runpull();

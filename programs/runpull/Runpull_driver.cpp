@@ -424,7 +424,7 @@ void start_runpull_log(const std::string& line) {
 void set_runpull_start_time() { vx::rt::cpu_time(D.program_start); }
 
 bool extract_command_line(const std::string& raw) {
-  Extractor_Settings& S = Settings;
+  const Extractor_Settings& S = Settings;
   const std::string line = vx::rt::trim(vx::rt::adjustl(raw));
   log(" => Final command line: ");
   log("   " + line);

@@ -13,9 +13,16 @@
 #include "utilities/ORVL_System_Tools.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
+// The option language owns what it sets.
+struct Runpull::Options_Access {
+  static constexpr Runpull_Options& Values = Options_Store::Values;
+};
+
 namespace Runpull {
 
 namespace {
+
+auto& V = Options_Access::Values;
 
 using vx::rt::trim;
 
@@ -45,7 +52,7 @@ std::string unquote(std::string s) {
 std::string fixed(float x) { return vx::rt::sformat("(f8.2)", x); }
 
 void read_ub_file() {
-  Extractor_Settings& S = Settings;
+  Extractor_Settings& S = V.settings;
   const std::string name = trim(S.ub_file.str());
   if (!vx::rt::file_exists(name)) {
     report("  The UB-matrix file does not exist!, Numor UB-matrix will be used ... ");
@@ -86,7 +93,7 @@ void read_ub_file() {
 
 // One option piece; false when it makes the line bad. next is the piece after it (for the negative step of -num).
 bool apply_option(const std::string& word, const std::string& piece, const std::string& arg, const std::string& next) {
-  Extractor_Settings& S = Settings;
+  Extractor_Settings& S = V.settings;
   const std::string a = trim(arg);
   if (word == "-inf") {
     S.info_only = true;
@@ -291,7 +298,7 @@ bool apply_option(const std::string& word, const std::string& piece, const std::
 }  // namespace
 
 void reset_line_settings() {
-  Extractor_Settings& S = Settings;
+  Extractor_Settings& S = V.settings;
   const Extractor_Settings d;
   S.instrument = "";
   S.powder = true;
@@ -318,19 +325,19 @@ void reset_line_settings() {
 }
 
 void reset_runpull() {
-  Settings = Extractor_Settings();
+  V.settings = Extractor_Settings();
   set_unpack_command();
   reset_runpull_driver();
   reset_h6r_tables();
 }
 
-void set_unpack_command() { Unpack_Command = "7z e -y"; }
-void set_unpack_command(std::string_view command) { Unpack_Command = trim(command); }
+void set_unpack_command() { V.unpack_command = "7z e -y"; }
+void set_unpack_command(std::string_view command) { V.unpack_command = trim(command); }
 
 int parse_runpull_arguments(std::string_view line_in, int length) {
   const std::string line(line_in.substr(0, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(line_in.size())))));
   reset_line_settings();
-  Extractor_Settings& S = Settings;
+  Extractor_Settings& S = V.settings;
 
   // One more place than a line may use, so that a 51st separator is seen and refused.
   vx::rt::FVec<int, Max_Separators + 1> pos{};

@@ -25,45 +25,43 @@ inline constexpr int Max_Ref = 50000;
 inline constexpr int Max_Cand = 24;
 inline constexpr int Max_Records = 6000;
 
-inline int Input_Unit = 1;
-inline int Result_Unit = 2;
-
-inline vx::rt::Text<80> Title;
-inline int NOBS = 0, Nsol = 0, Idat = 0, Ind = 0, Kvt = 0;
-inline float Tol = 0.0f;
-inline vx::rt::FVec<float, 6> Cell{};
-inline float Lambda = 0.0f;
-inline vx::rt::FVec<float, Max_Obs> Tth{}, Sobs{}, Serr{};
-inline float Rexp = 0.0f, Smax = 0.0f;
-inline int IaMax = 0, IbMax = 0, IcMax = 0, Ncell = 0, Isys = 0;
-inline vx::rt::FVec<float, 6> Cell_Low{}, Cell_High{};
-inline int Latt = 0, Harm = 0;
-inline int Kpar = 0, Kxy = 0, Kz0 = 0, Kyz = 0, Kx0 = 0, Kxz = 0, Ky0 = 0, Krange = 0;
-inline float Kxmin = 0.0f, Kxmax = 1.0f, Kymin = 0.0f, Kymax = 1.0f, Kzmin = 0.0f, Kzmax = 1.0f;
-inline vx::rt::FVec<int, 3> Ndiv{};
-inline float Rmax = 0.0f;
+inline constexpr int Input_Unit = 1;
+inline constexpr int Result_Unit = 2;
 
 // A line of the result file; both also shows it on the console first.
 void out(const std::string& s);
 void both(const std::string& s);
 
-// Back to the values of a program start.
-void reset_supercell();
+// One run of the tool: what its input file gives and the searches that read it. A value of the program's main,
+// made at the values of a program start.
+struct Supercell_Job {
+  vx::rt::Text<80> Title;
+  int NOBS = 0, Nsol = 0, Idat = 0, Ind = 0, Kvt = 0;
+  float Tol = 0.0f;
+  vx::rt::FVec<float, 6> Cell{};
+  float Lambda = 0.0f;
+  vx::rt::FVec<float, Max_Obs> Tth{}, Sobs{}, Serr{};
+  float Rexp = 0.0f, Smax = 0.0f;
+  int IaMax = 0, IbMax = 0, IcMax = 0, Ncell = 0, Isys = 0;
+  vx::rt::FVec<float, 6> Cell_Low{}, Cell_High{};
+  int Latt = 0, Harm = 0;
+  int Kpar = 0, Kxy = 0, Kz0 = 0, Kyz = 0, Kx0 = 0, Kxz = 0, Ky0 = 0, Krange = 0;
+  float Kxmin = 0.0f, Kxmax = 1.0f, Kymin = 0.0f, Kymax = 1.0f, Kzmin = 0.0f, Kzmax = 1.0f;
+  vx::rt::FVec<int, 3> Ndiv{};
+  float Rmax = 0.0f;
+
+  // Reads the input unit, writes the head of the result file; false after a fatal message (already shown).
+  bool input_data();
+  // The search of supercells and its report; false when it ends with a closing message of its own.
+  bool superlattice();
+  // The grid search of the propagation vector; false when it ends with a closing message of its own.
+  bool vecscan();
+  // A random basic cell within the limits when Ncell > 1.
+  void cell_setup();
+};
 
 // The next data line of the input unit (comment lines skipped, blank lines kept); ier nonzero at the end.
 void get_texte(int unit, vx::rt::Text<120>& text, int& ier);
-
-// Reads the input unit, writes the head of the result file; false after a fatal message (already shown).
-bool input_data();
-
-// The search of supercells and its report; false when it ends with a closing message of its own.
-bool superlattice();
-
-// The grid search of the propagation vector; false when it ends with a closing message of its own.
-bool vecscan();
-
-// A random basic cell within the limits when Ncell > 1.
-void cell_setup();
 
 }  // namespace supercell_var
 

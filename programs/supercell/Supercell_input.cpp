@@ -35,26 +35,6 @@ bool fail(const char* message) {
 
 }  // namespace
 
-void reset_supercell() {
-  Title = "";
-  NOBS = Nsol = Idat = Ind = Kvt = 0;
-  Tol = 0.0f;
-  Cell = {};
-  Lambda = 0.0f;
-  Tth = {};
-  Sobs = {};
-  Serr = {};
-  Rexp = Smax = 0.0f;
-  IaMax = IbMax = IcMax = Ncell = Isys = 0;
-  Cell_Low = {};
-  Cell_High = {};
-  Latt = Harm = 0;
-  Kpar = Kxy = Kz0 = Kyz = Kx0 = Kxz = Ky0 = Krange = 0;
-  Kxmin = 0.0f, Kxmax = 1.0f, Kymin = 0.0f, Kymax = 1.0f, Kzmin = 0.0f, Kzmax = 1.0f;
-  Ndiv = {};
-  Rmax = 0.0f;
-}
-
 void get_texte(int unit, vx::rt::Text<120>& text, int& ier) {
   ier = 0;
   for (;;) {
@@ -71,7 +51,7 @@ void get_texte(int unit, vx::rt::Text<120>& text, int& ier) {
   }
 }
 
-bool input_data() {
+bool Supercell_Job::input_data() {
   std::string first;
   if (!vx::rt::read_line(Input_Unit, first).ok()) return fail(" => The input file is empty ... press <enter> to close");
   Title = first;

@@ -27,7 +27,7 @@ int nint(float x) { return static_cast<int>(std::lround(x)); }
 
 }  // namespace
 
-bool vecscan() {
+bool Supercell_Job::vecscan() {
   if (Nsol < 1 || Nsol > Max_Records) {
     mess(" => The number of solutions must be from 1 to 6000 ... press <enter> to close");
     return false;

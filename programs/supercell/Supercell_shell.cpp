@@ -148,20 +148,20 @@ int supercell_program() {
   float t0 = 0.0f;
   vx::rt::cpu_time(t0);
   int status = 0;
-  reset_supercell();
-  if (!input_data()) {
+  Supercell_Job job;
+  if (!job.input_data()) {
     vx::rt::close(Input_Unit);
     vx::rt::close(Result_Unit);
     return close_run(1);
   }
-  if (Kvt == 0) {
-    if (!superlattice()) {
+  if (job.Kvt == 0) {
+    if (!job.superlattice()) {
       vx::rt::close(Input_Unit);
       vx::rt::close(Result_Unit);
       return close_run(1);
     }
-  } else if (Kvt == 1) {
-    if (!vecscan()) {
+  } else if (job.Kvt == 1) {
+    if (!job.vecscan()) {
       vx::rt::close(Input_Unit);
       vx::rt::close(Result_Unit);
       return close_run(1);

@@ -76,8 +76,9 @@ int bound(float x, float s1, float s2) {
   return std::max(tr(x * s1), tr(x * s2)) + 1;
 }
 
-void genh(int ind) {
+void genh(const Supercell_Job& job, int ind) {
   Ref.clear();
+  const float Smax = job.Smax;
   const int hmax = bound(Smax / As, Sgs, Sbs), kmax = bound(Smax / Bs, Sas, Sgs), lmax = bound(Smax / Cs, Sas, Sbs);
   const int k0 = (ind == 2 || ind == 3) ? 0 : -kmax;
   const int l0 = ind == 3 ? 0 : -lmax;
@@ -98,21 +99,21 @@ void block(const Record& r) {
                       r.cell[5]));
 }
 
-void observed_lines(const Closest& c) {
+void observed_lines(const Supercell_Job& job, const Closest& c) {
   out(" => The observed and calculated values are:");
   out("");
   out("   h   k   l   2theta(obs) 2theta(cal)    Sobs        Scal        Diff");
-  for (int i = 1; i <= NOBS; ++i) {
-    const float tc = 2.0f * std::asin(Lambda * c.scal[i] / 2.0f) * 57.29578f;
-    out(vx::rt::sformat("(3i4,2x,f10.4,2x,f10.4,2x,f10.5,2x,f10.5,2x,f10.5)", c.h[i], c.k[i], c.l[i], Tth(i), tc,
-                        Sobs(i), c.scal[i], Sobs(i) - c.scal[i]));
+  for (int i = 1; i <= job.NOBS; ++i) {
+    const float tc = 2.0f * std::asin(job.Lambda * c.scal[i] / 2.0f) * 57.29578f;
+    out(vx::rt::sformat("(3i4,2x,f10.4,2x,f10.4,2x,f10.5,2x,f10.5,2x,f10.5)", c.h[i], c.k[i], c.l[i], job.Tth(i), tc,
+                        job.Sobs(i), c.scal[i], job.Sobs(i) - c.scal[i]));
   }
 }
 
-void table(const std::vector<Record>& rec, const std::vector<int>& order, int nlist) {
+void table(const Supercell_Job& job, const std::vector<Record>& rec, const std::vector<int>& order, int nlist) {
   out(vx::rt::sformat("(a,i3,a)", " => The best ", nlist, " solutions are:"));
   out("");
-  if (Ncell > 1)
+  if (job.Ncell > 1)
     out("   N    Cell indices       R_factor   No.of Reflections   F.O.M.      Basic Cell");
   else
     out("   N    Cell indices       R_factor   No.of Reflections   F.O.M.");
@@ -120,7 +121,7 @@ void table(const std::vector<Record>& rec, const std::vector<int>& order, int nl
     const Record& r = rec[static_cast<std::size_t>(order[static_cast<std::size_t>(n - 1)])];
     std::string line = vx::rt::sformat("(i4,a,3i5,a,f8.4,5x,i10,f14.3)", n, " (", r.ia, r.ib, r.ic, " )    ", r.r,
                                        r.nref, fom_of(r.inv_fom));
-    if (Ncell > 1)
+    if (job.Ncell > 1)
       line += vx::rt::sformat("(6f10.4)", r.cell[0], r.cell[1], r.cell[2], r.cell[3], r.cell[4], r.cell[5]);
     out(line);
   }
@@ -128,9 +129,9 @@ void table(const std::vector<Record>& rec, const std::vector<int>& order, int nl
 
 }  // namespace
 
-void cell_setup() {
+void Supercell_Job::cell_setup() {
   if (Ncell <= 1) return;
-  auto draw = [](int j) { return Cell_Low(j) + uniform() * (Cell_High(j) - Cell_Low(j)); };
+  auto draw = [this](int j) { return Cell_Low(j) + uniform() * (Cell_High(j) - Cell_Low(j)); };
   switch (Isys) {
     case 2:
       Cell(1) = draw(1), Cell(2) = draw(2), Cell(3) = draw(3), Cell(5) = draw(5);
@@ -167,7 +168,7 @@ void cell_setup() {
   }
 }
 
-bool superlattice() {
+bool Supercell_Job::superlattice() {
   std::vector<Record> rec;
   Closest best_r_close{}, best_f_close{};
   int best_r_rec = 0, best_f_rec = 0;
@@ -184,7 +185,7 @@ bool superlattice() {
           C = static_cast<float>(ic) * Cell(3);
           Al = Cell(4), Be = Cell(5), Ga = Cell(6);
           recip();
-          genh(Ind);
+          genh(*this, Ind);
           bool dropped = false;
           for (int i = 1; i <= NOBS && !dropped; ++i) {
             cand[i].clear();
@@ -254,7 +255,7 @@ bool superlattice() {
     const std::string c1 = vx::rt::sformat("(a,i2,a,i2,a,i2,a,a,f8.1,a)", " => The best cell is: ", r.ia, "a x", r.ib,
                                            "b x", r.ic, "c", "   (F.O.M. = ", fom_of(r.inv_fom), " )");
     both(c1);
-    observed_lines(best_r_close);
+    observed_lines(*this, best_r_close);
 
     const Record& f = rec[static_cast<std::size_t>(best_f_rec - 1)];
     const std::string l2 =
@@ -267,7 +268,7 @@ bool superlattice() {
     const std::string c2 = vx::rt::sformat("(a,i2,a,i2,a,i2,a,a,f8.4,a)", " => The best cell is: ", f.ia, "a x", f.ib,
                                            "b x", f.ic, "c", "  (R_factor = ", f.r, " )");
     both(c2);
-    observed_lines(best_f_close);
+    observed_lines(*this, best_f_close);
   }
   const int nlist = std::min(Nsol, static_cast<int>(rec.size()));
   if (nlist <= 0) {
@@ -282,7 +283,7 @@ bool superlattice() {
   out("");
   out(" => ORDERING by R_factor");
   out("");
-  table(rec, order, nlist);
+  table(*this, rec, order, nlist);
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
     return rec[static_cast<std::size_t>(x)].inv_fom < rec[static_cast<std::size_t>(y)].inv_fom;
@@ -290,7 +291,7 @@ bool superlattice() {
   out("");
   out(" => ORDERING by F.O.M.");
   out("");
-  table(rec, order, nlist);
+  table(*this, rec, order, nlist);
   return true;
 }
 

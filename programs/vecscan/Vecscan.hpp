@@ -14,7 +14,7 @@ inline constexpr int Max_Calc = 50000;
 inline constexpr int Max_Match = 24;
 inline constexpr int Max_Sol = 6000;
 
-// The run's input record, filled by read_satellite_file and only read by the search.
+// The run's input record: a value of the program's main, filled by read_satellite_file and only read by the search.
 struct Satellite_Input {
   vx::rt::Text<132> title;
   int list_kind = 1;  // 1 2THETA, 2 D*, 3 Q, 4 D, 5 TOF
@@ -41,23 +41,18 @@ struct Satellite_Input {
   bool commensurate = false;
 };
 
-inline Satellite_Input Sat;
-inline vx::rt::Text<1024> Input_File;
-inline vx::rt::Text<1024> Result_File;
 // Unit of the open result file (.kup).
-inline int Result_Unit = 2;
+inline constexpr int Result_Unit = 2;
 
-// Back to the state of a program start (tests run several in one process).
-void reset_vecscan();
-
-// Reads Input_File into Sat, writing nothing but its refusals on the screen; error is set on any refusal.
-void read_satellite_file(bool& error);
+// Reads the satellite file of that name into sat, writing nothing but its refusals on the screen; error is set on
+// any refusal.
+void read_satellite_file(const std::string& name, Satellite_Input& sat, bool& error);
 
 // The echo of what was read, on Result_Unit, and the expected R-factor on the screen.
-void write_satellite_echo();
+void write_satellite_echo(const Satellite_Input& sat);
 
-// The special and grid search over Sat, writing on the screen and on Result_Unit.
-void search_propagation_vectors();
+// The special and grid search over sat, writing on the screen and on Result_Unit.
+void search_propagation_vectors(const Satellite_Input& sat);
 
 // d* of H - k for every parent of the current table into calc(1..n); the arithmetic the search uses.
 void calculated_positions(float kx, float ky, float kz, int first, int count, float* calc);

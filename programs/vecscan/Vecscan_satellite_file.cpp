@@ -34,7 +34,8 @@ void first_word(const std::string& line, std::string& word, std::string& rest) {
 }
 
 // Reads the list that starts after line i; returns false with the message written.
-bool read_list(const std::vector<std::string>& lines, std::size_t i, int kind, const std::string& rest) {
+bool read_list(Satellite_Input& S, const std::vector<std::string>& lines, std::size_t i, int kind,
+               const std::string& rest) {
   const std::string name = List_Names[kind];
   const std::string count_mess = " => Error reading the number of observation in " + name;
   int n = 0;
@@ -63,7 +64,6 @@ bool read_list(const std::vector<std::string>& lines, std::size_t i, int kind, c
   if ((grows_with_value && v.front() > v.back()) || (!grows_with_value && v.front() < v.back()))
     std::reverse(v.begin(), v.end());
 
-  Satellite_Input& S = Sat;
   const float t = S.tol, lam = S.lambda, dtt1 = S.dtt1;
   for (int j = 1; j <= n; ++j) {
     const float val = v[static_cast<std::size_t>(j - 1)];
@@ -112,8 +112,7 @@ bool divisions_ok(float lo, float hi, int n) { return n > 0 || (n == 0 && hi - l
 
 }  // namespace
 
-void write_satellite_echo() {
-  const Satellite_Input& S = Sat;
+void write_satellite_echo(const Satellite_Input& S) {
   result("");
   result("");
   result("   " + std::string(45, '*'));
@@ -186,9 +185,8 @@ void write_satellite_echo() {
   screen("");
 }
 
-void read_satellite_file(bool& error) {
+void read_satellite_file(const std::string& name, Satellite_Input& S, bool& error) {
   error = true;
-  const std::string name = Input_File.trimmed();
   std::ifstream in(name);
   if (!in) {
     screen(" => Warning! ... File: " + name + ", not found! ");
@@ -204,7 +202,6 @@ void read_satellite_file(bool& error) {
     screen(" => The file " + name + " contains nothing");
     return;
   }
-  Satellite_Input& S = Sat;
   S.title = "";
   S.list_kind = 1;
   S.lattice = 1;
@@ -288,7 +285,7 @@ void read_satellite_file(bool& error) {
     } else {
       for (int kind = 1; kind <= 5; ++kind) {
         if (word != List_Names[kind]) continue;
-        if (!read_list(lines, i, kind, rest)) return;
+        if (!read_list(S, lines, i, kind, rest)) return;
         have_list = true;
       }
     }

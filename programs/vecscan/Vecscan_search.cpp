@@ -74,8 +74,7 @@ int Best_Mindex[Max_Obs + 1][Max_Match + 1];
 std::vector<Solution> Solution_List;
 float Best_R = 30.0f;
 
-bool match_satellites() {
-  const Satellite_Input& S = Sat;
+bool match_satellites(const Satellite_Input& S) {
   for (int i = 1; i <= S.nobs; ++i) {
     const float d = S.ds(i), e = S.err(i);
     int n = 0;
@@ -92,8 +91,7 @@ bool match_satellites() {
   return true;
 }
 
-float satellite_r_factor() {
-  const Satellite_Input& S = Sat;
+float satellite_r_factor(const Satellite_Input& S) {
   float sum = 0.0f;
   for (int i = 1; i <= S.nobs; ++i) {
     float rmin = 1.0e30f;
@@ -106,8 +104,8 @@ float satellite_r_factor() {
   return 100.0f * sum;
 }
 
-void take_snapshot() {
-  for (int i = 1; i <= Sat.nobs; ++i) {
+void take_snapshot(const Satellite_Input& S) {
+  for (int i = 1; i <= S.nobs; ++i) {
     Best_Mcount[i] = Mcount[i];
     for (int m = 1; m <= Mcount[i]; ++m) Best_Mindex[i][m] = Mindex[i][m];
   }
@@ -115,8 +113,8 @@ void take_snapshot() {
 }
 
 // Inserts an accepted candidate; a tie with the best goes first only when ties_first.
-void update_solution_list(const float k[3], float r, bool ties_first) {
-  const int nsol = Sat.nsol;
+void update_solution_list(const Satellite_Input& S, const float k[3], float r, bool ties_first) {
+  const int nsol = S.nsol;
   Solution s;
   s.k[0] = k[0];
   s.k[1] = k[1];
@@ -126,7 +124,7 @@ void update_solution_list(const float k[3], float r, bool ties_first) {
   if (ties_first ? r <= Best_R : r < Best_R) {
     at = 1;
     Best_R = r;
-    take_snapshot();
+    take_snapshot(S);
   } else {
     for (int n = 2; n <= nsol; ++n)
       if (Solution_List[static_cast<std::size_t>(n)].r > r) {
@@ -144,8 +142,7 @@ float dstar(float u, float v, float w) {
                    2.0f * G23 * v * w);
 }
 
-void final_report(int accepted, int probable, float probable_r) {
-  const Satellite_Input& S = Sat;
+void final_report(const Satellite_Input& S, int accepted, int probable, float probable_r) {
   if (accepted == 0) {
     both(vx::rt::sformat("(a,f12.4)", " => No solution found within the given tolerance: Error <", S.tol));
     return;
@@ -240,8 +237,7 @@ void reset_search_state() {
   Solution_List.clear();
 }
 
-void search_propagation_vectors() {
-  const Satellite_Input& S = Sat;
+void search_propagation_vectors(const Satellite_Input& S) {
   reset_search_state();
   using orvl_math_general::cosd;
   using orvl_math_general::sind;
@@ -318,8 +314,8 @@ void search_propagation_vectors() {
     if (S.lattice == 1 && (k[0] > 0.51f || k[1] > 0.51f || k[2] > 0.51f)) continue;
     calculated_positions(k[0], k[1], k[2], 1, Nparent, Calc.data());
     Ncalc = Nparent;
-    if (!match_satellites()) continue;
-    const float r = satellite_r_factor();
+    if (!match_satellites(S)) continue;
+    const float r = satellite_r_factor(S);
     ++nsat;
     screen(vx::rt::sformat("(a,i8,a,3f7.4,a,f8.4)", "     Solution:", nsat, " k =(", k[0], k[1], k[2], ")  R-F: ", r));
     if (r <= S.accept_r) {
@@ -330,7 +326,7 @@ void search_propagation_vectors() {
         probable = v;
         probable_r = r;
       }
-      update_solution_list(k, r, false);
+      update_solution_list(S, k, r, false);
     }
   }
   if (nsat > 0) {
@@ -346,7 +342,7 @@ void search_propagation_vectors() {
       both("    Remove the keyword K_COMMENSURATE in the input file and give k_range & k_ndiv!");
       return;
     }
-    final_report(accepted, probable, probable_r);
+    final_report(S, accepted, probable, probable_r);
     return;
   }
 
@@ -381,8 +377,8 @@ void search_propagation_vectors() {
           calculated_positions(hn * kx, hn * ky, hn * kz, Nparent + 1, Nparent, Calc.data());
           Ncalc = 2 * Nparent;
         }
-        if (!match_satellites()) continue;
-        const float r = satellite_r_factor();
+        if (!match_satellites(S)) continue;
+        const float r = satellite_r_factor(S);
         ++progress;
         ++nsat;
         const float pc = static_cast<float>(static_cast<double>(visited) * 100.0 / total);
@@ -408,12 +404,12 @@ void search_propagation_vectors() {
         if (ok) {
           ++accepted;
           const float k[3] = {kx, ky, kz};
-          update_solution_list(k, r, true);
+          update_solution_list(S, k, r, true);
         }
       }
     }
   }
-  final_report(accepted, probable, probable_r);
+  final_report(S, accepted, probable, probable_r);
 }
 
 }  // namespace Vecscan

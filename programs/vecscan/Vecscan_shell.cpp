@@ -10,8 +10,6 @@
 
 namespace Vecscan {
 
-void reset_search_state();
-
 namespace {
 
 void screen(const std::string& s) { vx::rt::write_line(6, s); }
@@ -25,13 +23,6 @@ std::string ask(const std::string& prompt) {
 }
 
 }  // namespace
-
-void reset_vecscan() {
-  Sat = Satellite_Input();
-  Input_File = "";
-  Result_File = "";
-  reset_search_state();
-}
 
 int vecscan_main() {
   std::string arg;
@@ -48,31 +39,33 @@ int vecscan_main() {
   screen("      (Version: December 2026)");
   screen("");
 
+  std::string input_file, result_file;
   const std::string name = vx::rt::trim(arg);
   if (!name.empty()) {
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos) {
-      Input_File = arg;
-      Result_File = name.substr(0, dot) + ".kup";
+      input_file = arg;
+      result_file = name.substr(0, dot) + ".kup";
     } else {
-      Input_File = name + ".sat";
-      Result_File = name + ".kup";
+      input_file = name + ".sat";
+      result_file = name + ".kup";
     }
   } else {
     std::string in = vx::rt::trim(ask(" => Name of the  input file: "));
-    Input_File = in.empty() ? std::string("vecscan.sat") : in;
+    input_file = in.empty() ? std::string("vecscan.sat") : in;
     std::string out = vx::rt::trim(ask(" => Name of the output file: "));
-    Result_File = out.empty() ? std::string("vecscan.kup") : out;
+    result_file = out.empty() ? std::string("vecscan.kup") : out;
   }
 
   float start = 0.0f;
   vx::rt::cpu_time(start);
   int status = 0;
-  const std::string result_name = Result_File.trimmed();
+  const std::string result_name = vx::rt::trim(result_file);
   // The satellite file is read whole before the result file is opened: a start that fails leaves a result file
   // of that name as it was.
   bool error = false;
-  read_satellite_file(error);
+  Satellite_Input sat;
+  read_satellite_file(vx::rt::trim(input_file), sat, error);
   vx::rt::OpenOptions opt;
   opt.status = "replace";
   opt.action = "write";
@@ -83,8 +76,8 @@ int vecscan_main() {
     screen(" => Error opening the file: " + result_name);
     status = 1;
   } else {
-    write_satellite_echo();
-    search_propagation_vectors();
+    write_satellite_echo(sat);
+    search_propagation_vectors(sat);
     float end = 0.0f;
     vx::rt::cpu_time(end);
     const float sec = end - start, mins = sec / 60.0f, hours = mins / 60.0f;

@@ -39,7 +39,7 @@ TEST(RunpullUnpack, FolderNamesLiterallyAndOnlyTheExtractedFilesRemoved) {
   const fs::path root = vxtest::program::Work("runpull_unpack", "literal");
   const fs::path work = root / "work";
   fs::create_directories(work);
-  Runpull::Unpack_Command = Fake_Archiver(root).string() + " e -y";
+  Runpull::set_unpack_command(Fake_Archiver(root).string() + " e -y");
   for (const std::string folder : {"x & calc &", "say \"hi\" $(touch pwned)"}) {
     const fs::path data = root / folder;
     fs::create_directories(data);
@@ -64,12 +64,12 @@ TEST(RunpullUnpack, FailingArchiverIsReported) {
   const fs::path root = vxtest::program::Work("runpull_unpack", "failing");
   const fs::path work = root / "work";
   fs::create_directories(work);
-  Runpull::Unpack_Command = Fake_Archiver(root).string() + " e -y";
+  Runpull::set_unpack_command(Fake_Archiver(root).string() + " e -y");
   In_Folder here(work);
   vx::rt::open(6, (root / "screen.txt").string(), {"replace", "write", "asis", "formatted"});
   std::vector<std::string> created;
   const bool ok = Runpull::unpack_numor((root / "000007.Z").string(), "000007", created);
-  Runpull::Unpack_Command = "/bin/true e -y";  // succeeds but extracts nothing
+  Runpull::set_unpack_command("/bin/true e -y");  // succeeds but extracts nothing
   const bool empty = Runpull::unpack_numor((root / "000008.Z").string(), "000008", created);
   vx::rt::close(6);
   Runpull::set_unpack_command();
