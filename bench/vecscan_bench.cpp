@@ -17,10 +17,9 @@
 
 namespace {
 
-// An orthorhombic P cell, 80 satellites of k = (0.23, 0.11, 0.37) taken from its parents in order of d*.
-void Set_Input() {
-  Vecscan::reset_vecscan();
-  Vecscan::Satellite_Input& S = Vecscan::Sat;
+// The input of an orthorhombic P cell, 80 satellites of k = (0.23, 0.11, 0.37) taken from its parents in order of d*.
+Vecscan::Satellite_Input Set_Input() {
+  Vecscan::Satellite_Input S;
   S.cell = {7.1f, 8.3f, 9.7f, 90.f, 90.f, 90.f};
   S.lattice = 1;
   S.nx = S.ny = S.nz = 40;
@@ -46,11 +45,12 @@ void Set_Input() {
   S.accept_r = 2.0f * S.expected_r;
   vx::rt::open(6, "/dev/null");
   vx::rt::open(Vecscan::Result_Unit, "/dev/null");
+  return S;
 }
 
 void BM_Search_Grid_40(benchmark::State& state) {
-  Set_Input();
-  for (auto _ : state) Vecscan::search_propagation_vectors();
+  const Vecscan::Satellite_Input sat = Set_Input();
+  for (auto _ : state) Vecscan::search_propagation_vectors(sat);
   state.counters["parents"] = Vecscan::parent_count();
   vx::rt::close(Vecscan::Result_Unit);
   vx::rt::close(6);
@@ -58,9 +58,9 @@ void BM_Search_Grid_40(benchmark::State& state) {
 BENCHMARK(BM_Search_Grid_40)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Candidate_Dstar(benchmark::State& state) {
-  Set_Input();
-  Vecscan::Sat.commensurate = true;
-  Vecscan::search_propagation_vectors();
+  Vecscan::Satellite_Input sat = Set_Input();
+  sat.commensurate = true;
+  Vecscan::search_propagation_vectors(sat);
   vx::rt::close(Vecscan::Result_Unit);
   vx::rt::close(6);
   const int n = Vecscan::parent_count();
