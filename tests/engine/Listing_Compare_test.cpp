@@ -47,7 +47,8 @@ TEST(Listing_Compare, FindsEachPlantedFaultAndPassesRounding) {
   };
   const Case cases[] = {
       // faults
-      {"refined value moved by 1 su", sum, 48, "1.600( 16)", "1.616( 16)", 0, "refined value beyond a tenth of its su"},
+      {"refined value moved by 1 su", sum, 48, "1.600( 16)", "1.616( 16)", 0,
+       "refined value beyond a tenth of its su"},
       {"refined value with its su in a unit", sum, 132, "179.425( 0.001)", "179.426( 0.001)", 0,
        "refined value beyond a tenth of its su"},
       {"hkl changed", out, 1353, "1   1   1     8", "1   1   3     8", 8, "integers differ"},
@@ -71,8 +72,8 @@ TEST(Listing_Compare, FindsEachPlantedFaultAndPassesRounding) {
       {"a number that takes the blank before it", sum, 48, "  1.600( 16)", " -1.600( 16)", 2,
        "refined value beyond a tenth of its su"},
       {"Chi2 by a unit of its last digit", first_cycle, 353, "37.57", "37.58", -1, ""},
-      {"a figure of an exact fit (rounding alone)", out, 1306, "0.110E-06 DW-Stat.:  0.7913", "0.210E-06 DW-Stat.:  0.7924",
-       -1, ""},
+      {"a figure of an exact fit (rounding alone)", out, 1306, "0.110E-06 DW-Stat.:  0.7913",
+       "0.210E-06 DW-Stat.:  0.7924", -1, ""},
       {"the date", out, 11, "05/03/2024  Time: 14:03:07.250", "31/12/2026  Time: 23:59:59.999", -1, ""},
   };
   for (const Case& c : cases) {

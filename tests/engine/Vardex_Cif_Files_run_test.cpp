@@ -301,8 +301,8 @@ TEST(StructureCifRun, MagneticGroupPhaseGetsItsMcif) {
   vxtest::ExpectValidCif("mnf2_m_group.cif");
   vxtest::ExpectValidCif("mnf2_m_group1.mcif");
   // The whole file, character for character.
-  vxtest::ExpectSameListing(engine_test::file_lines("mnf2_m_group1.mcif"), vxtest::Fixture("engine/final", "mnf2_m_group1.mcif"),
-                          "mnf2_m_group1.mcif");
+  vxtest::ExpectSameListing(engine_test::file_lines("mnf2_m_group1.mcif"),
+                            vxtest::Fixture("engine/final", "mnf2_m_group1.mcif"), "mnf2_m_group1.mcif");
   // The phase's VESTA file imports that file by the name it was written under.
   const auto v = engine_test::file_lines("mnf2_m_group1.vesta");
   const auto at = std::find(v.begin(), v.end(), "IMPORT_STRUCTURE");
@@ -413,7 +413,7 @@ TEST(StructureCifRun, SymmetryModePhaseGetsItsMcif) {
   vxtest::ExpectValidCif("mnf2_modes_cif.cif");
   vxtest::ExpectValidCif("mnf2_modes_cif1.mcif");
   vxtest::ExpectSameListing(engine_test::file_lines("mnf2_modes_cif1.mcif"),
-                          vxtest::Fixture("engine/final", "mnf2_modes_cif1.mcif"), "mnf2_modes_cif1.mcif");
+                            vxtest::Fixture("engine/final", "mnf2_modes_cif1.mcif"), "mnf2_modes_cif1.mcif");
   const auto l = engine_test::file_lines("mnf2_modes_cif.cif");
   EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind(" F  0.3050(3)  0.3050(3)  0.00000 ", 0) == 0; }), 1);
   const auto v = engine_test::file_lines("mnf2_modes_cif1.vesta");

@@ -11,6 +11,7 @@
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "rt/io.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -42,8 +43,9 @@ TEST(Igor_Text, FileOfTheRefinement) {
   ASSERT_EQ(run_main_program({"nacl_n"}).code, 0);
   if (const char* dir = std::getenv("VX_GOLDEN_OUT"))
     fs::copy_file("nacl_n.prf", std::string(dir) + "/nacl_n_prf2.prf", fs::copy_options::overwrite_existing);
-  EXPECT_EQ(engine_test::read_text("nacl_n.prf"),
-            engine_test::read_text(engine_test::Data_Dir + "result_files/nacl_n_prf2.prf"));
+  vxtest::ExpectSameListingText(engine_test::read_text("nacl_n.prf"),
+                                engine_test::read_text(engine_test::Data_Dir + "result_files/nacl_n_prf2.prf"),
+                                "nacl_n.prf");
   const std::vector<std::string> l = file_lines("nacl_n.prf");
   ASSERT_GT(l.size(), 2701u + 20u);
   EXPECT_EQ(l[0], "IGOR");

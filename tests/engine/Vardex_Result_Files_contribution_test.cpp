@@ -63,7 +63,8 @@ void expect_golden(const std::string& file, const std::string& golden) {
   ASSERT_TRUE(fs::exists(file)) << file;
   if (const char* dir = std::getenv("VX_GOLDEN_OUT"))
     fs::copy_file(file, std::string(dir) + "/" + golden, fs::copy_options::overwrite_existing);
-  vxtest::ExpectSameListingText(engine_test::read_text(file), engine_test::read_text(engine_test::Data_Dir + "result_files/" + golden), golden);
+  vxtest::ExpectSameListingText(engine_test::read_text(file),
+                                engine_test::read_text(engine_test::Data_Dir + "result_files/" + golden), golden);
   EXPECT_FALSE(fs::exists(file + ".tmp"));
 }
 

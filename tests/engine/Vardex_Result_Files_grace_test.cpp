@@ -15,6 +15,7 @@
 #include "engine/run_data_test_access.hpp"
 #include "final/Vardex_Result_Files.hpp"
 #include "rt/io.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -41,7 +42,9 @@ TEST(Grace_File, ProjectOfTheRefinement) {
   EXPECT_FALSE(fs::exists("nacl_n.prf"));
   if (const char* dir = std::getenv("VX_GOLDEN_OUT"))
     fs::copy_file("nacl_n.agr", std::string(dir) + "/nacl_n_prf7.agr", fs::copy_options::overwrite_existing);
-  EXPECT_EQ(engine_test::read_text("nacl_n.agr"), engine_test::read_text(engine_test::Data_Dir + "result_files/nacl_n_prf7.agr"));
+  vxtest::ExpectSameListingText(engine_test::read_text("nacl_n.agr"),
+                                engine_test::read_text(engine_test::Data_Dir + "result_files/nacl_n_prf7.agr"),
+                                "nacl_n.agr");
   const std::vector<std::string> l = file_lines("nacl_n.agr");
   ASSERT_GT(l.size(), 3u * 2701u);
   EXPECT_EQ(l[0], "# Grace project file");

@@ -22,6 +22,7 @@
 #include "reader/Vardex_Profile_Points.hpp"
 #include "rt/io.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -47,7 +48,9 @@ TEST(Profile_Points_File, TheRunWritesItsOwnFile) {
   ASSERT_TRUE(fs::exists("nacl_n.spr"));
   if (const char* dir = std::getenv("VX_GOLDEN_OUT"))
     fs::copy_file("nacl_n.spr", std::string(dir) + "/nacl_n_match.spr", fs::copy_options::overwrite_existing);
-  EXPECT_EQ(engine_test::read_text("nacl_n.spr"), engine_test::read_text(engine_test::Data_Dir + "result_files/nacl_n_match.spr"));
+  vxtest::ExpectSameListingText(engine_test::read_text("nacl_n.spr"),
+                                engine_test::read_text(engine_test::Data_Dir + "result_files/nacl_n_match.spr"),
+                                "nacl_n.spr");
   const std::vector<std::string> l = file_lines("nacl_n.spr");
   ASSERT_GE(l.size(), 5u);
   EXPECT_EQ(l[0], "! Npoi  Neff x-unit");
@@ -140,8 +143,9 @@ TEST(Profile_Points_File, TheTimeOfFlightRunWritesItsOwnFile) {
   ASSERT_TRUE(fs::exists("nacl_tof.spr"));
   if (const char* dir = std::getenv("VX_GOLDEN_OUT"))
     fs::copy_file("nacl_tof.spr", std::string(dir) + "/nacl_tof_match.spr", fs::copy_options::overwrite_existing);
-  EXPECT_EQ(engine_test::read_text("nacl_tof.spr"),
-            engine_test::read_text(engine_test::Data_Dir + "result_files/nacl_tof_match.spr"));
+  vxtest::ExpectSameListingText(engine_test::read_text("nacl_tof.spr"),
+                                engine_test::read_text(engine_test::Data_Dir + "result_files/nacl_tof_match.spr"),
+                                "nacl_tof.spr");
   EXPECT_EQ(file_lines("nacl_tof.spr").at(1), "    32    61     1");
 }
 

@@ -19,6 +19,7 @@
 #include "final/Vardex_Bragg_Factors.hpp"
 #include "final/Vardex_Result_Files.hpp"
 #include "rt/io.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -46,7 +47,9 @@ TEST(Sequential_Results, StartedByMinusThreeAddedToByMinusTwo) {
   ASSERT_EQ(run(-3), 0);
   if (const char* dir = std::getenv("VX_GOLDEN_OUT"))
     fs::copy_file("nacl_n.seq", std::string(dir) + "/nacl_n.seq", fs::copy_options::overwrite_existing);
-  EXPECT_EQ(engine_test::read_text("nacl_n.seq"), engine_test::read_text(engine_test::Data_Dir + "result_files/nacl_n.seq"));
+  vxtest::ExpectSameListingText(engine_test::read_text("nacl_n.seq"),
+                                engine_test::read_text(engine_test::Data_Dir + "result_files/nacl_n.seq"),
+                                "nacl_n.seq");
   const std::vector<std::string> once = file_lines("nacl_n.seq");
   ASSERT_EQ(once.size(), 6u + 3u + 11u);
   EXPECT_EQ(once[0], "NEW_REFINEMENT       nacl_n");

@@ -15,6 +15,7 @@
 #include "engine_test_support.hpp"
 #include "math/ORVL_Random_Deviates.hpp"
 #include "rt/io.hpp"
+#include "support/listing_compare_support.hpp"
 
 namespace {
 
@@ -73,7 +74,8 @@ TEST(Result_Files_Simulated, NoisyPatternOfACalculation) {
   ASSERT_TRUE(fs::exists("nacl_n_calc.sim"));
   if (const char* dir = std::getenv("VX_GOLDEN_OUT"))
     fs::copy_file("nacl_n_calc.sim", std::string(dir) + "/nacl_n_calc_dum1.sim", fs::copy_options::overwrite_existing);
-  EXPECT_EQ(engine_test::read_text("nacl_n_calc.sim"), engine_test::read_text(Golden + "nacl_n_calc_dum1.sim"));
+  vxtest::ExpectSameListingText(engine_test::read_text("nacl_n_calc.sim"),
+                                engine_test::read_text(Golden + "nacl_n_calc_dum1.sim"), "nacl_n_calc.sim");
   EXPECT_FALSE(fs::exists("nacl_n_calc.sim.tmp"));
 
   const std::vector<std::string> sim = file_lines("nacl_n_calc.sim");

@@ -319,7 +319,7 @@ TEST(Sxtal_Refinement_Run, AnglesiteWritesTheSingleCrystalStructureCif) {
       for (const std::string& l : r.cif) o << l << "\n";
     }
     vxtest::ExpectSameListing(r.cif, vxtest::Fixture("engine/final", "anglesite_sx_single_crystal.cif"),
-                            "anglesite_sx_single_crystal.cif");
+                              "anglesite_sx_single_crystal.cif");
     // The literal lines of the form: its section heads and programs, the reflection statistics and refinement
     // items left to the user, and none of the powder items.
     for (const char* line : {"# 6. CRYSTAL DATA", "_exptl_crystal_F_000                 ?",

@@ -1,4 +1,4 @@
-// Test support for listings compared as numbers: the text between the numbers exactly, each number within what its kind allows.
+// Test support for listings compared as numbers: the text between numbers exactly, each number as its kind allows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -78,7 +78,7 @@ inline bool has_point(const std::string& t) { return t.find_first_of(".eEdD") !=
 // print them).
 inline bool agreement_label(const std::string& label) {
   static const std::regex names(
-      R"((Chi2|chi2|Chi-2|R-[Ff]actors?|R-Factor|\bRp\b|\bRwp\b|\bRe\b|\bRexp\b|Expected|\bRF2w?\b|\bRF\b|RF2w?-|)"
+      R"((Chi2|chi2|Chi-2|CHI_2|R_Bragg|R-[Ff]actors?|R-Factor|\bRp\b|\bRwp\b|\bRe\b|\bRexp\b|Expected|\bRF2w?\b|\bRF\b|RF2w?-|)"
       R"(RF-factor|Rf-factor|R\(Flip\)|R_factor|wR_factor|R_expected|R_Fsqd|R_I_factor|goodness_of_fit))");
   return std::regex_search(label, names);
 }
@@ -152,7 +152,7 @@ inline std::vector<Number> numbers_of(const std::string& s, const std::string& h
     x.kind = has_point(x.text) ? Kind::Value : Kind::Integer;
     x.agreement = x.kind == Kind::Value && agreement_label(label);
     x.fit = x.kind == Kind::Value && fit_label(label);
-    static const std::regex chi2(R"([Cc]hi-?2)");
+    static const std::regex chi2(R"([Cc]hi-?2|CHI_2)");
     x.chi2 = x.agreement && std::regex_search(label, chi2);
     // value(su): the su in parentheses right after a value, blanks before it allowed
     size_t open = x.end;
