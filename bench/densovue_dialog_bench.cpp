@@ -13,8 +13,17 @@
 #include "Densovue_Dialogs.hpp"
 #include "Densovue_Input_File.hpp"
 #include "Densovue_Main.hpp"
-#include "Densovue_State.hpp"
+#include "core/Densovue_State.hpp"
 #include "Staged_Output.hpp"
+#include "Densovue_Window_Session.hpp"
+
+namespace {
+// The session the benchmarks share, as the window owns one for its whole run.
+Densovue_Window::Session& session() {
+  static Densovue_Window::Session s;
+  return s;
+}
+}  // namespace
 
 namespace {
 
@@ -32,7 +41,7 @@ const fs::path& scratch() {
 
 // Every block of the layout, with the whole atom list.
 void full_instructions() {
-  DS::Fourier_Instructions& in = DS::Instructions;
+  DS::Fourier_Instructions& in = session().instructions;
   in = DS::Fourier_Instructions{};
   in.title = "800 atoms";
   in.cell.Lengths = {12.1f, 13.2f, 14.3f};
@@ -50,14 +59,14 @@ void full_instructions() {
     a.Position = {(i % 10) * 0.1f, (i % 7) * 0.13f, (i % 13) * 0.07f};
     a.Occupancy = 1.0f;
   }
-  DS::State.reflection_file = "job.fou";
+  session().state.reflection_file = "job.fou";
 }
 
 void BM_Write_800_Atoms(benchmark::State& state) {
   full_instructions();
   const std::string file = (scratch() / "job.inp").string();
   for (auto _ : state) {
-    const vx::rt::IoStatus st = Staged_Output::Write_Lines(file, Densovue_Input_File::fourier_input_lines());
+    const vx::rt::IoStatus st = Staged_Output::Write_Lines(file, Densovue_Input_File::fourier_input_lines(session()));
     if (!st.ok()) state.SkipWithError(st.message.c_str());
   }
 }
@@ -67,7 +76,7 @@ void BM_Read_800_Atoms(benchmark::State& state) {
   full_instructions();
   const std::string file = (scratch() / "job.inp").string();
   fs::create_directories(scratch());
-  const vx::rt::IoStatus written = Staged_Output::Write_Lines(file, Densovue_Input_File::fourier_input_lines());
+  const vx::rt::IoStatus written = Staged_Output::Write_Lines(file, Densovue_Input_File::fourier_input_lines(session()));
   const int unit = vx::rt::free_unit();
   vx::rt::OpenOptions o;
   o.status = "old";
@@ -78,8 +87,8 @@ void BM_Read_800_Atoms(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    Densovue_Input_File::read_fourier_input(unit);
-    if (DS::Instructions.atoms.Atom_Count != 800) state.SkipWithError("atoms lost");
+    Densovue_Input_File::read_fourier_input(session(), unit);
+    if (session().instructions.atoms.Atom_Count != 800) state.SkipWithError("atoms lost");
   }
   vx::rt::close(unit);
   fs::remove_all(scratch());
@@ -97,7 +106,7 @@ void BM_Open_Dialog(benchmark::State& state) {
     fs::create_directories(scratch());
     ::setenv("HOME", scratch().c_str(), 1);
     K::test::reset();
-    Densovue_Main::open_main_window();
+    Densovue_Main::open_main_window(session());
     return true;
   }();
   (void)ready;
@@ -105,19 +114,19 @@ void BM_Open_Dialog(benchmark::State& state) {
   K::Win_Message close;
   close.win = D::Input_Dialog;
   close.dialog = true;
-  D::Dialog_Idle = [&] { K::test::inject(K::CloseRequest, close); };
+  session().hooks.dialog_idle = [&] { K::test::inject(K::CloseRequest, close); };
   int rows = 0;
   for (auto _ : state) {
     state.PauseTiming();
     full_instructions();
-    DS::State.code = "job";
+    session().state.code = "job";
     state.ResumeTiming();
-    if (page == 0) D::instruction_dialog();
-    else D::instruction_dialog(page);
-    rows = DS::Instructions.atoms.Atom_Count;
+    if (page == 0) D::instruction_dialog(session());
+    else D::instruction_dialog(session(), page);
+    rows = session().instructions.atoms.Atom_Count;
   }
-  D::Dialog_Idle = nullptr;
-  if (rows != 800 || !DS::State.cancelled) state.SkipWithError("the dialog changed the job");
+  session().hooks.dialog_idle = nullptr;
+  if (rows != 800 || !session().state.cancelled) state.SkipWithError("the dialog changed the job");
   state.counters["target_ms"] = 200;
 }
 BENCHMARK(BM_Open_Dialog)->Arg(0)->Arg(-1)->Arg(102)->Arg(103)->Arg(104)->Arg(106)->Arg(118)->Arg(115)->Arg(109)

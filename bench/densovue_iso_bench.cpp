@@ -19,11 +19,20 @@
 #include "Densovue_Map.hpp"
 #include "Densovue_Pointer.hpp"
 #include "Densovue_Sections.hpp"
-#include "Densovue_State.hpp"
+#include "core/Densovue_State.hpp"
 #include "density_maps/ORVL_Density_Maps.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "peer_script.hpp"
+#include "Densovue_Window_Session.hpp"
+
+namespace {
+// The session the benchmarks share, as the window owns one for its whole run.
+Densovue_Window::Session& session() {
+  static Densovue_Window::Session s;
+  return s;
+}
+}  // namespace
 
 namespace {
 
@@ -41,20 +50,20 @@ void set_up(int n) {
   if (!open) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     K::test::reset();
-    Densovue_Main::init_viewer_state();
-    Densovue_Main::open_main_window();
-    K::WBitmapCreate(DS::Display.plot_bitmap, 1000, 800);
+    Densovue_Main::init_viewer_state(session());
+    Densovue_Main::open_main_window(session());
+    K::WBitmapCreate(session().display.plot_bitmap, 1000, 800);
     open = true;
   }
-  const int bitmap = DS::Display.plot_bitmap;
-  DS::Display = DS::Display_State{};
-  DS::Display.plot_bitmap = bitmap;
-  DS::State.code = "no_such_job";
-  DS::State.work_dir = "/nonexistent_densovue_iso_bench";
-  DS::Instructions.grid = {n, n, n};
-  ORVL_Cell_Metrics::Set_Cell_Metrics({10.0f, 10.0f, 10.0f}, {90.0f, 90.0f, 90.0f}, DS::Instructions.cell);
-  DS::Map.rho.allocate(n, n, n);
-  DS::Map.rho_ext.allocate(n + 1, n + 1, n + 1);
+  const int bitmap = session().display.plot_bitmap;
+  session().display = DS::Display_State{};
+  session().display.plot_bitmap = bitmap;
+  session().state.code = "no_such_job";
+  session().state.work_dir = "/nonexistent_densovue_iso_bench";
+  session().instructions.grid = {n, n, n};
+  ORVL_Cell_Metrics::Set_Cell_Metrics({10.0f, 10.0f, 10.0f}, {90.0f, 90.0f, 90.0f}, session().instructions.cell);
+  session().map.rho.allocate(n, n, n);
+  session().map.rho_ext.allocate(n + 1, n + 1, n + 1);
   constexpr float Atoms[3][3] = {{0.25f, 0.30f, 0.35f}, {0.50f, 0.55f, 0.45f}, {0.70f, 0.40f, 0.65f}};
   for (int k = 1; k <= n; ++k)
     for (int j = 1; j <= n; ++j)
@@ -70,25 +79,25 @@ void set_up(int n) {
           }
           v += std::exp(-60.0 * d2);
         }
-        DS::Map.rho(i, j, k) = static_cast<float>(v);
+        session().map.rho(i, j, k) = static_cast<float>(v);
       }
-  DS::Map.map_limits = {{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
-  DS::Map.grid_step = {1.0f / n, 1.0f / n, 1.0f / n};
-  Densovue_Map::extend_density_grid();
-  DS::Map.rho_mean = Level;
-  DS::Map.rho_sigma = 1.0f;
-  DS::Display.iso_level = 0.0f;
-  DS::Display.section_layer = {1, 1, n / 2 + 1};
+  session().map.map_limits = {{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
+  session().map.grid_step = {1.0f / n, 1.0f / n, 1.0f / n};
+  Densovue_Map::extend_density_grid(session());
+  session().map.rho_mean = Level;
+  session().map.rho_sigma = 1.0f;
+  session().display.iso_level = 0.0f;
+  session().display.section_layer = {1, 1, n / 2 + 1};
 }
 
 void BM_Iso_Pipeline(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   set_up(n);
   for (auto _ : state) {
-    IS::run_pipeline();
-    benchmark::DoNotOptimize(DS::Display.surface_point_count);
+    IS::run_pipeline(session());
+    benchmark::DoNotOptimize(session().display.surface_point_count);
   }
-  state.counters["points"] = DS::Display.surface_point_count;
+  state.counters["points"] = session().display.surface_point_count;
   std::string text;
   int status = 0;
   const auto ran = vx_bench::run_peer_script(VX_DENSOVUE_ISO_PEER_SCRIPT, {std::to_string(n), "0.3"}, text, status);
@@ -111,7 +120,7 @@ void BM_Iso_Surface_Alone(benchmark::State& state) {
   vx::rt::Vec<int> counts(1);
   vx::rt::Mat<float> points(4, IS::Max_Points);
   for (auto _ : state) {
-    ORVL_Density_Maps::Calculate_Iso_Surface(DS::Map.rho, {n, n, n}, 1, levels, "TT", counts, points);
+    ORVL_Density_Maps::Calculate_Iso_Surface(session().map.rho, {n, n, n}, 1, levels, "TT", counts, points);
     benchmark::DoNotOptimize(counts(1));
   }
   state.counters["points"] = counts(1);
@@ -121,7 +130,7 @@ BENCHMARK(BM_Iso_Surface_Alone)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond
 // 100000 triangles (300000 points) spread over the window at depths from -5 to 5 A.
 void put_surface() {
   set_up(16);
-  DS::Display_State& d = DS::Display;
+  DS::Display_State& d = session().display;
   d.surface_points.allocate(4, IS::Max_Points);
   constexpr int Triangles = 100000;
   for (int t = 0; t < Triangles; ++t) {
@@ -148,15 +157,15 @@ void put_surface() {
 
 void BM_Draw_Iso_300k(benchmark::State& state) {
   put_surface();
-  for (auto _ : state) IS::draw_iso_surface();
+  for (auto _ : state) IS::draw_iso_surface(session());
 }
 BENCHMARK(BM_Draw_Iso_300k)->Unit(benchmark::kMillisecond);
 
 void BM_Turn_Iso_300k(benchmark::State& state) {
   put_surface();
   for (auto _ : state) {
-    Densovue_Pointer::turn_iso_view(2, 3.0f);
-    benchmark::DoNotOptimize(DS::Display.surface_points(1, 1));
+    Densovue_Pointer::turn_iso_view(session(), 2, 3.0f);
+    benchmark::DoNotOptimize(session().display.surface_points(1, 1));
   }
 }
 BENCHMARK(BM_Turn_Iso_300k)->Unit(benchmark::kMillisecond);
@@ -164,8 +173,8 @@ BENCHMARK(BM_Turn_Iso_300k)->Unit(benchmark::kMillisecond);
 // The command as the user runs it: the file dialog answered with a name, the layer drawn again into the hard copy.
 void BM_Export_PostScript_Layer(benchmark::State& state) {
   set_up(63);
-  DS::Display.plot_kind = 1;
-  Densovue_Sections::draw_density_section();
+  session().display.plot_kind = 1;
+  Densovue_Sections::draw_density_section(session());
   const fs::path file = fs::temp_directory_path() / "densovue_iso_bench_layer.ps";
   for (auto _ : state) {
     K::test::Answer a;
@@ -173,7 +182,7 @@ void BM_Export_PostScript_Layer(benchmark::State& state) {
     a.code = 1;
     a.paths = {file.string()};
     K::test::answer(a);
-    Densovue_Export::export_postscript();
+    Densovue_Export::export_postscript(session());
   }
   state.counters["bytes"] = static_cast<double>(fs::exists(file) ? fs::file_size(file) : 0);
   fs::remove(file);

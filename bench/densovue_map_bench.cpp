@@ -13,12 +13,22 @@
 #include <sstream>
 #include <string>
 
-#include "Densovue_Grid.hpp"
+#include "core/Densovue_Grid.hpp"
 #include "Densovue_Main.hpp"
+#include "Densovue_Files.hpp"
 #include "Densovue_Map.hpp"
-#include "Densovue_State.hpp"
+#include "core/Densovue_State.hpp"
 #include "kit/kit.hpp"
 #include "peer_script.hpp"
+#include "Densovue_Window_Session.hpp"
+
+namespace {
+// The session the benchmarks share, as the window owns one for its whole run.
+Densovue_Window::Session& session() {
+  static Densovue_Window::Session s;
+  return s;
+}
+}  // namespace
 
 namespace {
 
@@ -29,23 +39,23 @@ namespace MP = Densovue_Map;
 constexpr int N = 128;
 
 void random_map() {
-  if (DS::Map.rho.allocated() && DS::Map.rho.extent(1) == N) return;
+  if (session().map.rho.allocated() && session().map.rho.extent(1) == N) return;
   std::mt19937 gen(1);
   std::uniform_real_distribution<float> d(-1.0f, 5.0f);
-  DS::Map.rho.allocate(N, N, N);
-  for (size_t i = 0; i < DS::Map.rho.size(); ++i) DS::Map.rho.data()[i] = d(gen);
-  DS::Instructions.grid = {N, N, N};
-  DS::Map.rho_ext.allocate(N + 1, N + 1, N + 1);
-  ORVL_Cell_Metrics::Set_Cell_Metrics({8.0f, 9.0f, 10.0f}, {90.0f, 100.0f, 90.0f}, DS::Instructions.cell);
+  session().map.rho.allocate(N, N, N);
+  for (size_t i = 0; i < session().map.rho.size(); ++i) session().map.rho.data()[i] = d(gen);
+  session().instructions.grid = {N, N, N};
+  session().map.rho_ext.allocate(N + 1, N + 1, N + 1);
+  ORVL_Cell_Metrics::Set_Cell_Metrics({8.0f, 9.0f, 10.0f}, {90.0f, 100.0f, 90.0f}, session().instructions.cell);
 }
 
 void BM_Extend_Half_Cell(benchmark::State& state) {
   random_map();
-  for (auto& l : DS::Map.map_limits) l = {0.0f, 0.5f};
-  DS::Map.grid_step = {0.5f / N, 0.5f / N, 0.5f / N};
+  for (auto& l : session().map.map_limits) l = {0.0f, 0.5f};
+  session().map.grid_step = {0.5f / N, 0.5f / N, 0.5f / N};
   for (auto _ : state) {
-    MP::extend_density_grid();
-    benchmark::DoNotOptimize(DS::Map.rho_max);
+    MP::extend_density_grid(session());
+    benchmark::DoNotOptimize(session().map.rho_max);
   }
   std::string text;
   int status = 0;
@@ -64,7 +74,7 @@ BENCHMARK(BM_Extend_Half_Cell)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_Plane_Slab_11(benchmark::State& state) {
   random_map();
-  DS::Display_State& d = DS::Display;
+  DS::Display_State& d = session().display;
   d.plane_mode = true;
   d.slab_mode = true;
   d.slab_below = d.slab_above = 0.5f;
@@ -75,7 +85,7 @@ void BM_Plane_Slab_11(benchmark::State& state) {
   d.section_grid.allocate(50, 50, 0.0f);
   for (auto _ : state) {
     d.section_grid.fill_zero();
-    Densovue_Grid::add_plane_section();
+    Densovue_Grid::add_plane_section(session());
     benchmark::DoNotOptimize(d.section_grid(25, 25));
   }
 }
@@ -122,16 +132,16 @@ void BM_Read_Map_128(benchmark::State& state) {
     return;
   }
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  Densovue_Main::init_viewer_state();
-  Densovue_Main::open_main_window();
+  Densovue_Main::init_viewer_state(session());
+  Densovue_Main::open_main_window(session());
   for (auto _ : state) {
-    DS::State.error_flag = false;
-    DS::State.input_kind = 1;
-    DS::State.binary_file = file;
-    MP::read_map_file();
-    if (DS::State.error_flag) state.SkipWithError("the map did not load");
+    session().state.error_flag = false;
+    session().state.input_kind = 1;
+    session().state.binary_file = file;
+    Densovue_Files::read_map_file(session());
+    if (session().state.error_flag) state.SkipWithError("the map did not load");
   }
-  state.counters["nodes"] = static_cast<double>(DS::Map.rho.size());
+  state.counters["nodes"] = static_cast<double>(session().map.rho.size());
 }
 BENCHMARK(BM_Read_Map_128)->Unit(benchmark::kMillisecond);
 

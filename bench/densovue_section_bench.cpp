@@ -10,9 +10,18 @@
 #include "Densovue_Main.hpp"
 #include "Densovue_Map.hpp"
 #include "Densovue_Sections.hpp"
-#include "Densovue_State.hpp"
+#include "core/Densovue_State.hpp"
 #include "kit/kit.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "Densovue_Window_Session.hpp"
+
+namespace {
+// The session the benchmarks share, as the window owns one for its whole run.
+Densovue_Window::Session& session() {
+  static Densovue_Window::Session s;
+  return s;
+}
+}  // namespace
 
 namespace {
 
@@ -24,18 +33,18 @@ void set_up(int n, float beta) {
   static bool open = false;
   if (!open) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    Densovue_Main::init_viewer_state();
-    Densovue_Main::open_main_window();
-    K::WBitmapCreate(DS::Display.plot_bitmap, 1000, 800);
+    Densovue_Main::init_viewer_state(session());
+    Densovue_Main::open_main_window(session());
+    K::WBitmapCreate(session().display.plot_bitmap, 1000, 800);
     open = true;
   }
-  const int bitmap = DS::Display.plot_bitmap;
-  DS::Display = DS::Display_State{};
-  DS::Display.plot_bitmap = bitmap;
-  DS::Instructions.grid = {n, n, n};
-  ORVL_Cell_Metrics::Set_Cell_Metrics({8.0f, 9.0f, 10.0f}, {90.0f, beta, 90.0f}, DS::Instructions.cell);
-  DS::Map.rho.allocate(n, n, n);
-  DS::Map.rho_ext.allocate(n + 1, n + 1, n + 1);
+  const int bitmap = session().display.plot_bitmap;
+  session().display = DS::Display_State{};
+  session().display.plot_bitmap = bitmap;
+  session().instructions.grid = {n, n, n};
+  ORVL_Cell_Metrics::Set_Cell_Metrics({8.0f, 9.0f, 10.0f}, {90.0f, beta, 90.0f}, session().instructions.cell);
+  session().map.rho.allocate(n, n, n);
+  session().map.rho_ext.allocate(n + 1, n + 1, n + 1);
   for (int k = 1; k <= n; ++k)
     for (int j = 1; j <= n; ++j)
       for (int i = 1; i <= n; ++i) {
@@ -43,42 +52,42 @@ void set_up(int n, float beta) {
         float v = -0.5f;
         for (const float c : {0.25f, 0.5f, 0.75f})
           v += 10.0f * std::exp(-40.0f * ((x - c) * (x - c) + (y - 0.6f * c) * (y - 0.6f * c) + (z - 0.5f) * (z - 0.5f)));
-        DS::Map.rho(i, j, k) = v;
+        session().map.rho(i, j, k) = v;
       }
-  DS::Map.map_limits = {{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
-  DS::Map.grid_step = {1.0f / n, 1.0f / n, 1.0f / n};
-  Densovue_Map::extend_density_grid();
-  DS::Display.section_layer = {1, 1, n / 2 + 1};
+  session().map.map_limits = {{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
+  session().map.grid_step = {1.0f / n, 1.0f / n, 1.0f / n};
+  Densovue_Map::extend_density_grid(session());
+  session().display.section_layer = {1, 1, n / 2 + 1};
 }
 
 void BM_Layer_64(benchmark::State& state) {
   set_up(63, 90.0f);
-  DS::Display.plot_kind = static_cast<int>(state.range(0));
-  for (auto _ : state) Densovue_Sections::draw_density_section();
+  session().display.plot_kind = static_cast<int>(state.range(0));
+  for (auto _ : state) Densovue_Sections::draw_density_section(session());
 }
 BENCHMARK(BM_Layer_64)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_Oblique_127(benchmark::State& state) {
   set_up(63, 110.0f);
-  DS::Display.section_axis = 3;
-  DS::Display.section_layer = {1, 32, 1};
-  for (auto _ : state) Densovue_Sections::draw_density_section();
-  state.counters["nodes"] = DS::Display.section_grid.extent(1);
+  session().display.section_axis = 3;
+  session().display.section_layer = {1, 32, 1};
+  for (auto _ : state) Densovue_Sections::draw_density_section(session());
+  state.counters["nodes"] = session().display.section_grid.extent(1);
 }
 BENCHMARK(BM_Oblique_127)->Unit(benchmark::kMillisecond);
 
 void BM_Layer_Sum_48(benchmark::State& state) {
   set_up(48, 90.0f);
-  DS::Display.slab_mode = true;
-  DS::Display.sum_from = {0.0f, 0.0f};
-  DS::Display.sum_to = {1.0f, 0.0f};
-  for (auto _ : state) Densovue_Sections::draw_density_section();
+  session().display.slab_mode = true;
+  session().display.sum_from = {0.0f, 0.0f};
+  session().display.sum_to = {1.0f, 0.0f};
+  for (auto _ : state) Densovue_Sections::draw_density_section(session());
 }
 BENCHMARK(BM_Layer_Sum_48)->Unit(benchmark::kMillisecond);
 
 void BM_Layer_48(benchmark::State& state) {
   set_up(48, 90.0f);
-  for (auto _ : state) Densovue_Sections::draw_density_section();
+  for (auto _ : state) Densovue_Sections::draw_density_section(session());
 }
 BENCHMARK(BM_Layer_48)->Unit(benchmark::kMillisecond);
 
@@ -86,17 +95,17 @@ BENCHMARK(BM_Layer_48)->Unit(benchmark::kMillisecond);
 // BM_Layer_64/1.
 void BM_Overlay_500(benchmark::State& state) {
   set_up(63, 90.0f);
-  ORVL_Atoms::Allocate_Atom_List(500, DS::Instructions.atoms);
+  ORVL_Atoms::Allocate_Atom_List(500, session().instructions.atoms);
   for (int k = 1; k <= 500; ++k) {
     char label[8];
     std::snprintf(label, sizeof label, "C%d", k);
-    DS::Instructions.atoms.Atoms(k).Label = label;
-    DS::Instructions.atoms.Atoms(k).Position = {static_cast<float>(k % 23) / 23.0f, static_cast<float>(k % 19) / 19.0f,
+    session().instructions.atoms.Atoms(k).Label = label;
+    session().instructions.atoms.Atoms(k).Position = {static_cast<float>(k % 23) / 23.0f, static_cast<float>(k % 19) / 19.0f,
                                                 0.5f};
   }
-  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P 1", DS::Instructions.space_group);
-  DS::Display.atoms = true;
-  for (auto _ : state) Densovue_Sections::draw_density_section();
+  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P 1", session().instructions.space_group);
+  session().display.atoms = true;
+  for (auto _ : state) Densovue_Sections::draw_density_section(session());
 }
 BENCHMARK(BM_Overlay_500)->Unit(benchmark::kMillisecond);
 

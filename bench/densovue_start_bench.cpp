@@ -19,6 +19,15 @@
 #include "rt/system.hpp"
 #include "Densovue_Main.hpp"
 #include "Densovue_Plot_Window.hpp"
+#include "Densovue_Window_Session.hpp"
+
+namespace {
+// The session the benchmarks share, as the window owns one for its whole run.
+Densovue_Window::Session& session() {
+  static Densovue_Window::Session s;
+  return s;
+}
+}  // namespace
 
 namespace {
 
@@ -126,7 +135,7 @@ int viewer_child(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
   vx::rt::set_command_arguments(args);
   bool first = true;
-  Densovue_Main::Message_Observer = [&](int, const K::Win_Message&) {
+  session().hooks.main_message = [&](int, const K::Win_Message&) {
     if (!first) return;
     first = false;
     const std::string t = std::to_string(now_ns() - t0);
@@ -137,10 +146,10 @@ int viewer_child(int argc, char** argv) {
   };
   // A map shown at the start is drawn once in the plot window, which is then left at once: the start is timed up to
   // the main window's loop, the first picture included.
-  Densovue_Plot_Window::Entry_Observer = [] { return true; };
+  session().hooks.plot_entry = [] { return true; };
   // A repaint waits in the queue, so that the loop's first message comes as soon as the start-up is done.
   K::test::inject(K::Expose, K::Win_Message{});
-  return Densovue_Main::densovue_main();
+  return Densovue_Main::densovue_main(session());
 }
 
 }  // namespace
