@@ -160,7 +160,7 @@ bool Command_Line_Job() {
   if (!multi) {
     const bool given = vx::rt::command_argument_count() >= 2 && Vardexw_Selection::Take_Data_Argument(Selection_Argument(2));
     // Unlike Load, a cancelled data-file dialog still runs the job, without a data-file name.
-    if (!given) Vardexw_Selection::Settle_Data_File();
+    if (!given) Vardexw_Selection::Settle_Data_File(V.State.Path_Separator);
   }
   set_mode(0);
   return true;
@@ -300,7 +300,7 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
       switch (msg.value1) {
         case Cmd_Load:
           if (V.State.Sequential_Mode == 0) {
-            if (!Vardexw_Selection::Select_Job_Files()) {
+            if (!Vardexw_Selection::Select_Job_Files(V.State.Path_Separator, V.State.Working_Folder)) {
               set_job_chosen(true);
               Run_Current_Job();
             }
@@ -487,9 +487,5 @@ int vardexw_main() {
     if (!goes_on) return 0;
   }
 }
-
-void Set_Working_Folder(std::string_view folder) { V.State.Working_Folder = std::string(folder); }
-
-void Set_Sequential_Mode(int mode) { V.State.Sequential_Mode = mode; }
 
 }  // namespace Vardexw_Main

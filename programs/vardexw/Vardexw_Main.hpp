@@ -50,10 +50,7 @@ inline constexpr const Main_State& State = Main_Store::View.State;
 inline constexpr const std::function<void()>& Exit_Observer = Main_Store::View.Exit_Observer;
 inline constexpr const std::function<void(int, const vx::kit::Win_Message&)>& Message_Observer =
     Main_Store::View.Message_Observer;
-// The folder the Load dialog chose: where the next job runs and what the folder memory keeps.
-void Set_Working_Folder(std::string_view folder);
-// The run mode: 0 normal, 1 sequential (the menu's check marks are set apart).
-void Set_Sequential_Mode(int mode);
+
 
 // The program: start-up, the command-line job, the message loop; returns the exit status.
 int vardexw_main();

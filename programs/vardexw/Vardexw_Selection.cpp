@@ -11,7 +11,6 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
-#include "Vardexw_Main.hpp"
 #include "core/Vardexw_Names.hpp"
 #include "Vardexw_Window.hpp"
 
@@ -92,7 +91,7 @@ bool Take_Data_Argument(std::string_view argument) {
   return true;
 }
 
-bool Settle_Data_File() {
+bool Settle_Data_File(char separator) {
   const std::string code = FE::Job_Code.trimmed();
   for (const Candidate& c : Candidates) {
     if (vx::rt::file_exists(code + c.suffix)) {
@@ -112,10 +111,10 @@ bool Settle_Data_File() {
   std::string here(512, ' ');
   K::IOsDirName(here);
   here = vx::rt::trim(here);
-  if (!here.empty() && here.back() != Vardexw_Main::State.Path_Separator) here += Vardexw_Main::State.Path_Separator;
+  if (!here.empty() && here.back() != separator) here += separator;
   std::string name = Vardexw_Names::Relative_To(chosen, here), ext;
   std::string file, folder;
-  Vardexw_Names::Split_Path(name, Vardexw_Main::State.Path_Separator, file, folder);
+  Vardexw_Names::Split_Path(name, separator, file, folder);
   const int dot = vx::rt::index(file, ".", true);
   if (dot > 0) {
     ext = file.substr(static_cast<size_t>(dot - 1), 6);
@@ -125,16 +124,15 @@ bool Settle_Data_File() {
   return true;
 }
 
-bool Select_Job_Files() {
-  Vardexw_Main::Set_Sequential_Mode(0);
+bool Select_Job_Files(char separator, std::string& working_folder) {
   FE::Set_Data_File_Name(1, "");
-  std::string chosen = vx::rt::trim(Vardexw_Main::State.Working_Folder);
+  std::string chosen = vx::rt::trim(working_folder);
   chosen.resize(512, ' ');
   K::WSelectFile("PCR files|*.pcr;*.new|", K::PromptOn, chosen, "Select input PCR file");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || vx::rt::trim(chosen).empty()) return true;
   std::string name, folder;
-  Vardexw_Names::Split_Path(chosen, Vardexw_Main::State.Path_Separator, name, folder);
-  Vardexw_Main::Set_Working_Folder(folder);
+  Vardexw_Names::Split_Path(chosen, separator, name, folder);
+  working_folder = folder;
   if (!folder.empty()) K::IOsDirChange(folder);
   const int dot = vx::rt::index(name, ".", true);
   if (dot > 0) {
@@ -155,7 +153,7 @@ bool Select_Job_Files() {
     FE::Set_Data_File(1, FE::Job_Code.view(), "");
     return false;
   }
-  return !Settle_Data_File();
+  return !Settle_Data_File(separator);
 }
 
 }  // namespace Vardexw_Selection

@@ -145,15 +145,15 @@ TEST_F(Start, LoadWithScriptedDialogs) {
     for (const auto& [f, text] : c.files) write_text(s.job(f), text);
     K::test::reset();
     vx::rt::set_current_folder(s.home());
-    Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().State.Working_Folder = s.job();
+    std::string working = s.job();
     K::test::Answer a;
     a.kind = K::test::Answer_Kind::File;
     a.code = 1;
     a.paths = {s.job(c.chosen)};
     K::test::answer(a);
-    EXPECT_EQ(S::Select_Job_Files(), c.cancelled);
+    EXPECT_EQ(S::Select_Job_Files('/', working), c.cancelled);
     EXPECT_EQ(FE::Job_Code.trimmed(), c.code);
-    EXPECT_EQ(M::State.Working_Folder, s.job());
+    EXPECT_EQ(working, s.job());
     EXPECT_EQ(vx::rt::current_folder() + "/", s.job());
     if (!c.cancelled) {
       EXPECT_EQ(FE::Data_File_Name(1).trimmed(), c.data);
@@ -165,7 +165,8 @@ TEST_F(Start, LoadWithScriptedDialogs) {
   }
   // The control-file dialog cancelled: nothing to run.
   K::test::reset();
-  EXPECT_TRUE(S::Select_Job_Files());
+  std::string working = s.job();
+  EXPECT_TRUE(S::Select_Job_Files('/', working));
   EXPECT_EQ(K::test::last_file_dialog().title, "Select input PCR file");
 }
 
@@ -177,7 +178,7 @@ TEST_F(Start, DataFileChosenInAnotherFolderKeepsTheControlFilesFolder) {
   write_text(s.job("data/run.xy"), "d");
   write_text(s.vardex("far.dat"), "d");
   K::test::reset();
-  Vardexw_Test_Access::values<Vardexw_Main::Main_Store>().State.Working_Folder = s.job();
+  std::string working = s.job();
   K::test::Answer a;
   a.kind = K::test::Answer_Kind::File;
   a.code = 1;
@@ -185,13 +186,13 @@ TEST_F(Start, DataFileChosenInAnotherFolderKeepsTheControlFilesFolder) {
   K::test::answer(a);
   a.paths = {s.job("data/run.xy")};
   K::test::answer(a);
-  EXPECT_FALSE(S::Select_Job_Files());
+  EXPECT_FALSE(S::Select_Job_Files('/', working));
   EXPECT_EQ(FE::Data_File_Name(1).trimmed(), "data/run");
   EXPECT_EQ(FE::Data_File_Ext(1).trimmed(), ".xy");
   EXPECT_EQ(vx::rt::current_folder() + "/", s.job());
   K::test::answer({K::test::Answer_Kind::File, 1, {s.job("x.pcr")}});
   K::test::answer({K::test::Answer_Kind::File, 1, {s.vardex("far.dat")}});
-  EXPECT_FALSE(S::Select_Job_Files());
+  EXPECT_FALSE(S::Select_Job_Files('/', working));
   EXPECT_EQ(FE::Data_File_Name(1).trimmed(), s.vardex("far"));
 }
 
