@@ -10,6 +10,7 @@
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Model.hpp"
 #include "Strucvue_Atom_Bond_Dialogs.hpp"
@@ -77,7 +78,7 @@ void symmetry_ok() {
 
 void apply_box() {
   K::WDialogSelect(M::Box_Dialog);
-  SM::Box limits = SM::scene_box ? *SM::scene_box : SM::Default_Box;
+  SM::Box limits = SM::scene_box() ? *SM::scene_box() : SM::Default_Box;
   for (int k = 0; k < 6; ++k) read_real(M::Box_Fields[k], limits(k + 1));
   Scene_Box::set_scene_box(limits(1), limits(2), limits(3), limits(4), limits(5), limits(6));
 }
@@ -85,20 +86,20 @@ void apply_box() {
 void cell_ok() {
   K::WDialogSelect(M::Lattice_Dialog);
   vx::rt::V3<float> lengths{0.0f, 0.0f, 0.0f}, angles{0.0f, 0.0f, 0.0f};
-  if (SM::scene_cell) {
-    lengths = SM::scene_cell->lengths;
-    angles = SM::scene_cell->angles;
+  if (SM::scene_cell()) {
+    lengths = SM::scene_cell()->lengths;
+    angles = SM::scene_cell()->angles;
   }
   for (int k = 0; k < 3; ++k) {
     read_real(Cell_Fields[k], lengths(k + 1));
     read_real(Cell_Fields[k + 3], angles(k + 1));
   }
-  Scene_Cell::build_cell_lists(lengths, angles);
+  Scene_Drawing::set_scene_cell(lengths, angles);
 }
 
 void lamp_position() {
   K::WDialogSelect(M::Lamp_Dialog);
-  for (int k = 0; k < 3; ++k) read_real(Lamp_Position_Fields[k], VW::lighting.light_position(k + 1));
+  for (int k = 0; k < 3; ++k) read_real(Lamp_Position_Fields[k], VW::lighting().light_position(k + 1));
 }
 
 void graphics_changed(int field) {
@@ -106,10 +107,10 @@ void graphics_changed(int field) {
   if (field == Quality_Bar) {
     GY::set_glyph_slices(trackbar_value(field));
   } else if (field == Shininess_Bar) {
-    VW::lighting.material_shininess = trackbar_value(field);
+    VW::lighting().material_shininess = trackbar_value(field);
   } else {
     for (int k = 0; k < 3; ++k) {
-      if (field == Specular_Bars[k]) VW::lighting.material_specular(k + 1) = fraction(trackbar_value(field));
+      if (field == Specular_Bars[k]) VW::lighting().material_specular(k + 1) = fraction(trackbar_value(field));
     }
   }
 }
@@ -117,8 +118,8 @@ void graphics_changed(int field) {
 void lamp_changed(int field) {
   K::WDialogSelect(M::Lamp_Dialog);
   for (int k = 0; k < 3; ++k) {
-    if (field == Lamp_Position_Fields[k]) read_real(field, VW::lighting.light_position(k + 1));
-    if (field == Lamp_Colour_Bars[k]) VW::lighting.light_diffuse(k + 1) = fraction(trackbar_value(field));
+    if (field == Lamp_Position_Fields[k]) read_real(field, VW::lighting().light_position(k + 1));
+    if (field == Lamp_Colour_Bars[k]) VW::lighting().light_diffuse(k + 1) = fraction(trackbar_value(field));
   }
 }
 
@@ -151,7 +152,7 @@ void put_initial_values() {
 
 void fill_symmetry_fields() {
   K::WDialogSelect(M::Symmetry_Dialog);
-  const CS::Space_Group& g = *SM::scene_space_group;
+  const CS::Space_Group& g = *SM::scene_space_group();
   const int n = g.Multiplicity;
   if (n <= 0) {
     K::WDialogPutString(Symbol_Field, "--Non valid--");
@@ -177,26 +178,26 @@ void fill_symmetry_fields() {
 
 void refresh_dialogs() {
   K::WDialogSelect(M::Main_Dialog);
-  K::WDialogPutString(M::Status_Field, M::State.scene_file_name.trimmed());
+  K::WDialogPutString(M::Status_Field, M::State().scene_file_name.trimmed());
 
-  if (SM::scene_space_group) {
+  if (SM::scene_space_group()) {
     fill_symmetry_fields();
   } else {
     K::WDialogSelect(M::Symmetry_Dialog);
     K::WGridRows(Generators_Grid, 0);
   }
 
-  if (SM::scene_cell) {
+  if (SM::scene_cell()) {
     K::WDialogSelect(M::Lattice_Dialog);
     for (int k = 0; k < 3; ++k) {
-      K::WDialogPutReal(Cell_Fields[k], SM::scene_cell->lengths(k + 1));
-      K::WDialogPutReal(Cell_Fields[k + 3], SM::scene_cell->angles(k + 1));
+      K::WDialogPutReal(Cell_Fields[k], SM::scene_cell()->lengths(k + 1));
+      K::WDialogPutReal(Cell_Fields[k + 3], SM::scene_cell()->angles(k + 1));
     }
   }
 
-  if (SM::scene_box) {
+  if (SM::scene_box()) {
     K::WDialogSelect(M::Box_Dialog);
-    for (int k = 0; k < 6; ++k) K::WDialogPutReal(M::Box_Fields[k], (*SM::scene_box)(k + 1));
+    for (int k = 0; k < 6; ++k) K::WDialogPutReal(M::Box_Fields[k], (*SM::scene_box())(k + 1));
   }
 
   AB::fill_atom_dialog();
@@ -204,20 +205,20 @@ void refresh_dialogs() {
   MD::fill_magnetic_dialog();
 
   K::WDialogSelect(M::Graphics_Dialog);
-  K::WDialogPutTrackbar(Quality_Bar, GY::settings.sphere_slices);
-  K::WDialogPutTrackbar(Shininess_Bar, VW::lighting.material_shininess);
-  for (int k = 0; k < 3; ++k) K::WDialogPutTrackbar(Specular_Bars[k], percent(VW::lighting.material_specular(k + 1)));
+  K::WDialogPutTrackbar(Quality_Bar, GY::settings().sphere_slices);
+  K::WDialogPutTrackbar(Shininess_Bar, VW::lighting().material_shininess);
+  for (int k = 0; k < 3; ++k) K::WDialogPutTrackbar(Specular_Bars[k], percent(VW::lighting().material_specular(k + 1)));
 
   K::WDialogSelect(M::Lamp_Dialog);
   for (int k = 0; k < 3; ++k) {
-    K::WDialogPutReal(Lamp_Position_Fields[k], VW::lighting.light_position(k + 1));
-    K::WDialogPutTrackbar(Lamp_Colour_Bars[k], percent(VW::lighting.light_diffuse(k + 1)));
+    K::WDialogPutReal(Lamp_Position_Fields[k], VW::lighting().light_position(k + 1));
+    K::WDialogPutTrackbar(Lamp_Colour_Bars[k], percent(VW::lighting().light_diffuse(k + 1)));
   }
 
   K::WDialogSelect(M::Moment_Dialog);
-  K::WDialogPutTrackbar(Arrow_Width_Bar, percent(GY::settings.head_radius));
-  K::WDialogPutTrackbar(Arrow_Length_Bar, percent(1.0 - GY::settings.shaft_length));
-  K::WDialogPutTrackbar(Moment_Radius_Bar, percent(GY::settings.shaft_radius));
+  K::WDialogPutTrackbar(Arrow_Width_Bar, percent(GY::settings().head_radius));
+  K::WDialogPutTrackbar(Arrow_Length_Bar, percent(1.0 - GY::settings().shaft_length));
+  K::WDialogPutTrackbar(Moment_Radius_Bar, percent(GY::settings().shaft_radius));
   K::WDialogSelect(M::Main_Dialog);
 }
 

@@ -91,7 +91,7 @@ void put_initial_values() {
 
 void fill_magnetic_dialog() {
   K::WDialogSelect(M::K_Vectors_Dialog);
-  const char letter = SM::magnetic_symmetry.mag_lattice;
+  const char letter = SM::magnetic_symmetry().mag_lattice;
   if (letter != ' ') {
     const std::string letters = Lattice_Letters;
     const size_t at = letters.find(letter);
@@ -102,7 +102,7 @@ void fill_magnetic_dialog() {
 
 void fill_k_vector_list() {
   K::WDialogSelect(M::K_Vectors_Dialog);
-  const auto& ks = SM::magnetic_symmetry.mag_k_vectors;
+  const auto& ks = SM::magnetic_symmetry().mag_k_vectors;
   std::vector<std::string> entries;
   entries.reserve(ks.size() + 1);
   for (size_t i = 0; i < ks.size(); ++i) {
@@ -145,7 +145,7 @@ void delete_k_vector() {
 
 void k_vector_selected() {
   K::WDialogSelect(M::K_Vectors_Dialog);
-  const auto& ks = SM::magnetic_symmetry.mag_k_vectors;
+  const auto& ks = SM::magnetic_symmetry().mag_k_vectors;
   std::string text;
   const int n = selected(text);
   if (!ks.empty() && n > 0 && n <= static_cast<int>(ks.size()) && text != New_K_Vector) {

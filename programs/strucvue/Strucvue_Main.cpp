@@ -26,6 +26,26 @@
 
 namespace Strucvue_Main {
 
+Program_State& State() {
+  static Program_State value{};
+  return value;
+}
+
+int& Splash_Milliseconds() {
+  static int value{2000};
+  return value;
+}
+
+std::function<void()>& Exit_Observer() {
+  static std::function<void()> value{};
+  return value;
+}
+
+std::function<void(int itype, const vx::kit::Win_Message& msg)>& Message_Observer() {
+  static std::function<void(int itype, const vx::kit::Win_Message& msg)> value{};
+  return value;
+}
+
 namespace GY = Strucvue_Glyphs;
 namespace K = vx::kit;
 namespace PN = Strucvue_Pending;
@@ -44,7 +64,7 @@ constexpr float Colour_Scale = 0.00390625f;  // 1/256: the viewer's colours have
 const char* const Open_Filter = "Strucvue Input File (*.svz or *.qvl))|*.svz;*.qvl|";
 const char* const Save_Filter = "Strucvue Input File|*.svz;*.qvl|";
 
-std::string name() { return State.scene_file_name.trimmed(); }
+std::string name() { return State().scene_file_name.trimmed(); }
 
 bool ok_answer() { return K::WInfoDialog(K::ExitButtonCommon) == 1; }
 
@@ -57,48 +77,48 @@ void show_status(std::string_view text) {
 void bind_drawing_field() {
   K::WDialogSelect(Main_Dialog);
   K::IGrSelect(K::TargetField, Drawing_Field);
-  VW::view.window_width = K::WInfoGrTarget(1);
-  VW::view.window_height = K::WInfoGrTarget(2);
+  VW::view().window_width = K::WInfoGrTarget(1);
+  VW::view().window_height = K::WInfoGrTarget(2);
   K::init_err_kit();
   K::WglSelect(K::TargetField, Drawing_Field);
-  VW::gl_bound = !K::Err_Kit;
+  VW::bind_gl(!K::Err_Kit);
   K::init_err_kit();
 }
 
 void turn_step(int x, int y) {
-  VW::trackball_point(x, y, VW::view.window_width, VW::view.window_height, State.trackball_end);
-  VW::trackball_rotation(State.trackball_start, State.trackball_end, State.trackball_step);
-  SM::view_quaternion = Strucvue_Orientation::quaternion_product(State.trackball_step, SM::view_quaternion);
+  VW::trackball_point(x, y, VW::view().window_width, VW::view().window_height, State().trackball_end);
+  VW::trackball_rotation(State().trackball_start, State().trackball_end, State().trackball_step);
+  SM::view_quaternion() = Strucvue_Orientation::quaternion_product(State().trackball_step, SM::view_quaternion());
   rebuild_view_rotation();
   vx::rt::M3<float> block;
   for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 3; ++i) block(i, j) = VW::view.rotation(4 * (j - 1) + i);
+    for (int i = 1; i <= 3; ++i) block(i, j) = VW::view().rotation(4 * (j - 1) + i);
   const vx::rt::M3<float> inverse = VG::Inverse_R3(block);
   for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 3; ++i) VW::view.inverse_rotation(4 * (j - 1) + i) = inverse(i, j);
-  State.trackball_start = State.trackball_end;
+    for (int i = 1; i <= 3; ++i) VW::view().inverse_rotation(4 * (j - 1) + i) = inverse(i, j);
+  State().trackball_start = State().trackball_end;
 }
 
 void mouse_moved(int x, int y) {
-  if (!State.dragging) return;
-  if (State.mouse_mode == 1) {
+  if (!State().dragging) return;
+  if (State().mouse_mode == 1) {
     turn_step(x, y);
-  } else if (State.mouse_mode == 2) {
-    VW::view.zoom *= y > State.last_mouse_y ? 1.05f : 0.95f;
-    State.last_mouse_y = y;
+  } else if (State().mouse_mode == 2) {
+    VW::view().zoom *= y > State().last_mouse_y ? 1.05f : 0.95f;
+    State().last_mouse_y = y;
   } else {
-    VW::pan_view(State.last_mouse_x, State.last_mouse_y, x, y);
-    State.last_mouse_x = x;
-    State.last_mouse_y = y;
+    VW::pan_view(State().last_mouse_x, State().last_mouse_y, x, y);
+    State().last_mouse_x = x;
+    State().last_mouse_y = y;
   }
 }
 
 void help() {
-  if (State.viduv_folder.trimmed().empty()) return;
-  const std::string sep(1, State.path_separator);
-  const std::string file = State.os_tag == "WIND"
-                               ? State.viduv_folder.trimmed() + sep + "Help" + sep + "strucvue.chm"
-                               : State.viduv_folder.trimmed() + sep + "Html" + sep + "strucvue.html";
+  if (State().viduv_folder.trimmed().empty()) return;
+  const std::string sep(1, State().path_separator);
+  const std::string file = State().os_tag == "WIND"
+                               ? State().viduv_folder.trimmed() + sep + "Help" + sep + "strucvue.chm"
+                               : State().viduv_folder.trimmed() + sep + "Html" + sep + "strucvue.html";
   K::WHelpFile(file);
   // A missing help file is the help call's to tell; the viewer goes on.
   K::init_err_kit();
@@ -121,40 +141,40 @@ bool chosen_colour(SM::Colour& c) {
 
 void save_scene() {
   // The program's own editor holds the file: a save now would be overwritten by the editor's next save.
-  if (State.editor_open && State.edited_file.trimmed() == name()) {
+  if (State().editor_open && State().edited_file.trimmed() == name()) {
     K::WMessageBox(K::OkOnly, K::StopIcon, 1, " The file is being edited! Please close the file before saving!",
                    "Error Message");
     return;
   }
-  Scene_Writer::scene_file_error = false;
-  Scene_Writer::write_scene_file(name(), SM::view_quaternion);
-  if (Scene_Writer::scene_file_error) {
-    K::WMessageBox(K::OkOnly, K::StopIcon, 1, Scene_Writer::scene_file_message, "Error Message");
+  Scene_Writer::scene_file_error() = false;
+  Scene_Writer::write_scene_file(name(), SM::view_quaternion());
+  if (Scene_Writer::scene_file_error()) {
+    K::WMessageBox(K::OkOnly, K::StopIcon, 1, Scene_Writer::scene_file_message(), "Error Message");
   }
 }
 
 void export_picture() {
-  K::WSelectFile("Bitmap file|*.bmp|", K::SaveDialog, State.picture_name, "Save as Bitmap");
-  if (ok_answer() && !State.picture_name.trimmed().empty()) {
+  K::WSelectFile("Bitmap file|*.bmp|", K::SaveDialog, State().picture_name, "Save as Bitmap");
+  if (ok_answer() && !State().picture_name.trimmed().empty()) {
     int bitmap = 0;
     K::WBitmapCreate(bitmap, Picture_Width, Picture_Height);
     K::init_err_kit();
     K::WglSelect(K::TargetBitmap, bitmap);
-    VW::gl_bound = !K::Err_Kit;
-    if (VW::gl_bound) {
+    VW::bind_gl(!K::Err_Kit);
+    if (VW::gl_bound()) {
       // The picture is the scene drawn by the same frame into the bitmap's own size, from the viewer's own state
       // (the one context carries whatever the last target left); the view's turn is kept.
-      const VW::View_State kept = VW::view;
+      const VW::View_State kept = VW::view();
       VW::init_gl_state();
-      VW::view.rotation = kept.rotation;
-      VW::view.inverse_rotation = kept.inverse_rotation;
-      VW::view.window_width = Picture_Width;
-      VW::view.window_height = Picture_Height;
+      VW::view().rotation = kept.rotation;
+      VW::view().inverse_rotation = kept.inverse_rotation;
+      VW::view().window_width = Picture_Width;
+      VW::view().window_height = Picture_Height;
       VW::draw_scene();
-      VW::view = kept;
+      VW::view() = kept;
     }
     K::IGrSelect(K::TargetBitmap, bitmap);
-    K::IGrSaveImage(State.picture_name.trimmed());
+    K::IGrSaveImage(State().picture_name.trimmed());
     if (K::Err_Kit) K::WMessageBox(K::OkOnly, K::StopIcon, 1, K::Err_Kit_Mess.trimmed(), "Error Message");
     K::WBitmapDestroy(bitmap);
   }
@@ -165,18 +185,18 @@ void export_picture() {
 }
 
 void edit_scene_file() {
-  if (name().empty() || State.editor_open) return;
-  K::WindowOpenChild(State.child_window, "Edition of file: " + name(), 700, 500);
+  if (name().empty() || State().editor_open) return;
+  K::WindowOpenChild(State().child_window, "Edition of file: " + name(), 700, 500);
   if (K::Err_Kit) {
     K::init_err_kit();
     return;
   }
-  K::WindowSelect(State.child_window);
+  K::WindowSelect(State().child_window);
   K::WEditFile(name(), 0, "Edition of file: " + name());
   K::init_err_kit();
-  State.editor_window = State.child_window;
-  State.edited_file = name();
-  State.editor_open = true;
+  State().editor_window = State().child_window;
+  State().edited_file = name();
+  State().editor_open = true;
 }
 
 void list_moments() {
@@ -192,12 +212,12 @@ void list_moments() {
     K::WMessageBox(K::OkOnly, K::StopIcon, 1, "Error writing the file: temp.dat", "Error Message");
     return;
   }
-  K::WindowOpenChild(State.child_window, "Strucvue Magnetic list", 700, 500);
+  K::WindowOpenChild(State().child_window, "Strucvue Magnetic list", 700, 500);
   if (K::Err_Kit) {
     K::init_err_kit();
     return;
   }
-  K::WindowSelect(State.child_window);
+  K::WindowSelect(State().child_window);
   K::WEditFile("temp.dat", K::EditViewOnly, "Strucvue Magnetic list");
   K::init_err_kit();
 }
@@ -211,14 +231,14 @@ void close_scene() {
   SA::delete_all_scene_atoms();
   SB::delete_all_bond_groups();
   PN::delete_all_magnetic_atoms();
-  State.editor_open = false;
+  State().editor_open = false;
 }
 
 void exit_program() {
-  if (Exit_Observer) Exit_Observer();
+  if (Exit_Observer()) Exit_Observer()();
   K::WMessageTimer(0, Reread_Timer);
   K::WglSelect(0);
-  VW::gl_bound = false;
+  VW::bind_gl(false);
   K::WindowClose();
 }
 
@@ -232,9 +252,9 @@ bool command(int id) {
       break;
     case Cmd_Open:
     case Cmd_Open_Button:
-      K::WSelectFile(Open_Filter, K::PromptOn, State.scene_file_name, "Open Strucvue files");
+      K::WSelectFile(Open_Filter, K::PromptOn, State().scene_file_name, "Open Strucvue files");
       if (ok_answer()) {
-        Scene_Reader::read_scene_file(name(), &SM::view_quaternion);
+        Scene_Reader::read_scene_file(name(), &SM::view_quaternion());
         PN::refresh_dialogs();
         rebuild_view_rotation();
         show_file_name();
@@ -243,7 +263,7 @@ bool command(int id) {
     case Cmd_Save:
     case Cmd_Save_Button:
       if (name().empty()) {
-        K::WSelectFile(Save_Filter, K::SaveDialog, State.scene_file_name, "Save Strucvue files");
+        K::WSelectFile(Save_Filter, K::SaveDialog, State().scene_file_name, "Save Strucvue files");
         if (!ok_answer()) break;
         show_file_name();
       }
@@ -251,7 +271,7 @@ bool command(int id) {
       break;
     case Cmd_Save_As:
     case Cmd_Save_As_Button:
-      K::WSelectFile(Save_Filter, K::SaveDialog, State.scene_file_name, "Save Strucvue files");
+      K::WSelectFile(Save_Filter, K::SaveDialog, State().scene_file_name, "Save Strucvue files");
       if (ok_answer()) {
         show_file_name();
         save_scene();
@@ -288,29 +308,29 @@ bool command(int id) {
       break;
     case Cmd_Cell_Colour: {
       SM::Colour c;
-      if (chosen_colour(c) && SM::scene_cell) SM::scene_cell->colour = c;
+      if (chosen_colour(c) && SM::scene_cell()) SM::scene_cell()->colour = c;
       break;
     }
     case Cmd_Multiple_Cells:
-      if (SM::scene_cell) {
-        SM::scene_cell->hidden = false;
-        SM::scene_cell->multiple = true;
+      if (SM::scene_cell()) {
+        SM::scene_cell()->hidden = false;
+        SM::scene_cell()->multiple = true;
       }
       break;
     case Cmd_Hide_Cell:
-      if (SM::scene_cell) SM::scene_cell->hidden = true;
+      if (SM::scene_cell()) SM::scene_cell()->hidden = true;
       break;
     case Cmd_Single_Cell:
-      if (SM::scene_cell) {
-        SM::scene_cell->hidden = false;
-        SM::scene_cell->multiple = false;
+      if (SM::scene_cell()) {
+        SM::scene_cell()->hidden = false;
+        SM::scene_cell()->multiple = false;
       }
       break;
     case Cmd_Show_Axes:
-      if (SM::scene_axes) SM::scene_axes->hidden = false;
+      if (SM::scene_axes()) SM::scene_axes()->hidden = false;
       break;
     case Cmd_Hide_Axes:
-      if (SM::scene_axes) SM::scene_axes->hidden = true;
+      if (SM::scene_axes()) SM::scene_axes()->hidden = true;
       break;
     case Cmd_Hide_Atoms:
       SA::set_atoms_hidden(true);
@@ -340,7 +360,7 @@ bool command(int id) {
     case Cmd_Show_Moments: PN::set_magnetic_atoms_hidden(false); break;
     case Cmd_Background: {
       SM::Colour c;
-      if (chosen_colour(c)) SM::scene_background = c;
+      if (chosen_colour(c)) SM::scene_background() = c;
       break;
     }
     case Cmd_Reload:
@@ -359,13 +379,13 @@ void button(int dialog, int id) {
   if (id == Help_Button) {
     help();
   } else if (id == Pan_Reset_Button && dialog == Main_Dialog) {
-    VW::view.pan_x = VW::view.pan_y = 0;
+    VW::view().pan_x = VW::view().pan_y = 0;
   } else if (id == K::IDCANCEL) {
     K::WDialogSelect(dialog);
     K::WDialogHide();
     K::WDialogSelect(Main_Dialog);
   } else if (id == K::IDOK) {
-    PN::dialog_ok(dialog, id, State.continuous_read);
+    PN::dialog_ok(dialog, id, State().continuous_read);
   } else if (dialog == Atoms_Dialog && id == Insert_Atom_Button) {
     PN::insert_atom();
   } else if (dialog == Atoms_Dialog && id == Delete_Atom_Button) {
@@ -401,8 +421,8 @@ void continuous_reread() {
 
 // The timer runs exactly while the continuous re-read is on.
 void follow_continuous_mode(bool was_on) {
-  if (State.continuous_read == was_on) return;
-  K::WMessageTimer(State.continuous_read ? Reread_Milliseconds : 0, Reread_Timer);
+  if (State().continuous_read == was_on) return;
+  K::WMessageTimer(State().continuous_read ? Reread_Milliseconds : 0, Reread_Timer);
 }
 
 bool from_drawing_field(const K::Win_Message& msg) {
@@ -410,10 +430,10 @@ bool from_drawing_field(const K::Win_Message& msg) {
 }
 
 bool handle(int itype, const K::Win_Message& msg) {
-  const bool was_continuous = State.continuous_read;
+  const bool was_continuous = State().continuous_read;
   switch (itype) {
     case K::TimerExpired:
-      if (msg.value1 == Reread_Timer && State.continuous_read) continuous_reread();
+      if (msg.value1 == Reread_Timer && State().continuous_read) continuous_reread();
       break;
     case K::CommandRequested:
       if (!command(msg.value1)) return false;
@@ -423,14 +443,14 @@ bool handle(int itype, const K::Win_Message& msg) {
       // Wheel steps come as presses that no release follows: they start no drag.
       if (!from_drawing_field(msg) || msg.value1 == K::WheelNearer || msg.value1 == K::WheelFarther) break;
       GY::set_coarse_glyphs();
-      VW::trackball_point(msg.x, msg.y, VW::view.window_width, VW::view.window_height, State.trackball_start);
-      State.last_mouse_x = msg.x;
-      State.last_mouse_y = msg.y;
-      State.dragging = true;
+      VW::trackball_point(msg.x, msg.y, VW::view().window_width, VW::view().window_height, State().trackball_start);
+      State().last_mouse_x = msg.x;
+      State().last_mouse_y = msg.y;
+      State().dragging = true;
       break;
     case K::MouseButUp:
-      if (!State.dragging) break;
-      State.dragging = false;
+      if (!State().dragging) break;
+      State().dragging = false;
       GY::set_fine_glyphs();
       break;
     case K::MouseMove:
@@ -451,13 +471,13 @@ bool handle(int itype, const K::Win_Message& msg) {
       } else {
         K::WindowCloseChild(msg.win);
         K::init_err_kit();
-        if (msg.win == State.editor_window) {
-          State.editor_open = false;
-          State.editor_window = -1;
+        if (msg.win == State().editor_window) {
+          State().editor_open = false;
+          State().editor_window = -1;
         }
       }
       break;
-    case K::FieldChanged: PN::dialog_field_changed(msg.win, msg.value1, State.continuous_read); break;
+    case K::FieldChanged: PN::dialog_field_changed(msg.win, msg.value1, State().continuous_read); break;
     default: break;
   }
   follow_continuous_mode(was_continuous);
@@ -500,7 +520,7 @@ void apply_main_dialog(bool& continuous_read) {
   int position = 1, on = 0;
   K::WDialogGetRadioButton(Mouse_Turn, position);
   K::WDialogGetCheckBox(Continuous_Box, on);
-  State.mouse_mode = position;
+  State().mouse_mode = position;
   continuous_read = on != 0;
   if (continuous_read) {
     show_status("READ CONTINUOUS");
@@ -512,34 +532,34 @@ void apply_main_dialog(bool& continuous_read) {
 void rebuild_view_rotation() {
   // A read or a long run of steps may leave the orientation off unit length: the view takes it normalised, and
   // one of no length or no value as no turn.
-  Strucvue_Orientation::Quaternion q = SM::view_quaternion;
+  Strucvue_Orientation::Quaternion q = SM::view_quaternion();
   const float length = std::sqrt(q(1) * q(1) + q(2) * q(2) + q(3) * q(3) + q(4) * q(4));
   if (std::isfinite(length) && length > 0.0f) {
     for (int i = 1; i <= 4; ++i) q(i) /= length;
   } else {
     q = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
   }
-  GY::quaternion_to_gl_matrix(q, VW::view.rotation);
+  GY::quaternion_to_gl_matrix(q, VW::view().rotation);
 }
 
 bool Handle_Message(int itype, const K::Win_Message& msg) {
   const bool goes_on = handle(itype, msg);
   if (goes_on) VW::draw_scene();
-  if (Message_Observer) Message_Observer(itype, msg);
+  if (Message_Observer()) Message_Observer()(itype, msg);
   return goes_on;
 }
 
 int strucvue_main() {
-  State = Program_State{};
+  State() = Program_State{};
   if (vx::rt::command_argument_count() >= 1) {
-    State.scene_file_name = scene_name_of_argument(vx::rt::get_command_argument(1));
+    State().scene_file_name = scene_name_of_argument(vx::rt::get_command_argument(1));
   }
   if (!K::Start_Or_Say("The 3-D structure viewer")) return 1;
   int splash_x = 0, splash_y = 0;
   splash_position(K::WInfoScreen(1), K::WInfoScreen(2), splash_x, splash_y);
-  State.os_tag = K::WInfoOpSystem(1) == K::OsWindows ? "WIND" : K::WInfoOpSystem(2) == K::OsLinux ? "LINU" : "MACO";
-  State.path_separator = K::IOsSeparator();
-  K::IOsVariable("VARDEX", State.viduv_folder);
+  State().os_tag = K::WInfoOpSystem(1) == K::OsWindows ? "WIND" : K::WInfoOpSystem(2) == K::OsLinux ? "LINU" : "MACO";
+  State().path_separator = K::IOsSeparator();
+  K::IOsVariable("VARDEX", State().viduv_folder);
 
   Strucvue_Resources::register_resources();
   K::WindowOpen("Strucvue Ver-2.0", 0.8, 0.8, Strucvue_Resources::Main_Menu);
@@ -557,7 +577,7 @@ int strucvue_main() {
   K::WDialogSelect(Splash_Dialog);
   K::WDialogShow(splash_x, splash_y, 0, K::DialogModeless);
   Strucvue_Resources::draw_splash_picture();
-  K::WMessageTimedWait(Splash_Milliseconds);
+  K::WMessageTimedWait(Splash_Milliseconds());
   K::WDialogSelect(Splash_Dialog);
   K::WDialogHide();
 
@@ -568,12 +588,12 @@ int strucvue_main() {
   VW::init_gl_state();
 
   if (!name().empty()) {
-    Scene_Reader::read_scene_file(name(), &SM::view_quaternion);
+    Scene_Reader::read_scene_file(name(), &SM::view_quaternion());
     rebuild_view_rotation();
     show_file_name();
     K::WDialogSelect(Symmetry_Dialog);
     K::WDialogPutString(Space_Group_Field,
-                        SM::scene_space_group ? SM::scene_space_group->HM_Symbol.trimmed() : std::string("P 1"));
+                        SM::scene_space_group() ? SM::scene_space_group()->HM_Symbol.trimmed() : std::string("P 1"));
     PN::refresh_dialogs();
   }
   bind_drawing_field();

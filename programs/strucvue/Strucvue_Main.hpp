@@ -105,14 +105,14 @@ struct Program_State {
   vx::rt::Text<512> edited_file;      // the file that editor shows
   vx::rt::Text<512> picture_name;     // the last picture exported, apart from the scene file
 };
-inline Program_State State{};
+Program_State& State();
 
 // How long the splash picture stays, in milliseconds (tests shorten it).
-inline int Splash_Milliseconds = 2000;
+int& Splash_Milliseconds();
 // Called at the end of the program before its windows close (tests read the windows there); empty by default.
-inline std::function<void()> Exit_Observer{};
+std::function<void()>& Exit_Observer();
 // Called after each message of the loop has been handled and the scene drawn; empty by default.
-inline std::function<void(int itype, const vx::kit::Win_Message& msg)> Message_Observer{};
+std::function<void(int itype, const vx::kit::Win_Message& msg)>& Message_Observer();
 
 // The program: start-up, then the message loop until Exit; returns the exit status.
 int strucvue_main();

@@ -11,11 +11,16 @@
 
 namespace Strucvue_Pending {
 
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> value{};
+  return value;
+}
+
 namespace AB = Strucvue_Atom_Bond_Dialogs;
 
 namespace {
 
-void note(std::string call) { Calls.push_back(std::move(call)); }
+void note(std::string call) { Calls().push_back(std::move(call)); }
 
 }  // namespace
 

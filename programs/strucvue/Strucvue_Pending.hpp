@@ -12,7 +12,7 @@
 namespace Strucvue_Pending {
 
 // Every call, its name and arguments as "name" or "name(a, b)", in order; tests read and clear it.
-inline std::vector<std::string> Calls;
+std::vector<std::string>& Calls();
 
 // ---- the moment listing --------------------------------------------------------------------------------------
 void write_magnetic_moments(int unit);

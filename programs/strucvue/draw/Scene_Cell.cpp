@@ -9,7 +9,7 @@
 #include "kit/kit.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Model.hpp"
-#include "Strucvue_Vectors.hpp"
+#include "vectors/Strucvue_Vectors.hpp"
 
 namespace Scene_Cell {
 
@@ -20,8 +20,6 @@ namespace SM = Scene_Model;
 namespace SV = Strucvue_Vectors;
 
 namespace {
-
-constexpr float Deg_To_Rad = 0.01745329f;
 
 void vertex(const vx::rt::V3<float>& f) {
   vx::rt::V3<float> c;
@@ -45,7 +43,7 @@ void compile_outline(unsigned list) {
 }
 
 void compile_axes(const SM::Scene_Cell& cell, const SM::Scene_Axes& axes) {
-  if (GY::axis_arrow_glyph == 0) GY::build_axis_arrow_list();
+  if (GY::axis_arrow_glyph() == 0) GY::build_axis_arrow_list();
   static const char* const Labels[3] = {"a", "b", "c"};
   // The kit compiles a glyph's list on its first use, and a list cannot be compiled inside another: the three
   // letters are used once beforehand with every buffer masked, so that nothing is drawn.
@@ -67,7 +65,7 @@ void compile_axes(const SM::Scene_Cell& cell, const SM::Scene_Axes& axes) {
     glScalef(angles(1), 0.7f, 0.7f);
     glTranslatef(0.5f, 0.0f, 0.0f);
     glMaterialfv(GL_FRONT, GL_DIFFUSE, colour.data());
-    glCallList(GY::axis_arrow_glyph);
+    glCallList(GY::axis_arrow_glyph());
     glPopMatrix();
     glPushMatrix();
     glTranslatef(w(1), w(2), w(3));
@@ -90,55 +88,19 @@ void compile_axes(const SM::Scene_Cell& cell, const SM::Scene_Axes& axes) {
 
 }  // namespace
 
-void build_cell_lists(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles) {
-  BX::ensure_scene_box();
-  for (int i = 1; i <= 3; ++i) {
-    // Not positive, not a number or infinite: no cell.
-    if (!(lengths(i) > 0.0f) || !(angles(i) > 0.0f) || !std::isfinite(lengths(i)) || !std::isfinite(angles(i))) {
-      return;
-    }
-  }
-  const float ca = std::cos(angles(1) * Deg_To_Rad), cb = std::cos(angles(2) * Deg_To_Rad);
-  const float g = angles(3) * Deg_To_Rad;
-  const float sg = std::sin(g), cg = std::cos(g);
-  const float radicand = (2.0f * ca * cg - cb) * cb + (1.0f - ca * ca - cg * cg);
-  // Angles each allowed alone may together span no volume; such a cell would put NaN into the frame.
-  if (!(radicand > 0.0f) || sg == 0.0f) return;
-  const float a = lengths(1), b = lengths(2), c = lengths(3);
-  const float volume = a * b * c * std::sqrt(radicand);
-  const vx::rt::M3<float> m{a, 0.0f, 0.0f, b * cg, b * sg, 0.0f, c * cb, c * (ca - cb * cg) / sg, volume / (a * b * sg)};
-  const vx::rt::M3<float> u{1.0f, 0.0f, 0.0f, cg, sg, 0.0f, cb, (ca - cb * cg) / sg, volume / (a * b * c * sg)};
-  if (!std::isfinite(volume) || !std::isfinite(m(3, 3))) return;
-
-  if (!SM::scene_cell) {
-    SM::scene_cell.emplace();
-    SM::scene_axes.emplace();
-  }
-  SM::Scene_Cell& cell = *SM::scene_cell;
-  SM::Scene_Axes& axes = SM::scene_axes ? *SM::scene_axes : SM::scene_axes.emplace();
-  cell.lengths = lengths;
-  cell.angles = angles;
-  cell.volume = volume;
-  cell.to_cartesian = m;
-  cell.axis_directions = u;
-  if (Strucvue_View::gl_bound) {
-    if (cell.list == 0) cell.list = glGenLists(1);
-    if (axes.list == 0) axes.list = glGenLists(1);
-    compile_outline(cell.list);
-    compile_axes(cell, axes);
-  }
-  SM::cell_changed = true;
-  BX::recompute_centre_and_extent();
+void compile_cell_lists(SM::Scene_Cell& cell, SM::Scene_Axes& axes) {
+  compile_outline(cell.list);
+  compile_axes(cell, axes);
 }
 
 void draw_cell_box() {
-  if (!SM::scene_cell || SM::scene_cell->hidden) return;
-  const SM::Scene_Cell& cell = *SM::scene_cell;
+  if (!SM::scene_cell() || SM::scene_cell()->hidden) return;
+  const SM::Scene_Cell& cell = *SM::scene_cell();
   glDisable(GL_LIGHTING);
   glLineWidth(cell.line_width);
   glColor4fv(cell.colour.data());
   BX::ensure_scene_box();
-  const SM::Box& box = *SM::scene_box;
+  const SM::Box& box = *SM::scene_box();
   double from[3], count[3];
   bool single = !cell.multiple;
   for (int k = 0; k < 3 && !single; ++k) {
@@ -170,12 +132,12 @@ void draw_cell_box() {
 }
 
 void draw_axes() {
-  if (!SM::scene_axes || SM::scene_axes->hidden) return;
+  if (!SM::scene_axes() || SM::scene_axes()->hidden) return;
   vx::rt::V3<float> o;
-  BX::frac_to_cart(o, SM::scene_axes->origin);
+  BX::frac_to_cart(o, SM::scene_axes()->origin);
   glPushMatrix();
   glTranslatef(o(1), o(2), o(3));
-  glCallList(SM::scene_axes->list);
+  glCallList(SM::scene_axes()->list);
   glPopMatrix();
 }
 

@@ -1,8 +1,9 @@
-// The scene cell: its matrices from the six parameters, the display lists of its outline and of the labelled axes,
+// The scene cell drawn: the display lists of its outline and of the labelled axes,
 // and their drawing in a frame.
 #pragma once
 
 #include "rt/array.hpp"
+#include "scene/Scene_Model.hpp"
 
 namespace Scene_Cell {
 
@@ -12,9 +13,8 @@ inline constexpr vx::rt::FVec<float, 4> Axis_Colour[3] = {
 // A multiple box of more whole cells than this draws the single cell.
 inline constexpr double Max_Drawn_Cells = 1.0e5;
 
-// Sets the cell (lengths in angstrom, angles in degrees) and compiles both lists; a value that is not positive, or
-// angles that give no volume, leave the previous cell in force without a word. Raises cell_changed.
-void build_cell_lists(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles);
+// The outline's and the axes' lists of the cell just set (Scene_Drawing::set_scene_cell), into their names.
+void compile_cell_lists(Scene_Model::Scene_Cell& cell, Scene_Model::Scene_Axes& axes);
 // The outline once, or once per whole cell of the scene box when the cell's multiple flag is set.
 void draw_cell_box();
 void draw_axes();

@@ -2,10 +2,11 @@
 
 #include <GL/gl.h>
 
-#include "Strucvue_Vectors.hpp"
+#include "vectors/Strucvue_Vectors.hpp"
 #include "draw/Strucvue_Glyphs.hpp"
 #include "draw/Strucvue_View.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Drawing.hpp"
 
 namespace Scene_Moments {
 
@@ -17,19 +18,14 @@ namespace VE = Strucvue_Vectors;
 
 namespace {
 
-bool gl() { return Strucvue_View::gl_bound; }
+bool gl() { return Strucvue_View::gl_bound(); }
 
 }  // namespace
 
-void build_magnetic_atom_lists(Scene_Magnetic_Atom& a) {
-  if (!SM::scene_box) BX::reset_scene_box();
-  ++compiled.atom_lists;
+void compile_magnetic_atom(const Scene_Magnetic_Atom& a, const std::vector<Arrow>& arrows) {
   const int npos = static_cast<int>(a.site_positions.size());
-  const bool lists = gl() && a.list_base != 0;
   if (a.envelope) {
     for (int m = 1; m <= npos; ++m) {
-      ++compiled.envelope_lists;
-      if (!lists) continue;
       const std::vector<Point> points = envelope_points(a, m);
       const unsigned name = a.list_base + static_cast<unsigned>(a.edge ? 2 * m - 1 : m);
       glNewList(name, GL_COMPILE);
@@ -50,9 +46,6 @@ void build_magnetic_atom_lists(Scene_Magnetic_Atom& a) {
       }
     }
   }
-  const std::vector<Arrow> arrows = arrow_placements(a);
-  if (a.group && a.envelope) compiled.envelope_calls += static_cast<long>(arrows.size());
-  if (!lists) return;
   glNewList(a.list_base, GL_COMPILE);
   for (const Arrow& arrow : arrows) {
     Point c{0.0f, 0.0f, 0.0f};
@@ -66,7 +59,7 @@ void build_magnetic_atom_lists(Scene_Magnetic_Atom& a) {
     if (arrow.drawn) {
       glScalef(angles(1) * a.scale, 1.0f, 1.0f);
       glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, arrow.colour.data());
-      glCallList(GY::moment_arrow_glyph);
+      glCallList(GY::moment_arrow_glyph());
     }
     glPopMatrix();
     if (a.group && a.envelope) {
@@ -90,8 +83,8 @@ void build_magnetic_atom_lists(Scene_Magnetic_Atom& a) {
 
 void draw_magnetic_atoms() {
   if (!SG::magnetic_scene_list_exists()) return;
-  if ((SM::box_changed || SM::cell_changed) && SM::magnetic_atoms) {
-    for (Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) build_magnetic_atom_lists(*a);
+  if ((SM::box_changed() || SM::cell_changed()) && SM::magnetic_atoms()) {
+    for (Scene_Magnetic_Atom* a = SM::magnetic_atoms(); a; a = a->next) Scene_Drawing::compile_magnetic_atom_lists(*a);
   }
   if (gl() && SG::magnetic_scene_list() != 0) glCallList(SG::magnetic_scene_list());
 }

@@ -5,15 +5,8 @@
 
 namespace Scene_Moments {
 
-// What was compiled, for the tests: per main list, the envelope lists called from it.
-struct Compile_Record {
-  long atom_lists = 0;
-  long envelope_lists = 0;
-  long envelope_calls = 0;
-};
-inline Compile_Record compiled;
-
-void build_magnetic_atom_lists(Scene_Magnetic_Atom& a);
+// The atom's main, envelope and edge lists from list_base on, from its arrows as placed.
+void compile_magnetic_atom(const Scene_Magnetic_Atom& a, const std::vector<Arrow>& arrows);
 void draw_magnetic_atoms();
 
 }  // namespace Scene_Moments

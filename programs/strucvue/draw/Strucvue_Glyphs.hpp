@@ -10,7 +10,7 @@ namespace Strucvue_Glyphs {
 
 using Strucvue_Orientation::Quaternion;
 
-// ---- glyph settings (the moment arrow also begins at Scene_Model::arrow_start) --------------------------------
+// ---- glyph settings (the moment arrow also begins at Scene_Model::arrow_start()) --------------------------------
 struct Glyph_Settings {
   double sphere_radius = 0.3;
   double cylinder_radius = 0.05;
@@ -23,7 +23,7 @@ struct Glyph_Settings {
   int fine_sphere_slices = 20, fine_cylinder_slices = 20, fine_cylinder_stacks = 1;
   int fine_arrow_slices = 20, fine_arrow_stacks = 1;
 };
-inline Glyph_Settings settings;
+Glyph_Settings& settings();
 
 // The counts while the view is dragged.
 inline constexpr int Coarse_Sphere_Slices = 6;
@@ -34,11 +34,11 @@ inline constexpr int Coarse_Arrow_Stacks = 1;
 inline constexpr int Min_Slices = 6, Max_Slices = 60;
 
 // ---- the glyph lists: 0 until first compiled, then kept and reused by every later compilation -----------------
-inline GLuint atom_sphere_glyph = 0;    // radius sphere_radius about the origin
-inline GLuint atom_sphere_faces = 0;    // the same sphere's faces alone, for callers that cull its back faces
-inline GLuint bond_cylinder_glyph = 0;  // from 0 to 1 along x, closed at both ends
-inline GLuint moment_arrow_glyph = 0;   // unit length along x from arrow_start: shaft, then cone
-inline GLuint axis_arrow_glyph = 0;     // unit length along x from -0.5, fixed
+GLuint& atom_sphere_glyph();    // radius sphere_radius about the origin
+GLuint& atom_sphere_faces();    // the same sphere's faces alone, for callers that cull its back faces
+GLuint& bond_cylinder_glyph();  // from 0 to 1 along x, closed at both ends
+GLuint& moment_arrow_glyph();   // unit length along x from arrow_start: shaft, then cone
+GLuint& axis_arrow_glyph();     // unit length along x from -0.5, fixed
 
 // Each compiles one glyph with the OpenGL context current (the sphere both its lists).
 void build_atom_sphere_list();

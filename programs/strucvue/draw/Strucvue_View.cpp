@@ -6,26 +6,48 @@
 #include <cmath>
 #include <numbers>
 
+#include "draw/Gl_Drawing.hpp"
 #include "draw/Scene_Cell.hpp"
+#include "draw/Scene_Moments.hpp"
 #include "kit/kit.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Model.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Polyhedra_Groups.hpp"
-#include "Strucvue_Pending.hpp"
-#include "Strucvue_Vectors.hpp"
+#include "vectors/Strucvue_Vectors.hpp"
 
 namespace Strucvue_View {
 
+namespace {
+bool gl_is_bound = false;
+}  // namespace
+
+bool gl_bound() { return gl_is_bound; }
+
+void bind_gl(bool bound) {
+  gl_is_bound = bound;
+  Scene_Drawing::bind_target(bound ? &Gl_Drawing::gl_target() : nullptr);
+}
+
+View_State& view() {
+  static View_State value{};
+  return value;
+}
+
+Lighting& lighting() {
+  static Lighting value{};
+  return value;
+}
+
 namespace K = vx::kit;
-namespace PN = Strucvue_Pending;
 namespace SM = Scene_Model;
 namespace SV = Strucvue_Vectors;
 namespace VG = ORVL_Vector_Geometry;
 
 void init_gl_state() {
-  if (!gl_bound) return;
+  if (!gl_bound()) return;
   glReadBuffer(GL_BACK);
   glDrawBuffer(GL_BACK);
   glEnable(GL_LIGHTING);
@@ -43,54 +65,54 @@ void init_gl_state() {
 }
 
 int draw_scene() {
-  if (!gl_bound) {
-    SM::box_changed = SM::cell_changed = SM::symmetry_changed = false;
+  if (!gl_bound()) {
+    SM::box_changed() = SM::cell_changed() = SM::symmetry_changed() = false;
     return 0;
   }
-  const int big = std::max(view.window_width, view.window_height);
-  const int small = std::min(view.window_width, view.window_height);
+  const int big = std::max(view().window_width, view().window_height);
+  const int small = std::min(view().window_width, view().window_height);
   // A field of no pixels shows nothing; the flags wait for the first frame that is drawn.
   if (big <= 0) return 0;
-  const SM::Colour& bg = SM::scene_background;
+  const SM::Colour& bg = SM::scene_background();
   glClearColor(bg(1), bg(2), bg(3), bg(4));
-  glMaterialfv(GL_FRONT, GL_SPECULAR, lighting.material_specular.data());
-  glMateriali(GL_FRONT, GL_SHININESS, lighting.material_shininess);
-  glViewport(view.pan_x, view.pan_y + (small - big) / 2, big, big);
+  glMaterialfv(GL_FRONT, GL_SPECULAR, lighting().material_specular.data());
+  glMateriali(GL_FRONT, GL_SHININESS, lighting().material_shininess);
+  glViewport(view().pan_x, view().pan_y + (small - big) / 2, big, big);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  const double h = static_cast<double>(view.zoom) * SM::scene_extent;
+  const double h = static_cast<double>(view().zoom) * SM::scene_extent();
   // An empty scene has no extent: a unit square keeps the projection defined.
   const double half = h > 0.0 ? h : 1.0;
   glOrtho(-half, half, -half, half, -10.0 * half, 10.0 * half);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glLightfv(GL_LIGHT0, GL_AMBIENT, lighting.light_ambient.data());
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, lighting.light_diffuse.data());
-  glLightfv(GL_LIGHT0, GL_POSITION, lighting.light_position.data());
-  const vx::rt::V3<float>& c = SM::scene_centre;
+  glLightfv(GL_LIGHT0, GL_AMBIENT, lighting().light_ambient.data());
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, lighting().light_diffuse.data());
+  glLightfv(GL_LIGHT0, GL_POSITION, lighting().light_position.data());
+  const vx::rt::V3<float>& c = SM::scene_centre();
   glTranslatef(-c(1), -c(2), -c(3));
   glPushMatrix();
   glTranslatef(c(1), c(2), c(3));
-  glMultMatrixf(view.rotation.data());
+  glMultMatrixf(view().rotation.data());
   glTranslatef(-c(1), -c(2), -c(3));
-  if (!SM::molecule_mode) {
+  if (!SM::molecule_mode()) {
     Scene_Cell::draw_cell_box();
     Scene_Cell::draw_axes();
   }
   Scene_Atoms::draw_atoms();
   Scene_Bonds::draw_bonds();
-  PN::draw_magnetic_atoms();
+  Scene_Moments::draw_magnetic_atoms();
   Scene_Polyhedra_Groups::draw_polyhedra();
   glPopMatrix();
   K::WglSwapBuffers();
-  SM::box_changed = SM::cell_changed = SM::symmetry_changed = false;
+  SM::box_changed() = SM::cell_changed() = SM::symmetry_changed() = false;
   return 0;
 }
 
 void pan_view(int x1, int y1, int x2, int y2) {
-  view.pan_x += x2 - x1;
-  view.pan_y += y1 - y2;
+  view().pan_x += x2 - x1;
+  view().pan_y += y1 - y2;
 }
 
 void trackball_point(int px, int py, int width, int height, vx::rt::V3<float>& p) {
@@ -126,8 +148,8 @@ void trackball_rotation(const vx::rt::V3<float>& p0, const vx::rt::V3<float>& p1
 }
 
 void reset_view_rotation() {
-  view.rotation = Identity4;
-  view.inverse_rotation = Identity4;
+  view().rotation = Identity4;
+  view().inverse_rotation = Identity4;
 }
 
 }  // namespace Strucvue_View

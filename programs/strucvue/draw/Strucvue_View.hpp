@@ -17,7 +17,7 @@ struct View_State {
   Matrix4 rotation = Identity4;
   Matrix4 inverse_rotation = Identity4;
 };
-inline View_State view;
+View_State& view();
 
 // The light and the material of every frame.
 struct Lighting {
@@ -27,11 +27,12 @@ struct Lighting {
   vx::rt::FVec<float, 4> light_diffuse{0.9f, 0.9f, 0.9f, 1.0f};
   vx::rt::FVec<float, 4> light_position{0.0f, 0.0f, 50.0f, 0.0f};  // directional, fixed to the viewer
 };
-inline Lighting lighting;
+Lighting& lighting();
 
 // Set when an OpenGL target is bound (the main program binds field 1001, the picture export a bitmap); a frame
-// without one draws nothing.
-inline bool gl_bound = false;
+// without one draws nothing. Binding hands the scene's lists to OpenGL (Gl_Drawing), unbinding takes them away.
+bool gl_bound();
+void bind_gl(bool bound);
 
 // The OpenGL state of the viewer, set on the target bound now.
 void init_gl_state();

@@ -5,11 +5,18 @@
 #include <vector>
 
 #include "math/ORVL_Vector_Geometry.hpp"
-#include "Strucvue_Vectors.hpp"
+#include "vectors/Strucvue_Vectors.hpp"
 
 namespace chull3D {
 
 namespace {
+
+// One hull at a time: the lists and the error state of the last construction.
+Hull_Vertex* vertices = nullptr;
+Hull_Edge* edges = nullptr;
+Hull_Face* faces = nullptr;
+bool Err_Hull = false;
+vx::rt::Text<120> Err_Hull_Mess{"No error in chull3D"};
 
 // The vertex Grow_Hull takes next; a purge that removes it moves it on first.
 Hull_Vertex* next_to_grow = nullptr;
@@ -111,6 +118,12 @@ int count(const T* head) {
 }
 
 }  // namespace
+
+Hull_Vertex* vertex_head() { return vertices; }
+Hull_Edge* edge_head() { return edges; }
+Hull_Face* face_head() { return faces; }
+bool hull_failed() { return Err_Hull; }
+const vx::rt::Text<120>& hull_message() { return Err_Hull_Mess; }
 
 Hull_Vertex* New_Hull_Vertex() {
   Hull_Vertex* v = vertex_pool.take();

@@ -40,12 +40,13 @@ struct Hull_Face {
 };
 
 // The heads of the three circular lists; one hull at a time, kept until the next call.
-inline Hull_Vertex* vertices = nullptr;
-inline Hull_Edge* edges = nullptr;
-inline Hull_Face* faces = nullptr;
+Hull_Vertex* vertex_head();
+Hull_Edge* edge_head();
+Hull_Face* face_head();
 
-inline bool Err_Hull = false;
-inline vx::rt::Text<120> Err_Hull_Mess{"No error in chull3D"};
+// The error state of the last construction.
+bool hull_failed();
+const vx::rt::Text<120>& hull_message();
 
 // ---- list primitives ----------------------------------------------------------------------------------------
 Hull_Vertex* New_Hull_Vertex();

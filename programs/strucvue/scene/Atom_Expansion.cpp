@@ -18,7 +18,7 @@ void init_scene_atom(std::string_view label, std::string_view symbol, const Poin
   atom.radius = radius;
   atom.reserved = reserved;
   atom.colour = colour;
-  atom.position = Scene_Model::molecule_mode ? position : MG::modulo_lat(position);
+  atom.position = Scene_Model::molecule_mode() ? position : MG::modulo_lat(position);
   expand_atom_positions(atom, group);
 }
 
@@ -86,7 +86,7 @@ struct Kept_Images {
 
 void expand_atom_positions(Scene_Atom& atom, const CS::Space_Group& group) {
   thread_local Kept_Images kept;
-  if (Scene_Model::molecule_mode) {
+  if (Scene_Model::molecule_mode()) {
     kept.start(1);
     kept.add(atom.position);
   } else {

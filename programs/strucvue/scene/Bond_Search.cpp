@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "scene/Scene_Model.hpp"
-#include "Strucvue_Vectors.hpp"
+#include "vectors/Strucvue_Vectors.hpp"
 
 namespace Bond_Search {
 
@@ -19,8 +19,8 @@ struct Metric {
   bool cell = false;
   float m11 = 1, m12 = 0, m13 = 0, m21 = 0, m22 = 1, m23 = 0, m31 = 0, m32 = 0, m33 = 1;
   Metric() {
-    if (!SM::scene_cell) return;
-    const vx::rt::M3<float>& m = SM::scene_cell->to_cartesian;
+    if (!SM::scene_cell()) return;
+    const vx::rt::M3<float>& m = SM::scene_cell()->to_cartesian;
     cell = true;
     m11 = m(1, 1), m12 = m(1, 2), m13 = m(1, 3);
     m21 = m(2, 1), m22 = m(2, 2), m23 = m(2, 3);

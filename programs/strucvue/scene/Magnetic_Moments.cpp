@@ -84,8 +84,8 @@ Point site_moment_at_angle(const Scene_Magnetic_Atom& a, int site, float theta) 
 }
 
 Point cartesian_moment(const Point& m) {
-  if (!SM::scene_cell) return m;
-  const vx::rt::M3<float>& u = SM::scene_cell->axis_directions;
+  if (!SM::scene_cell()) return m;
+  const vx::rt::M3<float>& u = SM::scene_cell()->axis_directions;
   Point v{0.0f, 0.0f, 0.0f};
   for (int i = 1; i <= 3; ++i) {
     for (int j = 1; j <= 3; ++j) v(i) += u(i, j) * m(j);
@@ -110,7 +110,7 @@ bool longer_than_threshold(const Point& v) {
 std::vector<Arrow> arrow_placements(const Scene_Magnetic_Atom& a) {
   std::vector<Arrow> out;
   BX::ensure_scene_box();
-  const SM::Box& b = *SM::scene_box;
+  const SM::Box& b = *SM::scene_box();
   const int x0 = whole(b(1)) - 1, x1 = whole(b(2)) + 1;
   const int y0 = whole(b(3)) - 1, y1 = whole(b(4)) + 1;
   const int z0 = whole(b(5)) - 1, z1 = whole(b(6)) + 1;

@@ -43,7 +43,7 @@ int whole(float v) {
 }
 
 void write_symmetry(int unit) {
-  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry;
+  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
   if (m.mag_lattice != ' ') line(unit, std::string(" Magnetic lattice type : ") + m.mag_lattice);
   line(unit, "");
   if (!m.mag_k_vectors.empty()) {
@@ -77,7 +77,7 @@ void write_atom(int unit, const SM::Scene_Magnetic_Atom& a) {
   line(unit, "Atom : " + field(a.label.view(), 10) + field(a.species.view(), 2));
   line(unit, std::string(84, '-'));
   line(unit, "        x        y        z        Translation    k MSYM     m(a)     m(b)     m(c)     Mtot");
-  const SM::Box& b = *SM::scene_box;
+  const SM::Box& b = *SM::scene_box();
   const int x0 = whole(b(1)) - 1, x1 = whole(b(2)) + 1;
   const int y0 = whole(b(3)) - 1, y1 = whole(b(4)) + 1;
   const int z0 = whole(b(5)) - 1, z1 = whole(b(6)) + 1;
@@ -124,13 +124,13 @@ void write_atom(int unit, const SM::Scene_Magnetic_Atom& a) {
 }  // namespace
 
 void write_magnetic_moments(int unit) {
-  if (!SM::magnetic_atoms) {
+  if (!SM::magnetic_atoms()) {
     line(unit, "No moments found");
     return;
   }
   BX::ensure_scene_box();
   write_symmetry(unit);
-  for (const SM::Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) write_atom(unit, *a);
+  for (const SM::Scene_Magnetic_Atom* a = SM::magnetic_atoms(); a; a = a->next) write_atom(unit, *a);
 }
 
 }  // namespace Moment_Listing

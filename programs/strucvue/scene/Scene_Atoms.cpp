@@ -11,6 +11,11 @@
 
 namespace Scene_Atoms {
 
+Compile_Record& compiled() {
+  static Compile_Record value{};
+  return value;
+}
+
 namespace AE = Atom_Expansion;
 namespace BX = Scene_Box;
 namespace DR = Scene_Drawing;
@@ -18,22 +23,22 @@ namespace SM = Scene_Model;
 
 namespace {
 
-// The scene list of this module's members: asked for or not, and its name once compiled with a drawing target.
+// The scene list of this module's members: asked for or not, and its name once compiled() with a drawing target.
 bool list_exists = false;
 unsigned list_name = 0;
 bool list_deferred = false;
 
-// The tail of the chain whose head is Scene_Model::atoms: only this module appends to or takes from it.
+// The tail of the chain whose head is Scene_Model::atoms(): only this module appends to or takes from it.
 Scene_Atom* last_atom = nullptr;
 
 // Display lists are made and filled only with an OpenGL target bound; without one the records still change.
 bool gl() { return DR::target_bound(); }
 
 void ensure_group() {
-  if (!SM::scene_space_group) BX::set_scene_p1();
+  if (!SM::scene_space_group()) BX::set_scene_p1();
 }
 
-Scene_Atom* find_atom(int n) { return Scene_Group_Chain::nth(SM::atoms, n); }
+Scene_Atom* find_atom(int n) { return Scene_Group_Chain::nth(SM::atoms(), n); }
 
 // Both texts as the same blank-padded key: trailing blanks aside, case kept.
 bool same_key(std::string_view a, std::string_view b) {
@@ -61,7 +66,7 @@ void select_atoms(Match match, vx::rt::Vec<Scene_Atom>& atoms, bool& found) {
   atoms.deallocate();
   found = false;
   std::vector<const Scene_Atom*> hits;
-  for (const Scene_Atom* a = SM::atoms; a; a = a->next) {
+  for (const Scene_Atom* a = SM::atoms(); a; a = a->next) {
     if (match(*a)) hits.push_back(a);
   }
   atoms.allocate(static_cast<int>(hits.size()));
@@ -89,19 +94,19 @@ void translation_range(float lower, float upper, int from, int to, int& first, i
   last = whole(upper) + to;
 }
 
-int atom_count() { return Scene_Group_Chain::count(SM::atoms); }
+int atom_count() { return Scene_Group_Chain::count(SM::atoms()); }
 
 void add_scene_atom(std::string_view label, std::string_view symbol, const Point& position, float reserved,
                     float radius, bool hidden, std::optional<Colour> colour) {
   Scene_Atom* a = new Scene_Atom;
-  const bool was_empty = SM::atoms == nullptr;
-  Scene_Group_Chain::append(SM::atoms, last_atom, a);
+  const bool was_empty = SM::atoms() == nullptr;
+  Scene_Group_Chain::append(SM::atoms(), last_atom, a);
   if (was_empty) DR::prepare_atom_sphere();
   ensure_group();
   const vx::rt::Text<2> sym(symbol);
   a->colour_from_table = !colour.has_value();
   const Colour c = colour ? *colour : Element_Defaults::element_colour(sym.view());
-  AE::init_scene_atom(label, symbol, position, reserved, radius, c, *SM::scene_space_group, *a);
+  AE::init_scene_atom(label, symbol, position, reserved, radius, c, *SM::scene_space_group(), *a);
   a->hidden = hidden;
   if (gl()) a->list = DR::new_lists(1);
   build_atom_list(*a);
@@ -115,12 +120,12 @@ void sphere_placements(const Scene_Atom& atom, std::vector<Point>& out) {
   const vx::rt::Mat<float>& p = atom.equivalent_positions;
   const int n = std::min(atom.multiplicity, p.cols());
   if (n < 1) return;
-  if (SM::molecule_mode) {
+  if (SM::molecule_mode()) {
     out.push_back(Point{p(1, 1), p(2, 1), p(3, 1)});
     return;
   }
   BX::ensure_scene_box();
-  const SM::Box& b = *SM::scene_box;
+  const SM::Box& b = *SM::scene_box();
   int x0, x1, y0, y1, z0, z1;
   translation_range(b(1), b(2), -1, 1, x0, x1);
   translation_range(b(3), b(4), -1, 1, y0, y1);
@@ -140,11 +145,11 @@ void sphere_placements(const Scene_Atom& atom, std::vector<Point>& out) {
 
 void build_atom_list(Scene_Atom& atom) {
   BX::ensure_scene_box();
-  if (SM::symmetry_changed) {
+  if (SM::symmetry_changed()) {
     ensure_group();
-    AE::expand_atom_positions(atom, *SM::scene_space_group);
+    AE::expand_atom_positions(atom, *SM::scene_space_group());
   }
-  ++compiled.atom_lists;
+  ++compiled().atom_lists;
   std::vector<Point> centres;
   sphere_placements(atom, centres);
   if (!gl()) return;
@@ -162,54 +167,54 @@ void build_atoms_scene_list() {
   if (!list_exists) list_name = 0;
   list_exists = true;
   if (gl() && list_name == 0) list_name = DR::new_lists(1);
-  ++compiled.scene_lists;
-  compiled.scene_list_atoms.clear();
-  for (Scene_Atom* a = SM::atoms; a; a = a->next) {
+  ++compiled().scene_lists;
+  compiled().scene_list_atoms.clear();
+  for (Scene_Atom* a = SM::atoms(); a; a = a->next) {
     if (a->hidden) continue;
     if (gl() && a->list == 0) build_atom_list(*a);
-    compiled.scene_list_atoms.push_back(a);
+    compiled().scene_list_atoms.push_back(a);
   }
   if (!gl() || list_name == 0) return;
   std::vector<unsigned> calls;
-  for (const Scene_Atom* a : compiled.scene_list_atoms) calls.push_back(a->list);
+  for (const Scene_Atom* a : compiled().scene_list_atoms) calls.push_back(a->list);
   DR::compile_calls(list_name, calls);
 }
 
 void draw_atoms() {
-  if (SM::box_changed || SM::cell_changed || SM::symmetry_changed) {
-    for (Scene_Atom* a = SM::atoms; a; a = a->next) build_atom_list(*a);
+  if (SM::box_changed() || SM::cell_changed() || SM::symmetry_changed()) {
+    for (Scene_Atom* a = SM::atoms(); a; a = a->next) build_atom_list(*a);
   }
-  // A scene list made while no target was bound is compiled at the first frame that has one.
+  // A scene list made while no target was bound is compiled() at the first frame that has one.
   if (list_exists && gl() && list_name == 0) build_atoms_scene_list();
   if (list_exists && gl() && list_name != 0) DR::call_list(list_name);
 }
 
 void delete_scene_atom(int n) {
-  Scene_Atom* a = Scene_Group_Chain::unlink(SM::atoms, last_atom, n);
+  Scene_Atom* a = Scene_Group_Chain::unlink(SM::atoms(), last_atom, n);
   if (!a) return;
   release_atom(a);
-  // The scene list would still call the freed list's name: it is compiled again at once.
+  // The scene list would still call the freed list's name: it is compiled() again at once.
   if (list_exists) build_atoms_scene_list();
 }
 
 void delete_all_scene_atoms() {
-  Scene_Group_Chain::release_all(SM::atoms, last_atom, release_atom);
+  Scene_Group_Chain::release_all(SM::atoms(), last_atom, release_atom);
   if (list_exists) DR::delete_lists(list_name, 1);
   list_exists = false;
   list_name = 0;
-  compiled.scene_list_atoms.clear();
+  compiled().scene_list_atoms.clear();
 }
 
 void set_atoms_hidden(bool hidden) {
-  for (Scene_Atom* a = SM::atoms; a; a = a->next) a->hidden = hidden;
-  if (SM::atoms) build_atoms_scene_list();
+  for (Scene_Atom* a = SM::atoms(); a; a = a->next) a->hidden = hidden;
+  if (SM::atoms()) build_atoms_scene_list();
 }
 
 void set_hydrogens_hidden(bool hidden) {
-  for (Scene_Atom* a = SM::atoms; a; a = a->next) {
+  for (Scene_Atom* a = SM::atoms(); a; a = a->next) {
     if (a->symbol.view() == "H " || a->symbol.view() == "D ") a->hidden = hidden;
   }
-  if (SM::atoms) build_atoms_scene_list();
+  if (SM::atoms()) build_atoms_scene_list();
 }
 
 void get_scene_atom(int n, Atom_Values& out) {
@@ -246,7 +251,7 @@ void set_scene_atom(int n, const Atom_Changes& c) {
   if (c.position) {
     a->position = *c.position;
     ensure_group();
-    AE::expand_atom_positions(*a, *SM::scene_space_group);
+    AE::expand_atom_positions(*a, *SM::scene_space_group());
   }
   if (c.colour) {
     a->colour = *c.colour;
@@ -264,7 +269,7 @@ void list_scene_atom_names(int& count, vx::rt::Vec<vx::rt::Text<13>>& names) {
   const int k = atom_count();
   names.allocate(k + 1);
   int i = 1;
-  for (const Scene_Atom* a = SM::atoms; a; a = a->next, ++i) {
+  for (const Scene_Atom* a = SM::atoms(); a; a = a->next, ++i) {
     std::string entry(a->symbol.trimmed());
     entry.append(" ").append(a->label.trimmed());
     names(i) = entry;

@@ -49,7 +49,7 @@ struct Compile_Record {
   long scene_lists = 0;
   std::vector<const Scene_Atom*> scene_list_atoms;
 };
-inline Compile_Record compiled;
+Compile_Record& compiled();
 
 // The fields that get_scene_atom reports.
 struct Atom_Values {

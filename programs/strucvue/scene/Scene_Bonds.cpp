@@ -6,9 +6,14 @@
 #include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Group_Chain.hpp"
 #include "scene/Scene_Group_Lists.hpp"
-#include "Strucvue_Vectors.hpp"
+#include "vectors/Strucvue_Vectors.hpp"
 
 namespace Scene_Bonds {
+
+Compile_Record& compiled() {
+  static Compile_Record value{};
+  return value;
+}
 
 namespace BX = Scene_Box;
 namespace DR = Scene_Drawing;
@@ -19,16 +24,16 @@ using Scene_Model::Scene_Atom;
 
 namespace {
 
-// The scene list of this module's members: asked for or not, and its name once compiled with a drawing target.
+// The scene list of this module's members: asked for or not, and its name once compiled() with a drawing target.
 bool list_exists = false;
 unsigned list_name = 0;
 
-// The tail of the chain whose head is Scene_Model::bond_groups: only this module appends to or takes from it.
+// The tail of the chain whose head is Scene_Model::bond_groups(): only this module appends to or takes from it.
 Bond_Group* last_group = nullptr;
 
 bool gl() { return DR::target_bound(); }
 
-Bond_Group* find_group(int n) { return Scene_Group_Chain::nth(SM::bond_groups, n); }
+Bond_Group* find_group(int n) { return Scene_Group_Chain::nth(SM::bond_groups(), n); }
 
 bool same_key(std::string_view a, std::string_view b) {
   while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
@@ -50,8 +55,8 @@ void add_group(std::string_view first, std::string_view second, float minimum, f
   if (!found1 || !found2) return;
   Bond_Group* g = new Bond_Group;
   Bond_Search::search_bond_pairs(one, two, minimum, maximum, g->pairs, by_species, colour);
-  const bool was_empty = SM::bond_groups == nullptr;
-  Scene_Group_Chain::append(SM::bond_groups, last_group, g);
+  const bool was_empty = SM::bond_groups() == nullptr;
+  Scene_Group_Chain::append(SM::bond_groups(), last_group, g);
   if (was_empty) DR::prepare_bond_cylinder();
   g->radius = radius;
   if (by_species) {
@@ -80,7 +85,7 @@ void release_group(Bond_Group* g) {
 
 bool scene_list_exists() { return list_exists; }
 
-int group_count() { return Scene_Group_Chain::count(SM::bond_groups); }
+int group_count() { return Scene_Group_Chain::count(SM::bond_groups()); }
 
 void add_bonds_by_labels(std::string_view first, std::string_view second, float minimum, float maximum, float radius,
                          bool hidden, std::optional<Colour> colour) {
@@ -95,7 +100,7 @@ void add_bonds_by_species(std::string_view first, std::string_view second, float
 void segment_placements(const Bond_Group& group, std::vector<Placed_Segment>& out) {
   out.clear();
   BX::ensure_scene_box();
-  const SM::Box& b = *SM::scene_box;
+  const SM::Box& b = *SM::scene_box();
   int x0, x1, y0, y1, z0, z1;
   SA::translation_range(b(1), b(2), -1, 0, x0, x1);
   SA::translation_range(b(3), b(4), -1, 0, y0, y1);
@@ -139,7 +144,7 @@ void half_cylinders(const Bond_Group& group, std::vector<Half_Cylinder>& out) {
 
 void build_bond_group_list(Bond_Group& group) {
   BX::ensure_scene_box();
-  ++compiled.group_lists;
+  ++compiled().group_lists;
   std::vector<Half_Cylinder> halves;
   half_cylinders(group, halves);
   if (!gl()) return;
@@ -149,35 +154,35 @@ void build_bond_group_list(Bond_Group& group) {
 }
 
 void build_bonds_scene_list() {
-  Scene_Group_Lists::compile_scene_list(SM::bond_groups, list_exists, list_name, compiled,
+  Scene_Group_Lists::compile_scene_list(SM::bond_groups(), list_exists, list_name, compiled(),
                                         build_bond_group_list);
 }
 
 void draw_bonds() {
-  if (SM::box_changed || SM::cell_changed || SM::symmetry_changed) {
-    for (Bond_Group* g = SM::bond_groups; g; g = g->next) build_bond_group_list(*g);
+  if (SM::box_changed() || SM::cell_changed() || SM::symmetry_changed()) {
+    for (Bond_Group* g = SM::bond_groups(); g; g = g->next) build_bond_group_list(*g);
   }
-  // A scene list made while no target was bound is compiled at the first frame that has one.
+  // A scene list made while no target was bound is compiled() at the first frame that has one.
   if (list_exists && gl() && list_name == 0) build_bonds_scene_list();
   if (list_exists && gl() && list_name != 0) DR::call_list(list_name);
 }
 
 void delete_bond_group(int n) {
-  Bond_Group* g = Scene_Group_Chain::unlink(SM::bond_groups, last_group, n);
+  Bond_Group* g = Scene_Group_Chain::unlink(SM::bond_groups(), last_group, n);
   if (!g) return;
   release_group(g);
-  // The scene list would still call the freed list's name: it is compiled again at once.
+  // The scene list would still call the freed list's name: it is compiled() again at once.
   if (list_exists) build_bonds_scene_list();
 }
 
 void delete_all_bond_groups() {
-  Scene_Group_Chain::release_all(SM::bond_groups, last_group, release_group);
-  Scene_Group_Lists::forget_scene_list(list_exists, list_name, compiled);
+  Scene_Group_Chain::release_all(SM::bond_groups(), last_group, release_group);
+  Scene_Group_Lists::forget_scene_list(list_exists, list_name, compiled());
 }
 
 void set_bonds_hidden(bool hidden) {
-  for (Bond_Group* g = SM::bond_groups; g; g = g->next) g->hidden = hidden;
-  if (SM::bond_groups) build_bonds_scene_list();
+  for (Bond_Group* g = SM::bond_groups(); g; g = g->next) g->hidden = hidden;
+  if (SM::bond_groups()) build_bonds_scene_list();
 }
 
 void get_bond_group(int n, Group_Values& out) {
@@ -204,7 +209,7 @@ void list_bond_group_names(int& count, vx::rt::Vec<vx::rt::Text<22>>& names) {
   const int k = group_count();
   names.allocate(k + 1);
   int i = 1;
-  for (const Bond_Group* g = SM::bond_groups; g; g = g->next, ++i) {
+  for (const Bond_Group* g = SM::bond_groups(); g; g = g->next, ++i) {
     std::string entry(g->first_name.trimmed());
     entry.append("--").append(g->second_name.trimmed());
     names(i) = entry;
@@ -217,9 +222,9 @@ void collect_centre_bonds(std::string_view label, vx::rt::Vec<Bond_Pair>& pairs,
   pairs.deallocate();
   found = false;
   std::vector<const Bond_Pair*> got;
-  for (const Bond_Group* g = SM::bond_groups; g; g = g->next) {
+  for (const Bond_Group* g = SM::bond_groups(); g; g = g->next) {
     if (!same_key(g->first_name.view(), label) || same_key(g->second_name.view(), label)) continue;
-    if (!(g->minimum_distance < SM::largest_bond_distance)) continue;
+    if (!(g->minimum_distance < SM::largest_bond_distance())) continue;
     found = true;
     for (int k = 1; k <= g->pairs.size(); ++k) got.push_back(&g->pairs(k));
   }

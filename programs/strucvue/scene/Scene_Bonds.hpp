@@ -48,7 +48,7 @@ bool scene_list_exists();
 
 // What was compiled, for the tests (as for the atoms).
 using Compile_Record = Scene_Group_Lists::Compile_Record<Bond_Group>;
-inline Compile_Record compiled;
+Compile_Record& compiled();
 
 // One half cylinder as compiled: from its Cartesian start along the bond's direction, with its colour.
 using Half_Cylinder = Scene_Drawing::Half_Cylinder;

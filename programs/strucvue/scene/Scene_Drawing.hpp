@@ -1,18 +1,15 @@
 // What the scene asks of the layer that draws it: display lists named, compiled from the geometry the scene hands
-// over (placed spheres, half cylinders, hull corners, calls of other lists), called and deleted. The scene decides
-// when a list is due and what it holds; the drawing layer (draw/) defines these routines and alone speaks OpenGL.
-// Every routine does nothing while no drawing target is bound.
+// over (placed spheres, half cylinders, hull corners, arrows, calls of other lists), called and deleted. The scene
+// decides when a list is due and what it holds; the drawing layer (draw/) implements the Target and alone speaks
+// OpenGL. Every routine does nothing while no drawing target is bound.
 #pragma once
 
 #include <utility>
 #include <vector>
 
 #include "rt/array.hpp"
+#include "scene/Magnetic_Moments.hpp"
 #include "scene/Scene_Model.hpp"
-
-namespace Scene_Model {
-struct Scene_Magnetic_Atom;
-}  // namespace Scene_Model
 
 namespace Scene_Drawing {
 
@@ -29,6 +26,32 @@ struct Half_Cylinder {
   Colour colour;
 };
 
+// The drawing layer's side: what a bound target does with the geometry. Every call comes with the target's own
+// context current.
+class Target {
+ public:
+  virtual ~Target() = default;
+  virtual unsigned new_lists(int count) = 0;
+  virtual void delete_lists(unsigned first, int count) = 0;
+  virtual void call_list(unsigned list) = 0;
+  virtual void compile_calls(unsigned list, const std::vector<unsigned>& lists) = 0;
+  virtual void compile_shifted_calls(unsigned list, const std::vector<std::pair<Point, unsigned>>& calls) = 0;
+  virtual void compile_spheres(unsigned list, const Colour& colour, float radius, const std::vector<Point>& centres) = 0;
+  virtual void compile_half_cylinders(unsigned list, const std::vector<Half_Cylinder>& halves) = 0;
+  virtual void compile_hull(unsigned list, const vx::rt::Mat<float>& corners, const Colour& face_colour, bool edges,
+                            const vx::rt::V3<float>& edge_colour, float edge_width) = 0;
+  virtual void prepare_atom_sphere() = 0;
+  virtual void prepare_bond_cylinder() = 0;
+  virtual void prepare_moment_arrow() = 0;
+  // The atom's lists from list_base on (see compile_magnetic_atom_lists) from its arrows as placed.
+  virtual void compile_magnetic_atom(const Scene_Model::Scene_Magnetic_Atom& atom,
+                                     const std::vector<Scene_Moments::Arrow>& arrows) = 0;
+  // The outline and the axes lists of the cell just set.
+  virtual void compile_cell_lists(Scene_Model::Scene_Cell& cell, Scene_Model::Scene_Axes& axes) = 0;
+};
+
+// The target the lists go to from now on; nullptr unbinds it. The caller keeps the target alive while it is bound.
+void bind_target(Target* target);
 // Lists are named, compiled and called only with a drawing target bound; without one the records still change.
 bool target_bound();
 // count consecutive names, the first handed back; 0 without a target.
@@ -51,9 +74,17 @@ void compile_hull(unsigned list, const vx::rt::Mat<float>& corners, const Colour
 void prepare_atom_sphere();
 void prepare_bond_cylinder();
 void prepare_moment_arrow();
+// What was compiled for the magnetic atoms, for the tests: per main list, the envelope lists called from it.
+struct Moment_Compile_Record {
+  long atom_lists = 0;
+  long envelope_lists = 0;
+  long envelope_calls = 0;
+};
+Moment_Compile_Record& moment_lists_compiled();
 // The main, envelope and edge lists of a magnetic atom from its arrows; counted for the tests without a target too.
 void compile_magnetic_atom_lists(Scene_Model::Scene_Magnetic_Atom& atom);
-// The scene cell from its six parameters with its outline and axes lists (see Scene_Cell::build_cell_lists).
+// Sets the cell (lengths in angstrom, angles in degrees) and compiles its outline and axes lists; a value that is not
+// positive, or angles that give no volume, leave the previous cell in force without a word. Raises cell_changed.
 void set_scene_cell(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles);
 
 }  // namespace Scene_Drawing

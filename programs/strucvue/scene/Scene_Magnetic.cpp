@@ -14,6 +14,11 @@
 
 namespace Scene_Magnetic {
 
+Compile_Record& compiled() {
+  static Compile_Record value{};
+  return value;
+}
+
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace DR = Scene_Drawing;
 namespace MG = orvl_math_general;
@@ -24,7 +29,7 @@ namespace {
 // Display lists are made and filled only with an OpenGL target bound; without one the records still change.
 bool gl() { return DR::target_bound(); }
 
-SM::Magnetic_Symmetry_Store& store() { return SM::magnetic_symmetry; }
+SM::Magnetic_Symmetry_Store& store() { return SM::magnetic_symmetry(); }
 
 float dot3(const Point& a, const Point& b) { return a(1) * b(1) + a(2) * b(2) + a(3) * b(3); }
 
@@ -46,9 +51,9 @@ std::string trimmed(std::string_view t) {
   return std::string(t.substr(b, e - b + 1));
 }
 
-// The tail of the chain whose head is Scene_Model::magnetic_atoms: only this module appends to or takes from it.
+// The tail of the chain whose head is Scene_Model::magnetic_atoms(): only this module appends to or takes from it.
 Scene_Magnetic_Atom* last_atom = nullptr;
-// The scene list of the magnetic atoms: made or not, and its name once compiled with a drawing target.
+// The scene list of the magnetic atoms: made or not, and its name once compiled() with a drawing target.
 bool list_exists = false;
 unsigned list_name = 0;
 
@@ -157,7 +162,7 @@ bool component_usable(const Moment_Component& c) {
 
 // ---- the atoms ------------------------------------------------------------------------------------------------
 
-int magnetic_atom_count() { return Scene_Group_Chain::count(SM::magnetic_atoms); }
+int magnetic_atom_count() { return Scene_Group_Chain::count(SM::magnetic_atoms()); }
 
 Scene_Magnetic_Atom* last_magnetic_atom() { return last_atom; }
 
@@ -169,8 +174,8 @@ void add_magnetic_atom(std::string_view label, std::string_view species, const P
                        const std::vector<Component_Input>& components, float scale, bool hidden, bool group, int ncomp,
                        const Drawing_Options& options) {
   Scene_Magnetic_Atom* a = new Scene_Magnetic_Atom;
-  const bool was_empty = SM::magnetic_atoms == nullptr;
-  Scene_Group_Chain::append(SM::magnetic_atoms, last_atom, a);
+  const bool was_empty = SM::magnetic_atoms() == nullptr;
+  Scene_Group_Chain::append(SM::magnetic_atoms(), last_atom, a);
   if (was_empty) DR::prepare_moment_arrow();
 
   a->label = label;
@@ -273,43 +278,43 @@ void add_magnetic_atom(std::string_view label, std::string_view species, const P
 }
 
 void build_magnetic_scene_list() {
-  if (!SM::magnetic_atoms) return;
-  ++compiled.scene_lists;
-  compiled.scene_list_atoms.clear();
-  for (const Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) {
-    if (!a->hidden) compiled.scene_list_atoms.push_back(a);
+  if (!SM::magnetic_atoms()) return;
+  ++compiled().scene_lists;
+  compiled().scene_list_atoms.clear();
+  for (const Scene_Magnetic_Atom* a = SM::magnetic_atoms(); a; a = a->next) {
+    if (!a->hidden) compiled().scene_list_atoms.push_back(a);
   }
   list_exists = true;
   if (!gl()) return;
   if (list_name == 0) list_name = DR::new_lists(1);
   std::vector<unsigned> calls;
-  for (const Scene_Magnetic_Atom* a : compiled.scene_list_atoms) {
+  for (const Scene_Magnetic_Atom* a : compiled().scene_list_atoms) {
     if (a->list_base != 0) calls.push_back(a->list_base);
   }
   DR::compile_calls(list_name, calls);
 }
 
 void set_magnetic_atoms_hidden(bool hidden) {
-  for (Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) a->hidden = hidden;
+  for (Scene_Magnetic_Atom* a = SM::magnetic_atoms(); a; a = a->next) a->hidden = hidden;
   build_magnetic_scene_list();
 }
 
 void rebuild_magnetic_atom_lists() {
-  for (Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) DR::compile_magnetic_atom_lists(*a);
+  for (Scene_Magnetic_Atom* a = SM::magnetic_atoms(); a; a = a->next) DR::compile_magnetic_atom_lists(*a);
 }
 
 void delete_magnetic_atom(int n) {
-  Scene_Magnetic_Atom* a = Scene_Group_Chain::unlink(SM::magnetic_atoms, last_atom, n);
+  Scene_Magnetic_Atom* a = Scene_Group_Chain::unlink(SM::magnetic_atoms(), last_atom, n);
   if (!a) return;
   release_atom(a);
 }
 
 void delete_all_magnetic_atoms() {
-  Scene_Group_Chain::release_all(SM::magnetic_atoms, last_atom, release_atom);
+  Scene_Group_Chain::release_all(SM::magnetic_atoms(), last_atom, release_atom);
   if (list_exists) DR::delete_lists(list_name, 1);
   list_name = 0;
   list_exists = false;
-  compiled.scene_list_atoms.clear();
+  compiled().scene_list_atoms.clear();
 }
 
 }  // namespace Scene_Magnetic

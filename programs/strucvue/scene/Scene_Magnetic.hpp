@@ -61,7 +61,7 @@ struct Compile_Record {
   long scene_lists = 0;
   std::vector<const Scene_Magnetic_Atom*> scene_list_atoms;
 };
-inline Compile_Record compiled;
+Compile_Record& compiled();
 
 // ---- the magnetic symmetry store ------------------------------------------------------------------------------
 // Magnetic texts in the store's order: operator j (from 0) of set s (from 0) at j * nset + s. Counts below 0 count

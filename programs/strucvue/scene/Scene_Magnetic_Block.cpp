@@ -179,7 +179,7 @@ void read_matom(const Scene_Line& line, Block_State& block, const Reader_Context
   block.position_read = true;
   block.terms.clear();
 
-  SM::Reader_Working_Values& values = SM::reader_values;
+  SM::Reader_Working_Values& values = SM::reader_values();
   if (!line.has("COLOR")) values.colour_in_force = Element_Defaults::element_colour(block.symbol);
   if (context.atom_lines == 0) {
     for (int k = 1; k <= 3; ++k) {
@@ -224,7 +224,7 @@ void take_term(const Scene_Line& line, Block_State& block, const Reader_Context&
   term.set_index = set;
   for (int c = 0; c < 3; ++c) term.coefficient[static_cast<std::size_t>(c)] = {re(c + 1), im(c + 1)};
   term.phase = phase;
-  term.colour = SM::reader_values.colour_in_force;
+  term.colour = SM::reader_values().colour_in_force;
   block.terms.push_back(term);
 }
 
@@ -237,7 +237,7 @@ void read_skp_run(const Scene_Line& first, Line_Source& source, Block_State& blo
       break;
     }
     if (line.has("COLOR")) {
-      SM::Colour& c = SM::reader_values.colour_in_force;
+      SM::Colour& c = SM::reader_values().colour_in_force;
       SL::read_values(line.rest("COLOR"), c(1), c(2), c(3), c(4));
     }
     if (!line.has("SKP")) {
@@ -253,7 +253,7 @@ void read_skp_run(const Scene_Line& first, Line_Source& source, Block_State& blo
     if (block.envelope_colour_given) options.envelope_colour = block.envelope_colour;
     options.edge = block.edge;
     options.edge_colour = block.edge_colour;
-    options.edge_width = SM::reader_values.radius_in_force;
+    options.edge_width = SM::reader_values().radius_in_force;
     Scene_Magnetic::add_magnetic_atom(block.label, block.symbol, block.position, block.terms, block.scale, false,
                                       block.group, static_cast<int>(block.terms.size()), options);
   }

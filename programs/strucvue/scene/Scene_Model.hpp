@@ -59,25 +59,27 @@ inline constexpr int Max_Dialog_Atoms = 5000;       // atoms the atom dialog lis
 inline constexpr int Max_Selection_Atoms = 400;     // atoms of a selection by label or species
 
 // ---- scene values ("absent" until the operation that first needs one creates it) ------------------------------
-inline std::optional<ORVL_Crystallographic_Symmetry::Space_Group> scene_space_group;
-inline std::optional<Scene_Cell> scene_cell;
-inline std::optional<Scene_Axes> scene_axes;  // created with the cell
-inline std::optional<Box> scene_box;
-inline vx::rt::V3<float> scene_centre{0.0f, 0.0f, 0.0f};  // Cartesian centre of the box
-inline double scene_extent = 0.0;                         // its longest edge in angstrom
-inline bool box_changed = false, cell_changed = false, symmetry_changed = false;
-inline Colour scene_background{0.9f, 0.9f, 0.9f, 1.0f};
-inline bool molecule_mode = false;
-inline float largest_bond_distance = Start_Largest_Bond_Distance;
+std::optional<ORVL_Crystallographic_Symmetry::Space_Group>& scene_space_group();
+std::optional<Scene_Cell>& scene_cell();
+std::optional<Scene_Axes>& scene_axes();  // created with the cell
+std::optional<Box>& scene_box();
+vx::rt::V3<float>& scene_centre();  // Cartesian centre of the box
+double& scene_extent();                         // its longest edge in angstrom
+bool& box_changed();
+bool& cell_changed();
+bool& symmetry_changed();
+Colour& scene_background();
+bool& molecule_mode();
+float& largest_bond_distance();
 // Where a moment arrow begins along its own direction (the moment-arrow glyph is compiled from it).
-inline float arrow_start = Arrow_Centred;
-inline Strucvue_Orientation::Quaternion view_quaternion{1.0f, 0.0f, 0.0f, 0.0f};
+float& arrow_start();
+Strucvue_Orientation::Quaternion& view_quaternion();
 
 // ---- scene lists: singly linked, in creation order, counted from 1 at the head -------------------------------
-inline Scene_Atom* atoms = nullptr;
-inline Bond_Group* bond_groups = nullptr;
-inline Polyhedra_Group* polyhedra_groups = nullptr;
-inline Scene_Magnetic_Atom* magnetic_atoms = nullptr;
+Scene_Atom*& atoms();
+Bond_Group*& bond_groups();
+Polyhedra_Group*& polyhedra_groups();
+Scene_Magnetic_Atom*& magnetic_atoms();
 
 // ---- magnetic symmetry store, filled once per read by the magnetic structure's module -------------------------
 struct Magnetic_Symmetry_Store {
@@ -88,7 +90,7 @@ struct Magnetic_Symmetry_Store {
   std::vector<vx::rt::Text<80>> mag_msym_texts;
   int sets = 0;                                            // at most Max_Operator_Sets
 };
-inline Magnetic_Symmetry_Store magnetic_symmetry;
+Magnetic_Symmetry_Store& magnetic_symmetry();
 
 // ---- the reader's working values that last from line to line of one file --------------------------------------
 struct Reader_Working_Values {
@@ -97,7 +99,7 @@ struct Reader_Working_Values {
   vx::rt::V3<float> smallest_coordinate{2.0f, 2.0f, 2.0f};
   vx::rt::V3<float> largest_coordinate{-2.0f, -2.0f, -2.0f};
 };
-inline Reader_Working_Values reader_values;
+Reader_Working_Values& reader_values();
 
 // The reset of a read, in its order. Before the file is opened: the coordinate range, arrow_start, the space group
 // P 1, molecule_mode and largest_bond_distance.

@@ -6,7 +6,7 @@
 #include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Drawing.hpp"
-#include "Strucvue_Vectors.hpp"
+#include "vectors/Strucvue_Vectors.hpp"
 
 namespace Scene_Polyhedra {
 

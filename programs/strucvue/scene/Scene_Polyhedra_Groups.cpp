@@ -10,6 +10,11 @@
 
 namespace Scene_Polyhedra_Groups {
 
+Compile_Record& compiled() {
+  static Compile_Record value{};
+  return value;
+}
+
 namespace BX = Scene_Box;
 namespace DR = Scene_Drawing;
 namespace SM = Scene_Model;
@@ -17,11 +22,11 @@ using Scene_Model::Polyhedra_Record;
 
 namespace {
 
-// The scene list of this module's members: asked for or not, and its name once compiled with a drawing target.
+// The scene list of this module's members: asked for or not, and its name once compiled() with a drawing target.
 bool list_exists = false;
 unsigned list_name = 0;
 
-// The tail of the chain whose head is Scene_Model::polyhedra_groups: only this module appends to or takes from it.
+// The tail of the chain whose head is Scene_Model::polyhedra_groups(): only this module appends to or takes from it.
 Polyhedra_Group* last_group = nullptr;
 
 bool gl() { return DR::target_bound(); }
@@ -43,7 +48,7 @@ void release_group(Polyhedra_Group* g) {
 
 bool scene_list_exists() { return list_exists; }
 
-int group_count() { return Scene_Group_Chain::count(SM::polyhedra_groups); }
+int group_count() { return Scene_Group_Chain::count(SM::polyhedra_groups()); }
 
 void add_polyhedra_group(std::string_view centre_label, bool hidden, std::optional<Colour> face_colour,
                          std::optional<bool> edges, std::optional<vx::rt::V3<float>> colour,
@@ -54,7 +59,7 @@ void add_polyhedra_group(std::string_view centre_label, bool hidden, std::option
   Scene_Polyhedra::Build_Polyhedra(centre_label, result, found, edges.value_or(true), edge_colour,
                                    edge_width.value_or(1.0f), face_colour);
   if (!found) {
-    // The records' lists were compiled for nothing: they go with the result.
+    // The records' lists were compiled() for nothing: they go with the result.
     if (gl()) {
       for (int r = 1; r <= result.size(); ++r) {
         for (int l = 1; l <= result(r).display_lists.size(); ++l) {
@@ -65,7 +70,7 @@ void add_polyhedra_group(std::string_view centre_label, bool hidden, std::option
     return;
   }
   Polyhedra_Group* g = new Polyhedra_Group;
-  Scene_Group_Chain::append(SM::polyhedra_groups, last_group, g);
+  Scene_Group_Chain::append(SM::polyhedra_groups(), last_group, g);
   g->hidden = hidden;
   g->centre_label = centre_label;
   g->polyhedra = std::move(result);
@@ -77,7 +82,7 @@ void add_polyhedra_group(std::string_view centre_label, bool hidden, std::option
 void polyhedra_placements(const Polyhedra_Group& group, std::vector<Placement>& out) {
   out.clear();
   BX::ensure_scene_box();
-  const SM::Box& b = *SM::scene_box;
+  const SM::Box& b = *SM::scene_box();
   int x0, x1, y0, y1, z0, z1;
   Scene_Atoms::translation_range(b(1), b(2), -1, 0, x0, x1);
   Scene_Atoms::translation_range(b(3), b(4), -1, 0, y0, y1);
@@ -100,7 +105,7 @@ void polyhedra_placements(const Polyhedra_Group& group, std::vector<Placement>& 
 
 void build_polyhedra_group_list(Polyhedra_Group& group) {
   BX::ensure_scene_box();
-  ++compiled.group_lists;
+  ++compiled().group_lists;
   std::vector<Placement> placed;
   polyhedra_placements(group, placed);
   if (!gl()) return;
@@ -123,41 +128,41 @@ void build_polyhedra_group_list(Polyhedra_Group& group) {
 }
 
 void rebuild_polyhedra_group_lists() {
-  for (Polyhedra_Group* g = SM::polyhedra_groups; g; g = g->next) build_polyhedra_group_list(*g);
+  for (Polyhedra_Group* g = SM::polyhedra_groups(); g; g = g->next) build_polyhedra_group_list(*g);
 }
 
 void build_polyhedra_scene_list() {
-  if (!SM::polyhedra_groups) return;
-  Scene_Group_Lists::compile_scene_list(SM::polyhedra_groups, list_exists, list_name, compiled,
+  if (!SM::polyhedra_groups()) return;
+  Scene_Group_Lists::compile_scene_list(SM::polyhedra_groups(), list_exists, list_name, compiled(),
                                         build_polyhedra_group_list);
 }
 
 void draw_polyhedra() {
-  if (SM::box_changed || SM::cell_changed || SM::symmetry_changed) rebuild_polyhedra_group_lists();
-  // A scene list made while no target was bound is compiled at the first frame that has one.
+  if (SM::box_changed() || SM::cell_changed() || SM::symmetry_changed()) rebuild_polyhedra_group_lists();
+  // A scene list made while no target was bound is compiled() at the first frame that has one.
   if (list_exists && gl() && list_name == 0) build_polyhedra_scene_list();
   if (list_exists && gl() && list_name != 0) DR::call_list(list_name);
 }
 
 void delete_polyhedra_group(int n) {
-  Polyhedra_Group* g = Scene_Group_Chain::unlink(SM::polyhedra_groups, last_group, n);
+  Polyhedra_Group* g = Scene_Group_Chain::unlink(SM::polyhedra_groups(), last_group, n);
   if (!g) return;
   release_group(g);
-  // The scene list would still call the deleted list's name until the next compilation: it is compiled at once,
+  // The scene list would still call the deleted list's name until the next compilation: it is compiled() at once,
   // and with the last group gone it calls nothing.
   if (!list_exists) return;
-  if (SM::polyhedra_groups) {
+  if (SM::polyhedra_groups()) {
     build_polyhedra_scene_list();
   } else {
-    compiled.scene_list_groups.clear();
-    ++compiled.scene_lists;
+    compiled().scene_list_groups.clear();
+    ++compiled().scene_lists;
     if (gl() && list_name != 0) DR::compile_calls(list_name, {});
   }
 }
 
 void delete_all_polyhedra_groups() {
-  Scene_Group_Chain::release_all(SM::polyhedra_groups, last_group, release_group);
-  Scene_Group_Lists::forget_scene_list(list_exists, list_name, compiled);
+  Scene_Group_Chain::release_all(SM::polyhedra_groups(), last_group, release_group);
+  Scene_Group_Lists::forget_scene_list(list_exists, list_name, compiled());
 }
 
 }  // namespace Scene_Polyhedra_Groups

@@ -36,7 +36,7 @@ bool scene_list_exists();
 
 // What was compiled, for the tests (as for the atoms and bonds).
 using Compile_Record = Scene_Group_Lists::Compile_Record<Polyhedra_Group>;
-inline Compile_Record compiled;
+Compile_Record& compiled();
 
 // A POLY request: nothing is added when Build_Polyhedra finds no polyhedron. Edges on, black, of width 1.0 and the
 // centre atoms' colour when absent.

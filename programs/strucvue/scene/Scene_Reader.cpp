@@ -129,15 +129,15 @@ void read_atom(const Scene_Line& line, Read_State& state) {
   // A line is taken only when its three coordinates read, never with a value left from another atom.
   if (!read_word_real(words[2], p(1)) || !read_word_real(words[3], p(2)) || !read_word_real(words[4], p(3))) return;
   for (int k = 1; k <= 3; ++k) {
-    SM::reader_values.smallest_coordinate(k) = std::min(SM::reader_values.smallest_coordinate(k), p(k));
-    SM::reader_values.largest_coordinate(k) = std::max(SM::reader_values.largest_coordinate(k), p(k));
+    SM::reader_values().smallest_coordinate(k) = std::min(SM::reader_values().smallest_coordinate(k), p(k));
+    SM::reader_values().largest_coordinate(k) = std::max(SM::reader_values().largest_coordinate(k), p(k));
   }
   ++state.atom_lines;
   const std::string label = cut(words[0], 10), symbol = cut(words[1], 2);
-  if (!line.has("RADIUS")) SM::reader_values.radius_in_force = Element_Defaults::element_radius(symbol);
+  if (!line.has("RADIUS")) SM::reader_values().radius_in_force = Element_Defaults::element_radius(symbol);
   std::optional<SM::Colour> colour;
-  if (line.has("COLOR")) colour = SM::reader_values.colour_in_force;
-  Scene_Atoms::add_scene_atom(label, symbol, p, 0.5f, SM::reader_values.radius_in_force, state.hidden, colour);
+  if (line.has("COLOR")) colour = SM::reader_values().colour_in_force;
+  Scene_Atoms::add_scene_atom(label, symbol, p, 0.5f, SM::reader_values().radius_in_force, state.hidden, colour);
 }
 
 void read_bond(const Scene_Line& line, Read_State& state, bool by_species) {
@@ -145,12 +145,12 @@ void read_bond(const Scene_Line& line, Read_State& state, bool by_species) {
   float minimum = 0.0f, maximum = state.last_maximum;
   const bool all = vx::rt::read_list_from(line.rest(by_species ? "CONN" : "BOND"), first, second, minimum, maximum).ok();
   state.last_maximum = maximum;
-  if (by_species) SM::largest_bond_distance = std::max(SM::largest_bond_distance, maximum);
+  if (by_species) SM::largest_bond_distance() = std::max(SM::largest_bond_distance(), maximum);
   if (!all) return;
-  if (!line.has("RADIUS")) SM::reader_values.radius_in_force = 1.0f;
+  if (!line.has("RADIUS")) SM::reader_values().radius_in_force = 1.0f;
   std::optional<SM::Colour> colour;
-  if (line.has("COLOR")) colour = SM::reader_values.colour_in_force;
-  const float radius = SM::reader_values.radius_in_force;
+  if (line.has("COLOR")) colour = SM::reader_values().colour_in_force;
+  const float radius = SM::reader_values().radius_in_force;
   if (by_species) {
     Scene_Bonds::add_bonds_by_species(cut(first, 2), cut(second, 2), minimum, maximum, radius, state.hidden, colour);
   } else {
@@ -168,9 +168,9 @@ void read_polyhedra(const Scene_Line& line, const Read_State& state) {
     edge_colour = V3{r, g, b};
   }
   std::optional<SM::Colour> colour;
-  if (line.has("COLOR")) colour = SM::reader_values.colour_in_force;
+  if (line.has("COLOR")) colour = SM::reader_values().colour_in_force;
   Scene_Polyhedra_Groups::add_polyhedra_group(cut(label, 10), state.hidden, colour, line.has("EDGE"), edge_colour,
-                                              SM::reader_values.radius_in_force);
+                                              SM::reader_values().radius_in_force);
 }
 
 void read_cell(const Scene_Line& line, Read_State& state) {
@@ -181,9 +181,9 @@ void read_cell(const Scene_Line& line, Read_State& state) {
     CM::Set_Cell_Metrics(lengths, angles, read_cell_metrics);
     state.cell_read = true;
     Scene_Drawing::set_scene_cell(lengths, angles);
-    if (SM::scene_cell) {
-      SM::scene_cell->hidden = state.hidden;
-      SM::scene_cell->multiple = line.has("MULTIPLE");
+    if (SM::scene_cell()) {
+      SM::scene_cell()->hidden = state.hidden;
+      SM::scene_cell()->multiple = line.has("MULTIPLE");
     }
   } else {
     Scene_Drawing::set_scene_cell(V3{10.0f, 10.0f, 10.0f}, V3{90.0f, 90.0f, 90.0f});
@@ -192,18 +192,18 @@ void read_cell(const Scene_Line& line, Read_State& state) {
 
 // The items of one line that is no comment, in their fixed order.
 void read_items(const Scene_Line& line, Read_State& state, Line_Source& source, SO::Quaternion* orientation) {
-  if (line.has("MOLECULE")) SM::molecule_mode = true;
+  if (line.has("MOLECULE")) SM::molecule_mode() = true;
   if (line.has("U,V,W") || line.has("MX,MY,MZ") || line.has("SHUB")) state.magnetic.operator_list = true;
-  if (line.has("ARROW_DISP")) SM::arrow_start = SM::Arrow_From_Atom;
+  if (line.has("ARROW_DISP")) SM::arrow_start() = SM::Arrow_From_Atom;
   if (line.has("SPHERICAL")) state.magnetic.spherical = true;
   if (line.has("GROUP")) state.magnetic.group = true;
   state.hidden = line.has("NODISPLAY");
 
   if (line.has("COLOR")) {
-    SM::Colour& c = SM::reader_values.colour_in_force;
+    SM::Colour& c = SM::reader_values().colour_in_force;
     vx::rt::read_list_from(line.rest("COLOR"), c(1), c(2), c(3), c(4));
   }
-  if (line.has("RADIUS")) vx::rt::read_list_from(line.rest("RADIUS"), SM::reader_values.radius_in_force);
+  if (line.has("RADIUS")) vx::rt::read_list_from(line.rest("RADIUS"), SM::reader_values().radius_in_force);
   if (line.has("SCALE") && state.in_magnetic_block) {
     float scale = 1.0f;
     if (read_reals(line.rest("SCALE"), scale) && std::isfinite(scale)) state.magnetic.scale = scale;
@@ -306,11 +306,11 @@ void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* or
     read_items(line, state, source, orientation);
   }
   Scene_Atoms::defer_scene_list(false);
-  if (SM::atoms) Scene_Atoms::build_atoms_scene_list();
+  if (SM::atoms()) Scene_Atoms::build_atoms_scene_list();
   vx::rt::close(unit);
 
-  if (SM::molecule_mode) {
-    const V3 &lo = SM::reader_values.smallest_coordinate, &hi = SM::reader_values.largest_coordinate;
+  if (SM::molecule_mode()) {
+    const V3 &lo = SM::reader_values().smallest_coordinate, &hi = SM::reader_values().largest_coordinate;
     BX::set_scene_box(lo(1), hi(1), lo(2), hi(2), lo(3), hi(3));
   }
 }

@@ -11,8 +11,8 @@ namespace Scene_Writer {
 
 // Raised when a file was not written, left as it was after a write that succeeded; the text of the last failure,
 // at most 80 characters.
-inline bool scene_file_error = false;
-inline std::string scene_file_message;
+bool& scene_file_error();
+std::string& scene_file_message();
 
 // Background, cell, box, orientation (w, x, y, z), symmetry, atoms, bond groups, the magnetic block and the
 // polyhedra. A file the program has open on one of its units is not touched.

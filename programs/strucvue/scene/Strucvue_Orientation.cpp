@@ -4,7 +4,7 @@
 
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
-#include "Strucvue_Vectors.hpp"
+#include "vectors/Strucvue_Vectors.hpp"
 
 namespace Strucvue_Orientation {
 

@@ -20,7 +20,7 @@
 #include "kit/kit_test.hpp"
 #include "scene/Scene_Box.hpp"
 #include "programs/strucvue/scene_gl_support.hpp"
-#include "programs/strucvue/scene_lists_support.hpp"
+#include "programs/strucvue/core/scene_lists_support.hpp"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST_F(SceneBondsGl, TheAtomListsCulledGiveThePixelsOfGluSpheres) {
   Strucvue_Orientation::Quaternion q{0.8f, 0.3f, 0.5f, 0.141421f};
   const float n = std::sqrt(q(1) * q(1) + q(2) * q(2) + q(3) * q(3) + q(4) * q(4));
   for (int i = 1; i <= 4; ++i) q(i) /= n;
-  GY::quaternion_to_gl_matrix(q, VW::view.rotation);
+  GY::quaternion_to_gl_matrix(q, VW::view().rotation);
   for (const bool coarse : {false, true}) {
     if (coarse) GY::set_coarse_glyphs();
     const QImage ours = frame();
@@ -61,10 +61,10 @@ TEST_F(SceneBondsGl, TheAtomListsCulledGiveThePixelsOfGluSpheres) {
     gluQuadricNormals(quadric, GLU_SMOOTH);
     const GLuint sphere = glGenLists(1);
     glNewList(sphere, GL_COMPILE);
-    gluSphere(quadric, GY::settings.sphere_radius, GY::settings.sphere_slices, GY::settings.sphere_slices);
+    gluSphere(quadric, GY::settings().sphere_radius, GY::settings().sphere_slices, GY::settings().sphere_slices);
     glEndList();
     gluDeleteQuadric(quadric);
-    for (SM::Scene_Atom* a = SM::atoms; a; a = a->next) {
+    for (SM::Scene_Atom* a = SM::atoms(); a; a = a->next) {
       std::vector<V3> centres;
       SA::sphere_placements(*a, centres);
       glNewList(a->list, GL_COMPILE);
@@ -87,7 +87,7 @@ TEST_F(SceneBondsGl, TheAtomListsCulledGiveThePixelsOfGluSpheres) {
     EXPECT_LE(largest, 2) << "coarse " << coarse;
     glDeleteLists(sphere, 1);
     // The atom lists compiled as the viewer compiles them again, for the coarse frame.
-    for (SM::Scene_Atom* a = SM::atoms; a; a = a->next) SA::build_atom_list(*a);
+    for (SM::Scene_Atom* a = SM::atoms(); a; a = a->next) SA::build_atom_list(*a);
   }
   GY::set_fine_glyphs();
 }
@@ -158,14 +158,14 @@ TEST_F(SceneBondsGl, AtomSpheresAtTheirPlacesAndHiddenAtomsLeaveTheFrame) {
   EXPECT_NEAR(b.x0, 200 - 2.0 * ppa - 0.3 * ppa, 3);
   EXPECT_NEAR(b.x1, 200 + 3.0 * ppa + 0.3 * ppa, 3);
   // Hiding compiles only the scene list; the frame then shows no sphere of A.
-  const long atom_lists = SA::compiled.atom_lists;
+  const long atom_lists = SA::compiled().atom_lists;
   SA::set_scene_atom(1, [] {
     SA::Atom_Changes c;
     c.hidden = true;
     return c;
   }());
   EXPECT_EQ(where(frame(), green).n, 0);
-  EXPECT_EQ(SA::compiled.atom_lists, atom_lists);
+  EXPECT_EQ(SA::compiled().atom_lists, atom_lists);
   // Deleting B: its spheres leave the very next frame.
   SA::delete_scene_atom(2);
   EXPECT_EQ(where(frame(), blue).n, 0);
@@ -174,12 +174,12 @@ TEST_F(SceneBondsGl, AtomSpheresAtTheirPlacesAndHiddenAtomsLeaveTheFrame) {
 
 TEST_F(SceneBondsGl, AtomsAndBondsMadeWithoutATargetAppearOnceOneIsBound) {
   scene_lists_test::clear_scene();
-  VW::gl_bound = false;
+  VW::bind_gl(false);
   cubic_scene();
   SA::add_scene_atom("Fe1", "Fe", {0.3f, 0.5f, 0.5f}, 0.5f, 1.0f, false, Green);
   SA::add_scene_atom("O1", "O", {0.7f, 0.5f, 0.5f}, 0.5f, 1.0f, true, Blue);
   SB::add_bonds_by_labels("Fe1", "O1", 1.9f, 2.1f, 4.0f, false);
-  VW::gl_bound = true;
+  VW::bind_gl(true);
   const QImage img = frame();
   EXPECT_GT(where(img, green).n, 200) << "the iron sphere and the iron half of the bond";
   EXPECT_GT(where(img, blue).n, 50) << "the oxygen half; the oxygen sphere is hidden";

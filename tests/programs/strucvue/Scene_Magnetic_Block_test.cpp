@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "draw/Strucvue_View.hpp"
-#include "programs/strucvue/scene_lists_support.hpp"
+#include "programs/strucvue/core/scene_lists_support.hpp"
 #include "rt/units.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "scene/Element_Defaults.hpp"
@@ -40,18 +40,18 @@ using V3 = vx::rt::V3<float>;
 std::string fixture(const std::string& name) { return VX_TEST_DATA_DIR "/programs/strucvue/scene/" + name; }
 
 const SM::Scene_Magnetic_Atom& magnetic_atom(int n) {
-  const SM::Scene_Magnetic_Atom* a = SM::magnetic_atoms;
+  const SM::Scene_Magnetic_Atom* a = SM::magnetic_atoms();
   for (int k = 1; k < n; ++k) a = a->next;
   return *a;
 }
 const SM::Scene_Atom& atom(int n) {
-  const SM::Scene_Atom* a = SM::atoms;
+  const SM::Scene_Atom* a = SM::atoms();
   for (int k = 1; k < n; ++k) a = a->next;
   return *a;
 }
-std::string symm(int i) { return SM::magnetic_symmetry.mag_symm_texts[static_cast<std::size_t>(i)].trimmed(); }
+std::string symm(int i) { return SM::magnetic_symmetry().mag_symm_texts[static_cast<std::size_t>(i)].trimmed(); }
 std::string msym(int i, int set = 0) {
-  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry;
+  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
   return m.mag_msym_texts[static_cast<std::size_t>(i * m.sets + set)].trimmed();
 }
 void expect_real(const SM::Complex3& c, const V3& re, float tol = 1e-5f) {
@@ -92,7 +92,7 @@ class SceneMagneticBlock : public ::testing::Test {
 
 TEST_F(SceneMagneticBlock, CentrosymmetricLatticeDoublesTheOperators) {
   SR::read_scene_file(fixture("lattice_minus_p_doubles_operators.svz"));
-  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry;
+  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
   EXPECT_EQ(m.mag_lattice, 'P');
   ASSERT_EQ(m.mag_k_vectors.size(), 1u);
   EXPECT_EQ(m.mag_k_vectors[0], (V3{0.5f, 0.0f, 0.0f}));
@@ -116,7 +116,7 @@ TEST_F(SceneMagneticBlock, CentrosymmetricLatticeDoublesTheOperators) {
 
 TEST_F(SceneMagneticBlock, SecondMsymRunOfAnOperatorIsIgnored) {
   SR::read_scene_file(fixture("second_msym_run_ignored.svz"));
-  ASSERT_EQ(SM::magnetic_symmetry.sets, 2);
+  ASSERT_EQ(SM::magnetic_symmetry().sets, 2);
   EXPECT_EQ(msym(0, 0), "u,v,w,0.0");
   EXPECT_EQ(msym(0, 1), "-u,-v,-w,0.0");
   ASSERT_EQ(SG::magnetic_atom_count(), 1);
@@ -206,12 +206,12 @@ TEST_F(SceneMagneticBlock, OperatorListForms) {
   }
 
   SR::read_scene_file(fixture("operator_list_u_form.svz"));
-  ASSERT_EQ(SM::magnetic_symmetry.mag_symm_texts.size(), 2u);
+  ASSERT_EQ(SM::magnetic_symmetry().mag_symm_texts.size(), 2u);
   EXPECT_EQ(symm(0), "x,y,z,+1");
   EXPECT_EQ(msym(0), "u,v,w,0.0");
   EXPECT_EQ(msym(1), "-u,-v,w,0.0");
   // No ATOM line: the list's operators are the scene's group.
-  EXPECT_EQ(SM::scene_space_group->Multiplicity, 2);
+  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 2);
   ASSERT_EQ(SG::magnetic_atom_count(), 1);
   ASSERT_EQ(magnetic_atom(1).site_positions.size(), 2u);
   // The operator's time-reversal part does not change where it takes the atom.
@@ -220,7 +220,7 @@ TEST_F(SceneMagneticBlock, OperatorListForms) {
   }
 
   SR::read_scene_file(fixture("operator_list_mx_and_time_reversal.svz"));
-  ASSERT_EQ(SM::magnetic_symmetry.mag_symm_texts.size(), 3u);
+  ASSERT_EQ(SM::magnetic_symmetry().mag_symm_texts.size(), 3u);
   EXPECT_EQ(msym(0), "u,v,w,0.0");
   EXPECT_EQ(msym(1), "u,-v,w,0.0");
   EXPECT_EQ(msym(2), "-u,v,-w,0.0");
@@ -228,8 +228,8 @@ TEST_F(SceneMagneticBlock, OperatorListForms) {
 
 TEST_F(SceneMagneticBlock, MatomHoldingKIsAVectorAndTermsTakeTheColourInForce) {
   SR::read_scene_file(fixture("matom_k_and_term_colours.svz"));
-  ASSERT_EQ(SM::magnetic_symmetry.mag_k_vectors.size(), 2u);
-  EXPECT_EQ(SM::magnetic_symmetry.mag_k_vectors[1], (V3{0.0f, 0.0f, 0.0f}));
+  ASSERT_EQ(SM::magnetic_symmetry().mag_k_vectors.size(), 2u);
+  EXPECT_EQ(SM::magnetic_symmetry().mag_k_vectors[1], (V3{0.0f, 0.0f, 0.0f}));
   ASSERT_EQ(SG::magnetic_atom_count(), 2);
   const SM::Scene_Magnetic_Atom& fe = magnetic_atom(1);
   ASSERT_EQ(fe.components.size(), 3u);
@@ -286,7 +286,7 @@ TEST_F(SceneMagneticBlock, BadBlocksReadWithoutHarm) {
     SCOPED_TRACE(name);
     SR::read_scene_file(write_text(name, text));
   }
-  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry;
+  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
   SR::read_scene_file(path("k_lines.svz"));
   EXPECT_EQ(m.mag_k_vectors.size(), 24u);
   EXPECT_EQ(m.sets, 24);
@@ -301,13 +301,13 @@ TEST_F(SceneMagneticBlock, BadBlocksReadWithoutHarm) {
   EXPECT_EQ(SG::magnetic_atom_count(), 1);
   SR::read_scene_file(path("list_without_matom.svz"));
   EXPECT_EQ(SG::magnetic_atom_count(), 0);
-  EXPECT_EQ(SM::scene_space_group->Multiplicity, 2);
+  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 2);
   // A list line without its three words gives no operator; the block's end ends the list, and the MATOM line
   // after it is an atom again.
   SR::read_scene_file(path("list_closed.svz"));
   EXPECT_EQ(SA::atom_count(), 2);
   EXPECT_EQ(SG::magnetic_atom_count(), 0);
-  EXPECT_EQ(SM::scene_space_group->HM_Symbol.trimmed(), "P 1");
+  EXPECT_EQ(SM::scene_space_group()->HM_Symbol.trimmed(), "P 1");
   // A K line whose values do not read is no vector; a MATOM line whose y does not read starts no atom, and its SKP
   // line belongs to none; an SKP line that does not read is no term.
   SR::read_scene_file(path("values_unread.svz"));
@@ -329,8 +329,8 @@ TEST_F(SceneMagneticBlock, SecondBlockUsesTheSymmetryStoredForTheFirst) {
                                  "SKP 1 1 1 0 0 0 0 0 0\n}\n{\nK 0.5 0 0\nSYMM -x,-y,-z\nMSYM u,v,w,0.0\n"
                                  "MATOM Fe2 Fe 0.1 0 0\nSKP 1 1 0 1 0 0 0 0 0\n}\n"));
   ASSERT_EQ(SG::magnetic_atom_count(), 2);
-  EXPECT_EQ(SM::magnetic_symmetry.mag_symm_texts.size(), 1u);
-  EXPECT_EQ(SM::magnetic_symmetry.mag_k_vectors[0], (V3{0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(SM::magnetic_symmetry().mag_symm_texts.size(), 1u);
+  EXPECT_EQ(SM::magnetic_symmetry().mag_k_vectors[0], (V3{0.0f, 0.0f, 0.0f}));
   EXPECT_EQ(magnetic_atom(2).site_positions.size(), 2u);
 }
 
@@ -393,12 +393,12 @@ TEST_F(SceneMagneticBlock, DriftedOrientationIsWrittenAsItsUnitTurn) {
 std::string magnetic_summary() {
   std::ostringstream s;
   s.precision(6);
-  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry;
+  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
   s << "lattice '" << m.mag_lattice << "' sets " << m.sets << '\n';
   for (const V3& k : m.mag_k_vectors) s << "k " << k(1) << ' ' << k(2) << ' ' << k(3) << '\n';
   for (const auto& t : m.mag_symm_texts) s << "symm " << t.trimmed() << '\n';
   for (const auto& t : m.mag_msym_texts) s << "msym " << t.trimmed() << '\n';
-  for (const SM::Scene_Magnetic_Atom* a = SM::magnetic_atoms; a; a = a->next) {
+  for (const SM::Scene_Magnetic_Atom* a = SM::magnetic_atoms(); a; a = a->next) {
     s << "matom " << a->label.view() << a->species.view() << ' ' << a->scale << ' ' << a->group << a->envelope
       << a->edge << a->hidden << ' ' << a->site_positions.size();
     for (int k = 1; k <= 3; ++k) s << ' ' << a->position(k);
@@ -417,11 +417,11 @@ std::string magnetic_summary() {
       s << '\n';
     }
   }
-  for (const SM::Scene_Atom* a = SM::atoms; a; a = a->next) {
+  for (const SM::Scene_Atom* a = SM::atoms(); a; a = a->next) {
     s << "atom " << a->label.view() << a->symbol.view() << ' ' << a->radius << ' ' << a->hidden
       << a->colour_from_table << ' ' << a->multiplicity << '\n';
   }
-  s << "group " << SM::scene_space_group->HM_Symbol.trimmed() << ' ' << SM::scene_space_group->Multiplicity << '\n';
+  s << "group " << SM::scene_space_group()->HM_Symbol.trimmed() << ' ' << SM::scene_space_group()->Multiplicity << '\n';
   return s.str();
 }
 
@@ -510,7 +510,7 @@ TEST_F(SceneMagneticBlock, OperatorListsOfMagneticCifsMatchPymatgen) {
   for (const auto& [name, want] : files) {
     SCOPED_TRACE(name);
     SR::read_scene_file(fixture("../mcif/" + name.substr(0, name.rfind('.')) + ".svz"));
-    const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry;
+    const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
     ASSERT_EQ(m.mag_symm_texts.size(), want.size());
     std::vector<Op> ours;
     for (std::size_t i = 0; i < m.mag_symm_texts.size(); ++i) {
@@ -547,7 +547,7 @@ TEST_F(SceneMagneticBlock, OperatorListsOfMagneticCifsMatchPymatgen) {
 
 TEST_F(SceneMagneticBlock, MagneticFilesOfTheEngine) {
   SR::read_scene_file(VX_TEST_DATA_DIR "/engine/model_files/mnf2_m1.svz");
-  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry;
+  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
   EXPECT_EQ(m.mag_lattice, 'P');
   EXPECT_EQ(m.mag_symm_texts.size(), 16u);
   EXPECT_EQ(msym(1), "v,-u,-w,0.0");
@@ -570,7 +570,7 @@ TEST_F(SceneMagneticBlock, MagneticFilesOfTheEngine) {
 
   // The displacements of a mode as moments: four atoms with their own ATOM lines, arrows starting at the atoms.
   SR::read_scene_file(VX_TEST_DATA_DIR "/engine/model_files/perovskite_modes_calc_1_Irrep_GM4-.svz");
-  EXPECT_FLOAT_EQ(SM::arrow_start, SM::Arrow_From_Atom);
+  EXPECT_FLOAT_EQ(SM::arrow_start(), SM::Arrow_From_Atom);
   EXPECT_EQ(SA::atom_count(), 4);
   EXPECT_EQ(m.mag_symm_texts.size(), 8u);
   ASSERT_EQ(SG::magnetic_atom_count(), 4);

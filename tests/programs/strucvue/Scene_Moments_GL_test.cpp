@@ -15,7 +15,7 @@
 #include "kit/kit_gl_case.hpp"
 #include "kit/kit_test.hpp"
 #include "programs/strucvue/scene_gl_support.hpp"
-#include "programs/strucvue/scene_lists_support.hpp"
+#include "programs/strucvue/core/scene_lists_support.hpp"
 #include "scene/Scene_Magnetic.hpp"
 
 namespace {
@@ -38,7 +38,7 @@ class SceneMomentsGl : public scene_gl_test::Scene_Gl_Case {
 
 TEST_F(SceneMomentsGl, AnArrowAlongAStartsAtItsAtom) {
   cubic_scene();
-  SM::arrow_start = SM::Arrow_From_Atom;
+  SM::arrow_start() = SM::Arrow_From_Atom;
   Strucvue_Glyphs::build_moment_arrow_list();
   Scene_Magnetic::store_magnetic_symmetry("P", {V3{0, 0, 0}}, {"x,y,z"}, {"u,v,w,0.0"}, 1, 1, 1);
   Scene_Magnetic::Component_Input c;
@@ -55,7 +55,7 @@ TEST_F(SceneMomentsGl, AnArrowAlongAStartsAtItsAtom) {
   EXPECT_FALSE(green(QColor(img.pixel(200 - 20, 150)))) << "nothing behind the atom";
   EXPECT_TRUE(green(QColor(img.pixel(200 + 20, 150)))) << "the shaft";
   EXPECT_TRUE(green(QColor(img.pixel(static_cast<int>(200 + 1.9 * ppa), 150)))) << "the head";
-  SM::arrow_start = SM::Arrow_Centred;
+  SM::arrow_start() = SM::Arrow_Centred;
 }
 
 }  // namespace

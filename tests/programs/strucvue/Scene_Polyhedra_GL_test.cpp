@@ -14,7 +14,7 @@
 #include "kit/kit_gl_case.hpp"
 #include "kit/kit_test.hpp"
 #include "programs/strucvue/scene_gl_support.hpp"
-#include "programs/strucvue/scene_lists_support.hpp"
+#include "programs/strucvue/core/scene_lists_support.hpp"
 
 namespace {
 
@@ -47,9 +47,9 @@ class ScenePolyhedraGl : public scene_gl_test::Scene_Gl_Case {
 
 TEST_F(ScenePolyhedraGl, ATranslucentTetrahedronOverItsCentreAtomWithBlackEdges) {
   scene_lists_test::set_orthogonal_cell(5.0f, 5.0f, 5.0f);
-  SM::scene_cell->hidden = true;
+  SM::scene_cell()->hidden = true;
   Scene_Box::reset_scene_box();
-  SM::box_changed = true;
+  SM::box_changed() = true;
   // A green silicon at the middle of the field, its four oxygens 1.73 angstrom away at alternate cube corners.
   SA::add_scene_atom("Si1", "Si", {0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false, SM::Colour{0.0f, 1.0f, 0.0f, 1.0f});
   const float d = 0.2f;

@@ -18,6 +18,7 @@
 #include "kit/kit.hpp"
 #include "kit/kit_gl_case.hpp"
 #include "kit/kit_test.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Strucvue_Orientation.hpp"
@@ -49,26 +50,26 @@ class SceneView : public kit_test::Gl_Case {
     Gl_Case::SetUp();
     if (HasFatalFailure()) return;
     clear_scene();
-    VW::gl_bound = true;
-    VW::view = VW::View_State{};
-    VW::view.window_width = Width;
-    VW::view.window_height = Height;
+    VW::bind_gl(true);
+    VW::view() = VW::View_State{};
+    VW::view().window_width = Width;
+    VW::view().window_height = Height;
     VW::init_gl_state();
   }
   void TearDown() override {
     clear_scene();
-    VW::view = VW::View_State{};
-    VW::gl_bound = false;
+    VW::view() = VW::View_State{};
+    VW::bind_gl(false);
     Gl_Case::TearDown();
   }
   static void clear_scene() {
-    SM::scene_box.reset();
-    SM::scene_cell.reset();
-    SM::scene_axes.reset();
-    SM::molecule_mode = false;
-    SM::scene_centre = V3{0, 0, 0};
-    SM::scene_extent = 0.0;
-    SM::box_changed = SM::cell_changed = SM::symmetry_changed = false;
+    SM::scene_box().reset();
+    SM::scene_cell().reset();
+    SM::scene_axes().reset();
+    SM::molecule_mode() = false;
+    SM::scene_centre() = V3{0, 0, 0};
+    SM::scene_extent() = 0.0;
+    SM::box_changed() = SM::cell_changed() = SM::symmetry_changed() = false;
   }
   QImage frame() {
     K::WglSelect(K::TargetBitmap, bmp);
@@ -106,35 +107,35 @@ TEST_F(SceneView, TheViewportIsTheSquareOfTheLargerSide) {
                         {300, 400, 0, 0, {0, -50, 400, 400}},
                         {301, 400, 0, 0, {0, -49, 400, 400}}};
   for (const Case& c : cases) {
-    VW::view.window_width = c.width;
-    VW::view.window_height = c.height;
-    VW::view.pan_x = c.pan_x;
-    VW::view.pan_y = c.pan_y;
+    VW::view().window_width = c.width;
+    VW::view().window_height = c.height;
+    VW::view().pan_x = c.pan_x;
+    VW::view().pan_y = c.pan_y;
     frame();
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(vp[k], c.want[k]) << c.width << " x " << c.height << " item " << k;
   }
   // A field of 0 x 0 pixels: no frame, and the flags wait for the next one that is drawn.
-  VW::view.window_width = VW::view.window_height = 0;
-  SM::box_changed = true;
+  VW::view().window_width = VW::view().window_height = 0;
+  SM::box_changed() = true;
   frame();
-  EXPECT_TRUE(SM::box_changed);
-  VW::view.window_width = Width;
-  VW::view.window_height = Height;
-  VW::view.pan_x = VW::view.pan_y = 0;
+  EXPECT_TRUE(SM::box_changed());
+  VW::view().window_width = Width;
+  VW::view().window_height = Height;
+  VW::view().pan_x = VW::view().pan_y = 0;
   // No cell and no box: no extent, and still a frame of the background.
   const QImage empty = frame();
   EXPECT_EQ(where(empty, background).n, Width * Height);
 }
 
 TEST_F(SceneView, TheCubicCellIsASquareOfItsSizeAndTheFlagsAreClearAfterTheFrame) {
-  CL::build_cell_lists(V3{5, 5, 5}, V3{90, 90, 90});
-  SM::scene_axes->hidden = true;
-  SM::box_changed = SM::symmetry_changed = true;
-  ASSERT_TRUE(SM::cell_changed);
+  Scene_Drawing::set_scene_cell(V3{5, 5, 5}, V3{90, 90, 90});
+  SM::scene_axes()->hidden = true;
+  SM::box_changed() = SM::symmetry_changed() = true;
+  ASSERT_TRUE(SM::cell_changed());
   const QImage img = frame();
-  EXPECT_FALSE(SM::box_changed || SM::cell_changed || SM::symmetry_changed);
+  EXPECT_FALSE(SM::box_changed() || SM::cell_changed() || SM::symmetry_changed());
   const double h = 1.0 * 6.5;  // zoom x extent of the default box
   const double side = 5.0 / (2.0 * h) * Width;
   // The smoothed edges are two pixels wide: the side runs from the middle of one to the middle of the other.
@@ -152,21 +153,21 @@ TEST_F(SceneView, TheCubicCellIsASquareOfItsSizeAndTheFlagsAreClearAfterTheFrame
 
   // Along the z axis of the view the same square comes back after a turn of 90 degrees about z, now 4 wide, 8 high
   // for a cell 8 x 4: the a edge lies along the screen's y.
-  CL::build_cell_lists(V3{8, 4, 3}, V3{90, 90, 90});
+  Scene_Drawing::set_scene_cell(V3{8, 4, 3}, V3{90, 90, 90});
   const Extent flat = where(frame(), grey_line);
   const double scale = Width / (2.0 * 1.3 * 8.0);
   EXPECT_NEAR(flat.width() - Line, 8 * scale, 2.0);
   EXPECT_NEAR(flat.height() - Line, 4 * scale, 2.0);
-  SM::view_quaternion = Strucvue_Orientation::axis_angle_quaternion(90.0f, V3{0, 0, 1});
-  GY::quaternion_to_gl_matrix(SM::view_quaternion, VW::view.rotation);
+  SM::view_quaternion() = Strucvue_Orientation::axis_angle_quaternion(90.0f, V3{0, 0, 1});
+  GY::quaternion_to_gl_matrix(SM::view_quaternion(), VW::view().rotation);
   const Extent turned = where(frame(), grey_line);
   EXPECT_NEAR(turned.width() - Line, 4 * scale, 2.0);
   EXPECT_NEAR(turned.height() - Line, 8 * scale, 2.0);
-  SM::view_quaternion = Strucvue_Orientation::Quaternion{1, 0, 0, 0};
+  SM::view_quaternion() = Strucvue_Orientation::Quaternion{1, 0, 0, 0};
 }
 
 TEST_F(SceneView, TheLabelsSitAtTheTipsAndMoleculeModeHidesCellAndAxes) {
-  CL::build_cell_lists(V3{5, 5, 5}, V3{90, 90, 90});
+  Scene_Drawing::set_scene_cell(V3{5, 5, 5}, V3{90, 90, 90});
   const QImage img = frame();
   // Cartesian (x, y) to image pixels: 400 / 13 pixels an angstrom about the centre (2.5, 2.5).
   const double s = Width / (2.0 * 6.5);
@@ -196,16 +197,16 @@ TEST_F(SceneView, TheLabelsSitAtTheTipsAndMoleculeModeHidesCellAndAxes) {
     EXPECT_GT(n, 20) << "label of axis " << k + 1;
   }
 
-  SM::molecule_mode = true;
-  SM::cell_changed = true;
+  SM::molecule_mode() = true;
+  SM::cell_changed() = true;
   const QImage molecule = frame();
   EXPECT_EQ(where(molecule, background).n, Width * Height) << "neither outline nor axes";
-  EXPECT_FALSE(SM::cell_changed);
+  EXPECT_FALSE(SM::cell_changed());
 }
 
 TEST_F(SceneView, AMultipleCellDrawsOneBoxPerWholeCellOfTheBox) {
-  CL::build_cell_lists(V3{1, 1, 1}, V3{90, 90, 90});
-  SM::scene_cell->multiple = true;
+  Scene_Drawing::set_scene_cell(V3{1, 1, 1}, V3{90, 90, 90});
+  SM::scene_cell()->multiple = true;
   // Counted as the lines that reach the feedback buffer: twelve a box.
   auto boxes = [&] {
     std::vector<GLfloat> buffer(1 << 20);
@@ -248,10 +249,10 @@ TEST_F(SceneView, AMultipleCellDrawsOneBoxPerWholeCellOfTheBox) {
     BX::set_scene_box(c.box[0], c.box[1], c.box[2], c.box[3], c.box[4], c.box[5]);
     EXPECT_EQ(boxes(), c.boxes) << c.box[0] << " " << c.box[1] << " " << c.box[2] << " " << c.box[3];
   }
-  SM::scene_cell->multiple = false;
+  SM::scene_cell()->multiple = false;
   BX::set_scene_box(-1.5f, 1.5f, 0, 1, 0, 1);
   EXPECT_EQ(boxes(), 1) << "single";
-  SM::scene_cell->hidden = true;
+  SM::scene_cell()->hidden = true;
   EXPECT_EQ(boxes(), 0) << "hidden";
 }
 

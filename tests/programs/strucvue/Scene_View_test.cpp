@@ -66,10 +66,10 @@ TEST(SceneTrackball, TurnsBetweenTwoPoints) {
 }
 
 TEST(SceneTrackball, TheDragPansAndTheViewTakesTheOrientationAsAUnitQuaternion) {
-  VW::view = VW::View_State{};
+  VW::view() = VW::View_State{};
   VW::pan_view(10, 10, 25, 4);
-  EXPECT_EQ(VW::view.pan_x, 15);
-  EXPECT_EQ(VW::view.pan_y, 6);
+  EXPECT_EQ(VW::view().pan_x, 15);
+  EXPECT_EQ(VW::view().pan_y, 6);
 
   // Twice the 90 degree turn about z, and quaternions of no length or no value.
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -79,14 +79,14 @@ TEST(SceneTrackball, TheDragPansAndTheViewTakesTheOrientationAsAUnitQuaternion) 
   };
   const Case cases[] = {{{1.4142136f, 0, 0, 1.4142136f}, 0, 1}, {{0, 0, 0, 0}, 1, 0}, {{nan, 0, 0, 1}, 1, 0}};
   for (const Case& c : cases) {
-    SM::view_quaternion = c.q;
+    SM::view_quaternion() = c.q;
     Strucvue_Main::rebuild_view_rotation();
-    EXPECT_NEAR(VW::view.rotation(1), c.m11, 1e-6f) << c.q(1);
-    EXPECT_NEAR(VW::view.rotation(2), c.m21, 1e-6f) << c.q(1);
-    for (int i = 1; i <= 16; ++i) EXPECT_TRUE(std::isfinite(VW::view.rotation(i))) << i;
+    EXPECT_NEAR(VW::view().rotation(1), c.m11, 1e-6f) << c.q(1);
+    EXPECT_NEAR(VW::view().rotation(2), c.m21, 1e-6f) << c.q(1);
+    for (int i = 1; i <= 16; ++i) EXPECT_TRUE(std::isfinite(VW::view().rotation(i))) << i;
   }
-  SM::view_quaternion = Q{1, 0, 0, 0};
-  VW::view = VW::View_State{};
+  SM::view_quaternion() = Q{1, 0, 0, 0};
+  VW::view() = VW::View_State{};
 }
 
 TEST(SceneQuaternions, TheProductComposesFirstQThenPAsScipyDoes) {

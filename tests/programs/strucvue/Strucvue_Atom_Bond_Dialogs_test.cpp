@@ -191,7 +191,7 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, BondGroupsAreListedInsertedOnlyAsNewAndD
   ASSERT_EQ(SB::group_count(), 2);
   SB::add_bonds_by_species("Fe", "O", 1.8f, 2.2f, 0.5f, false);
   AB::fill_bond_dialog();
-  const SM::Bond_Group* made = SM::bond_groups->next;
+  const SM::Bond_Group* made = SM::bond_groups()->next;
   const SM::Bond_Group* direct = made->next;
   ASSERT_EQ(made->pairs.size(), direct->pairs.size());
   ASSERT_GT(made->pairs.size(), 0);
@@ -243,7 +243,7 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, PropagationVectorsAreAddedReplacedAndDel
     put_real(KD, MD::K_Fields[0], x);
     press(KD, M::Insert_K_Button);
   }
-  ASSERT_EQ(SM::magnetic_symmetry.mag_k_vectors.size(), 3u);
+  ASSERT_EQ(SM::magnetic_symmetry().mag_k_vectors.size(), 3u);
 
   choose(KD, MD::K_List, 2);
   put_real(KD, MD::K_Fields[0], 0.0f);
@@ -253,7 +253,7 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, PropagationVectorsAreAddedReplacedAndDel
   EXPECT_EQ(selection(KD, MD::K_List), 4);
   choose(KD, MD::K_List, 4);
   press(KD, M::Delete_K_Button);
-  EXPECT_EQ(SM::magnetic_symmetry.mag_k_vectors.size(), 3u) << "the new entry deletes nothing";
+  EXPECT_EQ(SM::magnetic_symmetry().mag_k_vectors.size(), 3u) << "the new entry deletes nothing";
   choose(KD, MD::K_List, 2);
   press(KD, M::Delete_K_Button);
   EXPECT_EQ(entries(KD, MD::K_List), (std::vector<std::string>{" 1-   0.500  0.000  0.500",
@@ -264,11 +264,11 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, PropagationVectorsAreAddedReplacedAndDel
   EXPECT_EQ(real(KD, MD::K_Fields[0]), -0.125f);
   EXPECT_EQ(real(KD, MD::K_Fields[2]), 0.5f);
   // A stored lattice letter selects its option; one that is none of the seven leaves the list alone.
-  SM::magnetic_symmetry.mag_lattice = 'C';
+  SM::magnetic_symmetry().mag_lattice = 'C';
   MD::fill_magnetic_dialog();
   EXPECT_EQ(K::WInfoDialog(K::CurrentDialog), M::Main_Dialog);
   EXPECT_EQ(selection(KD, MD::Lattice_List), 4);
-  SM::magnetic_symmetry.mag_lattice = 'X';
+  SM::magnetic_symmetry().mag_lattice = 'X';
   MD::fill_magnetic_dialog();
   EXPECT_EQ(selection(KD, MD::Lattice_List), 4);
 }
@@ -283,8 +283,8 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, InsertStopsAtTheTwentyFourVectorsAFileHo
     press(KD, M::Insert_K_Button);
   }
   ASSERT_EQ(SM::Max_K_Vectors, 24);
-  ASSERT_EQ(SM::magnetic_symmetry.mag_k_vectors.size(), 24u);
-  EXPECT_FLOAT_EQ(SM::magnetic_symmetry.mag_k_vectors[23](1), 0.24f) << "the first 24 are kept, the rest dropped";
+  ASSERT_EQ(SM::magnetic_symmetry().mag_k_vectors.size(), 24u);
+  EXPECT_FLOAT_EQ(SM::magnetic_symmetry().mag_k_vectors[23](1), 0.24f) << "the first 24 are kept, the rest dropped";
   const std::vector<std::string> list = entries(KD, MD::K_List);
   ASSERT_EQ(list.size(), 25u);
   EXPECT_EQ(list[23], "24-   0.240  0.000  0.500");
@@ -294,12 +294,12 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, InsertStopsAtTheTwentyFourVectorsAFileHo
   choose(KD, MD::K_List, 24);
   put_real(KD, MD::K_Fields[0], 0.75f);
   press(KD, M::Insert_K_Button);
-  EXPECT_FLOAT_EQ(SM::magnetic_symmetry.mag_k_vectors[23](1), 0.75f);
+  EXPECT_FLOAT_EQ(SM::magnetic_symmetry().mag_k_vectors[23](1), 0.75f);
   choose(KD, MD::K_List, 1);
   press(KD, M::Delete_K_Button);
-  EXPECT_EQ(SM::magnetic_symmetry.mag_k_vectors.size(), 23u);
+  EXPECT_EQ(SM::magnetic_symmetry().mag_k_vectors.size(), 23u);
   press(KD, M::Insert_K_Button);
-  EXPECT_EQ(SM::magnetic_symmetry.mag_k_vectors.size(), 24u) << "room again for one";
+  EXPECT_EQ(SM::magnetic_symmetry().mag_k_vectors.size(), 24u) << "room again for one";
 }
 
 }  // namespace

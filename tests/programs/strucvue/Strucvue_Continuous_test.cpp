@@ -77,7 +77,7 @@ TEST(Strucvue_Continuous, ReReadsOnItsTimerFollowsTheBoxFieldsAndStaysIdle) {
                                      Hold_Kick = true;
                                    },
                                    [&] {
-                                     if (Scene_Model::scene_box) box_after_change = *Scene_Model::scene_box;
+                                     if (Scene_Model::scene_box()) box_after_change = *Scene_Model::scene_box();
                                    },
                                    switch_box(0), [&] { status_off = status_text(); }},
                                   watch);

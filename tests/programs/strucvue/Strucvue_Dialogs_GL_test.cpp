@@ -28,12 +28,12 @@ class StrucvueDialogsGl : public scene_gl_test::Scene_Gl_Case {
   void SetUp() override {
     Scene_Gl_Case::SetUp();
     if (HasFatalFailure()) return;
-    GY::settings = GY::Glyph_Settings{};
+    GY::settings() = GY::Glyph_Settings{};
     load_viewer_dialogs();
   }
   void TearDown() override {
     unload_viewer_dialogs();
-    GY::settings = GY::Glyph_Settings{};
+    GY::settings() = GY::Glyph_Settings{};
     Scene_Gl_Case::TearDown();
   }
   bool continuous = false;
@@ -43,16 +43,16 @@ TEST_F(StrucvueDialogsGl, OneBoxSpinnerRecompilesTheAtomsAtTheNextFrame) {
   cubic_scene();
   SA::add_scene_atom("Fe1", "Fe", {0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
   frame();
-  const long before = SA::compiled.atom_lists;
+  const long before = SA::compiled().atom_lists;
   frame();
-  EXPECT_EQ(SA::compiled.atom_lists, before) << "a frame without a change compiles nothing";
+  EXPECT_EQ(SA::compiled().atom_lists, before) << "a frame without a change compiles nothing";
   Strucvue_Pending::refresh_dialogs();
   put_real(M::Box_Dialog, 1021, 2.0f);
   D::dialog_field_changed(M::Box_Dialog, 1021, continuous);
-  EXPECT_EQ((*SM::scene_box)(4), 2.0f);
+  EXPECT_EQ((*SM::scene_box())(4), 2.0f);
   frame();
-  EXPECT_EQ(SA::compiled.atom_lists, before + 1) << "the one atom's list again";
-  EXPECT_FALSE(SM::box_changed);
+  EXPECT_EQ(SA::compiled().atom_lists, before + 1) << "the one atom's list again";
+  EXPECT_FALSE(SM::box_changed());
 }
 
 TEST_F(StrucvueDialogsGl, TheQualityTrackbarRecompilesTheGlyphsWithinTheSettersRange) {
@@ -60,14 +60,14 @@ TEST_F(StrucvueDialogsGl, TheQualityTrackbarRecompilesTheGlyphsWithinTheSettersR
   K::WDialogSelect(M::Graphics_Dialog);
   K::WDialogPutTrackbar(D::Quality_Bar, 3);
   D::dialog_field_changed(M::Graphics_Dialog, D::Quality_Bar, continuous);
-  EXPECT_EQ(GY::settings.sphere_slices, 20);
+  EXPECT_EQ(GY::settings().sphere_slices, 20);
   K::WDialogSelect(M::Graphics_Dialog);
   K::WDialogPutTrackbar(D::Quality_Bar, 12);
   D::dialog_field_changed(M::Graphics_Dialog, D::Quality_Bar, continuous);
-  EXPECT_EQ(GY::settings.sphere_slices, 12);
-  EXPECT_EQ(GY::settings.cylinder_slices, 12);
-  EXPECT_EQ(GY::settings.arrow_slices, 12);
-  EXPECT_TRUE(glIsList(GY::atom_sphere_glyph));
+  EXPECT_EQ(GY::settings().sphere_slices, 12);
+  EXPECT_EQ(GY::settings().cylinder_slices, 12);
+  EXPECT_EQ(GY::settings().arrow_slices, 12);
+  EXPECT_TRUE(glIsList(GY::atom_sphere_glyph()));
   Strucvue_Pending::refresh_dialogs();
   EXPECT_EQ(bar(M::Graphics_Dialog, D::Quality_Bar), 12);
 }

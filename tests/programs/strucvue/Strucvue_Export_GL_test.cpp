@@ -23,7 +23,7 @@ TEST(Strucvue_Export, TheSavedPictureShowsTheSceneAndTheFieldIsDrawnAgain) {
   bool bound = false;
   const Run_Result r = run_viewer(
       {"x"}, {[&] {
-                bound = Strucvue_View::gl_bound;
+                bound = Strucvue_View::gl_bound();
                 T::answer({T::Answer_Kind::Colour, 1, {}, 1, 255 * 65536 + 64 * 256});
                 T::inject(K::CommandRequested, command(M::Cmd_Background));
                 T::answer({T::Answer_Kind::File, 1, {picture}, 1, 0});
@@ -33,7 +33,7 @@ TEST(Strucvue_Export, TheSavedPictureShowsTheSceneAndTheFieldIsDrawnAgain) {
                 T::inject(K::CommandRequested, command(M::Cmd_Export));
               },
               [&] {
-                name_after = M::State.scene_file_name.trimmed();
+                name_after = M::State().scene_file_name.trimmed();
                 T::settle();
                 field_after = T::grab(T::field_widget(M::Main_Dialog, M::Drawing_Field));
               }});
@@ -74,7 +74,7 @@ TEST(Strucvue_Export, ACentredAtomFillsTheMiddleOfThePicture) {
                                     T::answer({T::Answer_Kind::File, 1, {picture}, 1, 0});
                                     T::inject(K::CommandRequested, command(M::Cmd_Export));
                                   },
-                                  [&] { name_after = M::State.scene_file_name.trimmed(); }});
+                                  [&] { name_after = M::State().scene_file_name.trimmed(); }});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.reads, 1);
   EXPECT_EQ(name_after, "x.svz");

@@ -126,9 +126,9 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
       {M::Cmd_Show_Bonds, {"show_bond_pages"}, 0},
       {M::Cmd_Hide_Moments, {"set_magnetic_atoms_hidden(true)"}, 0},
       {M::Cmd_Show_Moments, {"set_magnetic_atoms_hidden(false)"}, 0},
-      // A read empties the magnetic lists in its reset.
-      {M::Cmd_Reload, {"delete_all_magnetic_atoms", "free_magnetic_symmetry", "refresh_dialogs"}, 0},
-      {M::Cmd_Reload + 0, {"delete_all_magnetic_atoms", "free_magnetic_symmetry", "refresh_dialogs"}, 0},
+      // A read empties the magnetic lists in its reset, inside the scene's core (its own tests show it).
+      {M::Cmd_Reload, {"refresh_dialogs"}, 0},
+      {M::Cmd_Reload + 0, {"refresh_dialogs"}, 0},
       {M::Cmd_Save, {}, 0},
       {M::Cmd_Save_Button, {}, 0},
       {M::Cmd_List_Moments, {"write_magnetic_moments"}, 0},
@@ -146,7 +146,7 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
   std::map<size_t, bool> written;
   for (size_t k = 0; k < cases.size(); ++k) {
     steps.push_back([&, k] {
-      Strucvue_Pending::Calls.clear();
+      Strucvue_Pending::Calls().clear();
       reads[k] = Scene_Reader::reads_done();
       write_file(s.path("x.svz"), "TITLE x\n");
       if (cases[k].command == M::Cmd_Close) {
@@ -160,12 +160,12 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
       if (cases[k].command == M::Cmd_About) T::inject(K::PushButton, button(M::About_Dialog, K::IDOK));
     });
     steps.push_back([&, k] {
-      seen[k] = Strucvue_Pending::Calls;
+      seen[k] = Strucvue_Pending::Calls();
       reads[k] = Scene_Reader::reads_done() - reads[k];
       written[k] = first_line(s.path("x.svz")) == "BKG  0.900  0.900  0.900  1.000";
       if (cases[k].command == M::Cmd_Close) {
-        closed_box = SM::scene_box ? (*SM::scene_box)(2) : 0.0f;
-        closed_multiplicity = SM::scene_space_group ? SM::scene_space_group->Multiplicity : 0;
+        closed_box = SM::scene_box() ? (*SM::scene_box())(2) : 0.0f;
+        closed_multiplicity = SM::scene_space_group() ? SM::scene_space_group()->Multiplicity : 0;
       }
       shown[k] = cases[k].dialog == 0 || dialog_visible(cases[k].dialog);
       if (cases[k].dialog != 0) T::inject(K::PushButton, button(cases[k].dialog, K::IDCANCEL));
@@ -205,20 +205,20 @@ TEST(Strucvue_Main, TheFileDialogsOfOpenSaveAndSaveAs) {
   std::vector<std::string> names, titles, saved_boxes;
   std::vector<float> boxes;
   auto record = [&] {
-    calls.push_back(Strucvue_Pending::Calls);
-    boxes.push_back(SM::scene_box ? (*SM::scene_box)(2) : 0.0f);
+    calls.push_back(Strucvue_Pending::Calls());
+    boxes.push_back(SM::scene_box() ? (*SM::scene_box())(2) : 0.0f);
     std::ifstream copy(s.path("copy.svz"));
     std::string line;
     while (std::getline(copy, line) && line.rfind("BOX", 0) != 0) {
     }
     saved_boxes.push_back(line);
-    names.push_back(M::State.scene_file_name.trimmed());
+    names.push_back(M::State().scene_file_name.trimmed());
     titles.push_back(T::last_file_dialog().title);
-    Strucvue_Pending::Calls.clear();
+    Strucvue_Pending::Calls().clear();
   };
   auto choose = [](int code, const std::string& path, int cmd) {
     return [=] {
-      Strucvue_Pending::Calls.clear();
+      Strucvue_Pending::Calls().clear();
       T::answer({T::Answer_Kind::File, code, {path}, 1, 0});
       T::inject(K::CommandRequested, command(cmd));
     };
@@ -242,8 +242,7 @@ TEST(Strucvue_Main, TheFileDialogsOfOpenSaveAndSaveAs) {
   EXPECT_TRUE(calls[1].empty());
   EXPECT_EQ(titles[1], "Open Strucvue files");
   EXPECT_FALSE(std::filesystem::exists(s.path("none.svz")));
-  EXPECT_EQ(calls[2],
-            (std::vector<std::string>{"delete_all_magnetic_atoms", "free_magnetic_symmetry", "refresh_dialogs"}));
+  EXPECT_EQ(calls[2], (std::vector<std::string>{"refresh_dialogs"}));
   EXPECT_EQ(boxes[2], 3.0f) << "the chosen file is read";
   EXPECT_EQ(names[2], s.path("other.svz"));
   EXPECT_TRUE(calls[3].empty());
@@ -269,10 +268,10 @@ TEST(Strucvue_Main, TheButtonsOfTheDialogsCallTheirRoutines) {
   std::vector<Step> steps;
   for (const auto& [m, name] : presses) {
     steps.push_back([&, m] {
-      Strucvue_Pending::Calls.clear();
+      Strucvue_Pending::Calls().clear();
       T::inject(K::PushButton, m);
     });
-    steps.push_back([&] { got.push_back(Strucvue_Pending::Calls.empty() ? "" : Strucvue_Pending::Calls.front()); });
+    steps.push_back([&] { got.push_back(Strucvue_Pending::Calls().empty() ? "" : Strucvue_Pending::Calls().front()); });
   }
   run_viewer({}, steps);
   ASSERT_EQ(got.size(), std::size(presses));
@@ -290,9 +289,9 @@ TEST(Strucvue_Main, TheColourDialogsScaleBy256) {
              T::inject(K::CommandRequested, command(M::Cmd_Cell_Colour));
            },
            [&] {
-             EXPECT_FALSE(SM::scene_cell.has_value());
-             SM::scene_cell = SM::Scene_Cell{};
-             cell_before = SM::scene_cell->colour;
+             EXPECT_FALSE(SM::scene_cell().has_value());
+             SM::scene_cell() = SM::Scene_Cell{};
+             cell_before = SM::scene_cell()->colour;
              T::answer({T::Answer_Kind::Colour, 1, {}, 1, 255 + 256 * 128});
              T::inject(K::CommandRequested, command(M::Cmd_Cell_Colour));
              T::answer({T::Answer_Kind::Colour, 1, {}, 1, 65536 * 255});
@@ -302,8 +301,8 @@ TEST(Strucvue_Main, TheColourDialogsScaleBy256) {
              T::inject(K::CommandRequested, command(M::Cmd_Background));
            },
            [&] {
-             cell = SM::scene_cell->colour;
-             background = SM::scene_background;
+             cell = SM::scene_cell()->colour;
+             background = SM::scene_background();
            }});
   EXPECT_EQ(r.code, 0);
   EXPECT_FLOAT_EQ(cell(1), 0.99609375f);
@@ -312,7 +311,7 @@ TEST(Strucvue_Main, TheColourDialogsScaleBy256) {
   EXPECT_FLOAT_EQ(cell(4), 1.0f);
   EXPECT_FLOAT_EQ(background(1), 0.0f);
   EXPECT_FLOAT_EQ(background(3), 0.99609375f);
-  SM::scene_cell.reset();
+  SM::scene_cell().reset();
 }
 
 TEST(Strucvue_Main, TheHideCommandsAndCloseActOnTheAtomsAndBonds) {
@@ -321,8 +320,8 @@ TEST(Strucvue_Main, TheHideCommandsAndCloseActOnTheAtomsAndBonds) {
   std::vector<std::vector<bool>> states;  // H, O, the group
   auto state = [&] {
     std::vector<bool> v;
-    for (const SM::Scene_Atom* a = SM::atoms; a; a = a->next) v.push_back(a->hidden);
-    for (const SM::Bond_Group* g = SM::bond_groups; g; g = g->next) v.push_back(g->hidden);
+    for (const SM::Scene_Atom* a = SM::atoms(); a; a = a->next) v.push_back(a->hidden);
+    for (const SM::Bond_Group* g = SM::bond_groups(); g; g = g->next) v.push_back(g->hidden);
     states.push_back(v);
   };
   std::vector<Step> steps = {[] {
@@ -353,16 +352,16 @@ TEST(Strucvue_Main, TheCellAndAxesCommandsActOnlyWhenTheyExist) {
     T::inject(K::CommandRequested, command(M::Cmd_Hide_Axes));
   }};
   steps.push_back([&] {
-    EXPECT_FALSE(SM::scene_cell.has_value()) << "nothing is created";
-    EXPECT_FALSE(SM::scene_axes.has_value());
-    SM::scene_cell = SM::Scene_Cell{};
-    SM::scene_axes = SM::Scene_Axes{};
+    EXPECT_FALSE(SM::scene_cell().has_value()) << "nothing is created";
+    EXPECT_FALSE(SM::scene_axes().has_value());
+    SM::scene_cell() = SM::Scene_Cell{};
+    SM::scene_axes() = SM::Scene_Axes{};
   });
   for (int c : {M::Cmd_Multiple_Cells, M::Cmd_Hide_Cell, M::Cmd_Single_Cell, M::Cmd_Hide_Axes, M::Cmd_Show_Axes}) {
     steps.push_back([c] { T::inject(K::CommandRequested, command(c)); });
     steps.push_back([&] {
-      states.push_back({SM::scene_cell->hidden, SM::scene_cell->multiple});
-      states.push_back({SM::scene_axes->hidden, false});
+      states.push_back({SM::scene_cell()->hidden, SM::scene_cell()->multiple});
+      states.push_back({SM::scene_axes()->hidden, false});
     });
   }
   run_viewer({}, steps);
@@ -370,8 +369,8 @@ TEST(Strucvue_Main, TheCellAndAxesCommandsActOnlyWhenTheyExist) {
                                                        {false, false}, {false, false}, {false, false}, {true, false},
                                                        {false, false}, {false, false}};
   EXPECT_EQ(states, expected);
-  SM::scene_cell.reset();
-  SM::scene_axes.reset();
+  SM::scene_cell().reset();
+  SM::scene_axes().reset();
 }
 
 TEST(Strucvue_Main, ZoomShiftAndTurnDrags) {
@@ -392,7 +391,7 @@ TEST(Strucvue_Main, ZoomShiftAndTurnDrags) {
     };
   };
   auto watch = [&](int itype, const K::Win_Message&) {
-    if (itype == K::MouseButDown || itype == K::MouseButUp) slices.push_back(GY::settings.sphere_slices);
+    if (itype == K::MouseButDown || itype == K::MouseButUp) slices.push_back(GY::settings().sphere_slices);
   };
   const Run_Result r = run_viewer(
       {},
@@ -401,32 +400,32 @@ TEST(Strucvue_Main, ZoomShiftAndTurnDrags) {
          T::inject(K::MouseButDown, pointer(100, 100));
          T::inject(K::MouseMove, pointer(120, 100));
        },
-       [&] { zooms.push_back(VW::view.zoom); },
+       [&] { zooms.push_back(VW::view().zoom); },
        [&] { T::inject(K::MouseMove, pointer(140, 100)); },
-       [&] { zooms.push_back(VW::view.zoom); },
+       [&] { zooms.push_back(VW::view().zoom); },
        [&] { T::inject(K::MouseMove, pointer(140, 110)); },
        [&] {
-         zooms.push_back(VW::view.zoom);
+         zooms.push_back(VW::view().zoom);
          T::inject(K::MouseButUp, pointer(140, 110));
          // A move after the release drags nothing.
          T::inject(K::MouseMove, pointer(150, 150));
        },
-       [&] { zooms.push_back(VW::view.zoom); },
+       [&] { zooms.push_back(VW::view().zoom); },
        mode(M::Mouse_Shift),
        [&] {
          T::inject(K::MouseButDown, pointer(50, 50));
          T::inject(K::MouseMove, pointer(60, 60));
        },
        [&] {
-         pans.push_back({VW::view.pan_x, VW::view.pan_y});
+         pans.push_back({VW::view().pan_x, VW::view().pan_y});
          T::inject(K::MouseButUp, pointer(60, 60));
          T::inject(K::PushButton, button(M::Main_Dialog, M::Pan_Reset_Button));
        },
-       [&] { pans.push_back({VW::view.pan_x, VW::view.pan_y}); },
+       [&] { pans.push_back({VW::view().pan_x, VW::view().pan_y}); },
        mode(M::Mouse_Turn),
        [&] {
-         before = SM::view_quaternion;
-         const int w = VW::view.window_width, h = VW::view.window_height;
+         before = SM::view_quaternion();
+         const int w = VW::view().window_width, h = VW::view().window_height;
          vx::rt::V3<float> p0, p1;
          VW::trackball_point(w / 2, h / 2, w, h, p0);
          VW::trackball_point(w / 2 + 30, h / 2 - 10, w, h, p1);
@@ -437,9 +436,9 @@ TEST(Strucvue_Main, ZoomShiftAndTurnDrags) {
          T::inject(K::MouseMove, pointer(w / 2 + 30, h / 2 - 10));
        },
        [&] {
-         after = SM::view_quaternion;
-         rotation = VW::view.rotation;
-         inverse = VW::view.inverse_rotation;
+         after = SM::view_quaternion();
+         rotation = VW::view().rotation;
+         inverse = VW::view().inverse_rotation;
          T::inject(K::MouseButUp, pointer(0, 0));
        }},
       watch);
@@ -473,13 +472,13 @@ TEST(Strucvue_Main, OneEditorAtATimeAndItsCloseBoxClearsTheFlag) {
   std::string editor_title, box_text;
   run_viewer({"x"}, {[&] { T::inject(K::CommandRequested, command(M::Cmd_Edit)); },
                      [&] {
-                       open_after_one = M::State.editor_open;
+                       open_after_one = M::State().editor_open;
                        editor_title = T::window_widget(1) ? T::window_widget(1)->windowTitle().toStdString() : "";
                        T::inject(K::CommandRequested, command(M::Cmd_Edit));
                      },
                      [&] {
                        second_window = T::window_widget(2) != nullptr;
-                       Strucvue_Pending::Calls.clear();
+                       Strucvue_Pending::Calls().clear();
                        T::answer_box(1);
                        T::inject(K::CommandRequested, command(M::Cmd_Save));
                      },
@@ -490,7 +489,7 @@ TEST(Strucvue_Main, OneEditorAtATimeAndItsCloseBoxClearsTheFlag) {
                        close.win = 1;
                        T::inject(K::CloseRequest, close);
                      },
-                     [&] { open_after_close = M::State.editor_open; }});
+                     [&] { open_after_close = M::State().editor_open; }});
   EXPECT_TRUE(open_after_one);
   EXPECT_EQ(editor_title, "Edition of file: x.svz");
   EXPECT_FALSE(second_window);
@@ -541,7 +540,7 @@ TEST(Strucvue_Main, KeysStrayPointersAndATinyFieldDoNoHarm) {
     T::inject(K::MouseButUp, pointer(1, 1));
   }});
   EXPECT_EQ(r.code, 0);
-  EXPECT_FALSE(M::State.dragging);
+  EXPECT_FALSE(M::State().dragging);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "draw/Strucvue_Glyphs.hpp"
 #include "scene/Strucvue_Orientation.hpp"
-#include "Strucvue_Vectors.hpp"
+#include "vectors/Strucvue_Vectors.hpp"
 
 namespace {
 

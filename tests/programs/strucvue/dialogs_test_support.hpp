@@ -15,7 +15,7 @@
 #include "draw/Strucvue_View.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
-#include "programs/strucvue/scene_lists_support.hpp"
+#include "programs/strucvue/core/scene_lists_support.hpp"
 #include "rt/text.hpp"
 #include "scene/Scene_Magnetic.hpp"
 #include "Strucvue_Main.hpp"
@@ -33,9 +33,9 @@ inline void load_viewer_dialogs() {
   scene_lists_test::clear_scene();
   Scene_Magnetic::delete_all_magnetic_atoms();
   Scene_Magnetic::free_magnetic_symmetry();
-  Strucvue_Glyphs::settings = Strucvue_Glyphs::Glyph_Settings{};
-  Strucvue_View::lighting = Strucvue_View::Lighting{};
-  M::State = M::Program_State{};
+  Strucvue_Glyphs::settings() = Strucvue_Glyphs::Glyph_Settings{};
+  Strucvue_View::lighting() = Strucvue_View::Lighting{};
+  M::State() = M::Program_State{};
   Strucvue_Resources::register_resources();
   K::WDialogLoad(M::Main_Dialog);
   M::load_dialogs();

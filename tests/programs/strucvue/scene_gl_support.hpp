@@ -13,7 +13,7 @@
 #include "kit/kit.hpp"
 #include "kit/kit_gl_case.hpp"
 #include "kit/kit_test.hpp"
-#include "programs/strucvue/scene_lists_support.hpp"
+#include "programs/strucvue/core/scene_lists_support.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Magnetic.hpp"
 #include "scene/Scene_Model.hpp"
@@ -33,17 +33,17 @@ class Scene_Gl_Case : public kit_test::Gl_Case {
   void SetUp() override {
     Gl_Case::SetUp();
     if (HasFatalFailure()) return;
-    Strucvue_View::gl_bound = true;
+    Strucvue_View::bind_gl(true);
     empty_scene();
-    Strucvue_View::view = Strucvue_View::View_State{};
-    Strucvue_View::view.window_width = Width;
-    Strucvue_View::view.window_height = Height;
+    Strucvue_View::view() = Strucvue_View::View_State{};
+    Strucvue_View::view().window_width = Width;
+    Strucvue_View::view().window_height = Height;
     Strucvue_View::init_gl_state();
   }
   void TearDown() override {
     empty_scene();
-    Strucvue_View::view = Strucvue_View::View_State{};
-    Strucvue_View::gl_bound = false;
+    Strucvue_View::view() = Strucvue_View::View_State{};
+    Strucvue_View::bind_gl(false);
     Gl_Case::TearDown();
   }
   static void empty_scene() {
@@ -74,9 +74,9 @@ class Scene_Gl_Case : public kit_test::Gl_Case {
   // middle of the field, pixel (200, 150), and the half side of the 400-pixel square 1.3 x 5 angstrom.
   static void cubic_scene() {
     scene_lists_test::set_orthogonal_cell(5.0f, 5.0f, 5.0f);
-    Scene_Model::scene_cell->hidden = true;
+    Scene_Model::scene_cell()->hidden = true;
     Scene_Box::reset_scene_box();
-    Scene_Model::box_changed = true;
+    Scene_Model::box_changed() = true;
   }
 };
 

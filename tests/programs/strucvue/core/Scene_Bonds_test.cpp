@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "draw/Scene_Cell.hpp"
-#include "draw/Strucvue_Glyphs.hpp"
-#include "programs/strucvue/scene_lists_support.hpp"
+#include "programs/strucvue/core/scene_lists_support.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Bond_Search.hpp"
 #include "scene/Element_Defaults.hpp"
 
@@ -103,7 +102,7 @@ class SceneBonds : public ::testing::Test {
   void SetUp() override { scene_lists_test::clear_scene(); }
   void TearDown() override { scene_lists_test::clear_scene(); }
   static SM::Bond_Group& group(int n) {
-    SM::Bond_Group* g = SM::bond_groups;
+    SM::Bond_Group* g = SM::bond_groups();
     for (int k = 1; k < n; ++k) g = g->next;
     return *g;
   }
@@ -119,7 +118,7 @@ TEST_P(SceneBondsReference, QuartzAndAnFm3mSceneAgainstPymatgen) {
     const Reference_Scene& rs = scenes[static_cast<size_t>(GetParam())];
     SCOPED_TRACE(rs.name);
     scene_lists_test::clear_scene();
-    Scene_Cell::build_cell_lists(rs.lengths, rs.angles);
+    Scene_Drawing::set_scene_cell(rs.lengths, rs.angles);
     BX::set_scene_space_group(rs.group);
     for (size_t k = 0; k < rs.atoms.size(); ++k) {
       SA::add_scene_atom(rs.atoms[k].first, rs.atoms[k].second, rs.positions[k], 0.5f, 1.0f, false);
@@ -163,7 +162,7 @@ TEST_P(SceneBondsReference, QuartzAndAnFm3mSceneAgainstPymatgen) {
 INSTANTIATE_TEST_SUITE_P(Slices, SceneBondsReference, ::testing::Range(0, 2));
 
 TEST_F(SceneBonds, EverySiliconPositionStartsFourBondsInSiliconAndOxygenColours) {
-  Scene_Cell::build_cell_lists(V3{4.9134f, 4.9134f, 5.4052f}, V3{90.0f, 90.0f, 120.0f});
+  Scene_Drawing::set_scene_cell(V3{4.9134f, 4.9134f, 5.4052f}, V3{90.0f, 90.0f, 120.0f});
   BX::set_scene_space_group("P 32 2 1");
   // Silicon on the two-fold axis (3a), oxygen on a general position.
   SA::add_scene_atom("Si1", "Si", {0.4697f, 0.0f, 2.0f / 3.0f}, 0.5f, 1.11f, false);
@@ -177,7 +176,7 @@ TEST_F(SceneBonds, EverySiliconPositionStartsFourBondsInSiliconAndOxygenColours)
   EXPECT_FALSE(g.own_colour);
   EXPECT_EQ(g.pairs(1).first_colour, Element_Defaults::element_colour("Si"));
   EXPECT_EQ(g.pairs(1).second_colour, Element_Defaults::element_colour("O "));
-  const SM::Scene_Atom& si = *SM::atoms;
+  const SM::Scene_Atom& si = *SM::atoms();
   ASSERT_EQ(si.multiplicity, 3);
   std::map<int, int> starts;
   bool shifted = false;
@@ -228,7 +227,7 @@ TEST_F(SceneBonds, OneAtomWithItselfAndTheEmptyRange) {
     ASSERT_EQ(p3(1).multiplicity, 3);
     const vx::rt::Mat<float>& e = p3(1).equivalent_positions;
     // The side: the shortest copy of 2 - 1 in a hexagonal cell, where the three-fold turn keeps lengths.
-    Scene_Cell::build_cell_lists(V3{5.0f, 5.0f, 5.0f}, V3{90.0f, 90.0f, 120.0f});
+    Scene_Drawing::set_scene_cell(V3{5.0f, 5.0f, 5.0f}, V3{90.0f, 90.0f, 120.0f});
     float side = 1e30f;
     for (int t1 = -1; t1 <= 1; ++t1) {
       for (int t2 = -1; t2 <= 1; ++t2) {
@@ -296,7 +295,7 @@ TEST_F(SceneBonds, OneAtomWithItselfAndTheEmptyRange) {
   BS::search_bond_pairs(o, vx::rt::Vec<SM::Scene_Atom>{}, 0.0f, 9.0f, pairs, true);
   EXPECT_EQ(pairs.size(), 0);
   // No cell: distances on the fractional differences.
-  SM::scene_cell.reset();
+  SM::scene_cell().reset();
   BS::search_bond_pairs(o1, o1, 0.69f, 0.70f, pairs, false);
   EXPECT_EQ(segments(pairs(1)).size(), 1u);
 }
@@ -337,16 +336,16 @@ TEST_F(SceneBonds, HalfCylindersInTheBoxAndACellChangedAlone) {
   // A cell changed alone: the same pairs, every end at its new Cartesian place, no new search.
   const vx::rt::Mat<float> kept = g.pairs(1).segments;
   scene_lists_test::set_orthogonal_cell(4.0f, 2.0f, 2.0f);
-  SM::cell_changed = true;
-  SB::compiled = SB::Compile_Record{};
+  SM::cell_changed() = true;
+  SB::compiled() = SB::Compile_Record{};
   SB::draw_bonds();
-  EXPECT_EQ(SB::compiled.group_lists, 1);
+  EXPECT_EQ(SB::compiled().group_lists, 1);
   EXPECT_EQ(g.pairs(1).segments, kept);
   SB::half_cylinders(g, halves);
   ASSERT_EQ(halves.size(), 2u);
   EXPECT_NEAR(halves[0].start(1), 0.8f, 1e-6f);
   EXPECT_NEAR(halves[0].length, 1.0f, 1e-6f) << "a bond of 2 angstrom: halves of length 1";
-  EXPECT_NEAR(halves[0].radius * static_cast<float>(Strucvue_Glyphs::settings.cylinder_radius), 0.05f, 1e-7f);
+  EXPECT_NEAR(halves[0].radius, 1.0f, 2e-6f) << "RADIUS 1: the cylinder glyph at its own radius";
   // A second end just outside the box (1.16 with xmax 1.15) is not drawn, though the first is inside.
   scene_lists_test::clear_scene();
   SM::Bond_Group edge;
@@ -408,30 +407,30 @@ TEST_F(SceneBonds, ReadingListingHidingRemovingAndTheBondsAroundACentre) {
   // distance leaves its group out.
   vx::rt::Vec<SM::Bond_Pair> around;
   bool found = false;
-  SM::largest_bond_distance = 2.5f;
+  SM::largest_bond_distance() = 2.5f;
   SB::collect_centre_bonds("O1", around, found);
   EXPECT_TRUE(found);
   ASSERT_EQ(around.size(), 2);
   EXPECT_EQ(around(1).segments, group(3).pairs(1).segments);
   EXPECT_EQ(around(2).segments, group(5).pairs(1).segments);
-  SM::largest_bond_distance = 2.0f;
+  SM::largest_bond_distance() = 2.0f;
   SB::collect_centre_bonds("O1", around, found);
   EXPECT_EQ(around.size(), 1);
   SB::collect_centre_bonds("Cu1", around, found);
   EXPECT_FALSE(found);
   EXPECT_EQ(around.size(), 0);
   // Hiding compiles the scene list alone; removal compiles it again at once.
-  SB::compiled = SB::Compile_Record{};
+  SB::compiled() = SB::Compile_Record{};
   SB::set_bonds_hidden(true);
-  EXPECT_EQ(SB::compiled.group_lists, 0);
-  EXPECT_EQ(SB::compiled.scene_lists, 1);
-  EXPECT_TRUE(SB::compiled.scene_list_groups.empty());
+  EXPECT_EQ(SB::compiled().group_lists, 0);
+  EXPECT_EQ(SB::compiled().scene_lists, 1);
+  EXPECT_TRUE(SB::compiled().scene_list_groups.empty());
   SB::set_bonds_hidden(false);
   const SM::Bond_Group* third = &group(3);
   SB::delete_bond_group(2);
-  EXPECT_EQ(SB::compiled.scene_lists, 3);
-  EXPECT_EQ(SB::compiled.scene_list_groups.size(), 4u);
-  EXPECT_EQ(SB::compiled.scene_list_groups[1], third);
+  EXPECT_EQ(SB::compiled().scene_lists, 3);
+  EXPECT_EQ(SB::compiled().scene_list_groups.size(), 4u);
+  EXPECT_EQ(SB::compiled().scene_list_groups[1], third);
   SB::delete_bond_group(0);
   SB::delete_bond_group(5);
   EXPECT_EQ(SB::group_count(), 4);

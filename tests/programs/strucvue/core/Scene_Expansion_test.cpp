@@ -80,7 +80,7 @@ TEST(Element_Defaults, TheCasesOfLookAlikeAndUnlistedSymbols) {
 
 class Expansion : public ::testing::Test {
  protected:
-  void TearDown() override { SM::molecule_mode = false; }
+  void TearDown() override { SM::molecule_mode() = false; }
   static CS::Space_Group group(const std::string& symbol) {
     CS::Space_Group g;
     CS::Set_SpaceGroup(symbol, g);
@@ -192,12 +192,12 @@ TEST_F(Expansion, ReductionMoleculesGeneralPositionsAndBadInput) {
   AE::expand_atom_positions(again, group("P 1"));
   EXPECT_EQ(again.multiplicity, 1);
   EXPECT_EQ(again.position, crystal.position);
-  SM::molecule_mode = true;
+  SM::molecule_mode() = true;
   const SM::Scene_Atom molecule = expand({1.25f, -0.5f, 3.0f}, pm3m);
   EXPECT_EQ(molecule.position, (V3{1.25f, -0.5f, 3.0f}));
   EXPECT_EQ(molecule.multiplicity, 1);
   EXPECT_EQ(positions(molecule), std::vector<V3>{(V3{1.25f, -0.5f, 3.0f})});
-  SM::molecule_mode = false;
+  SM::molecule_mode() = false;
   // A group without operators counts as P 1; NaN and huge coordinates take no read outside an array.
   EXPECT_EQ(expand({0.2f, 0.3f, 0.4f}, CS::Space_Group{}).multiplicity, 1);
   const float nan = std::nanf("");

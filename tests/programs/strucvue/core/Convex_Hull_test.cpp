@@ -53,7 +53,7 @@ struct Hull_Summary {
 // Volume by the divergence sum of the oriented triangles, area by their cross products, in double precision.
 Hull_Summary summarise() {
   Hull_Summary s;
-  walk(CH::faces, [&](const CH::Hull_Face& f) {
+  walk(CH::face_head(), [&](const CH::Hull_Face& f) {
     const P3 a = d3(f.vertices[0]->coordinates), b = d3(f.vertices[1]->coordinates),
              c = d3(f.vertices[2]->coordinates);
     s.volume += dot(a, cross(b, c)) / 6.0;
@@ -62,19 +62,19 @@ Hull_Summary summarise() {
     for (const CH::Hull_Vertex* v : f.vertices) s.corners.insert(d3(v->coordinates));
     ++s.faces;
   });
-  walk(CH::edges, [&](const CH::Hull_Edge& e) {
+  walk(CH::edge_head(), [&](const CH::Hull_Edge& e) {
     ++s.edges;
     if (!e.adjacent_faces[0] || !e.adjacent_faces[1]) s.two_faces_per_edge = false;
     if (CH::Edge_Drawn(e)) ++s.drawn_edges;
   });
-  walk(CH::vertices, [&](const CH::Hull_Vertex&) { ++s.vertices; });
+  walk(CH::vertex_head(), [&](const CH::Hull_Vertex&) { ++s.vertices; });
   return s;
 }
 
 // The smallest of (p - a) . n / |n| over faces and points: no point lies outside a face, seen from outside.
 double worst_outside(const std::vector<P3>& points) {
   double worst = 0.0;
-  walk(CH::faces, [&](const CH::Hull_Face& f) {
+  walk(CH::face_head(), [&](const CH::Hull_Face& f) {
     const P3 a = d3(f.vertices[0]->coordinates), b = d3(f.vertices[1]->coordinates),
              c = d3(f.vertices[2]->coordinates);
     const P3 n = cross(sub(b, a), sub(c, b));
@@ -129,7 +129,7 @@ TEST(ConvexHull, TwoHundredSetsAgainstQhull) {
   for (const Reference_Set& r : sets) {
     SCOPED_TRACE(r.name + " of " + std::to_string(r.points.size()) + " points");
     ASSERT_TRUE(CH::Build_Convex_Hull(to_mat(r.points)));
-    EXPECT_FALSE(CH::Err_Hull) << CH::Err_Hull_Mess.trimmed();
+    EXPECT_FALSE(CH::hull_failed()) << CH::hull_message().trimmed();
     const Hull_Summary s = summarise();
     std::set<P3> expected;
     for (int i : r.vertices) expected.insert(r.points[static_cast<size_t>(i) - 1]);
@@ -187,9 +187,9 @@ TEST(ConvexHull, ThePolyhedraAndTheDegenerateSets) {
     EXPECT_EQ(s.edges, c.edges);
     EXPECT_EQ(s.drawn_edges, c.drawn_edges);
     EXPECT_EQ(s.vertices, c.vertices);
-    EXPECT_EQ(CH::Err_Hull, c.message != nullptr);
+    EXPECT_EQ(CH::hull_failed(), c.message != nullptr);
     if (c.message) {
-      EXPECT_EQ(CH::Err_Hull_Mess.trimmed(), std::string(c.message));
+      EXPECT_EQ(CH::hull_message().trimmed(), std::string(c.message));
     } else {
       EXPECT_LT(worst_outside(c.points), 1e-6);
     }
@@ -200,7 +200,7 @@ TEST(ConvexHull, CubeDrawsItsTwelveEdgesAndNoDiagonal) {
   const std::vector<P3> cube{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
   ASSERT_TRUE(CH::Build_Convex_Hull(to_mat(cube)));
   int drawn = 0;
-  walk(CH::edges, [&](const CH::Hull_Edge& e) {
+  walk(CH::edge_head(), [&](const CH::Hull_Edge& e) {
     const P3 d = sub(d3(e.end_points[0]->coordinates), d3(e.end_points[1]->coordinates));
     const bool cube_edge = std::fabs(dot(d, d) - 1.0) < 1e-9;
     EXPECT_EQ(CH::Edge_Drawn(e), cube_edge);
@@ -214,7 +214,7 @@ TEST(ConvexHull, EveryTetrahedronFaceTurnsAwayFromItsOppositeCorner) {
   for (const std::vector<P3>& t : {std::vector<P3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
                                    std::vector<P3>{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}}}) {
     ASSERT_TRUE(CH::Build_Convex_Hull(to_mat(t)));
-    walk(CH::faces, [&](const CH::Hull_Face& f) {
+    walk(CH::face_head(), [&](const CH::Hull_Face& f) {
       int opposite = 10;
       for (int k = 1; k <= 4; ++k) {
         if (f.vertices[0]->number != k && f.vertices[1]->number != k && f.vertices[2]->number != k) opposite = k;
@@ -243,11 +243,11 @@ TEST(ConvexHull, ASecondCallHoldsOnlyTheSecondHullAndARefusalNone) {
   for (const P3& p : s.corners) EXPECT_GE(p[0], 5.0);
   // A refused set empties the lists as well; the message stays until the next refusal.
   EXPECT_FALSE(CH::Build_Convex_Hull(vx::rt::Mat<float>(2, 6)));
-  EXPECT_EQ(CH::Err_Hull_Mess.trimmed(), " Points not of dimension 3");
+  EXPECT_EQ(CH::hull_message().trimmed(), " Points not of dimension 3");
   EXPECT_EQ(CH::face_count() + CH::edge_count() + CH::vertex_count(), 0);
   ASSERT_TRUE(CH::Build_Convex_Hull(to_mat({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}, {5, 5, 6}})));
-  EXPECT_FALSE(CH::Err_Hull);
-  EXPECT_EQ(CH::Err_Hull_Mess.trimmed(), " Points not of dimension 3");
+  EXPECT_FALSE(CH::hull_failed());
+  EXPECT_EQ(CH::hull_message().trimmed(), " Points not of dimension 3");
 }
 
 TEST(ConvexHull, TenThousandRandomPointsEndWithAClosedHull) {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "draw/Scene_Cell.hpp"
 #include "hull/chull3D.hpp"
-#include "programs/strucvue/scene_lists_support.hpp"
+#include "programs/strucvue/core/scene_lists_support.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Polyhedra.hpp"
 #include "scene/Scene_Polyhedra_Groups.hpp"
 
@@ -33,7 +33,7 @@ class ScenePolyhedra : public ::testing::Test {
   void SetUp() override { scene_lists_test::clear_scene(); }
   void TearDown() override { scene_lists_test::clear_scene(); }
   static SM::Polyhedra_Group& group(int n) {
-    SM::Polyhedra_Group* g = SM::polyhedra_groups;
+    SM::Polyhedra_Group* g = SM::polyhedra_groups();
     for (int k = 1; k < n; ++k) g = g->next;
     return *g;
   }
@@ -45,18 +45,18 @@ class ScenePolyhedra : public ::testing::Test {
   }
   static double hull_volume() {
     double v = 0.0;
-    const CH::Hull_Face* f = CH::faces;
+    const CH::Hull_Face* f = CH::face_head();
     do {
       const V3 &a = f->vertices[0]->coordinates, &b = f->vertices[1]->coordinates, &c = f->vertices[2]->coordinates;
       const double ax = a(1), ay = a(2), az = a(3), bx = b(1), by = b(2), bz = b(3), cx = c(1), cy = c(2), cz = c(3);
       v += (ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx)) / 6.0;
       f = f->next;
-    } while (f != CH::faces);
+    } while (f != CH::face_head());
     return v;
   }
   // An iron atom in a cubic cell of 4 angstrom with ligands at 2 angstrom along the given axes (P 1).
   static void iron_scene(const std::vector<std::pair<const char*, V3>>& ligands) {
-    Scene_Cell::build_cell_lists(V3{4.0f, 4.0f, 4.0f}, V3{90.0f, 90.0f, 90.0f});
+    Scene_Drawing::set_scene_cell(V3{4.0f, 4.0f, 4.0f}, V3{90.0f, 90.0f, 90.0f});
     BX::set_scene_space_group("P 1");
     SA::add_scene_atom("Fe1", "Fe", V3{0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
     int k = 0;
@@ -114,7 +114,7 @@ bool same_site(const V3& a, const V3& b) {
 TEST_F(ScenePolyhedra, EverySiliconOfQuartzGetsItsOxygenTetrahedron) {
   const std::vector<Quartz_Centre> want = read_quartz();
   ASSERT_EQ(want.size(), 3u);
-  Scene_Cell::build_cell_lists(V3{4.9134f, 4.9134f, 5.4052f}, V3{90.0f, 90.0f, 120.0f});
+  Scene_Drawing::set_scene_cell(V3{4.9134f, 4.9134f, 5.4052f}, V3{90.0f, 90.0f, 120.0f});
   BX::set_scene_space_group("P 32 2 1");
   SA::add_scene_atom("Si1", "Si", {0.4697f, 0.0f, 2.0f / 3.0f}, 0.5f, 1.11f, false);
   SA::add_scene_atom("O1", "O", {0.4135f, 0.2669f, 0.7857667f}, 0.5f, 1.26f, false);
@@ -127,7 +127,7 @@ TEST_F(ScenePolyhedra, EverySiliconOfQuartzGetsItsOxygenTetrahedron) {
   const SM::Polyhedra_Record& r = result(1);
   ASSERT_EQ(r.centre_positions.cols(), 3);
   EXPECT_EQ(r.ligand_count, 4);
-  EXPECT_EQ(r.face_colour, SM::atoms->colour);  // the silicon's own colour
+  EXPECT_EQ(r.face_colour, SM::atoms()->colour);  // the silicon's own colour
   for (int p = 1; p <= 3; ++p) {
     const V3 c{r.centre_positions(1, p), r.centre_positions(2, p), r.centre_positions(3, p)};
     SCOPED_TRACE("position " + std::to_string(p));
@@ -196,13 +196,13 @@ TEST_F(ScenePolyhedra, GroupsThatGiveNoPolyhedron) {
   EXPECT_EQ(result(1).ligand_count, 4);  // each oxygen and its image
   EXPECT_EQ(result(1).face_colour, (SM::Colour{0.2f, 0.4f, 0.6f, 0.5f}));
   hull_of(result(1), 1);
-  EXPECT_EQ(CH::Err_Hull_Mess.trimmed(), "The Hull is coplanar.");
+  EXPECT_EQ(CH::hull_message().trimmed(), "The Hull is coplanar.");
   SG::add_polyhedra_group("Co1", false);
   EXPECT_EQ(SG::group_count(), 0);
 }
 
 TEST_F(ScenePolyhedra, AnEmptyBondPairIsNoLigandOfACentreAtTheOrigin) {
-  Scene_Cell::build_cell_lists(V3{4.0f, 4.0f, 4.0f}, V3{90.0f, 90.0f, 90.0f});
+  Scene_Drawing::set_scene_cell(V3{4.0f, 4.0f, 4.0f}, V3{90.0f, 90.0f, 90.0f});
   BX::set_scene_space_group("P 1");
   SA::add_scene_atom("Fe1", "Fe", V3{0.0f, 0.0f, 0.0f}, 0.5f, 1.0f, false);
   SA::add_scene_atom("O1", "O", V3{0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
@@ -223,7 +223,7 @@ class PolyhedraGroups : public ScenePolyhedra {
  protected:
   void SetUp() override {
     ScenePolyhedra::SetUp();
-    Scene_Cell::build_cell_lists(V3{10.0f, 10.0f, 10.0f}, V3{90.0f, 90.0f, 90.0f});
+    Scene_Drawing::set_scene_cell(V3{10.0f, 10.0f, 10.0f}, V3{90.0f, 90.0f, 90.0f});
     BX::set_scene_space_group("P 1");
     SA::add_scene_atom("Fe1", "Fe", V3{0.9f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
     SA::add_scene_atom("Fe2", "Fe", V3{0.1f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
@@ -231,7 +231,7 @@ class PolyhedraGroups : public ScenePolyhedra {
     SA::add_scene_atom("O2", "O", V3{0.1f, 0.5f, 0.7f}, 0.5f, 1.0f, false);
     SB::add_bonds_by_species("Fe", "O", 1.5f, 2.1f, 1.0f, false);
     ASSERT_EQ(SB::group_count(), 1);
-    SM::box_changed = SM::cell_changed = SM::symmetry_changed = false;
+    SM::box_changed() = SM::cell_changed() = SM::symmetry_changed() = false;
   }
   static std::vector<int> placed_x(const SM::Polyhedra_Group& g) {
     std::vector<SG::Placement> out;
@@ -274,18 +274,18 @@ TEST_F(PolyhedraGroups, HiddenRepeatedAndRemovedGroups) {
   SG::add_polyhedra_group("Fe1", false);
   SG::add_polyhedra_group("Fe2", false);
   ASSERT_EQ(SG::group_count(), 3);
-  EXPECT_EQ(SG::compiled.group_lists, 3);
-  EXPECT_EQ(SG::compiled.scene_list_groups, (std::vector<const SM::Polyhedra_Group*>{&group(2), &group(3)}));
-  const long scenes = SG::compiled.scene_lists;
+  EXPECT_EQ(SG::compiled().group_lists, 3);
+  EXPECT_EQ(SG::compiled().scene_list_groups, (std::vector<const SM::Polyhedra_Group*>{&group(2), &group(3)}));
+  const long scenes = SG::compiled().scene_lists;
   SG::delete_polyhedra_group(0);
   SG::delete_polyhedra_group(4);
   EXPECT_EQ(SG::group_count(), 3);
-  EXPECT_EQ(SG::compiled.scene_lists, scenes);
+  EXPECT_EQ(SG::compiled().scene_lists, scenes);
   const SM::Polyhedra_Group* third = &group(3);
   SG::delete_polyhedra_group(2);
   ASSERT_EQ(SG::group_count(), 2);
-  EXPECT_EQ(SG::compiled.scene_lists, scenes + 1);
-  EXPECT_EQ(SG::compiled.scene_list_groups, std::vector<const SM::Polyhedra_Group*>{third});
+  EXPECT_EQ(SG::compiled().scene_lists, scenes + 1);
+  EXPECT_EQ(SG::compiled().scene_list_groups, std::vector<const SM::Polyhedra_Group*>{third});
   SG::delete_polyhedra_group(2);  // the last: its predecessor becomes the tail
   SG::add_polyhedra_group("Fe2", false);
   ASSERT_EQ(SG::group_count(), 2);
@@ -293,22 +293,22 @@ TEST_F(PolyhedraGroups, HiddenRepeatedAndRemovedGroups) {
   SG::delete_all_polyhedra_groups();
   EXPECT_EQ(SG::group_count(), 0);
   EXPECT_FALSE(SG::scene_list_exists());
-  EXPECT_TRUE(SG::compiled.scene_list_groups.empty());
+  EXPECT_TRUE(SG::compiled().scene_list_groups.empty());
 }
 
 TEST_F(PolyhedraGroups, OnlyAChangeOfBoxCellOrSymmetryRecompilesTheGroups) {
   SG::add_polyhedra_group("Fe1", false);
   SG::add_polyhedra_group("Fe2", false);
-  const long lists = SG::compiled.group_lists;
+  const long lists = SG::compiled().group_lists;
   for (int frame = 0; frame < 3; ++frame) SG::draw_polyhedra();  // turning or zooming the view: no flag
-  EXPECT_EQ(SG::compiled.group_lists, lists);
-  SM::box_changed = true;
+  EXPECT_EQ(SG::compiled().group_lists, lists);
+  SM::box_changed() = true;
   SG::draw_polyhedra();
-  EXPECT_EQ(SG::compiled.group_lists, lists + 2);
-  SM::box_changed = false;
-  SM::cell_changed = true;
+  EXPECT_EQ(SG::compiled().group_lists, lists + 2);
+  SM::box_changed() = false;
+  SM::cell_changed() = true;
   SG::draw_polyhedra();
-  EXPECT_EQ(SG::compiled.group_lists, lists + 4);
+  EXPECT_EQ(SG::compiled().group_lists, lists + 4);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "programs/strucvue/scene_lists_support.hpp"
+#include "programs/strucvue/core/scene_lists_support.hpp"
 #include "math/orvl_math_general.hpp"
 #include "scene/Element_Defaults.hpp"
 
@@ -23,7 +23,7 @@ class SceneAtoms : public ::testing::Test {
   void SetUp() override { scene_lists_test::clear_scene(); }
   void TearDown() override { scene_lists_test::clear_scene(); }
   static SM::Scene_Atom& atom(int n) {
-    SM::Scene_Atom* a = SM::atoms;
+    SM::Scene_Atom* a = SM::atoms();
     for (int k = 1; k < n; ++k) a = a->next;
     return *a;
   }
@@ -46,8 +46,8 @@ TEST_F(SceneAtoms, SpheresInTheDefaultBoxOfP1AndInAMolecule) {
   SA::add_scene_atom("B", "O", {0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
   SA::add_scene_atom("C", "O", {0.1f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
   SA::add_scene_atom("D", "O", {0.15f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
-  ASSERT_TRUE(SM::scene_space_group.has_value()) << "P 1 set for the first atom";
-  EXPECT_EQ(SM::scene_space_group->Multiplicity, 1);
+  ASSERT_TRUE(SM::scene_space_group().has_value()) << "P 1 set for the first atom";
+  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 1);
   // The origin is stored as the offset 1e-4: a sphere at every corner of the cell, x slowest.
   const std::vector<V3> corners = placed(1);
   ASSERT_EQ(corners.size(), 8u);
@@ -68,11 +68,11 @@ TEST_F(SceneAtoms, SpheresInTheDefaultBoxOfP1AndInAMolecule) {
   BX::reset_scene_box();
   // A molecule: one sphere at the given place, even outside the box.
   SA::delete_all_scene_atoms();
-  SM::molecule_mode = true;
+  SM::molecule_mode() = true;
   SA::add_scene_atom("M", "C", {3.5f, -2.0f, 7.25f}, 0.5f, 1.0f, false);
   EXPECT_EQ(placed(1), std::vector<V3>{(V3{3.5f, -2.0f, 7.25f})});
   // A radius of nothing or less draws nothing and is kept as given.
-  SM::molecule_mode = false;
+  SM::molecule_mode() = false;
   SA::add_scene_atom("Z", "C", {0.5f, 0.5f, 0.5f}, 0.5f, 0.0f, false);
   SA::add_scene_atom("N", "C", {0.5f, 0.5f, 0.5f}, 0.5f, -1.0f, false);
   EXPECT_TRUE(placed(2).empty());
@@ -112,13 +112,13 @@ TEST_F(SceneAtoms, AddingChangingAndReadingAnAtom) {
     EXPECT_TRUE(v.colour_from_table);
   }
   // A new symbol alone keeps the colour and compiles nothing.
-  SA::compiled = SA::Compile_Record{};
+  SA::compiled() = SA::Compile_Record{};
   SA::set_scene_atom(1, changes([](SA::Atom_Changes& c) { c.symbol = "O"; }));
   SA::get_scene_atom(1, v);
   EXPECT_EQ(v.symbol, "O");
   EXPECT_EQ(v.colour, Element_Defaults::element_colour("Fe"));
-  EXPECT_EQ(SA::compiled.atom_lists, 0);
-  EXPECT_EQ(SA::compiled.scene_lists, 0);
+  EXPECT_EQ(SA::compiled().atom_lists, 0);
+  EXPECT_EQ(SA::compiled().scene_lists, 0);
   // The table request takes the colour of the new symbol, and wins over a colour given with it.
   SA::set_scene_atom(1, changes([](SA::Atom_Changes& c) {
                           c.colour = SM::Colour{0, 1, 0, 1};
@@ -127,7 +127,7 @@ TEST_F(SceneAtoms, AddingChangingAndReadingAnAtom) {
   SA::get_scene_atom(1, v);
   EXPECT_EQ(v.colour, Element_Defaults::element_colour("O"));
   EXPECT_TRUE(v.colour_from_table);
-  EXPECT_EQ(SA::compiled.atom_lists, 1);
+  EXPECT_EQ(SA::compiled().atom_lists, 1);
   SA::set_scene_atom(1, changes([](SA::Atom_Changes& c) { c.colour = SM::Colour{0, 1, 0, 1}; }));
   SA::get_scene_atom(1, v);
   EXPECT_FALSE(v.colour_from_table);
@@ -170,7 +170,7 @@ TEST_F(SceneAtoms, NameListsAndSelections) {
   SA::select_atoms_by_label("O1", sel, found);
   EXPECT_TRUE(found);
   ASSERT_EQ(sel.size(), 2) << "case kept: o1 is another label";
-  EXPECT_EQ(sel(1).position, SM::atoms->position);
+  EXPECT_EQ(sel(1).position, SM::atoms()->position);
   EXPECT_NEAR(sel(2).position(1), 0.6f, 1e-6f);
   EXPECT_EQ(sel(2).equivalent_positions.cols(), 1);
   EXPECT_EQ(sel(2).next, nullptr);
@@ -194,40 +194,40 @@ TEST_F(SceneAtoms, NameListsAndSelections) {
 
 TEST_F(SceneAtoms, HidingCompilesOnlyTheSceneListAndRemovalRecompilesIt) {
   for (const char* s : {"H ", "D ", "h ", "He", "O "}) SA::add_scene_atom("X", s, {0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
-  EXPECT_EQ(SA::compiled.atom_lists, 5);
-  EXPECT_EQ(SA::compiled.scene_lists, 5);
-  SM::symmetry_changed = false;  // the first atom set P 1; a frame would have cleared it
-  SA::compiled = SA::Compile_Record{};
+  EXPECT_EQ(SA::compiled().atom_lists, 5);
+  EXPECT_EQ(SA::compiled().scene_lists, 5);
+  SM::symmetry_changed() = false;  // the first atom set P 1; a frame would have cleared it
+  SA::compiled() = SA::Compile_Record{};
   SA::set_hydrogens_hidden(true);
   std::vector<bool> hidden;
-  for (const SM::Scene_Atom* a = SM::atoms; a; a = a->next) hidden.push_back(a->hidden);
+  for (const SM::Scene_Atom* a = SM::atoms(); a; a = a->next) hidden.push_back(a->hidden);
   EXPECT_EQ(hidden, (std::vector<bool>{true, true, false, false, false}));
-  EXPECT_EQ(SA::compiled.atom_lists, 0);
-  EXPECT_EQ(SA::compiled.scene_lists, 1);
-  EXPECT_EQ(SA::compiled.scene_list_atoms, (std::vector<const SM::Scene_Atom*>{&atom(3), &atom(4), &atom(5)}));
+  EXPECT_EQ(SA::compiled().atom_lists, 0);
+  EXPECT_EQ(SA::compiled().scene_lists, 1);
+  EXPECT_EQ(SA::compiled().scene_list_atoms, (std::vector<const SM::Scene_Atom*>{&atom(3), &atom(4), &atom(5)}));
   SA::set_atoms_hidden(true);
-  EXPECT_TRUE(SA::compiled.scene_list_atoms.empty());
+  EXPECT_TRUE(SA::compiled().scene_list_atoms.empty());
   SA::set_atoms_hidden(false);
-  EXPECT_EQ(SA::compiled.scene_lists, 3);
-  EXPECT_EQ(SA::compiled.atom_lists, 0);
+  EXPECT_EQ(SA::compiled().scene_lists, 3);
+  EXPECT_EQ(SA::compiled().atom_lists, 0);
   // A frame recompiles every atom, hidden ones included, only after a change of box, cell or symmetry.
   SA::set_scene_atom(1, changes([](SA::Atom_Changes& c) { c.hidden = true; }));
-  SA::compiled = SA::Compile_Record{};
+  SA::compiled() = SA::Compile_Record{};
   SA::draw_atoms();
-  EXPECT_EQ(SA::compiled.atom_lists, 0);
-  SM::cell_changed = true;
+  EXPECT_EQ(SA::compiled().atom_lists, 0);
+  SM::cell_changed() = true;
   SA::draw_atoms();
-  EXPECT_EQ(SA::compiled.atom_lists, 5);
-  EXPECT_EQ(SA::compiled.scene_lists, 0);
-  SM::cell_changed = false;
+  EXPECT_EQ(SA::compiled().atom_lists, 5);
+  EXPECT_EQ(SA::compiled().scene_lists, 0);
+  SM::cell_changed() = false;
   // Deleting atom 2 of the last three: the scene list is compiled again at once, without it.
   SA::delete_scene_atom(1);
   SA::delete_scene_atom(1);
   const SM::Scene_Atom* third = &atom(3);
-  SA::compiled = SA::Compile_Record{};
+  SA::compiled() = SA::Compile_Record{};
   SA::delete_scene_atom(2);
-  EXPECT_EQ(SA::compiled.scene_lists, 1);
-  EXPECT_EQ(SA::compiled.scene_list_atoms, (std::vector<const SM::Scene_Atom*>{&atom(1), third}));
+  EXPECT_EQ(SA::compiled().scene_lists, 1);
+  EXPECT_EQ(SA::compiled().scene_list_atoms, (std::vector<const SM::Scene_Atom*>{&atom(1), third}));
   EXPECT_EQ(SA::atom_count(), 2);
   // Removing the last atom moves the tail: a new atom is appended after the one before it.
   SA::delete_scene_atom(2);
@@ -238,7 +238,7 @@ TEST_F(SceneAtoms, HidingCompilesOnlyTheSceneListAndRemovalRecompilesIt) {
 
 TEST_F(SceneAtoms, ANewGroupReexpandsEveryAtomAtTheNextFrame) {
   SA::add_scene_atom("A", "O", {0.2f, 0.3f, 0.4f}, 0.5f, 1.0f, false);
-  SM::symmetry_changed = false;
+  SM::symmetry_changed() = false;
   BX::set_scene_space_group("P -1");
   SA::draw_atoms();
   EXPECT_EQ(atom(1).multiplicity, 2);

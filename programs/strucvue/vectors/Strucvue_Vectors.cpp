@@ -1,4 +1,4 @@
-#include "Strucvue_Vectors.hpp"
+#include "vectors/Strucvue_Vectors.hpp"
 
 #include <cmath>
 

@@ -12,9 +12,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "draw/Scene_Moments.hpp"
-#include "programs/strucvue/scene_lists_support.hpp"
+#include "scene/Magnetic_Moments.hpp"
+#include "programs/strucvue/core/scene_lists_support.hpp"
 #include "rt/units.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Moment_Listing.hpp"
 #include "scene/Scene_Magnetic.hpp"
@@ -36,7 +37,7 @@ class SceneMoments : public ::testing::Test {
     SG::delete_all_magnetic_atoms();
     SG::free_magnetic_symmetry();
     scene_lists_test::clear_scene();
-    MO::compiled = MO::Compile_Record{};
+    Scene_Drawing::moment_lists_compiled() = Scene_Drawing::Moment_Compile_Record{};
   }
   static const SM::Scene_Magnetic_Atom& one_atom(const char* lattice, V3 k, SM::Complex3 s, float phase = 0.0f,
                                                  V3 position = V3{0, 0, 0}) {
@@ -242,8 +243,8 @@ TEST_F(SceneMoments, GroupFlagClearDrawsOneArrowPerComponentAndCallsNoEnvelope) 
   expect_moment(arrows[0].moment, V3{1, 0, 0}, "first");
   expect_moment(arrows[1].moment, V3{0, 3, 0}, "second");
   EXPECT_FLOAT_EQ(arrows[1].colour(3), 1.0f);
-  EXPECT_EQ(MO::compiled.envelope_lists, 1);
-  EXPECT_EQ(MO::compiled.envelope_calls, 0);
+  EXPECT_EQ(Scene_Drawing::moment_lists_compiled().envelope_lists, 1);
+  EXPECT_EQ(Scene_Drawing::moment_lists_compiled().envelope_calls, 0);
 }
 
 TEST_F(SceneMoments, ZeroOrNotANumberMomentDrawsNoArrow) {
@@ -260,7 +261,7 @@ TEST_F(SceneMoments, ZeroOrNotANumberMomentDrawsNoArrow) {
   const std::vector<V3> rim = MO::envelope_points(a, 1);
   ASSERT_EQ(rim.size(), 201u);
   for (const V3& p : rim) expect_moment(p, V3{0, 0, 0}, "rim");
-  EXPECT_EQ(MO::compiled.envelope_calls, 1);
+  EXPECT_EQ(Scene_Drawing::moment_lists_compiled().envelope_calls, 1);
   SG::add_magnetic_atom("Fe2", "Fe", V3{0.5f, 0.5f, 0.5f}, {bad}, 1.0f, false, true, 1);
   EXPECT_FALSE(MO::arrow_placements(*SG::last_magnetic_atom())[0].drawn);
 }

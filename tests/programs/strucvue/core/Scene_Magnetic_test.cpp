@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "programs/strucvue/scene_lists_support.hpp"
-#include "draw/Scene_Moments.hpp"
+#include "programs/strucvue/core/scene_lists_support.hpp"
+#include "scene/Magnetic_Moments.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Magnetic.hpp"
 
 namespace {
@@ -28,8 +29,8 @@ class SceneMagnetic : public ::testing::Test {
   static void clear() {
     SG::delete_all_magnetic_atoms();
     SG::free_magnetic_symmetry();
-    SG::compiled = SG::Compile_Record{};
-    Scene_Moments::compiled = Scene_Moments::Compile_Record{};
+    SG::compiled() = SG::Compile_Record{};
+    Scene_Drawing::moment_lists_compiled() = Scene_Drawing::Moment_Compile_Record{};
     scene_lists_test::clear_scene();
   }
   static void store(const char* lattice, std::vector<V3> k, std::vector<std::string> symm,
@@ -60,7 +61,7 @@ class SceneMagnetic : public ::testing::Test {
 
 TEST_F(SceneMagnetic, StoreTakesCountsAndPadsOrCutsTexts) {
   store("Cxyz", {V3{0.5f, 0.0f, 0.0f}}, {"x,y,z", std::string(100, 'x')}, {"u,v,w,0.0"});
-  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry;
+  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
   EXPECT_EQ(m.mag_lattice, 'C');
   ASSERT_EQ(m.mag_k_vectors.size(), 1u);
   ASSERT_EQ(m.mag_symm_texts.size(), 2u);
@@ -83,13 +84,13 @@ TEST_F(SceneMagnetic, KVectorEditsKeepOrderAndIgnoreRowsOutsideTheStore) {
   SG::delete_k_vector(0);
   SG::delete_k_vector(4);
   SG::replace_k_vector(4, V3{9, 9, 9});
-  ASSERT_EQ(SM::magnetic_symmetry.mag_k_vectors.size(), 3u);
+  ASSERT_EQ(SM::magnetic_symmetry().mag_k_vectors.size(), 3u);
   SG::delete_k_vector(1);
-  ASSERT_EQ(SM::magnetic_symmetry.mag_k_vectors.size(), 2u);
-  EXPECT_FLOAT_EQ(SM::magnetic_symmetry.mag_k_vectors[0](1), 0.2f);
-  EXPECT_FLOAT_EQ(SM::magnetic_symmetry.mag_k_vectors[1](1), 0.3f);
+  ASSERT_EQ(SM::magnetic_symmetry().mag_k_vectors.size(), 2u);
+  EXPECT_FLOAT_EQ(SM::magnetic_symmetry().mag_k_vectors[0](1), 0.2f);
+  EXPECT_FLOAT_EQ(SM::magnetic_symmetry().mag_k_vectors[1](1), 0.3f);
   SG::replace_k_vector(2, V3{0, 0, 0.5f});
-  EXPECT_FLOAT_EQ(SM::magnetic_symmetry.mag_k_vectors[1](3), 0.5f);
+  EXPECT_FLOAT_EQ(SM::magnetic_symmetry().mag_k_vectors[1](3), 0.5f);
 }
 
 TEST_F(SceneMagnetic, MagneticOperatorGivesTheMatrixAndTheRealPhase) {
@@ -269,18 +270,18 @@ TEST_F(SceneMagnetic, HidingAndDeletingChangeTheSceneList) {
   const SM::Scene_Magnetic_Atom* first = &add(V3{0, 0, 0}, {component(s)});
   const SM::Scene_Magnetic_Atom* second = &add(V3{0.5f, 0, 0}, {component(s)});
   const SM::Scene_Magnetic_Atom* third = &add(V3{0, 0.5f, 0}, {component(s)});
-  EXPECT_EQ(SG::compiled.scene_lists, 3);
-  EXPECT_EQ(Scene_Moments::compiled.atom_lists, 3);
-  EXPECT_EQ(SG::compiled.scene_list_atoms.size(), 3u);
+  EXPECT_EQ(SG::compiled().scene_lists, 3);
+  EXPECT_EQ(Scene_Drawing::moment_lists_compiled().atom_lists, 3);
+  EXPECT_EQ(SG::compiled().scene_list_atoms.size(), 3u);
 
   SG::set_magnetic_atoms_hidden(true);
-  EXPECT_TRUE(SG::compiled.scene_list_atoms.empty());
+  EXPECT_TRUE(SG::compiled().scene_list_atoms.empty());
   EXPECT_EQ(SG::magnetic_atom_count(), 3);
   SG::set_magnetic_atoms_hidden(false);
-  EXPECT_EQ(SG::compiled.scene_list_atoms.size(), 3u);
+  EXPECT_EQ(SG::compiled().scene_list_atoms.size(), 3u);
 
   SG::rebuild_magnetic_atom_lists();
-  EXPECT_EQ(Scene_Moments::compiled.atom_lists, 6);
+  EXPECT_EQ(Scene_Drawing::moment_lists_compiled().atom_lists, 6);
 
   SG::delete_magnetic_atom(0);
   SG::delete_magnetic_atom(4);
@@ -291,17 +292,17 @@ TEST_F(SceneMagnetic, HidingAndDeletingChangeTheSceneList) {
   const SM::Scene_Magnetic_Atom* fourth = &add(V3{0, 0, 0.5f}, {component(s)});
   EXPECT_EQ(second->next, fourth);
   SG::delete_magnetic_atom(1);
-  EXPECT_EQ(SM::magnetic_atoms, second);
+  EXPECT_EQ(SM::magnetic_atoms(), second);
   (void)first;
   (void)third;
 
   SG::delete_all_magnetic_atoms();
-  EXPECT_EQ(SM::magnetic_atoms, nullptr);
+  EXPECT_EQ(SM::magnetic_atoms(), nullptr);
   EXPECT_EQ(SG::last_magnetic_atom(), nullptr);
   EXPECT_FALSE(SG::magnetic_scene_list_exists());
-  const long lists = SG::compiled.scene_lists;
+  const long lists = SG::compiled().scene_lists;
   SG::build_magnetic_scene_list();  // nothing to list: nothing compiled
-  EXPECT_EQ(SG::compiled.scene_lists, lists);
+  EXPECT_EQ(SG::compiled().scene_lists, lists);
 }
 
 // The stores' capacities and values far outside the usual: no crash, no hang.

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "draw/Scene_Cell.hpp"
-#include "programs/strucvue/scene_lists_support.hpp"
+#include "programs/strucvue/core/scene_lists_support.hpp"
 #include "rt/units.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Element_Defaults.hpp"
 #include "scene/Scene_Reader.hpp"
 #include "scene/Scene_Writer.hpp"
@@ -33,19 +33,19 @@ using V3 = vx::rt::V3<float>;
 std::string fixture(const std::string& name) { return VX_TEST_DATA_DIR "/programs/strucvue/scene/" + name; }
 
 const SM::Scene_Atom& atom(int n) {
-  const SM::Scene_Atom* a = SM::atoms;
+  const SM::Scene_Atom* a = SM::atoms();
   for (int k = 1; k < n; ++k) a = a->next;
   return *a;
 }
 const SM::Bond_Group& bond(int n) {
-  const SM::Bond_Group* g = SM::bond_groups;
+  const SM::Bond_Group* g = SM::bond_groups();
   for (int k = 1; k < n; ++k) g = g->next;
   return *g;
 }
-std::string group_symbol() { return SM::scene_space_group->HM_Symbol.trimmed(); }
+std::string group_symbol() { return SM::scene_space_group()->HM_Symbol.trimmed(); }
 void expect_box(const SM::Box& want) {
-  ASSERT_TRUE(SM::scene_box);
-  for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ((*SM::scene_box)(k), want(k)) << k;
+  ASSERT_TRUE(SM::scene_box());
+  for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ((*SM::scene_box())(k), want(k)) << k;
 }
 void expect_quaternion(const Q& q, const Q& want) {
   for (int k = 1; k <= 4; ++k) EXPECT_NEAR(q(k), want(k), 1e-4) << k;
@@ -82,20 +82,20 @@ TEST_F(SceneFile, EmptyFileGivesNoListsP1AndTheDefaultBoxButKeepsTheCell) {
   SR::read_scene_file(fixture("cell_multiple.svz"));
   SR::read_scene_file(fixture("atom_colour_radius_hidden.svz"));
   SR::read_scene_file(fixture("empty.svz"));
-  EXPECT_EQ(SM::atoms, nullptr);
-  EXPECT_EQ(SM::bond_groups, nullptr);
-  EXPECT_EQ(SM::polyhedra_groups, nullptr);
+  EXPECT_EQ(SM::atoms(), nullptr);
+  EXPECT_EQ(SM::bond_groups(), nullptr);
+  EXPECT_EQ(SM::polyhedra_groups(), nullptr);
   EXPECT_EQ(group_symbol(), "P 1");
   expect_box(SM::Default_Box);
-  ASSERT_TRUE(SM::scene_cell);
-  EXPECT_FLOAT_EQ(SM::scene_cell->lengths(1), 5.0f);
-  EXPECT_TRUE(SM::scene_cell->multiple);
+  ASSERT_TRUE(SM::scene_cell());
+  EXPECT_FLOAT_EQ(SM::scene_cell()->lengths(1), 5.0f);
+  EXPECT_TRUE(SM::scene_cell()->multiple);
 }
 
 TEST_F(SceneFile, GeneralInputFileGivesItsCellGroupAndAtom) {
   SR::read_scene_file(fixture("silicon_input.qvl"));
-  ASSERT_TRUE(SM::scene_cell);
-  EXPECT_FLOAT_EQ(SM::scene_cell->lengths(3), 5.4f);
+  ASSERT_TRUE(SM::scene_cell());
+  EXPECT_FLOAT_EQ(SM::scene_cell()->lengths(3), 5.4f);
   EXPECT_EQ(group_symbol(), "F m -3 m");
   ASSERT_EQ(SA::atom_count(), 1);
   EXPECT_EQ(atom(1).label.trimmed(), "Si1");
@@ -144,17 +144,17 @@ TEST_F(SceneFile, AtomLines) {
 
 TEST_F(SceneFile, CellLines) {
   SR::read_scene_file(fixture("title_holds_cell.svz"));
-  ASSERT_TRUE(SM::scene_cell);
-  EXPECT_EQ(SM::scene_cell->lengths, (V3{10.0f, 10.0f, 10.0f}));
+  ASSERT_TRUE(SM::scene_cell());
+  EXPECT_EQ(SM::scene_cell()->lengths, (V3{10.0f, 10.0f, 10.0f}));
   SR::read_scene_file(fixture("title_then_cell.svz"));
-  EXPECT_EQ(SM::scene_cell->lengths, (V3{4.9f, 4.9f, 5.4f}));
-  EXPECT_FLOAT_EQ(SM::scene_cell->angles(3), 120.0f);
+  EXPECT_EQ(SM::scene_cell()->lengths, (V3{4.9f, 4.9f, 5.4f}));
+  EXPECT_FLOAT_EQ(SM::scene_cell()->angles(3), 120.0f);
   EXPECT_FLOAT_EQ(SR::reader_cell().Lengths(1), 4.9f);
   SR::read_scene_file(fixture("cell_multiple.svz"));
-  EXPECT_TRUE(SM::scene_cell->multiple);
-  EXPECT_FALSE(SM::scene_cell->hidden);
+  EXPECT_TRUE(SM::scene_cell()->multiple);
+  EXPECT_FALSE(SM::scene_cell()->hidden);
   SR::read_scene_file(fixture("cell_values_unread.svz"));
-  EXPECT_EQ(SM::scene_cell->lengths, (V3{10.0f, 10.0f, 10.0f}));
+  EXPECT_EQ(SM::scene_cell()->lengths, (V3{10.0f, 10.0f, 10.0f}));
 }
 
 TEST_F(SceneFile, BoxLines) {
@@ -170,20 +170,20 @@ TEST_F(SceneFile, BondAndPolyhedraLines) {
   EXPECT_FLOAT_EQ(bond(1).radius, 1.0f);
   EXPECT_FLOAT_EQ(bond(2).radius, 0.5f);
   EXPECT_FALSE(bond(1).by_species);
-  EXPECT_FLOAT_EQ(SM::largest_bond_distance, 1.9f);
+  EXPECT_FLOAT_EQ(SM::largest_bond_distance(), 1.9f);
 
   SR::read_scene_file(fixture("poly_edge_width_in_force.svz"));
   ASSERT_EQ(SG::group_count(), 1);
-  EXPECT_FLOAT_EQ(SM::polyhedra_groups->polyhedra(1).edge_width, 1.2f);
-  EXPECT_FALSE(SM::polyhedra_groups->polyhedra(1).edges);
+  EXPECT_FLOAT_EQ(SM::polyhedra_groups()->polyhedra(1).edge_width, 1.2f);
+  EXPECT_FALSE(SM::polyhedra_groups()->polyhedra(1).edges);
 
   SR::read_scene_file(fixture("conn_raises_largest_distance.svz"));
-  EXPECT_FLOAT_EQ(SM::largest_bond_distance, 2.4f);
+  EXPECT_FLOAT_EQ(SM::largest_bond_distance(), 2.4f);
   ASSERT_EQ(SB::group_count(), 2);
   EXPECT_TRUE(bond(1).by_species);
   EXPECT_EQ(bond(1).first_name.trimmed(), "Fe");
   SR::read_scene_file(fixture("bond_keeps_largest_distance.svz"));
-  EXPECT_FLOAT_EQ(SM::largest_bond_distance, 1.9f);
+  EXPECT_FLOAT_EQ(SM::largest_bond_distance(), 1.9f);
 }
 
 TEST_F(SceneFile, SymmetryLines) {
@@ -193,11 +193,11 @@ TEST_F(SceneFile, SymmetryLines) {
   EXPECT_EQ(group_symbol(), "P 21/c");
   // The generator block ends at the first line without GENR, which is read as its own item.
   SR::read_scene_file(fixture("genr_block_then_atom.svz"));
-  EXPECT_EQ(SM::scene_space_group->Multiplicity, 4);
+  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 4);
   ASSERT_EQ(SA::atom_count(), 1);
   EXPECT_EQ(atom(1).multiplicity, 4);
   SR::read_scene_file(fixture("crystal_symm_block.svz"));
-  EXPECT_EQ(SM::scene_space_group->Multiplicity, 2);
+  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 2);
   ASSERT_EQ(SA::atom_count(), 1);
   EXPECT_EQ(atom(1).multiplicity, 2);
 }
@@ -231,37 +231,37 @@ TEST_F(SceneFile, ViewItemsOnlyWithAnOrientation) {
 
 TEST_F(SceneFile, MoleculeSetsTheBoxFromTheAtoms) {
   SR::read_scene_file(fixture("molecule_three_atoms.svz"));
-  EXPECT_TRUE(SM::molecule_mode);
+  EXPECT_TRUE(SM::molecule_mode());
   expect_box(SM::Box{0.0f, 1.5f, 0.0f, 2.0f, 0.0f, 0.0f});
   SR::read_scene_file(fixture("molecule_no_atoms.svz"));
   expect_box(SM::Box{2.0f, -2.0f, 2.0f, -2.0f, 2.0f, -2.0f});
   SR::read_scene_file(fixture("empty.svz"));
-  EXPECT_FALSE(SM::molecule_mode);
+  EXPECT_FALSE(SM::molecule_mode());
 }
 
 TEST_F(SceneFile, ArrowDisplacementAlsoFromAComment) {
-  SM::arrow_start = SM::Arrow_Centred;
+  SM::arrow_start() = SM::Arrow_Centred;
   SR::read_scene_file(fixture("arrow_disp_in_comment.svz"));
-  EXPECT_FLOAT_EQ(SM::arrow_start, SM::Arrow_From_Atom);
+  EXPECT_FLOAT_EQ(SM::arrow_start(), SM::Arrow_From_Atom);
   SR::read_scene_file(fixture("empty.svz"));
-  EXPECT_FLOAT_EQ(SM::arrow_start, SM::Arrow_Centred);
+  EXPECT_FLOAT_EQ(SM::arrow_start(), SM::Arrow_Centred);
 }
 
 TEST_F(SceneFile, FileThatCannotBeOpenedLeavesTheWholeScene) {
   SR::read_scene_file(fixture("genr_block_then_atom.svz"));
-  SM::arrow_start = SM::Arrow_From_Atom;
-  SM::largest_bond_distance = 2.5f;
-  SM::molecule_mode = true;
+  SM::arrow_start() = SM::Arrow_From_Atom;
+  SM::largest_bond_distance() = 2.5f;
+  SM::molecule_mode() = true;
   Q q{0.5f, 0.5f, 0.5f, 0.5f};
   for (bool continuous : {false, true}) {
     SR::read_scene_file(path("not there.svz"), &q, continuous);
     SR::read_scene_file(dir_.string(), &q, continuous);  // a folder
   }
-  EXPECT_EQ(SM::scene_space_group->Multiplicity, 4);
+  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 4);
   EXPECT_EQ(SA::atom_count(), 1);
-  EXPECT_FLOAT_EQ(SM::arrow_start, SM::Arrow_From_Atom);
-  EXPECT_FLOAT_EQ(SM::largest_bond_distance, 2.5f);
-  EXPECT_TRUE(SM::molecule_mode);
+  EXPECT_FLOAT_EQ(SM::arrow_start(), SM::Arrow_From_Atom);
+  EXPECT_FLOAT_EQ(SM::largest_bond_distance(), 2.5f);
+  EXPECT_TRUE(SM::molecule_mode());
   expect_quaternion(q, Q{0.5f, 0.5f, 0.5f, 0.5f});
 }
 
@@ -293,11 +293,11 @@ TEST_F(SceneFile, BadInputReadsWithoutHarm) {
   SR::read_scene_file(path("missing_values.svz"));
   EXPECT_EQ(SA::atom_count(), 0);
   expect_box(SM::Default_Box);
-  EXPECT_EQ(SM::scene_cell->lengths, (V3{10.0f, 10.0f, 10.0f}));
+  EXPECT_EQ(SM::scene_cell()->lengths, (V3{10.0f, 10.0f, 10.0f}));
   SR::read_scene_file(write_text("many.svz", many));
   EXPECT_EQ(SA::atom_count(), 100000);
   // The atoms scene list is compiled once for the whole file, with every atom.
-  EXPECT_EQ(SA::compiled.scene_list_atoms.size(), 100000u);
+  EXPECT_EQ(SA::compiled().scene_list_atoms.size(), 100000u);
 }
 
 // The scene files the engine writes after its test jobs (their magnetic blocks: Scene_Magnetic_Block_test).
@@ -321,11 +321,11 @@ TEST_F(SceneFile, FilesOfTheEngine) {
     SCOPED_TRACE(c.file);
     SR::read_scene_file(VX_TEST_DATA_DIR "/engine/" + std::string(c.file));
     EXPECT_EQ(group_symbol(), c.group);
-    ASSERT_TRUE(SM::scene_cell);
+    ASSERT_TRUE(SM::scene_cell());
     if (c.a > 0.0f) {
-      EXPECT_FLOAT_EQ(SM::scene_cell->lengths(1), c.a);
+      EXPECT_FLOAT_EQ(SM::scene_cell()->lengths(1), c.a);
     }
-    EXPECT_EQ(SM::scene_cell->multiple, c.multiple);
+    EXPECT_EQ(SM::scene_cell()->multiple, c.multiple);
     expect_box(SM::Default_Box);
     ASSERT_EQ(SA::atom_count(), c.atoms);
     if (c.first_label) {
@@ -385,7 +385,7 @@ TEST_F(SceneFile, GeneralInputFilesFromCifsMatchGemmisImages) {
       ++files;
     } else if (key == "ATOM") {
       compare();
-      current = current ? current->next : SM::atoms;
+      current = current ? current->next : SM::atoms();
       ASSERT_NE(current, nullptr);
       std::string label;
       words >> label;
@@ -420,9 +420,9 @@ TEST_F(SceneFile, BlankParentheses) {
 // ---- the writer ---------------------------------------------------------------------------------------------------
 
 TEST_F(SceneFile, EmptySceneWritesBackgroundOrientationAndTheBlock) {
-  SW::scene_file_error = false;
+  SW::scene_file_error() = false;
   SW::write_scene_file(path("empty.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
-  EXPECT_FALSE(SW::scene_file_error);
+  EXPECT_FALSE(SW::scene_file_error());
   EXPECT_EQ(slurp(path("empty.svz")),
             "BKG  0.900  0.900  0.900  1.000\n"
             "ROTAX     0.000  0.00000  0.00000  0.00000\n"
@@ -431,8 +431,8 @@ TEST_F(SceneFile, EmptySceneWritesBackgroundOrientationAndTheBlock) {
 }
 
 TEST_F(SceneFile, WriterLines) {
-  Scene_Cell::build_cell_lists(V3{5.4f, 5.4f, 5.4f}, V3{90.0f, 90.0f, 90.0f});
-  SM::scene_cell->colour = SM::Colour{0.5f, 0.5f, 0.5f, 1.0f};
+  Scene_Drawing::set_scene_cell(V3{5.4f, 5.4f, 5.4f}, V3{90.0f, 90.0f, 90.0f});
+  SM::scene_cell()->colour = SM::Colour{0.5f, 0.5f, 0.5f, 1.0f};
   BX::set_scene_p1();
   SA::add_scene_atom("Fe1", "Fe", V3{0.25f, 0.5f, 0.0f}, 0.5f, 1.2f, false);
   SA::add_scene_atom("Oxygen1234", "O", V3{0.0f, 0.0f, 0.5f}, 0.5f, 1.0f, true, SM::Colour{1.0f, 0.0f, 0.0f, 1.0f});
@@ -470,23 +470,23 @@ TEST_F(SceneFile, WriterFailures) {
   vx::rt::OpenOptions o;
   o.status = "old";
   ASSERT_TRUE(vx::rt::open(unit, own, o).ok());
-  SW::scene_file_error = false;
+  SW::scene_file_error() = false;
   SW::write_scene_file(own, Q{1.0f, 0.0f, 0.0f, 0.0f});
   vx::rt::close(unit);
-  EXPECT_TRUE(SW::scene_file_error);
-  EXPECT_EQ(SW::scene_file_message, " The file is being edited! Please close the file before saving!");
+  EXPECT_TRUE(SW::scene_file_error());
+  EXPECT_EQ(SW::scene_file_message(), " The file is being edited! Please close the file before saving!");
   EXPECT_EQ(slurp(own), "ATOM Fe1 Fe 0 0 0\n");
 
   const std::string locked = path("locked");
   std::filesystem::create_directories(locked);
   std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const std::string target = locked + "/scene.svz";
-  SW::scene_file_error = false;
+  SW::scene_file_error() = false;
   SW::write_scene_file(target, Q{1.0f, 0.0f, 0.0f, 0.0f});
   std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
   if (!std::filesystem::exists(target)) {  // root writes anywhere
-    EXPECT_TRUE(SW::scene_file_error);
-    EXPECT_EQ(SW::scene_file_message, " Error opening the file " + target);
+    EXPECT_TRUE(SW::scene_file_error());
+    EXPECT_EQ(SW::scene_file_message(), " Error opening the file " + target);
   }
 }
 
@@ -496,21 +496,21 @@ TEST_F(SceneFile, WriterFailures) {
 std::string model_summary() {
   std::ostringstream s;
   s.precision(6);
-  s << "group " << SM::scene_space_group->HM_Symbol.trimmed() << ' ' << SM::scene_space_group->Multiplicity << '\n';
-  if (SM::scene_cell) {
+  s << "group " << SM::scene_space_group()->HM_Symbol.trimmed() << ' ' << SM::scene_space_group()->Multiplicity << '\n';
+  if (SM::scene_cell()) {
     s << "cell";
-    for (int k = 1; k <= 3; ++k) s << ' ' << SM::scene_cell->lengths(k) << ' ' << SM::scene_cell->angles(k);
-    s << ' ' << SM::scene_cell->multiple << SM::scene_cell->hidden << '\n';
+    for (int k = 1; k <= 3; ++k) s << ' ' << SM::scene_cell()->lengths(k) << ' ' << SM::scene_cell()->angles(k);
+    s << ' ' << SM::scene_cell()->multiple << SM::scene_cell()->hidden << '\n';
   }
-  for (int k = 1; k <= 6; ++k) s << (*SM::scene_box)(k) << ' ';
-  s << '\n' << SM::largest_bond_distance << '\n';
-  for (const SM::Scene_Atom* a = SM::atoms; a; a = a->next) {
+  for (int k = 1; k <= 6; ++k) s << (*SM::scene_box())(k) << ' ';
+  s << '\n' << SM::largest_bond_distance() << '\n';
+  for (const SM::Scene_Atom* a = SM::atoms(); a; a = a->next) {
     s << "atom " << a->label.view() << a->symbol.view() << ' ' << a->radius << ' ' << a->hidden << a->colour_from_table;
     for (int k = 1; k <= 3; ++k) s << ' ' << a->position(k);
     for (int k = 1; k <= 4; ++k) s << ' ' << a->colour(k);
     s << ' ' << a->multiplicity << '\n';
   }
-  for (const SM::Bond_Group* g = SM::bond_groups; g; g = g->next) {
+  for (const SM::Bond_Group* g = SM::bond_groups(); g; g = g->next) {
     s << "bond " << g->first_name.view() << g->second_name.view() << ' ' << g->minimum_distance << ' '
       << g->maximum_distance << ' ' << g->radius << ' ' << g->by_species << g->own_colour << g->hidden << ' '
       << g->pairs.size();
@@ -519,7 +519,7 @@ std::string model_summary() {
     }
     s << '\n';
   }
-  for (const SM::Polyhedra_Group* g = SM::polyhedra_groups; g; g = g->next) {
+  for (const SM::Polyhedra_Group* g = SM::polyhedra_groups(); g; g = g->next) {
     s << "poly " << g->centre_label.view() << ' ' << g->hidden << ' ' << g->polyhedra.size();
     for (int r = 1; r <= g->polyhedra.size(); ++r) {
       const SM::Polyhedra_Record& p = g->polyhedra(r);
