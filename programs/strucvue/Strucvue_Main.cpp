@@ -242,6 +242,11 @@ void exit_program() {
   K::WindowClose();
 }
 
+// A file that was not read says so, which file and why; the scene shown stays as the read left it.
+void report_read(const Scene_Reader::Read_Outcome& outcome) {
+  if (!outcome.read) K::WMessageBox(K::OkOnly, K::StopIcon, 1, outcome.message, "Error Message");
+}
+
 // false: the program ends.
 bool command(int id) {
   switch (id) {
@@ -254,7 +259,7 @@ bool command(int id) {
     case Cmd_Open_Button:
       K::WSelectFile(Open_Filter, K::PromptOn, State().scene_file_name, "Open Strucvue files");
       if (ok_answer()) {
-        Scene_Reader::read_scene_file(name(), &SM::view_quaternion());
+        report_read(Scene_Reader::read_scene_file(name(), &SM::view_quaternion()));
         PN::refresh_dialogs();
         rebuild_view_rotation();
         show_file_name();
@@ -365,7 +370,7 @@ bool command(int id) {
     }
     case Cmd_Reload:
       if (!name().empty()) {
-        Scene_Reader::read_scene_file(name());
+        report_read(Scene_Reader::read_scene_file(name()));
         PN::refresh_dialogs();
       }
       break;
@@ -588,7 +593,7 @@ int strucvue_main() {
   VW::init_gl_state();
 
   if (!name().empty()) {
-    Scene_Reader::read_scene_file(name(), &SM::view_quaternion());
+    report_read(Scene_Reader::read_scene_file(name(), &SM::view_quaternion()));
     rebuild_view_rotation();
     show_file_name();
     K::WDialogSelect(Symmetry_Dialog);

@@ -120,6 +120,8 @@ std::vector<Arrow> arrow_placements(const Scene_Magnetic_Atom& a) {
   // Every site of a cell shares the cell's phase factors: they are made once per cell, unless the box holds so many
   // cells that the table would outgrow its bound, when each copy makes its own.
   const long nx = long(x1) - x0 + 1, ny = long(y1) - y0 + 1, nz = long(z1) - z0 + 1;
+  // Limits in reverse order (a box typed so) span no cell and place no arrow.
+  if (nx < 1 || ny < 1 || nz < 1) return out;
   const bool table = nx * ny * nz * std::max(ncomp, 1) <= (1L << 20);
   std::vector<std::vector<std::complex<float>>> factors;
   if (table && npos > 0) {

@@ -31,6 +31,9 @@ struct Scene_Atom {
 
 namespace Scene_Atoms {
 
+// The most spheres one atom's list places: a box of very many cells stops here, as the moment arrows do.
+inline constexpr long Max_Sphere_Placements = 1000000;
+
 using Scene_Model::Colour;
 using Scene_Model::Scene_Atom;
 using Point = vx::rt::V3<float>;

@@ -1,5 +1,7 @@
 #include "scene/Scene_Box.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "scene/Scene_Model.hpp"
@@ -22,6 +24,17 @@ void recompute_centre_and_extent() {
     if (edge > extent) extent = edge;
   }
   SM::scene_extent() = extent;
+}
+
+double box_cells(float x1, float x2, float y1, float y2, float z1, float z2) {
+  double cells = 1.0;
+  for (const auto& [a, b] : {std::pair{x1, x2}, std::pair{y1, y2}, std::pair{z1, z2}}) {
+    if (!std::isfinite(a) || !std::isfinite(b)) return std::numeric_limits<double>::infinity();
+    const double lo = std::floor(static_cast<double>(std::min(a, b)));
+    const double hi = std::floor(static_cast<double>(std::max(a, b)));
+    cells *= hi - lo + 1.0;
+  }
+  return cells;
 }
 
 void set_scene_box(float x1, float x2, float y1, float y2, float z1, float z2) {

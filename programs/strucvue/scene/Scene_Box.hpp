@@ -13,6 +13,14 @@ namespace Scene_Box {
 
 using Point = vx::rt::V3<float>;
 
+// The most cells a scene file's box may span: every copy of the scene is placed cell by cell, so a larger box
+// would allocate without bound. The cell outline is drawn cell by cell up to the same count.
+inline constexpr double Max_Box_Cells = 1.0e5;
+
+// The whole cells the box x1..x2, y1..y2, z1..z2 touches (each pair in either order), counted in double; a limit that
+// is not finite gives infinity.
+double box_cells(float x1, float x2, float y1, float y2, float z1, float z2);
+
 // Stores the limits as given, in any order; raises box_changed.
 void set_scene_box(float x1, float x2, float y1, float y2, float z1, float z2);
 // The default limits -0.15 and 1.15 on every axis; box_changed is left as it is.

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <optional>
 #include <vector>
 
@@ -102,6 +106,7 @@ struct Read_State {
   int atom_lines = 0;
   float last_maximum = 0.0f;  // the last maximum distance a BOND or CONN line read
   bool cell_read = false;     // a CELL line of this read gave the reader's cell
+  std::optional<double> refused_box_cells;  // the cells of a box too large to place the scene in
   MB::Block_State magnetic;
 };
 
@@ -237,7 +242,14 @@ void read_items(const Scene_Line& line, Read_State& state, Line_Source& source, 
   if (line.has("BOX")) {
     float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f, z1 = 0.0f, z2 = 0.0f;
     if (read_reals(line.rest("BOX"), x1, x2, y1, y2, z1, z2)) {
-      BX::set_scene_box(x1, x2, y1, y2, z1, z2);
+      const double cells = BX::box_cells(x1, x2, y1, y2, z1, z2);
+      if (!(cells <= BX::Max_Box_Cells)) {
+        state.refused_box_cells = cells;
+        return;
+      }
+      // A pair in reverse order means the range between its limits.
+      BX::set_scene_box(std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), std::min(z1, z2),
+                        std::max(z1, z2));
     } else {
       BX::reset_scene_box();
     }
@@ -261,6 +273,25 @@ void read_items(const Scene_Line& line, Read_State& state, Line_Source& source, 
   }
 }
 
+// Why the open failed, in words: the file missing, a folder, or what the system said.
+std::string open_failure(std::string_view name, const vx::rt::IoStatus& status) {
+  std::error_code ec;
+  const std::filesystem::path path{std::string(name)};
+  if (!std::filesystem::exists(path, ec)) return "no such file";
+  if (std::filesystem::is_directory(path, ec)) return "it is a folder";
+  if (!status.message.empty()) return status.message;
+  return "it cannot be opened";
+}
+
+// A box of too many cells: nothing of the file is shown (what came before its box was placed in another).
+Read_Outcome refused(const std::string& file, double cells) {
+  SM::reset_after_open(false);
+  char count[32];
+  std::snprintf(count, sizeof count, "%.6g", cells);
+  return {false, "The scene file " + file + " asks for a box of " + count + " cells, more than " +
+                     std::to_string(static_cast<long>(BX::Max_Box_Cells)) + ": not read"};
+}
+
 }  // namespace
 
 const CM::Cell_Type& reader_cell() { return read_cell_metrics; }
@@ -279,19 +310,20 @@ void blank_parentheses(std::string& text) {
   }
 }
 
-void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* orientation, bool continuous) {
+Read_Outcome read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* orientation, bool continuous) {
+  const std::string file(name);
   const int unit = vx::rt::free_unit();
-  if (unit < 0) return;
+  if (unit < 0) return {false, "The scene file " + file + " cannot be read: no free unit"};
   vx::rt::OpenOptions options;
   options.status = "old";
   options.action = "read";
-  bool opened = false;
-  for (int attempt = 0; attempt < (continuous ? 10 : 1) && !opened; ++attempt) {
-    opened = vx::rt::open(unit, name, options).ok();
+  vx::rt::IoStatus status;
+  for (int attempt = 0; attempt < (continuous ? 10 : 1) && (attempt == 0 || !status.ok()); ++attempt) {
+    status = vx::rt::open(unit, name, options);
   }
   // The start values only after the open: a failed one must not turn the shown scene's group into P 1, which a
   // continuous re-read of a file being rewritten would otherwise do at random.
-  if (!opened) return;
+  if (!status.ok()) return {false, "The scene file " + file + " cannot be read: " + open_failure(name, status)};
   ++opened_reads;
   SM::reset_before_open();
   SM::reset_after_open(false);
@@ -301,18 +333,24 @@ void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* or
   Line_Source source(unit);
   Scene_Line line;
   Scene_Atoms::defer_scene_list(true);
-  while (source.next(line)) {
+  while (!state.refused_box_cells && source.next(line)) {
     if (line.text.empty() || line.comment()) continue;
     read_items(line, state, source, orientation);
   }
   Scene_Atoms::defer_scene_list(false);
-  if (SM::atoms()) Scene_Atoms::build_atoms_scene_list();
   vx::rt::close(unit);
+  if (state.refused_box_cells) {
+    return refused(file, *state.refused_box_cells);
+  }
+  if (SM::atoms()) Scene_Atoms::build_atoms_scene_list();
 
   if (SM::molecule_mode()) {
     const V3 &lo = SM::reader_values().smallest_coordinate, &hi = SM::reader_values().largest_coordinate;
+    const double cells = BX::box_cells(lo(1), hi(1), lo(2), hi(2), lo(3), hi(3));
+    if (!(cells <= BX::Max_Box_Cells)) return refused(file, cells);
     BX::set_scene_box(lo(1), hi(1), lo(2), hi(2), lo(3), hi(3));
   }
+  return {true, ""};
 }
 
 }  // namespace Scene_Reader

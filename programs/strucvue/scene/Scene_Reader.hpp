@@ -16,11 +16,19 @@ const ORVL_Cell_Metrics::Cell_Type& reader_cell();
 // The reads that opened their file, for the tests (as the display lists keep their compile records).
 long reads_done();
 
+// What a read came to: read, or the one line that says which file was not read and why.
+struct Read_Outcome {
+  bool read = false;
+  std::string message;
+};
+
 // Rebuilds the scene from the file. orientation (w, x, y, z) is set by the file's view items and reset to the
 // identity first; without it the view stays. continuous makes ten attempts at the open instead of one, for a file
-// another program may be rewriting. A file that cannot be opened changes nothing.
-void read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* orientation = nullptr,
-                     bool continuous = false);
+// another program may be rewriting. A file that cannot be opened changes nothing. A box given with a pair of limits
+// in reverse order is read as the range they span; a box of more than Scene_Box::Max_Box_Cells cells ends the read,
+// with the scene emptied.
+Read_Outcome read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* orientation = nullptr,
+                             bool continuous = false);
 
 // Blanks every "(" with what follows it up to the next ")": 1.2345(6) becomes "1.2345   ". A ")" with no "(" before
 // it is passed over.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Staged_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "scene/Scene_Atoms.hpp"
@@ -166,10 +167,9 @@ void write_scene_file(std::string_view name, const Strucvue_Orientation::Quatern
   }
   // A free unit, so that a file of the program's own on unit 1 stays open.
   const int unit = vx::rt::free_unit();
-  vx::rt::OpenOptions options;
-  options.status = "replace";
-  options.action = "write";
-  if (unit < 0 || !vx::rt::open(unit, shown, options).ok()) {
+  // The lines go to a work file beside the target, which takes its name only when whole: a full disk or a failed
+  // write leaves the scene saved before as it was.
+  if (unit < 0 || !Staged_Output::Open(unit, shown).ok()) {
     scene_file_error() = true;
     scene_file_message() = (" Error opening the file " + shown).substr(0, 80);
     return;
@@ -215,7 +215,7 @@ void write_scene_file(std::string_view name, const Strucvue_Orientation::Quatern
   write_magnetic_scene_block(unit);
   write_polyhedra_lines(unit);
   // A disk that did not take every line is a failure too, not a saved scene.
-  if (!vx::rt::close(unit).ok()) {
+  if (!Staged_Output::Commit(unit, shown).ok()) {
     scene_file_error() = true;
     scene_file_message() = (" Error writing the file " + shown).substr(0, 80);
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "rt/units.hpp"
 #include "scene/Scene_Drawing.hpp"
 #include "scene/Element_Defaults.hpp"
+#include "scene/Magnetic_Moments.hpp"
 #include "scene/Scene_Reader.hpp"
 #include "scene/Scene_Writer.hpp"
 
@@ -49,6 +51,28 @@ void expect_box(const SM::Box& want) {
 }
 void expect_quaternion(const Q& q, const Q& want) {
   for (int k = 1; k <= 4; ++k) EXPECT_NEAR(q(k), want(k), 1e-4) << k;
+}
+
+std::string model_summary_of_box() {
+  std::ostringstream s;
+  for (int k = 1; k <= 6; ++k) s << (*SM::scene_box())(k) << ' ';
+  return s.str();
+}
+std::size_t sphere_count() {
+  std::vector<V3> out;
+  std::size_t n = 0;
+  for (const SM::Scene_Atom* a = SM::atoms(); a; a = a->next) {
+    SA::sphere_placements(*a, out);
+    n += out.size();
+  }
+  return n;
+}
+std::size_t arrow_count() {
+  std::size_t n = 0;
+  for (const SM::Scene_Magnetic_Atom* a = SM::magnetic_atoms(); a; a = a->next) {
+    n += Scene_Moments::arrow_placements(*a).size();
+  }
+  return n;
 }
 
 class SceneFile : public ::testing::Test {
@@ -164,6 +188,62 @@ TEST_F(SceneFile, BoxLines) {
   expect_box(SM::Default_Box);
 }
 
+// Every copy of the scene is placed cell by cell: a box of more cells than the bound is refused before anything is
+// placed in it, naming the file and the count; the scene is left empty, as after an empty file.
+TEST_F(SceneFile, BoxOfTooManyCellsIsRefusedWithItsCount) {
+  struct Case {
+    const char* text;
+    const char* count;
+  };
+  const Case cases[] = {
+      {"CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\nBOX 0 1000 0 1000 0 1000\nATOM O1 O 0.5 0 0\n", "1.003e+09"},
+      {"BOX -1e30 1e30 0 1 0 1\nATOM Fe1 Fe 0 0 0\n", "8e+30"},
+      {"BOX 0 1 0 1 -5e4 5e4\n", "400004"},
+      {"MOLECULE\nATOM C1 C 0 0 0\nATOM C2 C 1e7 1e7 1e7\n", "1e+21"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string file = write_text("large.svz", c.text);
+    const SR::Read_Outcome outcome = SR::read_scene_file(file);
+    EXPECT_FALSE(outcome.read);
+    EXPECT_EQ(outcome.message,
+              "The scene file " + file + " asks for a box of " + c.count + " cells, more than 100000: not read");
+    EXPECT_EQ(SA::atom_count(), 0);
+    expect_box(SM::Default_Box);
+  }
+  // The largest box allowed reads.
+  EXPECT_TRUE(SR::read_scene_file(write_text("edge.svz", "BOX 0 99.5 0 99 0 9\nATOM Fe1 Fe 0 0 0\n")).read);
+  EXPECT_EQ(SA::atom_count(), 1);
+}
+
+// Limits in reverse order mean the range between them: the scene reads as with the pair the right way round.
+TEST_F(SceneFile, ReversedBoxReadsAsTheRangeItSpans) {
+  const std::string magnetic = "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n{\nK 0 0 0\n1 x,y,z,+1 mx,my,mz\n"
+                               "MATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n";
+  ASSERT_TRUE(SR::read_scene_file(write_text("forward.svz", "BOX 0 1 0 2 0 1\n" + magnetic)).read);
+  const std::string forward = model_summary_of_box();
+  const std::size_t spheres = sphere_count(), arrows = arrow_count();
+  EXPECT_GT(arrows, 0u);
+  ASSERT_TRUE(SR::read_scene_file(write_text("reversed.svz", "BOX 1 0 2 0 1 0\n" + magnetic)).read);
+  expect_box(SM::Box{0.0f, 1.0f, 0.0f, 2.0f, 0.0f, 1.0f});
+  EXPECT_EQ(model_summary_of_box(), forward);
+  EXPECT_EQ(sphere_count(), spheres);
+  EXPECT_EQ(arrow_count(), arrows);
+  // A box typed in reverse (the dialog keeps it as typed) places nothing and never stops the program.
+  BX::set_scene_box(1.0f, 0.0f, 2.0f, 0.0f, 1.0f, 0.0f);
+  EXPECT_EQ(arrow_count(), 0u);
+  EXPECT_EQ(sphere_count(), 0u);
+}
+
+// A box typed far larger than a file may give still places a bounded number of spheres per atom.
+TEST_F(SceneFile, SpherePlacementsStopAtTheirBound) {
+  ASSERT_TRUE(SR::read_scene_file(write_text("one.svz", "SPGR F m -3 m\nATOM Fe1 Fe 0 0 0\n")).read);
+  BX::set_scene_box(-100.0f, 100.0f, -100.0f, 100.0f, -100.0f, 100.0f);
+  std::vector<V3> out;
+  SA::sphere_placements(atom(1), out);
+  EXPECT_EQ(static_cast<long>(out.size()), SA::Max_Sphere_Placements);
+}
+
 TEST_F(SceneFile, BondAndPolyhedraLines) {
   SR::read_scene_file(fixture("bond_radius_factors.svz"));
   ASSERT_EQ(SB::group_count(), 2);
@@ -254,9 +334,22 @@ TEST_F(SceneFile, FileThatCannotBeOpenedLeavesTheWholeScene) {
   SM::molecule_mode() = true;
   Q q{0.5f, 0.5f, 0.5f, 0.5f};
   for (bool continuous : {false, true}) {
-    SR::read_scene_file(path("not there.svz"), &q, continuous);
-    SR::read_scene_file(dir_.string(), &q, continuous);  // a folder
+    const SR::Read_Outcome missing = SR::read_scene_file(path("not there.svz"), &q, continuous);
+    EXPECT_FALSE(missing.read);
+    EXPECT_EQ(missing.message, "The scene file " + path("not there.svz") + " cannot be read: no such file");
+    const SR::Read_Outcome folder = SR::read_scene_file(dir_.string(), &q, continuous);
+    EXPECT_FALSE(folder.read);
+    EXPECT_EQ(folder.message, "The scene file " + dir_.string() + " cannot be read: it is a folder");
   }
+  const std::string closed = write_text("closed.svz", "ATOM O1 O 0 0 0\n");
+  std::filesystem::permissions(closed, std::filesystem::perms::none);
+  if (!std::ifstream(closed)) {  // root reads anything
+    const SR::Read_Outcome unreadable = SR::read_scene_file(closed, &q);
+    EXPECT_FALSE(unreadable.read);
+    EXPECT_EQ(unreadable.message.rfind("The scene file " + closed + " cannot be read: ", 0), 0u) << unreadable.message;
+    EXPECT_GT(unreadable.message.size(), ("The scene file " + closed + " cannot be read: ").size());
+  }
+  std::filesystem::permissions(closed, std::filesystem::perms::owner_all);
   EXPECT_EQ(SM::scene_space_group()->Multiplicity, 4);
   EXPECT_EQ(SA::atom_count(), 1);
   EXPECT_FLOAT_EQ(SM::arrow_start(), SM::Arrow_From_Atom);
@@ -488,6 +581,50 @@ TEST_F(SceneFile, WriterFailures) {
     EXPECT_TRUE(SW::scene_file_error());
     EXPECT_EQ(SW::scene_file_message(), " Error opening the file " + target);
   }
+}
+
+// A save that cannot be finished leaves the scene saved before byte for byte: on a disk that fills up during the
+// write (a small tmpfs, where the test may mount one) and where the write fails outright (the work file beside the
+// target taken by a link to /dev/full).
+TEST_F(SceneFile, FailedSaveKeepsTheOldFileByteForByte) {
+  std::string old_scene = "CELL 4 4 4 90 90 90\n";
+  for (int k = 0; k < 200; ++k) old_scene += "ATOM O" + std::to_string(k) + " O 0." + std::to_string(k % 10) + " 0 0\n";
+  std::string many;
+  for (int k = 0; k < 2000; ++k) many += "ATOM C" + std::to_string(k) + " C 0.1 0.2 0." + std::to_string(k % 10) + "\n";
+  ASSERT_TRUE(SR::read_scene_file(write_text("many.svz", many)).read);
+
+  const std::string linked = write_text("linked.svz", old_scene);
+  std::filesystem::create_symlink("/dev/full", linked + ".part");
+  SW::scene_file_error() = false;
+  SW::write_scene_file(linked, Q{1.0f, 0.0f, 0.0f, 0.0f});
+  EXPECT_TRUE(SW::scene_file_error());
+  EXPECT_EQ(SW::scene_file_message(), (" Error writing the file " + linked).substr(0, 80));
+  EXPECT_EQ(slurp(linked), old_scene);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(linked + ".part")));
+
+  const std::filesystem::path small = dir_ / "small";
+  std::filesystem::create_directories(small);
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + small.string() + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here: the full disk is shown by the link above alone";
+  }
+  const std::string target = (small / "scene.svz").string();
+  std::ofstream(target, std::ios::binary) << old_scene;
+  // The rest of the disk filled but a few kilobytes, fewer than the new scene needs.
+  {
+    std::ofstream filler(small / "filler", std::ios::binary);
+    const std::string block(1024, 'x');
+    for (int k = 0; k < 64 && filler; ++k) filler << block << std::flush;
+  }
+  std::filesystem::resize_file(small / "filler", std::filesystem::file_size(small / "filler") - 8192);
+  SW::scene_file_error() = false;
+  SW::write_scene_file(target, Q{1.0f, 0.0f, 0.0f, 0.0f});
+  const bool failed = SW::scene_file_error();
+  const std::string after = slurp(target);
+  const bool part_left = std::filesystem::exists(target + ".part");
+  std::system(("umount '" + small.string() + "'").c_str());
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(after, old_scene);
+  EXPECT_FALSE(part_left);
 }
 
 // ---- round trips --------------------------------------------------------------------------------------------------
