@@ -27,6 +27,12 @@ void vertex(const vx::rt::V3<float>& f) {
   glVertex3f(c(1), c(2), c(3));
 }
 
+// The end of axis k (1 to 3) from the axes' origin, Cartesian.
+SV::Vec3 axis_end(const SM::Scene_Cell& cell, const SM::Scene_Axes& axes, int k) {
+  return SV::Vec3{cell.axis_directions(1, k) * axes.length, cell.axis_directions(2, k) * axes.length,
+                  cell.axis_directions(3, k) * axes.length};
+}
+
 void compile_outline(unsigned list) {
   using P = vx::rt::V3<float>;
   const P o{0, 0, 0}, a{1, 0, 0}, b{0, 1, 0}, c{0, 0, 1}, ab{1, 1, 0}, ac{1, 0, 1}, bc{0, 1, 1}, abc{1, 1, 1};
@@ -44,19 +50,9 @@ void compile_outline(unsigned list) {
 
 void compile_axes(const SM::Scene_Cell& cell, const SM::Scene_Axes& axes) {
   if (GY::axis_arrow_glyph() == 0) GY::build_axis_arrow_list();
-  static const char* const Labels[3] = {"a", "b", "c"};
-  // The kit compiles a glyph's list on its first use, and a list cannot be compiled inside another: the three
-  // letters are used once beforehand with every buffer masked, so that nothing is drawn.
-  glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glDepthMask(GL_FALSE);
-  glStencilMask(0);
-  for (const char* label : Labels) K::WglTextString(label);
-  glPopAttrib();
   glNewList(axes.list, GL_COMPILE);
   for (int k = 1; k <= 3; ++k) {
-    const SV::Vec3 w{cell.axis_directions(1, k) * axes.length, cell.axis_directions(2, k) * axes.length,
-                     cell.axis_directions(3, k) * axes.length};
+    const SV::Vec3 w = axis_end(cell, axes, k);
     const SV::Vec3 angles = SV::direction_angles(w);
     const vx::rt::FVec<float, 4>& colour = Axis_Colour[k - 1];
     glPushMatrix();
@@ -66,21 +62,6 @@ void compile_axes(const SM::Scene_Cell& cell, const SM::Scene_Axes& axes) {
     glTranslatef(0.5f, 0.0f, 0.0f);
     glMaterialfv(GL_FRONT, GL_DIFFUSE, colour.data());
     glCallList(GY::axis_arrow_glyph());
-    glPopMatrix();
-    glPushMatrix();
-    glTranslatef(w(1), w(2), w(3));
-    // The label takes the colour given here: under the light its face, turned to the viewer like the light, would
-    // show only the white of the specular highlight.
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_LIGHTING);
-    glColor3f(colour(1), colour(2), colour(3));
-    if (k > 1) {
-      glRotatef(angles(2), 0.0f, 0.0f, 1.0f);
-      glRotatef(-angles(3), 0.0f, 1.0f, 0.0f);
-    }
-    glScalef(1.5f, 1.5f, 1.5f);
-    K::WglTextString(Labels[k - 1]);
-    glPopAttrib();
     glPopMatrix();
   }
   glEndList();
@@ -131,13 +112,36 @@ void draw_cell_box() {
   glEnable(GL_LIGHTING);
 }
 
-void draw_axes() {
-  if (!SM::scene_axes() || SM::scene_axes()->hidden) return;
+void draw_axes(float text_height) {
+  if (!SM::scene_axes() || SM::scene_axes()->hidden || !SM::scene_cell()) return;
+  const SM::Scene_Axes& axes = *SM::scene_axes();
   vx::rt::V3<float> o;
-  BX::frac_to_cart(o, SM::scene_axes()->origin);
+  BX::frac_to_cart(o, axes.origin);
   glPushMatrix();
   glTranslatef(o(1), o(2), o(3));
-  glCallList(SM::scene_axes()->list);
+  glCallList(axes.list);
+  // Each label is flat text facing the viewer just beyond its arrow's head, of one height on the screen whatever the
+  // scene's size or turn: the view's turn is undone at the label, and the text takes the colour given here (under
+  // the light its face would show only the white of the specular highlight).
+  static const char* const Labels[3] = {"a", "b", "c"};
+  glPushAttrib(GL_ENABLE_BIT);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  for (int k = 1; k <= 3; ++k) {
+    const SV::Vec3 w = axis_end(*SM::scene_cell(), axes, k);
+    const float r = SV::vector_length(w);
+    const float gap = r > 0.0f ? 1.0f + 0.4f * text_height / r : 1.0f;
+    const vx::rt::FVec<float, 4>& colour = Axis_Colour[k - 1];
+    glPushMatrix();
+    glTranslatef(w(1) * gap, w(2) * gap, w(3) * gap);
+    glMultMatrixf(Strucvue_View::view().inverse_rotation.data());
+    glScalef(text_height, text_height, text_height);
+    glTranslatef(-0.3f, -0.35f, 0.0f);
+    glColor3f(colour(1), colour(2), colour(3));
+    K::WglTextString(Labels[k - 1]);
+    glPopMatrix();
+  }
+  glPopAttrib();
   glPopMatrix();
 }
 

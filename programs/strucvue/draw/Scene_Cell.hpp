@@ -17,6 +17,7 @@ inline constexpr double Max_Drawn_Cells = 1.0e5;
 void compile_cell_lists(Scene_Model::Scene_Cell& cell, Scene_Model::Scene_Axes& axes);
 // The outline once, or once per whole cell of the scene box when the cell's multiple flag is set.
 void draw_cell_box();
-void draw_axes();
+// The axes and their labels, text_height (Cartesian) high on the screen.
+void draw_axes(float text_height);
 
 }  // namespace Scene_Cell

@@ -61,7 +61,7 @@ void init_gl_state() {
   glEnable(GL_BLEND);
   glEnable(GL_NORMALIZE);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  K::WglTextFont(K::FontSans, 0.1);
+  K::WglTextFont(K::FontSans, 0.0);
 }
 
 int draw_scene() {
@@ -77,13 +77,17 @@ int draw_scene() {
   glClearColor(bg(1), bg(2), bg(3), bg(4));
   glMaterialfv(GL_FRONT, GL_SPECULAR, lighting().material_specular.data());
   glMateriali(GL_FRONT, GL_SHININESS, lighting().material_shininess);
-  glViewport(view().pan_x, view().pan_y + (small - big) / 2, big, big);
+  // The whole field, the scene's square fitted to its shorter side: a wide, short field shows the scene's height
+  // too, and the longer side shows more around it.
+  glViewport(view().pan_x, view().pan_y, view().window_width, view().window_height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   const double h = static_cast<double>(view().zoom) * SM::scene_extent();
   // An empty scene has no extent: a unit square keeps the projection defined.
   const double half = h > 0.0 ? h : 1.0;
-  glOrtho(-half, half, -half, half, -10.0 * half, 10.0 * half);
+  const double wide = small > 0 ? half * static_cast<double>(view().window_width) / small : half;
+  const double high = small > 0 ? half * static_cast<double>(view().window_height) / small : half;
+  glOrtho(-wide, wide, -high, high, -10.0 * half, 10.0 * half);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -98,7 +102,8 @@ int draw_scene() {
   glTranslatef(-c(1), -c(2), -c(3));
   if (!SM::molecule_mode()) {
     Scene_Cell::draw_cell_box();
-    Scene_Cell::draw_axes();
+    // The labels a twentieth of the shorter side of the field.
+    Scene_Cell::draw_axes(static_cast<float>(2.0 * half / 20.0));
   }
   Scene_Atoms::draw_atoms();
   Scene_Bonds::draw_bonds();

@@ -7,6 +7,7 @@
 #include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Group_Chain.hpp"
 #include "scene/Scene_Group_Lists.hpp"
+#include "scene/Scene_Polyhedra.hpp"
 
 namespace Scene_Polyhedra_Groups {
 
@@ -138,6 +139,17 @@ void build_polyhedra_scene_list() {
 }
 
 void draw_polyhedra() {
+  // A new cell moves the ligands with their atoms: every polyhedron's hull is compiled again from its fractional
+  // corners through it, as the bonds are placed again.
+  if (SM::cell_changed()) {
+    for (Polyhedra_Group* g = SM::polyhedra_groups(); g; g = g->next) {
+      for (int r = 1; r <= g->polyhedra.size(); ++r) {
+        for (int p = 1; p <= g->polyhedra(r).display_lists.size(); ++p) {
+          Scene_Polyhedra::compile_polyhedron(g->polyhedra(r), p);
+        }
+      }
+    }
+  }
   if (SM::box_changed() || SM::cell_changed() || SM::symmetry_changed()) rebuild_polyhedra_group_lists();
   // A scene list made while no target was bound is compiled() at the first frame that has one.
   if (list_exists && gl() && list_name == 0) build_polyhedra_scene_list();

@@ -36,7 +36,7 @@ using V3 = vx::rt::V3<float>;
 using scene_gl_test::Extent;
 using scene_gl_test::Height;
 using scene_gl_test::Width;
-const double Pixels_Per_Angstrom = 200.0 / (1.3 * 5.0);
+const double Pixels_Per_Angstrom = 150.0 / (1.3 * 5.0);
 const SM::Colour Green{0.0f, 1.0f, 0.0f, 1.0f}, Blue{0.0f, 0.0f, 1.0f, 1.0f};
 
 class SceneBondsGl : public scene_gl_test::Scene_Gl_Case {
@@ -82,7 +82,7 @@ TEST_F(SceneBondsGl, TheAtomListsCulledGiveThePixelsOfGluSpheres) {
     }
     const QImage glu = frame();
     const auto [differing, largest, lit] = kit_test::compare_frames(ours, glu);
-    EXPECT_GT(lit, 5000) << coarse;
+    EXPECT_GT(lit, 3000) << coarse;
     EXPECT_LE(differing, 4) << "coarse " << coarse;
     EXPECT_LE(largest, 2) << "coarse " << coarse;
     glDeleteLists(sphere, 1);

@@ -30,7 +30,7 @@ using V3 = vx::rt::V3<float>;
 using scene_gl_test::Extent;
 using scene_gl_test::Height;
 using scene_gl_test::Width;
-const double Pixels_Per_Angstrom = 200.0 / (1.3 * 5.0);
+const double Pixels_Per_Angstrom = 150.0 / (1.3 * 5.0);
 const SM::Colour Green{0.0f, 1.0f, 0.0f, 1.0f}, Blue{0.0f, 0.0f, 1.0f, 1.0f};
 
 class SceneMomentsGl : public scene_gl_test::Scene_Gl_Case {

@@ -29,8 +29,8 @@ using V3 = vx::rt::V3<float>;
 using scene_gl_test::Extent;
 using scene_gl_test::Height;
 using scene_gl_test::Width;
-// The default box of a 5-angstrom cell fills the 400-pixel square with 1.3 x 5 angstrom on each side of the middle.
-const double Pixels_Per_Angstrom = 200.0 / (1.3 * 5.0);
+// The default box of a 5-angstrom cell fits the field's 300-pixel height with 1.3 x 5 angstrom on each side of the middle.
+const double Pixels_Per_Angstrom = 150.0 / (1.3 * 5.0);
 
 class ScenePolyhedraGl : public scene_gl_test::Scene_Gl_Case {
  protected:

@@ -97,15 +97,19 @@ class SceneView : public kit_test::Gl_Case {
   }
 };
 
-TEST_F(SceneView, TheViewportIsTheSquareOfTheLargerSide) {
+// The viewport is the whole field; the scene's square (zoom x extent each side of the centre) fits its shorter side,
+// so that a wide, short field shows the scene's whole height.
+TEST_F(SceneView, TheSceneFitsTheShorterSideOfTheWholeField) {
+  Scene_Drawing::set_scene_cell(V3{5, 5, 5}, V3{90, 90, 90});
   struct Case {
     int width, height, pan_x, pan_y;
-    GLint want[4];
+    double half_x, half_y;  // of the projection, angstrom
   };
-  const Case cases[] = {{400, 300, 0, 0, {0, -50, 400, 400}},
-                        {400, 300, 7, 3, {7, -47, 400, 400}},
-                        {300, 400, 0, 0, {0, -50, 400, 400}},
-                        {301, 400, 0, 0, {0, -49, 400, 400}}};
+  const double e = 6.5;  // the default box's longest edge in a 5-angstrom cell
+  const Case cases[] = {{400, 300, 0, 0, e * 4.0 / 3.0, e},
+                        {400, 300, 7, 3, e * 4.0 / 3.0, e},
+                        {300, 400, 0, 0, e, e * 4.0 / 3.0},
+                        {300, 300, 0, 0, e, e}};
   for (const Case& c : cases) {
     VW::view().window_width = c.width;
     VW::view().window_height = c.height;
@@ -114,8 +118,14 @@ TEST_F(SceneView, TheViewportIsTheSquareOfTheLargerSide) {
     frame();
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(vp[k], c.want[k]) << c.width << " x " << c.height << " item " << k;
+    const GLint want[4] = {c.pan_x, c.pan_y, c.width, c.height};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(vp[k], want[k]) << c.width << " x " << c.height << " item " << k;
+    GLfloat m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    EXPECT_NEAR(1.0 / m[0], c.half_x, 1e-4) << c.width << " x " << c.height;
+    EXPECT_NEAR(1.0 / m[5], c.half_y, 1e-4) << c.width << " x " << c.height;
   }
+  clear_scene();
   // A field of 0 x 0 pixels: no frame, and the flags wait for the next one that is drawn.
   VW::view().window_width = VW::view().window_height = 0;
   SM::box_changed() = true;
@@ -137,7 +147,7 @@ TEST_F(SceneView, TheCubicCellIsASquareOfItsSizeAndTheFlagsAreClearAfterTheFrame
   const QImage img = frame();
   EXPECT_FALSE(SM::box_changed() || SM::cell_changed() || SM::symmetry_changed());
   const double h = 1.0 * 6.5;  // zoom x extent of the default box
-  const double side = 5.0 / (2.0 * h) * Width;
+  const double side = 5.0 / (2.0 * h) * Height;  // the scene's square fitted to the shorter side
   // The smoothed edges are two pixels wide: the side runs from the middle of one to the middle of the other.
   const double Line = 2.0;
   const Extent e = where(img, grey_line);
@@ -155,7 +165,7 @@ TEST_F(SceneView, TheCubicCellIsASquareOfItsSizeAndTheFlagsAreClearAfterTheFrame
   // for a cell 8 x 4: the a edge lies along the screen's y.
   Scene_Drawing::set_scene_cell(V3{8, 4, 3}, V3{90, 90, 90});
   const Extent flat = where(frame(), grey_line);
-  const double scale = Width / (2.0 * 1.3 * 8.0);
+  const double scale = Height / (2.0 * 1.3 * 8.0);
   EXPECT_NEAR(flat.width() - Line, 8 * scale, 2.0);
   EXPECT_NEAR(flat.height() - Line, 4 * scale, 2.0);
   SM::view_quaternion() = Strucvue_Orientation::axis_angle_quaternion(90.0f, V3{0, 0, 1});
@@ -168,34 +178,56 @@ TEST_F(SceneView, TheCubicCellIsASquareOfItsSizeAndTheFlagsAreClearAfterTheFrame
 
 TEST_F(SceneView, TheLabelsSitAtTheTipsAndMoleculeModeHidesCellAndAxes) {
   Scene_Drawing::set_scene_cell(V3{5, 5, 5}, V3{90, 90, 90});
-  const QImage img = frame();
-  // Cartesian (x, y) to image pixels: 400 / 13 pixels an angstrom about the centre (2.5, 2.5).
-  const double s = Width / (2.0 * 6.5);
+  // Cartesian (x, y) to image pixels: 300 / 13 pixels an angstrom about the centre (2.5, 2.5).
+  const double s = Height / (2.0 * 6.5);
   auto px = [&](double x) { return Width / 2.0 + (x - 2.5) * s; };
   auto py = [&](double y) { return Height / 2.0 - (y - 2.5) * s; };
   const double o = -1.5;  // the axes' origin M (-0.3, -0.3, -0.3)
-  // Seen along c: a's label right of and above its tip, b's left of and above it (turned with the axis), c's
-  // standing on its tip.
+  // Each label flat text facing the viewer just beyond its tip, a twentieth of the field's height (15 pixels) high
+  // whatever the turn: seen along c, a's right of its tip, b's above it, c's over the origin; turned a quarter about
+  // z, a's above its tip, still upright.
   struct Label {
     double tip_x, tip_y;
     int dx0, dx1, dy0, dy1;
     bool (*colour)(const QColor&);
   };
-  const Label labels[] = {
-      {px(o + 2), py(o), 8, 45, -45, -8, [](const QColor& c) { return c.red() > c.green() + 60 && c.red() > c.blue() + 60; }},
-      {px(o), py(o + 2), -45, -8, -45, -8, [](const QColor& c) { return c.green() > c.red() + 60 && c.green() > c.blue() + 60; }},
-      {px(o), py(o), -8, 8, -45, -10, [](const QColor& c) { return c.blue() > c.red() + 30 && c.blue() > c.green() + 30; }},
-  };
-  for (int k = 0; k < 3; ++k) {
-    const Label& l = labels[k];
+  const auto red = [](const QColor& c) { return c.red() > c.green() + 60 && c.red() > c.blue() + 60; };
+  const auto green = [](const QColor& c) { return c.green() > c.red() + 60 && c.green() > c.blue() + 60; };
+  const auto count = [](const QImage& img, const Label& l) {
     int n = 0;
+    Extent e;
     for (int y = static_cast<int>(l.tip_y) + l.dy0; y <= static_cast<int>(l.tip_y) + l.dy1; ++y) {
       for (int x = static_cast<int>(l.tip_x) + l.dx0; x <= static_cast<int>(l.tip_x) + l.dx1; ++x) {
-        if (x >= 0 && y >= 0 && x < Width && y < Height) n += l.colour(QColor(img.pixel(x, y)));
+        if (x >= 0 && y >= 0 && x < Width && y < Height && l.colour(QColor(img.pixel(x, y)))) {
+          ++n;
+          e.y0 = std::min(e.y0, y), e.y1 = std::max(e.y1, y);
+        }
       }
     }
+    return std::pair{n, e.y1 - e.y0 + 1};
+  };
+  const QImage img = frame();
+  const Label labels[] = {
+      {px(o + 2), py(o), 2, 20, -10, 10, red},
+      {px(o), py(o + 2), -10, 10, -20, -2, green},
+      {px(o), py(o), -10, 10, -12, 12, [](const QColor& c) { return c.blue() > c.red() + 30 && c.blue() > c.green() + 30; }},
+  };
+  for (int k = 0; k < 3; ++k) {
+    const auto [n, high] = count(img, labels[k]);
     EXPECT_GT(n, 20) << "label of axis " << k + 1;
+    if (k < 2) EXPECT_NEAR(high, 11, 4) << "the letter's height, axis " << k + 1;  // an x-height of 15 pixels
   }
+  SM::view_quaternion() = Strucvue_Orientation::axis_angle_quaternion(90.0f, V3{0, 0, 1});
+  GY::quaternion_to_gl_matrix(SM::view_quaternion(), VW::view().rotation);
+  GY::quaternion_to_gl_matrix(Strucvue_Orientation::axis_angle_quaternion(-90.0f, V3{0, 0, 1}), VW::view().inverse_rotation);
+  const QImage turned = frame();
+  // a now points up the screen from the turned origin.
+  const double tx = Width / 2.0 + (2.5 - (o)) * s, ty = Height / 2.0 - (o - 2.5) * s;
+  const auto [n, high] = count(turned, Label{tx, ty - 2 * s, -10, 10, -20, -2, red});
+  EXPECT_GT(n, 20) << "a's label above its tip";
+  EXPECT_NEAR(high, 11, 4) << "upright, as high as before";
+  SM::view_quaternion() = Strucvue_Orientation::Quaternion{1, 0, 0, 0};
+  VW::reset_view_rotation();
 
   SM::molecule_mode() = true;
   SM::cell_changed() = true;

@@ -80,11 +80,25 @@ TEST(Strucvue_Main, WithoutAnArgumentTheEmptySceneOpensAndNothingIsRead) {
 TEST(Strucvue_Main, AMissingFileNamedOnTheCommandLineIsReadAndShown) {
   Scratch s("missing");
   std::string status;
-  const Run_Result r = run_viewer({"nothing here"}, {[&] { status = status_text(); }});
+  std::vector<std::string> shown;
+  const Run_Result r = run_viewer({"nothing here"}, {[&] {
+                                    status = status_text();
+                                    for (const auto& b : T::boxes()) shown.push_back(b.text);
+                                  }});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(status, "nothing here.svz");
   ASSERT_FALSE(r.calls.empty());
   EXPECT_EQ(r.calls, (std::vector<std::string>{"refresh_dialogs", "refresh_dialogs"}));
+  // The empty scene comes with a word: which file was not read, and why.
+  EXPECT_EQ(shown, std::vector<std::string>{"The scene file nothing here.svz cannot be read: no such file"});
+  // Reloaded once it is there but a folder, it says that.
+  std::filesystem::create_directories(s.path("nothing here.svz"));
+  std::vector<std::string> texts;
+  run_viewer({"nothing here"}, {[&] { T::inject(K::CommandRequested, command(M::Cmd_Reload)); },
+                                [&] {
+                                  for (const auto& b : T::boxes()) texts.push_back(b.text);
+                                }});
+  EXPECT_EQ(texts, (std::vector<std::string>(2, "The scene file nothing here.svz cannot be read: it is a folder")));
 
   // A name longer than the field is cut to its 512 characters.
   std::string long_status;

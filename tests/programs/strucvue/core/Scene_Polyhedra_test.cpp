@@ -7,12 +7,15 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "hull/chull3D.hpp"
 #include "programs/strucvue/core/scene_lists_support.hpp"
+#include "scene/Magnetic_Moments.hpp"
 #include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Polyhedra.hpp"
 #include "scene/Scene_Polyhedra_Groups.hpp"
@@ -312,3 +315,70 @@ TEST_F(PolyhedraGroups, OnlyAChangeOfBoxCellOrSymmetryRecompilesTheGroups) {
 }
 
 }  // namespace
+
+// A drawing target that keeps the corners of every hull compiled, by list name.
+class Hull_Recorder final : public Scene_Drawing::Target {
+ public:
+  std::map<unsigned, vx::rt::Mat<float>> hulls;
+  unsigned new_lists(int count) override {
+    const unsigned first = next_;
+    next_ += static_cast<unsigned>(count);
+    return first;
+  }
+  void delete_lists(unsigned, int) override {}
+  void call_list(unsigned) override {}
+  void compile_calls(unsigned, const std::vector<unsigned>&) override {}
+  void compile_shifted_calls(unsigned, const std::vector<std::pair<V3, unsigned>>&) override {}
+  void compile_spheres(unsigned, const Scene_Drawing::Colour&, float, const std::vector<V3>&) override {}
+  void compile_half_cylinders(unsigned, const std::vector<Scene_Drawing::Half_Cylinder>&) override {}
+  void compile_hull(unsigned list, const vx::rt::Mat<float>& corners, const Scene_Drawing::Colour&, bool, const V3&,
+                    float) override {
+    hulls[list] = corners;
+  }
+  void prepare_atom_sphere() override {}
+  void prepare_bond_cylinder() override {}
+  void prepare_moment_arrow() override {}
+  void compile_magnetic_atom(const SM::Scene_Magnetic_Atom&, const std::vector<Scene_Moments::Arrow>&) override {}
+  void compile_cell_lists(SM::Scene_Cell&, SM::Scene_Axes&) override {}
+
+ private:
+  unsigned next_ = 1;
+};
+
+// A new cell moves the ligands with their atoms: the octahedron drawn after it has its corners on the oxygens'
+// new places, 3 angstrom from the centre in a cell of 6 where it was 1.9525 in one of 3.905.
+TEST_F(ScenePolyhedra, ANewCellCompilesThePolyhedraAgainOnTheMovedLigands) {
+  Hull_Recorder recorder;
+  Scene_Drawing::bind_target(&recorder);
+  Scene_Drawing::set_scene_cell(V3{3.905f, 3.905f, 3.905f}, V3{90.0f, 90.0f, 90.0f});
+  BX::set_scene_space_group("P m -3 m");
+  SA::add_scene_atom("Ti1", "Ti", V3{0.5f, 0.5f, 0.5f}, 0.5f, 0.6f, false);
+  SA::add_scene_atom("O1", "O", V3{0.5f, 0.5f, 0.0f}, 0.5f, 0.5f, false);
+  SB::add_bonds_by_labels("Ti1", "O1", 1.5f, 2.2f, 1.0f, false);
+  SG::add_polyhedra_group("Ti1", false, std::nullopt, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
+  ASSERT_EQ(SG::group_count(), 1);
+  const unsigned list = group(1).polyhedra(1).display_lists(1);
+  ASSERT_NE(list, 0u);
+  // From the centre (a/2, a/2, a/2).
+  const auto distances = [&](const vx::rt::Mat<float>& corners, float half) {
+    std::vector<float> d;
+    for (int k = 1; k <= corners.cols(); ++k) {
+      const float x = corners(1, k) - half, y = corners(2, k) - half, z = corners(3, k) - half;
+      d.push_back(std::sqrt(x * x + y * y + z * z));
+    }
+    return d;
+  };
+  ASSERT_EQ(recorder.hulls.count(list), 1u);
+  EXPECT_EQ(recorder.hulls[list].cols(), 6);
+  for (float d : distances(recorder.hulls[list], 1.9525f)) EXPECT_NEAR(d, 1.9525f, 2e-3f);
+  recorder.hulls.clear();
+  Scene_Drawing::set_scene_cell(V3{6.0f, 6.0f, 6.0f}, V3{90.0f, 90.0f, 90.0f});
+  SG::draw_polyhedra();
+  Scene_Drawing::bind_target(nullptr);
+  ASSERT_EQ(recorder.hulls.count(list), 1u) << "the octahedron is compiled again with the new cell";
+  const vx::rt::Mat<float>& corners = recorder.hulls[list];
+  ASSERT_EQ(corners.cols(), 6);
+  // Centre (3, 3, 3) in the new cell: every corner 3 angstrom from it, on an oxygen's place (within the offset
+  // that keeps a position off the cell's origin).
+  for (float d : distances(corners, 3.0f)) EXPECT_NEAR(d, 3.0f, 2e-3f);
+}
