@@ -2,6 +2,7 @@
 // dialog, OK and a field change copy one dialog or one field back into the scene.
 #include "Strucvue_Dialogs.hpp"
 
+#include <cstdio>
 #include <string>
 
 #include "draw/Scene_Cell.hpp"
@@ -80,7 +81,18 @@ void apply_box() {
   K::WDialogSelect(M::Box_Dialog);
   SM::Box limits = SM::scene_box() ? *SM::scene_box() : SM::Default_Box;
   for (int k = 0; k < 6; ++k) read_real(M::Box_Fields[k], limits(k + 1));
-  Scene_Box::set_scene_box(limits(1), limits(2), limits(3), limits(4), limits(5), limits(6));
+  // Every copy of the scene is placed cell by cell: a box beyond the bound would grow the program without limit.
+  const double count = Scene_Box::box_cells(limits(1), limits(2), limits(3), limits(4), limits(5), limits(6));
+  if (count <= Scene_Box::Max_Box_Cells) {
+    Scene_Box::set_scene_box(limits(1), limits(2), limits(3), limits(4), limits(5), limits(6));
+  } else {
+    char cells[32];
+    std::snprintf(cells, sizeof cells, "%.6g", count);
+    K::WMessageBox(K::OkOnly, K::StopIcon, 1,
+                   std::string("A box of ") + cells + " cells is more than " +
+                       std::to_string(static_cast<long>(Scene_Box::Max_Box_Cells)) + ": the box stays as it was",
+                   "Error Message");
+  }
 }
 
 void cell_ok() {

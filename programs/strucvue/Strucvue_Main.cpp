@@ -420,7 +420,10 @@ void continuous_reread() {
   for (int k = 0; k < 6; ++k) K::WDialogGetReal(Box_Fields[k], limits[k]);
   // A field that holds no number keeps its last limit; its error is not the loop's.
   K::init_err_kit();
-  Scene_Box::set_scene_box(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
+  // The dialog refused a box beyond the bound when it was typed: one still in its fields is not taken either.
+  if (Scene_Box::box_cells(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]) <= Scene_Box::Max_Box_Cells) {
+    Scene_Box::set_scene_box(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
+  }
   show_status("READ CONTINUOUS");
 }
 

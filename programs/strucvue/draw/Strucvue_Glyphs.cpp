@@ -56,7 +56,7 @@ namespace {
 constexpr int Min_Culled_Slices = 12;
 
 // The frame every glyph is compiled in: its name made once, a fresh quadric with smooth normals and filled faces.
-// Without an OpenGL target nothing is compiled; the settings() still change, and the next compilation uses them.
+// Without an OpenGL target nothing is compiled; the settings still change, and the next compilation uses them.
 template <typename Shape>
 void compile(GLuint& name, Shape&& shape) {
   if (!Strucvue_View::gl_bound()) return;

@@ -23,7 +23,7 @@ namespace SM = Scene_Model;
 
 namespace {
 
-// The scene list of this module's members: asked for or not, and its name once compiled() with a drawing target.
+// The scene list of this module's members: asked for or not, and its name once compiled with a drawing target.
 bool list_exists = false;
 unsigned list_name = 0;
 bool list_deferred = false;
@@ -186,7 +186,7 @@ void draw_atoms() {
   if (SM::box_changed() || SM::cell_changed() || SM::symmetry_changed()) {
     for (Scene_Atom* a = SM::atoms(); a; a = a->next) build_atom_list(*a);
   }
-  // A scene list made while no target was bound is compiled() at the first frame that has one.
+  // A scene list made while no target was bound is compiled at the first frame that has one.
   if (list_exists && gl() && list_name == 0) build_atoms_scene_list();
   if (list_exists && gl() && list_name != 0) DR::call_list(list_name);
 }
@@ -195,7 +195,7 @@ void delete_scene_atom(int n) {
   Scene_Atom* a = Scene_Group_Chain::unlink(SM::atoms(), last_atom, n);
   if (!a) return;
   release_atom(a);
-  // The scene list would still call the freed list's name: it is compiled() again at once.
+  // The scene list would still call the freed list's name: it is compiled again at once.
   if (list_exists) build_atoms_scene_list();
 }
 

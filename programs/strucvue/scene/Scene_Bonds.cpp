@@ -24,7 +24,7 @@ using Scene_Model::Scene_Atom;
 
 namespace {
 
-// The scene list of this module's members: asked for or not, and its name once compiled() with a drawing target.
+// The scene list of this module's members: asked for or not, and its name once compiled with a drawing target.
 bool list_exists = false;
 unsigned list_name = 0;
 
@@ -162,7 +162,7 @@ void draw_bonds() {
   if (SM::box_changed() || SM::cell_changed() || SM::symmetry_changed()) {
     for (Bond_Group* g = SM::bond_groups(); g; g = g->next) build_bond_group_list(*g);
   }
-  // A scene list made while no target was bound is compiled() at the first frame that has one.
+  // A scene list made while no target was bound is compiled at the first frame that has one.
   if (list_exists && gl() && list_name == 0) build_bonds_scene_list();
   if (list_exists && gl() && list_name != 0) DR::call_list(list_name);
 }
@@ -171,7 +171,7 @@ void delete_bond_group(int n) {
   Bond_Group* g = Scene_Group_Chain::unlink(SM::bond_groups(), last_group, n);
   if (!g) return;
   release_group(g);
-  // The scene list would still call the freed list's name: it is compiled() again at once.
+  // The scene list would still call the freed list's name: it is compiled again at once.
   if (list_exists) build_bonds_scene_list();
 }
 

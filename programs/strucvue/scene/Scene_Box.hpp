@@ -21,7 +21,8 @@ inline constexpr double Max_Box_Cells = 1.0e5;
 // is not finite gives infinity.
 double box_cells(float x1, float x2, float y1, float y2, float z1, float z2);
 
-// Stores the limits as given, in any order; raises box_changed.
+// Stores the limits as given, in any order; raises box_changed. Its callers that take a box from a file or the user
+// hold it to Max_Box_Cells first.
 void set_scene_box(float x1, float x2, float y1, float y2, float z1, float z2);
 // The default limits -0.15 and 1.15 on every axis; box_changed is left as it is.
 void reset_scene_box();

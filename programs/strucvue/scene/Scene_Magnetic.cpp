@@ -53,7 +53,7 @@ std::string trimmed(std::string_view t) {
 
 // The tail of the chain whose head is Scene_Model::magnetic_atoms(): only this module appends to or takes from it.
 Scene_Magnetic_Atom* last_atom = nullptr;
-// The scene list of the magnetic atoms: made or not, and its name once compiled() with a drawing target.
+// The scene list of the magnetic atoms: made or not, and its name once compiled with a drawing target.
 bool list_exists = false;
 unsigned list_name = 0;
 

@@ -23,7 +23,7 @@ using Scene_Model::Polyhedra_Record;
 
 namespace {
 
-// The scene list of this module's members: asked for or not, and its name once compiled() with a drawing target.
+// The scene list of this module's members: asked for or not, and its name once compiled with a drawing target.
 bool list_exists = false;
 unsigned list_name = 0;
 
@@ -60,7 +60,7 @@ void add_polyhedra_group(std::string_view centre_label, bool hidden, std::option
   Scene_Polyhedra::Build_Polyhedra(centre_label, result, found, edges.value_or(true), edge_colour,
                                    edge_width.value_or(1.0f), face_colour);
   if (!found) {
-    // The records' lists were compiled() for nothing: they go with the result.
+    // The records' lists were compiled for nothing: they go with the result.
     if (gl()) {
       for (int r = 1; r <= result.size(); ++r) {
         for (int l = 1; l <= result(r).display_lists.size(); ++l) {
@@ -151,7 +151,7 @@ void draw_polyhedra() {
     }
   }
   if (SM::box_changed() || SM::cell_changed() || SM::symmetry_changed()) rebuild_polyhedra_group_lists();
-  // A scene list made while no target was bound is compiled() at the first frame that has one.
+  // A scene list made while no target was bound is compiled at the first frame that has one.
   if (list_exists && gl() && list_name == 0) build_polyhedra_scene_list();
   if (list_exists && gl() && list_name != 0) DR::call_list(list_name);
 }
@@ -160,7 +160,7 @@ void delete_polyhedra_group(int n) {
   Polyhedra_Group* g = Scene_Group_Chain::unlink(SM::polyhedra_groups(), last_group, n);
   if (!g) return;
   release_group(g);
-  // The scene list would still call the deleted list's name until the next compilation: it is compiled() at once,
+  // The scene list would still call the deleted list's name until the next compilation: it is compiled at once,
   // and with the last group gone it calls nothing.
   if (!list_exists) return;
   if (SM::polyhedra_groups()) {

@@ -149,6 +149,16 @@ TEST_F(Strucvue_Dialogs_Case, EveryBoxSpinnerMovesTheBoxAtOnceAndTheCellWaitsFor
   put_real(M::Box_Dialog, 1019, 3.0f);
   changed(M::Box_Dialog, 1019);
   EXPECT_EQ((*SM::scene_box())(3), 3.0f);
+  // A box of more cells than the bound is refused with a word; the box in force stays.
+  const SM::Box before = *SM::scene_box();
+  const std::size_t boxes_before = K::test::boxes().size();
+  // The spinners' widest box, -50 to 50 on every axis.
+  for (int k = 0; k < 6; ++k) put_real(M::Box_Dialog, M::Box_Fields[k], k % 2 == 0 ? -50.0f : 50.0f);
+  changed(M::Box_Dialog, M::Box_Fields[5]);
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ((*SM::scene_box())(k), before(k)) << k;
+  ASSERT_EQ(K::test::boxes().size(), boxes_before + 1);
+  EXPECT_EQ(K::test::last_box().text, "A box of 1.0303e+06 cells is more than 100000: the box stays as it was");
+  D::refresh_dialogs();  // the fields show the box in force again
 
   const float good[6] = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
   for (int k = 0; k < 6; ++k) put_real(M::Lattice_Dialog, D::Cell_Fields[k], good[k]);
