@@ -136,7 +136,8 @@ void draw_axes(float text_height) {
     glTranslatef(w(1) * gap, w(2) * gap, w(3) * gap);
     glMultMatrixf(Strucvue_View::view().inverse_rotation.data());
     glScalef(text_height, text_height, text_height);
-    glTranslatef(-0.3f, -0.35f, 0.0f);
+    // Up and to the right of the point, so that an axis seen end on does not hide its own label.
+    glTranslatef(0.25f, 0.25f, 0.0f);
     glColor3f(colour(1), colour(2), colour(3));
     K::WglTextString(Labels[k - 1]);
     glPopMatrix();
