@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -134,6 +135,60 @@ TEST(Strucvue_Window, TheRealWindowShowsTheFrameAndTakesTheUsersClicks) {
     waitpid(pid, nullptr, 0);
   }
   EXPECT_EQ(status_code, 0) << "Exit ends the program";
+}
+
+// The first view in a wide, short field holds every atom: a cell four times as high as wide, its atoms at the
+// corners of the box seen along c, with the window made 1270 x 520 from outside; the four corners' atoms all show,
+// inside the field.
+TEST(Strucvue_Window, TheFirstViewOfAWideShortFieldHoldsEveryAtom) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot or input tool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch s("wide_field");
+  std::ofstream(s.path("tall.svz")) << "CELL 3 12 3 90 90 90\nBOX -0.1 1.1 -0.1 1.1 -0.1 1.1\n"
+                                       "ATOM Fe1 Fe 0 0 0 COLOR 1 0 1 1 RADIUS 3\n";
+  const std::string program = VX_PROGRAM_PATH;
+  char arg0[] = "strucvue";
+  char arg1[] = "tall";
+  char* argv[] = {arg0, arg1, nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  Layout start;
+  for (int tries = 0; tries < 300; ++tries) {
+    start = layout_of(screenshot(s.path("start.png")));
+    if (!start.splash && start.canvas_top >= 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_GE(start.canvas_top, 0);
+  std::system("xdotool search --onlyvisible --name Strucvue windowsize 1270 520");
+  const auto magenta = [](QRgb p) { return qRed(p) > 120 && qBlue(p) > 120 && qGreen(p) < qRed(p) / 2; };
+  QImage img;
+  Layout field;
+  for (int tries = 0; tries < 100; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    img = screenshot(s.path("wide.png"));
+    field = layout_of(img);
+    if (field.canvas_top >= 0 && field.canvas_bottom - field.canvas_top < 300) break;
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_LT(field.canvas_bottom - field.canvas_top, 300) << "the window took its new size";
+  // The atoms' pixels in the field (the toolbar's squares above it hold the same colour), by quarter of their own
+  // bounding box; none on the field's first or last row, where an atom cut by the frame would end.
+  int x0 = 1 << 30, x1 = -1, y0 = 1 << 30, y1 = -1;
+  for (int y = field.canvas_top; y <= field.canvas_bottom; ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (magenta(img.pixel(x, y))) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  ASSERT_GE(x1, 0) << "no atom on the screen";
+  EXPECT_GT(y0, field.canvas_top + 1) << "the top atoms inside the field";
+  EXPECT_LT(y1, field.canvas_bottom - 1) << "the bottom atoms inside the field";
+  long quarter[2][2] = {{0, 0}, {0, 0}};
+  const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (magenta(img.pixel(x, y))) ++quarter[y > my][x > mx];
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) EXPECT_GT(quarter[i][j], 10) << "the atom of corner " << i << j;
+  EXPECT_GT(y1 - y0, (field.canvas_bottom - field.canvas_top) / 3) << "the box's height, not a band of it";
 }
 
 }  // namespace
