@@ -16,7 +16,7 @@ inline void select_strucvue_display() {
   if (bitmap == 0 && vx::kit::WInitialise()) {
     vx::kit::WBitmapCreate(bitmap, 600, 480);
     vx::kit::WglSelect(vx::kit::TargetBitmap, bitmap);
-    Strucvue_View::gl_bound = !vx::kit::Err_Kit;
+    Strucvue_View::bind_gl(!vx::kit::Err_Kit);
   }
 }
 

@@ -2,7 +2,7 @@
 // spheres and 2000 half-cylinders drawn from the glyph lists at the fine glyphs (at most 60 ms a frame) and at the
 // coarse ones used while dragging (at most 15 ms); one turning step of the view (at most 5 us); the switch to the
 // coarse glyphs and back (at most 2 ms); the frame of draw_scene with the cell and its axes alone (at most 2 ms),
-// build_cell_lists (at most 1 ms), and inside_scene_box and frac_to_cart (at most 20 ns a call, timed by the million).
+// set_scene_cell (at most 1 ms), and inside_scene_box and frac_to_cart (at most 20 ns a call, timed by the million).
 // Run it as `xvfb-run -a env LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 // bench_strucvue_frame_bench`.
 #include <benchmark/benchmark.h>
@@ -18,6 +18,7 @@
 #include "draw/Strucvue_View.hpp"
 #include "kit/kit.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Strucvue_Orientation.hpp"
@@ -43,7 +44,7 @@ bool ready() {
   K::WBitmapCreate(bitmap, Width, Height);
   K::WglSelect(K::TargetBitmap, bitmap);
   if (K::Err_Kit) return false;
-  VW::gl_bound = true;
+  VW::bind_gl(true);
   if (const GLubyte* r = glGetString(GL_RENDERER)) renderer = reinterpret_cast<const char*>(r);
   VW::init_gl_state();
   GY::set_fine_glyphs();
@@ -56,43 +57,43 @@ bool ready() {
         glPushMatrix();
         glTranslatef(static_cast<float>(i), static_cast<float>(j), static_cast<float>(k));
         glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, red);
-        glCallList(GY::atom_sphere_glyph);
+        glCallList(GY::atom_sphere_glyph());
         glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, grey);
         glPushMatrix();
         glScalef(0.5f, 1.0f, 1.0f);
-        glCallList(GY::bond_cylinder_glyph);
+        glCallList(GY::bond_cylinder_glyph());
         glPopMatrix();
         glPushMatrix();
         glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
         glScalef(0.5f, 1.0f, 1.0f);
-        glCallList(GY::bond_cylinder_glyph);
+        glCallList(GY::bond_cylinder_glyph());
         glPopMatrix();
         glPopMatrix();
       }
     }
   }
   glEndList();
-  Scene_Model::scene_centre = vx::rt::V3<float>{4.5f, 4.5f, 4.5f};
-  Scene_Model::scene_extent = 10.0;
+  Scene_Model::scene_centre() = vx::rt::V3<float>{4.5f, 4.5f, 4.5f};
+  Scene_Model::scene_extent() = 10.0;
   return true;
 }
 
 // The frame as the viewer draws it (Strucvue_View::draw_scene), with the scene's list in place of the builders';
 // without the scene, what a frame costs beside its drawing (clear, read back, hand over to the kit's picture).
 void frame(bool with_scene = true) {
-  const Scene_Model::Colour& bg = Scene_Model::scene_background;
+  const Scene_Model::Colour& bg = Scene_Model::scene_background();
   glClearColor(bg(1), bg(2), bg(3), bg(4));
   glViewport(0, (Height - Width) / 2, Width, Width);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  const double h = 0.8 * Scene_Model::scene_extent;
+  const double h = 0.8 * Scene_Model::scene_extent();
   glOrtho(-h, h, -h, h, -10.0 * h, 10.0 * h);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  const vx::rt::V3<float>& c = Scene_Model::scene_centre;
+  const vx::rt::V3<float>& c = Scene_Model::scene_centre();
   // The centre on the middle of the view, the scene turned about it.
-  glMultMatrixf(VW::view.rotation.data());
+  glMultMatrixf(VW::view().rotation.data());
   glTranslatef(-c(1), -c(2), -c(3));
   if (with_scene) glCallList(scene);
   K::WglSwapBuffers();
@@ -142,10 +143,10 @@ void BM_TurningStep(benchmark::State& state) {
     VW::trackball_point(x, 250, Width, Height, end);
     VW::trackball_rotation(start, end, step);
     view = OR::quaternion_product(step, view);
-    GY::quaternion_to_gl_matrix(view, VW::view.rotation);
+    GY::quaternion_to_gl_matrix(view, VW::view().rotation);
     vx::rt::M3<float> block;
     for (int j = 1; j <= 3; ++j)
-      for (int i = 1; i <= 3; ++i) block(i, j) = VW::view.rotation(4 * (j - 1) + i);
+      for (int i = 1; i <= 3; ++i) block(i, j) = VW::view().rotation(4 * (j - 1) + i);
     const vx::rt::M3<float> inverse = ORVL_Vector_Geometry::Inverse_R3(block);
     benchmark::DoNotOptimize(inverse);
     start = end;
@@ -172,15 +173,15 @@ void BM_FrameCellAndAxes(benchmark::State& state) {
     state.SkipWithError("no OpenGL on this display");
     return;
   }
-  const VW::View_State kept = VW::view;
-  VW::view.window_width = Width;
-  VW::view.window_height = Height;
-  Scene_Cell::build_cell_lists(vx::rt::V3<float>{5.1f, 6.2f, 7.3f}, vx::rt::V3<float>{71.0f, 83.0f, 95.0f});
+  const VW::View_State kept = VW::view();
+  VW::view().window_width = Width;
+  VW::view().window_height = Height;
+  Scene_Drawing::set_scene_cell(vx::rt::V3<float>{5.1f, 6.2f, 7.3f}, vx::rt::V3<float>{71.0f, 83.0f, 95.0f});
   for (auto _ : state) VW::draw_scene();
   state.SetLabel(renderer);
-  Scene_Model::scene_cell->hidden = true;
-  Scene_Model::scene_axes->hidden = true;
-  VW::view = kept;
+  Scene_Model::scene_cell()->hidden = true;
+  Scene_Model::scene_axes()->hidden = true;
+  VW::view() = kept;
 }
 BENCHMARK(BM_FrameCellAndAxes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -192,7 +193,7 @@ void BM_BuildCellLists(benchmark::State& state) {
   float gamma = 95.0f;
   for (auto _ : state) {
     gamma = gamma == 96.0f ? 95.0f : 96.0f;
-    Scene_Cell::build_cell_lists(vx::rt::V3<float>{5.1f, 6.2f, 7.3f}, vx::rt::V3<float>{71.0f, 83.0f, gamma});
+    Scene_Drawing::set_scene_cell(vx::rt::V3<float>{5.1f, 6.2f, 7.3f}, vx::rt::V3<float>{71.0f, 83.0f, gamma});
   }
   glFinish();
 }
@@ -215,7 +216,7 @@ void BM_InsideSceneBoxMillion(benchmark::State& state) {
 BENCHMARK(BM_InsideSceneBoxMillion)->Unit(benchmark::kMillisecond);
 
 void BM_FracToCartMillion(benchmark::State& state) {
-  Scene_Cell::build_cell_lists(vx::rt::V3<float>{5.1f, 6.2f, 7.3f}, vx::rt::V3<float>{71.0f, 83.0f, 95.0f});
+  Scene_Drawing::set_scene_cell(vx::rt::V3<float>{5.1f, 6.2f, 7.3f}, vx::rt::V3<float>{71.0f, 83.0f, 95.0f});
   for (auto _ : state) {
     float sum = 0.0f;
     for (int i = 0; i < Calls; ++i) {

@@ -28,6 +28,7 @@
 #include "kit/kit.hpp"
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
@@ -152,7 +153,7 @@ void BM_Hull_2000_Points_On_A_Sphere(benchmark::State& state) { against_peer(sta
 
 void BM_Build_Polyhedra_Quartz(benchmark::State& state) {
   vx_bench::select_strucvue_display();
-  Scene_Cell::build_cell_lists(V3{4.9134f, 4.9134f, 5.4052f}, V3{90.0f, 90.0f, 120.0f});
+  Scene_Drawing::set_scene_cell(V3{4.9134f, 4.9134f, 5.4052f}, V3{90.0f, 90.0f, 120.0f});
   Scene_Box::set_scene_space_group("P 32 2 1");
   Scene_Atoms::add_scene_atom("Si1", "Si", {0.4697f, 0.0f, 2.0f / 3.0f}, 0.5f, 1.11f, false);
   Scene_Atoms::add_scene_atom("O1", "O", {0.4135f, 0.2669f, 0.7857667f}, 0.5f, 1.26f, false);
@@ -160,7 +161,7 @@ void BM_Build_Polyhedra_Quartz(benchmark::State& state) {
   vx::rt::Vec<SM::Polyhedra_Record> result;
   bool found = false;
   auto release = [&] {
-    if (!Strucvue_View::gl_bound) return;
+    if (!Strucvue_View::gl_bound()) return;
     for (int r = 1; r <= result.size(); ++r) {
       for (int l = 1; l <= result(r).display_lists.size(); ++l) glDeleteLists(result(r).display_lists(l), 1);
     }
@@ -174,7 +175,7 @@ void BM_Build_Polyhedra_Quartz(benchmark::State& state) {
   state.counters["ours_ms"] = best * 1e3;
   state.counters["polyhedra"] = result.size() > 0 ? result(1).centre_positions.cols() : 0;
   if (!found) state.SetLabel("no polyhedron found");
-  if (!Strucvue_View::gl_bound) state.SetLabel("no display: the corners and hulls alone");
+  if (!Strucvue_View::gl_bound()) state.SetLabel("no display: the corners and hulls alone");
   release();
 }
 

@@ -2,7 +2,7 @@
 // vectors) at a general position of a cubic cell with lattice F and the 48 operators of m -3 m: 192 sites.
 // - add_magnetic_atom (the spreading over the sites with every site coefficient, and the arrow placements): at most
 //   5 ms. Its display lists are left to the next row, which compiles them.
-// - build_magnetic_atom_lists for that atom in a box of 2 x 2 x 2 cells, with envelopes and their edges: at most
+// - compile_magnetic_atom_lists for that atom in a box of 2 x 2 x 2 cells, with envelopes and their edges: at most
 //   50 ms. With a display (run it as `xvfb-run -a env LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   bench_strucvue_magnetic_bench`) the lists are filled through software OpenGL; without one the row times the
 //   placements and envelope points alone and says so.
@@ -34,6 +34,7 @@
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
 #include "rt/units.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Moment_Listing.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Magnetic.hpp"
@@ -106,7 +107,7 @@ void add_atom() {
 // The scene of every row: the cell, the box of 2 x 2 x 2 cells, the store and the atom.
 void prepare() {
   SG::delete_all_magnetic_atoms();
-  Scene_Cell::build_cell_lists(V3{4.43f, 4.43f, 4.43f}, V3{90.0f, 90.0f, 90.0f});
+  Scene_Drawing::set_scene_cell(V3{4.43f, 4.43f, 4.43f}, V3{90.0f, 90.0f, 90.0f});
   Scene_Box::set_scene_box(0.0f, 2.0f, 0.0f, 2.0f, 0.0f, 2.0f);
   store_symmetry();
   add_atom();
@@ -115,28 +116,28 @@ void prepare() {
 void BM_Add_Magnetic_Atom(benchmark::State& state) {
   vx_bench::select_strucvue_display();
   prepare();
-  const bool bound = Strucvue_View::gl_bound;
-  Strucvue_View::gl_bound = false;  // the lists are the next row's
+  const bool bound = Strucvue_View::gl_bound();
+  Strucvue_View::bind_gl(false);  // the lists are the next row's
   auto once = [&] {
     SG::delete_all_magnetic_atoms();
     add_atom();
   };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(once, 1, vx_bench::Clock::Thread_Cpu));
-  Strucvue_View::gl_bound = bound;
+  Strucvue_View::bind_gl(bound);
   state.counters["ours_ms"] = best * 1e3;
-  state.counters["sites"] = static_cast<double>(SM::magnetic_atoms->site_positions.size());
+  state.counters["sites"] = static_cast<double>(SM::magnetic_atoms()->site_positions.size());
 }
 
 void BM_Build_Magnetic_Atom_Lists(benchmark::State& state) {
   vx_bench::select_strucvue_display();
   prepare();
-  auto once = [&] { Scene_Moments::build_magnetic_atom_lists(*SM::magnetic_atoms); };
+  auto once = [&] { Scene_Drawing::compile_magnetic_atom_lists(*SM::magnetic_atoms()); };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(once, 1, vx_bench::Clock::Wall));
   state.counters["ours_ms"] = best * 1e3;
-  state.counters["arrows"] = static_cast<double>(Scene_Moments::arrow_placements(*SM::magnetic_atoms).size());
-  if (!Strucvue_View::gl_bound) state.SetLabel("no display: the placements and envelope points alone");
+  state.counters["arrows"] = static_cast<double>(Scene_Moments::arrow_placements(*SM::magnetic_atoms()).size());
+  if (!Strucvue_View::gl_bound()) state.SetLabel("no display: the placements and envelope points alone");
 }
 
 void BM_Moment_Listing(benchmark::State& state) {
@@ -173,7 +174,7 @@ std::vector<V3> cells() {
 
 void BM_Moment_Evaluation(benchmark::State& state) {
   prepare();
-  const SM::Scene_Magnetic_Atom& a = *SM::magnetic_atoms;
+  const SM::Scene_Magnetic_Atom& a = *SM::magnetic_atoms();
   const int sites = static_cast<int>(a.site_positions.size());
   const std::vector<V3> ls = cells();
   double total = 0.0;
@@ -201,7 +202,7 @@ void BM_Moment_Evaluation(benchmark::State& state) {
     out.precision(9);
     out << a.components.size() << ' ' << sites << '\n';
     for (const SM::Moment_Component& c : a.components) {
-      const V3& k = SM::magnetic_symmetry.mag_k_vectors[static_cast<std::size_t>(c.k_index - 1)];
+      const V3& k = SM::magnetic_symmetry().mag_k_vectors[static_cast<std::size_t>(c.k_index - 1)];
       out << k(1) << ' ' << k(2) << ' ' << k(3) << ' ' << c.phase << '\n';
     }
     for (const SM::Moment_Component& c : a.components) {

@@ -25,6 +25,7 @@
 #include "kit/kit.hpp"
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Atom_Expansion.hpp"
 #include "scene/Bond_Search.hpp"
 #include "scene/Scene_Atoms.hpp"
@@ -46,9 +47,9 @@ using V3 = vx::rt::V3<float>;
 void clear_scene() {
   Scene_Bonds::delete_all_bond_groups();
   SA::delete_all_scene_atoms();
-  SM::scene_box.reset();
-  SM::scene_cell.reset();
-  SM::molecule_mode = false;
+  SM::scene_box().reset();
+  SM::scene_cell().reset();
+  SM::molecule_mode() = false;
 }
 
 // The scene of a case and the two selections of its request; false when the group is not known.
@@ -58,7 +59,7 @@ bool prepare(const std::string& which, vx::rt::Vec<SM::Scene_Atom>& one, vx::rt:
   bool found = false;
   by_species = true;
   if (which == "quartz") {
-    Scene_Cell::build_cell_lists(V3{4.9134f, 4.9134f, 5.4052f}, V3{90.0f, 90.0f, 120.0f});
+    Scene_Drawing::set_scene_cell(V3{4.9134f, 4.9134f, 5.4052f}, V3{90.0f, 90.0f, 120.0f});
     BX::set_scene_space_group("P 32 2 1");
     SA::add_scene_atom("Si1", "Si", {0.4697f, 0.0f, 2.0f / 3.0f}, 0.5f, 1.11f, false);
     SA::add_scene_atom("O1", "O", {0.4135f, 0.2669f, 0.7857667f}, 0.5f, 1.26f, false);
@@ -66,7 +67,7 @@ bool prepare(const std::string& which, vx::rt::Vec<SM::Scene_Atom>& one, vx::rt:
     SA::select_atoms_by_species("O", two, found);
     dmin = 1.5f, dmax = 1.7f;
   } else {
-    Scene_Cell::build_cell_lists(V3{40.0f, 40.0f, 40.0f}, V3{90.0f, 90.0f, 90.0f});
+    Scene_Drawing::set_scene_cell(V3{40.0f, 40.0f, 40.0f}, V3{90.0f, 90.0f, 90.0f});
     BX::set_scene_space_group("F m -3 m");
     for (int k = 0; k < 20; ++k) {
       const double x = std::fmod(0.05 + 0.043 * k, 1.0), y = std::fmod(0.11 + 0.037 * k, 1.0),
@@ -78,7 +79,7 @@ bool prepare(const std::string& which, vx::rt::Vec<SM::Scene_Atom>& one, vx::rt:
     two = one;
     dmin = 2.4f, dmax = 2.8f;
   }
-  return SM::scene_space_group && !CS::Symmetry_Error;
+  return SM::scene_space_group() && !CS::Symmetry_Error;
 }
 
 int bonds(const vx::rt::Vec<SM::Bond_Pair>& pairs) {
@@ -152,26 +153,26 @@ void BM_Expand_400_Atoms_Fm3m(benchmark::State& state) {
 void BM_Compile_Atom_Lists_Fm3m(benchmark::State& state) {
   vx_bench::select_strucvue_display();
   clear_scene();
-  Scene_Cell::build_cell_lists(V3{40.0f, 40.0f, 40.0f}, V3{90.0f, 90.0f, 90.0f});
+  Scene_Drawing::set_scene_cell(V3{40.0f, 40.0f, 40.0f}, V3{90.0f, 90.0f, 90.0f});
   BX::set_scene_space_group("F m -3 m");
   for (int k = 0; k < 400; ++k) SA::add_scene_atom("O1", "O", site(k), 0.5f, 1.0f, false);
-  SM::symmetry_changed = false;
+  SM::symmetry_changed() = false;
   // The compilation a frame after a change of box does, without the frame's call of the scene list (its drawing).
   auto once = [&] {
-    for (SM::Scene_Atom* a = SM::atoms; a; a = a->next) SA::build_atom_list(*a);
+    for (SM::Scene_Atom* a = SM::atoms(); a; a = a->next) SA::build_atom_list(*a);
     SA::build_atoms_scene_list();
   };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(once, 1, vx_bench::Clock::Wall));
   std::vector<V3> spheres;
   long n = 0;
-  for (const SM::Scene_Atom* a = SM::atoms; a; a = a->next) {
+  for (const SM::Scene_Atom* a = SM::atoms(); a; a = a->next) {
     SA::sphere_placements(*a, spheres);
     n += static_cast<long>(spheres.size());
   }
   state.counters["ours_ms"] = best * 1e3;
   state.counters["spheres"] = static_cast<double>(n);
-  if (!Strucvue_View::gl_bound) state.SetLabel("no display: the placements alone");
+  if (!Strucvue_View::gl_bound()) state.SetLabel("no display: the placements alone");
   clear_scene();
 }
 

@@ -78,8 +78,8 @@ void time_read(benchmark::State& state, bool builders) {
   state.counters["bond_groups"] = Scene_Bonds::group_count();
   state.counters["polyhedra_groups"] = Scene_Polyhedra_Groups::group_count();
   state.counters["magnetic_terms"] =
-      Scene_Model::magnetic_atoms ? static_cast<double>(Scene_Model::magnetic_atoms->components.size()) : 0.0;
-  if (!Strucvue_View::gl_bound) state.SetLabel("no display: the placements alone");
+      Scene_Model::magnetic_atoms() ? static_cast<double>(Scene_Model::magnetic_atoms()->components.size()) : 0.0;
+  if (!Strucvue_View::gl_bound()) state.SetLabel("no display: the placements alone");
 }
 
 void BM_Read_Scene(benchmark::State& state) { time_read(state, true); }
@@ -89,11 +89,11 @@ void BM_Write_Scene(benchmark::State& state) {
   vx_bench::select_strucvue_display();
   SR::read_scene_file(scene_file(true));
   const std::string name = folder() + "/written.svz";
-  auto once = [&] { SW::write_scene_file(name, Scene_Model::view_quaternion); };
+  auto once = [&] { SW::write_scene_file(name, Scene_Model::view_quaternion()); };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(once, 1, vx_bench::Clock::Wall));
   state.counters["ours_ms"] = best * 1e3;
-  state.counters["error"] = SW::scene_file_error ? 1.0 : 0.0;
+  state.counters["error"] = SW::scene_file_error() ? 1.0 : 0.0;
 }
 
 }  // namespace
