@@ -9,7 +9,7 @@
 #include "rt/owned_state.hpp"
 #include "rt/text.hpp"
 
-struct Suitebar_Test_Access;  // the tests' key (tests/programs/suitebar/suitebar_test_support.hpp)
+struct Suitebar_Test_Access;  // the tests' key; the window's tests change the session through the window's session()
 
 namespace Suitebar_Settings {
 
@@ -51,7 +51,7 @@ struct Current_Job {
 };
 
 // The launcher's session: its settings and its current job, written only by the window layer (its key
-// Session_Access is defined in Suitebar_Session.hpp) and by the tests' key; every other module reads them.
+// Session_Access is defined in Suitebar_Session.cpp) and by the tests' key; every other module reads them.
 struct Session_Values {
   Viduv_Settings settings;
   Current_Job job;
