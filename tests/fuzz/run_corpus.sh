@@ -29,9 +29,15 @@ fi
 
 # Four targets at a time (the build's share of the machine); each one's lines are printed in the order of the list.
 targets="operator_text space_group structure_file magnetic_setting magnetic_block keyword_line pattern_file data_file
-magnetic_cif reflection_file control_file fourier_input runpull_options profile_file"
+magnetic_cif reflection_file control_file fourier_input runpull_options profile_file kit_model_file"
 run_target() {
   target=$1
+  # A target this build leaves out (the kit's, where Qt 6 is missing) is passed over.
+  if [ ! -x "$bin/fuzz_$target" ]; then
+    echo "fuzz_$target is not built here (no Qt 6): passed over" > "$bin/$target.log"
+    echo 0 > "$bin/$target.status"
+    return
+  fi
   # New inputs go to a scratch folder, never into the committed corpus.
   scratch="$bin/scratch_$target"
   rm -rf "$scratch" && mkdir -p "$scratch"
@@ -62,7 +68,7 @@ for target in $targets; do
     echo "fuzz_$target failed; the input is kept as $bin/crash_${target}_*"
     status=1
   else
-    grep -E '^stat::number_of_executed_units' "$bin/$target.log"
+    grep -E '^stat::number_of_executed_units|passed over' "$bin/$target.log"
   fi
 done
 exit $status
