@@ -96,12 +96,15 @@ void WMessageTimedWait(int msecs);
 inline constexpr int WinStayOnTop = 1;  // WindowOpen flags
 
 // Opens the main window: a width or height up to 1 is a fraction of the screen, larger values are pixels;
-// x, y -1 put it at the kit's default place; menu 0 leaves it without a menu.
+// x, y -1 put it at the kit's default place (beside the main window of the window program that started this one,
+// clear of its menu, else where the window manager or the server puts it); menu 0 leaves it without a menu.
 void WindowOpen(std::string_view title, double width, double height, int menu = 0, int flags = 0, int x = -1,
                 int y = -1);
 // Closes every window and dialog of the kit.
 void WindowClose();
-// Opens a child window of width x height pixels (x, y -1: default place); handle receives its number (1, 2, ...).
+// Opens a child window of width x height pixels; handle receives its number (1, 2, ...). x, y -1: the default
+// place, beside the current window (or the main one) inside the screen, else below its menu and toolbars, shrunk to
+// the screen where it is larger; never over a window's menu.
 void WindowOpenChild(int& handle, std::string_view title, int width, int height, int flags = 0, int x = -1,
                      int y = -1);
 void WindowCloseChild(int handle);
@@ -144,7 +147,8 @@ struct Menu_Resource {
 };
 struct Toolbar_Button {
   int command = 0;      // 0: a separator
-  std::string icon;     // image file (PNG, SVG); blank: a plain square coloured by the command number
+  std::string icon;     // image file (PNG, SVG); blank: the suite's picture for what the tooltip (or the menu
+                        // item of the command) says the button does
   std::string tooltip;
 };
 struct Toolbar_Resource {

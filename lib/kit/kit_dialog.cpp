@@ -384,7 +384,7 @@ QWidget* build_field(Dialog& d, Field& f, QWidget* parent) {
     case Field_Kind::MultiText: {
       auto* e = new QPlainTextEdit(parent);
       e->setReadOnly(true);
-      e->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+      e->setFont(family_font(FontMono));
       e->setLineWrapMode(QPlainTextEdit::NoWrap);
       w = e;
       break;
@@ -559,7 +559,7 @@ void place_resource_fields(Dialog& d) {
     f.widget->setGeometry(dialog_units_x(sp.x), dialog_units_y(sp.y), dialog_units_x(sp.width),
                           dialog_units_y(sp.height));
     if (sp.font_points > 0 || sp.bold || sp.fixed_pitch) {
-      QFont font = sp.fixed_pitch ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : f.widget->font();
+      QFont font = sp.fixed_pitch ? family_font(FontMono) : f.widget->font();
       if (sp.font_points > 0) font.setPointSize(sp.font_points);
       font.setBold(sp.bold);
       f.widget->setFont(font);

@@ -85,7 +85,7 @@ int WEditFile(std::string_view file, int flags, std::string_view title) {
   Kit_Window* w = window(handle);
   if (!w->editor) {
     auto* e = new QPlainTextEdit();
-    e->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    e->setFont(family_font(FontMono));
     e->setLineWrapMode(QPlainTextEdit::NoWrap);
     add_editor_keys(e, handle);
     if (w->frame && w->frame->centralWidget() == w->canvas) {

@@ -189,9 +189,7 @@ const Glyph_Shape* glyph_shape(int family, char16_t c) {
   static auto* shapes = new std::map<std::pair<int, char16_t>, Glyph_Shape>;
   const auto key = std::make_pair(family, c);
   if (auto it = shapes->find(key); it != shapes->end()) return &it->second;
-  QFont font(family == FontSans ? QStringLiteral("DejaVu Sans")
-             : family == FontMono ? QStringLiteral("DejaVu Sans Mono")
-                                  : QStringLiteral("DejaVu Serif"));
+  QFont font = family_font(family == FontSans || family == FontMono ? family : FontSerif);
   font.setPixelSize(100);
   QPainterPath path;
   path.addText(0, 0, font, QString(QChar(c)));

@@ -241,9 +241,7 @@ QBrush brush_of(const Primitive_Record& r) {
 }
 
 QFont font_of(const Primitive_Record& r) {
-  QFont f(r.family == FontSerif  ? QStringLiteral("DejaVu Serif")
-          : r.family == FontMono ? QStringLiteral("DejaVu Sans Mono")
-                                 : QStringLiteral("DejaVu Sans"));
+  QFont f = family_font(r.family == FontSerif || r.family == FontMono ? r.family : FontSans);
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(r.text_height))));
   f.setItalic((r.text_style & TextItalic) != 0);
   f.setBold((r.text_style & TextBold) != 0);

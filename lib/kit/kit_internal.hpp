@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
+#include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -30,6 +32,25 @@
 namespace vx::kit::detail {
 
 void fail(int code, std::string_view message);
+// The font of a WGrTextFont family (FontSans, FontSerif, FontMono) as the suite names it, the fonts its build
+// installs (DejaVu); the system's own sans, serif or fixed font only where that family is missing, so that a machine
+// whose default fixed font is another (or not fixed-pitch at all) lays out the fields the same.
+QFont family_font(int family);
+// A toolbar button's picture for the command its text (tooltip, else the menu's words) describes, size pixels square:
+// one of the suite's drawings, a launched program's badge, or the picture of a program for a text it does not know.
+QIcon toolbar_picture(const QString& text, int size);
+// Where a new top-level window opens when the program gives no place: beside its parent (right, then below, then
+// left), inside the screen; where none of those fits, below the parent's menu bar (shrunk to the screen if need be),
+// so that no window opens over the menu of the one it came from, with a window manager or without one.
+// `parent` is the parent's frame on the screen, `menu_bottom` the height of its title, menu and toolbars; a place
+// beside it must also leave the bars in `keep_clear` (the program's other windows') uncovered.
+void place_beside(QWidget* window, const QRect& parent, int menu_bottom, const std::vector<QRect>& keep_clear = {});
+// The environment variable that tells a program started by IOsCommand where its starter's main window stands
+// ("x,y,width,height,menu height"), so that its own main window opens beside it as a child window does.
+inline constexpr const char* Opener_Place = "VX_KIT_OPENER_PLACE";
+// That place of this program's main window (blank when it has none on the screen).
+std::string opener_place();
+std::string toolbar_picture_name(const QString& text);  // which of them, for the tests ("@name": a badge)
 // The message goes to the queue unless its kind is switched off or the window's input is held back.
 void push(int itype, const Win_Message& msg);
 bool take(int& itype, Win_Message& msg);

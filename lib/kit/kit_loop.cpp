@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -29,6 +30,18 @@ void fail(int code, std::string_view message) {
   Err_Kit = true;
   Err_Kit_Code = code;
   Err_Kit_Mess = message;
+}
+
+QFont family_font(int family) {
+  const QString name = family == FontMono    ? QStringLiteral("DejaVu Sans Mono")
+                       : family == FontSerif ? QStringLiteral("DejaVu Serif")
+                                             : QStringLiteral("DejaVu Sans");
+  if (QFontDatabase::hasFamily(name)) return QFont(name);
+  if (family == FontMono) return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QFont f = QApplication::font();
+  f.setStyleHint(family == FontSerif ? QFont::Serif : QFont::SansSerif);
+  f.setFamilies({});
+  return f;
 }
 
 QColor colour_of(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
@@ -337,18 +350,6 @@ void fill_menu(Kit_Window& w, QMenu* menu, const std::vector<Menu_Item>& items, 
   }
 }
 
-QIcon plain_icon(int command, int size) {
-  QPixmap px(size, size);
-  // A colour of its own per command, so that buttons tell apart without image files.
-  const int hue = (command * 47) % 360;
-  px.fill(QColor::fromHsv(hue, 200, 200));
-  QPainter p(&px);
-  p.setPen(Qt::black);
-  p.drawRect(0, 0, size - 1, size - 1);
-  p.end();
-  return QIcon(px);
-}
-
 Canvas* new_area(int handle, QWidget* holder, Kit_Window& w) {
   w.handle = handle;
   w.holder = holder;
@@ -474,6 +475,97 @@ void WMessageTimedWait(int msecs) {
 
 // ---- windows -------------------------------------------------------------------------------------------------
 
+namespace {
+
+// The height above a window's drawing area: its title (a window manager's frame), menu bar and toolbars.
+int menu_bottom_of(Frame* f) {
+  // A window opened a moment ago has not been laid out yet: its layout is run first, so that the bars have their
+  // places (and their heights, where the area has none yet).
+  if (f->layout()) f->layout()->activate();
+  const QWidget* area = f->centralWidget();
+  int inside = area ? area->mapTo(f, QPoint(0, 0)).y() : 0;
+  if (inside <= 0) {
+    if (f->menuWidget()) inside += f->menuWidget()->sizeHint().height();
+    for (const QToolBar* bar : f->findChildren<QToolBar*>())
+      if (!bar->isHidden()) inside += bar->sizeHint().height();
+  }
+  return std::max(0, f->geometry().top() - f->frameGeometry().top()) + inside;
+}
+
+// The window's parent for placing: the window of the current one (a pane's is the window it splits), else the main
+// window.
+Frame* placing_parent(const Kit_State& s) {
+  for (int h : {s.current_window, 0}) {
+    auto it = s.windows.find(h);
+    if (it != s.windows.end() && it->second.top != h) it = s.windows.find(it->second.top);
+    if (it != s.windows.end() && it->second.frame && it->second.frame->isVisible()) return it->second.frame;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom, const std::vector<QRect>& keep_clear) {
+  const QScreen* shown_on = QGuiApplication::screenAt(parent.center());
+  if (!shown_on) shown_on = QGuiApplication::primaryScreen();
+  const QRect screen = shown_on->availableGeometry();
+  QSize size = window->size().boundedTo(screen.size());
+  constexpr int Gap = 4;
+  const QPoint tries[] = {{parent.right() + 1 + Gap, parent.top()},
+                          {parent.left(), parent.bottom() + 1 + Gap},
+                          {parent.left() - Gap - size.width(), parent.top()}};
+  const QRect parent_bars(parent.topLeft(), QSize(parent.width(), menu_bottom));
+  const auto clear = [&](const QRect& r) {
+    if (r.intersects(parent_bars)) return false;
+    for (const QRect& k : keep_clear)
+      if (r.intersects(k)) return false;
+    return true;
+  };
+  for (const QPoint& at : tries) {
+    if (screen.contains(QRect(at, size)) && clear(QRect(at, size))) {
+      window->resize(size);
+      window->move(at);
+      return;
+    }
+  }
+  // Over the parent, below its bars: the window is pushed to the screen's edge and shrunk to the room there.
+  const int top = std::min(parent.top() + menu_bottom + Gap, screen.bottom() - 100);
+  QPoint at(parent.left() + 2 * Gap, std::max(top, screen.top()));
+  if (at.y() + size.height() - 1 > screen.bottom()) size.setHeight(std::max(100, screen.bottom() - at.y() + 1));
+  if (at.x() + size.width() - 1 > screen.right()) at.setX(std::max(screen.left(), screen.right() - size.width() + 1));
+  window->resize(size);
+  window->move(at);
+}
+
+std::string detail::opener_place() {
+  const Kit_State& s = S();
+  const auto it = s.windows.find(0);
+  if (it == s.windows.end() || !it->second.frame || !it->second.frame->isVisible()) return {};
+  Frame* f = it->second.frame;
+  const QRect r = f->frameGeometry();
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + "," + std::to_string(r.width()) + "," +
+         std::to_string(r.height()) + "," + std::to_string(menu_bottom_of(f));
+}
+
+namespace {
+
+// The starter's place from the environment, when a window program started this one.
+bool place_from_opener(QWidget* window) {
+  const QByteArray text = qgetenv(Opener_Place);
+  const QList<QByteArray> parts = text.split(',');
+  if (parts.size() != 5) return false;
+  int v[5] = {};
+  for (int i = 0; i < 5; ++i) {
+    bool ok = false;
+    v[i] = parts[i].trimmed().toInt(&ok);
+    if (!ok || (i >= 2 && v[i] < 0) || std::abs(v[i]) > 100000) return false;
+  }
+  place_beside(window, QRect(v[0], v[1], v[2], v[3]), v[4]);
+  return true;
+}
+
+}  // namespace
+
 void WindowOpen(std::string_view title, double width, double height, int menu, int flags, int x, int y) {
   if (!WInitialise()) return;
   Kit_State& s = S();
@@ -489,6 +581,7 @@ void WindowOpen(std::string_view title, double width, double height, int menu, i
   f->setCentralWidget(new_area(0, f, kw));
   f->resize(std::max(w, 64), std::max(h, 64));
   if (x >= 0 && y >= 0) f->move(x, y);
+  else (void)place_from_opener(f);
   s.current_window = 0;
   if (menu != 0) WMenu(menu);
   f->show();
@@ -524,7 +617,18 @@ void WindowOpenChild(int& handle, std::string_view title, int width, int height,
   kw.top = h;
   f->setCentralWidget(new_area(h, f, kw));
   f->resize(std::max(width, 16), std::max(height, 16));
+  Frame* parent = placing_parent(s);
   if (x >= 0 && y >= 0) f->move(x, y);
+  else if (parent) {
+    std::vector<QRect> bars;
+    for (const auto& [number, other] : s.windows) {
+      if (other.frame && other.top == number && other.frame->isVisible() && other.frame != parent) {
+        const QRect g = other.frame->frameGeometry();
+        bars.emplace_back(g.topLeft(), QSize(g.width(), menu_bottom_of(other.frame)));
+      }
+    }
+    place_beside(f, parent->frameGeometry(), menu_bottom_of(parent), bars);
+  }
   f->show();
   s.current_window = h;
   handle = h;
@@ -814,7 +918,9 @@ void WMenuToolbar(int id, int place) {
     }
     QAction* a = action_of(*w, b.command);
     QIcon icon = b.icon.empty() ? QIcon() : QIcon(QString::fromStdString(b.icon));
-    if (icon.isNull()) icon = plain_icon(b.command, size);
+    // No image of the program's own: the suite's picture for what the button does, read from its tooltip or, for a
+    // button without one, from its menu item's words.
+    if (icon.isNull()) icon = toolbar_picture(b.tooltip.empty() ? a->text() : QString::fromStdString(b.tooltip), size);
     a->setIcon(icon);
     if (!b.tooltip.empty()) a->setToolTip(QString::fromStdString(b.tooltip));
     slot->addAction(a);

@@ -136,7 +136,7 @@ void IGrHardcopyTextFile(std::string_view file) {
   std::unique_ptr<QPrinter> printer = open_printer();
   if (!printer) return;
   QTextDocument doc;
-  QFont mono(QStringLiteral("DejaVu Sans Mono"));
+  QFont mono = family_font(FontMono);
   mono.setPointSizeF(9.0);
   doc.setDefaultFont(mono);
   doc.setPlainText(text);

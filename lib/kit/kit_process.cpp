@@ -1,6 +1,7 @@
 // Programs started by the window programs (argument lists, never a shell) and the operating system's services.
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include "kit/kit_internal.hpp"
 #include "rt/system.hpp"
@@ -33,6 +34,12 @@ int IOsCommand(std::string_view program, const std::vector<std::string>& args, i
     p.setProcessChannelMode(QProcess::ForwardedChannels);
   }
   p.setStandardInputFile(QProcess::nullDevice());
+  // A window program started from here opens its main window beside this one's, not over its menu.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  const std::string place = opener_place();
+  if (place.empty()) env.remove(QString::fromLatin1(Opener_Place));
+  else env.insert(QString::fromLatin1(Opener_Place), QString::fromStdString(place));
+  p.setProcessEnvironment(env);
   if ((flags & ProcBlocked) == 0) {
     if (!p.startDetached()) {
       fail(ErrStartFailed, "Cannot start the program " + prog);

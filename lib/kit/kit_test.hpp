@@ -119,7 +119,12 @@ void trigger_menu(int command, int handle);
 std::string hover_menu(int command, int handle);
 bool click_toolbar(int command, int handle);
 QWidget* status_part(int handle, int part);  // of a window's status bar (a pane: its window's)
-QWidget* toolbar_button(int handle, int command);  // the button that shows the command in that window's toolbars
+QWidget* toolbar_button(int handle, int command);
+// The picture a toolbar button of that text (tooltip, or menu words) is given: a drawing's name, "@program" for a
+// launched program's badge, "program" for a text the kit does not know.
+std::string toolbar_picture(std::string_view text);
+// The names of the drawings built into the kit.
+std::vector<std::string> toolbar_drawings();  // the button that shows the command in that window's toolbars
 // Turns the wheel over a window's area by steps (positive forward, negative back) with the pointer at x, y.
 void wheel(int handle, int steps, int x, int y);
 

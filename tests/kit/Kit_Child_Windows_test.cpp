@@ -264,8 +264,10 @@ TEST_F(KitChildWindows, SplitChildWindowHoldsADialogPaneAndADrawingPane) {
   QWidget* top = T::window_widget(demo.viewer);
   ASSERT_NE(top, nullptr);
   EXPECT_EQ(T::window_widget(demo.drawing)->window(), top);
+  // The window is as wide as the screen lets it be (the offscreen screen is narrower than the 1000 pixels asked).
+  const int whole = top->width();
   const int width = K::WInfoWindow(demo.drawing, 1);
-  EXPECT_NEAR(width, 500, 20) << "the split halves the 1000 pixels";
+  EXPECT_NEAR(width, whole / 2, 20) << "the split halves the window";
 
   // The panel fills the left pane and speaks as dialog 165.
   QWidget* panel = T::dialog_widget(NumorPanel);
@@ -277,7 +279,7 @@ TEST_F(KitChildWindows, SplitChildWindowHoldsADialogPaneAndADrawingPane) {
   const QRect drawing_box = region_in(top, T::area_widget(demo.drawing));
   EXPECT_FALSE(panel_box.intersects(drawing_box));
   EXPECT_LT(panel_box.right(), drawing_box.left());
-  EXPECT_GT(panel_box.width(), 400);
+  EXPECT_GT(panel_box.width(), whole * 2 / 5);
   ASSERT_TRUE(T::type_into(NumorPanel, FieldNumor, "4711"));
   int numor = 0;
   K::WDialogSelect(NumorPanel);

@@ -502,6 +502,8 @@ TEST(KitResourceDialog, FieldsStandWhereTheResourcePutsThemInTheirFonts) {
   EXPECT_TRUE(QFontInfo(T::field_widget(Placed, 1)->font()).bold());
   EXPECT_EQ(T::field_widget(Placed, 2)->font().pointSize(), 10);
   EXPECT_TRUE(QFontInfo(T::field_widget(Placed, 3)->font()).fixedPitch());
+  // The suite's own fixed-pitch font, whatever the system's fixed font is (Noto Sans Mono, where it is installed).
+  EXPECT_EQ(QFontInfo(T::field_widget(Placed, 3)->font()).family().toStdString(), "DejaVu Sans Mono");
   EXPECT_TRUE(static_cast<QPushButton*>(T::field_widget(Placed, 4))->isDefault());
   // The group box comes after the multi-line field it frames and still lies beneath it.
   const QObjectList& children = dialog->children();

@@ -2,6 +2,8 @@
 // graphics coordinates, the delivery switches, close requests, status bar and split panes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QColor>
 #include <QTimer>
 #include <QToolBar>
@@ -271,9 +273,14 @@ TEST_F(KitWindows, ScreenshotShowsStatusTextsAndTheGreyedButton) {
   const QRect empty2 = region(T::status_part(2)).adjusted(3, 3, -3, -3);
   EXPECT_EQ(dark_pixels(shot, empty2), 0);
   // The greyed button's icon has lost its colour; the other keeps it.
-  const QPoint on = region(button_of(CmdOpen)).center(), off = region(button_of(CmdRun)).center();
-  EXPECT_GT(QColor(shot.pixel(on)).hsvSaturation(), 120);
-  EXPECT_LT(QColor(shot.pixel(off)).hsvSaturation(), 60);
+  const auto strongest = [&](const QRect& r) {
+    int most = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) most = std::max(most, QColor(shot.pixel(x, y)).hsvSaturation());
+    return most;
+  };
+  EXPECT_GT(strongest(region(button_of(CmdOpen))), 120);
+  EXPECT_LT(strongest(region(button_of(CmdRun))), 60);
 }
 
 }  // namespace

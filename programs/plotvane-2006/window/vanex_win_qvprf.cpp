@@ -51,10 +51,10 @@ void register_resources() {
   resources_registered = true;
   K::Toolbar_Resource t;
   t.icon_size = 16;
-  t.buttons = {{Cmd_Choose_Folder, "", ""},
+  t.buttons = {{Cmd_Choose_Folder, "", "Choose the folder of PRF files"},
                {0, "", ""},
-               {Cmd_Previous, "", ""},
-               {Cmd_Next, "", ""},
+               {Cmd_Previous, "", "Previous PRF file"},
+               {Cmd_Next, "", "Next PRF file"},
                {0, "", ""},
                {Cmd_Set_To_Main, "", "Set PRF file to Main Window"},
                {0, "", ""},

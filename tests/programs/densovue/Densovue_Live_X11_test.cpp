@@ -37,10 +37,11 @@ long coloured_in(const QImage& shot, const QRect& r) {
 }
 
 // The centre of the pixels of one colour (a toolbar button without a picture is a square of its command's colour).
-std::optional<QPoint> centre_of(const QImage& shot, QRgb rgb) {
+std::optional<QPoint> centre_of(const QImage& shot, QRgb rgb, const QRect& area) {
   long n = 0, sx = 0, sy = 0;
-  for (int y = 0; y < shot.height(); ++y)
-    for (int x = 0; x < shot.width(); ++x)
+  const QRect r = area.intersected(shot.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
       if ((shot.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF)) ++n, sx += x, sy += y;
   if (n < 20) return std::nullopt;
   return QPoint(static_cast<int>(sx / n), static_cast<int>(sy / n));
@@ -85,10 +86,14 @@ TEST(Densovue_Live, StartOnAJobShowsItsContoursAndTheMainWindowComesBackOnExit) 
       for (int x = r.left(); x < r.right(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == 0 ? 1 : 0;
     return n;
   };
-  // The exit button of the plot toolbar, by its colour.
-  const QRgb exit_colour = QColor::fromHsv((40033 * 47) % 360, 200, 200).rgb();
+  // The exit button of the plot toolbar, by the colour of the door in its picture, inside the plot window; the plot
+  // toolbar itself by the dark blue of its filled-contour picture, which no picture of the main toolbar has (the exit
+  // picture is the same in both).
+  const QRgb exit_colour = QColor(0xb0, 0x78, 0x40).rgb();
+  const QRgb plot_bar_colour = QColor(0x22, 0x46, 0xa8).rgb();
   const auto shown = [&] {
-    return g && coloured >= 500 && black > g->width() * g->height() / 8 && centre_of(shot, exit_colour);
+    return g && coloured >= 500 && black > g->width() * g->height() / 8 && centre_of(shot, exit_colour, *g) &&
+           centre_of(shot, plot_bar_colour, *g);
   };
   for (int tries = 0; tries < 120 && !shown(); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -106,14 +111,15 @@ TEST(Densovue_Live, StartOnAJobShowsItsContoursAndTheMainWindowComesBackOnExit) 
   shot.save(QString::fromStdString(s.job("plot.png")));
 
   // The exit button, clicked where it shows.
-  const std::optional<QPoint> exit_at = centre_of(shot, exit_colour);
+  const std::optional<QPoint> exit_at = centre_of(shot, exit_colour, *g);
   ASSERT_TRUE(exit_at.has_value()) << "no exit button on " << shot_file;
   std::system(("xdotool mousemove " + std::to_string(exit_at->x()) + " " + std::to_string(exit_at->y()) +
                " click 1").c_str());
   bool gone = false;
   for (int tries = 0; tries < 40 && !gone; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    gone = !kit_screen::root_shot(shot_file).isNull() && !centre_of(kit_screen::root_shot(shot_file), exit_colour);
+    const QImage now = kit_screen::root_shot(shot_file);
+    gone = !now.isNull() && !centre_of(now, plot_bar_colour, *g);
   }
   EXPECT_TRUE(gone) << "the plot toolbar is still shown";
 

@@ -1,0 +1,143 @@
+// Where new windows open on a display without a window manager: a child window and the main window of a program
+// this one starts stand beside or below their parent, inside the screen, and never over the parent's menu bar, as
+// the X server reports them (xdotool).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "kit/kit.hpp"
+#include "kit/kit_screen_support.hpp"
+#include "kit/kit_test.hpp"
+
+namespace K = vx::kit;
+namespace T = vx::kit::test;
+
+namespace {
+
+// The window of that title as the server has it, waited for while the kit and the server settle.
+std::optional<QRect> server_rect(const std::string& title) {
+  for (int tries = 0; tries < 80; ++tries) {
+    T::settle();
+    const std::string id = kit_screen::window_id(title);
+    if (!id.empty()) {
+      if (const std::optional<QRect> r = kit_screen::window_rect(id); r && r->width() > 1) return r;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::nullopt;
+}
+
+// The main window's menu bar on the screen, from the server's place of the window and the bar's place in it.
+QRect menu_bar_on_screen(const QRect& main) {
+  const QMenuBar* bar = T::window_widget(0)->findChild<QMenuBar*>();
+  if (!bar) return {};
+  return QRect(main.topLeft() + bar->mapTo(T::window_widget(0), QPoint(0, 0)), bar->size());
+}
+
+void open_main(int x, int y, int width, int height) {
+  K::Menu_Resource menu;
+  menu.items = {{0, "&File", {{7001, "&Open", {}, false, ""}}, false, ""}};
+  K::WMenuRegister(7000, menu);
+  K::WindowOpen("Placement parent", width, height, 7000, 0, x, y);
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+}
+
+TEST(KitPlacement, ChildWindowsStandBesideOrBelowTheirParentInsideTheScreen) {
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  if (!kit_screen::tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  T::reset();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    const char* what;
+    int x, y, width, height;  // the parent's place
+    int child_w, child_h;
+  };
+  // The screen is 1280 x 1024: room on the right, then only below, then on the left, then nowhere.
+  const Case cases[] = {
+      {"room on the right", 0, 0, 500, 400, 400, 300},
+      {"room below only", 0, 0, 900, 400, 600, 500},
+      {"room on the left only", 700, 0, 500, 900, 600, 500},
+      {"no room beside: below the menu bar", 0, 0, 1200, 900, 1000, 800},
+      {"a parent of most of the screen", 0, 0, 896, 717, 448, 358},
+      {"a child larger than the screen", 100, 50, 1000, 900, 2000, 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The child is opened at once, before the parent has been laid out or reached the server, as programs do.
+    open_main(c.x, c.y, c.width, c.height);
+    int child = 0;
+    K::WindowOpenChild(child, "Placement child", c.child_w, c.child_h);
+    const std::optional<QRect> main = server_rect("Placement parent");
+    ASSERT_TRUE(main.has_value());
+    const std::optional<QRect> placed = server_rect("Placement child");
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_TRUE(screen.contains(*placed)) << "child at " << placed->x() << "," << placed->y() << " "
+                                          << placed->width() << "x" << placed->height();
+    const QRect bar = menu_bar_on_screen(*main);
+    ASSERT_FALSE(bar.isEmpty());
+    EXPECT_FALSE(placed->intersects(bar)) << "the child covers the parent's menu bar";
+    // A grandchild opened from the child stands beside the child, not over the main window's menu either.
+    K::WindowSelect(child);
+    int grandchild = 0;
+    K::WindowOpenChild(grandchild, "Placement grandchild", 200, 150);
+    const std::optional<QRect> third = server_rect("Placement grandchild");
+    ASSERT_TRUE(third.has_value());
+    EXPECT_TRUE(screen.contains(*third));
+    EXPECT_FALSE(third->intersects(bar));
+    K::WindowClose();
+  }
+  // A place the program gives is kept.
+  open_main(0, 0, 500, 400);
+  int child = 0;
+  K::WindowOpenChild(child, "Placement child", 300, 200, 0, 40, 30);
+  const std::optional<QRect> given = server_rect("Placement child");
+  ASSERT_TRUE(given.has_value());
+  EXPECT_EQ(given->topLeft(), QPoint(40, 30));
+  K::WindowClose();
+}
+
+TEST(KitPlacement, AProgramStartedFromAWindowOpensItsMainWindowBesideIt) {
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  if (!kit_screen::tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  T::reset();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    const char* what;
+    int x, y, width, height;
+    const char* child_w;
+    const char* child_h;
+  };
+  const Case cases[] = {
+      {"beside", 0, 0, 600, 500, "500", "400"},
+      {"below the menu bar of a parent that fills the screen", 0, 0, 1280, 1000, "0.8", "0.8"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_main(c.x, c.y, c.width, c.height);
+    const std::optional<QRect> main = server_rect("Placement parent");
+    ASSERT_TRUE(main.has_value());
+    const std::string title = "Started " + std::to_string(getpid()) + " " + std::to_string(++n);
+    ASSERT_EQ(K::IOsCommand(VX_KIT_WINDOW_HELPER, {title, c.child_w, c.child_h, "15"}, 0), 0)
+        << K::Err_Kit_Mess.trimmed();
+    const std::optional<QRect> started = server_rect(title);
+    ASSERT_TRUE(started.has_value()) << "the started program's window";
+    EXPECT_TRUE(screen.contains(*started));
+    EXPECT_FALSE(started->intersects(menu_bar_on_screen(*main))) << "it covers the starter's menu bar";
+    std::system(("xdotool search --name '^" + title + "$' windowfocus --sync key ctrl+q 2>/dev/null").c_str());
+    K::WindowClose();
+  }
+}
+
+}  // namespace
