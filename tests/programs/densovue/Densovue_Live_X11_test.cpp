@@ -163,13 +163,24 @@ TEST(Densovue_Live, TheIsoSurfaceReadsAsASurfaceWithoutHoles) {
     const QColor c(p);
     return c.hsvHue() >= 20 && c.hsvHue() <= 45 && c.hsvSaturation() > 60 && c.value() > 100;
   };
-  const QRgb iso_colour = QColor::fromHsv((40076 * 47) % 360, 200, 200).rgb();
+  // The plot toolbar's buttons stand in the order of their commands: the iso-surface button is the first one right
+  // of the filled-contour button (its dark blue square) that shows the light blue of the iso-surface picture.
+  const QRgb filled_colour = QColor(0x22, 0x46, 0xa8).rgb();
+  const QRgb iso_colour = QColor(0x9f, 0xc5, 0xf8).rgb();
+  const auto iso_button = [&](const QImage& image) -> std::optional<QPoint> {
+    const std::optional<QPoint> filled = centre_of(image, filled_colour, image.rect());
+    if (!filled) return std::nullopt;
+    const QRect band(filled->x() + 8, filled->y() - 8, 160, 17);
+    for (int x = band.left(); x < band.right(); x += 4)
+      if (const auto at = centre_of(image, iso_colour, QRect(x, band.top(), 16, band.height()))) return at;
+    return std::nullopt;
+  };
   QImage shot;
   std::optional<QPoint> iso_at;
   for (int tries = 0; tries < 120 && !iso_at; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     shot = kit_screen::root_shot(shot_file);
-    if (!shot.isNull()) iso_at = centre_of(shot, iso_colour);
+    if (!shot.isNull()) iso_at = iso_button(shot);
   }
   ASSERT_TRUE(iso_at.has_value()) << "no iso-surface button on " << shot_file;
   std::system(("xdotool mousemove " + std::to_string(iso_at->x()) + " " + std::to_string(iso_at->y()) + " click 1").c_str());
