@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "rt/text.hpp"
+#include "vanex_prf_codes.hpp"
 #include "vanex_profile_store.hpp"
 
 namespace vanex_prf_reader {
@@ -12,24 +13,9 @@ namespace vanex_prf_reader {
 using vanex_profile_store::Diffraction_Pattern;
 using vanex_profile_store::Profile_Info;
 
-// The largest number of phases and of excluded regions a profile file may hold.
-inline constexpr int Max_Prf_Phases = 16;
-
 // Replaces pat and info by what the file holds. failed is false only when a layout was read to its end; otherwise
 // message (the caller's length) says why and the records hold what was read before the failing step.
 void Read_Prf_File(std::string_view file_name, Diffraction_Pattern& pat, Profile_Info& info, bool& failed,
                    vx::rt::TextRef message);
-
-// The packed phase, wavelength index and h, k, l of one reflection; phases 9 to 16 are kept as negative codes.
-int Reflection_Code(int phase, int wavelength, int h, int k, int l);
-void Decode_Reflection_Code(int code, int& phase, int& wavelength, int& h, int& k, int& l);
-
-// zero + c cos(x/2) + s sin(x/2), angles in degrees; with zero_only given (its value is not looked at) zero alone.
-float Systematic_Shift(float x, float zero, float c, float s);
-float Systematic_Shift_Or_Zero(float x, float zero, float c, float s, std::optional<bool> zero_only = std::nullopt);
-
-// Items of a blank-separated text less one: the places, after its first character, where a non-blank follows a blank
-// once the text is left-adjusted.
-int Count_Columns(std::string_view text);
 
 }  // namespace vanex_prf_reader

@@ -10,17 +10,14 @@
 #include "rt/text.hpp"
 #include "vanex_configuration.hpp"
 #include "vanex_data_files.hpp"
+#include "vanex_file_openers.hpp"
 #include "vanex_instrument_runs.hpp"
 #include "vanex_io_files.hpp"
 #include "vanex_preferences.hpp"
 #include "vanex_profile_store.hpp"
-#include "vanex_recent_files.hpp"
 #include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
-#include "viewers/detector/vanex_mode2d.hpp"
-#include "viewers/generic/vanex_generic_graphs.hpp"
-#include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_engine_runs.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_pdf_input.hpp"
@@ -28,6 +25,7 @@
 #include "window/vanex_preferences_dialog.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 #include "window/vanex_sequential_dialog.hpp"
+#include "window/vanex_viewer_openers.hpp"
 #include "window/vanex_win_qvprf.hpp"
 #include "window/vanex_win_root.hpp"
 #include "window/vanex_win_root_commands_internal.hpp"
@@ -211,7 +209,7 @@ const Row Rows[] = {
     // File menu.
     {40014, "Open_Data_Files", [] { vanex_data_files::Open_Data_Files(""); Remake(); }},
     {40016, "Open_Prf_File", [] { open_chosen(Dialog_Prf, vanex_io_files::Open_Prf_File); }},
-    {40015, "Load_Buffer_File", [] { vanex_recent_files::Load_Buffer_File(""); Remake(); }},
+    {40015, "Load_Buffer_File", [] { vanex_file_openers::Load_Buffer_File(""); Remake(); }},
     {40157, "Open_Raw_Data_File", [] { open_chosen(Dialog_Raw, vanex_data_files::Open_Raw_Data_File); }},
     {40212, "Open_Numor_Files", [] { Take_Numor_Folder(); vanex_instrument_runs::Open_Numor_Files(); Remake(); }},
     {40211, "Open_Instrument_Numors",
@@ -231,12 +229,12 @@ const Row Rows[] = {
     // The detector viewer puts the main window back in its mode itself.
     {40169, "Mode2D_Main",
      [] {
-       vanex_mode2d::Mode2D_Main();
+       vanex_viewer_openers::Open_Detector_Viewer();
        W::Detector_Data_Loaded = true;
      }},
     {40179, "Generic_Graphs_Main",
      [] {
-       vanex_generic_graphs::Generic_Graphs_Main();
+       vanex_viewer_openers::Open_Generic_Graphs();
        // The viewer leaves its own window closed; the redraw belongs to the main one.
        K::WindowSelect(0);
        Remake();
@@ -248,11 +246,11 @@ const Row Rows[] = {
        WC::Set_Mode_None();
        WC::Draw_Start_Screen();
      }},
-    {40038, "Open_Recent_File", [] { vanex_recent_files::Open_Recent_File(W::RecentFiles(1).view()); Remake(); }},
-    {40067, "Open_Recent_File", [] { vanex_recent_files::Open_Recent_File(W::RecentFiles(2).view()); Remake(); }},
-    {40068, "Open_Recent_File", [] { vanex_recent_files::Open_Recent_File(W::RecentFiles(3).view()); Remake(); }},
-    {40069, "Open_Recent_File", [] { vanex_recent_files::Open_Recent_File(W::RecentFiles(4).view()); Remake(); }},
-    {40070, "Open_Recent_File", [] { vanex_recent_files::Open_Recent_File(W::RecentFiles(5).view()); Remake(); }},
+    {40038, "Open_Recent_File", [] { vanex_file_openers::Open_Recent_File(W::RecentFiles(1).view()); Remake(); }},
+    {40067, "Open_Recent_File", [] { vanex_file_openers::Open_Recent_File(W::RecentFiles(2).view()); Remake(); }},
+    {40068, "Open_Recent_File", [] { vanex_file_openers::Open_Recent_File(W::RecentFiles(3).view()); Remake(); }},
+    {40069, "Open_Recent_File", [] { vanex_file_openers::Open_Recent_File(W::RecentFiles(4).view()); Remake(); }},
+    {40070, "Open_Recent_File", [] { vanex_file_openers::Open_Recent_File(W::RecentFiles(5).view()); Remake(); }},
     {40005, "Closing_Sequence", [] { Closing_Sequence(); }},
 
     // Plot menu.
@@ -297,7 +295,7 @@ const Row Rows[] = {
      [] {
        if (!make_grid(G::Pattern_First, G::Pattern_Last)) return;
        Note("Model3D_Main");
-       vanex_3dmodel::Model3D_Main();
+       vanex_viewer_openers::Open_Model3D();
      }},
 
     // Profiles menu: the dialogs' own rows but "Copy profile".
@@ -429,7 +427,7 @@ const Row Rows[] = {
        View_Guard(Fault_View_Scale);
      }},
     // The viewer asks for the results file at once; the main window is not redrawn.
-    {40155, "Generic_Graphs_Main", [] { vanex_generic_graphs::Generic_Graphs_Main(true); }},
+    {40155, "Generic_Graphs_Main", [] { vanex_viewer_openers::Open_Generic_Graphs(true); }},
 };
 
 // The dialogs' rows: the routine each hands its work to.

@@ -72,14 +72,14 @@ TEST(VanexRecentFiles, OpeningAnEntry) {
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
     K::test::answer_box(1);
-    R::Open_Recent_File(c.name);
+    FO::Open_Recent_File(c.name);
     EXPECT_EQ(K::test::last_box().text, c.box);
     EXPECT_EQ(P::nperfiles, 0);
   }
   answer_format(9);
-  R::Open_Recent_File(s.copy("synth.xy", "upper.DAT"));
+  FO::Open_Recent_File(s.copy("synth.xy", "upper.DAT"));
   EXPECT_EQ(file_names(), std::vector<std::string>{"upper.DAT"});
-  R::Open_Recent_File(s.copy("synth.xy", "second.XY"));
+  FO::Open_Recent_File(s.copy("synth.xy", "second.XY"));
   EXPECT_EQ(P::nperfiles, 2);
   EXPECT_EQ(K::test::unanswered(), 0);
 }
@@ -128,7 +128,7 @@ TEST(VanexBufferFiles, HeaderListFoldersAndFailures) {
     const std::string buffer = s.put("list.buf", text);
     answer_format(9);
     if (!c.box.empty()) K::test::answer_box(1);
-    R::Load_Buffer_File(buffer);
+    FO::Load_Buffer_File(buffer);
     EXPECT_EQ(file_names(), c.names);
     EXPECT_EQ(vanex_preferences::Preferences.multi_plot_title.trimmed(), c.title);
     if (!c.box.empty()) {
@@ -137,7 +137,7 @@ TEST(VanexBufferFiles, HeaderListFoldersAndFailures) {
     EXPECT_EQ(K::test::unanswered(), 0);
     EXPECT_EQ(W::Uniform_Profiles, c.uniform);
     EXPECT_EQ(W::RecentFiles(1).trimmed(), buffer);
-    EXPECT_EQ(R::Buffer_File_Name.trimmed(), buffer);
+    EXPECT_EQ(FO::Buffer_File_Name.trimmed(), buffer);
     for (int k = c.before + 1; k <= P::nperfiles; ++k) {
       EXPECT_EQ(P::Info(k).kind.trimmed(), "DATA");
       EXPECT_FALSE(P::Pattern(k).sigma_allocated) << "kept as x and y";
@@ -152,7 +152,7 @@ TEST(VanexBufferFiles, MissingFileCapacityAndDialogs) {
   Scratch s;
   // Missing: the box with OK and Cancel; Cancel stops before the recent list, OK goes on to the failed open.
   K::test::answer_box(0);
-  R::Load_Buffer_File(s.path("none.buf"));
+  FO::Load_Buffer_File(s.path("none.buf"));
   EXPECT_EQ(K::test::last_box().title, "File doesn't exist");
   EXPECT_EQ(K::test::last_box().text, "File doesn't exist...");
   EXPECT_EQ(K::test::last_box().buttons.size(), 2u);
@@ -160,7 +160,7 @@ TEST(VanexBufferFiles, MissingFileCapacityAndDialogs) {
   K::test::answer_box(1);
   answer_format(9);
   K::test::answer_box(1);
-  R::Load_Buffer_File(s.path("none.buf"));
+  FO::Load_Buffer_File(s.path("none.buf"));
   EXPECT_EQ(K::test::last_box().text, "Unable to read buffer file");
   EXPECT_EQ(W::RecentFiles(1).trimmed(), s.path("none.buf"));
   EXPECT_EQ(K::test::unanswered(), 0);
@@ -170,14 +170,14 @@ TEST(VanexBufferFiles, MissingFileCapacityAndDialogs) {
   s.copy("synth.xy", "a.xy");
   s.copy("synth.xy", "b.xy");
   answer_format(0);
-  R::Load_Buffer_File(buffer);
+  FO::Load_Buffer_File(buffer);
   EXPECT_EQ(P::nperfiles, 0);
   EXPECT_EQ(W::RecentFiles(1).trimmed(), buffer);
 
   // The file dialog when the name is blank.
   K::test::answer({K::test::Answer_Kind::File, 1, {buffer}});
   answer_format(9);
-  R::Load_Buffer_File("");
+  FO::Load_Buffer_File("");
   EXPECT_EQ(K::test::last_file_dialog().title, "Load Buffer Data File");
   EXPECT_EQ(P::nperfiles, 2);
 
@@ -188,7 +188,7 @@ TEST(VanexBufferFiles, MissingFileCapacityAndDialogs) {
   W::Uniform_Profiles = true;
   answer_format(9);
   K::test::answer_box(1);
-  R::Load_Buffer_File(buffer);
+  FO::Load_Buffer_File(buffer);
   EXPECT_EQ(P::nperfiles, 2000);
   EXPECT_EQ(P::Info(2000).file_name.trimmed(), "a.xy");
   EXPECT_EQ(K::test::last_box().text, std::string(P::Max_Profiles_Message));
@@ -228,7 +228,7 @@ TEST(VanexBufferFiles, SavedBufferRoundTrip) {
 
   fresh_files();
   answer_format(9);
-  R::Load_Buffer_File(s.path("list.buf"));
+  FO::Load_Buffer_File(s.path("list.buf"));
   ASSERT_EQ(P::nperfiles, 3);
   EXPECT_EQ(file_names(), (std::vector<std::string>{"c.xy", "b.xy", "a.xy"}));
   for (int k = 1; k <= 3; ++k) {

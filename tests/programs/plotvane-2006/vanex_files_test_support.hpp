@@ -13,6 +13,7 @@
 
 #include "vanex_data_files.hpp"
 #include "vanex_preferences.hpp"
+#include "vanex_file_openers.hpp"
 #include "vanex_recent_files.hpp"
 #include "vanex_test_support.hpp"
 
@@ -21,6 +22,7 @@ namespace vanex_files_test {
 using namespace vanex_test;
 namespace D = vanex_data_files;
 namespace R = vanex_recent_files;
+namespace FO = vanex_file_openers;
 namespace fs = std::filesystem;
 
 inline std::string fixture(const std::string& name) {

@@ -13,7 +13,7 @@
 #include "vanex_preferences.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
 #include "window/vanex_graphics.hpp"
-#include "window/vanex_graphics_internal.hpp"
+#include "window/vanex_text_styles.hpp"
 
 namespace vanex_mode2d {
 
@@ -286,8 +286,9 @@ void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
       fill_bands(z, nx, ny, levels, colours);
       const VP::Text_Style& t = pref.y_scale;
       K::IGrColourN(t.colour);
-      K::WGrTextFont(G::detail::pick(VP::Font_Codes, t.font), G::detail::pick(VP::Text_Style_Codes, t.style),
-                     0.8 * d(VP::Milli_To_Real(t.size)), 0.8 * d(VP::Milli_To_Real_Double(t.size)));
+      K::WGrTextFont(vanex_text_styles::pick(VP::Font_Codes, t.font),
+                     vanex_text_styles::pick(VP::Text_Style_Codes, t.style), 0.8 * d(VP::Milli_To_Real(t.size)),
+                     0.8 * d(VP::Milli_To_Real_Double(t.size)));
       std::vector<std::string> labels;
       for (int i = 1; i <= n; ++i)
         labels.push_back(vx::rt::Text<8>(i == 1   ? std::string("1 Min")
@@ -300,24 +301,24 @@ void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
 
   // 9. Title, axis titles and scales.
   if (pref.title.position > 1) {
-    G::detail::apply_text(pref.title);
-    K::IPgTitle(s.Map_Title.trimmed(), std::string(1, G::detail::position_letter(pref.title.position)));
+    vanex_text_styles::apply_text(pref.title);
+    K::IPgTitle(s.Map_Title.trimmed(), std::string(1, vanex_text_styles::position_letter(pref.title.position)));
   }
   const char* x_title = !s.Reciprocal_Mode     ? "X-Horizontal PIXEL"
                         : s.View_L || s.View_K ? " H-(r.l.u.)"
                                                : " K-(r.l.u.)";
   const char* y_title = !s.Reciprocal_Mode ? "Y-Vertical PIXEL" : s.View_H || s.View_K ? " L-(r.l.u.)" : " K-(r.l.u.)";
   if (pref.x_label.position > 1) {
-    G::detail::apply_text(pref.x_label);
-    K::IPgXLabel(x_title, std::string(1, G::detail::position_letter(pref.x_label.position)));
+    vanex_text_styles::apply_text(pref.x_label);
+    K::IPgXLabel(x_title, std::string(1, vanex_text_styles::position_letter(pref.x_label.position)));
   }
   if (pref.y_label.position > 1) {
-    G::detail::apply_text(pref.y_label);
-    K::IPgYLabel(y_title, G::detail::pick(VP::YLabel_Position_Codes, pref.y_label.position));
+    vanex_text_styles::apply_text(pref.y_label);
+    K::IPgYLabel(y_title, vanex_text_styles::pick(VP::YLabel_Position_Codes, pref.y_label.position));
   }
-  G::detail::apply_text(pref.x_scale);
+  vanex_text_styles::apply_text(pref.x_scale);
   K::IPgXScale("TN");
-  G::detail::apply_text(pref.y_scale);
+  vanex_text_styles::apply_text(pref.y_scale);
   K::IPgYScale("TN");
 
   // 10. The picture onto the pane.

@@ -9,15 +9,15 @@
 #include "vanex_preferences.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
 #include "window/vanex_graphics.hpp"
-#include "window/vanex_graphics_internal.hpp"
+#include "window/vanex_text_styles.hpp"
 
 namespace vanex_generic_graphs {
 
 namespace K = vx::kit;
 namespace VP = vanex_preferences;
-using vanex_graphics::detail::apply_text;
-using vanex_graphics::detail::pick;
-using vanex_graphics::detail::position_letter;
+using vanex_text_styles::apply_text;
+using vanex_text_styles::pick;
+using vanex_text_styles::position_letter;
 
 namespace {
 

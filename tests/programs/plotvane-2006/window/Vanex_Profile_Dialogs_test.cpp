@@ -28,7 +28,7 @@
 #include "vanex_preferences.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_io_files.hpp"
-#include "vanex_recent_files.hpp"
+#include "vanex_file_openers.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_profile_dialogs.hpp"
@@ -1569,7 +1569,7 @@ TEST_F(ProfileDialogs, TheBufferSavedFromShowLoadsTheSameFilesAgain) {
   ASSERT_FALSE(dir.read("again.buf").empty());
   P::Clear_All_Profiles();
   P::xspace = "----";
-  vanex_recent_files::Load_Buffer_File(dir.path("again.buf"));
+  vanex_file_openers::Load_Buffer_File(dir.path("again.buf"));
   EXPECT_EQ(profiles(), before);
   EXPECT_EQ(T::unanswered(), 0);
 }
