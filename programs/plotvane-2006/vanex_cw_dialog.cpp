@@ -4,14 +4,14 @@
 #include <cmath>
 #include <string>
 
+#include "core/vanex_irf_file.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "vanex_dialogs.hpp"
 #include "vanex_fit_dialog_common.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_irf_file.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_cw_dialog {
 

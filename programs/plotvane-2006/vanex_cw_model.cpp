@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "rt/io.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_cw_model {
 

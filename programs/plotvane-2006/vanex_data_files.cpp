@@ -6,15 +6,15 @@
 #include <limits>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_recent_files.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
 
@@ -205,7 +205,10 @@ void Open_Data_Files(std::string_view name) {
     const std::string& file = *it;
     const std::string path = vx::rt::trim(folder) + W::PathSep + file;
     if (index != Multi_Pattern_Format) {
-      if (!P::Add_Profile_Slot()) break;
+      if (!P::Add_Profile_Slot()) {
+        Show_Error_Message(P::Max_Profiles_Message);
+        break;
+      }
       const int k = P::nperfiles;
       P::Clear_Pattern(P::Pattern(k));
       DP::Read_Pattern(path, P::Pattern(k), word);
@@ -236,6 +239,7 @@ void Open_Data_Files(std::string_view name) {
     bool full = false;
     for (int i = 1; i <= std::min(n, Max_Banks); ++i) {
       if (!P::Add_Profile_Slot()) {
+        Show_Error_Message(P::Max_Profiles_Message);
         full = true;
         break;
       }

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
@@ -10,10 +13,7 @@
 #include "rt/system.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_io_files.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_recent_files.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "core/vanex_irf_file.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/io.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_irf_file.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_fit_dialog_common {
 
@@ -275,7 +275,9 @@ bool Choose_Irf_File(int dialog, int field) {
   K::WDialogPutString(field, chosen);
   if (chosen.empty()) return false;
   int err = 0;
-  vanex_irf_file::Read_IRF_File(chosen, err);
+  std::string message;
+  vanex_irf_file::Read_IRF_File(chosen, err, message);
+  if (err == 1) ORVL_GUI_Messages::Show_Error_Message(message);
   return err != 1;
 }
 

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <new>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_cw_model.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_fit_run {
 

@@ -6,11 +6,11 @@
 #include <limits>
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_fit_setup {
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_search.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "math/orvl_math_general.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
@@ -10,9 +13,6 @@
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "vanex_detection.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_search.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_fit_start {
 

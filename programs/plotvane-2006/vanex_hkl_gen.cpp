@@ -5,6 +5,9 @@
 #include <string>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
+#include "vanex_loop_message.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
@@ -12,8 +15,6 @@
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "vanex_dialogs.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 
 namespace vanex_hkl_gen {
@@ -502,8 +503,8 @@ void fine_toggled(int i) {
 }  // namespace
 
 void HKL_Gen_Tool() {
-  const K::Win_Message& m = W::Message;
-  switch (W::Message_Type) {
+  const K::Win_Message& m = vanex_loop_message::Message;
+  switch (vanex_loop_message::Message_Type) {
     case K::PushButton:
       if (m.value1 == Button_Start) start_generation();
       else if (m.value1 == Button_Stop) stop_generation();

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
@@ -18,11 +21,8 @@
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_recent_files.hpp"
 #include "vanex_run_range.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
 

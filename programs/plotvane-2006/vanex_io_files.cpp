@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "core/vanex_prf_reader.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/system.hpp"
-#include "vanex_prf_reader.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_recent_files.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
 
@@ -31,7 +31,10 @@ void Open_Prf_File(std::string_view file_name) {
     ORVL_GUI_Messages::Show_Error_Message("Trying to select more than one file!");
     return;
   }
-  if (!P::Add_Profile_Slot()) return;
+  if (!P::Add_Profile_Slot()) {
+    ORVL_GUI_Messages::Show_Error_Message(P::Max_Profiles_Message);
+    return;
+  }
   const int slot = P::nperfiles;
   bool failed = true;
   vx::rt::Text<200> message;

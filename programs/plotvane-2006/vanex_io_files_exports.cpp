@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "vanex_io_files.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_io_files {
 

@@ -2,17 +2,18 @@
 
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_shared_state.hpp"
+#include "vanex_loop_message.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_hkl_gen.hpp"
 #include "vanex_io_files.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_recent_files.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
 #include "window/vanex_initialize.hpp"
@@ -132,8 +133,8 @@ bool Start_Up() {
 }
 
 void Dispatch_Message(int itype, const K::Win_Message& msg) {
-  W::Message_Type = itype;
-  W::Message = msg;
+  vanex_loop_message::Message_Type = itype;
+  vanex_loop_message::Message = msg;
   const int win = msg.win;
   if (win == 0) WC::Ihand_WinRoot();
   else if (win == W::Quick_View_Window) WC::ihand_winqvprf();

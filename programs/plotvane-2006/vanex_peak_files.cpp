@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_satellite_file.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_peak_files {
 

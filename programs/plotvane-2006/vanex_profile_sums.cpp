@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "core/vanex_profile_store.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "vanex_dialogs.hpp"
-#include "vanex_profile_store.hpp"
 
 namespace vanex_profile_sums {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_recent_files {
 

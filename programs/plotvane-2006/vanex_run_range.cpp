@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_run_range {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_satellite_file {
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/ORVL_Fast_Fourier.hpp"
 #include "vanex_dialogs.hpp"
 #include "vanex_efficiency.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_smoothing {
 
@@ -280,7 +280,10 @@ bool accepted_by_fourier(int i) {
 
 // Profile 1 copied to the end of the store with y; false (the store's message shown) when the store is full.
 bool append_smoothed(const vx::rt::Vec<float>& y) {
-  if (!P::Add_Profile_Slot()) return false;
+  if (!P::Add_Profile_Slot()) {
+    Show_Error_Message(P::Max_Profiles_Message);
+    return false;
+  }
   const int n = P::nperfiles;
   P::Copy_Pattern(P::Pattern(1), P::Pattern(n));
   P::Copy_Profile_Info(P::Info(1), P::Info(n));

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "vanex_dialogs.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_xspace {
 

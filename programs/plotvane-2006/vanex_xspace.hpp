@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
+#include "core/vanex_profile_store.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
 
 namespace vanex_xspace {
 

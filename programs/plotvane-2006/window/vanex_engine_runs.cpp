@@ -8,14 +8,14 @@
 #include <string>
 
 #include "Command_Words.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_prf_reader.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_prf_reader.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_xspace.hpp"
 #include "window/vanex_initialize.hpp"
 
@@ -120,7 +120,10 @@ void read_result(const std::string& file, const std::optional<fs::file_time_type
     Show_Error_Message("PRF File not updated by the run");
     return;
   }
-  if (!P::Add_Profile_Slot()) return;
+  if (!P::Add_Profile_Slot()) {
+    Show_Error_Message(P::Max_Profiles_Message);
+    return;
+  }
   const int slot = P::nperfiles;
   bool failed = true;
   vx::rt::Text<256> message;

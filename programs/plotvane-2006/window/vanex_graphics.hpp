@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
 #include "kit/kit.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
 
 namespace vanex_graphics {
 

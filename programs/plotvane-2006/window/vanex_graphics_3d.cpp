@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_graphics_internal.hpp"
 #include "window/vanex_plot_pending.hpp"

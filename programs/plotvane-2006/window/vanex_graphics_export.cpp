@@ -3,11 +3,11 @@
 #include <cctype>
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/vanex_profile_store.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
 #include "window/vanex_graphics.hpp"
 
 namespace vanex_graphics {

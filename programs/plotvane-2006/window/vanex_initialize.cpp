@@ -4,12 +4,12 @@
 #include <fstream>
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/stop.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_initialize {
 

@@ -3,9 +3,9 @@
 
 #include <optional>
 
+#include "core/vanex_preferences.hpp"
 #include "kit/kit.hpp"
 #include "rt/array.hpp"
-#include "vanex_preferences.hpp"
 
 namespace vanex_preferences {
 

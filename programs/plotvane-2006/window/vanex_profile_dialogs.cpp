@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 
 namespace vanex_dialogs {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 

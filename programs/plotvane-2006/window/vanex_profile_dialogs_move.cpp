@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 

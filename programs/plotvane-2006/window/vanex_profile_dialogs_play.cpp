@@ -3,12 +3,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 

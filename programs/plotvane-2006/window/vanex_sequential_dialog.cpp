@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "core/vanex_configuration.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_dialogs.hpp"
 #include "vanex_window_calls.hpp"
 

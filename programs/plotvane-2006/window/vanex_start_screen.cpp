@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_hkl_gen.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_initialize.hpp"

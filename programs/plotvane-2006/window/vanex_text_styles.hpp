@@ -1,8 +1,8 @@
 // The plots' text styles: the preferences' choice lists read safely and a style's colour and font applied.
 #pragma once
 
+#include "core/vanex_preferences.hpp"
 #include "kit/kit.hpp"
-#include "vanex_preferences.hpp"
 
 namespace vanex_text_styles {
 

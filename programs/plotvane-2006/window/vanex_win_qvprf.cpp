@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_prf_reader.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
+#include "vanex_loop_message.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_prf_reader.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
 #include "window/vanex_graphics.hpp"
@@ -173,9 +174,9 @@ void redraw_drawn() { Plot_Quick_View(QV_Drawn(1), QV_Drawn(2), QV_Drawn(3), QV_
 void redraw_view() { Plot_Quick_View(QV_View(1), QV_View(2), QV_View(3), QV_View(4)); }
 
 void mouse() {
-  const auto& m = W::Message;
+  const auto& m = vanex_loop_message::Message;
   const double gx = U(1) + static_cast<double>(m.gx) * (U(3) - U(1)), gy = U(2) + static_cast<double>(m.gy) * (U(4) - U(2));
-  if (W::Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
+  if (vanex_loop_message::Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
     if (QV_Count < 1) return;
     K::WMessageEnable(K::MouseButUp, 1);
     dragging = true;
@@ -183,11 +184,11 @@ void mouse() {
     anchor_y = corner_y = gy;
     select_window_units();
     band(corner_x, corner_y);
-  } else if (W::Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
+  } else if (vanex_loop_message::Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
     if (QV_Count < 1) return;
     QV_View = QV_Full;
     redraw_view();
-  } else if (W::Message_Type == K::MouseMove) {
+  } else if (vanex_loop_message::Message_Type == K::MouseMove) {
     double x = 0.0, y = 0.0;
     to_data(gx, gy, x, y);
     pointer_inside = x >= Dn(1) && x <= Dn(2) && y >= Dn(3) && y <= Dn(4);
@@ -202,7 +203,7 @@ void mouse() {
     if (dragging && (m.value2 & K::MoveLeft) == 0) {
       // The release came before its delivery was switched on (the press was still being served): the move without
       // the button held ends the drag there.
-      W::Message_Type = K::MouseButUp;
+      vanex_loop_message::Message_Type = K::MouseButUp;
       mouse();
       return;
     }
@@ -213,7 +214,7 @@ void mouse() {
       corner_x = gx;
       corner_y = gy;
     }
-  } else if (W::Message_Type == K::MouseButUp && dragging) {
+  } else if (vanex_loop_message::Message_Type == K::MouseButUp && dragging) {
     dragging = false;
     K::WMessageEnable(K::MouseButUp, 0);
     select_window_units();
@@ -358,7 +359,10 @@ void set_to_main() {
     vanex_window_calls::Plot_ReMake();
     return;
   }
-  if (!P::Add_Profile_Slot()) return;
+  if (!P::Add_Profile_Slot()) {
+    ORVL_GUI_Messages::Show_Error_Message(P::Max_Profiles_Message);
+    return;
+  }
   const int k = P::nperfiles;
   P::Copy_Pattern(QV_Pattern, P::Pattern(k));
   P::Copy_Profile_Info(QV_Profile_Info, P::Info(k));
@@ -560,9 +564,9 @@ void ihand_winqvprf() {
   namespace Q = vanex_win_qvprf;
   namespace K = vx::kit;
   namespace W = vanex_shared_state;
-  switch (W::Message_Type) {
+  switch (vanex_loop_message::Message_Type) {
     case K::CommandRequested:
-      switch (W::Message.value1) {
+      switch (vanex_loop_message::Message.value1) {
         case Q::Cmd_Choose_Folder: Q::choose_folder(); break;
         case Q::Cmd_Previous: Q::step(-1); break;
         case Q::Cmd_Next: Q::step(1); break;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
 
 namespace vanex_win_qvprf {
 

@@ -4,18 +4,18 @@
 #include <cstdio>
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_file_openers.hpp"
 #include "vanex_instrument_runs.hpp"
 #include "vanex_io_files.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
 #include "window/vanex_engine_runs.hpp"

@@ -2,6 +2,8 @@
 // background detection, the peak files, HKL generation and the spectral lines.
 #include <string>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
@@ -14,9 +16,7 @@
 #include "vanex_io_files.hpp"
 #include "vanex_peak_files.hpp"
 #include "vanex_peaksolve.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_profile_sums.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_smoothing.hpp"
 #include "vanex_tof_dialog.hpp"
 #include "vanex_tofsolve.hpp"

@@ -5,6 +5,11 @@
 #include <cmath>
 #include <string>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_search.hpp"
+#include "core/vanex_shared_state.hpp"
+#include "vanex_loop_message.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
@@ -12,10 +17,6 @@
 #include "rt/text.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "vanex_hkl_gen.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_search.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
@@ -413,10 +414,10 @@ void MouseMovement_graph2d() {
   vanex_plot_pending::Note("MouseMovement_graph2d");
   // Before the first drawing there is no range to convert the pointer through.
   if (!R::mouse::have_drawing()) return;
-  const auto& m = W::Message;
+  const auto& m = vanex_loop_message::Message;
   float gx = 0, gy = 0;
   R::mouse::to_graphics(m.gx, m.gy, gx, gy);
-  if (W::Message_Type == K::MouseButDown) {
+  if (vanex_loop_message::Message_Type == K::MouseButDown) {
     if (m.value1 == K::LeftButton) {
       R::left_press(gx, gy);
     } else if (m.value1 == K::RightButton) {
@@ -431,9 +432,9 @@ void MouseMovement_graph2d() {
         Plot_ReMake();
       }
     }
-  } else if (W::Message_Type == K::MouseMove) {
+  } else if (vanex_loop_message::Message_Type == K::MouseMove) {
     R::pointer_move(gx, gy, m.gx, m.gy, m.value2);
-  } else if (W::Message_Type == K::MouseButUp && m.value1 == K::LeftButton && R::Drag_State == 1) {
+  } else if (vanex_loop_message::Message_Type == K::MouseButUp && m.value1 == K::LeftButton && R::Drag_State == 1) {
     R::left_release(gx, gy);
   }
 }

@@ -3,14 +3,15 @@
 #include <cmath>
 #include <string>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
+#include "vanex_loop_message.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
@@ -30,9 +31,9 @@ using namespace mouse;
 namespace mouse {
 
 void message_kind(bool dragging, int& kind, int& button) {
-  kind = W::Message_Type;
-  button = W::Message.value1;
-  if (dragging && kind == K::MouseMove && (W::Message.value2 & K::MoveLeft) == 0) {
+  kind = vanex_loop_message::Message_Type;
+  button = vanex_loop_message::Message.value1;
+  if (dragging && kind == K::MouseMove && (vanex_loop_message::Message.value2 & K::MoveLeft) == 0) {
     kind = K::MouseButUp;
     button = K::LeftButton;
   }
@@ -186,27 +187,27 @@ void MouseMovement_DragPlot() {
   vanex_plot_pending::Note("MouseMovement_DragPlot");
   if (!M::in_2d_mode()) vx::rt::stop("Fault /vanex_win_root/MouseMovement_DragPlot/026 operation not permited");
   if (!M::have_drawing()) return;
-  const auto& m = W::Message;
+  const auto& m = vanex_loop_message::Message;
   auto& s = R::Drag;
   float x = 0, y = 0;
   M::fraction_to_plot(m.gx, m.gy, x, y);
-  if (W::Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
+  if (vanex_loop_message::Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
     if (R::strictly_in_view(x, y)) {
       K::WMessageEnable(K::MouseButUp, 1);
       s.dragging = true;
       s.x = x;
       s.y = y;
     }
-  } else if (W::Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
+  } else if (vanex_loop_message::Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
     W::MoveMode = 0;
     s.dragging = false;
     K::WCursorShape(K::CursorArrow);
     K::WMenuSetState(R::Cmd_Drag_Off, K::ItemEnabled, 0);
     K::WMenuSetState(R::Cmd_Drag_On, K::ItemEnabled, 1);
-  } else if (W::Message_Type == K::MouseButUp) {
+  } else if (vanex_loop_message::Message_Type == K::MouseButUp) {
     K::WMessageEnable(K::MouseButUp, 0);
     s.dragging = false;
-  } else if (W::Message_Type == K::MouseMove) {
+  } else if (vanex_loop_message::Message_Type == K::MouseMove) {
     // A move without the button held ends a drag whose release was lost.
     if (s.dragging && (m.value2 & K::MoveLeft) == 0) {
       K::WMessageEnable(K::MouseButUp, 0);
@@ -229,7 +230,7 @@ void MouseMovement_SelExclReg() {
   vanex_plot_pending::Note("MouseMovement_SelExclReg");
   if (!M::in_2d_mode()) vx::rt::stop("Fault /vanex_win_root/MouseMovement_SelExclReg/028 mode invalid for this subroutine");
   if (!M::have_drawing()) return;
-  const auto& m = W::Message;
+  const auto& m = vanex_loop_message::Message;
   auto& b = R::Band;
   float gx = 0, gy = 0, x = 0, y = 0;
   M::to_graphics(m.gx, m.gy, gx, gy);
@@ -283,7 +284,7 @@ void MouseMovement_OffsetAlign() {
   vanex_plot_pending::Note("MouseMovement_OffsetAlign");
   if (!M::in_2d_mode()) vx::rt::stop("Fault /vanex_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine");
   if (!M::have_drawing()) return;
-  const auto& m = W::Message;
+  const auto& m = vanex_loop_message::Message;
   auto& s = R::Offset;
   float gx = 0, gy = 0, x = 0, y = 0;
   M::to_graphics(m.gx, m.gy, gx, gy);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
@@ -11,8 +13,6 @@
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_initialize.hpp"
 #include "window/vanex_win_root.hpp"

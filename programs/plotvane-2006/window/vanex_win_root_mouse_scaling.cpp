@@ -3,13 +3,14 @@
 #include <cmath>
 #include <string>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
+#include "vanex_loop_message.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
@@ -247,7 +248,7 @@ void scaling_handler(const Axis& a, const char* fault) {
   vanex_plot_pending::Note(a.x_axis ? "MouseMovement_ScalingX" : "MouseMovement_ScalingY");
   if (!in_2d_mode()) vx::rt::stop(fault);
   if (!have_drawing()) return;
-  const auto& m = W::Message;
+  const auto& m = vanex_loop_message::Message;
   float gx = 0, gy = 0;
   to_graphics(m.gx, m.gy, gx, gy);
   int kind = 0, button = 0;

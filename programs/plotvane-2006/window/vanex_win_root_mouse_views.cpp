@@ -4,14 +4,15 @@
 #include <limits>
 #include <string>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
+#include "vanex_loop_message.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
@@ -175,12 +176,12 @@ void MouseMovement_graph2dcontour() {
   double ux1 = 0, uy1 = 0, ux2 = 0, uy2 = 0;
   // Before the first map there is no range to convert the pointer through.
   if (!R::contour_units(ux1, uy1, ux2, uy2)) return;
-  const auto& m = W::Message;
+  const auto& m = vanex_loop_message::Message;
   auto& s = R::Contour;
   float gx = 0, gy = 0, x = 0, y = 0;
   M::to_graphics(m.gx, m.gy, gx, gy);
   R::contour_to_plot(gx, gy, x, y);
-  if (W::Message_Type == K::MouseMove) {
+  if (vanex_loop_message::Message_Type == K::MouseMove) {
     s.inside = G::Drawn_Window(1) <= x && x <= G::Drawn_Window(2) && 1.0f <= y && y <= static_cast<float>(P::nperfiles);
     if (s.inside) {
       K::WindowOutStatusBar(3, " X= " + M::trimmed_right(vx::rt::sformat("(f12.4)", x)));
@@ -198,7 +199,7 @@ void MouseMovement_graph2dcontour() {
       s.cx = gx;
       s.cy = gy;
     }
-  } else if (W::Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
+  } else if (vanex_loop_message::Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
     K::WMessageEnable(K::MouseButUp, 1);
     M::select_window_units();
     if (s.drag == 1) R::contour_band(s.cx, s.cy);
@@ -206,28 +207,28 @@ void MouseMovement_graph2dcontour() {
     s.sx = s.cx = gx;
     s.sy = s.cy = gy;
     R::contour_band(gx, gy);
-  } else if (W::Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
+  } else if (vanex_loop_message::Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
     R::contour_full_view();
-  } else if (W::Message_Type == K::MouseButUp && m.value1 == K::LeftButton && s.drag == 1) {
+  } else if (vanex_loop_message::Message_Type == K::MouseButUp && m.value1 == K::LeftButton && s.drag == 1) {
     R::contour_release(gx, gy);
   }
 }
 
 void MouseMovement_graph3d() {
   vanex_plot_pending::Note("MouseMovement_graph3d");
-  const auto& m = W::Message;
+  const auto& m = vanex_loop_message::Message;
   auto& s = R::View3D;
   float gx = 0, gy = 0;
   M::to_graphics(m.gx, m.gy, gx, gy);
-  if (W::Message_Type == K::MouseButDown) {
+  if (vanex_loop_message::Message_Type == K::MouseButDown) {
     K::WMessageEnable(K::MouseButUp, 1);
     s.dragging = true;
     s.gx = gx;
     s.gy = gy;
-  } else if (W::Message_Type == K::MouseButUp) {
+  } else if (vanex_loop_message::Message_Type == K::MouseButUp) {
     K::WMessageEnable(K::MouseButUp, 0);
     s.dragging = false;
-  } else if (W::Message_Type == K::MouseMove && s.dragging) {
+  } else if (vanex_loop_message::Message_Type == K::MouseMove && s.dragging) {
     if ((m.value2 & (K::MoveLeft | K::MoveMiddle | K::MoveRight)) == 0) {
       // The release was lost: no button is held any more.
       K::WMessageEnable(K::MouseButUp, 0);

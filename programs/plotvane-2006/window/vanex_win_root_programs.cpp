@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "Command_Words.hpp"
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
 #include "window/vanex_initialize.hpp"

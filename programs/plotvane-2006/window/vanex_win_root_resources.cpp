@@ -5,9 +5,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_shared_state.hpp"
 #include "window/vanex_initialize.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 #include "window/vanex_win_root.hpp"

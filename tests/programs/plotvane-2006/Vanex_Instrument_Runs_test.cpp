@@ -20,15 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_prf_fixtures.hpp"
 #include "kit/kit_test.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "patterns/ORVL_Instrument_Runs.hpp"
+#include "support/program_run_support.hpp"
 #include "vanex_instrument_runs.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_prf_fixtures.hpp"
 #include "vanex_run_range.hpp"
 #include "vanex_test_support.hpp"
-#include "support/program_run_support.hpp"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_prf_fixtures.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_io_files.hpp"
-#include "vanex_prf_fixtures.hpp"
 #include "vanex_test_support.hpp"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/vanex_irf_file.hpp"
 #include "vanex_files_test_support.hpp"
-#include "vanex_irf_file.hpp"
 
 namespace {
 
@@ -14,7 +14,8 @@ namespace I = vanex_irf_file;
 
 int read(const Scratch& s, const std::string& text) {
   int err = -1;
-  I::Read_IRF_File(s.put("inst.irf", text), err);
+  std::string message;
+  I::Read_IRF_File(s.put("inst.irf", text), err, message);
   return err;
 }
 
@@ -164,17 +165,21 @@ TEST(VanexIrfFile, NamesAndFailures) {
   fresh_window();
   Scratch s;
   int err = -1;
+  std::string message = "left over";
   s.put("inst.irf", "by name without extension\n");
-  I::Read_IRF_File(s.path("inst"), err);
+  I::Read_IRF_File(s.path("inst"), err, message);
   EXPECT_EQ(err, 0);
+  EXPECT_EQ(message, "");
   EXPECT_EQ(I::IRF.title.trimmed(), "by name without extension");
-  I::Read_IRF_File(s.path("absent"), err);
+  // The reader hands its reason back and shows nothing; the dialogs that read a file show it.
+  const std::size_t boxes = K::test::boxes().size();
+  I::Read_IRF_File(s.path("absent"), err, message);
   EXPECT_EQ(err, 1);
-  EXPECT_EQ(K::test::last_box().text, "Error when openning the IRF File: " + s.path("absent.irf"));
-  EXPECT_EQ(K::test::last_box().title, "Error Message");
-  I::Read_IRF_File(s.put("empty.irf", ""), err);
+  EXPECT_EQ(message, "Error when openning the IRF File: " + s.path("absent.irf"));
+  I::Read_IRF_File(s.put("empty.irf", ""), err, message);
   EXPECT_EQ(err, 1);
-  EXPECT_EQ(K::test::last_box().text, "Error reading IRF File: " + s.path("empty.irf"));
+  EXPECT_EQ(message, "Error reading IRF File: " + s.path("empty.irf"));
+  EXPECT_EQ(K::test::boxes().size(), boxes);
   EXPECT_TRUE(I::IRF.title.trimmed().empty());
 }
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_prf_fixtures.hpp"
+#include "support/program_run_support.hpp"
 #include "vanex_peak_files.hpp"
-#include "vanex_prf_fixtures.hpp"
 #include "vanex_satellite_file.hpp"
 #include "vanex_test_support.hpp"
-#include "support/program_run_support.hpp"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "vanex_configuration.hpp"
-#include "window/vanex_initialize.hpp"
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "vanex_files_test_support.hpp"
-#include "vanex_preferences.hpp"
+#include "window/vanex_initialize.hpp"
 
 namespace {
 

@@ -35,16 +35,15 @@ struct Store_Case {
 
 TEST(VanexProfileStore, EdgeCases) {
   const std::vector<Store_Case> cases = {
-      {"the 2001st profile is refused with its box",
+      {"the 2001st profile is refused, the box left to the loader",
        [] {
          P::nperfiles = 1999;
          EXPECT_TRUE(P::Add_Profile_Slot());
          EXPECT_EQ(P::nperfiles, 2000);
-         K::test::answer_box(1);
+         const std::size_t boxes = K::test::boxes().size();
          EXPECT_FALSE(P::Add_Profile_Slot());
          EXPECT_EQ(P::nperfiles, 2000);
-         EXPECT_EQ(K::test::last_box().text, "The maximum number of profiles has been attained!");
-         EXPECT_EQ(K::test::last_box().title, "Error Message");
+         EXPECT_EQ(K::test::boxes().size(), boxes);
          P::Drop_Profile_Slot();
          EXPECT_EQ(P::nperfiles, 1999);
          P::nperfiles = 0;

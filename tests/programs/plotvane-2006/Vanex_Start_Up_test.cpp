@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "vanex_loop_message.hpp"
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_prf_fixtures.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
-#include "vanex_configuration.hpp"
-#include "window/vanex_initialize.hpp"
 #include "vanex_files_test_support.hpp"
 #include "vanex_main.hpp"
-#include "vanex_prf_fixtures.hpp"
+#include "window/vanex_initialize.hpp"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST(VanexStartUp, MessagesGoToTheHandlerOfTheirWindow) {
       EXPECT_EQ(vanex_window_record::calls()[0].name, c.handler);
       EXPECT_EQ(vanex_window_record::calls()[0].args, std::vector<std::string>{std::to_string(K::Expose)});
     }
-    EXPECT_EQ(W::Message.win, c.win);
+    EXPECT_EQ(vanex_loop_message::Message.win, c.win);
   }
   // Through the loop: the queued messages in order, then the main window's close request ends the program and
   // keeps the recent files.

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
 #include "vanex_data_files.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_file_openers.hpp"
 #include "vanex_recent_files.hpp"
 #include "vanex_test_support.hpp"

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_xspace.hpp"
 #include "window_record/vanex_window_record.hpp"
 

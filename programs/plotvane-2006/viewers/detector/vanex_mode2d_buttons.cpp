@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
-#include "vanex_shared_state.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
 #include "window/vanex_preferences_dialog.hpp"
 

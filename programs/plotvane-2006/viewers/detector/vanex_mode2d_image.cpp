@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_preferences.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
 #include "window/vanex_graphics.hpp"
 

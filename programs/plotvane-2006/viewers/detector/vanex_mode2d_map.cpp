@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
 #include "density_maps/ORVL_Density_Maps.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/intrinsics.hpp"
-#include "vanex_preferences.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_text_styles.hpp"

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
@@ -12,8 +14,6 @@
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_shared_state.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
 
 namespace vanex_mode2d {

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_window_calls.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
 #include "window/vanex_graphics.hpp"

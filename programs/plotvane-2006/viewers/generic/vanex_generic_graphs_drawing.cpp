@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
 #include "kit/kit.hpp"
-#include "vanex_preferences.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_text_styles.hpp"

@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_shared_state.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
 #include "window/vanex_preferences_dialog.hpp"
 

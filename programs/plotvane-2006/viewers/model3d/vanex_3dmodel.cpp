@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "Command_Words.hpp"
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_graphics.hpp"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_smoothing.hpp"
 #include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_graphics.hpp"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "vanex_configuration.hpp"
-#include "vanex_preferences.hpp"
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
 

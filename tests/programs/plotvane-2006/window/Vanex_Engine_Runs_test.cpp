@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
 #include "kit/kit_test.hpp"
 #include "rt/text.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_engine_runs.hpp"
 #include "window/vanex_initialize.hpp"

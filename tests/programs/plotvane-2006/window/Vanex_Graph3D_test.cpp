@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "vanex_preferences.hpp"
+#include "core/vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
 

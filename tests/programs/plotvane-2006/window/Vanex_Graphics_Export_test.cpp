@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "vanex_configuration.hpp"
+#include "vanex_loop_message.hpp"
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "vanex_io_files.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
 
@@ -150,8 +151,8 @@ TEST_F(GraphicExport, BitmapEqualsThePlotWithTheSignatureAndOnlyItsThreeKinds) {
     K::test::click_button(G::Dialog_Export, K::IDOK);
   });
   K::test::answer({K::test::Answer_Kind::File, 1, {png}});
-  W::Message_Type = K::CommandRequested;
-  W::Message.value1 = R::Cmd_Export_Graphic;
+  vanex_loop_message::Message_Type = K::CommandRequested;
+  vanex_loop_message::Message.value1 = R::Cmd_Export_Graphic;
   WC::Ihand_WinRoot();
   EXPECT_FALSE(metafile_enabled) << "no metafile writer on Linux";
   EXPECT_EQ(K::test::last_file_dialog().title, "Exporting Graphics");

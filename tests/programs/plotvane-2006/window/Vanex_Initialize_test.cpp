@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "rt/system.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_initialize.hpp"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
 #include "vanex_data_files.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <tuple>
 
-#include "vanex_configuration.hpp"
-#include "vanex_preferences.hpp"
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_initialize.hpp"
 

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "vanex_configuration.hpp"
-#include "vanex_preferences.hpp"
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_preferences_dialog.hpp"
 

@@ -23,13 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "vanex_loop_message.hpp"
+#include "core/vanex_preferences.hpp"
 #include "kit/kit_internal.hpp"
-#include "vanex_window_test_support.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_data_files.hpp"
-#include "vanex_io_files.hpp"
 #include "vanex_file_openers.hpp"
+#include "vanex_io_files.hpp"
 #include "vanex_window_calls.hpp"
+#include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 
@@ -626,9 +627,9 @@ TEST_F(ProfileDialogs, TheMainWindowsDispatcherRunsTheDialogsOfItsMenuRows) {
       const bool by_one = d == D::Dialog_Admin_Regions || d == D::Dialog_Sort;
       click(d, by_one ? 1 : K::IDCANCEL);
     });
-    W::Message_Type = K::CommandRequested;
-    W::Message = K::Win_Message{};
-    W::Message.value1 = command;
+    vanex_loop_message::Message_Type = K::CommandRequested;
+    vanex_loop_message::Message = K::Win_Message{};
+    vanex_loop_message::Message.value1 = command;
     WC::Ihand_WinRoot();
     EXPECT_TRUE(shown);
     EXPECT_EQ(T::dialog_widget(d), nullptr);

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "Command_Words.hpp"
+#include "core/vanex_configuration.hpp"
 #include "kit/kit_test.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_sequential_dialog.hpp"
 

@@ -3,10 +3,10 @@
 
 #include <QImage>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_hkl_gen.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_initialize.hpp"
 

@@ -13,11 +13,11 @@
 #include <QColor>
 #include <QImage>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_prf_reader.hpp"
+#include "programs/plotvane-2006/core/vanex_prf_fixtures.hpp"
 #include "rt/io.hpp"
 #include "vanex_main.hpp"
-#include "vanex_preferences.hpp"
-#include "programs/plotvane-2006/vanex_prf_fixtures.hpp"
-#include "vanex_prf_reader.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_win_qvprf.hpp"

@@ -15,14 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "vanex_loop_message.hpp"
+#include "core/vanex_preferences.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
-#include "rt/stop.hpp"
 #include "rt/io.hpp"
+#include "rt/stop.hpp"
 #include "rt/system.hpp"
+#include "vanex_hkl_gen.hpp"
 #include "vanex_main.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_profile_sums.hpp"
 #include "vanex_window_test_support.hpp"
+#include "viewers/detector/vanex_mode2d.hpp"
+#include "viewers/generic/vanex_generic_graphs.hpp"
 #include "window/vanex_engine_runs.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_initialize.hpp"
@@ -30,9 +34,6 @@
 #include "window/vanex_profile_dialogs.hpp"
 #include "window/vanex_sequential_dialog.hpp"
 #include "window/vanex_win_root_commands.hpp"
-#include "vanex_hkl_gen.hpp"
-#include "viewers/detector/vanex_mode2d.hpp"
-#include "viewers/generic/vanex_generic_graphs.hpp"
 
 namespace {
 
@@ -409,9 +410,9 @@ TEST_F(Commands, ViewCommandsMoveTheLimitsThroughTheToolbar) {
   char* argv[] = {name, nullptr};
   std::exit(vx::rt::run_main_routine(1, argv, [mode, command] {
     W::Plot_Mode = mode;
-    W::Message_Type = K::CommandRequested;
-    W::Message = K::Win_Message{};
-    W::Message.value1 = command;
+    vanex_loop_message::Message_Type = K::CommandRequested;
+    vanex_loop_message::Message = K::Win_Message{};
+    vanex_loop_message::Message.value1 = command;
     WC::Ihand_WinRoot();
     return 3;
   }));

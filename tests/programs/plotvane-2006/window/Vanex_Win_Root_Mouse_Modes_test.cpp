@@ -10,9 +10,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "vanex_loop_message.hpp"
+#include "core/vanex_preferences.hpp"
 #include "rt/stop.hpp"
 #include "vanex_mouse_test_support.hpp"
-#include "vanex_preferences.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 
 namespace {
@@ -321,7 +322,7 @@ TEST(VanexWinRootMouseDeathTest, HandlersOutsideTheirPlotModesStopWithTheFaultTe
   open_main_window();
   for (const auto& c : cases) {
     W::Plot_Mode = c.mode;
-    W::Message_Type = K::MouseMove;
+    vanex_loop_message::Message_Type = K::MouseMove;
     const auto run = [&c] {
       char name[] = "plotvane-2006";
       char* argv[] = {name, nullptr};

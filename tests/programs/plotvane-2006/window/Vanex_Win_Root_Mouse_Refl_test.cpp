@@ -6,11 +6,11 @@
 #include <cmath>
 #include <string>
 
-#include "vanex_io_files.hpp"
-#include "vanex_mouse_test_support.hpp"
+#include "core/vanex_preferences.hpp"
 #include "vanex_fit_setup.hpp"
 #include "vanex_hkl_gen.hpp"
-#include "vanex_preferences.hpp"
+#include "vanex_io_files.hpp"
+#include "vanex_mouse_test_support.hpp"
 #include "window/vanex_initialize.hpp"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "rt/system.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_main.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_initialize.hpp"
 #include "window/vanex_win_root_programs.hpp"

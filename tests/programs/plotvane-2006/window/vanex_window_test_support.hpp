@@ -12,10 +12,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_plot_pending.hpp"
 #include "window/vanex_win_root.hpp"

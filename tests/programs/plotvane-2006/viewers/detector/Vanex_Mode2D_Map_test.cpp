@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
 #include "math/orvl_math_general_splines.hpp"
 #include "programs/plotvane-2006/viewers/detector/vanex_mode2d_test_support.hpp"
 #include "rt/io.hpp"
-#include "vanex_configuration.hpp"
 #include "window/vanex_graphics.hpp"
 
 namespace {

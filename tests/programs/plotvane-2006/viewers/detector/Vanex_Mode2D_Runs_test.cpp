@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
 #include "programs/plotvane-2006/viewers/detector/vanex_mode2d_test_support.hpp"
 #include "rt/io.hpp"
-#include "vanex_configuration.hpp"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_profile_store.hpp"
 #include "programs/plotvane-2006/viewers/detector/vanex_mode2d_test_support.hpp"
 #include "programs/plotvane-2006/window/vanex_window_test_support.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_data_files.hpp"
-#include "vanex_profile_store.hpp"
 #include "window/vanex_graphics.hpp"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "patterns/ORVL_Instrument_Runs.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_shared_state.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
 
 namespace vanex_mode2d_test {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
-#include "vanex_preferences.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
 
 namespace vanex_generic_test {

@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_profile_store.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
-#include "rt/stop.hpp"
 #include "programs/plotvane-2006/window/vanex_window_test_support.hpp"
-#include "vanex_configuration.hpp"
+#include "rt/stop.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_main.hpp"
-#include "vanex_profile_store.hpp"
 #include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_initialize.hpp"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "programs/plotvane-2006/window/vanex_window_test_support.hpp"
 #include "vanex_data_files.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_smoothing.hpp"
 #include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_graphics.hpp"

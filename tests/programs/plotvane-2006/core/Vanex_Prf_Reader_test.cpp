@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_prf_reader.hpp"
+#include "core/vanex_prf_reader_fields.hpp"
 #include "math/orvl_math_general.hpp"
 #include "vanex_prf_fixtures.hpp"
-#include "vanex_prf_reader.hpp"
-#include "vanex_prf_reader_fields.hpp"
 
 namespace {
 

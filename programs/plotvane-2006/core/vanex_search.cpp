@@ -1,4 +1,4 @@
-#include "vanex_search.hpp"
+#include "core/vanex_search.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "math/orvl_math_general.hpp"
 #include "math/orvl_math_general_splines.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_search {
 

@@ -1,11 +1,10 @@
-#include "vanex_profile_store.hpp"
+#include "core/vanex_profile_store.hpp"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "kit/ORVL_GUI_Messages.hpp"
-#include "vanex_shared_state.hpp"
+#include "core/vanex_shared_state.hpp"
 
 namespace vanex_profile_store {
 namespace {
@@ -143,10 +142,7 @@ void Trim_Pattern_Arrays(Diffraction_Pattern& pat) {
 }
 
 bool Add_Profile_Slot() {
-  if (nperfiles >= Max_Profiles) {
-    ORVL_GUI_Messages::Show_Error_Message(Max_Profiles_Message);
-    return false;
-  }
+  if (nperfiles >= Max_Profiles) return false;
   ++nperfiles;
   return true;
 }

@@ -1,10 +1,9 @@
-#include "vanex_irf_file.hpp"
+#include "core/vanex_irf_file.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/listio.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -33,16 +32,17 @@ bool values(const std::string& line, int col, Items&... items) {
 
 }  // namespace
 
-void Read_IRF_File(std::string_view name, int& err) {
+void Read_IRF_File(std::string_view name, int& err, std::string& message) {
   IRF = IRF_Record{};
   err = 0;
+  message.clear();
   const std::string given = vx::rt::trim(name);
   const std::string file = given.find('.') != std::string::npos ? given : given + ".irf";
   std::ifstream in;
   std::error_code ec;
   if (std::filesystem::is_regular_file(file, ec)) in.open(file, std::ios::binary);
   if (!in.is_open()) {
-    ORVL_GUI_Messages::Show_Error_Message("Error when openning the IRF File: " + file);
+    message = "Error when openning the IRF File: " + file;
     err = 1;
     return;
   }
@@ -54,7 +54,7 @@ void Read_IRF_File(std::string_view name, int& err) {
   };
   std::string line;
   if (!get(line)) {
-    ORVL_GUI_Messages::Show_Error_Message("Error reading IRF File: " + file);
+    message = "Error reading IRF File: " + file;
     err = 1;
     return;
   }

@@ -1,7 +1,6 @@
 // The plotting program's main-window state that the data layer and the tools read and write and the main window draws.
 #pragma once
 
-#include "kit/kit.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 
@@ -118,9 +117,6 @@ inline vx::rt::Text<512> Working_Folder{};
 
 // The main window's menu is open: its command states may be set through the kit.
 inline bool Main_Menu_Open = false;
-// The message the loop took last (its window, or the number of a modeless dialog), read by the handlers.
-inline int Message_Type = 0;
-inline vx::kit::Win_Message Message{};
 // Handles of the Quick View PRF window and of the built-in editor's child window that Close_Child_On_Request
 // serves (-1 while none is open).
 inline int Quick_View_Window = 40;

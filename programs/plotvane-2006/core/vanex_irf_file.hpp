@@ -1,6 +1,7 @@
 // The plotting program's reader of instrumental resolution files (.irf), whose values the fitting dialogs start from.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "rt/array.hpp"
@@ -44,7 +45,7 @@ struct IRF_Record {
 inline IRF_Record IRF{};
 
 // Reads the file (".irf" appended to a name without "."); err 1 when it cannot be opened or holds no first line,
-// the reason shown and the record at its defaults; 0 otherwise.
-void Read_IRF_File(std::string_view name, int& err);
+// the reason in message and the record at its defaults; 0 and message empty otherwise.
+void Read_IRF_File(std::string_view name, int& err, std::string& message);
 
 }  // namespace vanex_irf_file

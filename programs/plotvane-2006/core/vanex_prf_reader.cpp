@@ -1,5 +1,5 @@
 // The profile-file reader: the common steps, the two engine layouts and the conventions shared by every layout.
-#include "vanex_prf_reader.hpp"
+#include "core/vanex_prf_reader.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_prf_reader_fields.hpp"
+#include "core/vanex_prf_reader_layouts.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "rt/io.hpp"
-#include "vanex_prf_reader_fields.hpp"
-#include "vanex_prf_reader_layouts.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_prf_reader {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "vanex_prf_reader.hpp"
+#include "core/vanex_prf_reader.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vanex_prf_codes.hpp"
+#include "core/vanex_prf_codes.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <utility>
 
+#include "core/vanex_prf_reader_fields.hpp"
 #include "rt/io.hpp"
-#include "vanex_prf_reader_fields.hpp"
 
 namespace vanex_prf_reader::detail {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
+#include "core/vanex_prf_codes.hpp"
+#include "core/vanex_profile_store.hpp"
 #include "rt/text.hpp"
-#include "vanex_prf_codes.hpp"
-#include "vanex_profile_store.hpp"
 
 namespace vanex_prf_reader {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_prf_reader.hpp"
+#include "core/vanex_search.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "vanex_prf_fixtures.hpp"
-#include "vanex_prf_reader.hpp"
-#include "vanex_search.hpp"
 #include "vanex_search_test_support.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace {
 

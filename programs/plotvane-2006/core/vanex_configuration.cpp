@@ -1,4 +1,4 @@
-#include "vanex_configuration.hpp"
+#include "core/vanex_configuration.hpp"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "vanex_shared_state.hpp"
+#include "core/vanex_shared_state.hpp"
 
 namespace vanex_configuration {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_search.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "math/orvl_math_general_splines.hpp"
 #include "rt/array.hpp"
-#include "vanex_search.hpp"
 #include "vanex_search_test_support.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace {
 

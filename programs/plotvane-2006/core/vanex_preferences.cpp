@@ -1,4 +1,4 @@
-#include "vanex_preferences.hpp"
+#include "core/vanex_preferences.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <sstream>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "rt/io.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_preferences {
 

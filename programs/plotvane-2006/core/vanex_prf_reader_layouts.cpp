@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_prf_codes.hpp"
+#include "core/vanex_prf_reader_layouts.hpp"
 #include "rt/io.hpp"
-#include "vanex_prf_codes.hpp"
-#include "vanex_prf_reader_layouts.hpp"
 
 namespace vanex_prf_reader::detail {
 

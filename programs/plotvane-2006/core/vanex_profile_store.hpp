@@ -63,8 +63,8 @@ void Swap_Profile_Info(Profile_Info& a, Profile_Info& b);
 void Sort_Profiles_By_Key(int mode, vx::rt::Vec<float>& keys);
 // x, y and the calculated profile, where present, cut to the number of points (never beyond their own length).
 void Trim_Pattern_Arrays(Diffraction_Pattern& pat);
-// The capacity rule of the loaders: nperfiles grows by one and true comes back; at 2000 the error box tells
-// Max_Profiles_Message, nperfiles stays and false comes back.
+// The capacity rule of the loaders: nperfiles grows by one and true comes back; at 2000 nperfiles stays and false
+// comes back, and the loader shows Max_Profiles_Message.
 bool Add_Profile_Slot();
 // A loader that gives its new slot up: nperfiles one lower (never below 0).
 void Drop_Profile_Slot();
