@@ -37,7 +37,7 @@ bool load() { return vanex_dialogs::Load_Dialog<Register_CW_Dialog>(Dialog_CW_Fi
 
 void load_irf_file() {
   if (!C::Choose_Irf_File(Dialog_CW_Fit, Field_Irf_Name)) return;
-  const auto& r = vanex_irf_file::IRF;
+  const auto& r = vanex_irf_file::IRF();
   if (r.wave_flag == 1) {
     F::Job.Lambda1 = r.wave(1);
     F::Job.Lambda2 = r.wave(2);

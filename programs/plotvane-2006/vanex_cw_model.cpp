@@ -102,7 +102,7 @@ void Calc_CW_Profile_Point(int i, float x, float& ycalc, ORVL_Least_Squares::LSQ
   // Background: the first interval holding x; out of every interval (background positions not ascending) the line
   // from the first point to the last weights b(1) and b(2).
   const int nb = F::Job.n_ba;
-  const auto& pos = W::Background_Points.x;
+  const auto& pos = W::State().Background_Points.x;
   float bkg = 0.0f;
   int jb = 0;
   float wb = 0.0f;

@@ -77,7 +77,7 @@ void Load_Buffer_File(std::string_view name) {
   vanex_window_calls::Update_Recent_Files_Menu();
   if (!vanex_data_files::Ask_Data_Format()) return;
   const std::string_view word = vanex_data_files::Format_Word(vanex_data_files::Format_Index);
-  const size_t sep = buffer.rfind(W::PathSep);
+  const size_t sep = buffer.rfind(W::State().PathSep);
   const std::string buffer_folder = sep == std::string::npos ? "" : buffer.substr(0, sep);
 
   std::error_code ec;
@@ -87,7 +87,7 @@ void Load_Buffer_File(std::string_view name) {
     Show_Error_Message("Unable to read buffer file ");
     return;
   }
-  const int n_before = P::nperfiles;
+  const int n_before = P::Store().nperfiles;
 
   // The header: comments and titles, up to the first other line; that line starts the list.
   std::string s;
@@ -100,9 +100,9 @@ void Load_Buffer_File(std::string_view name) {
       continue;
     }
     if (starts_with(h, "COMMENT")) {
-      vanex_preferences::Preferences.multi_plot_title = h.size() > 8 ? h.substr(8) : "";
+      vanex_preferences::Preferences().multi_plot_title = h.size() > 8 ? h.substr(8) : "";
     } else if (starts_with(h, "TITLE")) {
-      vanex_preferences::Preferences.multi_plot_title = h.size() > 6 ? h.substr(6) : "";
+      vanex_preferences::Preferences().multi_plot_title = h.size() > 6 ? h.substr(6) : "";
     } else {
       break;
     }
@@ -111,15 +111,15 @@ void Load_Buffer_File(std::string_view name) {
 
   // The list, to the first blank line. Each line is read whole, so a long path reads back as it was written.
   for (; have && vx::rt::len_trim(s) > 0; have = next_line(in, s)) {
-    if (P::nperfiles >= P::Max_Profiles) {
+    if (P::Store().nperfiles >= P::Max_Profiles) {
       Show_Error_Message(P::Max_Profiles_Message);
       return;
     }
-    ++P::nperfiles;
-    const int k = P::nperfiles;
+    ++P::Store().nperfiles;
+    const int k = P::Store().nperfiles;
     std::string folder, file, path;
     const std::string entry = vx::rt::trim(s);
-    const size_t line_sep = entry.rfind(W::PathSep);
+    const size_t line_sep = entry.rfind(W::State().PathSep);
     if (line_sep != std::string::npos) {
       path = entry;
       folder = entry.substr(0, line_sep);
@@ -127,7 +127,7 @@ void Load_Buffer_File(std::string_view name) {
     } else {
       file = vx::rt::trim(vx::rt::adjustl(entry));
       // A buffer named without its folder lists files of the current folder, not of the root.
-      path = buffer_folder.empty() ? file : buffer_folder + W::PathSep + file;
+      path = buffer_folder.empty() ? file : buffer_folder + W::State().PathSep + file;
     }
     vx::rt::write(6, "(a,a)", " Reading file: ", path);
     P::Diffraction_Pattern& pat = P::Pattern(k);
@@ -136,7 +136,7 @@ void Load_Buffer_File(std::string_view name) {
     if (DP::pattern_error) {
       Show_Error_Message("ERROR Opening file: " + file + CR + DP::pattern_error_text.trimmed());
       // Only what this buffer brought is given up.
-      P::nperfiles = n_before;
+      P::Store().nperfiles = n_before;
       break;
     }
     const int comm = vx::rt::index(pat.title.view(), "COMM");
@@ -152,7 +152,7 @@ void Load_Buffer_File(std::string_view name) {
     info.refl_phase.allocate(0);
     info.refl_pos.allocate(0);
     info.refl_label.allocate(0);
-    W::Show_Calculated(k) = false;
+    W::State().Show_Calculated(k) = false;
     bool err = false;
     vx::rt::Text<200> msg;
     vanex_xspace::Merge_Profile_Xspace(pat, info, err, msg);
@@ -161,7 +161,7 @@ void Load_Buffer_File(std::string_view name) {
       P::Drop_Profile_Slot();
     }
   }
-  W::Uniform_Profiles = n_before == 0 && P::nperfiles >= 2;
+  W::State().Uniform_Profiles = n_before == 0 && P::Store().nperfiles >= 2;
 }
 
 }  // namespace vanex_file_openers

@@ -115,11 +115,11 @@ int Checked(int grid, int column, int row) {
 
 bool Check_Fit_Start() {
   auto& job = F::Job;
-  if (W::Background_Points.n <= 0) {
+  if (W::State().Background_Points.n <= 0) {
     Show_Error_Message("ERROR: The background line is not yet selected!");
     return false;
   }
-  if (W::Peak_List.n > 0) job.n_peak = std::min(W::Peak_List.n, F::Max_Fit_Peaks);
+  if (W::State().Peak_List.n > 0) job.n_peak = std::min(W::State().Peak_List.n, F::Max_Fit_Peaks);
   if (job.n_peak <= 0) {
     Show_Error_Message("ERROR: No peak has been selected!");
     return false;
@@ -129,8 +129,8 @@ bool Check_Fit_Start() {
 
 void Set_Background_Points() {
   auto& job = F::Job;
-  auto& bkg = W::Background_Points;
-  const auto& list = W::Peak_List;
+  auto& bkg = W::State().Background_Points;
+  const auto& list = W::State().Peak_List;
   if (bkg.n > 2) {
     job.n_ba = bkg.n;
     job.x_ini = bkg.x(1);
@@ -154,7 +154,7 @@ void Set_Background_Points() {
 
 void Put_Background_Grid(int grid) {
   const auto& job = F::Job;
-  const auto& bkg = W::Background_Points;
+  const auto& bkg = W::State().Background_Points;
   K::WGridRows(grid, std::max(job.n_ba, 2));
   for (int j = 1; j <= job.n_ba; ++j) {
     K::WGridPutCellReal(grid, 1, j, bkg.x(j));
@@ -183,7 +183,7 @@ void Read_Plot_Save_Flags(int check_plot, int check_save) {
 void Read_Background_Grid(int grid, int first) {
   auto& job = F::Job;
   auto& v = F::Fit_Vector;
-  auto& bkg = W::Background_Points;
+  auto& bkg = W::State().Background_Points;
   K::WInfoError();
   for (int j = 1; j <= job.n_ba; ++j) {
     K::WGridGetCellReal(grid, 1, j, bkg.x(j));

@@ -24,7 +24,7 @@ namespace LS = ORVL_Least_Squares;
 using ORVL_GUI_Messages::Show_Error_Message;
 using vx::rt::sformat;
 
-std::string Line_End() { return vanex_configuration::OS_Tag == "WIND" ? "\r\n" : "\n"; }
+std::string Line_End() { return vanex_configuration::State().OS_Tag == "WIND" ? "\r\n" : "\n"; }
 
 std::string Value_Sigma(float value, float sigma) {
   vx::rt::Text<150> t;
@@ -128,16 +128,16 @@ void Mark_Fitted_Plot(int m, int na, int first, int stride) {
     hi = i == 1 ? b : std::max(hi, b);
   }
   const float d = hi - lo;
-  W::Plot_Ymin = lo - 0.3f * d;
-  W::Plot_Ymax = hi + 0.05f * d;
-  P::ProfilePRFactive = 1;
-  P::ProfilePRFpresent = true;
-  W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = true;
-  W::PRF_Difference_Base = lo - 0.14f * d;
-  W::PRF_Difference_Range = 0.14f * d;
-  W::N_Reflection_Phases = 1;
-  W::Reflection_Mark_Base(1) = 0.14f * d * 18.0f / 28.0f;
-  W::Reflection_Mark_Height(1) = 0.14f * d * 11.0f / 28.0f;
+  W::State().Plot_Ymin = lo - 0.3f * d;
+  W::State().Plot_Ymax = hi + 0.05f * d;
+  P::Store().ProfilePRFactive = 1;
+  P::Store().ProfilePRFpresent = true;
+  W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = true;
+  W::State().PRF_Difference_Base = lo - 0.14f * d;
+  W::State().PRF_Difference_Range = 0.14f * d;
+  W::State().N_Reflection_Phases = 1;
+  W::State().Reflection_Mark_Base(1) = 0.14f * d * 18.0f / 28.0f;
+  W::State().Reflection_Mark_Height(1) = 0.14f * d * 11.0f / 28.0f;
   P::Profile_Info& info1 = P::Info(1);
   info1.n_phases = 1;
   info1.n_refl = na;

@@ -31,7 +31,7 @@ bool get_line(std::istream& in, std::string& s) {
 
 // The background under x, linear between the background points and flat beyond the end points.
 float background_at(float x) {
-  const auto& b = W::Background_Points;
+  const auto& b = W::State().Background_Points;
   if (b.n <= 0) return 0.0f;
   if (x <= b.x(1)) return b.y(1);
   for (int j = 1; j < b.n; ++j) {
@@ -44,7 +44,7 @@ float background_at(float x) {
   return b.y(b.n);
 }
 
-std::string line_end() { return vanex_configuration::OS_Tag == "WIND" ? "\r\n" : "\n"; }
+std::string line_end() { return vanex_configuration::State().OS_Tag == "WIND" ? "\r\n" : "\n"; }
 
 int rounded_percent(float p) {
   const double r = std::round(static_cast<double>(p));
@@ -159,7 +159,7 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
   for (int i = 1; i <= 6; ++i)
     if (!data(Job.glb(i), Job.glb_flag(i))) return fail(" => Error at reading global parameter: " + line.trimmed());
 
-  auto& bkg = W::Background_Points;
+  auto& bkg = W::State().Background_Points;
   for (int j = 1; j <= Job.n_ba; ++j)
     if (!data(bkg.x(j), bkg.y(j), Job.bkg_flag(j)))
       return fail(" => Error at reading background parameter: " + line.trimmed());
@@ -179,7 +179,7 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
   }
 
   // The peak list takes the peaks read, so that a dialog rebuilding the background from it sees this file.
-  auto& list = W::Peak_List;
+  auto& list = W::State().Peak_List;
   list.n = Job.n_peak;
   for (int j = 1; j <= Job.n_peak; ++j) {
     list.pos(j) = Job.peaks(j).pos;
@@ -223,7 +223,7 @@ std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::stri
   for (int i = 1; i <= 6; ++i) out << sformat("(F14.4,4X,I2,5X,A)", value(i), code(i), global_text[i - 1]) << e;
   out << "!  Background Parameters:" << e << "!       TOF        Background   Flag " << e;
   for (int j = 1; j <= nb; ++j)
-    out << sformat("(2F14.4,I6)", W::Background_Points.x(j), value(6 + j), code(6 + j)) << e;
+    out << sformat("(2F14.4,I6)", W::State().Background_Points.x(j), value(6 + j), code(6 + j)) << e;
   out << "!  Reflection Parameters:" << e
       << "!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta    Shift-eta   Flags" << e;
   const int na = active_peaks();
@@ -246,7 +246,7 @@ std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::strin
   using vx::rt::sformat;
   const int nb = Job.n_ba;
   // Without background points the end of the range decides the scale.
-  const float last_x = nb >= 1 ? W::Background_Points.x(nb) : Job.x_fin;
+  const float last_x = nb >= 1 ? W::State().Background_Points.x(nb) : Job.x_fin;
   const float scale = last_x > 180.0f ? 1.0f : 10.0f;
   auto four = [](float v) {
     const double t = std::trunc(static_cast<double>(v));
@@ -276,7 +276,7 @@ std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::strin
   for (int i = 1; i <= 9; ++i) out << sformat("(F14.6,4X,I2,5X,A)", value(i), code(i), global_text[i - 1]) << e;
   out << "!  Background Parameters:" << e << "!     2Theta        Background   Flag " << e;
   for (int j = 1; j <= nb; ++j)
-    out << sformat("(2F14.4,I6)", W::Background_Points.x(j), value(9 + j), code(9 + j)) << e;
+    out << sformat("(2F14.4,I6)", W::State().Background_Points.x(j), value(9 + j), code(9 + j)) << e;
   out << "!  Reflection Parameters:" << e
       << "!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags " << e;
   const int na = active_peaks();

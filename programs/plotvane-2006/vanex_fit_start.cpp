@@ -40,18 +40,18 @@ bool search_peaks(const P::Diffraction_Pattern& pat) {
   if (!vanex_detection::Edit_Peak_Search_Settings()) return false;  // "Cancelled": nothing to tell
   vanex_detection::Set_Wavelengths_From_Peak_Type();
   S::Search_Result r;
-  S::Automatic_Search(pat, W::Plot_Xmin, W::Plot_Xmax, " ", r);
+  S::Automatic_Search(pat, W::State().Plot_Xmin, W::State().Plot_Xmax, " ", r);
   bool found = false;
-  if (S::Search_Failed) {
-    message = S::Search_Message.view();
+  if (S::State().Search_Failed) {
+    message = S::State().Search_Message.view();
   } else if (r.n > W::Max_List_Points) {
     message = "Maximum number of peaks reached!";
   } else {
-    W::Peak_List.n = r.n;
+    W::State().Peak_List.n = r.n;
     for (int i = 1; i <= r.n; ++i) {
-      W::Peak_List.pos(i) = r.x(i);
-      W::Peak_List.intensity(i) = r.y(i);
-      W::Peak_List.background(i) = r.bg(i);
+      W::State().Peak_List.pos(i) = r.x(i);
+      W::State().Peak_List.intensity(i) = r.y(i);
+      W::State().Peak_List.background(i) = r.bg(i);
     }
     found = true;
   }
@@ -65,10 +65,10 @@ void Start_Profile_Fitting() {
   const P::Diffraction_Pattern& pat = P::Pattern(1);
 
   // The range: the ends of the background line, or the plot's limits on the profile.
-  auto& bg = W::Background_Points;
+  auto& bg = W::State().Background_Points;
   if (bg.n <= 0) {
-    Job.x_ini = W::Plot_Xmin;
-    Job.x_fin = W::Plot_Xmax;
+    Job.x_ini = W::State().Plot_Xmin;
+    Job.x_fin = W::State().Plot_Xmax;
     Job.y_ini = y_at(pat, Job.x_ini);
     Job.y_fin = y_at(pat, Job.x_fin);
     bg.n = 2;
@@ -86,12 +86,12 @@ void Start_Profile_Fitting() {
   Job.ini_set = Job.fin_set = true;
 
   // The peaks: the list, or a search when it is empty; never more than the job holds.
-  if (W::Peak_List.n < 1 && !search_peaks(pat)) return;
-  if (W::Peak_List.n > Max_Fit_Peaks) {
+  if (W::State().Peak_List.n < 1 && !search_peaks(pat)) return;
+  if (W::State().Peak_List.n > Max_Fit_Peaks) {
     ORVL_GUI_Messages::Show_Info_Message("The maximum number of peaks to fit was reached!");
-    W::Peak_List.n = Max_Fit_Peaks;
+    W::State().Peak_List.n = Max_Fit_Peaks;
   }
-  const int n = W::Peak_List.n;
+  const int n = W::State().Peak_List.n;
 
   // The window of the width search.
   const int np = points_of(pat);
@@ -104,7 +104,7 @@ void Start_Profile_Fitting() {
   const bool two_theta = var == "2theta", tof = var == "tof";
   for (int k = 1; k <= n; ++k) {
     vanex_fit_setup::Fit_Peak& pk = Job.peaks(k);
-    const float p = W::Peak_List.pos(k), t = W::Peak_List.intensity(k), b = W::Peak_List.background(k);
+    const float p = W::State().Peak_List.pos(k), t = W::State().Peak_List.intensity(k), b = W::State().Peak_List.background(k);
     pk.pos = p;
     pk.intensity = t;
     pk.top_marked = true;

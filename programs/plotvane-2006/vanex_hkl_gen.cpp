@@ -81,7 +81,7 @@ bool built(const CS::Space_Group& g) { return !CS::Symmetry_Error && g.Multiplic
 
 // The smallest positive x of profile 1 (its smallest positive time in a TOF window); 0 when it has none.
 float smallest_positive_x() {
-  if (P::nperfiles < 1) return 0.0f;
+  if (P::Store().nperfiles < 1) return 0.0f;
   const P::Diffraction_Pattern& p = P::Pattern(1);
   const int n = std::min(p.npts, p.x.size());
   float best = 0.0f;
@@ -114,7 +114,7 @@ void Get_HKL_Gen_Input(bool& err, vx::rt::TextRef msg) {
     return;
   }
   K::WDialogPutString(Field_Space_Group, trim(Tool.symbol.view()));
-  const std::string space = trim(P::xspace.view());
+  const std::string space = trim(P::Store().xspace.view());
   const P::Diffraction_Pattern& p1 = P::Pattern(1);
   if (space == "2theta") {
     set_state(Radio_2theta, K::FieldEnabled);
@@ -198,11 +198,11 @@ void Generate_HKL_Marks(bool& err, vx::rt::TextRef msg) {
   err = true;
   msg = "";
   K::WDialogSelect(Dialog_Tool);
-  const std::string space = trim(P::xspace.view());
+  const std::string space = trim(P::Store().xspace.view());
   const P::Diffraction_Pattern& p1 = P::Pattern(1);
   const float lambda = p1.x_conversion(1), dtt1 = p1.x_conversion(1), dtt2 = p1.x_conversion(2);
-  float xmin = W::Plot_Xmin;
-  const float xmax = W::Plot_Xmax;
+  float xmin = W::State().Plot_Xmin;
+  const float xmax = W::State().Plot_Xmax;
   float smin = 0.0f, smax = 0.0f;
   // A lower limit of exactly 0 in d or a time of 0 puts the upper limit at infinity: the profile's own smallest
   // positive x bounds the generation instead.
@@ -309,11 +309,11 @@ void Generate_HKL_Marks(bool& err, vx::rt::TextRef msg) {
   int n = 0;
   RU::Sorted_Reflection_Set(cell, group, true, smin, smax, "s", n, work);
 
-  if (W::HKL_Marks.size() < n) W::HKL_Marks.allocate(n);
-  const int npts = P::nperfiles >= 1 ? std::min({p1.npts, p1.x.size(), p1.y.size()}) : 0;
+  if (W::State().HKL_Marks.size() < n) W::State().HKL_Marks.allocate(n);
+  const int npts = P::Store().nperfiles >= 1 ? std::min({p1.npts, p1.x.size(), p1.y.size()}) : 0;
   for (int i = 1; i <= n; ++i) {
     const RU::Reflection_Entry& e = work(i);
-    W::HKL_Mark& m = W::HKL_Marks(i);
+    W::HKL_Mark& m = W::State().HKL_Marks(i);
     std::string label;
     for (int k = 1; k <= 3; ++k) label.append(1, ' ').append(std::to_string(e.H(k)));
     m.label = label;
@@ -327,7 +327,7 @@ void Generate_HKL_Marks(bool& err, vx::rt::TextRef msg) {
     m.pos = static_cast<float>(pos);
     m.intensity = npts > 0 ? p1.y(orvl_math_general::locate_r(p1.x, npts, m.pos)) : 0.0f;
   }
-  W::N_HKL_Marks = n;
+  W::State().N_HKL_Marks = n;
   err = false;
 }
 
@@ -373,7 +373,7 @@ void Start_HKL_Gen() {
     return;
   }
   if (Tool.active) return;
-  W::N_HKL_Marks = 0;
+  W::State().N_HKL_Marks = 0;
   WC::Set_Tool_Menu_State(4);
   if (!load_dialog(Dialog_Tool)) return;
   Set_HKL_Gen_Zoom();

@@ -42,7 +42,7 @@ bool integer_argument(int n, int& value) {
 
 void open_command_line_file() {
   const std::string name = Command_Line_File.trimmed();
-  (void)vx::rt::set_current_folder(C::Start_Folder.trimmed());
+  (void)vx::rt::set_current_folder(C::State().Start_Folder.trimmed());
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) {
     K::WMessageBox(K::OkOnly, K::InformationIcon, 1, "ERROR: Unkown Data File format", "Plotvane-2006");
@@ -92,20 +92,20 @@ bool Start_Up() {
     F::Set_Default_Preferences();
   }
 
-  Window_Width = F::Preferences.window_width;
-  Window_Height = F::Preferences.window_height;
+  Window_Width = F::Preferences().window_width;
+  Window_Height = F::Preferences().window_height;
   if (n_args >= 3) {
     (void)integer_argument(2, Window_Width);
     (void)integer_argument(3, Window_Height);
   }
 
   const std::string title =
-      C::Program_Name.trimmed() + ' ' + C::Program_Version.trimmed() + "-2012";
+      C::State().Program_Name.trimmed() + ' ' + C::State().Program_Version.trimmed() + "-2012";
   K::WindowOpen(title, Window_Width, Window_Height, vanex_win_root::Main_Menu);
   K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
   vanex_win_root::Set_Resource_States();
   // The x-space items kept by the data layer take their states now that the menu shows them.
-  W::Main_Menu_Open = true;
+  W::State().Main_Menu_Open = true;
   vanex_xspace::Apply_Xspace_Menu_State();
   vanex_recent_files::Load_Recent_Files();
   WC::Update_Recent_Files_Menu();
@@ -137,8 +137,8 @@ void Dispatch_Message(int itype, const K::Win_Message& msg) {
   vanex_loop_message::Message = msg;
   const int win = msg.win;
   if (win == 0) WC::Ihand_WinRoot();
-  else if (win == W::Quick_View_Window) WC::ihand_winqvprf();
-  else if (win == W::Editor_Child) WC::Close_Child_On_Request();
+  else if (win == W::State().Quick_View_Window) WC::ihand_winqvprf();
+  else if (win == W::State().Editor_Child) WC::Close_Child_On_Request();
   else if (win == Clipboard_Dialog) WC::Clipboard_Dialog_Handler();
   else if (win == HKL_Tool_Dialog) vanex_hkl_gen::HKL_Gen_Tool();
   // Every other window has no handler.

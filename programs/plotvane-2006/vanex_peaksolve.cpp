@@ -93,7 +93,7 @@ void write_head_rest(const Listing& l, int na, int nb, int nf) {
   l.line(" => Background parameters");
   l.line("      Scatt. Variable     Background  Flag");
   for (int j = 1; j <= nb; ++j)
-    l.line(sformat("(2F18.4,I4)", W::Background_Points.x(j), v.value(9 + j), static_cast<int>(v.refine_code(9 + j))));
+    l.line(sformat("(2F18.4,I4)", W::State().Background_Points.x(j), v.value(9 + j), static_cast<int>(v.refine_code(9 + j))));
   l.line("");
   l.line("      Position      Intensity      D-Gamma         D-Eta          Flags");
   l.line("");
@@ -162,7 +162,7 @@ void Write_CW_Fit_Report() {
   Write_Info_Window("  Background Parameters:");
   Write_Info_Window("       2Theta        Background ");
   for (int j = 1; j <= nb; ++j)
-    Write_Info_Window(sformat("(F14.4)", W::Background_Points.x(j)) + "   " +
+    Write_Info_Window(sformat("(F14.4)", W::State().Background_Points.x(j)) + "   " +
                       Value_Sigma(v.value(9 + j), v.sigma(9 + j)));
   const float s = vanex_fit_run::Report_Intensity_Scale(na, 9 + nb + 2, 4);
   Write_Info_Window(" ");
@@ -181,7 +181,7 @@ void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffra
   auto& job = F::Job;
   auto& cond = F::Conditions;
   auto& v = F::Fit_Vector;
-  auto& bkg = W::Background_Points;
+  auto& bkg = W::State().Background_Points;
   const std::string e = Line_End();
 
   // The listing comes first: a run that cannot keep its record changes nothing.
@@ -292,11 +292,11 @@ void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffra
 
   // 14
   vanex_fit_run::Mark_Fitted_Plot(m, na, 9 + nb + 1, 4);
-  W::Show_Background = false;
+  W::State().Show_Background = false;
 
   // 15
   if (job.plot_peaks && na <= 15) {
-    P::nperfiles = na + 1;
+    P::Store().nperfiles = na + 1;
     vx::rt::Vec<float> prof;
     for (int k = 1; k <= na; ++k) {
       P::Info(k + 1).file_name = "Peak_number: " + sformat("(I2)", k);
@@ -333,18 +333,18 @@ void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffra
       if (xyy.fail()) Show_Error_Message("Unable to create the file peaksolve_obscalc.xyy");
     }
   } else {
-    P::nperfiles = 1;
+    P::Store().nperfiles = 1;
   }
 
   // 16
-  vanex_window_calls::plot_graph2d(P::nperfiles, job.x_ini, job.x_fin, W::Plot_Ymin, W::Plot_Ymax);
+  vanex_window_calls::plot_graph2d(P::Store().nperfiles, job.x_ini, job.x_fin, W::State().Plot_Ymin, W::State().Plot_Ymax);
 
   // 17
   for (int i = 1; i <= 6; ++i) job.glb(i) = v.value(3 + i);
   job.asym(1) = v.value(2);
   job.asym(2) = v.value(3);
   job.ratio = v.value(1);
-  W::Fitted_State = true;
+  W::State().Fitted_State = true;
   for (int j = 1; j <= nb; ++j) bkg.y(j) = v.value(9 + j);
   if (nb >= 1) {
     job.y_ini = v.value(10);

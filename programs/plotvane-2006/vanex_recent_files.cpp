@@ -24,20 +24,20 @@ void Add_Recent_File(std::string_view path) {
   const vx::rt::Text<200> entry{path};
   int g = 0;
   for (int i = 1; i <= 5; ++i)
-    if (W::RecentFiles(i) == entry.view()) g = i;
+    if (W::State().RecentFiles(i) == entry.view()) g = i;
   if (g == 1) return;
   if (g == 0) {
-    for (int i = 5; i >= 2; --i) W::RecentFiles(i) = W::RecentFiles(i - 1);
+    for (int i = 5; i >= 2; --i) W::State().RecentFiles(i) = W::State().RecentFiles(i - 1);
   } else {
-    W::RecentFiles(g) = W::RecentFiles(1);
+    W::State().RecentFiles(g) = W::State().RecentFiles(1);
   }
-  W::RecentFiles(1) = entry;
+  W::State().RecentFiles(1) = entry;
 }
 
 std::string Recent_Files_Path() {
   const std::string folder = vanex_configuration::Settings_Folder();
   if (folder.empty()) return "";
-  return folder + W::PathSep + vanex_configuration::Recent_Files_Name;
+  return folder + W::State().PathSep + vanex_configuration::Recent_Files_Name;
 }
 
 void Save_Recent_Files() {
@@ -45,7 +45,7 @@ void Save_Recent_Files() {
   if (path.empty() || !vanex_configuration::Make_Settings_Folder()) return;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out.is_open()) return;
-  for (int i = 1; i <= 5; ++i) out << W::RecentFiles(i).trimmed() << '\n';
+  for (int i = 1; i <= 5; ++i) out << W::State().RecentFiles(i).trimmed() << '\n';
   out.close();
   if (out.fail()) Show_Error_Message("Unable to write setting file");
 }
@@ -57,7 +57,7 @@ void Load_Recent_Files() {
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) return;
   std::string s;
-  for (int i = 1; i <= 5 && next_line(in, s); ++i) W::RecentFiles(i) = s;
+  for (int i = 1; i <= 5 && next_line(in, s); ++i) W::State().RecentFiles(i) = s;
 }
 
 }  // namespace vanex_recent_files

@@ -44,7 +44,7 @@ void put_alpha_beta(float alpha, float beta) {
 
 void load_irf_file() {
   if (!C::Choose_Irf_File(Dialog_TOF_Fit, Field_Irf_Name)) return;
-  const auto& r = vanex_irf_file::IRF;
+  const auto& r = vanex_irf_file::IRF();
   if (r.d2tof_flag == 1) {
     F::Job.d2tof = r.d2tof(1);
     K::WDialogPutReal(Field_D2tof, F::Job.d2tof, "(F14.3)");
@@ -86,7 +86,7 @@ void estimate_from_fresh_peaks() {
   job.d2tof = 5000.0f;
   float s = 0.0f;
   for (int j = 1; j <= job.n_peak; ++j) s += job.peaks(j).shift_sigma;
-  W::Fresh_Peaks = false;
+  W::State().Fresh_Peaks = false;
   for (int j = 1; j <= F::Max_Fit_Peaks; ++j) {
     job.peaks(j).shift_sigma = 0.0f;
     job.peaks(j).flag(3) = 0;
@@ -141,7 +141,7 @@ void TOF_Fitting_Dialog(int& status) {
 
   C::Set_Background_Points();
 
-  if (W::Fresh_Peaks) estimate_from_fresh_peaks();
+  if (W::State().Fresh_Peaks) estimate_from_fresh_peaks();
   for (int j = 1; j <= 300; ++j) job.bkg_flag(j) = 1;
   if (job.glb(1) < 1.0e-4f) job.glb(1) = 0.7f;
   if (job.glb(2) < 1.0e-4f) job.glb(2) = 0.3f;

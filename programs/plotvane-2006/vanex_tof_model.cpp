@@ -51,7 +51,7 @@ void prepare(const ORVL_Least_Squares::LSQ_State_Vector& vs, int nb) {
 
 void Tof_Profile_Derivatives(int i, float t, float& y, ORVL_Least_Squares::LSQ_State_Vector& vs, bool derivatives) {
   const int nb = F::Job.n_ba;
-  const auto& bx = W::Background_Points.x;
+  const auto& bx = W::State().Background_Points.x;
   if (i == 1) prepare(vs, nb);
   for (int j = 1; j <= vs.n_params; ++j) vs.derivative(j) = 0.0f;
 

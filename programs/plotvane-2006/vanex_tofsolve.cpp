@@ -68,7 +68,7 @@ void write_head(const Listing& l, const ORVL_Diffraction_Patterns::Diffraction_P
   l.line(" => Background parameters");
   l.line("      Scatt. Variable     Background  Flag");
   for (int j = 1; j <= nb; ++j)
-    l.line(sformat("(2F18.4,I4)", W::Background_Points.x(j), v.value(6 + j), static_cast<int>(v.refine_code(6 + j))));
+    l.line(sformat("(2F18.4,I4)", W::State().Background_Points.x(j), v.value(6 + j), static_cast<int>(v.refine_code(6 + j))));
   l.line("");
   l.line("    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags");
   l.line("");
@@ -102,7 +102,7 @@ void Write_Tof_Fit_Report() {
   Write_Info_Window("  Background Parameters:");
   Write_Info_Window("        TOF        Background");
   for (int j = 1; j <= nb; ++j)
-    Write_Info_Window(sformat("(F14.4)", W::Background_Points.x(j)) + "   " +
+    Write_Info_Window(sformat("(F14.4)", W::State().Background_Points.x(j)) + "   " +
                       Value_Sigma(v.value(6 + j), v.sigma(6 + j)));
   const float s = vanex_fit_run::Report_Intensity_Scale(na, 6 + nb + 2, 6);
   Write_Info_Window(" ");
@@ -124,7 +124,7 @@ void Run_Tofsolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffrac
   auto& job = F::Job;
   auto& cond = F::Conditions;
   auto& v = F::Fit_Vector;
-  auto& bkg = W::Background_Points;
+  auto& bkg = W::State().Background_Points;
   const std::string e = vanex_fit_run::Line_End();
   error = 0;
 
@@ -193,11 +193,11 @@ void Run_Tofsolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffrac
 
   // 14
   vanex_fit_run::Mark_Fitted_Plot(m, na, 6 + nb + 1, 6);
-  vanex_window_calls::plot_graph2d(P::nperfiles, job.x_ini, job.x_fin, W::Plot_Ymin, W::Plot_Ymax);
+  vanex_window_calls::plot_graph2d(P::Store().nperfiles, job.x_ini, job.x_fin, W::State().Plot_Ymin, W::State().Plot_Ymax);
 
   // 15
   for (int i = 1; i <= 6; ++i) job.glb(i) = v.value(i);
-  W::Fitted_State = true;
+  W::State().Fitted_State = true;
   for (int j = 1; j <= nb; ++j) bkg.y(j) = v.value(6 + j);
   if (nb >= 1) {
     job.y_ini = v.value(7);

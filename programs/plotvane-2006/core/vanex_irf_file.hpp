@@ -42,7 +42,7 @@ struct IRF_Record {
   vx::rt::FMat<float, Max_Three_Lines, 3> three{};
 };
 
-inline IRF_Record IRF{};
+IRF_Record& IRF();
 
 // Reads the file (".irf" appended to a name without "."); err 1 when it cannot be opened or holds no first line,
 // the reason in message and the record at its defaults; 0 and message empty otherwise.

@@ -89,7 +89,7 @@ bool holds_engine_name(std::string_view s) {
 }  // namespace
 
 void Set_Start_Up_Preferences() {
-  Plot_Preferences& p = Preferences;
+  Plot_Preferences& p = Preferences();
   const Plot_Preferences d{};
   p.window_width = d.window_width;
   p.window_height = d.window_height;
@@ -109,7 +109,7 @@ void Set_Start_Up_Preferences() {
 }
 
 void Set_Default_Preferences() {
-  Plot_Preferences& p = Preferences;
+  Plot_Preferences& p = Preferences();
   Plot_Preferences d{};
   d.window_width = p.window_width;
   d.window_height = p.window_height;
@@ -129,10 +129,10 @@ void Set_Default_Preferences() {
 }
 
 std::string Preferences_Text() {
-  const Plot_Preferences& p = Preferences;
+  const Plot_Preferences& p = Preferences();
   std::string out;
   text_line(out, Header_Line);
-  text_line(out, C::Program_Name.trimmed() + ' ' + C::Program_Version.trimmed() + ' ' + C::Program_Date.trimmed());
+  text_line(out, C::State().Program_Name.trimmed() + ' ' + C::State().Program_Version.trimmed() + ' ' + C::State().Program_Date.trimmed());
   text_line(out, Main_Title);
   line(out, sformat("(2i5,2i10,l3)", size_field(p.window_width), size_field(p.window_height),
                     colour_field(p.start_fill_colour), colour_field(p.start_text_colour), p.save_outside_commands));
@@ -196,7 +196,7 @@ std::string Preferences_Text() {
 std::string Preferences_Path() {
   const std::string folder = C::Settings_Folder();
   if (folder.empty()) return "";
-  return folder + vanex_shared_state::PathSep + C::Preferences_File_Name.trimmed();
+  return folder + vanex_shared_state::State().PathSep + C::State().Preferences_File_Name.trimmed();
 }
 
 void Write_Preferences(bool& err, vx::rt::TextRef msg, std::string_view mode) {
@@ -207,8 +207,8 @@ void Write_Preferences(bool& err, vx::rt::TextRef msg, std::string_view mode) {
   const bool local = mode == "local";
   std::error_code ec;
   const std::string here = local ? std::filesystem::current_path(ec).string() : std::string();
-  const std::string path = local ? (ec ? std::string() : here + vanex_shared_state::PathSep +
-                                                             C::Preferences_File_Name.trimmed())
+  const std::string path = local ? (ec ? std::string() : here + vanex_shared_state::State().PathSep +
+                                                             C::State().Preferences_File_Name.trimmed())
                                  : Preferences_Path();
   if (path.empty() || (!local && !C::Make_Settings_Folder())) {
     msg = "Unable to write setting file";
@@ -247,7 +247,7 @@ void Read_Preferences(std::string_view file_name, bool& err, vx::rt::TextRef msg
     msg = "Unable to read setting file";
     return;
   }
-  Plot_Preferences& p = Preferences;
+  Plot_Preferences& p = Preferences();
   // Every way out of the reading, a failed line included, leaves the colours read so far in range.
   struct Fold_At_Exit {
     Plot_Preferences& p;
@@ -355,6 +355,11 @@ void Read_Preferences(std::string_view file_name, bool& err, vx::rt::TextRef msg
   untested("(l3)", p.quick_view_drawing);
   if (!tested("Error reading QuickView preferences values", "(i10)", p.quick_view_working_colour)) return;
   err = false;
+}
+
+Plot_Preferences& Preferences() {
+  static Plot_Preferences value;
+  return value;
 }
 
 }  // namespace vanex_preferences

@@ -129,7 +129,7 @@ struct Plot_Preferences {
   int quick_view_working_colour = RGB(192, 192, 192);  // qv_mark_colour
 };
 
-inline Plot_Preferences Preferences{};
+Plot_Preferences& Preferences();
 
 // The style row of profile n of the store: ((n - 1) mod 12) + 1, so profile 13 is drawn as profile 1.
 constexpr int Profile_Style_Row(int n) { return (((n - 1) % 12) + 12) % 12 + 1; }

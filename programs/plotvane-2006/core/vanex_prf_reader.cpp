@@ -327,7 +327,7 @@ void Read_Prf_File(std::string_view file_name, Diffraction_Pattern& pat, Profile
     return finish(false);
   }
 
-  const int p = vx::rt::index(name, std::string_view(&vanex_shared_state::PathSep, 1), true);
+  const int p = vx::rt::index(name, std::string_view(&vanex_shared_state::State().PathSep, 1), true);
   if (p >= 2) {
     info.folder = name.substr(0, static_cast<std::size_t>(p - 1));
     info.file_name = name.substr(static_cast<std::size_t>(p));

@@ -36,14 +36,6 @@ struct Profile_Info {
   vx::rt::FVec<float, Max_Excluded_Regions> excl_max{};
 };
 
-// Profiles 1..nperfiles of the two tables are in use; entries above are undefined until the next load fills them.
-inline int nperfiles = 0;
-// The first profile of kind "PRF" or "MONO" (0 when none), and whether there is one: set by Recompute_PRF_State.
-inline int ProfilePRFactive = 0;
-inline bool ProfilePRFpresent = false;
-// The window's x-space: "----" until the first profile sets it.
-inline vx::rt::Text<20> xspace{"----"};
-
 // Entry i (1..2000) of the pattern table and of the information table.
 Diffraction_Pattern& Pattern(int i);
 Profile_Info& Info(int i);
@@ -69,7 +61,19 @@ bool Add_Profile_Slot();
 // A loader that gives its new slot up: nperfiles one lower (never below 0).
 void Drop_Profile_Slot();
 // The data part of the main window's redraw: ProfilePRFactive, ProfilePRFpresent and the different-variables flag
-// (vanex_shared_state::Different_Scat_Var).
+// (vanex_shared_state::State().Different_Scat_Var).
 void Recompute_PRF_State();
+
+// What the store holds besides its tables: the profiles in use, the first profile file's and the window's x-space.
+struct Profile_Store {
+  // Profiles 1..nperfiles of the two tables are in use; entries above are undefined until the next load fills them.
+  int nperfiles = 0;
+  // The first profile of kind "PRF" or "MONO" (0 when none), and whether there is one: set by Recompute_PRF_State.
+  int ProfilePRFactive = 0;
+  bool ProfilePRFpresent = false;
+  // The window's x-space: "----" until the first profile sets it.
+  vx::rt::Text<20> xspace{"----"};
+};
+Profile_Store& Store();
 
 }  // namespace vanex_profile_store

@@ -64,13 +64,13 @@ std::optional<int> first_integer(const std::string& line) {
 
 // Everything after the last folder separator (either kind on Windows names typed by hand).
 std::string without_folder(const std::string& name) {
-  const std::size_t s = name.find_last_of(std::string(1, W::PathSep));
+  const std::size_t s = name.find_last_of(std::string(1, W::State().PathSep));
   return s == std::string::npos ? name : name.substr(s + 1);
 }
 
 // The position of the extension's "." within the file name itself; npos when the name has no extension.
 std::size_t extension_dot(const std::string& name) {
-  const std::size_t s = name.find_last_of(W::PathSep);
+  const std::size_t s = name.find_last_of(W::State().PathSep);
   const std::size_t d = name.find_last_of('.');
   if (d == std::string::npos || (s != std::string::npos && d < s)) return std::string::npos;
   return d;
@@ -124,7 +124,7 @@ void read_result(const std::string& file, const std::optional<fs::file_time_type
     Show_Error_Message(P::Max_Profiles_Message);
     return;
   }
-  const int slot = P::nperfiles;
+  const int slot = P::Store().nperfiles;
   bool failed = true;
   vx::rt::Text<256> message;
   vanex_prf_reader::Read_Prf_File(file, P::Pattern(slot), P::Info(slot), failed, message);
@@ -222,7 +222,7 @@ void Run_Engine_Job(int& ierr) {
 
   const std::string prf = base + ".prf", prf_1 = base + "_1.prf";
   const std::optional<fs::file_time_type> before = stamp(prf), before_1 = stamp(prf_1);
-  const vanex_preferences::Plot_Preferences& env = vanex_preferences::Preferences;
+  const vanex_preferences::Plot_Preferences& env = vanex_preferences::Preferences();
   if (!run_waiting(Engine_Command(env.engine_program.view(), env.console_prefix.view(), base, data))) return;
   // The file this run wrote, when an older one of the other name lies beside it; else code.prf as long as it exists.
   auto renewed = [](const std::string& f, const std::optional<fs::file_time_type>& b) {
@@ -242,8 +242,8 @@ void Run_Pdf_Calculation(vx::rt::TextRef file, int& ierr) {
   const std::size_t dot = extension_dot(name);
   const std::string prf = (dot == std::string::npos ? name : name.substr(0, dot)) + ".prf";
   const std::optional<fs::file_time_type> before = stamp(prf);
-  const vanex_preferences::Plot_Preferences& env = vanex_preferences::Preferences;
-  if (!run_waiting(Pdf_Command(env.console_prefix.view(), env.vardex_path.view(), W::PathSep,
+  const vanex_preferences::Plot_Preferences& env = vanex_preferences::Preferences();
+  if (!run_waiting(Pdf_Command(env.console_prefix.view(), env.vardex_path.view(), W::State().PathSep,
                                I::Viduv_Programs(12).view(), name)))
     return;
   read_result(prf, before, true, ierr);

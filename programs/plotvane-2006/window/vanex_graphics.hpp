@@ -13,7 +13,7 @@ namespace vanex_graphics {
 
 inline constexpr int Max_Tick_Phases = 16;
 
-// The span of every loaded profile; the view itself is vanex_shared_state::Plot_Xmin .. Plot_Ymax.
+// The span of every loaded profile; the view itself is vanex_shared_state::State().Plot_Xmin .. Plot_Ymax.
 inline float Xmin_Data = 0.0f, Xmax_Data = 0.0f, Ymin_Data = 0.0f, Ymax_Data = 0.0f;
 // The lower view limit that leaves room for the difference curve of a PRF profile.
 inline float Ymin_Prf = 0.0f;

@@ -80,10 +80,10 @@ void end_frame(int bitmap) {
 
 void Draw_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float rotation, float elevation) {
   vanex_plot_pending::Note("Draw_Graph3D");
-  const auto& pref = VP::Preferences;
+  const auto& pref = VP::Preferences();
   const int bitmap = detail::Begin_Plot_Picture();
   begin_frame(pref.plot3d_background);
-  n = std::clamp(n, 0, P::nperfiles);
+  n = std::clamp(n, 0, P::Store().nperfiles);
   // Every profile is drawn to the length of the shortest one.
   int m = n >= 1 ? std::numeric_limits<int>::max() : 0;
   for (int k = 1; k <= n; ++k) {
@@ -110,7 +110,7 @@ void Draw_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float r
   K::IPgAxisLength3D(2, 0.6);
   K::IPgAxisLength3D(3, 0.8);
   K::IPgLabel3D(1, "Patterns", "C");
-  K::IPgLabel3D(2, W::X_Axis_Title.trimmed(), "C");
+  K::IPgLabel3D(2, W::State().X_Axis_Title.trimmed(), "C");
   K::IPgLabel3D(3, Intensity_Label, "CV");
   K::IPgBox3D();
   K::IPgScale3D(2, "NT");
@@ -138,7 +138,7 @@ void Draw_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float r
 
 void Draw_Surface3D(float rotation, float elevation) {
   vanex_plot_pending::Note("Draw_Surface3D");
-  const auto& pref = VP::Preferences;
+  const auto& pref = VP::Preferences();
   const int bitmap = detail::Begin_Plot_Picture();
   K::IGrColourN(0);
   begin_frame(pref.surface_background);
@@ -191,7 +191,7 @@ void Draw_Surface3D(float rotation, float elevation) {
   K::IPgScale3D(2, "TN");
   K::IPgScale3D(3, "TN");
   K::WGrTextFont(101, 0, 0.02, 0.04);
-  K::IPgLabel3D(1, W::X_Axis_Title.trimmed(), " ");
+  K::IPgLabel3D(1, W::State().X_Axis_Title.trimmed(), " ");
   K::IPgLabel3D(2, Grid_Y_Label.trimmed(), VP::YLabel_Position_Codes[std::clamp(pref.y_label.position, 1, 10) - 1]);
   // Upright: across, at this size, the title would run off the picture's left edge.
   K::IPgLabel3D(3, Intensity_Label, "TV");

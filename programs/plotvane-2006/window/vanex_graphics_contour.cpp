@@ -62,7 +62,7 @@ std::vector<std::string> Custom_Key_Labels(int bands) {
 
 void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
   vanex_plot_pending::Note("plot_graph2dcontour");
-  auto& pref = VP::Preferences;
+  auto& pref = VP::Preferences();
   Drawn_Window(1) = xmin;
   Drawn_Window(2) = xmax;
   Drawn_First = first;
@@ -143,7 +143,7 @@ void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
   K::IGrLineWidth(1);
   if (pref.x_label.position > 1) {
     detail::apply_text(pref.x_label);
-    K::IPgXLabel(W::X_Axis_Title.trimmed(), std::string(1, detail::position_letter(pref.x_label.position)));
+    K::IPgXLabel(W::State().X_Axis_Title.trimmed(), std::string(1, detail::position_letter(pref.x_label.position)));
   }
   if (pref.y_label.position > 1) {
     detail::apply_text(pref.y_label);

@@ -64,7 +64,7 @@ void Draw_Model_Label() {
   K::WGrTextFont(K::FontSans, 0, 0.006, 0.015);
   const double x = static_cast<double>(U(3)) - 0.01 * static_cast<double>(U(3) - U(1));
   const double y = static_cast<double>(U(2)) + 0.02 * static_cast<double>(U(4) - U(2));
-  K::WGrTextString(x, y, C::Program_Name.trimmed() + " " + C::Program_Version.trimmed());
+  K::WGrTextString(x, y, C::State().Program_Name.trimmed() + " " + C::State().Program_Version.trimmed());
 }
 
 void Export_Graphic() {
@@ -72,7 +72,7 @@ void Export_Graphic() {
   // The dialog is the main window's own: registered here, where its builder is, before each load.
   K::WDialogRegister(Dialog_Export, Build_Export_Dialog);
   K::WDialogLoad(Dialog_Export);
-  if (C::OS_Tag.trimmed() != "WIND") K::WDialogFieldState(Radio_Export_Metafile, K::FieldDisabled);
+  if (C::State().OS_Tag.trimmed() != "WIND") K::WDialogFieldState(Radio_Export_Metafile, K::FieldDisabled);
   // Cancel is not looked at: the format selected goes on to the file dialog, whose Cancel ends the export.
   K::WDialogShow(-1, -1, 0, K::DialogModal);
   int selected = 0;
@@ -107,8 +107,8 @@ void Export_Graphic() {
 
   // The paper takes the size of the target selected: the picture of the window when there is one, so that the file
   // shows what the window does.
-  if (W::Main_Window_Bitmap != 0) {
-    K::IGrSelect(K::TargetBitmap, W::Main_Window_Bitmap);
+  if (W::State().Main_Window_Bitmap != 0) {
+    K::IGrSelect(K::TargetBitmap, W::State().Main_Window_Bitmap);
   } else {
     K::IGrSelect(K::TargetWindow, 0);
   }

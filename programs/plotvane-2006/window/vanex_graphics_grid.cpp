@@ -16,7 +16,7 @@ namespace {
 // The sample temperatures of every loaded profile rise or fall strictly from each profile to the next (the way
 // chosen by the first two); fewer than three profiles always pass.
 bool temperatures_monotonic() {
-  const int n = P::nperfiles;
+  const int n = P::Store().nperfiles;
   if (n < 3) return true;
   const bool rising = P::Pattern(2).tsample > P::Pattern(1).tsample;
   for (int i = 1; i < n; ++i) {
@@ -39,12 +39,12 @@ bool same_x(const P::Diffraction_Pattern& a, const P::Diffraction_Pattern& b, in
 
 void Make_Grid_Data(float xlow, float xhigh, int first, int last, bool& failed, vx::rt::TextRef message) {
   failed = true;
-  const std::string space = P::xspace.trimmed();
+  const std::string space = P::Store().xspace.trimmed();
   if (space != "2theta" && space != "TOF" && space != "mono" && space != "Distance" && space != "Lambda") {
     message = "Graphic type not permitted in present xspace";
     return;
   }
-  const int n = P::nperfiles;
+  const int n = P::Store().nperfiles;
   // The points a profile holds: its count, never beyond its arrays.
   const auto points = [](const P::Diffraction_Pattern& p) { return std::min({p.npts, p.x.size(), p.y.size()}); };
   for (int i = 1; i < n; ++i) {

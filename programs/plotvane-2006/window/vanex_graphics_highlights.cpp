@@ -21,20 +21,20 @@ namespace {
 
 void view_frame() {
   K::IGrArea(Plot_Frame(1), Plot_Frame(2), Plot_Frame(3), Plot_Frame(4));
-  K::IGrUnits(W::Plot_Xmin, W::Plot_Ymin, W::Plot_Xmax, W::Plot_Ymax);
+  K::IGrUnits(W::State().Plot_Xmin, W::State().Plot_Ymin, W::State().Plot_Xmax, W::State().Plot_Ymax);
 }
 void whole_window() {
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(Window_Units(1), Window_Units(2), Window_Units(3), Window_Units(4));
   K::IGrLineWidth(1);
 }
-bool view_usable() { return W::Plot_Xmin < W::Plot_Xmax && W::Plot_Ymin < W::Plot_Ymax; }
+bool view_usable() { return W::State().Plot_Xmin < W::State().Plot_Xmax && W::State().Plot_Ymin < W::State().Plot_Ymax; }
 
 }  // namespace
 
 void Highlight_PRF_Reflections(int count, const vx::rt::Vec<int>& refl) {
-  const int p = P::ProfilePRFactive;
-  if (count < 1 || p < 1 || p > P::nperfiles || !view_usable()) return;
+  const int p = P::Store().ProfilePRFactive;
+  if (count < 1 || p < 1 || p > P::Store().nperfiles || !view_usable()) return;
   const auto& info = P::Info(p);
   const int stored = std::min({info.n_refl, info.refl_pos.size(), info.refl_phase.size()});
   K::IGrSelect(K::TargetWindow, 0);
@@ -54,7 +54,7 @@ void Highlight_PRF_Reflections(int count, const vx::rt::Vec<int>& refl) {
 
 void Highlight_HKL_Gen_Reflections(int count, const vx::rt::Vec<int>& refl) {
   if (count < 1 || !view_usable()) return;
-  const int stored = std::min(W::N_HKL_Marks, W::HKL_Marks.size());
+  const int stored = std::min(W::State().N_HKL_Marks, W::State().HKL_Marks.size());
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrColourN(Rgb(255, 0, 255));
   K::IGrLineWidth(3);
@@ -62,7 +62,7 @@ void Highlight_HKL_Gen_Reflections(int count, const vx::rt::Vec<int>& refl) {
   for (int i = 1; i <= std::min(count, refl.size()); ++i) {
     const int r = refl(i);
     if (r < 1 || r > stored) continue;
-    K::IGrJoin(W::HKL_Marks(r).pos, W::Plot_Ymin, W::HKL_Marks(r).pos, W::HKL_Marks(r).intensity);
+    K::IGrJoin(W::State().HKL_Marks(r).pos, W::State().Plot_Ymin, W::State().HKL_Marks(r).pos, W::State().HKL_Marks(r).intensity);
   }
   whole_window();
 }
@@ -122,7 +122,7 @@ void Excluded_Region_Points(const P::Diffraction_Pattern& pat, const P::Profile_
 bool Select_Print_Device(vx::rt::Text<250>& file) {
   namespace C = vanex_configuration;
   file = "filename.ps";
-  const std::string os = C::OS_Tag.trimmed();
+  const std::string os = C::State().OS_Tag.trimmed();
   if (os == "LINU" || os == "MACO") {
     K::IGrHardcopySelect(1, K::HardcopyPostScript);
     K::WHardcopyOptions(1, vx::rt::TextRef(file));
@@ -144,7 +144,7 @@ bool Select_Print_Device(vx::rt::Text<250>& file) {
 void Print_Plot() {
   if (!Select_Print_Device(Hardcopy_File)) return;
   // The paper takes the size of the window's picture, as the export's does.
-  if (W::Main_Window_Bitmap != 0) K::IGrSelect(K::TargetBitmap, W::Main_Window_Bitmap);
+  if (W::State().Main_Window_Bitmap != 0) K::IGrSelect(K::TargetBitmap, W::State().Main_Window_Bitmap);
   K::IGrHardcopy("");
   Hardcopy_Drawing = true;
   vanex_window_calls::Plot_Current_Mode();

@@ -19,9 +19,9 @@ struct About_Record {
 };
 inline About_Record About_Texts{};
 
-// The system's code is vanex_configuration::OS_Tag (OS_Code, Operating_System_Code), the folder separator
-// vanex_shared_state::PathSep (Path_Separator), the folder the program started in vanex_configuration::Start_Folder
-// (Start_Directory), the preferences file's name vanex_configuration::Preferences_File_Name (Settings_File_Name).
+// The system's code is vanex_configuration::State().OS_Tag (OS_Code, Operating_System_Code), the folder separator
+// vanex_shared_state::State().PathSep (Path_Separator), the folder the program started in vanex_configuration::State().Start_Folder
+// (Start_Directory), the preferences file's name vanex_configuration::State().Preferences_File_Name (Settings_File_Name).
 inline vx::rt::Text<2> End_Of_Line{"\r\n"};
 inline vx::rt::Text<200> File_Explorer{};
 inline vx::rt::Text<200> Terminal_Program{};

@@ -124,7 +124,7 @@ void apply_tool_letter(int command, char letter, bool multi_before) {
     case 'C': set_checked(command, true); break;
     case 'E': set_enabled(command, true); break;
     case 'D': set_enabled(command, false); break;
-    case 'P': if (P::ProfilePRFpresent) set_enabled(command, true); break;
+    case 'P': if (P::Store().ProfilePRFpresent) set_enabled(command, true); break;
     case 'M': set_enabled(command, !multi_before); break;
     default: break;
   }
@@ -133,10 +133,10 @@ void apply_tool_letter(int command, char letter, bool multi_before) {
 // The steps every mode shares: the mode, mouse mode 0, its status text, the mouse messages and the arrow.
 void enter_mode(int column) {
   K::WindowSelect(0);
-  W::Plot_Mode = Mode_Names[column];
-  W::MoveMode = 0;
+  W::State().Plot_Mode = Mode_Names[column];
+  W::State().MoveMode = 0;
 }
-void show_mode() { K::WindowOutStatusBar(5, W::Plot_Mode.view()); }
+void show_mode() { K::WindowOutStatusBar(5, W::State().Plot_Mode.view()); }
 void mouse_messages(bool on) {
   K::WMessageEnable(K::MouseMove, on ? 1 : 0);
   // Button releases stay off in every mode; presses the kit always delivers.
@@ -146,7 +146,7 @@ void mouse_messages(bool on) {
 void plain_mode(int column, std::optional<int> slot1) {
   K::WindowSelect(0);
   const std::string target = Mode_Names[column];
-  if (slot1 && W::Plot_Mode.trimmed() != target) {
+  if (slot1 && W::State().Plot_Mode.trimmed() != target) {
     K::WMenuToolbar(*slot1, 1);
     K::WMenuToolbar(R::Toolbar_View, 4);
   }
@@ -215,10 +215,10 @@ void Set_Mode_Graph3dSurf() {
 }
 
 void Set_Tool_Menu_State(int tool) {
-  const bool multi_before = W::Plot_Mode.trimmed() == "multi";
+  const bool multi_before = W::State().Plot_Mode.trimmed() == "multi";
   K::WindowSelect(0);
   for (const Tool_Row& r : Tool_Table()) apply_tool_letter(r.command, r.states[0], multi_before);
-  W::Tool_State = tool;
+  W::State().Tool_State = tool;
   if (tool >= 0 && tool <= 4) {
     for (const Tool_Row& r : Tool_Table()) apply_tool_letter(r.command, r.states[1 + tool], multi_before);
   }
@@ -231,17 +231,17 @@ void Set_Mode_Calculation() { Set_Tool_Menu_State(0); }
 
 void Set_Mode_None() {
   Set_Tool_Menu_State(0);
-  W::MoveMode = 0;
-  P::nperfiles = 0;
-  P::ProfilePRFpresent = false;
-  W::Different_Scat_Var = false;
-  P::ProfilePRFactive = 0;
-  P::xspace = "----";
-  W::Plot_Mode = "none";
-  W::X_Axis_Title = "";
-  W::Y_Axis_Title = "";
+  W::State().MoveMode = 0;
+  P::Store().nperfiles = 0;
+  P::Store().ProfilePRFpresent = false;
+  W::State().Different_Scat_Var = false;
+  P::Store().ProfilePRFactive = 0;
+  P::Store().xspace = "----";
+  W::State().Plot_Mode = "none";
+  W::State().X_Axis_Title = "";
+  W::State().Y_Axis_Title = "";
   K::WCursorShape(K::CursorArrow);
-  K::WindowOutStatusBar(5, W::Plot_Mode.view());
+  K::WindowOutStatusBar(5, W::State().Plot_Mode.view());
   K::WMessageEnable(K::MouseMove, 0);
   K::WMessageEnable(K::MouseButUp, 0);
   K::WMenuToolbar(vanex_win_root::Toolbar_Start, 1);
@@ -257,8 +257,8 @@ void Reset_Fitting_State() {
   job.Lambda1 = job.Lambda2 = job.lambda_ratio = job.ratio = 0.0f;
   job.ratio_flag = 0;
   job.bkg_flag = {};
-  W::Fit_Started = false;
-  W::Fitted_State = false;
+  W::State().Fit_Started = false;
+  W::State().Fitted_State = false;
 }
 
 }  // namespace vanex_window_calls

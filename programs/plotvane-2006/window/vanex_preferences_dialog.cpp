@@ -35,29 +35,29 @@ struct Environment_Text {
 const std::vector<Environment_Text>& environment_texts() {
   static const std::vector<Environment_Text> texts = {
       {Field_Engine_Folder, Button_Engine_Folder, "Path Vardex", "Select Vardex Directory",
-       [] { return vx::rt::TextRef(Preferences.vardex_path); }},
+       [] { return vx::rt::TextRef(Preferences().vardex_path); }},
       {Field_Engine_Exe, Button_Engine_Exe, "Vardex exe", "Select Vardex Executable file",
-       [] { return vx::rt::TextRef(Preferences.engine_program); }},
+       [] { return vx::rt::TextRef(Preferences().engine_program); }},
       {Field_Text_Editor, Button_Text_Editor, "Text editor", "Select text editor program",
-       [] { return vx::rt::TextRef(Preferences.text_editor); }},
+       [] { return vx::rt::TextRef(Preferences().text_editor); }},
       {Field_Web_Navigator, Button_Web_Navigator, "Web navigator", "Select web navigator program",
-       [] { return vx::rt::TextRef(Preferences.web_navigator); }},
+       [] { return vx::rt::TextRef(Preferences().web_navigator); }},
       {Field_Pdf_Reader, Button_Pdf_Reader, "PDF reader", "Select PDF reader program",
-       [] { return vx::rt::TextRef(Preferences.pdf_reader); }},
+       [] { return vx::rt::TextRef(Preferences().pdf_reader); }},
       {Field_Cif_Viewer, Button_Cif_Viewer, "CIF viewer", "Select CIF viewer program",
-       [] { return vx::rt::TextRef(Preferences.cif_viewer); }},
+       [] { return vx::rt::TextRef(Preferences().cif_viewer); }},
       {Field_Ps_Viewer, Button_Ps_Viewer, "PS viewer", "Select PostScript viewer program",
-       [] { return vx::rt::TextRef(Preferences.ps_viewer); }},
+       [] { return vx::rt::TextRef(Preferences().ps_viewer); }},
       {Field_Compressor, Button_Compressor, "Compression", "Select Compression program",
-       [] { return vx::rt::TextRef(Preferences.archive_command); }},
+       [] { return vx::rt::TextRef(Preferences().archive_command); }},
       {Field_Console_Prefix, 0, "Prefix command for invoking console programs", "",
-       [] { return vx::rt::TextRef(Preferences.console_prefix); }},
+       [] { return vx::rt::TextRef(Preferences().console_prefix); }},
   };
   return texts;
 }
 
 void editor_state() {
-  const int state = Preferences.internal_text_editor ? K::FieldDisabled : K::FieldEnabled;
+  const int state = Preferences().internal_text_editor ? K::FieldDisabled : K::FieldEnabled;
   K::WDialogFieldState(Field_Text_Editor, state);
   K::WDialogFieldState(Button_Text_Editor, state);
 }
@@ -79,7 +79,7 @@ void choose_environment(const Environment_Text& e) {
   if (e.field == Field_Engine_Exe) {
     // The engine runs as the suite folder, a separator and this name: only a program of that folder can run.
     const std::filesystem::path p(value);
-    const std::filesystem::path folder(Preferences.vardex_path.trimmed());
+    const std::filesystem::path folder(Preferences().vardex_path.trimmed());
     std::error_code ec;
     const bool inside = !folder.empty() && std::filesystem::equivalent(p.parent_path(), folder, ec);
     const std::string name = p.filename().string();
@@ -104,7 +104,7 @@ void load_local_preferences() {
   vx::rt::Text<512> here;
   K::IOsDirName(here);
   const std::string name =
-      here.trimmed() + vanex_shared_state::PathSep + vanex_configuration::Preferences_File_Name.trimmed();
+      here.trimmed() + vanex_shared_state::State().PathSep + vanex_configuration::State().Preferences_File_Name.trimmed();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(name, ec)) {
     K::WMessageBox(K::OkOnly, K::ExclamationIcon, 1, "ERROR: Local preferences file not found",
@@ -411,7 +411,7 @@ bool choose_colour(int& colour) {
 }
 
 void copy_to_work() {
-  const Plot_Preferences& p = Preferences;
+  const Plot_Preferences& p = Preferences();
   Work_Copy& w = Preferences_Work_Copy;
   w.profile_styles = p.profile_styles;
   w.ycalc_colour = p.calculated.colour;
@@ -449,7 +449,7 @@ void copy_to_work() {
 }
 
 void choose_page() {
-  const std::string mode = W::Plot_Mode.trimmed();
+  const std::string mode = W::State().Plot_Mode.trimmed();
   auto three_d = [](int page) {
     K::WDialogSetTab(Tab_Pages, page);
     K::WDialogTabState(Tab_Pages, Page_Profiles, 0);
@@ -458,7 +458,7 @@ void choose_page() {
   if (mode == "none") {
     K::WDialogSetTab(Tab_Pages, Page_Environment);
   } else if (mode == "single" || mode == "multi") {
-    K::WDialogSetTab(Tab_Pages, vanex_profile_store::ProfilePRFpresent ? Page_PRF : Page_Graph2D);
+    K::WDialogSetTab(Tab_Pages, vanex_profile_store::Store().ProfilePRFpresent ? Page_PRF : Page_Graph2D);
   } else if (mode == "graph2dcontour" || mode == "graph_2dcontour") {
     three_d(Page_Contour);
   } else if (mode == "graph3d") {
@@ -466,11 +466,11 @@ void choose_page() {
   } else if (mode == "graph3dsurf") {
     three_d(Page_Surface);
   }
-  if (W::QuickView_Open) K::WDialogSetTab(Tab_Pages, Page_QuickView);
+  if (W::State().QuickView_Open) K::WDialogSetTab(Tab_Pages, Page_QuickView);
 }
 
 void apply() {
-  Plot_Preferences& p = Preferences;
+  Plot_Preferences& p = Preferences();
   const Work_Copy& w = Preferences_Work_Copy;
   Apply_Profile_Page();
   Apply_Graph2D_Page();
@@ -505,7 +505,7 @@ void apply() {
     K::WDialogGetString(e.field, typed);
     e.target() = typed.trimmed();
   }
-  if (W::QuickView_Open) {
+  if (W::State().QuickView_Open) {
     namespace Q = vanex_win_qvprf;
     if (Q::QV_Count > 0) {
       Q::Plot_Quick_View(Q::QV_Drawn(1), Q::QV_Drawn(2), Q::QV_Drawn(3), Q::QV_Drawn(4));
@@ -513,7 +513,7 @@ void apply() {
       Q::Draw_Quick_View_Prompt();
     }
   }
-  if (W::Plot_Mode.trimmed() != "graph_2dcontour") {
+  if (W::State().Plot_Mode.trimmed() != "graph_2dcontour") {
     vanex_graphics::Reset_X_Limits();
     vanex_window_calls::Plot_Current_Mode();
   }
@@ -578,10 +578,10 @@ void Contour_Palette_A(int g) {
 
 void Fill_Contour_Page() {
   Work_Copy& w = Preferences_Work_Copy;
-  K::WDialogPutString(Field_Contour_Title, Preferences.contour_title.trimmed());
+  K::WDialogPutString(Field_Contour_Title, Preferences().contour_title.trimmed());
   K::WDialogPutMenu(Field_Contour_Type, names(Contour_Kind_Names, 5), 5, w.contour_kind);
-  Preferences.contour_levels = std::clamp(Preferences.contour_levels, 3, 50);
-  K::WDialogPutInteger(Field_Contour_Levels, Preferences.contour_levels);
+  Preferences().contour_levels = std::clamp(Preferences().contour_levels, 3, 50);
+  K::WDialogPutInteger(Field_Contour_Levels, Preferences().contour_levels);
   w.contour_granularity = std::clamp(w.contour_granularity, 4, 20) / 4 * 4;
   K::WDialogPutMenu(Field_Granularity, names(Granularity_Names, 5), 5, w.contour_granularity / 4);
   custom_button_states(w.contour_granularity);
@@ -599,7 +599,7 @@ void Set_Surface_Swatches() {
 }
 
 void Fill_Surface_Kind() {
-  K::WDialogPutString(Field_Surface_Title, Preferences.surface_title.trimmed());
+  K::WDialogPutString(Field_Surface_Title, Preferences().surface_title.trimmed());
   K::WDialogPutMenu(Field_Surface_Type, names(Surface_Kind_Names, 4), 4, Preferences_Work_Copy.surface_kind);
 }
 
@@ -609,15 +609,15 @@ void Set_QuickView_Swatches() {
 }
 
 void Fill_Graph3D_Title() {
-  K::WDialogPutString(Field_Graph3D_Title, Preferences.plot3d_title.trimmed());
+  K::WDialogPutString(Field_Graph3D_Title, Preferences().plot3d_title.trimmed());
   // The 3-D plot has one type: its list is shown, never filled.
   K::WDialogFieldState(Field_Graph3D_Type, K::FieldDisabled);
 }
 
 void Fill_Environment_Page() {
   for (const Environment_Text& e : environment_texts()) K::WDialogPutString(e.field, e.target().trimmed());
-  K::WDialogPutCheckBox(Box_Save_Context, Preferences.always_save_context ? 1 : 0);
-  K::WDialogPutCheckBox(Box_Internal_Editor, Preferences.internal_text_editor ? 1 : 0);
+  K::WDialogPutCheckBox(Box_Save_Context, Preferences().always_save_context ? 1 : 0);
+  K::WDialogPutCheckBox(Box_Internal_Editor, Preferences().internal_text_editor ? 1 : 0);
   editor_state();
 }
 
@@ -667,7 +667,7 @@ void Fill_Profile_Rows() {
 void Apply_Profile_Page() {
   for (int r = 1; r <= 12; ++r) {
     const Profile_Style& w = Preferences_Work_Copy.profile_styles(r);
-    Profile_Style& p = Preferences.profile_styles(r);
+    Profile_Style& p = Preferences().profile_styles(r);
     p.marker_type = menu_entry(Profile_Rows[r - 1].marker);
     p.marker_size = spinner(Profile_Rows[r - 1].size, p.marker_size);
     p.line_colour = w.line_colour;
@@ -687,7 +687,7 @@ void Set_Graph2D_Swatches() {
 }
 
 void Fill_Graph2D_Page() {
-  const Plot_Preferences& p = Preferences;
+  const Plot_Preferences& p = Preferences();
   K::WDialogPutString(Field_Title_Single, p.single_plot_title.trimmed());
   K::WDialogPutString(Field_Title_Multi, p.multi_plot_title.trimmed());
   const auto fonts = names(Font_Names, 4);
@@ -707,7 +707,7 @@ void Fill_Graph2D_Page() {
 }
 
 void Apply_Graph2D_Page() {
-  Plot_Preferences& p = Preferences;
+  Plot_Preferences& p = Preferences();
   const Work_Copy& w = Preferences_Work_Copy;
   vx::rt::Text<50> title;
   K::WDialogGetString(Field_Title_Multi, title);
@@ -737,11 +737,11 @@ void Set_PRF_Swatches() {
 void PutFieldSubD_Pref_PRF() {
   namespace P = vanex_profile_store;
   const Work_Copy& w = Preferences_Work_Copy;
-  const Plot_Preferences& p = Preferences;
-  if (P::ProfilePRFpresent) {
-    const int n = P::ProfilePRFactive;
+  const Plot_Preferences& p = Preferences();
+  if (P::Store().ProfilePRFpresent) {
+    const int n = P::Store().ProfilePRFactive;
     if (n == 0) vx::rt::stop("Fault: /vanex_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive=0");
-    if (n > P::nperfiles) vx::rt::stop("Fault: /vanex_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive>nperfiles");
+    if (n > P::Store().nperfiles) vx::rt::stop("Fault: /vanex_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive>nperfiles");
     K::WDialogPutString(Field_PRF_File, P::Info(n).file_name.trimmed());
     char row[16];
     std::snprintf(row, sizeof row, "%5d", Profile_Style_Row(n));
@@ -774,7 +774,7 @@ void PutFieldSubD_Pref_PRF() {
 }
 
 void Apply_PRF_Page() {
-  Plot_Preferences& p = Preferences;
+  Plot_Preferences& p = Preferences();
   const Work_Copy& w = Preferences_Work_Copy;
   p.calculated.marker_style = menu_entry(Field_Ycalc_Marker);
   p.difference.marker_style = menu_entry(Field_Ydif_Marker);
@@ -838,9 +838,9 @@ void Preference_Field_Changed(int field, int active) {
     }
   }
   switch (field) {
-    case Box_Save_Context: Preferences.always_save_context = ticked(field); return;
+    case Box_Save_Context: Preferences().always_save_context = ticked(field); return;
     case Box_Internal_Editor:
-      Preferences.internal_text_editor = ticked(field);
+      Preferences().internal_text_editor = ticked(field);
       editor_state();
       return;
     case Field_All_Line_Style: {

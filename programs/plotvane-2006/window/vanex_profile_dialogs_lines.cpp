@@ -80,7 +80,7 @@ void Register_Spectral_Dialog() {
 }
 
 void Spectral_Line_Settings() {
-  if (P::nperfiles < 1) return;
+  if (P::Store().nperfiles < 1) return;
   K::WInfoError();
   K::WDialogLoad(Dialog_Spectral);
   if (K::WInfoError() != K::ErrNone) return;

@@ -34,7 +34,7 @@ void select_control_file() {
   if (!chosen("Input PCR File (*.pcr)|*.pcr|", "Select PCR file", name)) return;
   const std::size_t dot = name.find_last_of('.');
   if (dot != std::string::npos) name.resize(dot);
-  Sequential_Script_Name = name + (vanex_configuration::OS_Tag == "WIND" ? "_VXseq.bat" : "_VXseq.sh");
+  Sequential_Script_Name = name + (vanex_configuration::State().OS_Tag == "WIND" ? "_VXseq.bat" : "_VXseq.sh");
   K::WDialogSelect(Dialog_Sequential);
   K::WDialogPutString(Field_Seq_Control, name);
 }

@@ -74,24 +74,24 @@ void set_button(int command, bool on) { K::WMenuSetState(command, K::ItemEnabled
 
 // The window's picture made anew at the window's size and selected for drawing.
 void new_picture() {
-  K::IGrSelect(K::TargetWindow, W::Quick_View_Window);
-  const int width = std::max(K::WInfoWindow(W::Quick_View_Window, 1), 1);
-  const int height = std::max(K::WInfoWindow(W::Quick_View_Window, 2), 1);
-  if (W::Quick_View_Bitmap != 0) K::WBitmapDestroy(W::Quick_View_Bitmap);
-  W::Quick_View_Bitmap = 0;
+  K::IGrSelect(K::TargetWindow, W::State().Quick_View_Window);
+  const int width = std::max(K::WInfoWindow(W::State().Quick_View_Window, 1), 1);
+  const int height = std::max(K::WInfoWindow(W::State().Quick_View_Window, 2), 1);
+  if (W::State().Quick_View_Bitmap != 0) K::WBitmapDestroy(W::State().Quick_View_Bitmap);
+  W::State().Quick_View_Bitmap = 0;
   int bitmap = 0;
   K::WBitmapCreate(bitmap, width, height);
-  W::Quick_View_Bitmap = bitmap;
+  W::State().Quick_View_Bitmap = bitmap;
   K::IGrSelect(K::TargetBitmap, bitmap);
 }
 
 void show_picture() {
-  K::IGrSelect(K::TargetWindow, W::Quick_View_Window);
-  if (W::Quick_View_Bitmap != 0) K::WBitmapPut(W::Quick_View_Bitmap);
+  K::IGrSelect(K::TargetWindow, W::State().Quick_View_Window);
+  if (W::State().Quick_View_Bitmap != 0) K::WBitmapPut(W::State().Quick_View_Bitmap);
 }
 
 std::string full_name(const std::string& name) {
-  return vx::rt::trim(QV_Folder.view()) + std::string(1, W::PathSep) + vx::rt::trim(name);
+  return vx::rt::trim(QV_Folder.view()) + std::string(1, W::State().PathSep) + vx::rt::trim(name);
 }
 
 bool read_entry(const std::string& name) {
@@ -112,9 +112,9 @@ void set_full_window() {
 
 // Status parts 1 and 2 for the entry shown.
 void show_entry_status() {
-  K::WindowSelect(W::Quick_View_Window);
+  K::WindowSelect(W::State().Quick_View_Window);
   std::string where = vx::rt::trim(QV_Profile_Info.folder.view());
-  where.append(1, W::PathSep).append(vx::rt::trim(QV_Profile_Info.file_name.view()));
+  where.append(1, W::State().PathSep).append(vx::rt::trim(QV_Profile_Info.file_name.view()));
   where.append(vx::rt::trim(QV_Temperatures[static_cast<std::size_t>(QV_Index - 1)]));
   K::WindowOutStatusBar(1, where);
   const std::string index = vx::rt::sformat("(I3)", QV_Index), count = vx::rt::sformat("(I3)", QV_Count);
@@ -165,7 +165,7 @@ void band(double x2, double y2) {
 }
 
 void select_window_units() {
-  K::IGrSelect(K::TargetWindow, W::Quick_View_Window);
+  K::IGrSelect(K::TargetWindow, W::State().Quick_View_Window);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(U(1), U(2), U(3), U(4));
 }
@@ -192,7 +192,7 @@ void mouse() {
     double x = 0.0, y = 0.0;
     to_data(gx, gy, x, y);
     pointer_inside = x >= Dn(1) && x <= Dn(2) && y >= Dn(3) && y <= Dn(4);
-    K::WindowSelect(W::Quick_View_Window);
+    K::WindowSelect(W::State().Quick_View_Window);
     if (!pointer_inside || QV_Count < 1) {
       K::WindowOutStatusBar(3, "");
       K::WindowOutStatusBar(4, "");
@@ -331,7 +331,7 @@ void step(int by) {
 }
 
 void set_to_main() {
-  const std::string mode = W::Plot_Mode.trimmed();
+  const std::string mode = W::State().Plot_Mode.trimmed();
   if (mode != "single" && mode != "multi" && mode != "none") {
     K::WMessageBox(K::OkOnly, K::StopIcon, 1,
                    "Unable to add profile to main\rwindow in mode 2D contour, 3D, 3D Surf\ror fitting", "Warning");
@@ -345,8 +345,8 @@ void set_to_main() {
     ORVL_GUI_Messages::Show_Error_Message(msg.trimmed());
     return;
   }
-  if (P::ProfilePRFpresent) {
-    const int p = P::ProfilePRFactive;
+  if (P::Store().ProfilePRFpresent) {
+    const int p = P::Store().ProfilePRFactive;
     if (p == 0) vx::rt::stop(Fault_No_Active_Prf);
     std::string text = "The main window contain a PRF profile:";
     text.append("\r\r").append(vx::rt::trim(P::Info(p).file_name.view())).append("\r\r");
@@ -355,7 +355,7 @@ void set_to_main() {
     if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
     P::Copy_Pattern(QV_Pattern, P::Pattern(p));
     P::Copy_Profile_Info(QV_Profile_Info, P::Info(p));
-    W::Show_Calculated(p) = QV_Pattern.ycalc.size() > 0;
+    W::State().Show_Calculated(p) = QV_Pattern.ycalc.size() > 0;
     vanex_window_calls::Plot_ReMake();
     return;
   }
@@ -363,30 +363,30 @@ void set_to_main() {
     ORVL_GUI_Messages::Show_Error_Message(P::Max_Profiles_Message);
     return;
   }
-  const int k = P::nperfiles;
+  const int k = P::Store().nperfiles;
   P::Copy_Pattern(QV_Pattern, P::Pattern(k));
   P::Copy_Profile_Info(QV_Profile_Info, P::Info(k));
-  W::Profile_Shown(k) = true;
-  W::Show_Calculated(k) = QV_Pattern.ycalc.size() > 0;
-  P::ProfilePRFpresent = true;
-  P::ProfilePRFactive = k;
+  W::State().Profile_Shown(k) = true;
+  W::State().Show_Calculated(k) = QV_Pattern.ycalc.size() > 0;
+  P::Store().ProfilePRFpresent = true;
+  P::Store().ProfilePRFactive = k;
   vanex_window_calls::Plot_ReMake();
 }
 
 void close_window(bool requested) {
-  if (requested && W::Plot_Mode.trimmed() == "none") {
+  if (requested && W::State().Plot_Mode.trimmed() == "none") {
     K::WMessageEnable(K::MouseMove, 0);
     K::WMessageEnable(K::MouseButUp, 0);
   }
-  const int handle = W::Quick_View_Window;
+  const int handle = W::State().Quick_View_Window;
   K::WindowSelect(0);
   K::WMenuSetState(Cmd_Open_From_Main, K::ItemEnabled, 1);
-  W::QuickView_Open = false;
+  W::State().QuickView_Open = false;
   dragging = false;
-  if (W::Quick_View_Bitmap != 0) K::WBitmapDestroy(W::Quick_View_Bitmap);
-  W::Quick_View_Bitmap = 0;
+  if (W::State().Quick_View_Bitmap != 0) K::WBitmapDestroy(W::State().Quick_View_Bitmap);
+  W::State().Quick_View_Bitmap = 0;
   // A later child window may get the same number: the loop must not route it here.
-  W::Quick_View_Window = -1;
+  W::State().Quick_View_Window = -1;
   K::WindowCloseChild(handle);
 }
 
@@ -411,7 +411,7 @@ void Open_Quick_View() {
   register_resources();
   int handle = 0;
   K::WindowOpenChild(handle, Window_Title, 400, 300);
-  W::Quick_View_Window = handle;
+  W::State().Quick_View_Window = handle;
   K::WindowSelect(handle);
   K::WMenuToolbar(Toolbar_Quick_View);
   K::WindowStatusBarParts(4, {750, 80, 100, -1});
@@ -430,7 +430,7 @@ void Draw_Quick_View_Prompt() {
   new_picture();
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(0.0, 0.0, 1.0, 1.0);
-  K::IGrBackground(VP::Preferences.quick_view_background);
+  K::IGrBackground(VP::Preferences().quick_view_background);
   K::IGrAreaClear();
   K::IGrColour("black");
   K::IGrCharJustify("C");
@@ -446,8 +446,8 @@ void Draw_Quick_View_Marks(float xmin, float ymin, float xmax, float ymax) {
   const auto& info = QV_Profile_Info;
   const int n = std::clamp(info.n_excl, 0, P::Max_Excluded_Regions);
   if (n > 0) {
-    VP::Preferences.quick_view_working_colour = VP::Preferences.quick_view_foreground;
-    K::IGrColourN(VP::Preferences.quick_view_working_colour);
+    VP::Preferences().quick_view_working_colour = VP::Preferences().quick_view_foreground;
+    K::IGrColourN(VP::Preferences().quick_view_working_colour);
     K::IGrFillPattern(K::FillSolid);
     for (int k = 1; k <= n; ++k) K::IGrRectangle(info.excl_min(k), ymin, info.excl_max(k), ymax);
   }
@@ -456,7 +456,7 @@ void Draw_Quick_View_Marks(float xmin, float ymin, float xmax, float ymax) {
 }
 
 void Plot_Quick_View(float xmin, float xmax, float ymin, float ymax) {
-  const auto& pref = VP::Preferences;
+  const auto& pref = VP::Preferences();
   const auto& pat = QV_Pattern;
   const auto& info = QV_Profile_Info;
   K::WMessageEnable(K::MouseMove, 1);

@@ -39,9 +39,9 @@ namespace {
 void command(int number) { (void)vanex_win_root::Run_Command(number); }
 
 void mouse() {
-  const std::string mode = W::Plot_Mode.trimmed();
+  const std::string mode = W::State().Plot_Mode.trimmed();
   if (mode == "single" || mode == "multi") {
-    switch (W::MoveMode) {
+    switch (W::State().MoveMode) {
       case 0: MouseMovement_graph2d(); break;
       case 1: MouseMovement_DragPlot(); break;
       case 2: MouseMovement_SelExclReg(); break;
@@ -75,11 +75,11 @@ void Ihand_WinRoot() {
 }
 
 void Close_Child_On_Request() {
-  K::WindowSelect(W::Editor_Child);
+  K::WindowSelect(W::State().Editor_Child);
   const bool button_2 = vanex_loop_message::Message_Type == K::PushButton && vanex_loop_message::Message.value1 == 2;
   if (button_2 || vanex_loop_message::Message_Type == K::CloseRequest) {
-    K::WindowCloseChild(W::Editor_Child);
-    W::Editor_Child = -1;
+    K::WindowCloseChild(W::State().Editor_Child);
+    W::State().Editor_Child = -1;
   }
 }
 
@@ -90,7 +90,7 @@ void Clipboard_Dialog_Handler() {
   if (close) {
     K::WDialogSelect(R::Dialog_Clipboard);
     K::WDialogUnload(R::Dialog_Clipboard);
-    W::Clipboard_Loaded = false;
+    W::State().Clipboard_Loaded = false;
   } else if (vanex_loop_message::Message_Type == K::PushButton && vanex_loop_message::Message.value1 == R::Button_Clipboard_Clear) {
     K::WDialogSelect(R::Dialog_Clipboard);
     K::WDialogPutString(R::Field_Clipboard_Text, " ");

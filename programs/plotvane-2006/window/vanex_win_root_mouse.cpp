@@ -36,7 +36,7 @@ float Twotheta_For_Lambda(float two_theta, float lambda_a, float lambda_b) {
 }
 
 void Edit_Peak_Point(float x, float y, bool insert, bool remove) {
-  auto& pl = W::Peak_List;
+  auto& pl = W::State().Peak_List;
   if (insert && !remove) {
     if (pl.n >= W::Max_List_Points) {
       Show_Error_Message(Msg_Peak_Limit);
@@ -54,7 +54,7 @@ void Edit_Peak_Point(float x, float y, bool insert, bool remove) {
     pl.background(pl.n) = b;
     vanex_search::Sort_Points_By_X(pl.pos, pl.intensity, pl.n, &pl.background);
   } else if (remove && !insert) {
-    const float t = 0.01f * (W::Plot_Xmax - W::Plot_Xmin);
+    const float t = 0.01f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
     for (int i = 1; i <= pl.n; ++i) {
       if (x - t < pl.pos(i) && pl.pos(i) < x + t) {
         for (int j = i; j < pl.n; ++j) {
@@ -72,7 +72,7 @@ void Edit_Peak_Point(float x, float y, bool insert, bool remove) {
 }
 
 void Edit_Background_Point(float x, float y, bool insert, bool remove) {
-  auto& bp = W::Background_Points;
+  auto& bp = W::State().Background_Points;
   if (insert && !remove) {
     if (bp.n >= W::Max_List_Points) {
       Show_Error_Message(Msg_Background_Limit);
@@ -83,8 +83,8 @@ void Edit_Background_Point(float x, float y, bool insert, bool remove) {
     bp.y(bp.n) = y;
     vanex_search::Sort_Points_By_X(bp.x, bp.y, bp.n);
   } else if (remove && !insert) {
-    const float tx = 0.01f * (W::Plot_Xmax - W::Plot_Xmin);
-    const float ty = 0.01f * (W::Plot_Ymax - W::Plot_Ymin);
+    const float tx = 0.01f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
+    const float ty = 0.01f * (W::State().Plot_Ymax - W::State().Plot_Ymin);
     for (int i = 1; i <= bp.n; ++i) {
       if (x - tx < bp.x(i) && bp.x(i) < x + tx && y - ty < bp.y(i) && bp.y(i) < y + ty) {
         for (int j = i; j < bp.n; ++j) {
@@ -187,7 +187,7 @@ void read_out(float x, float y) {
   if (inside_drawn(x, y)) {
     Pointer_Inside = true;
     int n = 0;
-    if (P::nperfiles >= 1 && P::Pattern(1).npts >= 1)
+    if (P::Store().nperfiles >= 1 && P::Pattern(1).npts >= 1)
       n = orvl_math_general::locate_r(P::Pattern(1).x, std::min(P::Pattern(1).npts, P::Pattern(1).x.size()), x);
     K::WindowOutStatusBar(2, " N= " + trimmed_right(vx::rt::sformat("(i6)", n)));
     read_out_xy(x, y);
@@ -216,9 +216,9 @@ void spectral_lines(float gx, float gy) {
   to_plot(gx, gy, x, y);
   const auto& d = G::Drawn_Window;
   const auto& pat = P::Pattern(1);
-  const float lambda1 = P::nperfiles >= 1 ? pat.x_conversion(1) : 0.0f;
-  const float lambda2 = P::nperfiles >= 1 ? pat.x_conversion(2) : 0.0f;
-  const float kbeta = P::nperfiles >= 1 ? pat.x_conversion(4) : 0.0f;
+  const float lambda1 = P::Store().nperfiles >= 1 ? pat.x_conversion(1) : 0.0f;
+  const float lambda2 = P::Store().nperfiles >= 1 ? pat.x_conversion(2) : 0.0f;
+  const float kbeta = P::Store().nperfiles >= 1 ? pat.x_conversion(4) : 0.0f;
   struct Line {
     const char* colour;
     float lambda;
@@ -230,7 +230,7 @@ void spectral_lines(float gx, float gy) {
   K::IGrLineWidth(1);
   K::IGrPlotMode(K::DrawExclusiveOr);
   for (int k = 1; k <= 4; ++k) {
-    if (W::Spectral_Line_Shown(k) != 1) continue;
+    if (W::State().Spectral_Line_Shown(k) != 1) continue;
     // Without a positive wavelength there is no such line (K-alpha1 is the pointer itself).
     if (k > 1 && (!(lambda1 > 0.0f) || !(lines[k - 1].lambda > 0.0f))) continue;
     const float xl = k == 1 ? x : Twotheta_For_Lambda(x, lambda1, lines[k - 1].lambda);
@@ -253,9 +253,9 @@ void show_search(const Found_Refl_Record& r, bool prf, float x, float y) {
   for (int k = 1; k <= r.count; ++k) {
     numbers(k) = r.numbers(k);
     if (prf) {
-      labels(k) = P::Info(P::ProfilePRFactive).refl_label(r.numbers(k)).view();
+      labels(k) = P::Info(P::Store().ProfilePRFactive).refl_label(r.numbers(k)).view();
     } else {
-      labels(k) = W::HKL_Marks(r.numbers(k)).label.view();
+      labels(k) = W::State().HKL_Marks(r.numbers(k)).label.view();
     }
   }
   vanex_window_calls::Refresh_Plot_Window();
@@ -272,7 +272,7 @@ void show_search(const Found_Refl_Record& r, bool prf, float x, float y) {
 }
 
 bool live_prf() {
-  return vanex_preferences::Preferences.live_reflexions && P::ProfilePRFpresent && W::Show_Reflexions;
+  return vanex_preferences::Preferences().live_reflexions && P::Store().ProfilePRFpresent && W::State().Show_Reflexions;
 }
 
 void live_reflections(float x, float y) {
@@ -280,7 +280,7 @@ void live_reflections(float x, float y) {
     Search_PRF_Refl(x, y, Found_Refl);
     show_search(Found_Refl, true, x, y);
   }
-  if (vanex_hkl_gen::Tool.active && W::N_HKL_Marks >= 1) {
+  if (vanex_hkl_gen::Tool.active && W::State().N_HKL_Marks >= 1) {
     Found_Refl_Record hkl;
     Search_HKLGen_Refl(x, y, hkl);
     show_search(hkl, false, x, y);
@@ -288,10 +288,10 @@ void live_reflections(float x, float y) {
 }
 
 void click_in_plot(float x0, float y0, bool multi) {
-  if (!vanex_preferences::Preferences.live_reflexions) {
-    if (W::Main_Window_Bitmap != 0) K::WBitmapPut(W::Main_Window_Bitmap);
-  } else if (!P::ProfilePRFpresent || !W::Show_Reflexions) {
-    vanex_window_calls::plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+  if (!vanex_preferences::Preferences().live_reflexions) {
+    if (W::State().Main_Window_Bitmap != 0) K::WBitmapPut(W::State().Main_Window_Bitmap);
+  } else if (!P::Store().ProfilePRFpresent || !W::State().Show_Reflexions) {
+    vanex_window_calls::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
   } else if (Found_Refl.count >= 1) {
     Copy_Refl_To_Clipboard(Found_Refl.count, Found_Refl.numbers);
   }
@@ -304,16 +304,16 @@ void click_in_plot(float x0, float y0, bool multi) {
 
 void click_in_calculation(float x0, float y0) {
   if (Pointer_Inside) {
-    switch (W::Tool_State) {
+    switch (W::State().Tool_State) {
       case 1: {
         const std::string var =
-            P::nperfiles >= 1 ? ORVL_Text_Tools::Lower_Case_Copy(P::Pattern(1).scat_var.trimmed()) : std::string();
+            P::Store().nperfiles >= 1 ? ORVL_Text_Tools::Lower_Case_Copy(P::Pattern(1).scat_var.trimmed()) : std::string();
         if (var == "2theta") Select_Fitting_Peaks(x0, y0, false);
         if (var == "tof") Select_Fitting_Peaks(x0, y0, true);
         break;
       }
-      case 2: Edit_Peak_Point(x0, y0, W::Peak_Insert_Mode, W::Peak_Delete_Mode); break;
-      case 3: Edit_Background_Point(x0, y0, W::Background_Insert_Mode, W::Background_Delete_Mode); break;
+      case 2: Edit_Peak_Point(x0, y0, W::State().Peak_Insert_Mode, W::State().Peak_Delete_Mode); break;
+      case 3: Edit_Background_Point(x0, y0, W::State().Background_Insert_Mode, W::State().Background_Delete_Mode); break;
       default: break;
     }
   }
@@ -326,7 +326,7 @@ void left_press(float gx, float gy) {
   Press_Point(1) = Last_Point(1) = gx;
   Press_Point(2) = Last_Point(2) = gy;
   select_window_units();
-  Lines_Drawn = W::Spectral_Lines_On;
+  Lines_Drawn = W::State().Spectral_Lines_On;
   if (Lines_Drawn) {
     spectral_lines(gx, gy);
   } else {
@@ -351,21 +351,21 @@ void left_release(float gx, float gy) {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   to_plot(Press_Point(1), Press_Point(2), x0, y0);
   to_plot(gx, gy, x1, y1);
-  const std::string mode = W::Plot_Mode.trimmed();
+  const std::string mode = W::State().Plot_Mode.trimmed();
   if (std::fabs(x0 - x1) > 0.002f) {
-    W::Plot_Xmin = std::min(x0, x1);
-    W::Plot_Xmax = std::max(x0, x1);
-    W::Plot_Ymin = std::min(y0, y1);
-    W::Plot_Ymax = std::max(y0, y1);
-    vanex_window_calls::plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+    W::State().Plot_Xmin = std::min(x0, x1);
+    W::State().Plot_Xmax = std::max(x0, x1);
+    W::State().Plot_Ymin = std::min(y0, y1);
+    W::State().Plot_Ymax = std::max(y0, y1);
+    vanex_window_calls::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
     if (mode == "calculation") vanex_window_calls::Plot_Current_Mode();
     return;
   }
   const auto& d = G::Drawn_Window;
-  W::Plot_Xmin = d(1);
-  W::Plot_Xmax = d(2);
-  W::Plot_Ymin = d(3);
-  W::Plot_Ymax = d(4);
+  W::State().Plot_Xmin = d(1);
+  W::State().Plot_Xmax = d(2);
+  W::State().Plot_Ymin = d(3);
+  W::State().Plot_Ymax = d(4);
   if (mode == "single" || mode == "multi") {
     click_in_plot(x0, y0, mode == "multi");
   } else if (mode == "calculation") {
@@ -421,12 +421,12 @@ void MouseMovement_graph2d() {
     if (m.value1 == K::LeftButton) {
       R::left_press(gx, gy);
     } else if (m.value1 == K::RightButton) {
-      if (W::Plot_Mode.trimmed() == "calculation") {
+      if (W::State().Plot_Mode.trimmed() == "calculation") {
         const float d = 0.05f * (G::Ymax_Data - G::Ymin_Data);
-        W::Plot_Ymin = G::Ymin_Data - d;
-        W::Plot_Ymax = G::Ymax_Data + d;
-        W::Plot_Xmin = G::Xmin_Data;
-        W::Plot_Xmax = G::Xmax_Data;
+        W::State().Plot_Ymin = G::Ymin_Data - d;
+        W::State().Plot_Ymax = G::Ymax_Data + d;
+        W::State().Plot_Xmin = G::Xmin_Data;
+        W::State().Plot_Xmax = G::Xmax_Data;
         Plot_Current_Mode();
       } else {
         Plot_ReMake();

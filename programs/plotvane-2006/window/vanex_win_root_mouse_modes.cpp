@@ -40,15 +40,15 @@ void message_kind(bool dragging, int& kind, int& button) {
 }
 
 bool in_2d_mode() {
-  const std::string mode = W::Plot_Mode.trimmed();
+  const std::string mode = W::State().Plot_Mode.trimmed();
   return mode == "single" || mode == "multi";
 }
 
-bool selected(int i) { return i <= W::Selected_Profiles.size() && W::Selected_Profiles(i) == 1; }
+bool selected(int i) { return i <= W::State().Selected_Profiles.size() && W::State().Selected_Profiles(i) == 1; }
 
 std::string selected_names() {
   std::string s;
-  for (int i = 1; i <= P::nperfiles; ++i)
+  for (int i = 1; i <= P::Store().nperfiles; ++i)
     if (selected(i)) s.append(P::Info(i).file_name.trimmed()).append("\r");
   return s;
 }
@@ -68,7 +68,7 @@ inline constexpr int Cmd_Drag_On = 40105;
 inline constexpr int Cmd_Select_Excluded = 40110;
 
 bool strictly_in_view(float x, float y) {
-  return W::Plot_Xmin < x && x < W::Plot_Xmax && W::Plot_Ymin < y && y < W::Plot_Ymax;
+  return W::State().Plot_Xmin < x && x < W::State().Plot_Xmax && W::State().Plot_Ymin < y && y < W::State().Plot_Ymax;
 }
 
 // ---- mode 1 ----
@@ -112,12 +112,12 @@ void end_excluded_mode() {
   Band.state = 0;
   K::WMenuSetState(Cmd_Select_Excluded, K::ItemEnabled, 1);
   K::WMessageEnable(K::MouseButUp, 0);
-  W::MoveMode = 0;
+  W::State().MoveMode = 0;
   K::IGrPlotMode(K::DrawNormal);
 }
 
 void store_excluded_region(float x0, float x1) {
-  if (P::nperfiles == 1) {
+  if (P::Store().nperfiles == 1) {
     auto& info = P::Info(1);
     if (info.n_excl < P::Max_Excluded_Regions) {
       ++info.n_excl;
@@ -128,7 +128,7 @@ void store_excluded_region(float x0, float x1) {
       m.append(info.file_name.trimmed()).append("has too much number of Excluded Regions");
       ORVL_GUI_Messages::Show_Error_Message(m);
     }
-  } else if (P::nperfiles > 1) {
+  } else if (P::Store().nperfiles > 1) {
     int ierr = 0;
     std::string message;
     vanex_dialogs::Insert_Excluded_Region(x0, x1, ierr, message);
@@ -199,7 +199,7 @@ void MouseMovement_DragPlot() {
       s.y = y;
     }
   } else if (vanex_loop_message::Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
-    W::MoveMode = 0;
+    W::State().MoveMode = 0;
     s.dragging = false;
     K::WCursorShape(K::CursorArrow);
     K::WMenuSetState(R::Cmd_Drag_Off, K::ItemEnabled, 0);
@@ -215,10 +215,10 @@ void MouseMovement_DragPlot() {
     }
     if (s.dragging && R::strictly_in_view(x, y)) {
       const float dx = (s.x - x) / 2.0f, dy = (s.y - y) / 2.0f;
-      W::Plot_Xmin += dx;
-      W::Plot_Xmax += dx;
-      W::Plot_Ymin += dy;
-      W::Plot_Ymax += dy;
+      W::State().Plot_Xmin += dx;
+      W::State().Plot_Xmax += dx;
+      W::State().Plot_Ymin += dy;
+      W::State().Plot_Ymax += dy;
       Plot_Current_Mode();
     }
     s.x = x;
@@ -272,7 +272,7 @@ void MouseMovement_SelExclReg() {
     M::to_plot(b.edge1, gy, x0, ignored);
     M::to_plot(b.edge2, gy, x1, ignored);
     R::store_excluded_region(x0, x1);
-    if (vanex_preferences::Preferences.ignore_excluded_at_sides) {
+    if (vanex_preferences::Preferences().ignore_excluded_at_sides) {
       Plot_ReMake();
     } else {
       Plot_Current_Mode();
@@ -305,7 +305,7 @@ void MouseMovement_OffsetAlign() {
       s.cx = gx;
       s.cy = gy;
       if (!s.inside) {
-        M::to_graphics_of_plot(std::clamp(x, W::Plot_Xmin, W::Plot_Xmax), std::clamp(y, W::Plot_Ymin, W::Plot_Ymax), s.cx,
+        M::to_graphics_of_plot(std::clamp(x, W::State().Plot_Xmin, W::State().Plot_Xmax), std::clamp(y, W::State().Plot_Ymin, W::State().Plot_Ymax), s.cx,
                                s.cy);
       }
       R::offset_arrow();
@@ -321,7 +321,7 @@ void MouseMovement_OffsetAlign() {
   } else if (kind == K::MouseButDown && button == K::RightButton) {
     const bool shown = s.drag == 1;
     s.drag = 0;
-    W::MoveMode = 0;
+    W::State().MoveMode = 0;
     K::WMessageEnable(K::MouseButUp, 0);
     K::IGrPlotMode(K::DrawNormal);
     if (shown) Refresh_Plot_Window();
@@ -329,7 +329,7 @@ void MouseMovement_OffsetAlign() {
     M::select_window_units();
     R::offset_arrow();
     s.drag = 0;
-    W::MoveMode = 0;
+    W::State().MoveMode = 0;
     K::WMessageEnable(K::MouseButUp, 0);
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     M::to_plot(s.sx, s.sy, x0, y0);
@@ -339,7 +339,7 @@ void MouseMovement_OffsetAlign() {
     text.append(M::trimmed_both(vx::rt::sformat("(f8.3)", dx))).append(" , ");
     text.append(M::trimmed_both(vx::rt::sformat("(f8.1)", dy))).append("\r").append(M::selected_names());
     if (M::confirmed(text)) {
-      for (int i = 1; i <= P::nperfiles; ++i)
+      for (int i = 1; i <= P::Store().nperfiles; ++i)
         if (M::selected(i)) R::shift_profile(i, dx, dy);
     }
     Plot_Current_Mode();

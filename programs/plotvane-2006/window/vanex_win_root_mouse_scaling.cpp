@@ -74,7 +74,7 @@ std::string text_of(char axis, const char* what) { return std::string("Select ")
 
 void end_scaling(const Axis& a) {
   a.s.drag = 0;
-  W::MoveMode = 0;
+  W::State().MoveMode = 0;
   a.s.reference_chosen = false;
   K::WindowOutStatusBar(1, " ");
   K::WMessageEnable(K::MouseButUp, 0);
@@ -134,7 +134,7 @@ void scaling_move(const Axis& a, float gx, float gy, double fx, double fy) {
     }
   };
   if (!s.inside) {
-    p = a.x_axis ? std::clamp(p, W::Plot_Xmin, W::Plot_Xmax) : std::clamp(p, W::Plot_Ymin, W::Plot_Ymax);
+    p = a.x_axis ? std::clamp(p, W::State().Plot_Xmin, W::State().Plot_Xmax) : std::clamp(p, W::State().Plot_Ymin, W::State().Plot_Ymax);
     set_current(p);
   }
   const std::string axis(1, a.name);
@@ -238,7 +238,7 @@ void scaling_left_release(const Axis& a, float gx, float gy) {
   std::string text = "The following profiles will be scaling at " + axis + " according\r";
   text.append("to following equation: ").append(trimmed_right(equation)).append("\r").append(selected_names());
   if (confirmed(text) && std::isfinite(f)) {
-    for (int i = 1; i <= P::nperfiles; ++i)
+    for (int i = 1; i <= P::Store().nperfiles; ++i)
       if (selected(i)) scale_profile(a, i, f);
   }
   WC::Plot_Current_Mode();

@@ -86,8 +86,8 @@ int nearest_profile(float y) { return static_cast<int>(std::floor(std::clamp(y, 
 
 // The drawn view and profile range back, as for a click.
 void drawn_view_back() {
-  W::Plot_Xmin = G::Drawn_Window(1);
-  W::Plot_Xmax = G::Drawn_Window(2);
+  W::State().Plot_Xmin = G::Drawn_Window(1);
+  W::State().Plot_Xmax = G::Drawn_Window(2);
   G::Pattern_First = G::Drawn_First;
   G::Pattern_Last = G::Drawn_Last;
 }
@@ -95,12 +95,12 @@ void drawn_view_back() {
 void rebuild_contour() {
   bool failed = false;
   vx::rt::Text<100> message;
-  G::Make_Grid_Data(W::Plot_Xmin, W::Plot_Xmax, G::Pattern_First, G::Pattern_Last, failed, message);
+  G::Make_Grid_Data(W::State().Plot_Xmin, W::State().Plot_Xmax, G::Pattern_First, G::Pattern_Last, failed, message);
   if (failed) {
     ORVL_GUI_Messages::Show_Error_Message("ERROR: " + message.trimmed());
     drawn_view_back();
   }
-  G::plot_graph2dcontour(W::Plot_Xmin, W::Plot_Xmax, G::Pattern_First, G::Pattern_Last);
+  G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::Pattern_First, G::Pattern_Last);
 }
 
 void contour_release(float gx, float gy) {
@@ -114,9 +114,9 @@ void contour_release(float gx, float gy) {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   contour_to_plot(s.sx, s.sy, x0, y0);
   contour_to_plot(s.cx, s.cy, x1, y1);
-  const int n = P::nperfiles;
-  W::Plot_Xmin = std::min(x0, x1);
-  W::Plot_Xmax = std::max(x0, x1);
+  const int n = P::Store().nperfiles;
+  W::State().Plot_Xmin = std::min(x0, x1);
+  W::State().Plot_Xmax = std::max(x0, x1);
   const float ylow = std::min(y0, y1), yhigh = std::max(y0, y1);
   if (G::Grid_Y_Label.sub(1, 4) == "Patt") {
     G::Pattern_First = nearest_profile(ylow);
@@ -131,31 +131,31 @@ void contour_release(float gx, float gy) {
   }
   if (std::fabs(x0 - x1) <= 0.02f) {
     drawn_view_back();
-    G::plot_graph2dcontour(W::Plot_Xmin, W::Plot_Xmax, G::Pattern_First, G::Pattern_Last);
+    G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::Pattern_First, G::Pattern_Last);
     return;
   }
   G::Pattern_First = std::max(G::Pattern_First, 1);
   G::Pattern_Last = std::min(G::Pattern_Last, n);
-  W::Plot_Xmin = std::max(W::Plot_Xmin, G::Drawn_Window(1));
-  W::Plot_Xmax = std::min(W::Plot_Xmax, G::Drawn_Window(2));
+  W::State().Plot_Xmin = std::max(W::State().Plot_Xmin, G::Drawn_Window(1));
+  W::State().Plot_Xmax = std::min(W::State().Plot_Xmax, G::Drawn_Window(2));
   rebuild_contour();
 }
 
 void contour_full_view() {
-  const int n = P::nperfiles;
+  const int n = P::Store().nperfiles;
   G::Reset_X_Limits();
   bool failed = false;
   vx::rt::Text<100> message;
   G::Make_Grid_Data(G::Xmin_Data, G::Xmax_Data, 1, n, failed, message);
   if (!failed) {
-    W::Plot_Xmin = G::Xmin_Data;
-    W::Plot_Xmax = G::Xmax_Data;
+    W::State().Plot_Xmin = G::Xmin_Data;
+    W::State().Plot_Xmax = G::Xmax_Data;
     G::Pattern_First = 1;
     G::Pattern_Last = n;
   } else {
     ORVL_GUI_Messages::Show_Error_Message("ERROR: " + message.trimmed());
   }
-  G::plot_graph2dcontour(W::Plot_Xmin, W::Plot_Xmax, 1, n);
+  G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, 1, n);
 }
 
 }  // namespace
@@ -172,7 +172,7 @@ namespace M = vanex_win_root::mouse;
 
 void MouseMovement_graph2dcontour() {
   vanex_plot_pending::Note("MouseMovement_graph2dcontour");
-  if (W::Plot_Mode.trimmed() != "graph2dcontour") vx::rt::stop("Fault : /vanex_graphics/MouseMovement_graph2dcontour/013");
+  if (W::State().Plot_Mode.trimmed() != "graph2dcontour") vx::rt::stop("Fault : /vanex_graphics/MouseMovement_graph2dcontour/013");
   double ux1 = 0, uy1 = 0, ux2 = 0, uy2 = 0;
   // Before the first map there is no range to convert the pointer through.
   if (!R::contour_units(ux1, uy1, ux2, uy2)) return;
@@ -182,7 +182,7 @@ void MouseMovement_graph2dcontour() {
   M::to_graphics(m.gx, m.gy, gx, gy);
   R::contour_to_plot(gx, gy, x, y);
   if (vanex_loop_message::Message_Type == K::MouseMove) {
-    s.inside = G::Drawn_Window(1) <= x && x <= G::Drawn_Window(2) && 1.0f <= y && y <= static_cast<float>(P::nperfiles);
+    s.inside = G::Drawn_Window(1) <= x && x <= G::Drawn_Window(2) && 1.0f <= y && y <= static_cast<float>(P::Store().nperfiles);
     if (s.inside) {
       K::WindowOutStatusBar(3, " X= " + M::trimmed_right(vx::rt::sformat("(f12.4)", x)));
       K::WindowOutStatusBar(4, " Pattern: " + M::trimmed_right(vx::rt::sformat("(i3)", R::nearest_profile(y))));
@@ -249,10 +249,10 @@ void MouseMovement_graph3d() {
     K::WindowOutStatusBar(4, " Elevation : " + M::trimmed_right(vx::rt::sformat("(f8.2)", G::View_Elevation)));
     s.gx = gx;
     s.gy = gy;
-    if (W::Plot_Mode.trimmed() == "graph3d") {
-      G::Draw_Graph3D(P::nperfiles, G::Xmin_Data, G::Xmax_Data, G::Ymin_Data, G::Ymax_Data, G::View_Rotation,
+    if (W::State().Plot_Mode.trimmed() == "graph3d") {
+      G::Draw_Graph3D(P::Store().nperfiles, G::Xmin_Data, G::Xmax_Data, G::Ymin_Data, G::Ymax_Data, G::View_Rotation,
                       G::View_Elevation);
-    } else if (W::Plot_Mode.trimmed() == "graph3dsurf") {
+    } else if (W::State().Plot_Mode.trimmed() == "graph3dsurf") {
       G::Draw_Surface3D(G::View_Rotation, G::View_Elevation);
     }
   }

@@ -229,7 +229,7 @@ void Set_Resource_States() {
 std::string Folder_File_Path() {
   const std::string folder = vanex_configuration::Settings_Folder();
   if (folder.empty()) return "";
-  return folder + vanex_shared_state::PathSep + "plotvane.dir";
+  return folder + vanex_shared_state::State().PathSep + "plotvane.dir";
 }
 
 bool Save_Working_Folder(std::string_view folder) {

@@ -40,21 +40,21 @@ void job_with(int np, int nb) {
   }
   F::Job.asym = {0.02f, 0.03f};
   F::Job.asym_flag = {1, 0};
-  W::Peak_List.n = np;
+  W::State().Peak_List.n = np;
   for (int k = 1; k <= np; ++k) {
-    W::Peak_List.pos(k) = 20.0f + 2.0f * static_cast<float>(k);
-    W::Peak_List.intensity(k) = 1000.0f;
-    W::Peak_List.background(k) = 10.0f + static_cast<float>(k);
+    W::State().Peak_List.pos(k) = 20.0f + 2.0f * static_cast<float>(k);
+    W::State().Peak_List.intensity(k) = 1000.0f;
+    W::State().Peak_List.background(k) = 10.0f + static_cast<float>(k);
     F::Fit_Peak& p = F::Job.peaks(k);
-    p.pos = W::Peak_List.pos(k);
+    p.pos = W::State().Peak_List.pos(k);
     p.intensity = 1000.0f;
     p.shift_sigma = 0.1f;
     p.shift_eta = 0.01f * static_cast<float>(k);
   }
-  W::Background_Points.n = nb;
+  W::State().Background_Points.n = nb;
   for (int j = 1; j <= nb; ++j) {
-    W::Background_Points.x(j) = 18.0f + 3.0f * static_cast<float>(j - 1);
-    W::Background_Points.y(j) = 5.0f + static_cast<float>(j);
+    W::State().Background_Points.x(j) = 18.0f + 3.0f * static_cast<float>(j - 1);
+    W::State().Background_Points.y(j) = 5.0f + static_cast<float>(j);
     F::Job.bkg_flag(j) = 1;
   }
 }
@@ -164,10 +164,10 @@ TEST(VanexCwDialog, BackgroundListRebuilt) {
     const int n = static_cast<int>(c.x.size());
     EXPECT_EQ(rows, n);
     EXPECT_EQ(F::Job.n_ba, n);
-    ASSERT_EQ(W::Background_Points.n, n);
+    ASSERT_EQ(W::State().Background_Points.n, n);
     for (int j = 1; j <= n; ++j) {
-      EXPECT_FLOAT_EQ(W::Background_Points.x(j), c.x[static_cast<size_t>(j - 1)]);
-      EXPECT_FLOAT_EQ(W::Background_Points.y(j), c.y[static_cast<size_t>(j - 1)]);
+      EXPECT_FLOAT_EQ(W::State().Background_Points.x(j), c.x[static_cast<size_t>(j - 1)]);
+      EXPECT_FLOAT_EQ(W::State().Background_Points.y(j), c.y[static_cast<size_t>(j - 1)]);
     }
   }
 }
@@ -254,7 +254,7 @@ TEST(VanexCwDialog, AcceptFillsTheJobAndTheVector) {
     EXPECT_FLOAT_EQ(job.lambda_ratio, one_wave ? 1.0f : 1.5444f / 1.5406f);
     EXPECT_EQ(job.peaks(2).use, 0);
     EXPECT_FLOAT_EQ(job.peaks(2).shift_eta, 0.5f) << "the unused record keeps its values";
-    EXPECT_FLOAT_EQ(W::Background_Points.y(4), 77.0f);
+    EXPECT_FLOAT_EQ(W::State().Background_Points.y(4), 77.0f);
     struct Entry {
       int i;
       float value;
@@ -325,7 +325,7 @@ TEST(VanexCwDialog, CellsWithoutNumbers) {
               }),
               c.status);
     EXPECT_EQ(T::last_box().text, c.message);
-    EXPECT_FLOAT_EQ(W::Background_Points.y(4), 55.5f) << "the background rows are read first";
+    EXPECT_FLOAT_EQ(W::State().Background_Points.y(4), 55.5f) << "the background rows are read first";
     EXPECT_FLOAT_EQ(F::Fit_Vector.value(13), 55.5f);
     if (c.grid == C::Grid_Background) {
       EXPECT_EQ(F::Job.bkg_flag(c.row), 0);

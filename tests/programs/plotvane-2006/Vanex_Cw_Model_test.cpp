@@ -30,13 +30,13 @@ void load(const Model& md) {
   F::Job.n_ba = static_cast<int>(md.bkg.size());
   F::Job.Jobt = md.jobt;
   F::Job.lambda_ratio = md.lambda_ratio;
-  W::Background_Points.n = F::Job.n_ba;
+  W::State().Background_Points.n = F::Job.n_ba;
   auto& v = F::Fit_Vector;
   v = {};
   int i = 0;
   for (float g : md.glb) v.value(++i) = g;
   for (size_t j = 0; j < md.bkg.size(); ++j) {
-    W::Background_Points.x(static_cast<int>(j) + 1) = md.bkg[j].first;
+    W::State().Background_Points.x(static_cast<int>(j) + 1) = md.bkg[j].first;
     v.value(++i) = md.bkg[j].second;
   }
   for (const auto& p : md.peaks)

@@ -23,13 +23,13 @@ namespace ST = vanex_search_test;
 
 void fresh() {
   fresh_window();
-  S::peak_threshold = 0.02f;
-  S::shoulder_threshold = 2.0f;
-  S::bkg_threshold = 0.05f;
-  S::Iterations = 3;
-  W::Peak_Type = 1;
-  W::Peak_List = {};
-  W::Background_Points = {};
+  S::State().peak_threshold = 0.02f;
+  S::State().shoulder_threshold = 2.0f;
+  S::State().bkg_threshold = 0.05f;
+  S::State().Iterations = 3;
+  W::State().Peak_Type = 1;
+  W::State().Peak_List = {};
+  W::State().Background_Points = {};
   F::Reset_Fit_Job();
   F::Job.Lambda1 = F::Job.Lambda2 = F::Job.ratio = 9.0f;
 }
@@ -39,9 +39,9 @@ void profile(const std::vector<ST::Line>& lines, const char* scat_var = "2theta"
   ST::make_pattern(P::Pattern(1), 4501, 10.0, 0.02, lines);
   P::Pattern(1).scat_var = scat_var;
   P::Pattern(1).x_conversion(1) = 1.3f;
-  P::nperfiles = 1;
-  W::Plot_Xmin = lo;
-  W::Plot_Xmax = hi;
+  P::Store().nperfiles = 1;
+  W::State().Plot_Xmin = lo;
+  W::State().Plot_Xmax = hi;
 }
 
 // y of the last point at or below x, found by walking (1 below the first point).
@@ -53,12 +53,12 @@ float y_below(float x) {
 }
 
 void give_peaks(const std::vector<ST::Line>& lines, float background = 100.0f) {
-  W::Peak_List.n = static_cast<int>(lines.size());
-  for (int k = 1; k <= W::Peak_List.n; ++k) {
+  W::State().Peak_List.n = static_cast<int>(lines.size());
+  for (int k = 1; k <= W::State().Peak_List.n; ++k) {
     const ST::Line& l = lines[static_cast<size_t>(k - 1)];
-    W::Peak_List.pos(k) = static_cast<float>(l.pos);
-    W::Peak_List.intensity(k) = static_cast<float>(background + l.height);
-    W::Peak_List.background(k) = background;
+    W::State().Peak_List.pos(k) = static_cast<float>(l.pos);
+    W::State().Peak_List.intensity(k) = static_cast<float>(background + l.height);
+    W::State().Peak_List.background(k) = background;
   }
 }
 
@@ -81,10 +81,10 @@ TEST(VanexFitStart, RangeFromThePlotLimitsOrTheBackgroundLine) {
     fresh();
     profile(Three, "2theta", c.lo, c.hi);
     give_peaks(Three);
-    W::Background_Points.n = static_cast<int>(c.line.size());
-    for (int i = 1; i <= W::Background_Points.n; ++i) {
-      W::Background_Points.x(i) = c.line[static_cast<size_t>(i - 1)];
-      W::Background_Points.y(i) = 7.0f;
+    W::State().Background_Points.n = static_cast<int>(c.line.size());
+    for (int i = 1; i <= W::State().Background_Points.n; ++i) {
+      W::State().Background_Points.x(i) = c.line[static_cast<size_t>(i - 1)];
+      W::State().Background_Points.y(i) = 7.0f;
     }
     FS::Start_Profile_Fitting();
     EXPECT_TRUE(F::Job.ini_set);
@@ -94,14 +94,14 @@ TEST(VanexFitStart, RangeFromThePlotLimitsOrTheBackgroundLine) {
     if (c.line.empty()) {
       EXPECT_EQ(F::Job.y_ini, y_below(c.lo));
       EXPECT_EQ(F::Job.y_fin, y_below(c.hi));
-      ASSERT_EQ(W::Background_Points.n, 2);
-      EXPECT_EQ(W::Background_Points.x(1), c.x_ini);
-      EXPECT_EQ(W::Background_Points.y(1), F::Job.y_ini);
-      EXPECT_EQ(W::Background_Points.x(2), c.x_fin);
-      EXPECT_EQ(W::Background_Points.y(2), F::Job.y_fin);
+      ASSERT_EQ(W::State().Background_Points.n, 2);
+      EXPECT_EQ(W::State().Background_Points.x(1), c.x_ini);
+      EXPECT_EQ(W::State().Background_Points.y(1), F::Job.y_ini);
+      EXPECT_EQ(W::State().Background_Points.x(2), c.x_fin);
+      EXPECT_EQ(W::State().Background_Points.y(2), F::Job.y_fin);
     } else {
       EXPECT_EQ(F::Job.y_ini, 7.0f);
-      EXPECT_EQ(W::Background_Points.n, 3) << "the list is not changed";
+      EXPECT_EQ(W::State().Background_Points.n, 3) << "the list is not changed";
     }
     EXPECT_EQ(F::Job.n_peak, 3);
     EXPECT_EQ(F::Job.Lambda1, 9.0f) << "the wavelengths change on the search's path only";
@@ -183,16 +183,16 @@ TEST(VanexFitStart, WidthFillIn) {
 TEST(VanexFitStart, PeakListOfMoreThan300IsCut) {
   fresh();
   profile(Three, "distance");
-  W::Peak_List.n = 350;
+  W::State().Peak_List.n = 350;
   for (int k = 1; k <= 300; ++k) {
-    W::Peak_List.pos(k) = 20.0f + 0.1f * static_cast<float>(k);
-    W::Peak_List.intensity(k) = 200.0f;
+    W::State().Peak_List.pos(k) = 20.0f + 0.1f * static_cast<float>(k);
+    W::State().Peak_List.intensity(k) = 200.0f;
   }
   FS::Start_Profile_Fitting();
   EXPECT_EQ(K::test::last_box().text, "The maximum number of peaks to fit was reached!");
-  EXPECT_EQ(W::Peak_List.n, 300);
+  EXPECT_EQ(W::State().Peak_List.n, 300);
   EXPECT_EQ(F::Job.n_peak, 300);
-  EXPECT_EQ(F::Job.peaks(300).pos, W::Peak_List.pos(300));
+  EXPECT_EQ(F::Job.peaks(300).pos, W::State().Peak_List.pos(300));
 }
 
 // An empty peak list: the search through dialog 148.
@@ -209,10 +209,10 @@ TEST(VanexFitStart, SearchThroughDialog148) {
   FS::Start_Profile_Fitting();
   EXPECT_EQ(K::test::last_box().text, "");
   EXPECT_EQ(F::Job.x_ini, 20.0f);
-  EXPECT_EQ(W::Background_Points.n, 2);
+  EXPECT_EQ(W::State().Background_Points.n, 2);
   EXPECT_EQ(F::Job.n_peak, 5);
   EXPECT_EQ(F::Job.Lambda1, 9.0f);
-  EXPECT_EQ(W::Peak_Type, 1);
+  EXPECT_EQ(W::State().Peak_Type, 1);
 
   // 12 lines found with the Cu doublets chosen: the wavelengths, the list and the job with widths.
   fresh();
@@ -227,7 +227,7 @@ TEST(VanexFitStart, SearchThroughDialog148) {
   EXPECT_EQ(F::Job.Lambda1, 1.540599f);
   EXPECT_EQ(F::Job.Lambda2, 1.54439f);
   EXPECT_EQ(F::Job.ratio, 0.5f);
-  ASSERT_EQ(W::Peak_List.n, 12);
+  ASSERT_EQ(W::State().Peak_List.n, 12);
   ASSERT_EQ(F::Job.n_peak, 12);
   for (int k = 1; k <= 12; ++k) {
     const ST::Line& l = twelve[static_cast<size_t>(k - 1)];
@@ -247,7 +247,7 @@ TEST(VanexFitStart, SearchThroughDialog148) {
   FS::Start_Profile_Fitting();
   EXPECT_EQ(K::test::last_box().title, "Error Message");
   EXPECT_EQ(K::test::last_box().text, " ! No peak detected !");
-  EXPECT_EQ(W::Peak_List.n, 0);
+  EXPECT_EQ(W::State().Peak_List.n, 0);
   EXPECT_EQ(F::Job.n_peak, 4);
   EXPECT_EQ(F::Job.Lambda1, 1.3f) << "single peaks: profile 1's wavelength, set before the search";
   EXPECT_EQ(K::test::unanswered(), 0);

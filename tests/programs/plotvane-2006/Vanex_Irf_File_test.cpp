@@ -50,7 +50,7 @@ TEST(VanexIrfFile, KeywordsColumnsAndFlags) {
       "1 2 3 4 5 6 7\n"
       "17\n";
   EXPECT_EQ(read(s, text), 0);
-  const I::IRF_Record& r = I::IRF;
+  const I::IRF_Record& r = I::IRF();
   EXPECT_EQ(r.title.trimmed(), "D2B instrument ireso 6");
   EXPECT_EQ(r.ireso, 6);
   EXPECT_EQ(r.job, 3);
@@ -85,9 +85,9 @@ TEST(VanexIrfFile, KeywordsColumnsAndFlags) {
 
   // A second read starts from the defaults.
   EXPECT_EQ(read(s, "title only\n"), 0);
-  EXPECT_EQ(I::IRF.job, 0);
-  EXPECT_EQ(I::IRF.prof_flag, 0);
-  EXPECT_FLOAT_EQ(I::IRF.three(1, 1), 0.0f);
+  EXPECT_EQ(I::IRF().job, 0);
+  EXPECT_EQ(I::IRF().prof_flag, 0);
+  EXPECT_FLOAT_EQ(I::IRF().three(1, 1), 0.0f);
 }
 
 // One file per row: what one line (or the title) does to the record.
@@ -157,7 +157,7 @@ TEST(VanexIrfFile, EdgeCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(read(s, c.text), 0);
-    EXPECT_TRUE(c.holds(I::IRF));
+    EXPECT_TRUE(c.holds(I::IRF()));
   }
 }
 
@@ -170,7 +170,7 @@ TEST(VanexIrfFile, NamesAndFailures) {
   I::Read_IRF_File(s.path("inst"), err, message);
   EXPECT_EQ(err, 0);
   EXPECT_EQ(message, "");
-  EXPECT_EQ(I::IRF.title.trimmed(), "by name without extension");
+  EXPECT_EQ(I::IRF().title.trimmed(), "by name without extension");
   // The reader hands its reason back and shows nothing; the dialogs that read a file show it.
   const std::size_t boxes = K::test::boxes().size();
   I::Read_IRF_File(s.path("absent"), err, message);
@@ -180,7 +180,7 @@ TEST(VanexIrfFile, NamesAndFailures) {
   EXPECT_EQ(err, 1);
   EXPECT_EQ(message, "Error reading IRF File: " + s.path("empty.irf"));
   EXPECT_EQ(K::test::boxes().size(), boxes);
-  EXPECT_TRUE(I::IRF.title.trimmed().empty());
+  EXPECT_TRUE(I::IRF().title.trimmed().empty());
 }
 
 }  // namespace

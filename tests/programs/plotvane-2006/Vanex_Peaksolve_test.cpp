@@ -59,16 +59,16 @@ void load_job(const Fit_Case& s, int flags) {
   job.n_ba = static_cast<int>(s.bkg.size());
   job.n_peak = static_cast<int>(s.peaks.size());
   F::Conditions.max_cycles = 200;
-  W::Background_Points.n = job.n_ba;
+  W::State().Background_Points.n = job.n_ba;
   for (int i = 1; i <= 9; ++i) {
     v.value(i) = s.glb[static_cast<size_t>(i - 1)];
     v.refine_code(i) = static_cast<std::int16_t>(flags);
   }
   v.refine_code(1) = v.refine_code(2) = v.refine_code(3) = v.refine_code(7) = v.refine_code(9) = 0;
   for (int j = 1; j <= job.n_ba; ++j) {
-    W::Background_Points.x(j) = s.bkg[static_cast<size_t>(j - 1)].first;
-    W::Background_Points.y(j) = s.bkg[static_cast<size_t>(j - 1)].second;
-    v.value(9 + j) = W::Background_Points.y(j);
+    W::State().Background_Points.x(j) = s.bkg[static_cast<size_t>(j - 1)].first;
+    W::State().Background_Points.y(j) = s.bkg[static_cast<size_t>(j - 1)].second;
+    v.value(9 + j) = W::State().Background_Points.y(j);
     v.refine_code(9 + j) = static_cast<std::int16_t>(flags);
   }
   int k = 0;
@@ -200,12 +200,12 @@ TEST(VanexPeaksolve, FitFilesAndGoldenListing) {
   }
   EXPECT_NEAR(F::Job.glb(1), 0.02f, 3.0f * F::Fit_Vector.sigma(4));
   EXPECT_NEAR(F::Job.glb(5), 0.4f, 1.0e-2f);
-  EXPECT_NEAR(W::Background_Points.y(2), 120.0f, 1.0f);
-  EXPECT_FLOAT_EQ(F::Job.y_fin, W::Background_Points.y(3));
+  EXPECT_NEAR(W::State().Background_Points.y(2), 120.0f, 1.0f);
+  EXPECT_FLOAT_EQ(F::Job.y_fin, W::State().Background_Points.y(3));
   EXPECT_TRUE(F::Job.fit_done);
-  EXPECT_TRUE(W::Fitted_State);
-  EXPECT_EQ(P::nperfiles, 1);
-  EXPECT_EQ(P::ProfilePRFactive, 1);
+  EXPECT_TRUE(W::State().Fitted_State);
+  EXPECT_EQ(P::Store().nperfiles, 1);
+  EXPECT_EQ(P::Store().ProfilePRFactive, 1);
   EXPECT_EQ(P::Info(1).n_refl, 3);
   EXPECT_EQ(P::Info(1).refl_label(2).trimmed(), "Peak #   2");
   EXPECT_EQ(P::Info(1).refl_code.size(), 3);
@@ -299,7 +299,7 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
        }},
       {"single-peak profiles", "single.dat", nullptr, [] { F::Job.plot_peaks = true; },
        [] {
-         EXPECT_EQ(P::nperfiles, 4);
+         EXPECT_EQ(P::Store().nperfiles, 4);
          EXPECT_EQ(P::Info(2).file_name.trimmed(), "Peak_number:  1");
          const auto rows = lines_of(read_file("peaksolve_obscalc.xyy"));
          ASSERT_EQ(static_cast<int>(rows.size()), P::Pattern(1).npts);
@@ -319,7 +319,7 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
        },
        [] { F::Job.plot_peaks = true; },
        [] {
-         EXPECT_EQ(P::nperfiles, 1);
+         EXPECT_EQ(P::Store().nperfiles, 1);
          EXPECT_FALSE(fs::exists("peaksolve_obscalc.xyy"));
        }},
       {"points without a usable variance", "var.dat", nullptr,
@@ -356,7 +356,7 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
     EXPECT_EQ(T::unanswered(), 0) << "the question once, then the information";
     EXPECT_TRUE(fs::exists(F::Pik_Stem(c.file) + "-0200-0355.pik"));
     if (c.file != "many.dat" && c.file != "single.dat") {
-      EXPECT_EQ(P::nperfiles, 1) << "the profiles after profile 1 drop out";
+      EXPECT_EQ(P::Store().nperfiles, 1) << "the profiles after profile 1 drop out";
     }
     c.check();
   }
@@ -408,8 +408,8 @@ TEST(VanexPeaksolve, TooFewPointsForTheFit) {
     const std::string listing = read_file("few_pf.out");
     EXPECT_EQ(listing.find("nan"), std::string::npos);
     EXPECT_EQ(listing.find("NaN"), std::string::npos);
-    EXPECT_TRUE(std::isfinite(W::Plot_Ymin));
-    EXPECT_TRUE(std::isfinite(W::Plot_Ymax));
+    EXPECT_TRUE(std::isfinite(W::State().Plot_Ymin));
+    EXPECT_TRUE(std::isfinite(W::State().Plot_Ymax));
     EXPECT_TRUE(fs::exists(none ? "few-0400-0450.pik" : "few-0230-0230.pik"));
   }
 }
@@ -422,10 +422,10 @@ TEST(VanexPeaksolve, FilesThatCannotBeMade) {
   make_profile(s, "blocked.dat");
   load_job(s, 0);
   fs::create_directory("blocked_pf.out");
-  W::Background_Points.x(1) = 1.0f;
+  W::State().Background_Points.x(1) = 1.0f;
   ASSERT_EQ(run("blocked.dat"), 1);
   EXPECT_EQ(T::last_box().text, "Unable to create the file blocked_pf.out");
-  EXPECT_EQ(W::Background_Points.x(1), 1.0f);
+  EXPECT_EQ(W::State().Background_Points.x(1), 1.0f);
   EXPECT_FALSE(F::Job.fit_done);
   EXPECT_FALSE(fs::exists("blocked-0200-0355.pik"));
 

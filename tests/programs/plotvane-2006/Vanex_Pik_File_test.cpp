@@ -24,8 +24,8 @@ struct Pik_Folder : Scratch {
     F::Reset_Fit_Job();
     F::Conditions = {};
     F::Fit_Vector = {};
-    W::Background_Points = {};
-    W::Peak_List = {};
+    W::State().Background_Points = {};
+    W::State().Peak_List = {};
     fs::current_path(dir);
   }
   ~Pik_Folder() { fs::current_path(old); }
@@ -99,13 +99,13 @@ TEST(VanexPikFile, ReadsConstantWavelengthJobListsAndConditions) {
   // The range widened to the background points: 21 leaves 20.05, 35 leaves 35.5.
   EXPECT_FLOAT_EQ(F::Job.x_ini, 20.05f);
   EXPECT_FLOAT_EQ(F::Job.x_fin, 35.5f);
-  EXPECT_EQ(W::Background_Points.n, 2);
+  EXPECT_EQ(W::State().Background_Points.n, 2);
   // The peak list holds the file's peaks with the background line under them (flat beyond the first point).
-  ASSERT_EQ(W::Peak_List.n, 2);
-  EXPECT_FLOAT_EQ(W::Peak_List.pos(2), 26.64f);
-  EXPECT_FLOAT_EQ(W::Peak_List.intensity(1), 1200.0f);
-  EXPECT_FLOAT_EQ(W::Peak_List.background(1), 100.0f);
-  EXPECT_NEAR(W::Peak_List.background(2), 100.0f + 40.0f * 5.64f / 14.0f, 1e-3);
+  ASSERT_EQ(W::State().Peak_List.n, 2);
+  EXPECT_FLOAT_EQ(W::State().Peak_List.pos(2), 26.64f);
+  EXPECT_FLOAT_EQ(W::State().Peak_List.intensity(1), 1200.0f);
+  EXPECT_FLOAT_EQ(W::State().Peak_List.background(1), 100.0f);
+  EXPECT_NEAR(W::State().Peak_List.background(2), 100.0f + 40.0f * 5.64f / 14.0f, 1e-3);
 }
 
 // Cut after every line: each place fails with the message of the line that is missing, the job keeps what came
@@ -240,9 +240,9 @@ TEST(VanexPikFile, KindSwitchLimitsAndConditions) {
   for (int i = 1; i <= 120; ++i) many << 5000 + 100 * i << " 1.0 1\n";
   F::Read_Pik_File(f.put("many.pik", many.str()), error);
   ASSERT_FALSE(error) << last_message();
-  EXPECT_EQ(W::Background_Points.n, 120);
+  EXPECT_EQ(W::State().Background_Points.n, 120);
   EXPECT_FLOAT_EQ(F::Job.x_ini, 5100.0f);
-  EXPECT_EQ(W::Peak_List.n, 0);
+  EXPECT_EQ(W::State().Peak_List.n, 0);
 
   F::Read_Pik_File(f.path("absent.pik"), error);
   EXPECT_TRUE(error);
@@ -262,9 +262,9 @@ void cw_job() {
   F::Conditions.corr_threshold = 70;
   F::Conditions.max_change_percent = 2.5f;
   F::Job.peaks(2).use = 0;
-  W::Background_Points.n = 3;
+  W::State().Background_Points.n = 3;
   const float bx[3] = {10.5f, 50.0f, 95.25f};
-  for (int j = 1; j <= 3; ++j) W::Background_Points.x(j) = bx[j - 1];
+  for (int j = 1; j <= 3; ++j) W::State().Background_Points.x(j) = bx[j - 1];
   const int np = 9 + 3 + 8;
   F::Fit_Vector.n_params = np;
   for (int i = 1; i <= np; ++i) {
@@ -293,7 +293,7 @@ TEST(VanexPikFile, ConstantWavelengthWriterNamesLinesAndRoundTrip) {
 
   // Read back: the job as written, each active peak with use 1, the vector's values now in the job.
   F::Reset_Fit_Job();
-  W::Background_Points = {};
+  W::State().Background_Points = {};
   bool error = false;
   F::Read_Pik_File(name, error);
   ASSERT_FALSE(error) << last_message();
@@ -301,7 +301,7 @@ TEST(VanexPikFile, ConstantWavelengthWriterNamesLinesAndRoundTrip) {
   EXPECT_FLOAT_EQ(F::Job.ratio, -0.375f);
   EXPECT_EQ(F::Job.ratio_flag, 1);
   EXPECT_FLOAT_EQ(F::Job.glb(6), 0.625f);
-  EXPECT_FLOAT_EQ(W::Background_Points.y(3), 1.0f);
+  EXPECT_FLOAT_EQ(W::State().Background_Points.y(3), 1.0f);
   EXPECT_EQ(F::Job.bkg_flag(2), 1);
   EXPECT_FLOAT_EQ(F::Job.peaks(2).pos, 60.25f);
   EXPECT_EQ(F::Job.peaks(2).use, 1);
@@ -312,7 +312,7 @@ TEST(VanexPikFile, ConstantWavelengthWriterNamesLinesAndRoundTrip) {
   // Scale 1 above 180 degrees; a negative half rounds away from zero; the file is replaced.
   F::Job.x_ini = 200.0f;
   F::Job.x_fin = 350.0f;
-  W::Background_Points.x(3) = 350.0f;
+  W::State().Background_Points.x(3) = 350.0f;
   F::Conditions.max_change_percent = -2.5f;
   EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t"), "sample-0200-0350.pik");
   EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t"), "sample-0200-0350.pik");
@@ -334,9 +334,9 @@ TEST(VanexPikFile, TimeOfFlightWriterNumbersFilesAndRoundTrip) {
   F::Conditions.corr_threshold = 50;
   F::Conditions.box_constraint = true;
   F::Conditions.max_change_percent = 2.5f;
-  W::Background_Points.n = 2;
-  W::Background_Points.x(1) = 5000.0f;
-  W::Background_Points.x(2) = 40000.0f;
+  W::State().Background_Points.n = 2;
+  W::State().Background_Points.x(1) = 5000.0f;
+  W::State().Background_Points.x(2) = 40000.0f;
   F::Fit_Vector.n_params = 14;
   for (int i = 1; i <= 14; ++i) {
     F::Fit_Vector.value(i) = 1.5f * static_cast<float>(i);
@@ -365,7 +365,7 @@ TEST(VanexPikFile, TimeOfFlightWriterNumbersFilesAndRoundTrip) {
   ASSERT_FALSE(error) << last_message();
   EXPECT_FLOAT_EQ(F::Job.d2tof, 7476.5f);
   EXPECT_FLOAT_EQ(F::Job.glb(6), 9.0f);
-  EXPECT_FLOAT_EQ(W::Background_Points.y(2), 12.0f);
+  EXPECT_FLOAT_EQ(W::State().Background_Points.y(2), 12.0f);
   EXPECT_FLOAT_EQ(F::Job.peaks(1).shift_beta, 19.5f);
   EXPECT_EQ(F::Job.peaks(1).flag(6), 1);
   EXPECT_FLOAT_EQ(F::Conditions.max_change_percent, 3.0f);

@@ -25,7 +25,7 @@ void job_with(int np, int nb) {
   fresh_window();
   F::Reset_Fit_Job();
   F::Fit_Vector = {};
-  W::Fresh_Peaks = false;
+  W::State().Fresh_Peaks = false;
   F::Job.x_ini = 10000.0f;
   F::Job.y_ini = 5.0f;
   F::Job.x_fin = 20000.0f;
@@ -37,12 +37,12 @@ void job_with(int np, int nb) {
     F::Job.glb(i) = glb[i - 1];
     F::Job.glb_flag(i) = i % 2;
   }
-  W::Peak_List.n = np;
+  W::State().Peak_List.n = np;
   for (int k = 1; k <= np; ++k) {
-    W::Peak_List.pos(k) = 12000.0f + 1000.0f * static_cast<float>(k);
-    W::Peak_List.background(k) = 10.0f + static_cast<float>(k);
+    W::State().Peak_List.pos(k) = 12000.0f + 1000.0f * static_cast<float>(k);
+    W::State().Peak_List.background(k) = 10.0f + static_cast<float>(k);
     F::Fit_Peak& p = F::Job.peaks(k);
-    p.pos = W::Peak_List.pos(k);
+    p.pos = W::State().Peak_List.pos(k);
     p.intensity = 1000.0f * static_cast<float>(k);
     p.shift_sigma = 20.0f * static_cast<float>(k);
     p.shift_alpha = 0.01f * static_cast<float>(k);
@@ -50,10 +50,10 @@ void job_with(int np, int nb) {
     p.shift_eta = 0.03f * static_cast<float>(k);
     p.flag = {1, 1, 1, 0, 1, 0};
   }
-  W::Background_Points.n = nb;
+  W::State().Background_Points.n = nb;
   for (int j = 1; j <= nb; ++j) {
-    W::Background_Points.x(j) = 10000.0f + 10000.0f * static_cast<float>(j - 1) / static_cast<float>(nb - 1);
-    W::Background_Points.y(j) = 5.0f + static_cast<float>(j);
+    W::State().Background_Points.x(j) = 10000.0f + 10000.0f * static_cast<float>(j - 1) / static_cast<float>(nb - 1);
+    W::State().Background_Points.y(j) = 5.0f + static_cast<float>(j);
     F::Job.bkg_flag(j) = 0;
   }
 }
@@ -95,7 +95,7 @@ TEST(VanexTofDialog, PreconditionsOpenNoDialog) {
 // the previous value; the marker cleared. A second opening without a search keeps what the first left.
 TEST(VanexTofDialog, FreshSearchEstimatesSigma1Once) {
   job_with(2, 3);
-  W::Fresh_Peaks = true;
+  W::State().Fresh_Peaks = true;
   F::Job.peaks(7).shift_sigma = 3.0f;
   F::Job.peaks(7).flag(3) = 1;
   const float sig1 = 60.0f / 2.0f / (2.35482f * 2.35482f);
@@ -117,14 +117,14 @@ TEST(VanexTofDialog, FreshSearchEstimatesSigma1Once) {
   EXPECT_EQ(F::Job.glb_flag(4), 1);
   EXPECT_EQ(sigma_flag, 0);
   EXPECT_FLOAT_EQ(F::Job.d2tof, 5000.0f);
-  EXPECT_FALSE(W::Fresh_Peaks);
+  EXPECT_FALSE(W::State().Fresh_Peaks);
   for (int j : {1, 2, 7, 300}) {
     EXPECT_EQ(F::Job.peaks(j).shift_sigma, 0.0f) << j;
     EXPECT_EQ(F::Job.peaks(j).flag(3), 0) << j;
   }
 
   // Second opening: no new search. Edit Sig-1 and a sigma shift, accept; the field still says 7000.
-  W::Peak_List.n = 2;
+  W::State().Peak_List.n = 2;
   EXPECT_EQ(run_dialog([&] {
               shown = field_d2tof();
               put(D::Grid_Global, 7, 1, "8.5");

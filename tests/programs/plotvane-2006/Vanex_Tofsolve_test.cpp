@@ -54,13 +54,13 @@ void load_job(const Fit_Case& s, bool free) {
   job.n_ba = static_cast<int>(s.bkg.size());
   job.n_peak = static_cast<int>(s.peaks.size());
   F::Conditions.max_cycles = 100;
-  W::Background_Points.n = job.n_ba;
+  W::State().Background_Points.n = job.n_ba;
   for (int i = 1; i <= 6; ++i) v.value(i) = s.glb[static_cast<size_t>(i - 1)];
   v.refine_code(4) = free ? 1 : 0;
   for (int j = 1; j <= job.n_ba; ++j) {
-    W::Background_Points.x(j) = s.bkg[static_cast<size_t>(j - 1)].first;
-    W::Background_Points.y(j) = s.bkg[static_cast<size_t>(j - 1)].second;
-    v.value(6 + j) = W::Background_Points.y(j);
+    W::State().Background_Points.x(j) = s.bkg[static_cast<size_t>(j - 1)].first;
+    W::State().Background_Points.y(j) = s.bkg[static_cast<size_t>(j - 1)].second;
+    v.value(6 + j) = W::State().Background_Points.y(j);
     v.refine_code(6 + j) = free ? 1 : 0;
   }
   int k = 0;
@@ -168,9 +168,9 @@ TEST(VanexTofsolve, FitFilesAndCopyBack) {
   EXPECT_FLOAT_EQ(F::Job.peaks(2).pos, 16003.0f) << "the unused record keeps its values";
   EXPECT_NEAR(F::Job.glb(4), 40.0f, 3.0f * F::Fit_Vector.sigma(4) + 0.5f);
   EXPECT_FLOAT_EQ(F::Job.y_ini, F::Fit_Vector.value(7));
-  EXPECT_FLOAT_EQ(F::Job.y_fin, W::Background_Points.y(3));
+  EXPECT_FLOAT_EQ(F::Job.y_fin, W::State().Background_Points.y(3));
   EXPECT_TRUE(F::Job.fit_done);
-  EXPECT_TRUE(W::Fitted_State);
+  EXPECT_TRUE(W::State().Fitted_State);
   const auto& info1 = P::Info(1);
   ASSERT_EQ(info1.n_refl, 2);
   EXPECT_EQ(info1.refl_label(2).trimmed(), "Peak #   2");
@@ -268,7 +268,7 @@ TEST(VanexTofsolve, BadInputFinishesTheRun) {
       {"range of 2 points",
        [] {
          F::Job.x_fin = 10002.0f;
-         W::Background_Points.x(3) = 10002.0f;
+         W::State().Background_Points.x(3) = 10002.0f;
        },
        nullptr},
   };
@@ -331,7 +331,7 @@ TEST(VanexTofsolve, QuestionLoopByTheBoxesShown) {
     F::Conditions.max_cycles = c.max_cycles;
     if (c.two_points) {
       F::Job.x_fin = 10002.0f;
-      W::Background_Points.x(3) = 10002.0f;
+      W::State().Background_Points.x(3) = 10002.0f;
     }
     if (c.questions > 0) T::answer_box(c.answer);
     T::answer_box(1);
@@ -366,7 +366,7 @@ TEST(VanexTofsolve, FitWithLorentzianPartKeepsBackgroundSwitch) {
   for (const bool background : {true, false}) {
     SCOPED_TRACE(background);
     Run_Folder f;
-    W::Show_Background = background;
+    W::State().Show_Background = background;
     Fit_Case truth;
     truth.glb[5] = 0.4f;
     make_profile(truth, "mixed.dat");
@@ -388,7 +388,7 @@ TEST(VanexTofsolve, FitWithLorentzianPartKeepsBackgroundSwitch) {
       EXPECT_NEAR(F::Job.peaks(j).intensity, p.intensity, 0.01f * p.intensity);
     }
     EXPECT_FLOAT_EQ(F::Job.glb(6), 0.4f);
-    EXPECT_EQ(W::Show_Background, background);
+    EXPECT_EQ(W::State().Show_Background, background);
   }
 }
 

@@ -56,11 +56,11 @@ inline void fresh_files() {
   fresh_window();
   D::Register_Data_Dialogs();
   D::Format_Index = 1;
-  W::Uniform_Profiles = false;
-  W::Efficiency_Correction = false;
-  W::Show_Calculated = {};
-  for (int i = 1; i <= 5; ++i) W::RecentFiles(i) = "-";
-  vanex_preferences::Preferences = vanex_preferences::Plot_Preferences{};
+  W::State().Uniform_Profiles = false;
+  W::State().Efficiency_Correction = false;
+  W::State().Show_Calculated = {};
+  for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
+  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
 }
 
 // Dialog 104 answered with the format index's button and OK, or cancelled (index 0).
@@ -112,7 +112,7 @@ inline std::map<std::string, std::vector<Point>> expected_points() {
 
 inline std::vector<std::string> file_names() {
   std::vector<std::string> v;
-  for (int i = 1; i <= P::nperfiles; ++i) v.push_back(P::Info(i).file_name.trimmed());
+  for (int i = 1; i <= P::Store().nperfiles; ++i) v.push_back(P::Info(i).file_name.trimmed());
   return v;
 }
 

@@ -132,11 +132,11 @@ void Draw_2D_Start_Screen() {
   K::IGrColour("Blue");
   K::IGrCharJustify("C");
   K::WGrTextFont(101, 1, 0.05, 0.07);
-  K::WGrTextString(0.5 * W, 0.6 * H, C::Program_Name.trimmed());
+  K::WGrTextString(0.5 * W, 0.6 * H, C::State().Program_Name.trimmed());
   K::WGrTextFont(101, 3, 0.02, 0.04);
   K::WGrTextString(0.5 * W, 0.5 * H, "2D/3D Image Visualisation of 2D-detectors");
   K::WGrTextFont(101, 1, 0.015, 0.03);
-  K::WGrTextString(0.5 * W, 0.2 * H, C::Program_Version.trimmed() + "  " + C::Program_Date.trimmed());
+  K::WGrTextString(0.5 * W, 0.2 * H, C::State().Program_Version.trimmed() + "  " + C::State().Program_Date.trimmed());
   K::WGrTextFont(101, 0, 0.01, 0.02);
   K::IGrCharJustify("L");
   K::WInfoError();

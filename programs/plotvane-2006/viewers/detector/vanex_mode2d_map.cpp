@@ -194,7 +194,7 @@ void Set_Graph_Settings(int n, std::optional<float> ax1, std::optional<float> ay
 
 void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
   Mode2D_State& s = State;
-  VP::Plot_Preferences& pref = VP::Preferences;
+  VP::Plot_Preferences& pref = VP::Preferences();
   s.Shown_Limits = {x_min, x_max, y_min, y_max};
   const int cols = s.Frame_Image.allocated() ? s.Frame_Image.extent(1) : 0;
   const int rows = s.Frame_Image.allocated() ? s.Frame_Image.extent(2) : 0;

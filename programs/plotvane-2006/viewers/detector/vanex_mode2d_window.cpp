@@ -542,7 +542,7 @@ void Leave_Mode2D() {
   G::Plot_Frame = kept_frame;
   G::Window_Units = kept_units;
   // The main window goes back to what its store shows: the start screen when it holds no profile, else its plot.
-  if (vanex_profile_store::nperfiles < 1) {
+  if (vanex_profile_store::Store().nperfiles < 1) {
     WC::Set_Mode_None();
     WC::Draw_Start_Screen();
   } else {

@@ -99,11 +99,11 @@ void Draw_Generic_Title_Screen() {
   K::IGrColour("Blue");
   K::IGrCharJustify("C");
   K::WGrTextFont(K::FontSans, 1, 0.05, 0.07);
-  K::WGrTextString(0.5, 0.6, C::Program_Name.trimmed());
+  K::WGrTextString(0.5, 0.6, C::State().Program_Name.trimmed());
   K::WGrTextFont(K::FontSans, 3, 0.02, 0.04);
   K::WGrTextString(0.5, 0.5, "Generic Graphics Mode");
   K::WGrTextFont(K::FontSans, 1, 0.015, 0.03);
-  K::WGrTextString(0.5, 0.2, C::Program_Version.trimmed() + "  " + C::Program_Date.trimmed());
+  K::WGrTextString(0.5, 0.2, C::State().Program_Version.trimmed() + "  " + C::State().Program_Date.trimmed());
   K::IGrCharJustify("L");
   K::WGrTextFont(K::FontSans, 0, 0.01, 0.02);
 }
@@ -172,7 +172,7 @@ void Open_Generic_File(int& status) {
   vx::rt::Text<255> dir{};
   K::IOsDirName(vx::rt::TextRef(dir));
   vx::rt::Text<512> file{};
-  file = dir.trimmed() + vanex_shared_state::PathSep + ".gdf";
+  file = dir.trimmed() + vanex_shared_state::State().PathSep + ".gdf";
   K::WSelectFile("Generic Data Files|*.gdf;*.seq|", K::PromptOn, vx::rt::TextRef(file), "Generic Data Files");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || file.blank()) return;
   file_dialog_cancelled = false;

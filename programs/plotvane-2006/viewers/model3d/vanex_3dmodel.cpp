@@ -184,7 +184,7 @@ void model_information() {
 void web_site() {
   // The navigator's words and the address as an argument of its own: nothing of either reaches a shell.
   std::vector<std::string> words =
-      Command_Words::split(vanex_preferences::Preferences.web_navigator.trimmed());
+      Command_Words::split(vanex_preferences::Preferences().web_navigator.trimmed());
   if (words.empty()) return;
   const std::string program = words.front();
   words.erase(words.begin());
@@ -279,7 +279,7 @@ Next serve(int itype, const K::Win_Message& msg) {
 }
 
 void open_window() {
-  K::WindowOpenChild(Model_Window, C::Program_Name.trimmed() + " " + C::Program_Version.trimmed(), 800, 600);
+  K::WindowOpenChild(Model_Window, C::State().Program_Name.trimmed() + " " + C::State().Program_Version.trimmed(), 800, 600);
   K::WindowSelect(Model_Window);
   K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
   K::WMenu(Model_Menu);
@@ -309,7 +309,7 @@ void leave_window() {
   Model_Window = -1;
   K::WindowSelect(0);
   K::IGrSelect(K::TargetWindow, 0);
-  const std::string mode = W::Plot_Mode.trimmed();
+  const std::string mode = W::State().Plot_Mode.trimmed();
   if (mode == "multi") {
     WC::Set_Mode_Multi();
   } else if (mode == "graph2dcontour" || mode == "graph_2dcontour") {

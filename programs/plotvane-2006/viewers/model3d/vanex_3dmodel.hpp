@@ -127,7 +127,7 @@ void Register_Model3D_Dialogs();
 
 // Runs the 3-D model window of the grid the main window built (vanex_graphics::Grid_X, Grid_Y, Grid_Z,
 // Grid_Y_Label) to its end: opening, smoothing, building and drawing, its loop, then the main window's plot mode set
-// again from vanex_shared_state::Plot_Mode and redrawn.
+// again from vanex_shared_state::State().Plot_Mode and redrawn.
 void Model3D_Main();
 // The model in the window: edge colour, light 1, the eye looking at the origin with y up, rendered by render_method,
 // the buffers swapped.

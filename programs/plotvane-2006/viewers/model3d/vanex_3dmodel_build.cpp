@@ -120,10 +120,10 @@ void Build_Model3D() {
   for (int p = 0; p < 5; ++p) x_labels[p] = Label_Text(p == 4 ? xn : x1 + fractions[p] * (xn - x1));
   const int at[5] = {ny, 3 * ny / 4, ny / 2, ny / 4, 1};
   for (int p = 0; p < 5; ++p) {
-    const bool shown = p == 0 || p == 4 || vanex_profile_store::nperfiles >= 5;
+    const bool shown = p == 0 || p == 4 || vanex_profile_store::Store().nperfiles >= 5;
     profile_labels[p] = shown ? Label_Text(G::Grid_Y(at[p])) : std::string();
   }
-  const std::string x_title = S::X_Axis_Title.trimmed(), profile_title = G::Grid_Y_Label.trimmed();
+  const std::string x_title = S::State().X_Axis_Title.trimmed(), profile_title = G::Grid_Y_Label.trimmed();
   std::int64_t characters = static_cast<std::int64_t>(x_title.size() + profile_title.size());
   for (int p = 0; p < 5; ++p) characters += static_cast<std::int64_t>(x_labels[p].size() + profile_labels[p].size());
   // 3 N vertices and 9 N facets leave room for the bars and texts only on a large grid: a small one gets what they

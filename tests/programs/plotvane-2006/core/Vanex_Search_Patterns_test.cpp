@@ -87,14 +87,14 @@ Truth load(const std::string& name, Diffraction_Pattern& pat) {
 }
 
 S::Search_Result search(const Diffraction_Pattern& pat, const std::string& mode, int type = 1) {
-  S::peak_threshold = 0.02f;
-  S::shoulder_threshold = 2.0f;
-  S::bkg_threshold = 0.05f;
-  S::Iterations = 3;
-  W::Peak_Type = type;
+  S::State().peak_threshold = 0.02f;
+  S::State().shoulder_threshold = 2.0f;
+  S::State().bkg_threshold = 0.05f;
+  S::State().Iterations = 3;
+  W::State().Peak_Type = type;
   S::Search_Result r;
   S::Automatic_Search(pat, -1.0e30f, 1.0e30f, mode, r);
-  EXPECT_FALSE(S::Search_Failed) << S::Search_Message.trimmed();
+  EXPECT_FALSE(S::State().Search_Failed) << S::State().Search_Message.trimmed();
   return r;
 }
 

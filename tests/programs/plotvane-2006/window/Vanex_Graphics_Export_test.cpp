@@ -53,32 +53,32 @@ std::string slurp(const std::string& file) {
 
 class GraphicExport : public ::testing::Test {
  protected:
-  VP::Plot_Preferences saved = VP::Preferences;
+  VP::Plot_Preferences saved = VP::Preferences();
   Scratch dir;
   bool metafile_enabled = true;
   void SetUp() override {
     open_main_window();
-    C::OS_Tag = "LINU";
-    C::Program_Name = "Plotvane-2006";
-    C::Program_Version = "Version: 0.50";
-    W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = true;
-    W::Show_Background = false;
-    W::Target_At_Centre = false;
-    VP::Preferences.calculated.colour = 255 * 256;  // green, told apart from every other colour of the plot
-    VP::Preferences.legend.position = 1;
+    C::State().OS_Tag = "LINU";
+    C::State().Program_Name = "Plotvane-2006";
+    C::State().Program_Version = "Version: 0.50";
+    W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = true;
+    W::State().Show_Background = false;
+    W::State().Target_At_Centre = false;
+    VP::Preferences().calculated.colour = 255 * 256;  // green, told apart from every other colour of the plot
+    VP::Preferences().legend.position = 1;
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    VP::Preferences = saved;
-    W::Tool_State = 0;
-    W::Background_Points.n = 0;
+    VP::Preferences() = saved;
+    W::State().Tool_State = 0;
+    W::State().Background_Points.n = 0;
   }
   void load_nacl() {
-    W::Profile_Shown(1) = true;
+    W::State().Profile_Shown(1) = true;
     vanex_io_files::Open_Prf_File(Nacl_Prf);
-    ASSERT_EQ(P::nperfiles, 1);
+    ASSERT_EQ(P::Store().nperfiles, 1);
     WC::Plot_ReMake();
-    ASSERT_EQ(W::Plot_Mode.trimmed(), "single");
+    ASSERT_EQ(W::State().Plot_Mode.trimmed(), "single");
     const QImage plot = window_picture();
     pw = plot.width();
     ph = plot.height();
@@ -109,9 +109,9 @@ class GraphicExport : public ::testing::Test {
     G::Export_Graphic();
   }
   QImage window_picture() const {
-    return K::test::picture(K::TargetBitmap, W::Main_Window_Bitmap).convertToFormat(QImage::Format_RGB32);
+    return K::test::picture(K::TargetBitmap, W::State().Main_Window_Bitmap).convertToFormat(QImage::Format_RGB32);
   }
-  const Prims& bitmap_prims() const { return K::test::primitives(K::TargetBitmap, W::Main_Window_Bitmap); }
+  const Prims& bitmap_prims() const { return K::test::primitives(K::TargetBitmap, W::State().Main_Window_Bitmap); }
   int count(const char* kind) const {
     int n = 0;
     for (const auto& p : bitmap_prims()) n += p.kind == kind;
@@ -226,7 +226,7 @@ TEST_F(GraphicExport, PostScriptShowsTheFrameAndTheCalculatedCurveInPlace) {
 }
 
 TEST_F(GraphicExport, SvgObservedPolylineMapsBackToTheProfilePoints) {
-  auto& st = VP::Preferences.profile_styles(1);
+  auto& st = VP::Preferences().profile_styles(1);
   st.line_style = 0;  // a solid line without markers, in a colour of its own
   st.marker_type = 1;
   st.line_colour = st.marker_colour = 255;
@@ -235,7 +235,7 @@ TEST_F(GraphicExport, SvgObservedPolylineMapsBackToTheProfilePoints) {
   export_as(G::Radio_Export_SVG, svg);
   ASSERT_TRUE(fs::exists(svg));
   // The observed line is the one polyline of style row 1's colour; Python's parser gives its points.
-  const int colour = VP::Preferences.profile_styles(1).line_colour;
+  const int colour = VP::Preferences().profile_styles(1).line_colour;
   char hex[8];
   std::snprintf(hex, sizeof hex, "#%02x%02x%02x", colour & 255, (colour >> 8) & 255, (colour >> 16) & 255);
   const std::string script = dir.put("points.py",
@@ -308,7 +308,7 @@ TEST_F(GraphicExport, DxfAndCgmCarryEveryFigureOfThePlot) {
 // The start screen is exported with the signature, and the window keeps its own picture.
 TEST_F(GraphicExport, NoneExportsTheStartScreen) {
   WC::Draw_Start_Screen();
-  const int kept = W::Main_Window_Bitmap;
+  const int kept = W::State().Main_Window_Bitmap;
   const QImage screen = window_picture();
   const std::string png = dir.path("start.png");
   export_as(G::Radio_Export_Bitmap, png);
@@ -316,7 +316,7 @@ TEST_F(GraphicExport, NoneExportsTheStartScreen) {
   ASSERT_EQ(file.size(), screen.size());
   EXPECT_EQ(differing_outside_signature(file, screen), 0);
   EXPECT_GT(blue_in_signature(file), 5);
-  EXPECT_EQ(W::Main_Window_Bitmap, kept);
+  EXPECT_EQ(W::State().Main_Window_Bitmap, kept);
   EXPECT_EQ(window_picture(), screen);
 }
 
@@ -324,18 +324,18 @@ TEST_F(GraphicExport, NoneExportsTheStartScreen) {
 TEST_F(GraphicExport, CalculationExportsTheMarksOfTheTool) {
   load_nacl();
   WC::Set_Tool_Menu_State(3);
-  W::Background_Points.n = 1;
-  W::Background_Points.x(1) = 40.0f;
-  W::Background_Points.y(1) = 100.0f;
+  W::State().Background_Points.n = 1;
+  W::State().Background_Points.x(1) = 40.0f;
+  W::State().Background_Points.y(1) = 100.0f;
   WC::Plot_Current_Mode();
   const QImage plot = window_picture();
   const std::string one = dir.path("one.png");
   export_as(G::Radio_Export_Bitmap, one);
   EXPECT_EQ(differing_outside_signature(QImage(QString::fromStdString(one)).convertToFormat(QImage::Format_RGB32), plot),
             0);
-  W::Background_Points.n = 2;
-  W::Background_Points.x(2) = 80.0f;
-  W::Background_Points.y(2) = 100.0f;
+  W::State().Background_Points.n = 2;
+  W::State().Background_Points.x(2) = 80.0f;
+  W::State().Background_Points.y(2) = 100.0f;
   const std::string two = dir.path("two.png");
   export_as(G::Radio_Export_Bitmap, two);
   EXPECT_GT(differing_outside_signature(QImage(QString::fromStdString(two)).convertToFormat(QImage::Format_RGB32), plot),
@@ -360,7 +360,7 @@ TEST_F(GraphicExport, StackedViewsExportAsDrawn) {
   G::Pattern_Last = 5;
   for (const char* mode : {"graph2dcontour", "graph3d", "graph3dsurf"}) {
     SCOPED_TRACE(mode);
-    W::Plot_Mode = mode;
+    W::State().Plot_Mode = mode;
     WC::Plot_Current_Mode();
     const QImage plot = window_picture();
     const std::string png = dir.path(std::string(mode) + ".png");
@@ -380,7 +380,7 @@ TEST_F(GraphicExport, NaclTicksAtTheListedPositions) {
   EXPECT_NEAR(info.refl_pos(2), 31.690f, 1e-3f);
   std::vector<double> ticks;
   for (const auto& p : bitmap_prims())
-    if (p.kind == "line" && p.colour == VP::Preferences.reflection_colour && std::fabs(p.points[0] - p.points[2]) < 0.5)
+    if (p.kind == "line" && p.colour == VP::Preferences().reflection_colour && std::fabs(p.points[0] - p.points[2]) < 0.5)
       ticks.push_back(p.points[0]);
   ASSERT_EQ(ticks.size(), 19u);
   EXPECT_NEAR(ticks[1], col(31.690f), 0.5);
@@ -398,10 +398,10 @@ TEST_F(GraphicExport, RefreshPutsTheQuickViewPictureFirst) {
   K::WindowOpenChild(child, "Quick View PRF", 300, 200);
   int qv = 0;
   K::WBitmapCreate(qv, 300, 200);
-  const int kept_window = W::Quick_View_Window;
-  W::Quick_View_Window = child;
-  W::Quick_View_Bitmap = qv;
-  W::QuickView_Open = true;
+  const int kept_window = W::State().Quick_View_Window;
+  W::State().Quick_View_Window = child;
+  W::State().Quick_View_Bitmap = qv;
+  W::State().QuickView_Open = true;
   const auto puts = [](int handle) {
     int n = 0;
     for (const auto& p : K::test::primitives(K::TargetWindow, handle)) n += p.kind == "bitmap";
@@ -413,11 +413,11 @@ TEST_F(GraphicExport, RefreshPutsTheQuickViewPictureFirst) {
   EXPECT_EQ(puts(child), qv_before + 1);
   EXPECT_EQ(puts(0), main_before + 1);
   EXPECT_EQ(vanex_plot_pending::Calls("Plot_ReMake"), 0);
-  W::QuickView_Open = false;
+  W::State().QuickView_Open = false;
   WC::Refresh_Plot_Window();
   EXPECT_EQ(puts(child), qv_before + 1);
-  W::Quick_View_Window = kept_window;
-  W::Quick_View_Bitmap = 0;
+  W::State().Quick_View_Window = kept_window;
+  W::State().Quick_View_Bitmap = 0;
   K::WBitmapDestroy(qv);
   K::WindowCloseChild(child);
 }

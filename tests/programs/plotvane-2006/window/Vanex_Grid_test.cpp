@@ -78,7 +78,7 @@ class StackedGrid : public ::testing::Test {
   void load(const std::vector<std::string>& files) {
     open_main_window();
     for (const std::string& f : files) vanex_data_files::Open_Data_Files(Folder + f);
-    ASSERT_EQ(P::nperfiles, static_cast<int>(files.size()));
+    ASSERT_EQ(P::Store().nperfiles, static_cast<int>(files.size()));
   }
 };
 
@@ -100,7 +100,7 @@ TEST_F(StackedGrid, EveryCaseOfTheReference) {
   for (const Grid_Case& c : cases) {
     SCOPED_TRACE(c.name);
     load(c.files);
-    ASSERT_EQ(P::xspace.trimmed(), "2theta");
+    ASSERT_EQ(P::Store().xspace.trimmed(), "2theta");
     bool failed = false;
     vx::rt::Text<500> message;
     G::Make_Grid_Data(c.xlow, c.xhigh, c.first, c.last, failed, vx::rt::TextRef(message));
@@ -133,7 +133,7 @@ TEST_F(StackedGrid, ReciprocalSpaceIsRefused) {
   std::vector<std::string> files;
   for (int j = 1; j <= 10; ++j) files.push_back("grid_rise_" + std::string(j < 10 ? "0" : "") + std::to_string(j) + ".xy");
   load(files);
-  for (int k = 1; k <= P::nperfiles; ++k) {
+  for (int k = 1; k <= P::Store().nperfiles; ++k) {
     P::Pattern(k).x_conversion(1) = 1.54f;
     P::Pattern(k).x_conversion(2) = 1.54f;
   }
@@ -141,7 +141,7 @@ TEST_F(StackedGrid, ReciprocalSpaceIsRefused) {
   vx::rt::Text<200> msg;
   vanex_xspace::Convert_Xspace("d-space", err, vx::rt::TextRef(msg));
   ASSERT_FALSE(err) << msg.trimmed();
-  ASSERT_EQ(P::xspace.trimmed(), "d-space");
+  ASSERT_EQ(P::Store().xspace.trimmed(), "d-space");
   bool failed = false;
   vx::rt::Text<100> message;
   G::Make_Grid_Data(0.0f, 100.0f, 1, 10, failed, vx::rt::TextRef(message));

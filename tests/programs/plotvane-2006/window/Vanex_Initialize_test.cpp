@@ -39,8 +39,8 @@ struct VanexInitialize : ::testing::Test {
   }
   void start() {
     K::WInitialise();
-    Preferences = vanex_preferences::Plot_Preferences{};
-    Preferences.vardex_path = "";
+    Preferences() = vanex_preferences::Plot_Preferences{};
+    Preferences().vardex_path = "";
     I::init_configure();
     I::Init_Directories();
   }
@@ -54,35 +54,35 @@ struct VanexInitialize : ::testing::Test {
 
 TEST_F(VanexInitialize, FixedTextsAndTheLinuxCommands) {
   start();
-  EXPECT_EQ(C::OS_Tag.view(), "LINU");
-  EXPECT_EQ(vanex_shared_state::PathSep, '/');
+  EXPECT_EQ(C::State().OS_Tag.view(), "LINU");
+  EXPECT_EQ(vanex_shared_state::State().PathSep, '/');
   EXPECT_EQ(I::End_Of_Line.view(), "\r\n");
-  EXPECT_EQ(C::Program_Name.trimmed(), "Plotvane-2006");
-  EXPECT_EQ(C::Program_Version.trimmed(), "Version: 0.50");
-  EXPECT_EQ(C::Program_Date.trimmed(), "June 2013");
+  EXPECT_EQ(C::State().Program_Name.trimmed(), "Plotvane-2006");
+  EXPECT_EQ(C::State().Program_Version.trimmed(), "Version: 0.50");
+  EXPECT_EQ(C::State().Program_Date.trimmed(), "June 2013");
   EXPECT_EQ(I::About_Texts.subtitle_1.trimmed(), "a Powder Diffraction graphic tool");
   EXPECT_EQ(I::About_Texts.subtitle_2.trimmed(), "for Windows, Linux and MacOS");
-  EXPECT_EQ(C::Preferences_File_Name.trimmed(), "vaneq050.set");
+  EXPECT_EQ(C::State().Preferences_File_Name.trimmed(), "vaneq050.set");
   EXPECT_STREQ(C::Recent_Files_Name, "plotvane.mlf");
-  EXPECT_EQ(C::Start_Folder.trimmed(), fs::canonical(s.path("start")).string());
+  EXPECT_EQ(C::State().Start_Folder.trimmed(), fs::canonical(s.path("start")).string());
   EXPECT_EQ(I::File_Explorer.trimmed(), "gnome-open");
   EXPECT_EQ(I::Terminal_Program.trimmed(), "xterm");
-  EXPECT_EQ(Preferences.web_navigator.trimmed(), "firefox");
-  EXPECT_EQ(Preferences.pdf_reader.trimmed(), "acroread");
-  EXPECT_TRUE(Preferences.cif_viewer.blank() && Preferences.ps_viewer.blank());
-  EXPECT_EQ(Preferences.console_prefix.trimmed(), "xterm -e");
-  EXPECT_EQ(Preferences.text_editor.trimmed(), "gedit");
-  EXPECT_EQ(Preferences.archive_command.trimmed(), "gzip");
+  EXPECT_EQ(Preferences().web_navigator.trimmed(), "firefox");
+  EXPECT_EQ(Preferences().pdf_reader.trimmed(), "acroread");
+  EXPECT_TRUE(Preferences().cif_viewer.blank() && Preferences().ps_viewer.blank());
+  EXPECT_EQ(Preferences().console_prefix.trimmed(), "xterm -e");
+  EXPECT_EQ(Preferences().text_editor.trimmed(), "gedit");
+  EXPECT_EQ(Preferences().archive_command.trimmed(), "gzip");
   const char* programs[12] = {"vardexw",  "ctlpad",   "strucvue", "gdistangle", "gmodefind", "densovue",
                               "dicvol06", "vecscan",  "treor90",  "Runpull",    "ito15",     "Quorpel"};
   for (int i = 1; i <= 12; ++i) EXPECT_EQ(I::Viduv_Programs(i).trimmed(), programs[i - 1]) << i;
-  EXPECT_EQ(Preferences.engine_program.trimmed(), "vardexw");
-  EXPECT_EQ(Preferences.window_width, 800);
-  EXPECT_EQ(Preferences.window_height, 500);
-  EXPECT_EQ(Preferences.start_fill_colour, vanex_preferences::RGB(130, 200, 130));
-  EXPECT_EQ(Preferences.start_text_colour, vanex_preferences::RGB(0, 0, 255));
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(W::RecentFiles(i).trimmed(), "-");
-  EXPECT_FALSE(W::Clipboard_Loaded);
+  EXPECT_EQ(Preferences().engine_program.trimmed(), "vardexw");
+  EXPECT_EQ(Preferences().window_width, 800);
+  EXPECT_EQ(Preferences().window_height, 500);
+  EXPECT_EQ(Preferences().start_fill_colour, vanex_preferences::RGB(130, 200, 130));
+  EXPECT_EQ(Preferences().start_text_colour, vanex_preferences::RGB(0, 0, 255));
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(W::State().RecentFiles(i).trimmed(), "-");
+  EXPECT_FALSE(W::State().Clipboard_Loaded);
   // The settings folder is made, for the user alone, and the start folder kept without settings.
   struct stat st {};
   ASSERT_EQ(::stat(s.path("home/.vxsu").c_str(), &st), 0);
@@ -161,13 +161,13 @@ TEST_F(VanexInitialize, SuiteFolderLosesItsLastSeparatorAndWithoutItNothingIsRea
   ::setenv("VARDEX", (s.path("suite") + "/").c_str(), 1);
   settings("tvx.set", "LASTD=" + target() + "\n");
   start();
-  EXPECT_EQ(Preferences.vardex_path.trimmed(), s.path("suite"));
+  EXPECT_EQ(Preferences().vardex_path.trimmed(), s.path("suite"));
   EXPECT_EQ(here(), target());
 
   vx::rt::set_current_folder(s.path("start"));
   ::setenv("VARDEX", s.path("no-suite").c_str(), 1);
   start();
-  EXPECT_TRUE(Preferences.vardex_path.blank());
+  EXPECT_TRUE(Preferences().vardex_path.blank());
   EXPECT_EQ(here(), fs::canonical(s.path("start")).string());
 }
 
@@ -178,7 +178,7 @@ TEST_F(VanexInitialize, WithoutHomeNoSettingsFolderIsMade) {
   EXPECT_EQ(fs::exists("/.vxsu"), root_had_settings);
   EXPECT_EQ(here(), fs::canonical(s.path("start")).string());
   EXPECT_TRUE(I::Last_Directory.blank());
-  EXPECT_EQ(W::Working_Folder.trimmed(), fs::canonical(s.path("start")).string() + "/");
+  EXPECT_EQ(W::State().Working_Folder.trimmed(), fs::canonical(s.path("start")).string() + "/");
 }
 
 }  // namespace

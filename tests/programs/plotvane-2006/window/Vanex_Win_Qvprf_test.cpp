@@ -54,20 +54,20 @@ std::string pksv_at(float t) {
 class QuickView : public ::testing::Test {
  protected:
   Scratch s;
-  VP::Plot_Preferences saved = VP::Preferences;
+  VP::Plot_Preferences saved = VP::Preferences();
   void SetUp() override {
     open_main_window();
-    W::QuickView_Open = false;
-    W::Quick_View_Bitmap = 0;
+    W::State().QuickView_Open = false;
+    W::State().Quick_View_Bitmap = 0;
     P::Clear_All_Profiles();
     inject_command(0, Q::Cmd_Open_From_Main);
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    VP::Preferences = saved;
-    W::Plot_Mode = "none";
+    VP::Preferences() = saved;
+    W::State().Plot_Mode = "none";
   }
-  int handle() const { return W::Quick_View_Window; }
+  int handle() const { return W::State().Quick_View_Window; }
   void put(const std::string& name, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(s.path(name)).parent_path());
     s.put(name, text);
@@ -149,7 +149,7 @@ class QuickView : public ::testing::Test {
 };
 
 TEST_F(QuickView, OpensWithThePromptAndTheSteppingButtonsOff) {
-  EXPECT_TRUE(W::QuickView_Open);
+  EXPECT_TRUE(W::State().QuickView_Open);
   EXPECT_EQ(enabled(Q::Cmd_Open_From_Main), 0);
   ASSERT_NE(K::test::window_widget(handle()), nullptr);
   EXPECT_TRUE(button(Q::Cmd_Choose_Folder));
@@ -157,7 +157,7 @@ TEST_F(QuickView, OpensWithThePromptAndTheSteppingButtonsOff) {
   EXPECT_FALSE(button(Q::Cmd_Next));
   EXPECT_FALSE(button(Q::Cmd_Set_To_Main));
   bool prompt = false;
-  for (const auto& p : K::test::primitives(K::TargetBitmap, W::Quick_View_Bitmap))
+  for (const auto& p : K::test::primitives(K::TargetBitmap, W::State().Quick_View_Bitmap))
     prompt = prompt || (p.kind == "text" && p.text == Q::Prompt_Text);
   EXPECT_TRUE(prompt);
 }
@@ -341,24 +341,24 @@ TEST_F(QuickView, AZoomStaysWhileSteppingAndTheRightButtonGivesTheFullWindow) {
 }
 
 TEST_F(QuickView, ThePictureHoldsTheCurvesAndTheMarksOfPhaseOne) {
-  VP::Preferences.calculated.colour = VP::RGB(200, 0, 150);
-  VP::Preferences.quick_view_drawing = false;
+  VP::Preferences().calculated.colour = VP::RGB(200, 0, 150);
+  VP::Preferences().quick_view_drawing = false;
   choose(mixed_folder());
   const auto& pat = Q::QV_Pattern;
   const auto& info = Q::QV_Profile_Info;
   ASSERT_GT(pat.ycalc.size(), 0);
   const float d = pat.ymin - 0.14f * (pat.ymax - pat.ymin);
-  const QImage img = K::test::picture(K::TargetBitmap, W::Quick_View_Bitmap);
+  const QImage img = K::test::picture(K::TargetBitmap, W::State().Quick_View_Bitmap);
   ASSERT_FALSE(img.isNull());
   int calc_lines = 0, blue_lines = 0, marks = 0;
-  for (const auto& p : K::test::primitives(K::TargetBitmap, W::Quick_View_Bitmap)) {
+  for (const auto& p : K::test::primitives(K::TargetBitmap, W::State().Quick_View_Bitmap)) {
     if (p.kind == "polyline" && p.colour == VP::RGB(200, 0, 150)) ++calc_lines;
     if (p.kind == "polyline" && p.colour == VP::RGB(0, 0, 255)) ++blue_lines;
     if (p.kind == "line" && p.colour == VP::RGB(0, 128, 0)) ++marks;
   }
   EXPECT_GE(calc_lines, 1);
   bool x_title = false;
-  for (const auto& p : K::test::primitives(K::TargetBitmap, W::Quick_View_Bitmap))
+  for (const auto& p : K::test::primitives(K::TargetBitmap, W::State().Quick_View_Bitmap))
     x_title = x_title || (p.kind == "text" && p.text == "2Theta");
   EXPECT_TRUE(x_title);
   EXPECT_GE(blue_lines, 1);
@@ -391,37 +391,37 @@ TEST_F(QuickView, ThePictureHoldsTheCurvesAndTheMarksOfPhaseOne) {
 
 TEST_F(QuickView, SetToMainWarnsInCalculationAddsThenAsksBeforeOverwriting) {
   choose(mixed_folder());
-  W::Plot_Mode = "calculation";
+  W::State().Plot_Mode = "calculation";
   inject_command(handle(), Q::Cmd_Set_To_Main);
   EXPECT_TRUE(box_says("Warning", "Unable to add profile to main"));
-  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(P::Store().nperfiles, 0);
 
-  W::Plot_Mode = "none";
+  W::State().Plot_Mode = "none";
   inject_command(handle(), Q::Cmd_Set_To_Main);
-  ASSERT_EQ(P::nperfiles, 1);
-  EXPECT_TRUE(P::ProfilePRFpresent);
-  EXPECT_EQ(P::ProfilePRFactive, 1);
+  ASSERT_EQ(P::Store().nperfiles, 1);
+  EXPECT_TRUE(P::Store().ProfilePRFpresent);
+  EXPECT_EQ(P::Store().ProfilePRFactive, 1);
   EXPECT_EQ(P::Info(1).file_name.trimmed(), "a150.prf");
 
   inject_command(handle(), Q::Cmd_Next);
   K::test::answer_box(2);
   inject_command(handle(), Q::Cmd_Set_To_Main);
   EXPECT_TRUE(box_says("Warning", "Do you want overwrite this profile?"));
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Info(1).file_name.trimmed(), "a150.prf");
   K::test::answer_box(1);
   inject_command(handle(), Q::Cmd_Set_To_Main);
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Info(1).file_name.trimmed(), "b300.prf");
   EXPECT_FLOAT_EQ(P::Pattern(1).tsample, 300.0f);
 
   // A file the x-space check refuses: its message, and the main window as it was.
-  P::xspace = "TOF";
+  P::Store().xspace = "TOF";
   K::test::answer_box(1);
   inject_command(handle(), Q::Cmd_Previous);
   inject_command(handle(), Q::Cmd_Set_To_Main);
   EXPECT_TRUE(box_says("Error Message", "Present space: TOF, file in 2theta,"));
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Info(1).file_name.trimmed(), "b300.prf");
 }
 
@@ -434,10 +434,10 @@ TEST_F(QuickView, RefreshRepaintsBothWindowsAndClosingGivesTheMenuItemBack) {
   EXPECT_GT(K::test::paint_count(h), before);
   K::test::close_window(h);
   pump();
-  EXPECT_FALSE(W::QuickView_Open);
+  EXPECT_FALSE(W::State().QuickView_Open);
   EXPECT_EQ(enabled(Q::Cmd_Open_From_Main), 1);
-  EXPECT_EQ(W::Quick_View_Window, -1);
-  EXPECT_EQ(W::Quick_View_Bitmap, 0);
+  EXPECT_EQ(W::State().Quick_View_Window, -1);
+  EXPECT_EQ(W::State().Quick_View_Bitmap, 0);
 }
 
 }  // namespace

@@ -28,17 +28,17 @@ class MouseRefl : public Mouse2D {
     R::Found_Refl = {};
     R::Shown_PRF_Refl = {};
     R::Shown_HKLGen_Refl = {};
-    vanex_preferences::Preferences.live_reflexions = true;
-    W::Show_Reflexions = true;
-    W::Profile_Shown(1) = true;
+    vanex_preferences::Preferences().live_reflexions = true;
+    W::State().Show_Reflexions = true;
+    W::State().Profile_Shown(1) = true;
     vanex_io_files::Open_Prf_File(Nacl_Prf);
-    ASSERT_EQ(P::nperfiles, 1);
+    ASSERT_EQ(P::Store().nperfiles, 1);
     WC::Plot_ReMake();
     pump();
-    ASSERT_TRUE(P::ProfilePRFpresent);
+    ASSERT_TRUE(P::Store().ProfilePRFpresent);
   }
   void TearDown() override {
-    vanex_preferences::Preferences.live_reflexions = false;
+    vanex_preferences::Preferences().live_reflexions = false;
     Mouse2D::TearDown();
   }
 };
@@ -98,7 +98,7 @@ TEST_F(MouseRefl, PointerOverATickHighlightsItAndLabelsItInAHintBox) {
   EXPECT_FALSE(R::Found_Refl.erase);
   EXPECT_EQ(vanex_plot_pending::Calls("Refresh_Plot_Window"), 2);
   // Live mode off in the preferences: no search at all.
-  vanex_preferences::Preferences.live_reflexions = false;
+  vanex_preferences::Preferences().live_reflexions = false;
   mouse(K::MouseMove, 0, 31.69, band_middle());
   EXPECT_EQ(R::Found_Refl.count, 0);
 }
@@ -107,7 +107,7 @@ TEST_F(MouseRefl, ClicksCopyTheFoundBlocksNewestOnTop) {
   mouse(K::MouseMove, 0, 31.69, band_middle());
   ASSERT_EQ(R::Found_Refl.count, 1);
   drag(31.69, band_middle(), 31.69, band_middle());
-  ASSERT_TRUE(W::Clipboard_Loaded);
+  ASSERT_TRUE(W::State().Clipboard_Loaded);
   // The text field keeps its lines with the system's line end.
   const std::string eol = "\n";
   ASSERT_EQ(vanex_initialize::End_Of_Line.trimmed(), "\r\n");
@@ -128,17 +128,17 @@ TEST_F(MouseRefl, ClicksCopyTheFoundBlocksNewestOnTop) {
 }
 
 TEST_F(MouseRefl, SearchBoundsCapAndTheMemoryOfTheShownList) {
-  auto& info = P::Info(P::ProfilePRFactive);
+  auto& info = P::Info(P::Store().ProfilePRFactive);
   const float y = band_middle();
-  W::Plot_Xmin = 10.0f, W::Plot_Xmax = 60.0f;  // t = 1
+  W::State().Plot_Xmin = 10.0f, W::State().Plot_Xmax = 60.0f;  // t = 1
   R::Found_Refl_Record r;
   // Right of the view's right end or on it: a tick within t of x is found only up to Xmax_Plot.
-  W::Plot_Xmax = 31.5f;  // t = 0.43
+  W::State().Plot_Xmax = 31.5f;  // t = 0.43
   R::Search_PRF_Refl(31.6f, y, r);
   EXPECT_EQ(r.count, 0);
   R::Search_PRF_Refl(31.5f, y, r);
   EXPECT_EQ(r.count, 1);
-  W::Plot_Xmax = 60.0f;
+  W::State().Plot_Xmax = 60.0f;
   // Strict: exactly at x - t or x + t is not taken.
   R::Search_PRF_Refl(info.refl_pos(2) + 1.0f, y, r);
   EXPECT_EQ(r.count, 0);
@@ -182,13 +182,13 @@ TEST_F(MouseRefl, SearchBoundsCapAndTheMemoryOfTheShownList) {
 }
 
 TEST_F(MouseRefl, HklMarksStrictBoundsAndOnlyBelowTheirTop) {
-  W::Plot_Xmin = 0.0f, W::Plot_Xmax = 100.0f;  // t = 1
-  W::Plot_Ymin = 0.0f, W::Plot_Ymax = 1000.0f;
-  W::N_HKL_Marks = 3;
-  W::HKL_Marks.allocate(3);
-  W::HKL_Marks(1) = {40.0f, 500.0f, vx::rt::Text<30>{"(1 0 0)"}};
-  W::HKL_Marks(2) = {41.0f, 200.0f, vx::rt::Text<30>{"(1 1 0)"}};
-  W::HKL_Marks(3) = {70.0f, 900.0f, vx::rt::Text<30>{"(1 1 1)"}};
+  W::State().Plot_Xmin = 0.0f, W::State().Plot_Xmax = 100.0f;  // t = 1
+  W::State().Plot_Ymin = 0.0f, W::State().Plot_Ymax = 1000.0f;
+  W::State().N_HKL_Marks = 3;
+  W::State().HKL_Marks.allocate(3);
+  W::State().HKL_Marks(1) = {40.0f, 500.0f, vx::rt::Text<30>{"(1 0 0)"}};
+  W::State().HKL_Marks(2) = {41.0f, 200.0f, vx::rt::Text<30>{"(1 1 0)"}};
+  W::State().HKL_Marks(3) = {70.0f, 900.0f, vx::rt::Text<30>{"(1 1 1)"}};
   R::Found_Refl_Record r;
   R::Search_HKLGen_Refl(40.5f, 100.0f, r);
   ASSERT_EQ(r.count, 2);
@@ -207,10 +207,10 @@ TEST_F(MouseRefl, HklMarksStrictBoundsAndOnlyBelowTheirTop) {
   vanex_hkl_gen::Tool.active = true;
   WC::Plot_ReMake();
   pump();
-  W::N_HKL_Marks = 3;
-  W::HKL_Marks.allocate(3);
-  W::HKL_Marks(3) = {70.0f, 900.0f, vx::rt::Text<30>{"(1 1 1)"}};
-  ASSERT_LT(W::Plot_Ymin, 100.0f);
+  W::State().N_HKL_Marks = 3;
+  W::State().HKL_Marks.allocate(3);
+  W::State().HKL_Marks(3) = {70.0f, 900.0f, vx::rt::Text<30>{"(1 1 1)"}};
+  ASSERT_LT(W::State().Plot_Ymin, 100.0f);
   const size_t from = K::test::primitives(K::TargetWindow, 0).size();
   mouse(K::MouseMove, 0, 70.0, 100.0);
   vanex_hkl_gen::Tool.active = false;
@@ -219,15 +219,15 @@ TEST_F(MouseRefl, HklMarksStrictBoundsAndOnlyBelowTheirTop) {
   for (size_t i = from; i < prims.size(); ++i) magenta = magenta || (prims[i].kind == "line" && prims[i].colour == 0xFF00FF);
   EXPECT_TRUE(magenta);
   EXPECT_TRUE(drawn_text("(1 1 1)", from));
-  W::N_HKL_Marks = 0;
+  W::State().N_HKL_Marks = 0;
 }
 
 TEST_F(Mouse2D, ClickInMultiNamesTheProfileNearestInY) {
   add_ramp(2000.0f, "upper.xy");
-  W::Profile_Shown(2) = true;
+  W::State().Profile_Shown(2) = true;
   WC::Plot_ReMake();
   pump();
-  ASSERT_EQ(W::Plot_Mode.trimmed(), "multi");
+  ASSERT_EQ(W::State().Plot_Mode.trimmed(), "multi");
   mouse(K::MouseMove, 0, 50.0, 2400.0);
   drag(50.0, 2400.0, 50.0, 2400.0);
   EXPECT_EQ(status(2), "Pointed Pattern    2");
@@ -248,8 +248,8 @@ TEST_F(Mouse2D, ClickInMultiNamesTheProfileNearestInY) {
 
 TEST_F(Mouse2D, FittingToolClicksSetTheRangeByScatteringVariable) {
   vanex_fit_setup::Reset_Fit_Job();
-  W::Plot_Mode = "calculation";
-  W::Tool_State = 1;
+  W::State().Plot_Mode = "calculation";
+  W::State().Tool_State = 1;
   auto& job = vanex_fit_setup::Job;
   mouse(K::MouseMove, 0, 40.0, 300.0);
   drag(40.0, 300.0, 40.0, 300.0);
@@ -325,7 +325,7 @@ TEST(VanexWinRootMouse, FittingPeakWidthFromTheProfileFor2Theta) {
   open_main_window();
   vanex_fit_setup::Reset_Fit_Job();
   // A Gaussian of sigma 0.1 and height 1000 at 50 over a background of 100: FWHM 2 sqrt(2 ln 2) 0.1 (numpy 0.235482).
-  ++P::nperfiles;
+  ++P::Store().nperfiles;
   auto& pat = P::Pattern(1);
   P::Clear_Pattern(pat);
   const int n = 4001;

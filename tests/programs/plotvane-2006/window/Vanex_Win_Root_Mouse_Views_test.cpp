@@ -19,7 +19,7 @@ class MouseContour : public Mouse2D {
   void SetUp() override {
     Mouse2D::SetUp();
     for (int k = 2; k <= Profiles; ++k) add_ramp(100.0f * static_cast<float>(k - 1));
-    P::xspace = "2theta";
+    P::Store().xspace = "2theta";
     contour(10.0f, 90.0f, 1, Profiles);
   }
   void contour(float x0, float x1, int first, int last) {
@@ -27,8 +27,8 @@ class MouseContour : public Mouse2D {
     vx::rt::Text<100> message;
     G::Make_Grid_Data(x0, x1, first, last, failed, message);
     ASSERT_FALSE(failed) << message.trimmed();
-    W::Plot_Mode = "graph2dcontour";
-    W::Plot_Xmin = x0, W::Plot_Xmax = x1;
+    W::State().Plot_Mode = "graph2dcontour";
+    W::State().Plot_Xmin = x0, W::State().Plot_Xmax = x1;
     G::Pattern_First = first, G::Pattern_Last = last;
     G::plot_graph2dcontour(x0, x1, first, last);
     pump();
@@ -71,8 +71,8 @@ TEST_F(MouseContour, DragZoomsCutToTheDrawnRangeAndAClickRestoresIt) {
   const double px = map_x_pixel();
   // Dragged beyond the right end of the map: cut to the drawn x range.
   map_drag(30.0, 1.8, 95.0, 5.2);
-  EXPECT_NEAR(W::Plot_Xmin, 30.0, px);
-  EXPECT_EQ(W::Plot_Xmax, 90.0f);
+  EXPECT_NEAR(W::State().Plot_Xmin, 30.0, px);
+  EXPECT_EQ(W::State().Plot_Xmax, 90.0f);
   EXPECT_EQ(G::Drawn_First, 2);
   EXPECT_EQ(G::Drawn_Last, 5);
   EXPECT_EQ(G::Drawn_Window(2), 90.0f);
@@ -80,22 +80,22 @@ TEST_F(MouseContour, DragZoomsCutToTheDrawnRangeAndAClickRestoresIt) {
   // A click puts the drawn view back as it is.
   const float x0 = G::Drawn_Window(1);
   map_drag(50.0, 3.0, 50.0, 3.0);
-  EXPECT_EQ(W::Plot_Xmin, x0);
-  EXPECT_EQ(W::Plot_Xmax, 90.0f);
+  EXPECT_EQ(W::State().Plot_Xmin, x0);
+  EXPECT_EQ(W::State().Plot_Xmax, 90.0f);
   EXPECT_EQ(G::Pattern_First, 2);
   EXPECT_EQ(G::Pattern_Last, 5);
   // A range of fewer than ten points fails to rebuild: the message, and the drawn view again.
   map_drag(50.0, 1.6, 50.5, 5.4);
   EXPECT_EQ(K::test::last_box().text, "ERROR: Data points along X < 10");
-  EXPECT_EQ(W::Plot_Xmin, x0);
+  EXPECT_EQ(W::State().Plot_Xmin, x0);
   EXPECT_EQ(G::Drawn_First, 2);
   EXPECT_EQ(G::Drawn_Last, 5);
   // The right button: every profile and the whole x span.
   at(K::MouseButDown, K::RightButton, 50.0, 3.0);
   EXPECT_EQ(G::Drawn_First, 1);
   EXPECT_EQ(G::Drawn_Last, Profiles);
-  EXPECT_EQ(W::Plot_Xmin, G::Xmin_Data);
-  EXPECT_EQ(W::Plot_Xmax, G::Xmax_Data);
+  EXPECT_EQ(W::State().Plot_Xmin, G::Xmin_Data);
+  EXPECT_EQ(W::State().Plot_Xmax, G::Xmax_Data);
 }
 
 TEST_F(MouseContour, ATemperatureAxisMapsYBackThroughTheTemperatures) {
@@ -111,7 +111,7 @@ TEST_F(MouseContour, ATemperatureAxisMapsYBackThroughTheTemperatures) {
 }
 
 TEST_F(Mouse2D, ThreeDViewTurnsOneDegreePerMoveWithinItsBounds) {
-  W::Plot_Mode = "graph3d";
+  W::State().Plot_Mode = "graph3d";
   G::View_Rotation = 178.0f;
   G::View_Elevation = 44.0f;
   const int x = width() / 2, y = height() / 2;

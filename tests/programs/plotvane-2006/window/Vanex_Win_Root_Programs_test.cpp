@@ -56,7 +56,7 @@ void choose(const std::string& path, int code = 1) {
 class Programs : public ::testing::Test {
  protected:
   Scratch s;
-  vanex_preferences::Plot_Preferences saved = Preferences;
+  vanex_preferences::Plot_Preferences saved = Preferences();
   std::string start = vx::rt::current_folder();
   std::string suite;
   void SetUp() override {
@@ -65,22 +65,22 @@ class Programs : public ::testing::Test {
     I::init_configure();
     suite = s.path("suite dir");  // a blank inside the suite folder stays inside its argument
     fs::create_directories(suite);
-    Preferences.vardex_path = suite;
-    Preferences.text_editor = "gedit";
-    Preferences.web_navigator = "firefox";
-    Preferences.pdf_reader = "evince";
-    Preferences.console_prefix = "xterm -e";
-    Preferences.internal_text_editor = false;
+    Preferences().vardex_path = suite;
+    Preferences().text_editor = "gedit";
+    Preferences().web_navigator = "firefox";
+    Preferences().pdf_reader = "evince";
+    Preferences().console_prefix = "xterm -e";
+    Preferences().internal_text_editor = false;
     I::Current_Control_File = "";
     K::IOsDirChange(s.dir);
     vanex_plot_pending::Clear_Calls();
   }
   void TearDown() override {
     K::IOsDirChange(start);
-    Preferences = saved;
+    Preferences() = saved;
     I::Current_Control_File = "";
     P::Clear_All_Profiles();
-    W::Plot_Mode = "none";
+    W::State().Plot_Mode = "none";
   }
   std::string prog(int k) const { return suite + "/" + I::Viduv_Programs(k).trimmed(); }
   const K::test::Command_Record& last() const {
@@ -202,7 +202,7 @@ TEST_F(Programs, IndexingRunsAfterASavedPeakFile) {
   // A save that wrote nothing asks nothing.
   K::test::reset();
   K::test::record_commands(true, false);
-  W::Peak_List.n = 0;
+  W::State().Peak_List.n = 0;
   inject(40098);
   ASSERT_EQ(K::test::boxes().size(), 1u);
   EXPECT_EQ(K::test::last_box().text, "No peaks has been selected");
@@ -216,7 +216,7 @@ TEST_F(Programs, DocumentationAndWebRows) {
     std::string arg;
   };
   const std::string docs = suite + "/Docs/";
-  Preferences.internal_text_editor = true;  // the documents go to the outside editor all the same
+  Preferences().internal_text_editor = true;  // the documents go to the outside editor all the same
   const Row rows[] = {{40082, "gedit", docs + "vardex.ins"},
                       {40076, "gedit", docs + "plotvane-2006_news.txt"},
                       {40121, "gedit", docs + "vardexc.inf"},
@@ -250,30 +250,30 @@ TEST_F(Programs, TextEditorRowsInsideAndOutside) {
   EXPECT_EQ(last().args, Args{});
   inject(40104);
   EXPECT_EQ(last().args, Args{control});
-  Preferences.internal_text_editor = true;
+  Preferences().internal_text_editor = true;
   const size_t started = K::test::commands().size();
   inject(40107);
-  ASSERT_GE(W::Editor_Child, 1);
-  QWidget* child = K::test::window_widget(W::Editor_Child);
+  ASSERT_GE(W::State().Editor_Child, 1);
+  QWidget* child = K::test::window_widget(W::State().Editor_Child);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(child->window()->windowTitle().toStdString(), "Plotvane text editor");
-  EXPECT_EQ(K::WInfoWindow(W::Editor_Child, 1), 600);
-  EXPECT_EQ(K::WInfoWindow(W::Editor_Child, 2), 400);
-  K::WindowSelect(W::Editor_Child);
+  EXPECT_EQ(K::WInfoWindow(W::State().Editor_Child, 1), 600);
+  EXPECT_EQ(K::WInfoWindow(W::State().Editor_Child, 2), 400);
+  K::WindowSelect(W::State().Editor_Child);
   EXPECT_EQ(K::WEditGetLength(), 0);
-  K::WindowCloseChild(W::Editor_Child);
+  K::WindowCloseChild(W::State().Editor_Child);
   inject(40104);
-  K::WindowSelect(W::Editor_Child);
+  K::WindowSelect(W::State().Editor_Child);
   EXPECT_EQ(K::WEditGetLength(), 11);
   K::WindowSelect(0);
   EXPECT_EQ(K::test::commands().size(), started);
   // Edit PIK-file: the chosen file in the same editor.
-  K::WindowCloseChild(W::Editor_Child);
+  K::WindowCloseChild(W::State().Editor_Child);
   const std::string pik = s.put("fit.pik", "12345");
   choose(pik);
   inject(40225);
   EXPECT_EQ(K::test::last_file_dialog().title, "Select PIK/NEW file to open");
-  K::WindowSelect(W::Editor_Child);
+  K::WindowSelect(W::State().Editor_Child);
   EXPECT_EQ(K::WEditGetLength(), 5);
   K::WindowSelect(0);
 }
@@ -283,7 +283,7 @@ TEST_F(Programs, RealStartsKeepEveryArgumentWhole) {
   K::test::record_commands(false);
   const std::string out = s.path("args out.txt");
   const std::string writer = std::string("\"") + VX_KIT_HELPER + "\" write \"" + out + "\"";
-  Preferences.text_editor = writer;  // the editor's setting takes a whole command text
+  Preferences().text_editor = writer;  // the editor's setting takes a whole command text
   inject(40082);
   for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -302,7 +302,7 @@ TEST_F(Programs, EngineRunsCommonEndAndTheSequentialRun) {
   EXPECT_EQ(Calls("Plot_ReMake"), 1);
   // A result profile: mode "single" with the PRF state.
   K::test::reset();
-  ++P::nperfiles;
+  ++P::Store().nperfiles;
   auto& pat = P::Pattern(1);
   P::Clear_Pattern(pat);
   P::Clear_Profile_Info(P::Info(1));
@@ -314,22 +314,22 @@ TEST_F(Programs, EngineRunsCommonEndAndTheSequentialRun) {
   pat.ymin = pat.ymax = 5.0f;
   P::Info(1).kind = "PRF";
   P::Info(1).file_name = "nacl_n.prf";
-  P::xspace = "2theta";
+  P::Store().xspace = "2theta";
   RP::Engine_Result_Tail(false);
   EXPECT_TRUE(K::test::boxes().empty());
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "single");
-  EXPECT_TRUE(P::ProfilePRFpresent);
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "single");
+  EXPECT_TRUE(P::Store().ProfilePRFpresent);
   EXPECT_EQ(Calls("Plot_ReMake"), 2);
   // A profile the window's x-space refuses: its text, and the window left empty.
   K::test::reset();
   K::test::record_commands(true, false);
-  P::xspace = "mono";
+  P::Store().xspace = "mono";
   RP::Engine_Result_Tail(false);
   EXPECT_EQ(K::test::boxes().size(), 1u);
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "none");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "none");
   EXPECT_EQ(Calls("Plot_ReMake"), 3);
   // The sequential run: the suite's engine with the dialog's words, waited for, no redraw.
-  Preferences.engine_program = "vardexc";
+  Preferences().engine_program = "vardexc";
   RP::Run_Sequential("-seq \"my job\" 1 3");
   EXPECT_EQ(last().program, suite + "/vardexc");
   EXPECT_EQ(last().args, (Args{"-seq", "my job", "1", "3"}));

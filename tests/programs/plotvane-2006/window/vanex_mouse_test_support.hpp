@@ -19,12 +19,12 @@ namespace G = vanex_graphics;
 // A 2theta profile from 10 to 90 whose y runs from 0 to 1000, so that data (30, 100) to (40, 900) lies inside; the
 // ones after it raised by lift.
 inline void add_ramp(float lift = 0.0f, const char* name = "ramp.xy") {
-  ++P::nperfiles;
-  auto& pat = P::Pattern(P::nperfiles);
+  ++P::Store().nperfiles;
+  auto& pat = P::Pattern(P::Store().nperfiles);
   // A record made afresh: the program's clear keeps the sample's temperature, which a case that sets it would
   // otherwise leave to the next case's profiles.
   pat = P::Diffraction_Pattern{};
-  P::Info(P::nperfiles) = P::Profile_Info{};
+  P::Info(P::Store().nperfiles) = P::Profile_Info{};
   const int n = 801;
   ORVL_Diffraction_Patterns::Allocate_Pattern(pat, n);
   pat.scat_var = "2theta";
@@ -37,9 +37,9 @@ inline void add_ramp(float lift = 0.0f, const char* name = "ramp.xy") {
   pat.xmax = 90.0f;
   pat.ymin = lift;
   pat.ymax = lift + 1000.0f;
-  P::Info(P::nperfiles).kind = "DATA";
-  P::Info(P::nperfiles).file_name = name;
-  W::Profile_Shown(P::nperfiles) = true;
+  P::Info(P::Store().nperfiles).kind = "DATA";
+  P::Info(P::Store().nperfiles).file_name = name;
+  W::State().Profile_Shown(P::Store().nperfiles) = true;
 }
 
 class Mouse2D : public ::testing::Test {
@@ -49,20 +49,20 @@ class Mouse2D : public ::testing::Test {
     R::Found_Refl = {};
     R::Shown_PRF_Refl = {};
     R::Shown_HKLGen_Refl = {};
-    W::Spectral_Lines_On = false;
+    W::State().Spectral_Lines_On = false;
     G::Drawn_Window = {};
     R::Drag_State = 0;
-    W::Peak_List = {};
-    W::Background_Points = {};
+    W::State().Peak_List = {};
+    W::State().Background_Points = {};
     add_ramp();
     WC::Plot_ReMake();
     pump();
-    ASSERT_EQ(W::Plot_Mode.trimmed(), "single");
+    ASSERT_EQ(W::State().Plot_Mode.trimmed(), "single");
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    W::Plot_Mode = "none";
-    W::Tool_State = 0;
+    W::State().Plot_Mode = "none";
+    W::State().Tool_State = 0;
   }
   void pump() {
     K::test::settle();

@@ -153,12 +153,12 @@ TEST(Mode2DImage, TitlesOfFramesCutsAndProjections) {
 
 TEST(Mode2DMap, TheStrongestPixelShowsTheTopLevelColourAndTheBackgroundTheLowest) {
   show_run_401();
-  VP::Preferences.contour_type = 5;
+  VP::Preferences().contour_type = 5;
   D::Redraw_2D_Views();
   ASSERT_NE(D::State.Map_Bitmap, 0);
   // Pixel 880 of frame 5 is x 16, row 28.
-  EXPECT_EQ(map_colour(16.0f, 28.0f), rgb(VP::Preferences.contour_level_colours(20)));
-  EXPECT_EQ(map_colour(4.0f, 4.0f), rgb(VP::Preferences.contour_level_colours(1)));
+  EXPECT_EQ(map_colour(16.0f, 28.0f), rgb(VP::Preferences().contour_level_colours(20)));
+  EXPECT_EQ(map_colour(4.0f, 4.0f), rgb(VP::Preferences().contour_level_colours(1)));
   const D::Graph_Settings_Record& r = D::Graph_Settings(1);
   EXPECT_EQ(r.plot_xmin, 1.0f);
   EXPECT_EQ(r.plot_xmax, 32.0f);
@@ -176,9 +176,9 @@ TEST(Mode2DMap, TheStrongestPixelShowsTheTopLevelColourAndTheBackgroundTheLowest
 
 TEST(Mode2DMap, TheFilledMapPaintsTheKitsFilledContourWithFewerFigures) {
   show_run_401();
-  VP::Preferences.contour_type = 5;
-  VP::Preferences.contour_granularity = 8;
-  VP::Preferences.title.position = 1;
+  VP::Preferences().contour_type = 5;
+  VP::Preferences().contour_granularity = 8;
+  VP::Preferences().title.position = 1;
   D::Redraw_2D_Views();
   const QImage ours = map_picture();
   const size_t our_figures = T::primitives(K::TargetBitmap, D::State.Map_Bitmap).size();
@@ -199,7 +199,7 @@ TEST(Mode2DMap, TheFilledMapPaintsTheKitsFilledContourWithFewerFigures) {
   K::IPgNewPlot(K::PgContourPlot, 8, nx * ny);
   std::vector<double> levels;
   for (int i = 1; i <= 8; ++i) {
-    const int c = VP::Preferences.contour_level_colours(i);
+    const int c = VP::Preferences().contour_level_colours(i);
     K::IPgStyle(i, 4, 0, 1, c, c);
     levels.push_back(r.zmin + i * (r.zmax - r.zmin) / 8.0);
   }
@@ -208,7 +208,7 @@ TEST(Mode2DMap, TheFilledMapPaintsTheKitsFilledContourWithFewerFigures) {
   const QImage kit = T::picture(K::TargetBitmap, kit_map).convertToFormat(QImage::Format_RGB32);
   const size_t kit_figures = T::primitives(K::TargetBitmap, kit_map).size();
   // Inside the plot area, off its border and its ticks: the spots' bands agree pixel by pixel.
-  const QRgb background = rgb(VP::Preferences.contour_level_colours(1)).rgb();
+  const QRgb background = rgb(VP::Preferences().contour_level_colours(1)).rgb();
   const int px1 = static_cast<int>(r.plot_x1 * ours.width()) + 12,
             px2 = static_cast<int>(r.plot_x2 * ours.width()) - 12;
   const int py1 = static_cast<int>((1.0f - r.plot_y2) * ours.height()) + 12;
@@ -236,21 +236,21 @@ TEST(Mode2DMap, LevelsOfTheFilledStyleAreClampedAndStoredBack) {
   };
   const Case cases[] = {{3, 4, 2, 3}, {25, 20, 60, 50}, {13, 12, 30, 30}};
   show_run_401();
-  VP::Preferences.contour_type = 5;
+  VP::Preferences().contour_type = 5;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked);
-    VP::Preferences.contour_granularity = c.asked;
-    VP::Preferences.contour_levels = c.resolution_asked;
+    VP::Preferences().contour_granularity = c.asked;
+    VP::Preferences().contour_levels = c.resolution_asked;
     D::Redraw_2D_Views();
-    EXPECT_EQ(VP::Preferences.contour_granularity, c.drawn);
-    EXPECT_EQ(VP::Preferences.contour_levels, c.resolution);
+    EXPECT_EQ(VP::Preferences().contour_granularity, c.drawn);
+    EXPECT_EQ(VP::Preferences().contour_levels, c.resolution);
     const std::vector<std::string> drawn = texts(K::TargetBitmap, D::State.Map_Bitmap);
     EXPECT_TRUE(has(drawn, std::to_string(c.drawn) + " Max"));
     // The bands are filled in the first colours of the list and in no colour after them.
     std::vector<int> fills;
     for (const T::Primitive_Record& p : T::primitives(K::TargetBitmap, D::State.Map_Bitmap))
       if (p.fill != 0 && (p.kind == "polygon" || p.kind == "rectangle")) fills.push_back(p.colour);
-    const auto& colours = VP::Preferences.contour_level_colours;
+    const auto& colours = VP::Preferences().contour_level_colours;
     EXPECT_TRUE(std::find(fills.begin(), fills.end(), colours(c.drawn)) != fills.end());
     if (c.drawn < 20) {
       EXPECT_TRUE(std::find(fills.begin(), fills.end(), colours(c.drawn + 1)) == fills.end());
@@ -262,7 +262,7 @@ TEST(Mode2DMap, EveryStyleDrawsAndAFlatMapTakesTheRangeZeroToOne) {
   show_run_401();
   for (int style = 0; style <= 6; ++style) {
     SCOPED_TRACE(style);
-    VP::Preferences.contour_type = style;
+    VP::Preferences().contour_type = style;
     D::Redraw_2D_Views();
     EXPECT_TRUE(has(texts(K::TargetBitmap, D::State.Map_Bitmap), "Y-Vertical PIXEL"));
   }
@@ -356,9 +356,9 @@ TEST(Mode2DCurves, TheOmegaScanPeaksAtTheSpotsFrameAndOtherInstrumentsHaveNone) 
 
 TEST(Mode2DScreens, TheStartScreenBeforeAnyRead) {
   fresh_viewer();
-  vanex_configuration::Program_Name = "PlotVane-2006";
-  vanex_configuration::Program_Version = "Version: 4.2";
-  vanex_configuration::Program_Date = "December 2026";
+  vanex_configuration::State().Program_Name = "PlotVane-2006";
+  vanex_configuration::State().Program_Version = "Version: 4.2";
+  vanex_configuration::State().Program_Date = "December 2026";
   open_pane();
   D::Draw_2D_Start_Screen();
   const std::vector<std::string> drawn = texts(K::TargetWindow, D::State.Window_2D);

@@ -91,7 +91,7 @@ TEST(Mode2DRuns, RangeWithAMissingRunReadsTheOthersAndShowsTheFirstAtItsStronges
   EXPECT_EQ(s.Run_List(1).numor, 101);
   EXPECT_EQ(s.Run_List(2).numor, 103);
   EXPECT_TRUE(s.Runs_Loaded);
-  EXPECT_TRUE(vanex_shared_state::Detector_Data_Loaded);
+  EXPECT_TRUE(vanex_shared_state::State().Detector_Data_Loaded);
   EXPECT_EQ(s.Current_Numor, 101);
   EXPECT_EQ(s.Current_Index, 1);
   EXPECT_EQ(s.Frame_Count, 3);
@@ -153,7 +153,7 @@ TEST(Mode2DRuns, RefusedReadsChangeNothing) {
     EXPECT_FALSE(D::State.Run_List.allocated());
     EXPECT_EQ(D::State.Numor_Count, 0);
     EXPECT_EQ(D::State.Panel.indicator, D::Indicator_Red);
-    EXPECT_FALSE(vanex_shared_state::Detector_Data_Loaded);
+    EXPECT_FALSE(vanex_shared_state::State().Detector_Data_Loaded);
   }
 }
 
@@ -169,7 +169,7 @@ TEST(Mode2DRuns, ABrokenRunStopsTheReadAndKeepsTheRunsBefore) {
   EXPECT_EQ(s.Numor_Count, 1);
   EXPECT_EQ(s.Run_List(1).numor, 201);
   EXPECT_FALSE(s.Runs_Loaded);
-  EXPECT_FALSE(vanex_shared_state::Detector_Data_Loaded);
+  EXPECT_FALSE(vanex_shared_state::State().Detector_Data_Loaded);
   EXPECT_EQ(s.Current_Index, 0);
   EXPECT_EQ(s.Panel.indicator, D::Indicator_Red);
   EXPECT_FALSE(s.Image_Drawn);
@@ -348,7 +348,7 @@ std::string shown_ub_text() {
 
 TEST(Mode2DUB, TheDialogReadsTheMatrixThatThenReplacesEveryRunsOwn) {
   fresh_viewer();
-  vanex_configuration::OS_Tag = "LINU";
+  vanex_configuration::State().OS_Tag = "LINU";
   choose_instrument("T4");
   folder_lists({{"000101", 101}, {"000103", 103}});
   read_range(101, 103);

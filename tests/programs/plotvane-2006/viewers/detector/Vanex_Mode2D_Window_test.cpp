@@ -199,7 +199,7 @@ TEST_F(Mode2DWindow, ToolbarCommandsSetModesToolsAndToggleStatesAsTabled) {
 TEST_F(Mode2DWindow, ClosingLeavesThroughTheBoxToTheStartScreenWithoutProfiles) {
   G::Window_Units = {0.0f, 0.0f, 1200.0f, 800.0f};
   G::Plot_Frame = {0.15f, 0.15f, 0.85f, 0.85f};
-  W::Plot_Mode = "calculation";
+  W::State().Plot_Mode = "calculation";
   QTimer::singleShot(20, [] { T::close_window(D::State.Viewer_Window); });
   T::answer_box(1);
   K::IGrSelect(K::TargetWindow, 0);
@@ -208,7 +208,7 @@ TEST_F(Mode2DWindow, ClosingLeavesThroughTheBoxToTheStartScreenWithoutProfiles) 
   EXPECT_EQ(T::last_box().text, " Leaving 2D mode");
   EXPECT_EQ(D::State.Viewer_Window, -1);
   EXPECT_EQ(T::window_widget(1), nullptr);
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "none");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "none");
   EXPECT_FALSE(T::message_enabled(K::MouseMove));
   EXPECT_FALSE(T::message_enabled(K::FieldChanged));
   EXPECT_EQ(G::Window_Units(3), 1200.0f);
@@ -225,7 +225,7 @@ TEST_F(Mode2DWindow, ClosingLeavesThroughTheBoxToTheStartScreenWithoutProfiles) 
 TEST_F(Mode2DWindow, ClosingWithTwoProfilesRedrawsThemInModeMulti) {
   const std::string profiles = std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/profiles/";
   for (const char* f : {"grid_rise_01.xy", "grid_rise_02.xy"}) vanex_data_files::Open_Data_Files(profiles + f);
-  ASSERT_EQ(P::nperfiles, 2);
+  ASSERT_EQ(P::Store().nperfiles, 2);
   D::Open_Mode2D_Window();
   // The viewer draws with its own units; they go back on leaving.
   G::Window_Units = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -234,7 +234,7 @@ TEST_F(Mode2DWindow, ClosingWithTwoProfilesRedrawsThemInModeMulti) {
   T::answer_box(1);
   message(K::CloseRequest, D::State.Viewer_Window);
   EXPECT_EQ(T::last_box().text, " Leaving 2D mode");
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
   EXPECT_EQ(G::Window_Units(3), 1200.0f);
   const QImage left = T::picture(K::TargetWindow, 0);
   vanex_window_calls::Plot_ReMake();

@@ -33,8 +33,8 @@ inline void fresh_viewer() {
   T::reset();
   D::State = D::Mode2D_State{};
   for (int n = 1; n <= 3; ++n) D::Reset_Graph_Settings(n);
-  vanex_preferences::Preferences = vanex_preferences::Plot_Preferences{};
-  vanex_shared_state::Detector_Data_Loaded = false;
+  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
+  vanex_shared_state::State().Detector_Data_Loaded = false;
   IR::Reset_Instrm_Error();
   IR::Reset_Current_Instrm();
   IR::Current_Orient = IR::Instrm_Orientation{};

@@ -58,7 +58,7 @@ inline void fresh() {
   G::Generic_Graph_Store.x_values.deallocate();
   G::Generic_Graph_Store.y_values.deallocate();
   G::Generic_Graph_Store.z_values.deallocate();
-  vanex_preferences::Preferences = vanex_preferences::Plot_Preferences{};
+  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
   answer_boxes();
   K::WInfoError();
 }

@@ -112,7 +112,7 @@ class Model3DWindow : public ::testing::Test {
   void SetUp() override {
     vanex_window_test::open_main_window();
     vanex_initialize::init_configure();
-    ASSERT_EQ(vanex_configuration::OS_Tag.trimmed(), "LINU");
+    ASSERT_EQ(vanex_configuration::State().OS_Tag.trimmed(), "LINU");
     M::rotation_step = 4.0f;
     M::model_colour = M::Rgb(160, 50, 192);
     M::edge_colour = 0;
@@ -120,7 +120,7 @@ class Model3DWindow : public ::testing::Test {
     M::Model_File_Name = "";
     for (int j = 1; j <= 10; ++j)
       vanex_data_files::Open_Data_Files(Profiles + "grid_rise_" + (j < 10 ? "0" : "") + std::to_string(j) + ".xy");
-    ASSERT_EQ(P::nperfiles, 10);
+    ASSERT_EQ(P::Store().nperfiles, 10);
     WC::Set_Mode_Multi();
     make_grid();
   }
@@ -199,7 +199,7 @@ TEST_F(Model3DWindow, OpensWithItsStateAndLeavesToTheMainWindowsMode) {
     EXPECT_LE(differing(f, kit_frame(4, f.size())), f.width() * f.height() / 1000);
   }});
   EXPECT_EQ(M::Model_Window, -1);
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
   EXPECT_GE(vanex_plot_pending::Calls("Plot_Current_Mode"), 1);
   EXPECT_GE(vanex_plot_pending::Calls("plot_graph2d"), 1);
 }
@@ -209,8 +209,8 @@ TEST_F(Model3DWindow, OpensWithItsStateAndLeavesToTheMainWindowsMode) {
 TEST_F(Model3DWindow, TheMainWindowsButtonBuildsTheGridAndOpensTheWindow) {
   G::Pattern_First = 3;
   G::Pattern_Last = 10;
-  W::Plot_Xmin = 12.0f;
-  W::Plot_Xmax = 25.3f;
+  W::State().Plot_Xmin = 12.0f;
+  W::State().Plot_Xmax = 25.3f;
   G::Grid_Z.deallocate();
   vanex_plot_pending::Clear_Calls();
   int grid_profiles = 0;
@@ -231,7 +231,7 @@ TEST_F(Model3DWindow, TheMainWindowsButtonBuildsTheGridAndOpensTheWindow) {
   EXPECT_EQ(vanex_plot_pending::Calls("Model3D_Main"), 1);
   EXPECT_EQ(M::Model_Window, -1);
   EXPECT_EQ(K::WInfoWindowCurrent(), 0);
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
   EXPECT_EQ(vanex_plot_pending::Calls("Plot_Current_Mode"), 1);
   EXPECT_EQ(vanex_plot_pending::Calls("Plot_ReMake"), 0);
 }
@@ -241,13 +241,13 @@ TEST_F(Model3DWindow, LeavesToTheStackedSurfaceItCameFrom) {
   make_grid();
   vanex_plot_pending::Clear_Calls();
   run({});
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "graph3dsurf");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "graph3dsurf");
   EXPECT_GE(vanex_plot_pending::Calls("Draw_Surface3D"), 1);
 }
 
 // The main window offers the command only in "multi" and the stacked views: another mode at leaving is a fault.
 TEST_F(Model3DWindow, AnUnexpectedModeAtLeavingStopsTheProgram) {
-  W::Plot_Mode = "single";
+  W::State().Plot_Mode = "single";
   try {
     run({});
     ADD_FAILURE() << "no stop";
@@ -269,7 +269,7 @@ TEST_F(Model3DWindow, AGridThatCannotBeBuiltClosesTheWindow) {
   M::Model3D_Idle = nullptr;
   EXPECT_EQ(T::last_box().text, "Model too large for the 3-D window");
   EXPECT_EQ(M::Model_Window, -1);
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
   EXPECT_GE(vanex_plot_pending::Calls("Plot_Current_Mode"), 1);
 }
 

@@ -100,7 +100,7 @@ class Model3D : public ::testing::Test {
   // The grid_rise files loaded through the data layer, the grid of first..last made as the main window makes it.
   void load_grid(int files, float xlow, float xhigh, int first, int last) {
     for (int j = 1; j <= files; ++j) vanex_data_files::Open_Data_Files(Profiles + rise_file(j));
-    ASSERT_EQ(P::nperfiles, files);
+    ASSERT_EQ(P::Store().nperfiles, files);
     bool failed = true;
     vx::rt::Text<200> message;
     G::Make_Grid_Data(xlow, xhigh, first, last, failed, vx::rt::TextRef(message));
@@ -204,8 +204,8 @@ TEST_F(Model3D, TenByFourWithItsBarsAndLabels) {
   set_grid(10, 4, [](int i, int j) { return static_cast<float>(i * j); });
   G::Grid_X(10) = 20.0f;  // the ends 11 and 20: the middle labels 13.25, 15.5, 17.75 come from them alone
   G::Grid_X(3) = 99.0f;
-  vanex_shared_state::X_Axis_Title = "2theta (deg)";
-  P::nperfiles = 4;
+  vanex_shared_state::State().X_Axis_Title = "2theta (deg)";
+  P::Store().nperfiles = 4;
   M::Build_Model3D();
   const T::Model_Store s = T::model_store();
   EXPECT_EQ(surface_facets(s), 27);
@@ -221,7 +221,7 @@ TEST_F(Model3D, TenByFourWithItsBarsAndLabels) {
   const std::vector<std::string> texts = {"11.0", "13.2", "15.5", "17.8", "20.0", "2theta (deg)",
                                           "4.0",  "",     "",     "",     "1.0",  "Pattern"};
   EXPECT_EQ(M::Model_Texts, texts);
-  P::nperfiles = 5;
+  P::Store().nperfiles = 5;
   M::Build_Model3D();
   EXPECT_EQ(M::Model_Texts[7], "3.0");  // 3 ny / 4
   EXPECT_EQ(M::Model_Texts[8], "2.0");  // ny / 2
@@ -264,7 +264,7 @@ TEST_F(Model3D, ScaleTwoOnXDoublesTheSurfaceAndTheXBar) {
 // A grid large enough that 3 N and 9 N leave room for the bars and texts: those are the capacities.
 TEST_F(Model3D, ALargeGridTakesThreeAndNineTimesItsPoints) {
   set_grid(500, 20, [](int i, int j) { return static_cast<float>(i % 7 + j); });
-  P::nperfiles = 20;
+  P::Store().nperfiles = 20;
   M::Build_Model3D();
   const T::Model_Store s = T::model_store();
   EXPECT_EQ(s.max_vertices, 30000);
