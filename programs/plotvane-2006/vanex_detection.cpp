@@ -120,7 +120,7 @@ bool Edit_Peak_Search_Settings() {
 }
 
 void Set_Wavelengths_From_Peak_Type() {
-  auto& job = vanex_fit_setup::Job;
+  auto& job = vanex_fit_setup::State().Job;
   switch (W::State().Peak_Type) {
     case 1:
       job.Lambda1 = job.Lambda2 = P::Pattern(1).x_conversion(1);

@@ -503,8 +503,8 @@ void fine_toggled(int i) {
 }  // namespace
 
 void HKL_Gen_Tool() {
-  const K::Win_Message& m = vanex_loop_message::Message;
-  switch (vanex_loop_message::Message_Type) {
+  const K::Win_Message& m = vanex_loop_message::State().Message;
+  switch (vanex_loop_message::State().Message_Type) {
     case K::PushButton:
       if (m.value1 == Button_Start) start_generation();
       else if (m.value1 == Button_Stop) stop_generation();

@@ -5,8 +5,12 @@
 
 namespace vanex_loop_message {
 
-// Its kind, and its window or the number of a modeless dialog.
-inline int Message_Type = 0;
-inline vx::kit::Win_Message Message{};
+// The last message: its kind, and its window or the number of a modeless dialog.
+struct Loop_Message {
+  // Its kind, and its window or the number of a modeless dialog.
+  int Message_Type = 0;
+  vx::kit::Win_Message Message{};
+};
+Loop_Message& State();
 
 }  // namespace vanex_loop_message

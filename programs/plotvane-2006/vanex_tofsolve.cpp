@@ -39,8 +39,8 @@ std::string right(const std::string& s, size_t n) { return s.size() >= n ? s : s
 
 void write_head(const Listing& l, const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int na, int nb,
                 int nf) {
-  const auto& job = F::Job;
-  const auto& v = F::Fit_Vector;
+  const auto& job = F::State().Job;
+  const auto& v = F::State().Fit_Vector;
   l.line(" ");
   l.line("            ------------------------------------ ");
   l.line("                  --- PROGRAM: Tofsolve ---");
@@ -57,7 +57,7 @@ void write_head(const Listing& l, const ORVL_Diffraction_Patterns::Diffraction_P
   l.line(sformat("(A,F14.3)", " => TOF(fin )       : ", job.x_fin));
   l.line(sformat("(A,I5)", " => Number of peaks : ", na));
   l.line(sformat("(A,I5)", " => Number of background points : ", nb));
-  l.line(sformat("(A,I5)", " => Number of cycles: ", F::Conditions.max_cycles));
+  l.line(sformat("(A,I5)", " => Number of cycles: ", F::State().Conditions.max_cycles));
   l.line("");
   l.line(" => Global parameters          Flag");
   static const char* const labels[6] = {" => Global-Alpha", " => Global-Beta ", " => Sig-2       ",
@@ -89,8 +89,8 @@ void write_head(const Listing& l, const ORVL_Diffraction_Patterns::Diffraction_P
 
 void Write_Tof_Fit_Report() {
   using ORVL_GUI_Messages::Write_Info_Window;
-  const auto& v = F::Fit_Vector;
-  const int nb = F::Job.n_ba;
+  const auto& v = F::State().Fit_Vector;
+  const int nb = F::State().Job.n_ba;
   const int na = std::max(0, (v.n_params - 6 - nb) / 6);
   for (const char* s : {"  ----------------------------------------", "  Final parameters and Standard Deviations",
                         "  ----------------------------------------", "  ", "  Global Profile Parameters:  "})
@@ -121,9 +121,9 @@ void Write_Tof_Fit_Report() {
 }
 
 void Run_Tofsolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error) {
-  auto& job = F::Job;
-  auto& cond = F::Conditions;
-  auto& v = F::Fit_Vector;
+  auto& job = F::State().Job;
+  auto& cond = F::State().Conditions;
+  auto& v = F::State().Fit_Vector;
   auto& bkg = W::State().Background_Points;
   const std::string e = vanex_fit_run::Line_End();
   error = 0;
@@ -158,7 +158,7 @@ void Run_Tofsolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffrac
   write_head(l, pattern, na, nb, nf);
 
   // 6-7
-  auto& pts = vanex_cw_model::Points;
+  auto& pts = vanex_cw_model::State().Points;
   int m = 0;
   if (!vanex_fit_run::Fill_Points(pattern, l, "Error allocating Space for TOF Fitting Procedure!", m)) {
     error = 1;

@@ -43,7 +43,7 @@ void MouseMovement_ScalingX();
 void MouseMovement_graph2dcontour();
 void MouseMovement_graph3d();
 
-// The message handlers of the loop; each reads the message from vanex_loop_message::Message_Type and Message.
+// The message handlers of the loop; each reads the message from vanex_loop_message::State().Message_Type and Message.
 void Ihand_WinRoot();
 void ihand_winqvprf();
 void Close_Child_On_Request();

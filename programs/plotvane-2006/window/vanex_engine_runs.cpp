@@ -178,7 +178,7 @@ Program_Line Pdf_Command(std::string_view console_prefix, std::string_view engin
 
 void Run_Engine_Job(int& ierr) {
   ierr = -1;
-  vx::rt::Text<512> chosen = I::Current_Control_File;
+  vx::rt::Text<512> chosen = I::State().Current_Control_File;
   K::WSelectFile("Input PCR File|*.pcr;*.new|", K::PromptOn | K::DirChange | K::AppendExt, chosen, "Vardex Program");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || chosen.trimmed().empty()) return;
   const std::string control = chosen.trimmed();
@@ -201,24 +201,24 @@ void Run_Engine_Job(int& ierr) {
   if (need == Control_Data_Need::Search) {
     if (vx::rt::file_exists(code + ".dat")) {
       data = code;
-      I::Current_Data_File = code + ".dat";
+      I::State().Current_Data_File = code + ".dat";
     } else if (vx::rt::file_exists(code + ".int")) {
       data = code;
-      I::Current_Data_File = code + ".int";
+      I::State().Current_Data_File = code + ".int";
     } else {
-      vx::rt::Text<512> data_file = I::Current_Data_File;
+      vx::rt::Text<512> data_file = I::State().Current_Data_File;
       K::WSelectFile("Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|",
                      K::PromptOn | K::DirChange | K::AppendExt, data_file, "Vardex Program");
       if (K::WInfoDialog(K::ExitButtonCommon) != 1 || data_file.trimmed().empty()) return;
       data = data_file.trimmed();
-      I::Current_Data_File = data;
+      I::State().Current_Data_File = data;
     }
   }
 
   // The engine runs in the current folder, which the file dialog made the control file's.
   const std::string base = without_folder(code);
   data = without_folder(data);
-  I::Current_Control_File = base + ".pcr";
+  I::State().Current_Control_File = base + ".pcr";
 
   const std::string prf = base + ".prf", prf_1 = base + "_1.prf";
   const std::optional<fs::file_time_type> before = stamp(prf), before_1 = stamp(prf_1);
@@ -244,7 +244,7 @@ void Run_Pdf_Calculation(vx::rt::TextRef file, int& ierr) {
   const std::optional<fs::file_time_type> before = stamp(prf);
   const vanex_preferences::Plot_Preferences& env = vanex_preferences::Preferences();
   if (!run_waiting(Pdf_Command(env.console_prefix.view(), env.vardex_path.view(), W::State().PathSep,
-                               I::Viduv_Programs(12).view(), name)))
+                               I::State().Viduv_Programs(12).view(), name)))
     return;
   read_result(prf, before, true, ierr);
 }

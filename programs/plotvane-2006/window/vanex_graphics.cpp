@@ -43,25 +43,25 @@ void widen_if_flat(float& lo, float& hi) {
 // Every mark routine draws in the data frame with the view as units and leaves the whole window in its units.
 bool enter_frame(float xmin, float xmax, float ymin, float ymax) {
   if (!(xmin < xmax) || !(ymin < ymax) || !std::isfinite(xmax - xmin) || !std::isfinite(ymax - ymin)) return false;
-  K::IGrArea(Plot_Frame(1), Plot_Frame(2), Plot_Frame(3), Plot_Frame(4));
+  K::IGrArea(State().Plot_Frame(1), State().Plot_Frame(2), State().Plot_Frame(3), State().Plot_Frame(4));
   K::IGrUnits(xmin, ymin, xmax, ymax);
   return true;
 }
 void leave_frame() {
   K::IGrLineWidth(1);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(Window_Units(1), Window_Units(2), Window_Units(3), Window_Units(4));
+  K::IGrUnits(State().Window_Units(1), State().Window_Units(2), State().Window_Units(3), State().Window_Units(4));
 }
 
 }  // namespace
 
 void tick_layout_for(float band) {
-  const int nphases = PRF_Nphases;
+  const int nphases = State().PRF_Nphases;
   if (nphases < 1) return;
-  Refl_Tick_Unit = band / static_cast<float>(8 * nphases + 20);
+  State().Refl_Tick_Unit = band / static_cast<float>(8 * nphases + 20);
   for (int k = 1; k <= nphases; ++k) {
-    Refl_Tick_Top(k) = band - static_cast<float>(8 * k + 2) * Refl_Tick_Unit;
-    Refl_Tick_Bottom(k) = band - static_cast<float>(8 * k + 9) * Refl_Tick_Unit;
+    State().Refl_Tick_Top(k) = band - static_cast<float>(8 * k + 2) * State().Refl_Tick_Unit;
+    State().Refl_Tick_Bottom(k) = band - static_cast<float>(8 * k + 9) * State().Refl_Tick_Unit;
   }
 }
 
@@ -139,10 +139,10 @@ void Reset_X_Limits() {
     }
   }
   widen_if_flat(lo, hi);
-  Xmin_Data = lo;
-  Xmax_Data = hi;
-  W::State().Plot_Xmin = Xmin_Data;
-  W::State().Plot_Xmax = Xmax_Data;
+  State().Xmin_Data = lo;
+  State().Xmax_Data = hi;
+  W::State().Plot_Xmin = State().Xmin_Data;
+  W::State().Plot_Xmax = State().Xmax_Data;
 }
 
 void Compute_Plot_Limits() {
@@ -168,29 +168,29 @@ void Compute_Plot_Limits() {
   }
   if (!std::isfinite(lo) || !std::isfinite(hi)) lo = hi = 0.0f;
   widen_if_flat(lo, hi);
-  Ymin_Data = lo;
-  Ymax_Data = hi;
+  State().Ymin_Data = lo;
+  State().Ymax_Data = hi;
   const float s = hi - lo;
   W::State().Plot_Ymax = hi + 0.05f * s;
   W::State().Plot_Ymin = lo - 0.05f * s;
-  Refl_Band_Height = 0.14f * s;
-  Refl_Band_Base = lo - 0.14f * s;
-  Ymin_Prf = lo - 0.2f * s;
-  Pattern_Last = P::Store().nperfiles;
-  Pattern_First = 1;
+  State().Refl_Band_Height = 0.14f * s;
+  State().Refl_Band_Base = lo - 0.14f * s;
+  State().Ymin_Prf = lo - 0.2f * s;
+  State().Pattern_Last = P::Store().nperfiles;
+  State().Pattern_First = 1;
 
   P::Recompute_PRF_State();
-  PRF_Nphases = 0;
+  State().PRF_Nphases = 0;
   if (P::Store().ProfilePRFpresent) {
-    W::State().Plot_Ymin = Ymin_Prf;
+    W::State().Plot_Ymin = State().Ymin_Prf;
     // The tick tables hold 16 phases: reflections of higher phases get no row.
-    PRF_Nphases = std::clamp(P::Info(P::Store().ProfilePRFactive).n_phases, 0, Max_Tick_Phases);
-    tick_layout_for(Refl_Band_Height);
+    State().PRF_Nphases = std::clamp(P::Info(P::Store().ProfilePRFactive).n_phases, 0, Max_Tick_Phases);
+    tick_layout_for(State().Refl_Band_Height);
   }
 }
 
 void Focus_Plot() {
-  float lo = Ymax_Data, hi = Ymin_Data;
+  float lo = State().Ymax_Data, hi = State().Ymin_Data;
   for (int i = 1; i <= P::Store().nperfiles; ++i) {
     const auto& pat = P::Pattern(i);
     const int n = std::min({pat.npts, pat.x.size(), pat.y.size()});
@@ -208,13 +208,13 @@ void Focus_Plot() {
   if (!P::Store().ProfilePRFpresent) return;
   const float h = W::State().Plot_Ymax - W::State().Plot_Ymin;
   const float band = 0.14f * h;
-  Refl_Band_Base = W::State().Plot_Ymin - band;
-  Ymin_Prf = W::State().Plot_Ymin - 0.2f * h;
+  State().Refl_Band_Base = W::State().Plot_Ymin - band;
+  State().Ymin_Prf = W::State().Plot_Ymin - 0.2f * h;
   tick_layout_for(band);
   if (W::State().Show_Difference) {
-    W::State().Plot_Ymin = Ymin_Prf;
-  } else if (W::State().Show_Reflexions && PRF_Nphases >= 1) {
-    W::State().Plot_Ymin = Refl_Band_Base + Refl_Tick_Bottom(PRF_Nphases);
+    W::State().Plot_Ymin = State().Ymin_Prf;
+  } else if (W::State().Show_Reflexions && State().PRF_Nphases >= 1) {
+    W::State().Plot_Ymin = State().Refl_Band_Base + State().Refl_Tick_Bottom(State().PRF_Nphases);
   }
 }
 
@@ -335,16 +335,16 @@ void Plot_Current_Mode() {
   } else if (mode == "single" || mode == "multi") {
     plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
   } else if (mode == "graph2dcontour") {
-    G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::Pattern_First, G::Pattern_Last);
+    G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First, G::State().Pattern_Last);
   } else if (mode == "calculation") {
     plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
     G::Draw_Tool_Marks();
   } else if (mode == "graph3d") {
     // The data limits, not the view: a redraw shows the whole x span.
-    G::Draw_Graph3D(P::Store().nperfiles, G::Xmin_Data, G::Xmax_Data, G::Ymin_Data, G::Ymax_Data, G::View_Rotation,
-                    G::View_Elevation);
+    G::Draw_Graph3D(P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data, G::State().Ymax_Data, G::State().View_Rotation,
+                    G::State().View_Elevation);
   } else if (mode == "graph3dsurf") {
-    G::Draw_Surface3D(G::View_Rotation, G::View_Elevation);
+    G::Draw_Surface3D(G::State().View_Rotation, G::State().View_Elevation);
   }
 }
 

@@ -94,10 +94,10 @@ void overdraw_excluded(const P::Diffraction_Pattern& pat, const P::Profile_Info&
     if (failed) continue;
     x.clear();
     y.clear();
-    for (int i = 1; i <= Excl_X.size(); ++i) {
-      if (!std::isfinite(Excl_X(i)) || !std::isfinite(Excl_Y(i))) continue;
-      x.push_back(Excl_X(i));
-      y.push_back(Excl_Y(i));
+    for (int i = 1; i <= State().Excl_X.size(); ++i) {
+      if (!std::isfinite(State().Excl_X(i)) || !std::isfinite(State().Excl_Y(i))) continue;
+      x.push_back(State().Excl_X(i));
+      y.push_back(State().Excl_Y(i));
     }
     markers(x, y, st.marker_size, 0, st.marker_type, c, c);
     if (st.line_style >= 0 && !mono) polyline(x, y, st.line_style, c, st.line_pitch);
@@ -143,7 +143,7 @@ void prf_curves(int p, float xmin, float xmax, float ymin, float ymax) {
       if (!mono && in_any_region(info, pat.x(i))) d = 0.0f;
       if (!std::isfinite(pat.x(i)) || !std::isfinite(d)) continue;
       x.push_back(pat.x(i));
-      y.push_back(d + Refl_Band_Base);
+      y.push_back(d + State().Refl_Band_Base);
     }
     if (mono) {
       markers(x, y, pref.difference.marker_size, pref.difference.line_style, pref.difference.marker_style,
@@ -158,7 +158,7 @@ void prf_curves(int p, float xmin, float xmax, float ymin, float ymax) {
     markers(x, y, pref.difference.marker_size, pref.difference.line_style, pref.difference.marker_style,
             pref.difference.colour, pref.difference.colour);
   }
-  K::IGrArea(Plot_Frame(1), Plot_Frame(2), Plot_Frame(3), Plot_Frame(4));
+  K::IGrArea(State().Plot_Frame(1), State().Plot_Frame(2), State().Plot_Frame(3), State().Plot_Frame(4));
   K::IGrUnits(xmin, ymin, xmax, ymax);
   K::IGrColourN(pref.reflection_colour);
   K::IGrLineWidth(std::max(pref.reflection_pitch, 1));
@@ -167,7 +167,7 @@ void prf_curves(int p, float xmin, float xmax, float ymin, float ymax) {
   for (int i = 1; i <= nrefl; ++i) {
     const int f = info.refl_phase(i);
     // Phases beyond the tick rows (16, or the profile's own count) get no mark.
-    if (f < 1 || f > PRF_Nphases) continue;
+    if (f < 1 || f > State().PRF_Nphases) continue;
     int colour = pref.reflection_colour;
     if (distance) {
       colour = Distance_Colours[Distance_Colour_Entry(info.refl_code(i)) - 1];
@@ -181,7 +181,7 @@ void prf_curves(int p, float xmin, float xmax, float ymin, float ymax) {
     }
     K::IGrColourN(colour);
     const float xr = info.refl_pos(i);
-    K::IGrJoin(xr, Refl_Band_Base + Refl_Tick_Top(f), xr, Refl_Band_Base + Refl_Tick_Bottom(f));
+    K::IGrJoin(xr, State().Refl_Band_Base + State().Refl_Tick_Top(f), xr, State().Refl_Band_Base + State().Refl_Tick_Bottom(f));
   }
 }
 
@@ -189,7 +189,7 @@ void legend(int n) {
   const auto& pref = VP::Preferences();
   const int pos = pref.legend.position;
   if (pos <= 1 || pos > 4 || P::Store().nperfiles > 32) return;
-  const double x = (pos == 2 ? 0.18 : pos == 3 ? 0.7 : 0.87) * static_cast<double>(Window_Units(3));
+  const double x = (pos == 2 ? 0.18 : pos == 3 ? 0.7 : 0.87) * static_cast<double>(State().Window_Units(3));
   for (int i = 1; i <= n; ++i) {
     const VP::Profile_Style& st = pref.profile_styles(VP::Profile_Style_Row(i));
     K::WGrTextFont(pick(VP::Font_Codes, pref.legend.font), pick(VP::Text_Style_Codes, pref.legend.style),
@@ -199,7 +199,7 @@ void legend(int n) {
                 st.line_colour, st.marker_colour);
     K::IPgMarker(1, pick(VP::Marker_Codes, st.marker_type));
     K::IGrColourN(st.line_colour);
-    const double y = (0.8 - 0.02 * (i - 1)) * static_cast<double>(Window_Units(4));
+    const double y = (0.8 - 0.02 * (i - 1)) * static_cast<double>(State().Window_Units(4));
     K::IPgKeyEntry(1, x, y, P::Info(i).file_name.trimmed());
   }
 }
@@ -208,8 +208,8 @@ void legend(int n) {
 
 void Draw_Fitting_Marks(float xmin, float xmax, float ymin, float ymax) {
   if (!(xmin < xmax) || !(ymin < ymax)) return;
-  const auto& job = vanex_fit_setup::Job;
-  K::IGrArea(Plot_Frame(1), Plot_Frame(2), Plot_Frame(3), Plot_Frame(4));
+  const auto& job = vanex_fit_setup::State().Job;
+  K::IGrArea(State().Plot_Frame(1), State().Plot_Frame(2), State().Plot_Frame(3), State().Plot_Frame(4));
   K::IGrUnits(xmin, ymin, xmax, ymax);
   const float r = 0.003f * (xmax - xmin);
   const float dx = job.x_fin - job.x_ini;
@@ -242,21 +242,21 @@ void Draw_Fitting_Marks(float xmin, float xmax, float ymin, float ymax) {
     }
   }
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(Window_Units(1), Window_Units(2), Window_Units(3), Window_Units(4));
+  K::IGrUnits(State().Window_Units(1), State().Window_Units(2), State().Window_Units(3), State().Window_Units(4));
 }
 
 void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
   const auto& pref = VP::Preferences();
   n = std::clamp(n, 0, P::Store().nperfiles);
-  Drawn_Window = {xmin, xmax, ymin, ymax};
+  State().Drawn_Window = {xmin, xmax, ymin, ymax};
   // A view the kit would refuse (empty, reversed or not finite) is drawn as the nearest range it takes.
   if (!(xmax - xmin > 0.0f) || !std::isfinite(xmax - xmin)) xmin = 0.0f, xmax = 1.0f;
   if (!(ymax - ymin > 0.0f) || !std::isfinite(ymax - ymin)) ymin = 0.0f, ymax = 1.0f;
 
   const int bitmap = detail::Begin_Plot_Picture();
 
-  const auto U = [](int i) { return static_cast<double>(Window_Units(i)); };
-  const auto F = [](int i) { return static_cast<double>(Plot_Frame(i)); };
+  const auto U = [](int i) { return static_cast<double>(State().Window_Units(i)); };
+  const auto F = [](int i) { return static_cast<double>(State().Plot_Frame(i)); };
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(U(1), U(2), U(3), U(4));
   K::IPgArea(F(1), F(2), F(3), F(4));
@@ -365,7 +365,7 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
 }
 
 int detail::Begin_Plot_Picture() {
-  if (Hardcopy_Drawing) return 0;
+  if (State().Hardcopy_Drawing) return 0;
   int bitmap = 0;
   K::IGrSelect(K::TargetWindow, 0);
   const int width = std::max(K::WInfoWindow(0, 1), 1), height = std::max(K::WInfoWindow(0, 2), 1);
@@ -387,7 +387,7 @@ int detail::Begin_Plot_Picture() {
 }
 
 void detail::End_Plot_Picture(int bitmap) {
-  if (Hardcopy_Drawing) return;
+  if (State().Hardcopy_Drawing) return;
   K::IGrSelect(K::TargetWindow, 0);
   K::WBitmapPut(bitmap);
 }

@@ -56,7 +56,7 @@ void Build_Export_Dialog(K::Dialog_Spec& d) {
 
 void Draw_Model_Label() {
   namespace C = vanex_configuration;
-  const auto& U = Window_Units;
+  const auto& U = State().Window_Units;
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(U(1), U(2), U(3), U(4));
   K::IGrColour("Blue");
@@ -113,9 +113,9 @@ void Export_Graphic() {
     K::IGrSelect(K::TargetWindow, 0);
   }
   K::IGrHardcopy(name);
-  Hardcopy_Drawing = true;
+  State().Hardcopy_Drawing = true;
   vanex_window_calls::Plot_Current_Mode();
-  Hardcopy_Drawing = false;
+  State().Hardcopy_Drawing = false;
   Draw_Model_Label();
   K::IGrHardcopy("S");
   K::IGrSelect(K::TargetWindow, 0);

@@ -87,20 +87,20 @@ void Make_Grid_Data(float xlow, float xhigh, int first, int last, bool& failed, 
   }
 
   const int nx = g - k + 1, ny = last - first + 1;
-  Grid_X.deallocate();
-  Grid_Y.deallocate();
-  Grid_Z.deallocate();
-  Grid_X.allocate(nx);
-  Grid_Y.allocate(ny);
-  Grid_Z.allocate(nx, ny);
-  for (int i = 1; i <= nx; ++i) Grid_X(i) = x(k + i - 1);
+  State().Grid_X.deallocate();
+  State().Grid_Y.deallocate();
+  State().Grid_Z.deallocate();
+  State().Grid_X.allocate(nx);
+  State().Grid_Y.allocate(ny);
+  State().Grid_Z.allocate(nx, ny);
+  for (int i = 1; i <= nx; ++i) State().Grid_X(i) = x(k + i - 1);
   const bool by_temperature = temperatures_monotonic();
   for (int j = 1; j <= ny; ++j) {
-    Grid_Y(j) = by_temperature ? P::Pattern(first + j - 1).tsample : static_cast<float>(first + j - 1);
+    State().Grid_Y(j) = by_temperature ? P::Pattern(first + j - 1).tsample : static_cast<float>(first + j - 1);
     const auto& y = P::Pattern(first + j - 1).y;
-    for (int i = 1; i <= nx; ++i) Grid_Z(i, j) = y(k + i - 1);
+    for (int i = 1; i <= nx; ++i) State().Grid_Z(i, j) = y(k + i - 1);
   }
-  Grid_Y_Label = by_temperature ? "Temperature" : "Pattern";
+  State().Grid_Y_Label = by_temperature ? "Temperature" : "Pattern";
   failed = false;
 }
 

@@ -64,8 +64,8 @@ bool read_last_directory(const std::string& settings) {
       if (s.empty() || s[0] == '!' || s[0] == ' ') continue;
       if (vx::rt::upper(s.substr(0, 5)) != "LASTD") continue;
       const size_t eq = s.find('=');
-      Last_Directory = eq == std::string::npos ? s : s.substr(eq + 1);
-      if (!Last_Directory.blank()) change_to(Last_Directory.view());
+      State().Last_Directory = eq == std::string::npos ? s : s.substr(eq + 1);
+      if (!State().Last_Directory.blank()) change_to(State().Last_Directory.view());
       break;
     }
   } else if (is_file(dir)) {
@@ -73,8 +73,8 @@ bool read_last_directory(const std::string& settings) {
     if (!in.is_open()) return false;
     std::string s;
     if (read_line(in, s, 512)) {
-      Last_Directory = s;
-      if (!Last_Directory.blank()) change_to(Last_Directory.view());
+      State().Last_Directory = s;
+      if (!State().Last_Directory.blank()) change_to(State().Last_Directory.view());
     }
   }
   return true;
@@ -88,12 +88,12 @@ void read_control_file(const std::string& settings) {
   if (!in.is_open()) return;
   std::string line1, line2;
   if (!read_line(in, line1, 512)) line1.clear();
-  Current_Control_File = line1;
+  State().Current_Control_File = line1;
   const bool has_line2 = read_line(in, line2, 132);
   const std::string second = vx::rt::trim(line2);
-  if (!has_line2 || second.empty()) Current_Control_File = "";
-  else if (second.find(W::State().PathSep) != std::string::npos) Current_Control_File = second;
-  else Current_Control_File = vx::rt::trim(line1) + second;
+  if (!has_line2 || second.empty()) State().Current_Control_File = "";
+  else if (second.find(W::State().PathSep) != std::string::npos) State().Current_Control_File = second;
+  else State().Current_Control_File = vx::rt::trim(line1) + second;
 }
 
 }  // namespace
@@ -109,12 +109,12 @@ void init_configure() {
   C::State().Program_Name = "Plotvane-2006";
   C::State().Program_Version = "Version: 0.50";
   C::State().Program_Date = "June 2013";
-  About_Texts.subtitle_1 = "a Powder Diffraction graphic tool";
-  About_Texts.subtitle_2 = "for Windows, Linux and MacOS";
-  About_Texts.makers = "The Vardex Viduv developers";
-  About_Texts.web_site = "https://vardex-viduv.org";
-  About_Texts.download = "https://vardex-viduv.org/download";
-  About_Texts.contact = "developers@vardex-viduv.org";
+  State().About_Texts.subtitle_1 = "a Powder Diffraction graphic tool";
+  State().About_Texts.subtitle_2 = "for Windows, Linux and MacOS";
+  State().About_Texts.makers = "The Vardex Viduv developers";
+  State().About_Texts.web_site = "https://vardex-viduv.org";
+  State().About_Texts.download = "https://vardex-viduv.org/download";
+  State().About_Texts.contact = "developers@vardex-viduv.org";
   // The window size and start-screen colours, and the outside programs' commands of this system below.
   vanex_preferences::Set_Start_Up_Preferences();
 
@@ -126,14 +126,14 @@ void init_configure() {
   const bool windows = C::State().OS_Tag == "WIND";
   const bool mac = C::State().OS_Tag == "MACO";
   W::State().PathSep = windows ? '\\' : '/';
-  End_Of_Line = "\r\n";
-  File_Explorer = windows ? "explorer.exe" : mac ? "open ." : "gnome-open";
+  State().End_Of_Line = "\r\n";
+  State().File_Explorer = windows ? "explorer.exe" : mac ? "open ." : "gnome-open";
   Preferences().web_navigator =
       windows ? "C:\\Program Files\\Internet Explorer\\iexplore.exe" : mac ? "open -a firefox" : "firefox";
   Preferences().pdf_reader = windows ? "" : mac ? "open -a acroread" : "acroread";
   Preferences().cif_viewer = "";
   Preferences().ps_viewer = "";
-  Terminal_Program = windows ? "cmd.exe" : "xterm";
+  State().Terminal_Program = windows ? "cmd.exe" : "xterm";
   Preferences().console_prefix = windows ? "cmd /t:0e /c" : "xterm -e";
   Preferences().text_editor = windows ? "notepad.exe" : mac ? "bbedit" : "gedit";
   Preferences().archive_command = windows ? "7zFM" : mac ? "" : "gzip";
@@ -143,9 +143,9 @@ void init_configure() {
   static constexpr const char* unix_names[12] = {"vardexw",  "ctlpad",   "strucvue", "gdistangle",
                                                  "gmodefind", "densovue", "dicvol06", "vecscan",
                                                  "treor90",  "Runpull",  "ito15",    "Quorpel"};
-  for (int i = 1; i <= 12; ++i) Viduv_Programs(i) = windows ? windows_names[i - 1] : unix_names[i - 1];
+  for (int i = 1; i <= 12; ++i) State().Viduv_Programs(i) = windows ? windows_names[i - 1] : unix_names[i - 1];
   // The environment page shows entry 1 as the engine's program.
-  Preferences().engine_program = Viduv_Programs(1);
+  Preferences().engine_program = State().Viduv_Programs(1);
   W::State().Clipboard_Loaded = false;
 
   vx::rt::Text<512> here;
@@ -172,9 +172,9 @@ void Init_Directories() {
   } else if (C::Make_Settings_Folder()) {
     settings = C::Settings_Folder();
   }
-  Current_Control_File = "";
-  Current_Data_File = "";
-  Last_Directory = "";
+  State().Current_Control_File = "";
+  State().Current_Data_File = "";
+  State().Last_Directory = "";
   if (!engine_folder.blank()) {
     drop_last_separator(engine_folder);
     if (settings.size() > 1 && settings.back() == W::State().PathSep) settings.pop_back();
@@ -188,6 +188,11 @@ void Init_Directories() {
   std::string w = here.trimmed();
   if (w.empty() || w.back() != W::State().PathSep) w += W::State().PathSep;
   W::State().Working_Folder = w;
+}
+
+Start_Configuration& State() {
+  static Start_Configuration state;
+  return state;
 }
 
 }  // namespace vanex_initialize

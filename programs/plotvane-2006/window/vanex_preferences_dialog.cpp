@@ -507,8 +507,8 @@ void apply() {
   }
   if (W::State().QuickView_Open) {
     namespace Q = vanex_win_qvprf;
-    if (Q::QV_Count > 0) {
-      Q::Plot_Quick_View(Q::QV_Drawn(1), Q::QV_Drawn(2), Q::QV_Drawn(3), Q::QV_Drawn(4));
+    if (Q::State().QV_Count > 0) {
+      Q::Plot_Quick_View(Q::State().QV_Drawn(1), Q::State().QV_Drawn(2), Q::State().QV_Drawn(3), Q::State().QV_Drawn(4));
     } else {
       Q::Draw_Quick_View_Prompt();
     }

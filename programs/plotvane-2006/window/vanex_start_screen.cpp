@@ -25,7 +25,7 @@ using vanex_preferences::Preferences;
 
 void Draw_Start_Screen() {
   // A print or an export draws the screen onto its paper: the window's picture stays as it is.
-  const bool paper = vanex_graphics::Hardcopy_Drawing;
+  const bool paper = vanex_graphics::State().Hardcopy_Drawing;
   int bitmap = 0;
   if (!paper) {
     K::IGrSelect(K::TargetWindow, 0);
@@ -50,8 +50,8 @@ void Draw_Start_Screen() {
   K::WGrTextFont(K::FontSans, bold, 0.05, 0.07);
   K::WGrTextString(x, 0.6 * S::Units_Y, C::State().Program_Name.trimmed());
   K::WGrTextFont(K::FontSans, bold_italic, 0.02, 0.04);
-  K::WGrTextString(x, 0.5 * S::Units_Y, vanex_initialize::About_Texts.subtitle_1.trimmed());
-  K::WGrTextString(x, 0.45 * S::Units_Y, vanex_initialize::About_Texts.subtitle_2.trimmed());
+  K::WGrTextString(x, 0.5 * S::Units_Y, vanex_initialize::State().About_Texts.subtitle_1.trimmed());
+  K::WGrTextString(x, 0.45 * S::Units_Y, vanex_initialize::State().About_Texts.subtitle_2.trimmed());
   K::WGrTextFont(K::FontSans, bold, 0.015, 0.03);
   K::WGrTextString(x, 0.2 * S::Units_Y, C::State().Program_Version.trimmed() + "  " + C::State().Program_Date.trimmed());
   K::WGrTextFont(K::FontSans, 0, 0.015, 0.03);

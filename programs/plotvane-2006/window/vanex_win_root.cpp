@@ -62,8 +62,8 @@ void mouse() {
 }  // namespace
 
 void Ihand_WinRoot() {
-  switch (vanex_loop_message::Message_Type) {
-    case K::CommandRequested: command(vanex_loop_message::Message.value1); break;
+  switch (vanex_loop_message::State().Message_Type) {
+    case K::CommandRequested: command(vanex_loop_message::State().Message.value1); break;
     case K::MouseButDown:
     case K::MouseButUp:
     case K::MouseMove: mouse(); break;
@@ -76,8 +76,8 @@ void Ihand_WinRoot() {
 
 void Close_Child_On_Request() {
   K::WindowSelect(W::State().Editor_Child);
-  const bool button_2 = vanex_loop_message::Message_Type == K::PushButton && vanex_loop_message::Message.value1 == 2;
-  if (button_2 || vanex_loop_message::Message_Type == K::CloseRequest) {
+  const bool button_2 = vanex_loop_message::State().Message_Type == K::PushButton && vanex_loop_message::State().Message.value1 == 2;
+  if (button_2 || vanex_loop_message::State().Message_Type == K::CloseRequest) {
     K::WindowCloseChild(W::State().Editor_Child);
     W::State().Editor_Child = -1;
   }
@@ -85,13 +85,13 @@ void Close_Child_On_Request() {
 
 void Clipboard_Dialog_Handler() {
   namespace R = vanex_win_root;
-  const bool close = (vanex_loop_message::Message_Type == K::PushButton && vanex_loop_message::Message.value1 == R::Button_Clipboard_Close) ||
-                     vanex_loop_message::Message_Type == K::CloseRequest;
+  const bool close = (vanex_loop_message::State().Message_Type == K::PushButton && vanex_loop_message::State().Message.value1 == R::Button_Clipboard_Close) ||
+                     vanex_loop_message::State().Message_Type == K::CloseRequest;
   if (close) {
     K::WDialogSelect(R::Dialog_Clipboard);
     K::WDialogUnload(R::Dialog_Clipboard);
     W::State().Clipboard_Loaded = false;
-  } else if (vanex_loop_message::Message_Type == K::PushButton && vanex_loop_message::Message.value1 == R::Button_Clipboard_Clear) {
+  } else if (vanex_loop_message::State().Message_Type == K::PushButton && vanex_loop_message::State().Message.value1 == R::Button_Clipboard_Clear) {
     K::WDialogSelect(R::Dialog_Clipboard);
     K::WDialogPutString(R::Field_Clipboard_Text, " ");
   }

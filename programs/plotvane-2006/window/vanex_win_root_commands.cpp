@@ -116,8 +116,8 @@ void copy_profile() {
 }
 
 void status_angles() {
-  K::WindowOutStatusBar(3, Angle_Status(" Rotation : ", G::View_Rotation));
-  K::WindowOutStatusBar(4, Angle_Status(" Elevation : ", G::View_Elevation));
+  K::WindowOutStatusBar(3, Angle_Status(" Rotation : ", G::State().View_Rotation));
+  K::WindowOutStatusBar(4, Angle_Status(" Elevation : ", G::State().View_Elevation));
 }
 
 // The grid of the stacked views; false (after the box) when it cannot be made.
@@ -269,31 +269,31 @@ const Row Rows[] = {
     {40028, "Set_Mode_Graph3d",
      [] {
        WC::Set_Mode_Graph3d();
-       G::View_Rotation = 0.0f;
-       G::View_Elevation = 22.0f;
-       G::Draw_Graph3D(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, G::Ymin_Data, G::Ymax_Data, G::View_Rotation,
-                       G::View_Elevation);
+       G::State().View_Rotation = 0.0f;
+       G::State().View_Elevation = 22.0f;
+       G::Draw_Graph3D(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Ymin_Data, G::State().Ymax_Data, G::State().View_Rotation,
+                       G::State().View_Elevation);
        status_angles();
      }},
     {40031, "Make_Grid_Data",
      [] {
-       if (!make_grid(G::Pattern_First, G::Pattern_Last)) return;
+       if (!make_grid(G::State().Pattern_First, G::State().Pattern_Last)) return;
        WC::Set_Mode_Graph2dContour();
-       G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::Pattern_First, G::Pattern_Last);
+       G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First, G::State().Pattern_Last);
      }},
     {40125, "Make_Grid_Data",
      [] {
        if (!make_grid(1, P::Store().nperfiles)) return;
        WC::Set_Mode_Graph3dSurf();
-       G::View_Rotation = 0.0f;
-       G::View_Elevation = 22.0f;
-       G::Draw_Surface3D(G::View_Rotation, G::View_Elevation);
+       G::State().View_Rotation = 0.0f;
+       G::State().View_Elevation = 22.0f;
+       G::Draw_Surface3D(G::State().View_Rotation, G::State().View_Elevation);
        status_angles();
      }},
     // The model window redraws the main one in its mode when it is left.
     {40022, "Make_Grid_Data",
      [] {
-       if (!make_grid(G::Pattern_First, G::Pattern_Last)) return;
+       if (!make_grid(G::State().Pattern_First, G::State().Pattern_Last)) return;
        Note("Model3D_Main");
        vanex_viewer_openers::Open_Model3D();
      }},
@@ -390,14 +390,14 @@ const Row Rows[] = {
      }},
     {40133, "All left",
      [] {
-       W::State().Plot_Xmax = G::Xmin_Data + (W::State().Plot_Xmax - W::State().Plot_Xmin);
-       W::State().Plot_Xmin = G::Xmin_Data;
+       W::State().Plot_Xmax = G::State().Xmin_Data + (W::State().Plot_Xmax - W::State().Plot_Xmin);
+       W::State().Plot_Xmin = G::State().Xmin_Data;
        View_Guard(Fault_View_Move);
      }},
     {40116, "All right",
      [] {
-       W::State().Plot_Xmin = W::State().Plot_Xmin + (G::Xmax_Data - W::State().Plot_Xmax);
-       W::State().Plot_Xmax = G::Xmax_Data;
+       W::State().Plot_Xmin = W::State().Plot_Xmin + (G::State().Xmax_Data - W::State().Plot_Xmax);
+       W::State().Plot_Xmax = G::State().Xmax_Data;
        View_Guard(Fault_View_Move);
      }},
     {40136, "Contract graph",

@@ -103,48 +103,48 @@ void Edit_Background_Point(float x, float y, bool insert, bool remove) {
 namespace mouse {
 
 bool have_drawing() {
-  const auto& d = G::Drawn_Window;
+  const auto& d = G::State().Drawn_Window;
   return d(1) < d(2) && d(3) < d(4);
 }
 
 void to_graphics(float fx, float fy, float& gx, float& gy) {
-  const auto& u = G::Window_Units;
+  const auto& u = G::State().Window_Units;
   gx = u(1) + fx * (u(3) - u(1));
   gy = u(2) + fy * (u(4) - u(2));
 }
 
 void fraction_to_plot(double fx, double fy, float& x, float& y) {
   const auto v = [](float a) { return static_cast<double>(a); };
-  const auto& f = G::Plot_Frame;
-  const auto& d = G::Drawn_Window;
+  const auto& f = G::State().Plot_Frame;
+  const auto& d = G::State().Drawn_Window;
   x = static_cast<float>(v(d(1)) + (fx - v(f(1))) / (v(f(3)) - v(f(1))) * (v(d(2)) - v(d(1))));
   y = static_cast<float>(v(d(3)) + (fy - v(f(2))) / (v(f(4)) - v(f(2))) * (v(d(4)) - v(d(3))));
 }
 
 void to_plot(float gx, float gy, float& x, float& y) {
   const auto v = [](float a) { return static_cast<double>(a); };
-  const auto& u = G::Window_Units;
+  const auto& u = G::State().Window_Units;
   fraction_to_plot((v(gx) - v(u(1))) / (v(u(3)) - v(u(1))), (v(gy) - v(u(2))) / (v(u(4)) - v(u(2))), x, y);
 }
 
 void to_graphics_of_plot(float x, float y, float& gx, float& gy) {
   const auto v = [](float a) { return static_cast<double>(a); };
-  const auto& f = G::Plot_Frame;
-  const auto& d = G::Drawn_Window;
+  const auto& f = G::State().Plot_Frame;
+  const auto& d = G::State().Drawn_Window;
   const double fx = v(f(1)) + (v(x) - v(d(1))) / (v(d(2)) - v(d(1))) * (v(f(3)) - v(f(1)));
   const double fy = v(f(2)) + (v(y) - v(d(3))) / (v(d(4)) - v(d(3))) * (v(f(4)) - v(f(2)));
   to_graphics(static_cast<float>(fx), static_cast<float>(fy), gx, gy);
 }
 
 bool inside_drawn(float x, float y) {
-  const auto& d = G::Drawn_Window;
+  const auto& d = G::State().Drawn_Window;
   return d(1) <= x && x <= d(2) && d(3) <= y && y <= d(4);
 }
 
-float frame_left() { return G::Window_Units(1) + G::Plot_Frame(1) * (G::Window_Units(3) - G::Window_Units(1)); }
-float frame_right() { return G::Window_Units(1) + G::Plot_Frame(3) * (G::Window_Units(3) - G::Window_Units(1)); }
-float frame_bottom() { return G::Window_Units(2) + G::Plot_Frame(2) * (G::Window_Units(4) - G::Window_Units(2)); }
-float frame_top() { return G::Window_Units(2) + G::Plot_Frame(4) * (G::Window_Units(4) - G::Window_Units(2)); }
+float frame_left() { return G::State().Window_Units(1) + G::State().Plot_Frame(1) * (G::State().Window_Units(3) - G::State().Window_Units(1)); }
+float frame_right() { return G::State().Window_Units(1) + G::State().Plot_Frame(3) * (G::State().Window_Units(3) - G::State().Window_Units(1)); }
+float frame_bottom() { return G::State().Window_Units(2) + G::State().Plot_Frame(2) * (G::State().Window_Units(4) - G::State().Window_Units(2)); }
+float frame_top() { return G::State().Window_Units(2) + G::State().Plot_Frame(4) * (G::State().Window_Units(4) - G::State().Window_Units(2)); }
 
 std::string trimmed_right(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -156,7 +156,7 @@ std::string trimmed_both(std::string_view s) { return std::string(vx::rt::trim(v
 void select_window_units() {
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(G::Window_Units(1), G::Window_Units(2), G::Window_Units(3), G::Window_Units(4));
+  K::IGrUnits(G::State().Window_Units(1), G::State().Window_Units(2), G::State().Window_Units(3), G::State().Window_Units(4));
 }
 
 void read_out_xy(float x, float y) {
@@ -185,14 +185,14 @@ using namespace mouse;
 
 void read_out(float x, float y) {
   if (inside_drawn(x, y)) {
-    Pointer_Inside = true;
+    Mouse_State().Pointer_Inside = true;
     int n = 0;
     if (P::Store().nperfiles >= 1 && P::Pattern(1).npts >= 1)
       n = orvl_math_general::locate_r(P::Pattern(1).x, std::min(P::Pattern(1).npts, P::Pattern(1).x.size()), x);
     K::WindowOutStatusBar(2, " N= " + trimmed_right(vx::rt::sformat("(i6)", n)));
     read_out_xy(x, y);
   } else {
-    Pointer_Inside = false;
+    Mouse_State().Pointer_Inside = false;
     for (int part = 2; part <= 4; ++part) K::WindowOutStatusBar(part, " ");
   }
 }
@@ -203,7 +203,7 @@ void band(float gx, float gy) {
   K::IGrColour("Yellow");
   K::IGrPlotMode(K::DrawExclusiveOr);
   K::IGrFillPattern(K::FillOutline);
-  K::IGrRectangle(Press_Point(1), Press_Point(2), gx, gy);
+  K::IGrRectangle(Mouse_State().Press_Point(1), Mouse_State().Press_Point(2), gx, gy);
   K::IGrPlotMode(K::DrawNormal);
 }
 
@@ -214,7 +214,7 @@ bool Lines_Drawn = false;
 void spectral_lines(float gx, float gy) {
   float x = 0, y = 0;
   to_plot(gx, gy, x, y);
-  const auto& d = G::Drawn_Window;
+  const auto& d = G::State().Drawn_Window;
   const auto& pat = P::Pattern(1);
   const float lambda1 = P::Store().nperfiles >= 1 ? pat.x_conversion(1) : 0.0f;
   const float lambda2 = P::Store().nperfiles >= 1 ? pat.x_conversion(2) : 0.0f;
@@ -225,7 +225,7 @@ void spectral_lines(float gx, float gy) {
   };
   const Line lines[4] = {{"Yellow", lambda1}, {"Magenta", lambda2}, {"Green", kbeta},
                          {"cyan", vanex_dialogs::Tungsten_L_Alpha1}};
-  K::IGrArea(G::Plot_Frame(1), G::Plot_Frame(2), G::Plot_Frame(3), G::Plot_Frame(4));
+  K::IGrArea(G::State().Plot_Frame(1), G::State().Plot_Frame(2), G::State().Plot_Frame(3), G::State().Plot_Frame(4));
   K::IGrUnits(d(1), d(3), d(2), d(4));
   K::IGrLineWidth(1);
   K::IGrPlotMode(K::DrawExclusiveOr);
@@ -265,8 +265,8 @@ void show_search(const Found_Refl_Record& r, bool prf, float x, float y) {
     G::Highlight_HKL_Gen_Reflections(r.count, numbers);
   }
   select_window_units();
-  const auto& d = G::Drawn_Window;
-  K::IPgArea(G::Plot_Frame(1), G::Plot_Frame(2), G::Plot_Frame(3), G::Plot_Frame(4));
+  const auto& d = G::State().Drawn_Window;
+  K::IPgArea(G::State().Plot_Frame(1), G::State().Plot_Frame(2), G::State().Plot_Frame(3), G::State().Plot_Frame(4));
   K::IPgUnits(d(1), d(3), d(2), d(4));
   G::Draw_Hint_Box(x, y, r.count, prf ? 30 : 12, labels);
 }
@@ -277,8 +277,8 @@ bool live_prf() {
 
 void live_reflections(float x, float y) {
   if (live_prf()) {
-    Search_PRF_Refl(x, y, Found_Refl);
-    show_search(Found_Refl, true, x, y);
+    Search_PRF_Refl(x, y, Mouse_State().Found_Refl);
+    show_search(Mouse_State().Found_Refl, true, x, y);
   }
   if (vanex_hkl_gen::Tool.active && W::State().N_HKL_Marks >= 1) {
     Found_Refl_Record hkl;
@@ -292,8 +292,8 @@ void click_in_plot(float x0, float y0, bool multi) {
     if (W::State().Main_Window_Bitmap != 0) K::WBitmapPut(W::State().Main_Window_Bitmap);
   } else if (!P::Store().ProfilePRFpresent || !W::State().Show_Reflexions) {
     vanex_window_calls::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
-  } else if (Found_Refl.count >= 1) {
-    Copy_Refl_To_Clipboard(Found_Refl.count, Found_Refl.numbers);
+  } else if (Mouse_State().Found_Refl.count >= 1) {
+    Copy_Refl_To_Clipboard(Mouse_State().Found_Refl.count, Mouse_State().Found_Refl.numbers);
   }
   if (!multi) return;
   int profile = 0;
@@ -303,7 +303,7 @@ void click_in_plot(float x0, float y0, bool multi) {
 }
 
 void click_in_calculation(float x0, float y0) {
-  if (Pointer_Inside) {
+  if (Mouse_State().Pointer_Inside) {
     switch (W::State().Tool_State) {
       case 1: {
         const std::string var =
@@ -322,9 +322,9 @@ void click_in_calculation(float x0, float y0) {
 
 void left_press(float gx, float gy) {
   K::WMessageEnable(K::MouseButUp, 1);
-  Drag_State = 1;
-  Press_Point(1) = Last_Point(1) = gx;
-  Press_Point(2) = Last_Point(2) = gy;
+  Mouse_State().Drag_State = 1;
+  Mouse_State().Press_Point(1) = Mouse_State().Last_Point(1) = gx;
+  Mouse_State().Press_Point(2) = Mouse_State().Last_Point(2) = gy;
   select_window_units();
   Lines_Drawn = W::State().Spectral_Lines_On;
   if (Lines_Drawn) {
@@ -335,21 +335,21 @@ void left_press(float gx, float gy) {
 }
 
 void left_release(float gx, float gy) {
-  Drag_State = 0;
+  Mouse_State().Drag_State = 0;
   K::WMessageEnable(K::MouseButUp, 0);
   select_window_units();
   if (Lines_Drawn) {
     // The lines never zoom and never click.
-    spectral_lines(Last_Point(1), Last_Point(2));
+    spectral_lines(Mouse_State().Last_Point(1), Mouse_State().Last_Point(2));
     return;
   }
-  band(Last_Point(1), Last_Point(2));
+  band(Mouse_State().Last_Point(1), Mouse_State().Last_Point(2));
   K::IGrFillPattern(K::FillOutline);
-  K::IGrRectangle(Press_Point(1), Press_Point(2), gx, gy);
-  Last_Point(1) = gx;
-  Last_Point(2) = gy;
+  K::IGrRectangle(Mouse_State().Press_Point(1), Mouse_State().Press_Point(2), gx, gy);
+  Mouse_State().Last_Point(1) = gx;
+  Mouse_State().Last_Point(2) = gy;
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  to_plot(Press_Point(1), Press_Point(2), x0, y0);
+  to_plot(Mouse_State().Press_Point(1), Mouse_State().Press_Point(2), x0, y0);
   to_plot(gx, gy, x1, y1);
   const std::string mode = W::State().Plot_Mode.trimmed();
   if (std::fabs(x0 - x1) > 0.002f) {
@@ -361,7 +361,7 @@ void left_release(float gx, float gy) {
     if (mode == "calculation") vanex_window_calls::Plot_Current_Mode();
     return;
   }
-  const auto& d = G::Drawn_Window;
+  const auto& d = G::State().Drawn_Window;
   W::State().Plot_Xmin = d(1);
   W::State().Plot_Xmax = d(2);
   W::State().Plot_Ymin = d(3);
@@ -377,24 +377,24 @@ void pointer_move(float gx, float gy, double fx, double fy, int buttons) {
   float x = 0, y = 0;
   fraction_to_plot(fx, fy, x, y);
   read_out(x, y);
-  if (Drag_State == 1 && (buttons & K::MoveLeft) == 0) {
+  if (Mouse_State().Drag_State == 1 && (buttons & K::MoveLeft) == 0) {
     // The release came before its delivery was switched on (the press was still being served): the move without
     // the button held ends the drag there.
     left_release(gx, gy);
-  } else if (Drag_State == 1 && Lines_Drawn) {
-    const auto& d = G::Drawn_Window;
+  } else if (Mouse_State().Drag_State == 1 && Lines_Drawn) {
+    const auto& d = G::State().Drawn_Window;
     if (x < d(1) || x > d(2)) return;
     select_window_units();
-    spectral_lines(Last_Point(1), Last_Point(2));
+    spectral_lines(Mouse_State().Last_Point(1), Mouse_State().Last_Point(2));
     spectral_lines(gx, gy);
-    Last_Point(1) = gx;
-    Last_Point(2) = gy;
-  } else if (Drag_State == 1) {
+    Mouse_State().Last_Point(1) = gx;
+    Mouse_State().Last_Point(2) = gy;
+  } else if (Mouse_State().Drag_State == 1) {
     select_window_units();
-    band(Last_Point(1), Last_Point(2));
+    band(Mouse_State().Last_Point(1), Mouse_State().Last_Point(2));
     band(gx, gy);
-    Last_Point(1) = gx;
-    Last_Point(2) = gy;
+    Mouse_State().Last_Point(1) = gx;
+    Mouse_State().Last_Point(2) = gy;
   } else {
     live_reflections(x, y);
   }
@@ -414,27 +414,27 @@ void MouseMovement_graph2d() {
   vanex_plot_pending::Note("MouseMovement_graph2d");
   // Before the first drawing there is no range to convert the pointer through.
   if (!R::mouse::have_drawing()) return;
-  const auto& m = vanex_loop_message::Message;
+  const auto& m = vanex_loop_message::State().Message;
   float gx = 0, gy = 0;
   R::mouse::to_graphics(m.gx, m.gy, gx, gy);
-  if (vanex_loop_message::Message_Type == K::MouseButDown) {
+  if (vanex_loop_message::State().Message_Type == K::MouseButDown) {
     if (m.value1 == K::LeftButton) {
       R::left_press(gx, gy);
     } else if (m.value1 == K::RightButton) {
       if (W::State().Plot_Mode.trimmed() == "calculation") {
-        const float d = 0.05f * (G::Ymax_Data - G::Ymin_Data);
-        W::State().Plot_Ymin = G::Ymin_Data - d;
-        W::State().Plot_Ymax = G::Ymax_Data + d;
-        W::State().Plot_Xmin = G::Xmin_Data;
-        W::State().Plot_Xmax = G::Xmax_Data;
+        const float d = 0.05f * (G::State().Ymax_Data - G::State().Ymin_Data);
+        W::State().Plot_Ymin = G::State().Ymin_Data - d;
+        W::State().Plot_Ymax = G::State().Ymax_Data + d;
+        W::State().Plot_Xmin = G::State().Xmin_Data;
+        W::State().Plot_Xmax = G::State().Xmax_Data;
         Plot_Current_Mode();
       } else {
         Plot_ReMake();
       }
     }
-  } else if (vanex_loop_message::Message_Type == K::MouseMove) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseMove) {
     R::pointer_move(gx, gy, m.gx, m.gy, m.value2);
-  } else if (vanex_loop_message::Message_Type == K::MouseButUp && m.value1 == K::LeftButton && R::Drag_State == 1) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseButUp && m.value1 == K::LeftButton && R::Mouse_State().Drag_State == 1) {
     R::left_release(gx, gy);
   }
 }

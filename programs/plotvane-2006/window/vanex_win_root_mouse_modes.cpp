@@ -31,9 +31,9 @@ using namespace mouse;
 namespace mouse {
 
 void message_kind(bool dragging, int& kind, int& button) {
-  kind = vanex_loop_message::Message_Type;
-  button = vanex_loop_message::Message.value1;
-  if (dragging && kind == K::MouseMove && (vanex_loop_message::Message.value2 & K::MoveLeft) == 0) {
+  kind = vanex_loop_message::State().Message_Type;
+  button = vanex_loop_message::State().Message.value1;
+  if (dragging && kind == K::MouseMove && (vanex_loop_message::State().Message.value2 & K::MoveLeft) == 0) {
     kind = K::MouseButUp;
     button = K::LeftButton;
   }
@@ -87,7 +87,7 @@ struct Excluded_Band_State {
 Excluded_Band_State Band{};
 
 float excluded_edge(float x, float gx) {
-  const auto& d = G::Drawn_Window;
+  const auto& d = G::State().Drawn_Window;
   float edge = frame_left();
   if (x < 0.0f) {
     float gy = 0.0f;
@@ -187,27 +187,27 @@ void MouseMovement_DragPlot() {
   vanex_plot_pending::Note("MouseMovement_DragPlot");
   if (!M::in_2d_mode()) vx::rt::stop("Fault /vanex_win_root/MouseMovement_DragPlot/026 operation not permited");
   if (!M::have_drawing()) return;
-  const auto& m = vanex_loop_message::Message;
+  const auto& m = vanex_loop_message::State().Message;
   auto& s = R::Drag;
   float x = 0, y = 0;
   M::fraction_to_plot(m.gx, m.gy, x, y);
-  if (vanex_loop_message::Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
+  if (vanex_loop_message::State().Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
     if (R::strictly_in_view(x, y)) {
       K::WMessageEnable(K::MouseButUp, 1);
       s.dragging = true;
       s.x = x;
       s.y = y;
     }
-  } else if (vanex_loop_message::Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
     W::State().MoveMode = 0;
     s.dragging = false;
     K::WCursorShape(K::CursorArrow);
     K::WMenuSetState(R::Cmd_Drag_Off, K::ItemEnabled, 0);
     K::WMenuSetState(R::Cmd_Drag_On, K::ItemEnabled, 1);
-  } else if (vanex_loop_message::Message_Type == K::MouseButUp) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseButUp) {
     K::WMessageEnable(K::MouseButUp, 0);
     s.dragging = false;
-  } else if (vanex_loop_message::Message_Type == K::MouseMove) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseMove) {
     // A move without the button held ends a drag whose release was lost.
     if (s.dragging && (m.value2 & K::MoveLeft) == 0) {
       K::WMessageEnable(K::MouseButUp, 0);
@@ -230,7 +230,7 @@ void MouseMovement_SelExclReg() {
   vanex_plot_pending::Note("MouseMovement_SelExclReg");
   if (!M::in_2d_mode()) vx::rt::stop("Fault /vanex_win_root/MouseMovement_SelExclReg/028 mode invalid for this subroutine");
   if (!M::have_drawing()) return;
-  const auto& m = vanex_loop_message::Message;
+  const auto& m = vanex_loop_message::State().Message;
   auto& b = R::Band;
   float gx = 0, gy = 0, x = 0, y = 0;
   M::to_graphics(m.gx, m.gy, gx, gy);
@@ -284,7 +284,7 @@ void MouseMovement_OffsetAlign() {
   vanex_plot_pending::Note("MouseMovement_OffsetAlign");
   if (!M::in_2d_mode()) vx::rt::stop("Fault /vanex_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine");
   if (!M::have_drawing()) return;
-  const auto& m = vanex_loop_message::Message;
+  const auto& m = vanex_loop_message::State().Message;
   auto& s = R::Offset;
   float gx = 0, gy = 0, x = 0, y = 0;
   M::to_graphics(m.gx, m.gy, gx, gy);

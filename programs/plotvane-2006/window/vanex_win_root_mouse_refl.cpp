@@ -57,10 +57,10 @@ void Search_PRF_Refl(float x, float y, Found_Refl_Record& result) {
   if (p > P::Store().nperfiles) vx::rt::stop("Fault: /vanex_win_root/ ProfilePRFactive>nperfiles");
   const auto& info = P::Info(p);
   const int n = std::min({info.n_refl, info.refl_pos.size(), info.refl_label.size()});
-  const int nph = std::min(G::PRF_Nphases, G::Max_Tick_Phases);
+  const int nph = std::min(G::State().PRF_Nphases, G::Max_Tick_Phases);
   if (n >= 1 && x >= W::State().Plot_Xmin && x <= W::State().Plot_Xmax && nph >= 1) {
     const float t = 0.02f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
-    const float low = G::Refl_Band_Base + G::Refl_Tick_Bottom(nph), high = G::Refl_Band_Base + G::Refl_Tick_Top(1);
+    const float low = G::State().Refl_Band_Base + G::State().Refl_Tick_Bottom(nph), high = G::State().Refl_Band_Base + G::State().Refl_Tick_Top(1);
     if (low <= y && y <= high) {
       for (int i = 1; i <= n && result.count < Max_Found_Refl; ++i) {
         const float pos = info.refl_pos(i);
@@ -68,7 +68,7 @@ void Search_PRF_Refl(float x, float y, Found_Refl_Record& result) {
       }
     }
   }
-  settle_result(result, Shown_PRF_Refl);
+  settle_result(result, Mouse_State().Shown_PRF_Refl);
 }
 
 void Search_HKLGen_Refl(float x, float y, Found_Refl_Record& result) {
@@ -81,7 +81,7 @@ void Search_HKLGen_Refl(float x, float y, Found_Refl_Record& result) {
       if (x - t < m.pos && m.pos < x + t && y < m.intensity) result.numbers(++result.count) = i;
     }
   }
-  settle_result(result, Shown_HKLGen_Refl);
+  settle_result(result, Mouse_State().Shown_HKLGen_Refl);
 }
 
 void Copy_Refl_To_Clipboard(int count, const vx::rt::FVec<int, Max_Found_Refl>& numbers) {
@@ -97,7 +97,7 @@ void Copy_Refl_To_Clipboard(int count, const vx::rt::FVec<int, Max_Found_Refl>& 
   K::WDialogSelect(Dialog_Clipboard);
   vx::rt::Text<10000> clipboard;
   K::WDialogGetString(Field_Clipboard_Text, clipboard);
-  const std::string eol = vanex_initialize::End_Of_Line.trimmed();
+  const std::string eol = vanex_initialize::State().End_Of_Line.trimmed();
   std::string block;
   for (int k = 1; k <= std::min(count, Max_Found_Refl); ++k) {
     const int r = numbers(k);
@@ -132,7 +132,7 @@ void Search_Pointed_Pattern(float x, float y, int& profile) {
 }
 
 void Select_Fitting_Peaks(float x, float y, bool no_width) {
-  auto& job = vanex_fit_setup::Job;
+  auto& job = vanex_fit_setup::State().Job;
   if (!job.ini_set) {
     job.ini_set = true;
     job.x_ini = x;

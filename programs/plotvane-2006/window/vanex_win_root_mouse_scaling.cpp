@@ -126,7 +126,7 @@ void scaling_move(const Axis& a, float gx, float gy, double fx, double fy) {
   float cx = gx, cy = gy;
   const auto set_current = [&](float v) {
     float px = 0, py = 0;
-    to_graphics_of_plot(a.x_axis ? v : G::Drawn_Window(1), a.x_axis ? G::Drawn_Window(3) : v, px, py);
+    to_graphics_of_plot(a.x_axis ? v : G::State().Drawn_Window(1), a.x_axis ? G::State().Drawn_Window(3) : v, px, py);
     if (a.x_axis) {
       cx = px;
     } else {
@@ -160,7 +160,7 @@ void scaling_move(const Axis& a, float gx, float gy, double fx, double fy) {
 
 // A reference at 0 gives no factor (x' / 0): it is refused as a bad reference click, within a millionth of the view.
 bool at_zero(const Axis& a, float value) {
-  const auto& d = G::Drawn_Window;
+  const auto& d = G::State().Drawn_Window;
   return std::fabs(value) <= 1e-6f * (a.x_axis ? d(2) - d(1) : d(4) - d(3));
 }
 
@@ -248,7 +248,7 @@ void scaling_handler(const Axis& a, const char* fault) {
   vanex_plot_pending::Note(a.x_axis ? "MouseMovement_ScalingX" : "MouseMovement_ScalingY");
   if (!in_2d_mode()) vx::rt::stop(fault);
   if (!have_drawing()) return;
-  const auto& m = vanex_loop_message::Message;
+  const auto& m = vanex_loop_message::State().Message;
   float gx = 0, gy = 0;
   to_graphics(m.gx, m.gy, gx, gy);
   int kind = 0, button = 0;

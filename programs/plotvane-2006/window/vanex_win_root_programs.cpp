@@ -54,7 +54,7 @@ void open_doc(std::string_view viewer, std::string_view name) { Start_Setting(vi
 
 // The explorer of Windows opens in the working folder by itself; the others are told which folder to show.
 void open_explorer() {
-  std::vector<std::string> words = Command_Words::split(I::File_Explorer.view());
+  std::vector<std::string> words = Command_Words::split(I::State().File_Explorer.view());
   if (words.empty()) return;
   const std::string program = words.front();
   std::vector<std::string> args(words.begin() + 1, words.end());
@@ -102,7 +102,7 @@ bool run_on_chosen_file(int command) {
 }  // namespace
 
 std::string Suite_Program(int k) {
-  return Preferences().vardex_path.trimmed() + W::State().PathSep + I::Viduv_Programs(k).trimmed();
+  return Preferences().vardex_path.trimmed() + W::State().PathSep + I::State().Viduv_Programs(k).trimmed();
 }
 
 std::string Derived_File(std::string_view control_file, std::string_view ending) {
@@ -180,7 +180,7 @@ void Offer_Indexing_Run(int command, std::string_view written_file) {
     K::WMessageBox(K::YesNo, K::QuestionIcon, 2, o.question, o.title);
     if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
     // The three indexing programs are taken from the search path, the vector search from the suite.
-    const std::string bare = I::Viduv_Programs(o.program).trimmed();
+    const std::string bare = I::State().Viduv_Programs(o.program).trimmed();
     if (command == 40177) {
       Start_In_Console(Suite_Program(8), {file});
     } else if (command == 40160) {
@@ -222,17 +222,17 @@ void Run_Sequential(std::string_view argument_text) {
 
 bool Program_Command(int command) {
   switch (command) {
-    case 40128: Start_Setting(I::Terminal_Program.view(), {}); return true;
+    case 40128: Start_Setting(I::State().Terminal_Program.view(), {}); return true;
     case 40132: open_explorer(); return true;
     case 40107:
       if (Preferences().internal_text_editor) Open_Editor_Window("");
       else Start_Setting(Preferences().text_editor.view(), {});
       return true;
-    case 40104: Edit_Text_File(I::Current_Control_File.view()); return true;
-    case 40117: Start(Suite_Program(2), file_args(I::Current_Control_File.view())); return true;
-    case 40108: Start(Suite_Program(3), file_args(Derived_File(I::Current_Control_File.view(), "1.svz"))); return true;
-    case 40129: Start(Suite_Program(4), file_args(Derived_File(I::Current_Control_File.view(), ".qvl"))); return true;
-    case 40134: Start(Suite_Program(6), file_args(Derived_File(I::Current_Control_File.view(), ".inp"))); return true;
+    case 40104: Edit_Text_File(I::State().Current_Control_File.view()); return true;
+    case 40117: Start(Suite_Program(2), file_args(I::State().Current_Control_File.view())); return true;
+    case 40108: Start(Suite_Program(3), file_args(Derived_File(I::State().Current_Control_File.view(), "1.svz"))); return true;
+    case 40129: Start(Suite_Program(4), file_args(Derived_File(I::State().Current_Control_File.view(), ".qvl"))); return true;
+    case 40134: Start(Suite_Program(6), file_args(Derived_File(I::State().Current_Control_File.view(), ".inp"))); return true;
     case 40142: Start(Suite_Program(5), {}); return true;
     // The documentation goes to the outside editor whatever the editor setting says.
     case 40082: open_doc(Preferences().text_editor.view(), "vardex.ins"); return true;
@@ -242,9 +242,9 @@ bool Program_Command(int command) {
     case 40156: open_doc(Preferences().web_navigator.view(), "Vardex_News.htm"); return true;
     case 40085: open_doc(Preferences().pdf_reader.view(), "Vardex_Manual.pdf"); return true;
     case 40086: open_doc(Preferences().pdf_reader.view(), "Manual_Strucvue.pdf"); return true;
-    case 40130: Start_Setting(Preferences().web_navigator.view(), {I::About_Texts.web_site.trimmed()}); return true;
+    case 40130: Start_Setting(Preferences().web_navigator.view(), {I::State().About_Texts.web_site.trimmed()}); return true;
     case 40080:
-    case 40079: Start_Setting(Preferences().web_navigator.view(), {I::About_Texts.download.trimmed()}); return true;
+    case 40079: Start_Setting(Preferences().web_navigator.view(), {I::State().About_Texts.download.trimmed()}); return true;
     default: return run_on_chosen_file(command);
   }
 }

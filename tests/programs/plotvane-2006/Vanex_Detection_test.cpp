@@ -28,8 +28,8 @@ void fresh() {
   W::State().Peak_Type = 1;
   W::State().Peak_List = {};
   W::State().Background_Points = {};
-  F::Job.Lambda1 = F::Job.Lambda2 = 9.0f;
-  F::Job.ratio = 9.0f;
+  F::State().Job.Lambda1 = F::State().Job.Lambda2 = 9.0f;
+  F::State().Job.ratio = 9.0f;
 }
 
 // Profile 1 of n well separated lines every 0.5 from 12, flat at 100, the plot showing all of it.
@@ -121,7 +121,7 @@ TEST(VanexDetection, CancelKeepsTheSettings) {
   EXPECT_FLOAT_EQ(S::State().peak_threshold, 0.02f);
   EXPECT_FLOAT_EQ(S::State().bkg_threshold, 0.05f);
   EXPECT_EQ(W::State().Peak_Type, 1);
-  EXPECT_EQ(F::Job.Lambda1, 9.0f);
+  EXPECT_EQ(F::State().Job.Lambda1, 9.0f);
   EXPECT_EQ(W::State().Peak_List.n, 1);
   EXPECT_EQ(W::State().Peak_List.pos(1), 50.0f);
 }
@@ -146,9 +146,9 @@ TEST(VanexDetection, OkSetsTheWavelengthsEvenWhenTheSearchFails) {
   EXPECT_EQ(W::State().Peak_Type, 3);
   EXPECT_FLOAT_EQ(S::State().shoulder_threshold, 3.5f);
   EXPECT_EQ(S::State().Iterations, 0);
-  EXPECT_EQ(F::Job.Lambda1, 0.70926f);
-  EXPECT_EQ(F::Job.Lambda2, 0.71354f);
-  EXPECT_EQ(F::Job.ratio, 0.5f);
+  EXPECT_EQ(F::State().Job.Lambda1, 0.70926f);
+  EXPECT_EQ(F::State().Job.Lambda2, 0.71354f);
+  EXPECT_EQ(F::State().Job.ratio, 0.5f);
   EXPECT_EQ(W::State().Peak_List.n, 0);
 }
 
@@ -169,9 +169,9 @@ TEST(VanexDetection, WavelengthsByPeakType) {
       K::test::click_button(D::Dialog_Peak_Detection, K::IDOK);
     });
     EXPECT_EQ(run(D::Peak_Detection_Dialog).status, 0);
-    EXPECT_EQ(F::Job.Lambda1, c.l1);
-    EXPECT_EQ(F::Job.Lambda2, c.l2);
-    EXPECT_EQ(F::Job.ratio, c.ratio);
+    EXPECT_EQ(F::State().Job.Lambda1, c.l1);
+    EXPECT_EQ(F::State().Job.Lambda2, c.l2);
+    EXPECT_EQ(F::State().Job.ratio, c.ratio);
   }
   fresh();
   lines_profile(2);
@@ -185,8 +185,8 @@ TEST(VanexDetection, WavelengthsByPeakType) {
   EXPECT_EQ(s.status, 0) << s.message;
   EXPECT_EQ(W::State().Peak_List.n, 2);
   EXPECT_EQ(W::State().Peak_Type, 2);
-  EXPECT_EQ(F::Job.Lambda1, 9.0f);
-  EXPECT_EQ(F::Job.ratio, 9.0f);
+  EXPECT_EQ(F::State().Job.Lambda1, 9.0f);
+  EXPECT_EQ(F::State().Job.ratio, 9.0f);
 }
 
 // A peak type outside 1..4 (set by no dialog) selects single peaks in dialog 148 and gives the copper K-alpha1 line.
@@ -196,9 +196,9 @@ TEST(VanexDetection, PeakTypeOutsideTheButtons) {
   for (int type : {0, 7}) {
     W::State().Peak_Type = type;
     D::Set_Wavelengths_From_Peak_Type();
-    EXPECT_EQ(F::Job.Lambda1, 1.540599f);
-    EXPECT_EQ(F::Job.Lambda2, 1.540599f);
-    EXPECT_EQ(F::Job.ratio, 1.0f);
+    EXPECT_EQ(F::State().Job.Lambda1, 1.540599f);
+    EXPECT_EQ(F::State().Job.Lambda2, 1.540599f);
+    EXPECT_EQ(F::State().Job.ratio, 1.0f);
   }
   int shown = 0;
   when_shown(D::Dialog_Peak_Detection, [&shown] {
@@ -259,7 +259,7 @@ TEST(VanexDetection, BackgroundDetectionReplacesTheList) {
   EXPECT_EQ(o.status, 0) << o.message;
   EXPECT_FLOAT_EQ(S::State().bkg_threshold, 0.1f);
   EXPECT_EQ(S::State().Iterations, 2);
-  EXPECT_EQ(F::Job.Lambda1, 9.0f);
+  EXPECT_EQ(F::State().Job.Lambda1, 9.0f);
   ASSERT_GE(W::State().Background_Points.n, 2);
   // The looser threshold lets a point of a line's far tail in.
   for (int i = 1; i <= W::State().Background_Points.n; ++i) EXPECT_NEAR(W::State().Background_Points.y(i), 100.0f, 1.0f);

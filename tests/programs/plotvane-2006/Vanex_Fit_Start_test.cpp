@@ -31,7 +31,7 @@ void fresh() {
   W::State().Peak_List = {};
   W::State().Background_Points = {};
   F::Reset_Fit_Job();
-  F::Job.Lambda1 = F::Job.Lambda2 = F::Job.ratio = 9.0f;
+  F::State().Job.Lambda1 = F::State().Job.Lambda2 = F::State().Job.ratio = 9.0f;
 }
 
 // Profile 1 from 10 to 100 by 0.02 with the given lines, the plot showing x from lo to hi.
@@ -87,32 +87,32 @@ TEST(VanexFitStart, RangeFromThePlotLimitsOrTheBackgroundLine) {
       W::State().Background_Points.y(i) = 7.0f;
     }
     FS::Start_Profile_Fitting();
-    EXPECT_TRUE(F::Job.ini_set);
-    EXPECT_TRUE(F::Job.fin_set);
-    EXPECT_EQ(F::Job.x_ini, c.x_ini);
-    EXPECT_EQ(F::Job.x_fin, c.x_fin);
+    EXPECT_TRUE(F::State().Job.ini_set);
+    EXPECT_TRUE(F::State().Job.fin_set);
+    EXPECT_EQ(F::State().Job.x_ini, c.x_ini);
+    EXPECT_EQ(F::State().Job.x_fin, c.x_fin);
     if (c.line.empty()) {
-      EXPECT_EQ(F::Job.y_ini, y_below(c.lo));
-      EXPECT_EQ(F::Job.y_fin, y_below(c.hi));
+      EXPECT_EQ(F::State().Job.y_ini, y_below(c.lo));
+      EXPECT_EQ(F::State().Job.y_fin, y_below(c.hi));
       ASSERT_EQ(W::State().Background_Points.n, 2);
       EXPECT_EQ(W::State().Background_Points.x(1), c.x_ini);
-      EXPECT_EQ(W::State().Background_Points.y(1), F::Job.y_ini);
+      EXPECT_EQ(W::State().Background_Points.y(1), F::State().Job.y_ini);
       EXPECT_EQ(W::State().Background_Points.x(2), c.x_fin);
-      EXPECT_EQ(W::State().Background_Points.y(2), F::Job.y_fin);
+      EXPECT_EQ(W::State().Background_Points.y(2), F::State().Job.y_fin);
     } else {
-      EXPECT_EQ(F::Job.y_ini, 7.0f);
+      EXPECT_EQ(F::State().Job.y_ini, 7.0f);
       EXPECT_EQ(W::State().Background_Points.n, 3) << "the list is not changed";
     }
-    EXPECT_EQ(F::Job.n_peak, 3);
-    EXPECT_EQ(F::Job.Lambda1, 9.0f) << "the wavelengths change on the search's path only";
+    EXPECT_EQ(F::State().Job.n_peak, 3);
+    EXPECT_EQ(F::State().Job.Lambda1, 9.0f) << "the wavelengths change on the search's path only";
   }
   // The point below the first one: y of point 1; above the last: y of the last.
   fresh();
   profile(Three, "2theta", 5.0f, 120.0f);
   give_peaks(Three);
   FS::Start_Profile_Fitting();
-  EXPECT_EQ(F::Job.y_ini, P::Pattern(1).y(1));
-  EXPECT_EQ(F::Job.y_fin, P::Pattern(1).y(4501));
+  EXPECT_EQ(F::State().Job.y_ini, P::Pattern(1).y(1));
+  EXPECT_EQ(F::State().Job.y_fin, P::Pattern(1).y(4501));
 }
 
 // Three peaks at step 0.02: the window is 0.2; each record has its top, its width and (2theta) its left
@@ -124,15 +124,15 @@ TEST(VanexFitStart, PeaksByScatteringVariable) {
     profile(Three, var);
     give_peaks(Three);
     for (int k = 1; k <= 3; ++k) {
-      F::Job.peaks(k).shift_sigma = 0.05f * static_cast<float>(k);
-      F::Job.peaks(k).shift_alpha = F::Job.peaks(k).shift_beta = 3.0f;
+      F::State().Job.peaks(k).shift_sigma = 0.05f * static_cast<float>(k);
+      F::State().Job.peaks(k).shift_alpha = F::State().Job.peaks(k).shift_beta = 3.0f;
     }
     FS::Start_Profile_Fitting();
-    ASSERT_EQ(F::Job.n_peak, 3);
+    ASSERT_EQ(F::State().Job.n_peak, 3);
     const std::string v = var;
     for (int k = 1; k <= 3; ++k) {
       const ST::Line& l = Three[static_cast<size_t>(k - 1)];
-      const F::Fit_Peak& pk = F::Job.peaks(k);
+      const F::Fit_Peak& pk = F::State().Job.peaks(k);
       EXPECT_EQ(pk.pos, static_cast<float>(l.pos));
       EXPECT_EQ(pk.intensity, static_cast<float>(100.0 + l.height));
       EXPECT_TRUE(pk.top_marked);
@@ -166,18 +166,18 @@ TEST(VanexFitStart, WidthFillIn) {
     fresh();
     profile(Three, "distance");
     give_peaks(Three);
-    for (int k = 1; k <= 3; ++k) F::Job.peaks(k).shift_sigma = c.before[static_cast<size_t>(k - 1)];
+    for (int k = 1; k <= 3; ++k) F::State().Job.peaks(k).shift_sigma = c.before[static_cast<size_t>(k - 1)];
     FS::Start_Profile_Fitting();
-    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(F::Job.peaks(k).shift_sigma, c.after[static_cast<size_t>(k - 1)]);
+    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(F::State().Job.peaks(k).shift_sigma, c.after[static_cast<size_t>(k - 1)]);
   }
   fresh();
   profile(Three);
   give_peaks({{30.0, 1000.0, 0.1}, {150.0, 500.0, 0.1}, {61.0, 800.0, 0.12}});
   FS::Start_Profile_Fitting();
-  const float mean = (F::Job.peaks(1).shift_sigma + F::Job.peaks(3).shift_sigma) / 2.0f;
-  EXPECT_FLOAT_EQ(F::Job.peaks(2).shift_sigma, mean);
-  EXPECT_FLOAT_EQ(F::Job.peaks(2).shift_alpha, 150.0f - mean / 2.0f);
-  EXPECT_TRUE(F::Job.peaks(2).flank_marked);
+  const float mean = (F::State().Job.peaks(1).shift_sigma + F::State().Job.peaks(3).shift_sigma) / 2.0f;
+  EXPECT_FLOAT_EQ(F::State().Job.peaks(2).shift_sigma, mean);
+  EXPECT_FLOAT_EQ(F::State().Job.peaks(2).shift_alpha, 150.0f - mean / 2.0f);
+  EXPECT_TRUE(F::State().Job.peaks(2).flank_marked);
 }
 
 TEST(VanexFitStart, PeakListOfMoreThan300IsCut) {
@@ -191,8 +191,8 @@ TEST(VanexFitStart, PeakListOfMoreThan300IsCut) {
   FS::Start_Profile_Fitting();
   EXPECT_EQ(K::test::last_box().text, "The maximum number of peaks to fit was reached!");
   EXPECT_EQ(W::State().Peak_List.n, 300);
-  EXPECT_EQ(F::Job.n_peak, 300);
-  EXPECT_EQ(F::Job.peaks(300).pos, W::State().Peak_List.pos(300));
+  EXPECT_EQ(F::State().Job.n_peak, 300);
+  EXPECT_EQ(F::State().Job.peaks(300).pos, W::State().Peak_List.pos(300));
 }
 
 // An empty peak list: the search through dialog 148.
@@ -201,17 +201,17 @@ TEST(VanexFitStart, SearchThroughDialog148) {
   // Cancelled: no box, the range set, nothing else.
   fresh();
   profile(Three);
-  F::Job.n_peak = 5;
+  F::State().Job.n_peak = 5;
   when_shown(D::Dialog_Peak_Detection, [] {
     K::test::click_button(D::Dialog_Peak_Detection, D::Radio_Cu_Doublets);
     K::test::click_button(D::Dialog_Peak_Detection, K::IDCANCEL);
   });
   FS::Start_Profile_Fitting();
   EXPECT_EQ(K::test::last_box().text, "");
-  EXPECT_EQ(F::Job.x_ini, 20.0f);
+  EXPECT_EQ(F::State().Job.x_ini, 20.0f);
   EXPECT_EQ(W::State().Background_Points.n, 2);
-  EXPECT_EQ(F::Job.n_peak, 5);
-  EXPECT_EQ(F::Job.Lambda1, 9.0f);
+  EXPECT_EQ(F::State().Job.n_peak, 5);
+  EXPECT_EQ(F::State().Job.Lambda1, 9.0f);
   EXPECT_EQ(W::State().Peak_Type, 1);
 
   // 12 lines found with the Cu doublets chosen: the wavelengths, the list and the job with widths.
@@ -224,16 +224,16 @@ TEST(VanexFitStart, SearchThroughDialog148) {
     K::test::click_button(D::Dialog_Peak_Detection, K::IDOK);
   });
   FS::Start_Profile_Fitting();
-  EXPECT_EQ(F::Job.Lambda1, 1.540599f);
-  EXPECT_EQ(F::Job.Lambda2, 1.54439f);
-  EXPECT_EQ(F::Job.ratio, 0.5f);
+  EXPECT_EQ(F::State().Job.Lambda1, 1.540599f);
+  EXPECT_EQ(F::State().Job.Lambda2, 1.54439f);
+  EXPECT_EQ(F::State().Job.ratio, 0.5f);
   ASSERT_EQ(W::State().Peak_List.n, 12);
-  ASSERT_EQ(F::Job.n_peak, 12);
+  ASSERT_EQ(F::State().Job.n_peak, 12);
   for (int k = 1; k <= 12; ++k) {
     const ST::Line& l = twelve[static_cast<size_t>(k - 1)];
-    EXPECT_NEAR(F::Job.peaks(k).pos, l.pos, 0.01);
-    EXPECT_NEAR(F::Job.peaks(k).shift_sigma, l.fwhm, 0.02);
-    EXPECT_TRUE(F::Job.peaks(k).flank_marked);
+    EXPECT_NEAR(F::State().Job.peaks(k).pos, l.pos, 0.01);
+    EXPECT_NEAR(F::State().Job.peaks(k).shift_sigma, l.fwhm, 0.02);
+    EXPECT_TRUE(F::State().Job.peaks(k).flank_marked);
   }
 
   // No peak: the search's message in the error box, the list empty, the job's peaks as they were.
@@ -241,15 +241,15 @@ TEST(VanexFitStart, SearchThroughDialog148) {
   profile({});
   ST::make_pattern(P::Pattern(1), 4501, 10.0, 0.02, {{50.0, -40.0, 8.0}});
   P::Pattern(1).x_conversion(1) = 1.3f;
-  F::Job.n_peak = 4;
+  F::State().Job.n_peak = 4;
   when_shown(D::Dialog_Peak_Detection, [] { K::test::click_button(D::Dialog_Peak_Detection, K::IDOK); });
   K::test::answer_box(1);
   FS::Start_Profile_Fitting();
   EXPECT_EQ(K::test::last_box().title, "Error Message");
   EXPECT_EQ(K::test::last_box().text, " ! No peak detected !");
   EXPECT_EQ(W::State().Peak_List.n, 0);
-  EXPECT_EQ(F::Job.n_peak, 4);
-  EXPECT_EQ(F::Job.Lambda1, 1.3f) << "single peaks: profile 1's wavelength, set before the search";
+  EXPECT_EQ(F::State().Job.n_peak, 4);
+  EXPECT_EQ(F::State().Job.Lambda1, 1.3f) << "single peaks: profile 1's wavelength, set before the search";
   EXPECT_EQ(K::test::unanswered(), 0);
 }
 

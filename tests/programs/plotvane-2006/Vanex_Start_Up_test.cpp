@@ -66,12 +66,12 @@ TEST(VanexStartUp, WithoutPreferencesTheDefaultsAndOneWarning) {
   EXPECT_EQ(K::test::last_box().text,
             "WARNING: No preferences file.\nDefault preferences will be used\nGo to <Options> menu, click on "
             "<Preferences>\nand then on <Save global preferences>");
-  EXPECT_EQ(M::Window_Width, 800);
-  EXPECT_EQ(M::Window_Height, 500);
+  EXPECT_EQ(M::State().Window_Width, 800);
+  EXPECT_EQ(M::State().Window_Height, 500);
   ASSERT_NE(K::test::window_widget(0), nullptr);
   EXPECT_EQ(K::test::window_widget(0)->windowTitle().toStdString(), "Plotvane-2006 Version: 0.50-2012");
   EXPECT_NE(K::test::status_part(5), nullptr);
-  EXPECT_EQ(M::Preferences_Path.trimmed(), st.s.path("home/.vxsu/vaneq050.set"));
+  EXPECT_EQ(M::State().Preferences_Path.trimmed(), st.s.path("home/.vxsu/vaneq050.set"));
   EXPECT_EQ(vanex_preferences::Preferences().vardex_path.trimmed(), st.s.path("vardex"));
   // The start screen, the reset, the empty window, the start screen again.
   std::vector<std::string> names;
@@ -100,8 +100,8 @@ TEST(VanexStartUp, PreferencesFileAndWindowSizeArguments) {
     fresh_files();
     st.run(c.args);
     EXPECT_EQ(K::test::unanswered(), 0) << "no box with a good preferences file";
-    EXPECT_EQ(M::Window_Width, c.width);
-    EXPECT_EQ(M::Window_Height, c.height);
+    EXPECT_EQ(M::State().Window_Width, c.width);
+    EXPECT_EQ(M::State().Window_Height, c.height);
   }
   // The recent files of the last run come back at start.
   W::State().RecentFiles(1) = "remembered.xy";
@@ -112,13 +112,13 @@ TEST(VanexStartUp, PreferencesFileAndWindowSizeArguments) {
   EXPECT_EQ(W::State().RecentFiles(1).trimmed(), "remembered.xy");
 
   // A damaged file: the defaults, and the box with the reader's message.
-  std::ofstream(M::Preferences_Path.trimmed(), std::ios::trunc) << "<<<<< header\n";
+  std::ofstream(M::State().Preferences_Path.trimmed(), std::ios::trunc) << "<<<<< header\n";
   fresh_files();
   K::test::answer_box(1);
   st.run({});
   EXPECT_EQ(K::test::last_box().text,
             "ERROR: loading preferences file.\nError reading line 2 of header\nDefault preferences will be used");
-  EXPECT_EQ(M::Window_Width, 800);
+  EXPECT_EQ(M::State().Window_Width, 800);
 }
 
 TEST(VanexStartUp, FileNamedOnTheCommandLine) {
@@ -126,7 +126,7 @@ TEST(VanexStartUp, FileNamedOnTheCommandLine) {
   st.preferences(800, 500);
   vanex_prf_fixtures::write_lines(st.s.path("x.PRF"), vanex_prf_fixtures::engine_file(20, {{11.0f, 1, 1, 1, 1, 0}}, 1, false));
   st.run({"\"x.PRF\""});
-  EXPECT_EQ(M::Command_Line_File.trimmed(), "x.PRF");
+  EXPECT_EQ(M::State().Command_Line_File.trimmed(), "x.PRF");
   EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Info(1).kind.trimmed(), "PRF");
   EXPECT_EQ(vanex_window_record::count("Plot_ReMake"), 1);
@@ -188,7 +188,7 @@ TEST(VanexStartUp, MessagesGoToTheHandlerOfTheirWindow) {
       EXPECT_EQ(vanex_window_record::calls()[0].name, c.handler);
       EXPECT_EQ(vanex_window_record::calls()[0].args, std::vector<std::string>{std::to_string(K::Expose)});
     }
-    EXPECT_EQ(vanex_loop_message::Message.win, c.win);
+    EXPECT_EQ(vanex_loop_message::State().Message.win, c.win);
   }
   // Through the loop: the queued messages in order, then the main window's close request ends the program and
   // keeps the recent files.

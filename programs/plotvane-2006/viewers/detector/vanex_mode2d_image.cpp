@@ -123,10 +123,10 @@ void Redraw_2D_Views() {
 void Draw_2D_Start_Screen() {
   namespace C = vanex_configuration;
   const Mode2D_State& s = State;
-  const double W = static_cast<double>(G::Window_Units(3)), H = static_cast<double>(G::Window_Units(4));
+  const double W = static_cast<double>(G::State().Window_Units(3)), H = static_cast<double>(G::State().Window_Units(4));
   K::IGrSelect(K::TargetWindow, s.Window_2D);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(static_cast<double>(G::Window_Units(1)), static_cast<double>(G::Window_Units(2)), W, H);
+  K::IGrUnits(static_cast<double>(G::State().Window_Units(1)), static_cast<double>(G::State().Window_Units(2)), W, H);
   K::IGrBackground(vanex_preferences::RGB(255, 255, 255));
   K::IGrAreaClear();
   K::IGrColour("Blue");

@@ -92,9 +92,9 @@ void select_pane() {
 }
 
 void settings_to_drawing(const Graph_Settings_Record& r, bool area) {
-  if (area) G::Plot_Frame = {r.plot_x1, r.plot_y1, r.plot_x2, r.plot_y2};
-  K::IPgArea(static_cast<double>(G::Plot_Frame(1)), static_cast<double>(G::Plot_Frame(2)),
-             static_cast<double>(G::Plot_Frame(3)), static_cast<double>(G::Plot_Frame(4)));
+  if (area) G::State().Plot_Frame = {r.plot_x1, r.plot_y1, r.plot_x2, r.plot_y2};
+  K::IPgArea(static_cast<double>(G::State().Plot_Frame(1)), static_cast<double>(G::State().Plot_Frame(2)),
+             static_cast<double>(G::State().Plot_Frame(3)), static_cast<double>(G::State().Plot_Frame(4)));
   K::IPgUnits(static_cast<double>(r.plot_xmin), static_cast<double>(r.plot_ymin), static_cast<double>(r.plot_xmax),
               static_cast<double>(r.plot_ymax));
   K::IPgUnitsZ(static_cast<double>(r.zmin), static_cast<double>(r.zmax));
@@ -348,8 +348,8 @@ void Open_Mode2D_Window() {
   K::WDialogLoad(Dialog_Numor_Panel);
   panel_initial_contents();
   K::WDialogShowInPane(viewer);
-  kept_units = G::Window_Units;
-  kept_frame = G::Plot_Frame;
+  kept_units = G::State().Window_Units;
+  kept_frame = G::State().Plot_Frame;
   s.Year_List = Build_Year_List(Clock_Year > 0 ? Clock_Year : system_year());
   K::WDialogSelect(Dialog_Numor_Panel);
   K::WDialogPutMenu(List_Year, s.Year_List, static_cast<int>(s.Year_List.size()), 1);
@@ -362,12 +362,12 @@ void Open_Mode2D_Window() {
   K::WindowStatusBarParts(4, {4500, 2500, 1500, -1});
   K::IGrSelect(K::TargetWindow, s.Window_2D);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(static_cast<double>(G::Window_Units(1)), static_cast<double>(G::Window_Units(2)),
-              static_cast<double>(G::Window_Units(3)), static_cast<double>(G::Window_Units(4)));
+  K::IGrUnits(static_cast<double>(G::State().Window_Units(1)), static_cast<double>(G::State().Window_Units(2)),
+              static_cast<double>(G::State().Window_Units(3)), static_cast<double>(G::State().Window_Units(4)));
   K::IGrBackground(192 + 256 * 192 + 65536 * 192);
   Reset_Graph_Settings(1);
-  Set_Graph_Settings(1, std::nullopt, std::nullopt, std::nullopt, std::nullopt, G::Window_Units(1),
-                     G::Window_Units(2), G::Window_Units(3), G::Window_Units(4));
+  Set_Graph_Settings(1, std::nullopt, std::nullopt, std::nullopt, std::nullopt, G::State().Window_Units(1),
+                     G::State().Window_Units(2), G::State().Window_Units(3), G::State().Window_Units(4));
   s.Image_Drawn = false;
   s.Plot_Mode = 0;
   s.Select_Tool = 0;
@@ -539,8 +539,8 @@ void Leave_Mode2D() {
   K::WindowSelect(0);
   K::IGrSelect(K::TargetWindow, 0);
   WC::Update_Recent_Files_Menu();
-  G::Plot_Frame = kept_frame;
-  G::Window_Units = kept_units;
+  G::State().Plot_Frame = kept_frame;
+  G::State().Window_Units = kept_units;
   // The main window goes back to what its store shows: the start screen when it holds no profile, else its plot.
   if (vanex_profile_store::Store().nperfiles < 1) {
     WC::Set_Mode_None();

@@ -123,7 +123,7 @@ void key_step(int sets) {
 }
 
 void plot_area() {
-  const auto& f = vanex_graphics::Plot_Frame;
+  const auto& f = vanex_graphics::State().Plot_Frame;
   K::IPgArea(f(1), f(2), f(3), f(4));
 }
 

@@ -32,17 +32,17 @@ class Contour : public ::testing::Test {
   void SetUp() override {
     open_main_window();
     // z rises with x only: the bands are upright stripes, each node well inside its own.
-    G::Grid_X.deallocate();
-    G::Grid_Y.deallocate();
-    G::Grid_Z.deallocate();
-    G::Grid_X.allocate(NX);
-    G::Grid_Y.allocate(NY);
-    G::Grid_Z.allocate(NX, NY);
-    for (int i = 1; i <= NX; ++i) G::Grid_X(i) = 10.0f + 0.5f * static_cast<float>(i - 1);
-    for (int j = 1; j <= NY; ++j) G::Grid_Y(j) = static_cast<float>(j);
+    G::State().Grid_X.deallocate();
+    G::State().Grid_Y.deallocate();
+    G::State().Grid_Z.deallocate();
+    G::State().Grid_X.allocate(NX);
+    G::State().Grid_Y.allocate(NY);
+    G::State().Grid_Z.allocate(NX, NY);
+    for (int i = 1; i <= NX; ++i) G::State().Grid_X(i) = 10.0f + 0.5f * static_cast<float>(i - 1);
+    for (int j = 1; j <= NY; ++j) G::State().Grid_Y(j) = static_cast<float>(j);
     for (int j = 1; j <= NY; ++j)
-      for (int i = 1; i <= NX; ++i) G::Grid_Z(i, j) = static_cast<float>(i);
-    G::Grid_Y_Label = "Pattern";
+      for (int i = 1; i <= NX; ++i) G::State().Grid_Z(i, j) = static_cast<float>(i);
+    G::State().Grid_Y_Label = "Pattern";
     VP::Preferences().contour_min_z = 255 * 65536;  // blue
     VP::Preferences().contour_max_z = 255;          // red
   }
@@ -102,10 +102,10 @@ TEST_F(Contour, CustomBandsAtTheLevelsWithTheirKey) {
   const auto t = texts();
   for (const char* label : {"1 Min", "2", "3", "4", "5", "6", "7", "8 Max"}) EXPECT_TRUE(contains(t, label)) << label;
   EXPECT_GT(count("polygon"), 0);
-  EXPECT_EQ(G::Drawn_First, 1);
-  EXPECT_EQ(G::Drawn_Last, NY);
-  EXPECT_FLOAT_EQ(G::Drawn_Window(1), 10.0f);
-  EXPECT_FLOAT_EQ(G::Drawn_Window(2), 34.5f);
+  EXPECT_EQ(G::State().Drawn_First, 1);
+  EXPECT_EQ(G::State().Drawn_Last, NY);
+  EXPECT_FLOAT_EQ(G::State().Drawn_Window(1), 10.0f);
+  EXPECT_FLOAT_EQ(G::State().Drawn_Window(2), 34.5f);
 }
 
 TEST_F(Contour, ClampsAreStoredBack) {
@@ -144,7 +144,7 @@ TEST_F(Contour, TitlesFollowTheGridAndThePositions) {
   draw(1);
   EXPECT_TRUE(contains(texts(), pref.contour_title.trimmed()));
   EXPECT_TRUE(contains(texts(), "Pattern"));
-  G::Grid_Y_Label = "Temperature";
+  G::State().Grid_Y_Label = "Temperature";
   pref.title.position = 1;  // "-none-"
   draw(1);
   EXPECT_FALSE(contains(texts(), pref.contour_title.trimmed()));
@@ -153,7 +153,7 @@ TEST_F(Contour, TitlesFollowTheGridAndThePositions) {
 
 TEST_F(Contour, FlatGridDrawsWithoutAKitError) {
   for (int j = 1; j <= NY; ++j)
-    for (int i = 1; i <= NX; ++i) G::Grid_Z(i, j) = 7.0f;
+    for (int i = 1; i <= NX; ++i) G::State().Grid_Z(i, j) = 7.0f;
   for (const int kind : {1, 3, 5}) {
     SCOPED_TRACE(kind);
     draw(kind);
@@ -163,8 +163,8 @@ TEST_F(Contour, FlatGridDrawsWithoutAKitError) {
 // A node without a number stays out of the spans and is missing: the frame shows where its triangles were, and the
 // rest draws in its bands.
 TEST_F(Contour, NodeWithoutANumberIsMissing) {
-  G::Grid_Z(NX, 3) = std::numeric_limits<float>::quiet_NaN();
-  G::Grid_Z(25, 5) = std::numeric_limits<float>::quiet_NaN();
+  G::State().Grid_Z(NX, 3) = std::numeric_limits<float>::quiet_NaN();
+  G::State().Grid_Z(25, 5) = std::numeric_limits<float>::quiet_NaN();
   VP::Preferences().contour_granularity = 8;
   draw(5);
   for (const auto& p : prims())
@@ -208,14 +208,14 @@ TEST_F(Contour, ModelLabelOfBlankTexts) {
 // the same picture again.
 TEST_F(Contour, RedrawByModeAndTheGridKept) {
   VP::Preferences().contour_type = 5;
-  G::Pattern_First = 2;
-  G::Pattern_Last = 9;
+  G::State().Pattern_First = 2;
+  G::State().Pattern_Last = 9;
   W::State().Plot_Xmin = 10.0f;
   W::State().Plot_Xmax = 34.5f;
   W::State().Plot_Mode = "graph2dcontour";
   WC::Plot_Current_Mode();
-  EXPECT_EQ(G::Drawn_First, 2);
-  EXPECT_EQ(G::Drawn_Last, 9);
+  EXPECT_EQ(G::State().Drawn_First, 2);
+  EXPECT_EQ(G::State().Drawn_Last, 9);
   const QImage first = picture();
   // The 2-D plot of a profile in between, then the contour view again without a new grid.
   ++P::Store().nperfiles;

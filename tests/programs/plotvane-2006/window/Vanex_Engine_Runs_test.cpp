@@ -44,9 +44,9 @@ class EngineRuns : public ::testing::Test {
     e.engine_program = "vardexc";
     e.console_prefix = "";
     e.vardex_path = "";
-    I::Viduv_Programs(12) = "Quorpel";
-    I::Current_Control_File = "";
-    I::Current_Data_File = "";
+    I::State().Viduv_Programs(12) = "Quorpel";
+    I::State().Current_Control_File = "";
+    I::State().Current_Data_File = "";
     // The engine is found through the search path, as a user's settings name it.
     static const bool path_set = [] {
       const std::string dir = fs::path(VX_VARDEXC_PATH).parent_path().string();
@@ -106,7 +106,7 @@ TEST_F(EngineRuns, TheEngineRunsOnNaclNWithoutADataArgumentAndItsProfileIsLoaded
   ASSERT_EQ(ierr, 0) << ::testing::PrintToString(box_texts());
   ASSERT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Info(1).file_name.trimmed(), "nacl_n.prf");
-  EXPECT_EQ(I::Current_Control_File.trimmed(), "nacl_n.pcr");
+  EXPECT_EQ(I::State().Current_Control_File.trimmed(), "nacl_n.pcr");
   EXPECT_EQ(fs::current_path(), fs::path(s.dir));
 
   const auto cols = numpy_columns(s.path("nacl_n.prf"));
@@ -173,7 +173,7 @@ TEST_F(EngineRuns, TheDataArgumentFollowsNpattTheJobAndTheFilesBesideIt) {
     std::ofstream(here.path("code.pcr"), std::ios::binary) << c.pcr;
     for (const char* f : c.beside) here.put(f, "1\n");
     T::reset();
-    I::Current_Data_File = "";
+    I::State().Current_Data_File = "";
     choose(here.path("code.pcr"));
     if (c.dialog && *c.dialog) T::answer({T::Answer_Kind::File, 1, {here.path(c.dialog)}});
     if (c.dialog && !*c.dialog) T::answer({T::Answer_Kind::File, 0, {}});
@@ -193,7 +193,7 @@ TEST_F(EngineRuns, TheDataArgumentFollowsNpattTheJobAndTheFilesBesideIt) {
       // Nothing ran, so there is no profile to read.
       EXPECT_EQ(T::last_box().text, "PRF File not found");
     }
-    EXPECT_EQ(I::Current_Data_File.trimmed(), *c.data_file ? here.path(c.data_file) : "");
+    EXPECT_EQ(I::State().Current_Data_File.trimmed(), *c.data_file ? here.path(c.data_file) : "");
     fs::current_path(home);
   }
 }
@@ -211,7 +211,7 @@ TEST_F(EngineRuns, ANewFileIsCopiedOverThePcrAndAPcrCopiesNothing) {
   EXPECT_EQ(s.read("code.pcr"), "NPATT new\n");
   ASSERT_EQ(T::commands().size(), 2u);
   EXPECT_EQ(T::commands()[1].args, args({"code", "lprompt"}));
-  EXPECT_EQ(I::Current_Control_File.trimmed(), "code.pcr");
+  EXPECT_EQ(I::State().Current_Control_File.trimmed(), "code.pcr");
   // The ".new" test looks at the file's own extension, never at a folder's.
   fs::create_directory(s.path("run.new"));
   s.put("run.new/job.pcr", "NPATT\n");

@@ -175,14 +175,14 @@ TEST_F(Graph3D, RedrawTakesTheDataLimits) {
   WC::Plot_ReMake();
   W::State().Plot_Xmin = 20.0f;
   W::State().Plot_Xmax = 30.0f;
-  G::Draw_Graph3D(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, G::Ymin_Data, G::Ymax_Data, 30, 20);
+  G::Draw_Graph3D(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Ymin_Data, G::State().Ymax_Data, 30, 20);
   const QImage zoomed = picture();
-  G::Draw_Graph3D(P::Store().nperfiles, G::Xmin_Data, G::Xmax_Data, G::Ymin_Data, G::Ymax_Data, 30, 20);
+  G::Draw_Graph3D(P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data, G::State().Ymax_Data, 30, 20);
   const QImage whole = picture();
   EXPECT_NE(zoomed, whole);
   W::State().Plot_Mode = "graph3d";
-  G::View_Rotation = 30;
-  G::View_Elevation = 20;
+  G::State().View_Rotation = 30;
+  G::State().View_Elevation = 20;
   WC::Plot_Current_Mode();
   EXPECT_EQ(picture(), whole);
   EXPECT_FLOAT_EQ(W::State().Plot_Xmin, 20.0f);
@@ -193,18 +193,18 @@ class Surface3D : public Graph3D {
   static constexpr int NX = 30, NY = 8;
   void SetUp() override {
     Graph3D::SetUp();
-    G::Grid_X.deallocate();
-    G::Grid_Y.deallocate();
-    G::Grid_Z.deallocate();
-    G::Grid_X.allocate(NX);
-    G::Grid_Y.allocate(NY);
-    G::Grid_Z.allocate(NX, NY);
-    for (int i = 1; i <= NX; ++i) G::Grid_X(i) = static_cast<float>(i);
-    for (int j = 1; j <= NY; ++j) G::Grid_Y(j) = 10.0f * static_cast<float>(j);
+    G::State().Grid_X.deallocate();
+    G::State().Grid_Y.deallocate();
+    G::State().Grid_Z.deallocate();
+    G::State().Grid_X.allocate(NX);
+    G::State().Grid_Y.allocate(NY);
+    G::State().Grid_Z.allocate(NX, NY);
+    for (int i = 1; i <= NX; ++i) G::State().Grid_X(i) = static_cast<float>(i);
+    for (int j = 1; j <= NY; ++j) G::State().Grid_Y(j) = 10.0f * static_cast<float>(j);
     // A low plateau at the left end, a high one at the right, a slope between.
     for (int j = 1; j <= NY; ++j)
-      for (int i = 1; i <= NX; ++i) G::Grid_Z(i, j) = static_cast<float>(std::clamp(i, 6, 25));
-    G::Grid_Y_Label = "Temperature";
+      for (int i = 1; i <= NX; ++i) G::State().Grid_Z(i, j) = static_cast<float>(std::clamp(i, 6, 25));
+    G::State().Grid_Y_Label = "Temperature";
     VP::Preferences().surface_min_z = 200 * 65536;          // dark blue
     VP::Preferences().surface_max_z = 255 + 256 * 255;      // yellow
     VP::Preferences().surface_lattice = 128 * 256;          // green
@@ -245,19 +245,19 @@ TEST_F(Surface3D, UniformColourOnTheUpperSide) {
 TEST_F(Surface3D, RedrawByModeAndAFlatGrid) {
   VP::Preferences().surface_type = 1;
   W::State().Plot_Mode = "graph3dsurf";
-  G::View_Rotation = 30;
-  G::View_Elevation = 30;
+  G::State().View_Rotation = 30;
+  G::State().View_Elevation = 30;
   vanex_plot_pending::Clear_Calls();
   WC::Plot_Current_Mode();
   EXPECT_EQ(vanex_plot_pending::Calls("Draw_Surface3D"), 1);
   for (int j = 1; j <= NY; ++j)
-    for (int i = 1; i <= NX; ++i) G::Grid_Z(i, j) = 3.0f;
+    for (int i = 1; i <= NX; ++i) G::State().Grid_Z(i, j) = 3.0f;
   K::WInfoError();
   WC::Plot_Current_Mode();
   EXPECT_EQ(K::WInfoError(), 0);
   // A node without a number is missing: the six facets that touch it are left out, the rest is drawn.
-  G::Grid_Z(4, 4) = std::numeric_limits<float>::quiet_NaN();
-  G::Grid_Z(5, 4) = 9.0f;
+  G::State().Grid_Z(4, 4) = std::numeric_limits<float>::quiet_NaN();
+  G::State().Grid_Z(5, 4) = 9.0f;
   WC::Plot_Current_Mode();
   EXPECT_EQ(K::WInfoError(), 0);
   int facets = 0;
@@ -267,7 +267,7 @@ TEST_F(Surface3D, RedrawByModeAndAFlatGrid) {
 
 TEST_F(Surface3D, ANodeWithoutANumberLeavesAHole) {
   VP::Preferences().surface_type = 2;
-  G::Grid_Z(28, 4) = std::numeric_limits<float>::quiet_NaN();
+  G::State().Grid_Z(28, 4) = std::numeric_limits<float>::quiet_NaN();
   K::WInfoError();
   G::Draw_Surface3D(30, 30);
   EXPECT_EQ(K::WInfoError(), 0);

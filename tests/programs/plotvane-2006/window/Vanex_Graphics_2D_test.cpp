@@ -93,12 +93,12 @@ class Plot2D : public ::testing::Test {
   }
   // The pixel row of a data y in the frame of the view the plot was drawn with.
   double row(double y) const {
-    const auto& d = G::Drawn_Window;
+    const auto& d = G::State().Drawn_Window;
     const double lo = d(3), hi = d(4);
     return height() * (1.0 - (0.15 + 0.7 * (y - lo) / (hi - lo)));
   }
   double column(double x) const {
-    const auto& d = G::Drawn_Window;
+    const auto& d = G::State().Drawn_Window;
     const double lo = d(1), hi = d(2);
     return width() * (0.15 + 0.7 * (x - lo) / (hi - lo));
   }
@@ -187,9 +187,9 @@ TEST_F(Plot2D, PrfCurvesAndTicks) {
   ASSERT_EQ(coloured(curves, 2002).size(), 1u);
   const std::vector<double> diff = coloured(curves, 2002)[0].points;
   ASSERT_EQ(diff.size(), 42u);
-  const double base = row(G::Refl_Band_Base);
+  const double base = row(G::State().Refl_Band_Base);
   EXPECT_NEAR(diff[1], base, 1.0);
-  EXPECT_NEAR(diff[9], row(G::Refl_Band_Base + 3.0f), 1.0);
+  EXPECT_NEAR(diff[9], row(G::State().Refl_Band_Base + 3.0f), 1.0);
   EXPECT_NEAR(diff[29], base, 1.0);
   const Prims lines = drawn("line");
   // Ticks: phase 1 plain, phase 3 magnetic red and blue, phase 2 plain; each inside its row at its position.
@@ -206,8 +206,8 @@ TEST_F(Plot2D, PrfCurvesAndTicks) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ticks[i].colour, want[i].colour);
     EXPECT_NEAR(ticks[i].points[0], column(want[i].x), 1.0);
-    const double top = row(G::Refl_Band_Base + G::Refl_Tick_Top(want[i].phase));
-    const double bottom = row(G::Refl_Band_Base + G::Refl_Tick_Bottom(want[i].phase));
+    const double top = row(G::State().Refl_Band_Base + G::State().Refl_Tick_Top(want[i].phase));
+    const double bottom = row(G::State().Refl_Band_Base + G::State().Refl_Tick_Bottom(want[i].phase));
     EXPECT_NEAR(std::min(ticks[i].points[1], ticks[i].points[3]), top, 1.0);
     EXPECT_NEAR(std::max(ticks[i].points[1], ticks[i].points[3]), bottom, 1.0);
   }
@@ -304,7 +304,7 @@ TEST_F(Plot2D, InconsistentPrfIndexStops) {
 }
 
 TEST_F(Plot2D, FittingMarks) {
-  auto& job = vanex_fit_setup::Job;
+  auto& job = vanex_fit_setup::State().Job;
   vanex_fit_setup::Reset_Fit_Job();
   job.x_ini = 10;
   job.y_ini = 0;
@@ -379,7 +379,7 @@ TEST_F(Plot2D, HighlightOnlyInItsTickRowUntilTheNextRedraw) {
   const int col = static_cast<int>(std::lround(column(45.0)));
   const auto rows = red_rows(shown, col);
   ASSERT_FALSE(rows.empty());
-  const double top = row(G::Refl_Band_Base + G::Refl_Tick_Top(3)), bottom = row(G::Refl_Band_Base + G::Refl_Tick_Bottom(3));
+  const double top = row(G::State().Refl_Band_Base + G::State().Refl_Tick_Top(3)), bottom = row(G::State().Refl_Band_Base + G::State().Refl_Tick_Bottom(3));
   EXPECT_GE(rows.front(), top - 2);
   EXPECT_LE(rows.back(), bottom + 2);
   EXPECT_TRUE(red_rows(shown, static_cast<int>(std::lround(column(35.0)))).empty());
@@ -448,18 +448,18 @@ TEST_F(Plot2D, ExcludedRegionPoints) {
       {55, 60, 0, 100, true, {}},        // beyond the last point
   };
   info.n_excl = 1;
-  G::Excl_X.deallocate();
+  G::State().Excl_X.deallocate();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.lo) + " " + std::to_string(c.hi));
-    const std::vector<float> before(G::Excl_X.size() ? &G::Excl_X(1) : nullptr,
-                                    G::Excl_X.size() ? &G::Excl_X(1) + G::Excl_X.size() : nullptr);
+    const std::vector<float> before(G::State().Excl_X.size() ? &G::State().Excl_X(1) : nullptr,
+                                    G::State().Excl_X.size() ? &G::State().Excl_X(1) + G::State().Excl_X.size() : nullptr);
     info.excl_min(1) = c.lo;
     info.excl_max(1) = c.hi;
     bool failed = false;
     G::Excluded_Region_Points(pat, info, 1, c.xlow, c.xhigh, failed);
     EXPECT_EQ(failed, c.failed);
     std::vector<float> got;
-    for (int i = 1; i <= G::Excl_X.size(); ++i) got.push_back(G::Excl_X(i));
+    for (int i = 1; i <= G::State().Excl_X.size(); ++i) got.push_back(G::State().Excl_X(i));
     EXPECT_EQ(got, c.failed ? before : c.x);
   }
 }
@@ -520,7 +520,7 @@ TEST_F(Plot2D, NotANumberPointsAreLeftOut) {
   pat.ymax = std::numeric_limits<float>::infinity();
   WC::Plot_ReMake();
   EXPECT_TRUE(std::isfinite(W::State().Plot_Ymax));
-  EXPECT_FLOAT_EQ(G::Ymax_Data, 15.0f);  // from the points that hold numbers: 16 was y(6)
+  EXPECT_FLOAT_EQ(G::State().Ymax_Data, 15.0f);  // from the points that hold numbers: 16 was y(6)
   const Prims lines = coloured(drawn("polyline"), 1001);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].points.size(), 16u);

@@ -86,11 +86,11 @@ class GraphicExport : public ::testing::Test {
   // The pixel column and row of a data point in the frame of the view drawn; the kit puts the last pixel at 1.
   double pw = 0.0, ph = 0.0;
   double col(float x) const {
-    const double lo = static_cast<double>(G::Drawn_Window(1)), hi = static_cast<double>(G::Drawn_Window(2));
+    const double lo = static_cast<double>(G::State().Drawn_Window(1)), hi = static_cast<double>(G::State().Drawn_Window(2));
     return (pw - 1.0) * (0.15 + 0.7 * (static_cast<double>(x) - lo) / (hi - lo));
   }
   double row(float y) const {
-    const double lo = static_cast<double>(G::Drawn_Window(3)), hi = static_cast<double>(G::Drawn_Window(4));
+    const double lo = static_cast<double>(G::State().Drawn_Window(3)), hi = static_cast<double>(G::State().Drawn_Window(4));
     return (ph - 1.0) * (1.0 - (0.15 + 0.7 * (static_cast<double>(y) - lo) / (hi - lo)));
   }
   // The format's button and OK (or Cancel) in dialog 122, then the file dialog answered with path (blank: cancelled).
@@ -151,8 +151,8 @@ TEST_F(GraphicExport, BitmapEqualsThePlotWithTheSignatureAndOnlyItsThreeKinds) {
     K::test::click_button(G::Dialog_Export, K::IDOK);
   });
   K::test::answer({K::test::Answer_Kind::File, 1, {png}});
-  vanex_loop_message::Message_Type = K::CommandRequested;
-  vanex_loop_message::Message.value1 = R::Cmd_Export_Graphic;
+  vanex_loop_message::State().Message_Type = K::CommandRequested;
+  vanex_loop_message::State().Message.value1 = R::Cmd_Export_Graphic;
   WC::Ihand_WinRoot();
   EXPECT_FALSE(metafile_enabled) << "no metafile writer on Linux";
   EXPECT_EQ(K::test::last_file_dialog().title, "Exporting Graphics");
@@ -344,20 +344,20 @@ TEST_F(GraphicExport, CalculationExportsTheMarksOfTheTool) {
 
 // The stacked views go into the file as the window shows them.
 TEST_F(GraphicExport, StackedViewsExportAsDrawn) {
-  G::Grid_X.deallocate();
-  G::Grid_Y.deallocate();
-  G::Grid_Z.deallocate();
-  G::Grid_X.allocate(20);
-  G::Grid_Y.allocate(5);
-  G::Grid_Z.allocate(20, 5);
-  for (int i = 1; i <= 20; ++i) G::Grid_X(i) = static_cast<float>(i);
-  for (int j = 1; j <= 5; ++j) G::Grid_Y(j) = static_cast<float>(j);
+  G::State().Grid_X.deallocate();
+  G::State().Grid_Y.deallocate();
+  G::State().Grid_Z.deallocate();
+  G::State().Grid_X.allocate(20);
+  G::State().Grid_Y.allocate(5);
+  G::State().Grid_Z.allocate(20, 5);
+  for (int i = 1; i <= 20; ++i) G::State().Grid_X(i) = static_cast<float>(i);
+  for (int j = 1; j <= 5; ++j) G::State().Grid_Y(j) = static_cast<float>(j);
   for (int j = 1; j <= 5; ++j)
-    for (int i = 1; i <= 20; ++i) G::Grid_Z(i, j) = static_cast<float>(i * j);
-  G::Grid_Y_Label = "Pattern";
+    for (int i = 1; i <= 20; ++i) G::State().Grid_Z(i, j) = static_cast<float>(i * j);
+  G::State().Grid_Y_Label = "Pattern";
   load_nacl();
-  G::Pattern_First = 1;
-  G::Pattern_Last = 5;
+  G::State().Pattern_First = 1;
+  G::State().Pattern_Last = 5;
   for (const char* mode : {"graph2dcontour", "graph3d", "graph3dsurf"}) {
     SCOPED_TRACE(mode);
     W::State().Plot_Mode = mode;

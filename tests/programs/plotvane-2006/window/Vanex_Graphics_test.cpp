@@ -126,10 +126,10 @@ TEST_F(Graphics, XSpanTable) {
     }
     W::State().Plot_Mode = "none";
     WC::Plot_ReMake();
-    EXPECT_FLOAT_EQ(G::Xmin_Data, c.xmin);
-    EXPECT_FLOAT_EQ(G::Xmax_Data, c.xmax);
-    EXPECT_EQ(W::State().Plot_Xmin, G::Xmin_Data);
-    EXPECT_EQ(W::State().Plot_Xmax, G::Xmax_Data);
+    EXPECT_FLOAT_EQ(G::State().Xmin_Data, c.xmin);
+    EXPECT_FLOAT_EQ(G::State().Xmax_Data, c.xmax);
+    EXPECT_EQ(W::State().Plot_Xmin, G::State().Xmin_Data);
+    EXPECT_EQ(W::State().Plot_Xmax, G::State().Xmax_Data);
     EXPECT_LT(W::State().Plot_Ymin, W::State().Plot_Ymax);
   }
 }
@@ -149,24 +149,24 @@ TEST_F(Graphics, YSpanMarginsAndFlatProfiles) {
   add_profile(ramp(10, 20, 100, 300));
   add_profile(ramp(10, 20, -100, 200));
   WC::Plot_ReMake();
-  EXPECT_FLOAT_EQ(G::Ymin_Data, -100.0f);
-  EXPECT_FLOAT_EQ(G::Ymax_Data, 300.0f);
+  EXPECT_FLOAT_EQ(G::State().Ymin_Data, -100.0f);
+  EXPECT_FLOAT_EQ(G::State().Ymax_Data, 300.0f);
   EXPECT_FLOAT_EQ(W::State().Plot_Ymax, 320.0f);
   EXPECT_FLOAT_EQ(W::State().Plot_Ymin, -120.0f);
-  EXPECT_FLOAT_EQ(G::Refl_Band_Height, 56.0f);
-  EXPECT_FLOAT_EQ(G::Refl_Band_Base, -156.0f);
-  EXPECT_FLOAT_EQ(G::Ymin_Prf, -180.0f);
-  EXPECT_EQ(G::Pattern_First, 1);
-  EXPECT_EQ(G::Pattern_Last, 2);
+  EXPECT_FLOAT_EQ(G::State().Refl_Band_Height, 56.0f);
+  EXPECT_FLOAT_EQ(G::State().Refl_Band_Base, -156.0f);
+  EXPECT_FLOAT_EQ(G::State().Ymin_Prf, -180.0f);
+  EXPECT_EQ(G::State().Pattern_First, 1);
+  EXPECT_EQ(G::State().Pattern_Last, 2);
   EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
 
   P::Clear_All_Profiles();
   add_profile(ramp(10, 20, 500, 500));
   W::State().Plot_Mode = "none";
   WC::Plot_ReMake();
-  EXPECT_FLOAT_EQ(G::Ymin_Data, 475.0f);
-  EXPECT_FLOAT_EQ(G::Ymax_Data, 525.0f);
-  EXPECT_LT(W::State().Plot_Ymin, G::Ymin_Data);
+  EXPECT_FLOAT_EQ(G::State().Ymin_Data, 475.0f);
+  EXPECT_FLOAT_EQ(G::State().Ymax_Data, 525.0f);
+  EXPECT_LT(W::State().Plot_Ymin, G::State().Ymin_Data);
 }
 
 TEST_F(Graphics, PrfLoadedSecondSetsTheBandAndTicks) {
@@ -175,21 +175,21 @@ TEST_F(Graphics, PrfLoadedSecondSetsTheBandAndTicks) {
   WC::Plot_ReMake();
   EXPECT_TRUE(P::Store().ProfilePRFpresent);
   EXPECT_EQ(P::Store().ProfilePRFactive, 2);
-  EXPECT_EQ(G::PRF_Nphases, 3);
-  EXPECT_EQ(W::State().Plot_Ymin, G::Ymin_Prf);
-  const float band = G::Refl_Band_Height, u = band / 44.0f;
-  EXPECT_FLOAT_EQ(G::Refl_Tick_Unit, u);
-  EXPECT_FLOAT_EQ(G::Refl_Tick_Top(1), band - 10 * u);
-  EXPECT_FLOAT_EQ(G::Refl_Tick_Bottom(1), band - 17 * u);
-  EXPECT_FLOAT_EQ(G::Refl_Tick_Top(3), band - 26 * u);
-  EXPECT_FLOAT_EQ(G::Refl_Tick_Bottom(3), band - 33 * u);
+  EXPECT_EQ(G::State().PRF_Nphases, 3);
+  EXPECT_EQ(W::State().Plot_Ymin, G::State().Ymin_Prf);
+  const float band = G::State().Refl_Band_Height, u = band / 44.0f;
+  EXPECT_FLOAT_EQ(G::State().Refl_Tick_Unit, u);
+  EXPECT_FLOAT_EQ(G::State().Refl_Tick_Top(1), band - 10 * u);
+  EXPECT_FLOAT_EQ(G::State().Refl_Tick_Bottom(1), band - 17 * u);
+  EXPECT_FLOAT_EQ(G::State().Refl_Tick_Top(3), band - 26 * u);
+  EXPECT_FLOAT_EQ(G::State().Refl_Tick_Bottom(3), band - 33 * u);
 
   // More phases than the tables hold: rows for 16.
   P::Info(2).n_phases = 20;
   W::State().Plot_Mode = "multi";
   WC::Plot_ReMake();
-  EXPECT_EQ(G::PRF_Nphases, 16);
-  EXPECT_FLOAT_EQ(G::Refl_Tick_Unit, G::Refl_Band_Height / 148.0f);
+  EXPECT_EQ(G::State().PRF_Nphases, 16);
+  EXPECT_FLOAT_EQ(G::State().Refl_Tick_Unit, G::State().Refl_Band_Height / 148.0f);
 }
 
 TEST_F(Graphics, ScatteringVariableMenus) {
@@ -295,13 +295,13 @@ TEST_F(Graphics, FocusFitsTheYViewInsideTheXView) {
   W::State().Plot_Xmax = 35.0f;
   G::Focus_Plot();
   const float h = 51.0f - 29.0f;
-  EXPECT_FLOAT_EQ(G::Refl_Band_Base, 29.0f - 0.14f * h);
-  EXPECT_FLOAT_EQ(G::Ymin_Prf, 29.0f - 0.2f * h);
-  EXPECT_FLOAT_EQ(W::State().Plot_Ymin, G::Ymin_Prf);
+  EXPECT_FLOAT_EQ(G::State().Refl_Band_Base, 29.0f - 0.14f * h);
+  EXPECT_FLOAT_EQ(G::State().Ymin_Prf, 29.0f - 0.2f * h);
+  EXPECT_FLOAT_EQ(W::State().Plot_Ymin, G::State().Ymin_Prf);
   W::State().Show_Difference = false;
   G::Focus_Plot();
-  EXPECT_FLOAT_EQ(W::State().Plot_Ymin, G::Refl_Band_Base + G::Refl_Tick_Bottom(2));
-  EXPECT_FLOAT_EQ(G::Refl_Tick_Bottom(2), 0.14f * h - 25.0f * (0.14f * h / 36.0f));
+  EXPECT_FLOAT_EQ(W::State().Plot_Ymin, G::State().Refl_Band_Base + G::State().Refl_Tick_Bottom(2));
+  EXPECT_FLOAT_EQ(G::State().Refl_Tick_Bottom(2), 0.14f * h - 25.0f * (0.14f * h / 36.0f));
   W::State().Show_Reflexions = false;
   G::Focus_Plot();
   EXPECT_FLOAT_EQ(W::State().Plot_Ymin, 29.0f);
@@ -440,7 +440,7 @@ TEST_F(Marks, RefreshPutsThePictureAndTheToolMarks) {
   WC::Plot_ReMake();
   WC::Set_Tool_Menu_State(1);
   W::State().Fitted_State = true;
-  auto& job = vanex_fit_setup::Job;
+  auto& job = vanex_fit_setup::State().Job;
   vanex_fit_setup::Reset_Fit_Job();
   job.ini_set = true;
   job.x_ini = 20;

@@ -85,10 +85,10 @@ class StackedGrid : public ::testing::Test {
 // The grid as it stands, flattened: x, y, then z column by column.
 std::vector<float> grid_values() {
   std::vector<float> v;
-  for (int i = 1; i <= G::Grid_X.size(); ++i) v.push_back(G::Grid_X(i));
-  for (int j = 1; j <= G::Grid_Y.size(); ++j) v.push_back(G::Grid_Y(j));
-  for (int j = 1; j <= G::Grid_Z.cols(); ++j)
-    for (int i = 1; i <= G::Grid_Z.rows(); ++i) v.push_back(G::Grid_Z(i, j));
+  for (int i = 1; i <= G::State().Grid_X.size(); ++i) v.push_back(G::State().Grid_X(i));
+  for (int j = 1; j <= G::State().Grid_Y.size(); ++j) v.push_back(G::State().Grid_Y(j));
+  for (int j = 1; j <= G::State().Grid_Z.cols(); ++j)
+    for (int i = 1; i <= G::State().Grid_Z.rows(); ++i) v.push_back(G::State().Grid_Z(i, j));
   return v;
 }
 
@@ -110,21 +110,21 @@ TEST_F(StackedGrid, EveryCaseOfTheReference) {
       EXPECT_TRUE(message.view().substr(c.fail.size()).find_first_not_of(' ') == std::string_view::npos);
       // The grid of the last success stays as it was.
       EXPECT_EQ(grid_values(), last_grid);
-      EXPECT_EQ(G::Grid_Y_Label.trimmed(), last_label);
+      EXPECT_EQ(G::State().Grid_Y_Label.trimmed(), last_label);
       continue;
     }
     ASSERT_FALSE(failed) << message.trimmed();
-    ASSERT_EQ(G::Grid_X.size(), c.nx);
-    ASSERT_EQ(G::Grid_Y.size(), c.ny);
-    ASSERT_EQ(G::Grid_Z.rows(), c.nx);
-    ASSERT_EQ(G::Grid_Z.cols(), c.ny);
-    EXPECT_EQ(G::Grid_Y_Label.trimmed(), c.label);
+    ASSERT_EQ(G::State().Grid_X.size(), c.nx);
+    ASSERT_EQ(G::State().Grid_Y.size(), c.ny);
+    ASSERT_EQ(G::State().Grid_Z.rows(), c.nx);
+    ASSERT_EQ(G::State().Grid_Z.cols(), c.ny);
+    EXPECT_EQ(G::State().Grid_Y_Label.trimmed(), c.label);
     std::vector<float> want = c.x;
     want.insert(want.end(), c.y.begin(), c.y.end());
     for (const auto& col : c.z) want.insert(want.end(), col.begin(), col.end());
     EXPECT_EQ(grid_values(), want);
     last_grid = grid_values();
-    last_label = G::Grid_Y_Label.trimmed();
+    last_label = G::State().Grid_Y_Label.trimmed();
   }
 }
 

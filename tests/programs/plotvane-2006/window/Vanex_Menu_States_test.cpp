@@ -192,44 +192,44 @@ TEST(VanexMenuStates, NoneLeavesTheXSpacePopupOpenWithItsItemsGreyed) {
 TEST(VanexMenuStates, SingleKeepsOrClearsTheFittingDataByItsArgument) {
   open_main_window();
   auto fill_fit = [] {
-    FS::Job.n_cycles = 7;
-    FS::Job.n_peak = 12;
-    FS::Job.ini_set = FS::Job.fin_set = true;
-    FS::Job.x_ini = 10.0f;
+    FS::State().Job.n_cycles = 7;
+    FS::State().Job.n_peak = 12;
+    FS::State().Job.ini_set = FS::State().Job.fin_set = true;
+    FS::State().Job.x_ini = 10.0f;
     for (int i = 1; i <= FS::Max_Fit_Peaks; ++i) {
-      FS::Job.peaks(i).label = "p";
-      FS::Job.peaks(i).pos = 1.0f;
-      FS::Job.peaks(i).top_marked = true;
-      FS::Job.peaks(i).use = 0;
-      FS::Job.peaks(i).flag = {0, 0, 0, 1, 1, 1};
+      FS::State().Job.peaks(i).label = "p";
+      FS::State().Job.peaks(i).pos = 1.0f;
+      FS::State().Job.peaks(i).top_marked = true;
+      FS::State().Job.peaks(i).use = 0;
+      FS::State().Job.peaks(i).flag = {0, 0, 0, 1, 1, 1};
     }
-    FS::Job.Lambda1 = 1.54f;
-    FS::Job.Lambda2 = 1.544f;
-    FS::Job.lambda_ratio = FS::Job.ratio = 0.5f;
-    FS::Job.ratio_flag = 1;
-    FS::Job.bkg_flag(3) = 1;
+    FS::State().Job.Lambda1 = 1.54f;
+    FS::State().Job.Lambda2 = 1.544f;
+    FS::State().Job.lambda_ratio = FS::State().Job.ratio = 0.5f;
+    FS::State().Job.ratio_flag = 1;
+    FS::State().Job.bkg_flag(3) = 1;
     W::State().Fit_Started = true;
     W::State().Fitted_State = true;
   };
   fill_fit();
   WC::Set_Mode_Single(0);
-  EXPECT_EQ(FS::Job.n_cycles, 7);
-  EXPECT_EQ(FS::Job.n_peak, 12);
+  EXPECT_EQ(FS::State().Job.n_cycles, 7);
+  EXPECT_EQ(FS::State().Job.n_peak, 12);
   EXPECT_TRUE(W::State().Fit_Started);
   WC::Set_Mode_Single();
-  EXPECT_EQ(FS::Job.n_cycles, 30);
-  EXPECT_EQ(FS::Job.n_peak, 0);
-  EXPECT_FALSE(FS::Job.ini_set || FS::Job.fin_set);
-  EXPECT_EQ(FS::Job.x_ini, 0.0f);
+  EXPECT_EQ(FS::State().Job.n_cycles, 30);
+  EXPECT_EQ(FS::State().Job.n_peak, 0);
+  EXPECT_FALSE(FS::State().Job.ini_set || FS::State().Job.fin_set);
+  EXPECT_EQ(FS::State().Job.x_ini, 0.0f);
   EXPECT_FALSE(W::State().Fit_Started || W::State().Fitted_State);
-  EXPECT_EQ(FS::Job.Lambda1, 0.0f);
-  EXPECT_EQ(FS::Job.Lambda2, 0.0f);
-  EXPECT_EQ(FS::Job.lambda_ratio, 0.0f);
-  EXPECT_EQ(FS::Job.ratio, 0.0f);
-  EXPECT_EQ(FS::Job.ratio_flag, 0);
-  EXPECT_EQ(FS::Job.bkg_flag(3), 0);
+  EXPECT_EQ(FS::State().Job.Lambda1, 0.0f);
+  EXPECT_EQ(FS::State().Job.Lambda2, 0.0f);
+  EXPECT_EQ(FS::State().Job.lambda_ratio, 0.0f);
+  EXPECT_EQ(FS::State().Job.ratio, 0.0f);
+  EXPECT_EQ(FS::State().Job.ratio_flag, 0);
+  EXPECT_EQ(FS::State().Job.bkg_flag(3), 0);
   for (int i = 1; i <= FS::Max_Fit_Peaks; ++i) {
-    const FS::Fit_Peak& p = FS::Job.peaks(i);
+    const FS::Fit_Peak& p = FS::State().Job.peaks(i);
     ASSERT_TRUE(p.label.blank() && p.pos == 0.0f && !p.top_marked && p.use == 1) << i;
     ASSERT_EQ(p.flag, (vx::rt::FVec<int, 6>{1, 1, 1, 0, 0, 0})) << i;
   }

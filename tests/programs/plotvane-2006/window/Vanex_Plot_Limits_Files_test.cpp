@@ -112,7 +112,7 @@ TEST_F(PlotLimitsFiles, EveryCaseOfTheGenerator) {
     }
     WC::Plot_ReMake();
     ASSERT_EQ(c.expect.size(), 8u);
-    const float got[8] = {G::Xmin_Data, G::Xmax_Data, G::Ymin_Data, G::Ymax_Data,
+    const float got[8] = {G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data, G::State().Ymax_Data,
                           W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax};
     for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(got[i], c.expect[static_cast<size_t>(i)]) << "value " << i + 1;
     EXPECT_EQ(W::State().Plot_Mode.trimmed(), c.files.size() == 1 ? "single" : "multi");

@@ -627,9 +627,9 @@ TEST_F(ProfileDialogs, TheMainWindowsDispatcherRunsTheDialogsOfItsMenuRows) {
       const bool by_one = d == D::Dialog_Admin_Regions || d == D::Dialog_Sort;
       click(d, by_one ? 1 : K::IDCANCEL);
     });
-    vanex_loop_message::Message_Type = K::CommandRequested;
-    vanex_loop_message::Message = K::Win_Message{};
-    vanex_loop_message::Message.value1 = command;
+    vanex_loop_message::State().Message_Type = K::CommandRequested;
+    vanex_loop_message::State().Message = K::Win_Message{};
+    vanex_loop_message::State().Message.value1 = command;
     WC::Ihand_WinRoot();
     EXPECT_TRUE(shown);
     EXPECT_EQ(T::dialog_widget(d), nullptr);
@@ -1470,7 +1470,7 @@ int pixels_of(const QImage& img, int colour, double x = 0.0, double y = 0.0, int
 // The pixel of a data point in the frame of the view last drawn (the frame is 0.15 to 0.85 of the picture).
 std::pair<double, double> pixel_of(const QImage& img, float x, float y) {
   namespace G = vanex_graphics;
-  const double xl = G::Drawn_Window(1), xh = G::Drawn_Window(2), yl = G::Drawn_Window(3), yh = G::Drawn_Window(4);
+  const double xl = G::State().Drawn_Window(1), xh = G::State().Drawn_Window(2), yl = G::State().Drawn_Window(3), yh = G::State().Drawn_Window(4);
   const double dx = x, dy = y;
   return {(img.width() - 1.0) * (0.15 + 0.7 * (dx - xl) / (xh - xl)),
           (img.height() - 1.0) * (1.0 - (0.15 + 0.7 * (dy - yl) / (yh - yl)))};

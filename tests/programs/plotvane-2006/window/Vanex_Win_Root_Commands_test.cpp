@@ -375,8 +375,8 @@ TEST_F(Commands, ViewCommandsMoveTheLimitsThroughTheToolbar) {
     SCOPED_TRACE(c.command);
     fresh(1);
     ASSERT_EQ(W::State().Plot_Mode.trimmed(), "single");
-    G::Xmin_Data = 5.0f;
-    G::Xmax_Data = 25.0f;
+    G::State().Xmin_Data = 5.0f;
+    G::State().Xmax_Data = 25.0f;
     W::State().Plot_Xmin = 10.0f;
     W::State().Plot_Xmax = 20.0f;
     W::State().Plot_Ymin = 0.0f;
@@ -410,9 +410,9 @@ TEST_F(Commands, ViewCommandsMoveTheLimitsThroughTheToolbar) {
   char* argv[] = {name, nullptr};
   std::exit(vx::rt::run_main_routine(1, argv, [mode, command] {
     W::State().Plot_Mode = mode;
-    vanex_loop_message::Message_Type = K::CommandRequested;
-    vanex_loop_message::Message = K::Win_Message{};
-    vanex_loop_message::Message.value1 = command;
+    vanex_loop_message::State().Message_Type = K::CommandRequested;
+    vanex_loop_message::State().Message = K::Win_Message{};
+    vanex_loop_message::State().Message.value1 = command;
     WC::Ihand_WinRoot();
     return 3;
   }));
@@ -454,8 +454,8 @@ TEST_F(Commands, CopyProfileTakesProfileOneIntoTheNextSlot) {
 }
 
 TEST_F(Commands, ThreeDViewsSetTheirAnglesAndStatusTexts) {
-  G::View_Rotation = 40.0f;
-  G::View_Elevation = 5.0f;
+  G::State().View_Rotation = 40.0f;
+  G::State().View_Elevation = 5.0f;
   K::test::trigger_menu(40028);
   pump();
   EXPECT_EQ(W::State().Plot_Mode.trimmed(), "graph3d");
@@ -641,9 +641,9 @@ class EngineRows : public Commands {
     e.engine_program = "vardexc";
     e.console_prefix = "";
     e.vardex_path = s.dir;
-    I::Viduv_Programs(12) = "Quorpel";
-    I::Current_Control_File = "";
-    I::Current_Data_File = "";
+    I::State().Viduv_Programs(12) = "Quorpel";
+    I::State().Current_Control_File = "";
+    I::State().Current_Data_File = "";
     static const bool path_set = [] {
       const std::string dir = fs::path(VX_VARDEXC_PATH).parent_path().string();
       ::setenv("PATH", (dir + ":" + std::getenv("PATH")).c_str(), 1);
@@ -654,8 +654,8 @@ class EngineRows : public Commands {
   }
   void TearDown() override {
     fs::current_path(home);
-    I::Current_Control_File = "";
-    I::Current_Data_File = "";
+    I::State().Current_Control_File = "";
+    I::State().Current_Data_File = "";
     Commands::TearDown();
   }
   void choose(const std::string& file) {

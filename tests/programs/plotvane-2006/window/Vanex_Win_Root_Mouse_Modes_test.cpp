@@ -63,7 +63,7 @@ class MouseModes : public Mouse2D {
 
 TEST_F(MouseModes, DragMovesTheViewByHalfThePointerOppositeAndRightPressEndsIt) {
   W::State().MoveMode = 1;
-  const auto before = G::Drawn_Window;
+  const auto before = G::State().Drawn_Window;
   const double px = x_pixel(), py = y_pixel();
   mouse(K::MouseButDown, K::LeftButton, 50.0, 500.0);
   vanex_plot_pending::Clear_Calls();
@@ -72,7 +72,7 @@ TEST_F(MouseModes, DragMovesTheViewByHalfThePointerOppositeAndRightPressEndsIt) 
   EXPECT_NEAR(W::State().Plot_Xmin, static_cast<double>(before(1)) - 5.0, px);
   EXPECT_NEAR(W::State().Plot_Xmax, static_cast<double>(before(2)) - 5.0, px);
   EXPECT_NEAR(W::State().Plot_Ymin, static_cast<double>(before(3)) + 100.0, py);
-  EXPECT_EQ(G::Drawn_Window(1), W::State().Plot_Xmin);
+  EXPECT_EQ(G::State().Drawn_Window(1), W::State().Plot_Xmin);
   // Released: moves change nothing.
   mouse(K::MouseButUp, K::LeftButton, 60.0, 300.0);
   const float x0 = W::State().Plot_Xmin;
@@ -322,7 +322,7 @@ TEST(VanexWinRootMouseDeathTest, HandlersOutsideTheirPlotModesStopWithTheFaultTe
   open_main_window();
   for (const auto& c : cases) {
     W::State().Plot_Mode = c.mode;
-    vanex_loop_message::Message_Type = K::MouseMove;
+    vanex_loop_message::State().Message_Type = K::MouseMove;
     const auto run = [&c] {
       char name[] = "plotvane-2006";
       char* argv[] = {name, nullptr};

@@ -23,11 +23,11 @@ class MouseRefl : public Mouse2D {
  protected:
   void SetUp() override {
     open_main_window();
-    G::Drawn_Window = {};
-    R::Drag_State = 0;
-    R::Found_Refl = {};
-    R::Shown_PRF_Refl = {};
-    R::Shown_HKLGen_Refl = {};
+    G::State().Drawn_Window = {};
+    R::Mouse_State().Drag_State = 0;
+    R::Mouse_State().Found_Refl = {};
+    R::Mouse_State().Shown_PRF_Refl = {};
+    R::Mouse_State().Shown_HKLGen_Refl = {};
     vanex_preferences::Preferences().live_reflexions = true;
     W::State().Show_Reflexions = true;
     W::State().Profile_Shown(1) = true;
@@ -44,7 +44,7 @@ class MouseRefl : public Mouse2D {
 };
 
 // The middle of the tick band of phase 1.
-float band_middle() { return G::Refl_Band_Base + 0.5f * (G::Refl_Tick_Bottom(1) + G::Refl_Tick_Top(1)); }
+float band_middle() { return G::State().Refl_Band_Base + 0.5f * (G::State().Refl_Tick_Bottom(1) + G::State().Refl_Tick_Top(1)); }
 
 std::string clipboard_text() {
   K::WDialogSelect(R::Dialog_Clipboard);
@@ -65,9 +65,9 @@ TEST_F(MouseRefl, PointerOverATickHighlightsItAndLabelsItInAHintBox) {
   vanex_plot_pending::Clear_Calls();
   size_t from = K::test::primitives(K::TargetWindow, 0).size();
   mouse(K::MouseMove, 0, 31.69, band_middle());
-  ASSERT_EQ(R::Found_Refl.count, 1);
-  EXPECT_EQ(R::Found_Refl.numbers(1), 2) << "(2 0 0)";
-  EXPECT_TRUE(R::Found_Refl.show);
+  ASSERT_EQ(R::Mouse_State().Found_Refl.count, 1);
+  EXPECT_EQ(R::Mouse_State().Found_Refl.numbers(1), 2) << "(2 0 0)";
+  EXPECT_TRUE(R::Mouse_State().Found_Refl.show);
   EXPECT_EQ(vanex_plot_pending::Calls("Refresh_Plot_Window"), 1);
   // The tick in red, three pixels wide, and its label in the box.
   bool red = false;
@@ -83,46 +83,46 @@ TEST_F(MouseRefl, PointerOverATickHighlightsItAndLabelsItInAHintBox) {
   // A move that finds the same list draws nothing again.
   from = K::test::primitives(K::TargetWindow, 0).size();
   mouse(K::MouseMove, 0, 31.69 + 2 * px, band_middle());
-  EXPECT_EQ(R::Found_Refl.count, 1);
-  EXPECT_FALSE(R::Found_Refl.show);
+  EXPECT_EQ(R::Mouse_State().Found_Refl.count, 1);
+  EXPECT_FALSE(R::Mouse_State().Found_Refl.show);
   EXPECT_EQ(vanex_plot_pending::Calls("Refresh_Plot_Window"), 1);
 
   // Above the band: nothing found, the box erased by the saved plot.
-  mouse(K::MouseMove, 0, 31.69, G::Refl_Band_Base + G::Refl_Tick_Top(1) + 200.0f);
-  EXPECT_EQ(R::Found_Refl.count, 0);
-  EXPECT_TRUE(R::Found_Refl.erase);
+  mouse(K::MouseMove, 0, 31.69, G::State().Refl_Band_Base + G::State().Refl_Tick_Top(1) + 200.0f);
+  EXPECT_EQ(R::Mouse_State().Found_Refl.count, 0);
+  EXPECT_TRUE(R::Mouse_State().Found_Refl.erase);
   EXPECT_EQ(vanex_plot_pending::Calls("Refresh_Plot_Window"), 2);
-  EXPECT_FALSE(R::Shown_PRF_Refl.shown);
+  EXPECT_FALSE(R::Mouse_State().Shown_PRF_Refl.shown);
   // Nothing shown, nothing found: no erase either.
-  mouse(K::MouseMove, 0, 31.69, G::Refl_Band_Base + G::Refl_Tick_Top(1) + 300.0f);
-  EXPECT_FALSE(R::Found_Refl.erase);
+  mouse(K::MouseMove, 0, 31.69, G::State().Refl_Band_Base + G::State().Refl_Tick_Top(1) + 300.0f);
+  EXPECT_FALSE(R::Mouse_State().Found_Refl.erase);
   EXPECT_EQ(vanex_plot_pending::Calls("Refresh_Plot_Window"), 2);
   // Live mode off in the preferences: no search at all.
   vanex_preferences::Preferences().live_reflexions = false;
   mouse(K::MouseMove, 0, 31.69, band_middle());
-  EXPECT_EQ(R::Found_Refl.count, 0);
+  EXPECT_EQ(R::Mouse_State().Found_Refl.count, 0);
 }
 
 TEST_F(MouseRefl, ClicksCopyTheFoundBlocksNewestOnTop) {
   mouse(K::MouseMove, 0, 31.69, band_middle());
-  ASSERT_EQ(R::Found_Refl.count, 1);
+  ASSERT_EQ(R::Mouse_State().Found_Refl.count, 1);
   drag(31.69, band_middle(), 31.69, band_middle());
   ASSERT_TRUE(W::State().Clipboard_Loaded);
   // The text field keeps its lines with the system's line end.
   const std::string eol = "\n";
-  ASSERT_EQ(vanex_initialize::End_Of_Line.trimmed(), "\r\n");
+  ASSERT_EQ(vanex_initialize::State().End_Of_Line.trimmed(), "\r\n");
   const std::string first = "   1)    31.6900 (  2  0  0) ph: 1  Lambda:  1" + eol + "---------" + eol;
   EXPECT_EQ(clipboard_text(), vx::rt::trim(first));
   // (3 3 3) and (5 1 1) lie together at 90.369: the block lists the last found first.
   mouse(K::MouseMove, 0, 90.369, band_middle());
-  ASSERT_EQ(R::Found_Refl.count, 2);
+  ASSERT_EQ(R::Mouse_State().Found_Refl.count, 2);
   drag(90.369, band_middle(), 90.369, band_middle());
   const std::string second = "   2)    90.3690 (  5  1  1) ph: 1  Lambda:  1" + eol + "   1)    90.3690 (  3  3  3) ph: 1  Lambda:  1" +
                              eol + "---------" + eol;
   EXPECT_EQ(clipboard_text(), vx::rt::trim(second + first));
   // A click where the last search found nothing copies nothing.
   mouse(K::MouseMove, 0, 40.0, band_middle());
-  ASSERT_EQ(R::Found_Refl.count, 0);
+  ASSERT_EQ(R::Mouse_State().Found_Refl.count, 0);
   drag(40.0, band_middle(), 40.0, band_middle());
   EXPECT_EQ(clipboard_text(), vx::rt::trim(second + first));
 }
@@ -145,9 +145,9 @@ TEST_F(MouseRefl, SearchBoundsCapAndTheMemoryOfTheShownList) {
   R::Search_PRF_Refl(info.refl_pos(2) + 0.99f, y, r);
   EXPECT_EQ(r.count, 1);
   // Just outside the band on either side.
-  R::Search_PRF_Refl(31.69f, G::Refl_Band_Base + G::Refl_Tick_Bottom(1) - 1.0f, r);
+  R::Search_PRF_Refl(31.69f, G::State().Refl_Band_Base + G::State().Refl_Tick_Bottom(1) - 1.0f, r);
   EXPECT_EQ(r.count, 0);
-  R::Search_PRF_Refl(31.69f, G::Refl_Band_Base + G::Refl_Tick_Top(1), r);
+  R::Search_PRF_Refl(31.69f, G::State().Refl_Band_Base + G::State().Refl_Tick_Top(1), r);
   EXPECT_EQ(r.count, 1);
 
   // Forty ticks inside the tolerance: the first 28 in list order.
@@ -159,7 +159,7 @@ TEST_F(MouseRefl, SearchBoundsCapAndTheMemoryOfTheShownList) {
     info.refl_pos(i) = 30.0f + 0.01f * static_cast<float>(i);
     info.refl_phase(i) = 1;
   }
-  R::Shown_PRF_Refl = {};
+  R::Mouse_State().Shown_PRF_Refl = {};
   R::Search_PRF_Refl(30.2f, y, r);
   ASSERT_EQ(r.count, 28);
   for (int k = 1; k <= 28; ++k) EXPECT_EQ(r.numbers(k), k);
@@ -250,7 +250,7 @@ TEST_F(Mouse2D, FittingToolClicksSetTheRangeByScatteringVariable) {
   vanex_fit_setup::Reset_Fit_Job();
   W::State().Plot_Mode = "calculation";
   W::State().Tool_State = 1;
-  auto& job = vanex_fit_setup::Job;
+  auto& job = vanex_fit_setup::State().Job;
   mouse(K::MouseMove, 0, 40.0, 300.0);
   drag(40.0, 300.0, 40.0, 300.0);
   ASSERT_TRUE(job.ini_set);
@@ -285,7 +285,7 @@ TEST_F(Mouse2D, FittingToolClicksSetTheRangeByScatteringVariable) {
 TEST(VanexWinRootMouse, FittingPeaksInsideTheRangeAddedDeletedAndLimited) {
   open_main_window();
   vanex_fit_setup::Reset_Fit_Job();
-  auto& job = vanex_fit_setup::Job;
+  auto& job = vanex_fit_setup::State().Job;
   R::Select_Fitting_Peaks(40.0f, 100.0f, true);
   R::Select_Fitting_Peaks(60.0f, 140.0f, true);
   ASSERT_TRUE(job.fin_set);
@@ -337,7 +337,7 @@ TEST(VanexWinRootMouse, FittingPeakWidthFromTheProfileFor2Theta) {
     pat.y(i) = static_cast<float>(100.0 + 1000.0 * std::exp(-0.5 * d * d));
   }
   pat.xmin = 30.0f, pat.xmax = 70.0f;
-  auto& job = vanex_fit_setup::Job;
+  auto& job = vanex_fit_setup::State().Job;
   R::Select_Fitting_Peaks(40.0f, 100.0f, false);
   R::Select_Fitting_Peaks(60.0f, 100.0f, false);
   R::Select_Fitting_Peaks(50.0f, 1100.0f, false);

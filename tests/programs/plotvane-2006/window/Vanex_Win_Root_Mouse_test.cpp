@@ -22,39 +22,39 @@ TEST_F(Mouse2D, ReadOutInsideTheFrameAndBlankOutside) {
   // The point number of the first profile just at or before x (0.1 apart from 10 on).
   ASSERT_EQ(status(2).substr(0, 4), " N= ") << status(2);
   EXPECT_NEAR(std::stoi(status(2).substr(4)), 201, 1.5 * x_pixel() / 0.1 + 1);
-  EXPECT_TRUE(R::Pointer_Inside);
+  EXPECT_TRUE(R::Mouse_State().Pointer_Inside);
   EXPECT_EQ(status(3).back(), status(3).substr(4).back()) << "no trailing blanks";
   EXPECT_NE(status(3).back(), ' ');
 
   // Exactly on x left of the drawn window (the pointer's fraction on the frame's left edge) counts as inside.
   K::Win_Message m;
-  m.gx = G::Plot_Frame(1);
+  m.gx = G::State().Plot_Frame(1);
   m.gy = 0.5f;
   K::test::inject(K::MouseMove, m);
   pump();
-  EXPECT_TRUE(R::Pointer_Inside);
-  EXPECT_EQ(status(3), " X= " + std::string(vx::rt::trim(vx::rt::sformat("(f12.4)", G::Drawn_Window(1)))));
+  EXPECT_TRUE(R::Mouse_State().Pointer_Inside);
+  EXPECT_EQ(status(3), " X= " + std::string(vx::rt::trim(vx::rt::sformat("(f12.4)", G::State().Drawn_Window(1)))));
 
-  mouse(K::MouseMove, 0, static_cast<double>(G::Drawn_Window(2)) + 20 * x_pixel(), 500.0);
-  EXPECT_FALSE(R::Pointer_Inside);
+  mouse(K::MouseMove, 0, static_cast<double>(G::State().Drawn_Window(2)) + 20 * x_pixel(), 500.0);
+  EXPECT_FALSE(R::Mouse_State().Pointer_Inside);
   for (int part = 2; part <= 4; ++part) EXPECT_EQ(status(part), " ") << part;
 }
 
 TEST_F(Mouse2D, DragZoomsClickKeepsTheDrawnViewRightButtonRestores) {
-  const auto full = G::Drawn_Window;
+  const auto full = G::State().Drawn_Window;
   const double px = x_pixel(), py = y_pixel();
   drag(30.0, 100.0, 40.0, 900.0);
   EXPECT_NEAR(W::State().Plot_Xmin, 30.0, px);
   EXPECT_NEAR(W::State().Plot_Xmax, 40.0, px);
   EXPECT_NEAR(W::State().Plot_Ymin, 100.0, py);
   EXPECT_NEAR(W::State().Plot_Ymax, 900.0, py);
-  EXPECT_EQ(G::Drawn_Window(1), W::State().Plot_Xmin) << "the zoom redraws";
-  EXPECT_EQ(G::Drawn_Window(4), W::State().Plot_Ymax);
+  EXPECT_EQ(G::State().Drawn_Window(1), W::State().Plot_Xmin) << "the zoom redraws";
+  EXPECT_EQ(G::State().Drawn_Window(4), W::State().Plot_Ymax);
   EXPECT_TRUE(window_mode_normal());
-  EXPECT_EQ(R::Drag_State, 0);
+  EXPECT_EQ(R::Mouse_State().Drag_State, 0);
 
   // Same x, very different y: a click, which only takes the drawn window as the view.
-  const auto zoomed = G::Drawn_Window;
+  const auto zoomed = G::State().Drawn_Window;
   drag(35.0, 200.0, 35.0, 800.0);
   EXPECT_EQ(W::State().Plot_Xmin, zoomed(1));
   EXPECT_EQ(W::State().Plot_Xmax, zoomed(2));
@@ -63,31 +63,31 @@ TEST_F(Mouse2D, DragZoomsClickKeepsTheDrawnViewRightButtonRestores) {
   EXPECT_TRUE(window_mode_normal());
 
   mouse(K::MouseButDown, K::RightButton, 35.0, 500.0);
-  EXPECT_EQ(G::Drawn_Window, full);
+  EXPECT_EQ(G::State().Drawn_Window, full);
   EXPECT_EQ(W::State().Plot_Xmin, full(1));
 }
 
 TEST_F(Mouse2D, StrayButtonsLeaveNoBandAndChangeNothing) {
-  const auto full = G::Drawn_Window;
+  const auto full = G::State().Drawn_Window;
   // A release without a press, a middle press: nothing changes.
   mouse(K::MouseButUp, K::LeftButton, 40.0, 500.0);
   mouse(K::MouseButDown, 2, 40.0, 500.0);
-  EXPECT_EQ(G::Drawn_Window, full);
+  EXPECT_EQ(G::State().Drawn_Window, full);
   EXPECT_EQ(W::State().Plot_Xmin, full(1));
   // A press whose release was lost: the next move without the button ends the drag there.
   mouse(K::MouseButDown, K::LeftButton, 30.0, 200.0);
-  EXPECT_EQ(R::Drag_State, 1);
+  EXPECT_EQ(R::Mouse_State().Drag_State, 1);
   EXPECT_TRUE(window_mode_normal());
   const double px = x_pixel();
   mouse(K::MouseMove, 0, 50.0, 800.0);
-  EXPECT_EQ(R::Drag_State, 0);
+  EXPECT_EQ(R::Mouse_State().Drag_State, 0);
   EXPECT_NEAR(W::State().Plot_Xmin, 30.0, px);
   EXPECT_NEAR(W::State().Plot_Xmax, 50.0, px);
   EXPECT_TRUE(window_mode_normal());
 }
 
 TEST_F(Mouse2D, NothingBeforeAnyDrawing) {
-  G::Drawn_Window = {};
+  G::State().Drawn_Window = {};
   const float x0 = W::State().Plot_Xmin;
   K::Win_Message m;
   m.gx = 0.5f;
@@ -95,7 +95,7 @@ TEST_F(Mouse2D, NothingBeforeAnyDrawing) {
   m.value1 = K::LeftButton;
   K::test::inject(K::MouseButDown, m);
   pump();
-  EXPECT_EQ(R::Drag_State, 0);
+  EXPECT_EQ(R::Mouse_State().Drag_State, 0);
   EXPECT_EQ(W::State().Plot_Xmin, x0);
 }
 
@@ -103,11 +103,11 @@ TEST_F(Mouse2D, CalculationRightButtonIsTheDataRangeWithMarginsInY) {
   W::State().Plot_Mode = "calculation";
   drag(30.0, 100.0, 40.0, 900.0);
   mouse(K::MouseButDown, K::RightButton, 35.0, 500.0);
-  EXPECT_EQ(W::State().Plot_Xmin, G::Xmin_Data);
-  EXPECT_EQ(W::State().Plot_Xmax, G::Xmax_Data);
-  const float d = 0.05f * (G::Ymax_Data - G::Ymin_Data);
-  EXPECT_FLOAT_EQ(W::State().Plot_Ymin, G::Ymin_Data - d);
-  EXPECT_FLOAT_EQ(W::State().Plot_Ymax, G::Ymax_Data + d);
+  EXPECT_EQ(W::State().Plot_Xmin, G::State().Xmin_Data);
+  EXPECT_EQ(W::State().Plot_Xmax, G::State().Xmax_Data);
+  const float d = 0.05f * (G::State().Ymax_Data - G::State().Ymin_Data);
+  EXPECT_FLOAT_EQ(W::State().Plot_Ymin, G::State().Ymin_Data - d);
+  EXPECT_FLOAT_EQ(W::State().Plot_Ymax, G::State().Ymax_Data + d);
 }
 
 TEST_F(Mouse2D, PeakToolInsertsAndDeletesByClickAndRedraws) {
@@ -139,7 +139,7 @@ TEST_F(Mouse2D, PeakToolInsertsAndDeletesByClickAndRedraws) {
   // Outside the frame a click does nothing but the redraw.
   W::State().Peak_Delete_Mode = false;
   W::State().Peak_Insert_Mode = true;
-  const double out = static_cast<double>(G::Drawn_Window(2)) + 20 * x_pixel();
+  const double out = static_cast<double>(G::State().Drawn_Window(2)) + 20 * x_pixel();
   mouse(K::MouseMove, 0, out, 500.0);
   drag(out, 500.0, out, 500.0);
   EXPECT_EQ(W::State().Peak_List.n, 1);
@@ -167,10 +167,10 @@ TEST_F(Mouse2D, SpectralLinesWhileTheButtonIsHeldNeverZoomNorClick) {
   W::State().Peak_Delete_Mode = false;
   mouse(K::MouseMove, 0, 60.0, 500.0);
   const QImage before = K::test::picture(K::TargetWindow, 0);
-  const auto view = G::Drawn_Window;
+  const auto view = G::State().Drawn_Window;
   const size_t from = K::test::primitives(K::TargetWindow, 0).size();
   mouse(K::MouseButDown, K::LeftButton, 60.0, 500.0);
-  EXPECT_EQ(R::Drag_State, 1);
+  EXPECT_EQ(R::Mouse_State().Drag_State, 1);
   EXPECT_NE(K::test::picture(K::TargetWindow, 0), before) << "the lines are on screen";
   // numpy: 2 degrees(arcsin(lambda / lambda1 sin(30 degrees))) for K-alpha2, K-beta and L-alpha1 (W).
   const struct {
@@ -188,8 +188,8 @@ TEST_F(Mouse2D, SpectralLinesWhileTheButtonIsHeldNeverZoomNorClick) {
   // The lines follow the pointer; the release takes them away and neither zooms nor clicks.
   mouse(K::MouseMove, K::LeftButton, 70.0, 500.0);
   mouse(K::MouseButUp, K::LeftButton, 80.0, 500.0);
-  EXPECT_EQ(R::Drag_State, 0);
-  EXPECT_EQ(G::Drawn_Window, view);
+  EXPECT_EQ(R::Mouse_State().Drag_State, 0);
+  EXPECT_EQ(G::State().Drawn_Window, view);
   EXPECT_EQ(W::State().Peak_List.n, 0) << "no click reached the peak tool";
   EXPECT_EQ(K::test::picture(K::TargetWindow, 0), before) << "the second drawing erased the lines";
 

@@ -71,18 +71,18 @@ class Programs : public ::testing::Test {
     Preferences().pdf_reader = "evince";
     Preferences().console_prefix = "xterm -e";
     Preferences().internal_text_editor = false;
-    I::Current_Control_File = "";
+    I::State().Current_Control_File = "";
     K::IOsDirChange(s.dir);
     vanex_plot_pending::Clear_Calls();
   }
   void TearDown() override {
     K::IOsDirChange(start);
     Preferences() = saved;
-    I::Current_Control_File = "";
+    I::State().Current_Control_File = "";
     P::Clear_All_Profiles();
     W::State().Plot_Mode = "none";
   }
-  std::string prog(int k) const { return suite + "/" + I::Viduv_Programs(k).trimmed(); }
+  std::string prog(int k) const { return suite + "/" + I::State().Viduv_Programs(k).trimmed(); }
   const K::test::Command_Record& last() const {
     static const K::test::Command_Record none{"<none>", {}, -1};
     return K::test::commands().empty() ? none : K::test::commands().back();
@@ -92,7 +92,7 @@ class Programs : public ::testing::Test {
 TEST_F(Programs, SuiteProgramsOnTheControlFileAndItsDerivedFiles) {
   const std::string control = s.put("run 5.pcr", "control");
   s.put("run 51.svz", "structure");
-  I::Current_Control_File = control;
+  I::State().Current_Control_File = control;
   struct Row {
     int command;
     int program;
@@ -112,7 +112,7 @@ TEST_F(Programs, SuiteProgramsOnTheControlFileAndItsDerivedFiles) {
   EXPECT_EQ(RP::Derived_File("", ".qvl"), "");
   s.put("run 5.qvl", "q");
   EXPECT_EQ(RP::Derived_File(control, ".qvl"), s.path("run 5.qvl"));
-  I::Current_Control_File = "";
+  I::State().Current_Control_File = "";
   inject(40117);
   EXPECT_EQ(last().args, Args{});
 }
@@ -175,8 +175,8 @@ TEST_F(Programs, IndexingRunsAfterASavedPeakFile) {
   const std::string f = s.put("my peaks.dic", "p");
   const Case cases[] = {{40098, "Running DICVOL06", 2, "", {}, -1},
                         {40098, "Running DICVOL06", 1, "dicvol06", {f}, K::ProcBlocked},
-                        {40191, "Running TREOR90", 1, I::Viduv_Programs(9).trimmed(), {f}, K::ProcBlocked},
-                        {40160, "Running ITO15", 1, I::Viduv_Programs(11).trimmed(), {"ito_inp.dat"}, K::ProcBlocked},
+                        {40191, "Running TREOR90", 1, I::State().Viduv_Programs(9).trimmed(), {f}, K::ProcBlocked},
+                        {40160, "Running ITO15", 1, I::State().Viduv_Programs(11).trimmed(), {"ito_inp.dat"}, K::ProcBlocked},
                         {40177, "Running Vecscan", 1, "xterm", {"-e", prog(8), f}, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.answer));
@@ -197,7 +197,7 @@ TEST_F(Programs, IndexingRunsAfterASavedPeakFile) {
     EXPECT_EQ(last().args, c.args);
     EXPECT_EQ(last().flags, c.flags);
   }
-  EXPECT_EQ(I::Viduv_Programs(7).trimmed(), "dicvol06");
+  EXPECT_EQ(I::State().Viduv_Programs(7).trimmed(), "dicvol06");
   EXPECT_EQ(s.read("ito_inp.dat"), "p");
   // A save that wrote nothing asks nothing.
   K::test::reset();
@@ -224,9 +224,9 @@ TEST_F(Programs, DocumentationAndWebRows) {
                       {40156, "firefox", docs + "Vardex_News.htm"},
                       {40085, "evince", docs + "Vardex_Manual.pdf"},
                       {40086, "evince", docs + "Manual_Strucvue.pdf"},
-                      {40130, "firefox", I::About_Texts.web_site.trimmed()},
-                      {40080, "firefox", I::About_Texts.download.trimmed()},
-                      {40079, "firefox", I::About_Texts.download.trimmed()}};
+                      {40130, "firefox", I::State().About_Texts.web_site.trimmed()},
+                      {40080, "firefox", I::State().About_Texts.download.trimmed()},
+                      {40079, "firefox", I::State().About_Texts.download.trimmed()}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.command);
     inject(r.command);
@@ -236,7 +236,7 @@ TEST_F(Programs, DocumentationAndWebRows) {
   EXPECT_EQ(Calls("Open_Editor_Window"), 0);
   // The console, and the explorer on the working folder.
   inject(40128);
-  EXPECT_EQ(last().program, I::Terminal_Program.trimmed());
+  EXPECT_EQ(last().program, I::State().Terminal_Program.trimmed());
   EXPECT_EQ(last().args, Args{});
   inject(40132);
   EXPECT_EQ(last().args.back(), vx::rt::current_folder());
@@ -244,7 +244,7 @@ TEST_F(Programs, DocumentationAndWebRows) {
 
 TEST_F(Programs, TextEditorRowsInsideAndOutside) {
   const std::string control = s.put("job.pcr", "COMM a job\n");
-  I::Current_Control_File = control;
+  I::State().Current_Control_File = control;
   inject(40107);
   EXPECT_EQ(last().program, "gedit");
   EXPECT_EQ(last().args, Args{});

@@ -38,9 +38,9 @@ int all_mouse_calls() {
 }
 
 void send(int kind, int value1 = 0) {
-  vanex_loop_message::Message_Type = kind;
-  vanex_loop_message::Message = K::Win_Message{};
-  vanex_loop_message::Message.value1 = value1;
+  vanex_loop_message::State().Message_Type = kind;
+  vanex_loop_message::State().Message = K::Win_Message{};
+  vanex_loop_message::State().Message.value1 = value1;
   WC::Ihand_WinRoot();
 }
 
@@ -303,10 +303,10 @@ TEST(VanexWinRoot, EditorWindowClosesOnItsCloseBoxAndOnButtonTwo) {
     int child = 0;
     K::WindowOpenChild(child, "Editor", 300, 200);
     W::State().Editor_Child = child;
-    vanex_loop_message::Message_Type = c.kind;
-    vanex_loop_message::Message = K::Win_Message{};
-    vanex_loop_message::Message.win = child;
-    vanex_loop_message::Message.value1 = c.value1;
+    vanex_loop_message::State().Message_Type = c.kind;
+    vanex_loop_message::State().Message = K::Win_Message{};
+    vanex_loop_message::State().Message.win = child;
+    vanex_loop_message::State().Message.value1 = c.value1;
     WC::Close_Child_On_Request();
     EXPECT_EQ(K::test::window_widget(child) == nullptr, c.closes);
     EXPECT_EQ(K::WInfoWindowCurrent() == child, !c.closes);
@@ -325,8 +325,8 @@ TEST(VanexWinRoot, ClipboardDialogClearKeepsItOpenCloseAndCloseBoxUnloadIt) {
     ASSERT_NE(K::test::dialog_widget(R::Dialog_Clipboard), nullptr);
     EXPECT_EQ(K::test::dialog_widget(R::Dialog_Clipboard)->windowTitle().toStdString(), "Plotvane ClipBoard");
 
-    vanex_loop_message::Message_Type = K::PushButton;
-    vanex_loop_message::Message = K::Win_Message{R::Dialog_Clipboard, true, R::Button_Clipboard_Clear};
+    vanex_loop_message::State().Message_Type = K::PushButton;
+    vanex_loop_message::State().Message = K::Win_Message{R::Dialog_Clipboard, true, R::Button_Clipboard_Clear};
     WC::Clipboard_Dialog_Handler();
     vx::rt::Text<100> text;
     K::WDialogSelect(R::Dialog_Clipboard);
@@ -335,8 +335,8 @@ TEST(VanexWinRoot, ClipboardDialogClearKeepsItOpenCloseAndCloseBoxUnloadIt) {
     EXPECT_TRUE(W::State().Clipboard_Loaded);
     EXPECT_NE(K::test::dialog_widget(R::Dialog_Clipboard), nullptr);
 
-    vanex_loop_message::Message_Type = closing;
-    vanex_loop_message::Message = K::Win_Message{R::Dialog_Clipboard, true, R::Button_Clipboard_Close};
+    vanex_loop_message::State().Message_Type = closing;
+    vanex_loop_message::State().Message = K::Win_Message{R::Dialog_Clipboard, true, R::Button_Clipboard_Close};
     WC::Clipboard_Dialog_Handler();
     EXPECT_FALSE(W::State().Clipboard_Loaded);
     EXPECT_EQ(K::test::dialog_widget(R::Dialog_Clipboard), nullptr);

@@ -46,12 +46,12 @@ class Mouse2D : public ::testing::Test {
  protected:
   void SetUp() override {
     open_main_window();
-    R::Found_Refl = {};
-    R::Shown_PRF_Refl = {};
-    R::Shown_HKLGen_Refl = {};
+    R::Mouse_State().Found_Refl = {};
+    R::Mouse_State().Shown_PRF_Refl = {};
+    R::Mouse_State().Shown_HKLGen_Refl = {};
     W::State().Spectral_Lines_On = false;
-    G::Drawn_Window = {};
-    R::Drag_State = 0;
+    G::State().Drawn_Window = {};
+    R::Mouse_State().Drag_State = 0;
     W::State().Peak_List = {};
     W::State().Background_Points = {};
     add_ramp();
@@ -78,16 +78,16 @@ class Mouse2D : public ::testing::Test {
   int height() const { return K::WInfoWindow(0, 2); }
   // Pixels of data x, y in the frame of the window drawn last.
   void pixel_of(double x, double y, int& px, int& py) const {
-    auto d = [](int i) { return static_cast<double>(G::Drawn_Window(i)); };
-    auto f = [](int i) { return static_cast<double>(G::Plot_Frame(i)); };
+    auto d = [](int i) { return static_cast<double>(G::State().Drawn_Window(i)); };
+    auto f = [](int i) { return static_cast<double>(G::State().Plot_Frame(i)); };
     const double fx = f(1) + (x - d(1)) / (d(2) - d(1)) * (f(3) - f(1));
     const double fy = f(2) + (y - d(3)) / (d(4) - d(3)) * (f(4) - f(2));
     px = static_cast<int>(std::lround(fx * (width() - 1)));
     py = static_cast<int>(std::lround((1.0 - fy) * (height() - 1)));
   }
   // Data units of one pixel across and up.
-  double x_pixel() const { return static_cast<double>(G::Drawn_Window(2) - G::Drawn_Window(1)) / (0.7 * width()) * 1.5; }
-  double y_pixel() const { return static_cast<double>(G::Drawn_Window(4) - G::Drawn_Window(3)) / (0.7 * height()) * 1.5; }
+  double x_pixel() const { return static_cast<double>(G::State().Drawn_Window(2) - G::State().Drawn_Window(1)) / (0.7 * width()) * 1.5; }
+  double y_pixel() const { return static_cast<double>(G::State().Drawn_Window(4) - G::State().Drawn_Window(3)) / (0.7 * height()) * 1.5; }
   void mouse(int kind, int button, double x, double y) {
     int px = 0, py = 0;
     pixel_of(x, y, px, py);

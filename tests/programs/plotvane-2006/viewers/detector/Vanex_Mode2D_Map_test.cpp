@@ -164,9 +164,9 @@ TEST(Mode2DMap, TheStrongestPixelShowsTheTopLevelColourAndTheBackgroundTheLowest
   EXPECT_EQ(r.plot_xmax, 32.0f);
   EXPECT_EQ(r.zmax, 877.0f);
   EXPECT_EQ(r.zmin, 3.0f);
-  EXPECT_EQ(r.plot_x1, vanex_graphics::Plot_Frame(2));  // side margins equal to the bottom one
-  EXPECT_EQ(r.plot_x2, 1.0f - vanex_graphics::Plot_Frame(2));
-  EXPECT_EQ(r.units_x2, vanex_graphics::Window_Units(3));
+  EXPECT_EQ(r.plot_x1, vanex_graphics::State().Plot_Frame(2));  // side margins equal to the bottom one
+  EXPECT_EQ(r.plot_x2, 1.0f - vanex_graphics::State().Plot_Frame(2));
+  EXPECT_EQ(r.units_x2, vanex_graphics::State().Window_Units(3));
   EXPECT_EQ(D::State.Shown_Limits(4), 32.0f);
   // The key: "1 Min" to "20 Max".
   const std::vector<std::string> drawn = texts(K::TargetBitmap, D::State.Map_Bitmap);

@@ -72,7 +72,7 @@ class Mode2DWindow : public ::testing::Test {
 };
 
 TEST_F(Mode2DWindow, EntryBuildsTwoPanesThePanelTheFourPartBarAndTheStartScreen) {
-  G::Window_Units = {0.0f, 0.0f, 1200.0f, 800.0f};
+  G::State().Window_Units = {0.0f, 0.0f, 1200.0f, 800.0f};
   D::Open_Mode2D_Window();
   T::settle();
   const D::Mode2D_State& s = D::State;
@@ -197,8 +197,8 @@ TEST_F(Mode2DWindow, ToolbarCommandsSetModesToolsAndToggleStatesAsTabled) {
 }
 
 TEST_F(Mode2DWindow, ClosingLeavesThroughTheBoxToTheStartScreenWithoutProfiles) {
-  G::Window_Units = {0.0f, 0.0f, 1200.0f, 800.0f};
-  G::Plot_Frame = {0.15f, 0.15f, 0.85f, 0.85f};
+  G::State().Window_Units = {0.0f, 0.0f, 1200.0f, 800.0f};
+  G::State().Plot_Frame = {0.15f, 0.15f, 0.85f, 0.85f};
   W::State().Plot_Mode = "calculation";
   QTimer::singleShot(20, [] { T::close_window(D::State.Viewer_Window); });
   T::answer_box(1);
@@ -211,8 +211,8 @@ TEST_F(Mode2DWindow, ClosingLeavesThroughTheBoxToTheStartScreenWithoutProfiles) 
   EXPECT_EQ(W::State().Plot_Mode.trimmed(), "none");
   EXPECT_FALSE(T::message_enabled(K::MouseMove));
   EXPECT_FALSE(T::message_enabled(K::FieldChanged));
-  EXPECT_EQ(G::Window_Units(3), 1200.0f);
-  EXPECT_EQ(G::Plot_Frame(1), 0.15f);
+  EXPECT_EQ(G::State().Window_Units(3), 1200.0f);
+  EXPECT_EQ(G::State().Plot_Frame(1), 0.15f);
   const QImage left = T::picture(K::TargetWindow, 0);
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrAreaClear();
@@ -228,14 +228,14 @@ TEST_F(Mode2DWindow, ClosingWithTwoProfilesRedrawsThemInModeMulti) {
   ASSERT_EQ(P::Store().nperfiles, 2);
   D::Open_Mode2D_Window();
   // The viewer draws with its own units; they go back on leaving.
-  G::Window_Units = {0.0f, 0.0f, 1.0f, 1.0f};
+  G::State().Window_Units = {0.0f, 0.0f, 1.0f, 1.0f};
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrAreaClear();
   T::answer_box(1);
   message(K::CloseRequest, D::State.Viewer_Window);
   EXPECT_EQ(T::last_box().text, " Leaving 2D mode");
   EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
-  EXPECT_EQ(G::Window_Units(3), 1200.0f);
+  EXPECT_EQ(G::State().Window_Units(3), 1200.0f);
   const QImage left = T::picture(K::TargetWindow, 0);
   vanex_window_calls::Plot_ReMake();
   EXPECT_EQ(left, T::picture(K::TargetWindow, 0)) << "the main window shows its two profiles";
