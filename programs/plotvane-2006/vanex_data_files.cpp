@@ -137,15 +137,15 @@ int Format_From_Extension(std::string_view extension) {
 
 bool Ask_Data_Format() {
   K::WDialogLoad(Dialog_Data_Format);
-  K::WDialogPutRadioButton(Format_Field(std::clamp(Format_Index, 1, N_Formats)));
+  K::WDialogPutRadioButton(Format_Field(std::clamp(Format_Index(), 1, N_Formats)));
   K::WDialogShow(-1, -1, 0, K::DialogModal);
   if (K::WInfoDialog(K::ExitButtonCommon) != K::IDOK) {
     K::WDialogUnload(Dialog_Data_Format);
     return false;
   }
-  int position = Format_Index;
+  int position = Format_Index();
   K::WDialogGetRadioButton(Format_Field(1), position);
-  Format_Index = std::clamp(position, 1, N_Formats);
+  Format_Index() = std::clamp(position, 1, N_Formats);
   K::WDialogUnload(Dialog_Data_Format);
   return true;
 }
@@ -194,9 +194,9 @@ void Open_Data_Files(std::string_view name) {
   }
   if (index == 0) {
     if (!Ask_Data_Format()) return;
-    index = Format_Index;
+    index = Format_Index();
   } else {
-    Format_Index = index;
+    Format_Index() = index;
   }
   const std::string_view word = Format_Word(index);
 
@@ -437,6 +437,11 @@ void Register_Data_Dialogs() {
     d.add(Field_No_Efficiency, FK::Radio, "DO NOT correct for Efficiency").radio_group = Field_Correct_Efficiency;
     d.add(K::IDOK, FK::PushButton, "OK");
   });
+}
+
+int& Format_Index() {
+  static int value = 1;
+  return value;
 }
 
 }  // namespace vanex_data_files

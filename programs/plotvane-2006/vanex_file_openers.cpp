@@ -63,12 +63,12 @@ void Open_Recent_File(std::string_view name) {
 }
 
 void Load_Buffer_File(std::string_view name) {
-  Buffer_File_Name = name;
-  if (Buffer_File_Name.blank()) {
-    K::WSelectFile("Buffer Data File (*.buf)|*.buf|", 0, Buffer_File_Name, "Load Buffer Data File");
+  Buffer_File_Name() = name;
+  if (Buffer_File_Name().blank()) {
+    K::WSelectFile("Buffer Data File (*.buf)|*.buf|", 0, Buffer_File_Name(), "Load Buffer Data File");
     if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
   }
-  const std::string buffer = Buffer_File_Name.trimmed();
+  const std::string buffer = Buffer_File_Name().trimmed();
   if (!vx::rt::file_exists(buffer)) {
     K::WMessageBox(K::OkCancel, K::StopIcon, 2, "File doesn't exist...", "File doesn't exist");
     if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
@@ -76,7 +76,7 @@ void Load_Buffer_File(std::string_view name) {
   Add_Recent_File(buffer);
   vanex_window_calls::Update_Recent_Files_Menu();
   if (!vanex_data_files::Ask_Data_Format()) return;
-  const std::string_view word = vanex_data_files::Format_Word(vanex_data_files::Format_Index);
+  const std::string_view word = vanex_data_files::Format_Word(vanex_data_files::Format_Index());
   const size_t sep = buffer.rfind(W::State().PathSep);
   const std::string buffer_folder = sep == std::string::npos ? "" : buffer.substr(0, sep);
 
@@ -162,6 +162,11 @@ void Load_Buffer_File(std::string_view name) {
     }
   }
   W::State().Uniform_Profiles = n_before == 0 && P::Store().nperfiles >= 2;
+}
+
+vx::rt::Text<256>& Buffer_File_Name() {
+  static vx::rt::Text<256> value{};
+  return value;
 }
 
 }  // namespace vanex_file_openers

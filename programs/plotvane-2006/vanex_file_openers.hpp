@@ -9,7 +9,7 @@
 namespace vanex_file_openers {
 
 // The buffer file last given to or chosen in Load_Buffer_File.
-inline vx::rt::Text<256> Buffer_File_Name{};
+vx::rt::Text<256>& Buffer_File_Name();
 
 // Opens a recent entry by its extension.
 void Open_Recent_File(std::string_view name);

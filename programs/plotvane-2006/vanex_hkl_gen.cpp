@@ -113,7 +113,7 @@ void Get_HKL_Gen_Input(bool& err, vx::rt::TextRef msg) {
     msg = "Cancelled";
     return;
   }
-  K::WDialogPutString(Field_Space_Group, trim(Tool.symbol.view()));
+  K::WDialogPutString(Field_Space_Group, trim(Tool().symbol.view()));
   const std::string space = trim(P::Store().xspace.view());
   const P::Diffraction_Pattern& p1 = P::Pattern(1);
   if (space == "2theta") {
@@ -184,12 +184,12 @@ void Get_HKL_Gen_Input(bool& err, vx::rt::TextRef msg) {
   CS::Set_SpaceGroup(typed.view(), group);
   // A symbol whose lattice and system parse but whose generators do not ("F m -3 x") leaves that system in the
   // record of a group with no operators: no group was built, and its system is blank.
-  Tool.crystal_system = built(group) ? group.Crystal_System.view() : "";
-  if (!is_crystal_system(Tool.crystal_system.view())) {
+  Tool().crystal_system = built(group) ? group.Crystal_System.view() : "";
+  if (!is_crystal_system(Tool().crystal_system.view())) {
     msg = "Bad SPGR, unknow CrystalSys";
     return;
   }
-  Tool.symbol = group.HM_Symbol.view();
+  Tool().symbol = group.HM_Symbol.view();
   err = false;
 }
 
@@ -243,8 +243,8 @@ void Generate_HKL_Marks(bool& err, vx::rt::TextRef msg) {
     return;
   }
 
-  vx::rt::FVec<float, 6> c = Tool.cell;
-  const Ties t = ties_of(Tool.crystal_system.view());
+  vx::rt::FVec<float, 6> c = Tool().cell;
+  const Ties t = ties_of(Tool().crystal_system.view());
   if (t.known) {
     for (int i = 0; i < 6; ++i) {
       if (!t.free[i]) continue;
@@ -255,7 +255,7 @@ void Generate_HKL_Marks(bool& err, vx::rt::TextRef msg) {
       if (K::WInfoError() == K::ErrBadValue) v = 0.0f;
       c(i + 1) = v;
     }
-    apply_ties(Tool.crystal_system.view(), c);
+    apply_ties(Tool().crystal_system.view(), c);
   }
   for (int i = 1; i <= 6; ++i) {
     if (!(c(i) > 0.0f) || !std::isfinite(c(i))) {
@@ -275,18 +275,18 @@ void Generate_HKL_Marks(bool& err, vx::rt::TextRef msg) {
       return;
     }
   }
-  Tool.cell = c;
+  Tool().cell = c;
 
   static CS::Space_Group& group = *new CS::Space_Group;
-  CS::Set_SpaceGroup(Tool.symbol.view(), group);
+  CS::Set_SpaceGroup(Tool().symbol.view(), group);
   // Only an accepted symbol is stored, so this holds unless the symbol came from elsewhere; marks of a group with
   // no operators would be no marks, reported as a success.
   if (!built(group)) {
-    Tool.crystal_system = "";
+    Tool().crystal_system = "";
     msg = "Bad SPGR, unknow CrystalSys";
     return;
   }
-  Tool.crystal_system = group.Crystal_System.view();
+  Tool().crystal_system = group.Crystal_System.view();
   static ORVL_Cell_Metrics::Cell_Type& cell = *new ORVL_Cell_Metrics::Cell_Type;
   ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{c(1), c(2), c(3)}, vx::rt::V3<float>{c(4), c(5), c(6)}, cell);
   if (!(cell.Volume > 0.0f) || !std::isfinite(cell.Volume)) {
@@ -337,21 +337,21 @@ void Set_Cell_Constraints() {
   set_state(Button_Start, K::FieldEnabled);
   set_state(Button_Change, K::FieldEnabled);
   set_state(Button_Stop, K::FieldDisabled);
-  K::WDialogPutString(Label_Symbol, trim(Tool.symbol.view()));
-  K::WDialogPutString(Label_Crystal_System, trim(Tool.crystal_system.view()));
+  K::WDialogPutString(Label_Symbol, trim(Tool().symbol.view()));
+  K::WDialogPutString(Label_Crystal_System, trim(Tool().crystal_system.view()));
   for (int i = 0; i < 6; ++i) {
     set_state(Cell_Slider[i], K::FieldDisabled);
     set_state(Fine_Box[i], K::FieldReadOnly);
   }
-  const Ties t = ties_of(Tool.crystal_system.view());
+  const Ties t = ties_of(Tool().crystal_system.view());
   if (!t.known) return;
-  apply_ties(Tool.crystal_system.view(), Tool.cell);
+  apply_ties(Tool().crystal_system.view(), Tool().cell);
   for (int i = 0; i < 6; ++i) set_state(Cell_Field[i], t.free[i] ? K::FieldEnabled : K::FieldReadOnly);
 }
 
 void Put_Cell_Fields() {
   K::WDialogSelect(Dialog_Tool);
-  for (int i = 0; i < 6; ++i) K::WDialogPutReal(Cell_Field[i], Tool.cell(i + 1));
+  for (int i = 0; i < 6; ++i) K::WDialogPutReal(Cell_Field[i], Tool().cell(i + 1));
 }
 
 void Set_HKL_Gen_Zoom() {
@@ -360,7 +360,7 @@ void Set_HKL_Gen_Zoom() {
     K::WDialogPutString(Left_Label[i], "-50%");
     K::WDialogPutString(Right_Label[i], "+50%");
     K::WDialogPutCheckBox(Fine_Box[i], 0);
-    Tool.divisor(i + 1) = 200.0f;
+    Tool().divisor(i + 1) = 200.0f;
   }
 }
 
@@ -372,7 +372,7 @@ void Start_HKL_Gen() {
     if (trim(msg.view()) != "Cancelled") ORVL_GUI_Messages::Show_Error_Message(trim(msg.view()));
     return;
   }
-  if (Tool.active) return;
+  if (Tool().active) return;
   W::State().N_HKL_Marks = 0;
   WC::Set_Tool_Menu_State(4);
   if (!load_dialog(Dialog_Tool)) return;
@@ -380,7 +380,7 @@ void Start_HKL_Gen() {
   Set_Cell_Constraints();
   Put_Cell_Fields();
   K::WDialogShow(-1, -1, 0, K::DialogModeless);
-  Tool.active = true;
+  Tool().active = true;
 }
 
 namespace {
@@ -396,13 +396,13 @@ void start_generation() {
   K::WMessageEnable(K::FieldChanged, 1);
   WC::Plot_Current_Mode();
   K::WDialogSelect(Dialog_Tool);
-  Tool.reference = Tool.cell;
+  Tool().reference = Tool().cell;
   for (int i = 0; i < 6; ++i) {
     K::WDialogPutTrackbar(Cell_Slider[i], 0);
     set_state(Cell_Slider[i], K::FieldReadOnly);
     set_state(Fine_Box[i], K::FieldReadOnly);
   }
-  const Ties t = ties_of(Tool.crystal_system.view());
+  const Ties t = ties_of(Tool().crystal_system.view());
   for (int i = 0; i < 6; ++i) {
     if (!t.free[i]) continue;
     set_state(Cell_Slider[i], K::FieldEnabled);
@@ -439,7 +439,7 @@ void close_tool() {
   K::WDialogUnload(Dialog_Tool);
   // No other window of the program asks for field changes; a closed tool leaves none flowing.
   K::WMessageEnable(K::FieldChanged, 0);
-  Tool.active = false;
+  Tool().active = false;
   WC::Set_Tool_Menu_State(0);
   WC::Set_Mode_Single();
   WC::Plot_Current_Mode();
@@ -450,7 +450,7 @@ void slider_moved(int i) {
   K::WDialogSelect(Dialog_Tool);
   int p = 0;
   K::WDialogGetTrackbar(Cell_Slider[i], p);
-  const std::string s = trim(Tool.crystal_system.view());
+  const std::string s = trim(Tool().crystal_system.view());
   const bool triclinic = s == "Triclinic", monoclinic = s == "Monoclinic", orthorhombic = s == "Orthorhombic";
   const bool acts[6] = {true,
                         triclinic || monoclinic || orthorhombic,
@@ -459,18 +459,18 @@ void slider_moved(int i) {
                         triclinic || monoclinic,
                         triclinic};
   if (acts[i]) {
-    const float v = (static_cast<float>(p) / Tool.divisor(i + 1) + 1.0f) * Tool.reference(i + 1);
-    Tool.cell(i + 1) = v;
+    const float v = (static_cast<float>(p) / Tool().divisor(i + 1) + 1.0f) * Tool().reference(i + 1);
+    Tool().cell(i + 1) = v;
     K::WDialogPutReal(Cell_Field[i], v);
     if (i == 0) {
       const bool b_follows = s == "Tetragonal" || s == "Trigonal" || s == "Hexagonal" || s == "Cubic";
       if (b_follows) {
-        Tool.cell(2) = v;
+        Tool().cell(2) = v;
         K::WDialogPutReal(Cell_Field[1], v);
         K::WDialogPutTrackbar(Cell_Slider[1], p);
       }
       if (s == "Cubic") {
-        Tool.cell(3) = v;
+        Tool().cell(3) = v;
         K::WDialogPutReal(Cell_Field[2], v);
         K::WDialogPutTrackbar(Cell_Slider[2], p);
       }
@@ -486,15 +486,15 @@ void fine_toggled(int i) {
   K::WDialogSelect(Dialog_Tool);
   int state = 0;
   K::WDialogGetCheckBox(Fine_Box[i], state);
-  Tool.reference(i + 1) = Tool.cell(i + 1);
+  Tool().reference(i + 1) = Tool().cell(i + 1);
   K::WDialogPutTrackbar(Cell_Slider[i], 0);
   const bool length = i < 3;
   if (state != 0) {
-    Tool.divisor(i + 1) = length ? 10000.0f : 2000.0f;
+    Tool().divisor(i + 1) = length ? 10000.0f : 2000.0f;
     K::WDialogPutString(Left_Label[i], length ? "-1%" : "-5%");
     K::WDialogPutString(Right_Label[i], length ? "+1%" : "+5%");
   } else {
-    Tool.divisor(i + 1) = 200.0f;
+    Tool().divisor(i + 1) = 200.0f;
     K::WDialogPutString(Left_Label[i], "-50%");
     K::WDialogPutString(Right_Label[i], "+50%");
   }
@@ -583,6 +583,11 @@ void Register_HKL_Dialogs() {
     d.fields.push_back(field(Button_Stop, FK::PushButton, "Stop HKL Gen"));
     d.fields.push_back(field(Button_Close, FK::PushButton, "Close"));
   });
+}
+
+HKL_Gen_State& Tool() {
+  static HKL_Gen_State value{};
+  return value;
 }
 
 }  // namespace vanex_hkl_gen

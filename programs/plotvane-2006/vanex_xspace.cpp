@@ -646,9 +646,9 @@ void Merge_Profile_Xspace(Diffraction_Pattern& pat, Profile_Info& info, bool& er
 namespace {
 Menu_Command_State& menu_entry(int command) {
   for (int k = 1; k <= 7; ++k) {
-    if (Xspace_Menu(k).command == command) return Xspace_Menu(k);
+    if (Xspace_Menu()(k).command == command) return Xspace_Menu()(k);
   }
-  return Xspace_Menu(1);
+  return Xspace_Menu()(1);
 }
 void set_menu(int command, std::optional<bool> checked, std::optional<bool> enabled) {
   Menu_Command_State& e = menu_entry(command);
@@ -719,7 +719,7 @@ void Apply_Xspace_Menu_State() {
   // The check marks of the five spaces and the enabled states of all but "2theta" and "Time (TOF)", which the main
   // window sets by the profiles' scattering variables.
   for (int k = 1; k <= 7; ++k) {
-    const Menu_Command_State& e = Xspace_Menu(k);
+    const Menu_Command_State& e = Xspace_Menu()(k);
     if (k <= 5) K::WMenuSetState(e.command, K::ItemChecked, e.checked ? 1 : 0);
     if (k >= 3) K::WMenuSetState(e.command, K::ItemEnabled, e.enabled ? 1 : 0);
   }
@@ -980,6 +980,15 @@ void Register_Xspace_Dialogs() {
     d.add(K::IDOK, FK::PushButton, "OK");
     d.add(K::IDCANCEL, FK::PushButton, "Cancel");
   });
+}
+
+vx::rt::FVec<Menu_Command_State, 7>& Xspace_Menu() {
+  static vx::rt::FVec<Menu_Command_State, 7> value{
+    Menu_Command_State{Cmd_2theta, false, true},         Menu_Command_State{Cmd_TOF, false, true},
+    Menu_Command_State{Cmd_D_Space, false, false},       Menu_Command_State{Cmd_Q_Space, false, false},
+    Menu_Command_State{Cmd_S_Space, false, false},       Menu_Command_State{Cmd_Change_Wavelength, false, false},
+    Menu_Command_State{Cmd_Change_Dtt, false, false}};
+  return value;
 }
 
 }  // namespace vanex_xspace

@@ -412,7 +412,7 @@ bool choose_colour(int& colour) {
 
 void copy_to_work() {
   const Plot_Preferences& p = Preferences();
-  Work_Copy& w = Preferences_Work_Copy;
+  Work_Copy& w = Preferences_Work_Copy();
   w.profile_styles = p.profile_styles;
   w.ycalc_colour = p.calculated.colour;
   w.ydiff_colour = p.difference.colour;
@@ -471,7 +471,7 @@ void choose_page() {
 
 void apply() {
   Plot_Preferences& p = Preferences();
-  const Work_Copy& w = Preferences_Work_Copy;
+  const Work_Copy& w = Preferences_Work_Copy();
   Apply_Profile_Page();
   Apply_Graph2D_Page();
   Apply_PRF_Page();
@@ -534,10 +534,10 @@ void set_all_swatches() {
 
 void Register_Preferences_Dialog() { K::WDialogRegister(Dialog_Preferences, build_dialog); }
 
-void Set_Graph3D_Swatch() { K::WDialogColour(Field_Graph3D_Swatch, Preferences_Work_Copy.graph3d_background); }
+void Set_Graph3D_Swatch() { K::WDialogColour(Field_Graph3D_Swatch, Preferences_Work_Copy().graph3d_background); }
 
 int* contour_colour(int k) {
-  Work_Copy& w = Preferences_Work_Copy;
+  Work_Copy& w = Preferences_Work_Copy();
   int* colours[4] = {&w.contour_background, &w.contour_foreground, &w.contour_min_colour, &w.contour_max_colour};
   return colours[k];
 }
@@ -551,7 +551,7 @@ void custom_button_states(int g) {
 }
 
 void Set_Contour_Swatches() {
-  const Work_Copy& w = Preferences_Work_Copy;
+  const Work_Copy& w = Preferences_Work_Copy();
   for (int k = 0; k < 4; ++k) K::WDialogColour(Field_Contour_Swatch_1 + k, *contour_colour(k));
   for (int k = 1; k <= 20; ++k) {
     const bool shown = k <= 4 || w.contour_granularity > 4 * ((k - 1) / 4);
@@ -573,11 +573,11 @@ void Contour_Palette_A(int g) {
                                   RGB(170, 0, 153),   RGB(255, 0, 137),   RGB(100, 0, 115), RGB(255, 0, 0)};
   const int* palette = g == 4 ? p4 : g == 8 ? p8 : g == 12 ? p12 : (g == 16 || g == 20) ? p20 : nullptr;
   if (!palette) return;
-  for (int k = 1; k <= g; ++k) Preferences_Work_Copy.contour_custom(k) = palette[k - 1];
+  for (int k = 1; k <= g; ++k) Preferences_Work_Copy().contour_custom(k) = palette[k - 1];
 }
 
 void Fill_Contour_Page() {
-  Work_Copy& w = Preferences_Work_Copy;
+  Work_Copy& w = Preferences_Work_Copy();
   K::WDialogPutString(Field_Contour_Title, Preferences().contour_title.trimmed());
   K::WDialogPutMenu(Field_Contour_Type, names(Contour_Kind_Names, 5), 5, w.contour_kind);
   Preferences().contour_levels = std::clamp(Preferences().contour_levels, 3, 50);
@@ -589,7 +589,7 @@ void Fill_Contour_Page() {
 }
 
 int* surface_colour(int k) {
-  Work_Copy& w = Preferences_Work_Copy;
+  Work_Copy& w = Preferences_Work_Copy();
   int* colours[4] = {&w.surface_background, &w.surface_lattice, &w.surface_min_colour, &w.surface_max_colour};
   return colours[k];
 }
@@ -600,12 +600,12 @@ void Set_Surface_Swatches() {
 
 void Fill_Surface_Kind() {
   K::WDialogPutString(Field_Surface_Title, Preferences().surface_title.trimmed());
-  K::WDialogPutMenu(Field_Surface_Type, names(Surface_Kind_Names, 4), 4, Preferences_Work_Copy.surface_kind);
+  K::WDialogPutMenu(Field_Surface_Type, names(Surface_Kind_Names, 4), 4, Preferences_Work_Copy().surface_kind);
 }
 
 void Set_QuickView_Swatches() {
-  K::WDialogColour(Field_QV_Background_Swatch, Preferences_Work_Copy.qv_background);
-  K::WDialogColour(Field_QV_Foreground_Swatch, Preferences_Work_Copy.qv_foreground);
+  K::WDialogColour(Field_QV_Background_Swatch, Preferences_Work_Copy().qv_background);
+  K::WDialogColour(Field_QV_Foreground_Swatch, Preferences_Work_Copy().qv_foreground);
 }
 
 void Fill_Graph3D_Title() {
@@ -623,7 +623,7 @@ void Fill_Environment_Page() {
 
 void Set_Profile_Swatches() {
   for (int r = 1; r <= 12; ++r) {
-    const Profile_Style& st = Preferences_Work_Copy.profile_styles(r);
+    const Profile_Style& st = Preferences_Work_Copy().profile_styles(r);
     K::WDialogColour(Profile_Rows[r - 1].line_swatch, st.line_colour);
     K::WDialogColour(Profile_Rows[r - 1].marker_swatch, st.marker_colour);
   }
@@ -637,7 +637,7 @@ std::vector<std::string> dashed(const char* dash, const char* const* list, int n
   return v;
 }
 void put_row_lists(int r, int line_entries, int marker_entries) {
-  const Profile_Style& st = Preferences_Work_Copy.profile_styles(r);
+  const Profile_Style& st = Preferences_Work_Copy().profile_styles(r);
   const Profile_Row_Fields& f = Profile_Rows[r - 1];
   K::WDialogPutMenu(f.line_style, names(Line_Style_Or_None_Names, 6), line_entries, st.line_style + 2);
   K::WDialogPutMenu(f.pitch, names(Pitch_Names, 5), 5, st.line_pitch);
@@ -653,7 +653,7 @@ void put_all_lists() {
 
 void Fill_Profile_Rows() {
   for (int r = 1; r <= 12; ++r) {
-    Profile_Style& st = Preferences_Work_Copy.profile_styles(r);
+    Profile_Style& st = Preferences_Work_Copy().profile_styles(r);
     const Profile_Row_Fields& f = Profile_Rows[r - 1];
     put_row_lists(r, 5, r == 7 ? 8 : 6);
     K::WDialogPutCheckBox(f.match, st.marker_matches_line ? 1 : 0);
@@ -666,7 +666,7 @@ void Fill_Profile_Rows() {
 
 void Apply_Profile_Page() {
   for (int r = 1; r <= 12; ++r) {
-    const Profile_Style& w = Preferences_Work_Copy.profile_styles(r);
+    const Profile_Style& w = Preferences_Work_Copy().profile_styles(r);
     Profile_Style& p = Preferences().profile_styles(r);
     p.marker_type = menu_entry(Profile_Rows[r - 1].marker);
     p.marker_size = spinner(Profile_Rows[r - 1].size, p.marker_size);
@@ -679,7 +679,7 @@ void Apply_Profile_Page() {
 }
 
 void Set_Graph2D_Swatches() {
-  const Work_Copy& w = Preferences_Work_Copy;
+  const Work_Copy& w = Preferences_Work_Copy();
   K::WDialogColour(1057, w.frame_background);
   K::WDialogColour(1058, w.frame_foreground);
   for (const Text_Row& r : text_rows())
@@ -708,7 +708,7 @@ void Fill_Graph2D_Page() {
 
 void Apply_Graph2D_Page() {
   Plot_Preferences& p = Preferences();
-  const Work_Copy& w = Preferences_Work_Copy;
+  const Work_Copy& w = Preferences_Work_Copy();
   vx::rt::Text<50> title;
   K::WDialogGetString(Field_Title_Multi, title);
   p.multi_plot_title = title.view();
@@ -727,7 +727,7 @@ void Apply_Graph2D_Page() {
 }
 
 void Set_PRF_Swatches() {
-  const Work_Copy& w = Preferences_Work_Copy;
+  const Work_Copy& w = Preferences_Work_Copy();
   K::WDialogColour(Field_Ycalc_Swatch, w.ycalc_colour);
   K::WDialogColour(Field_Ydif_Swatch, w.ydiff_colour);
   K::WDialogColour(Field_Refl_Swatch, w.refl_colour);
@@ -736,7 +736,7 @@ void Set_PRF_Swatches() {
 
 void PutFieldSubD_Pref_PRF() {
   namespace P = vanex_profile_store;
-  const Work_Copy& w = Preferences_Work_Copy;
+  const Work_Copy& w = Preferences_Work_Copy();
   const Plot_Preferences& p = Preferences();
   if (P::Store().ProfilePRFpresent) {
     const int n = P::Store().ProfilePRFactive;
@@ -775,7 +775,7 @@ void PutFieldSubD_Pref_PRF() {
 
 void Apply_PRF_Page() {
   Plot_Preferences& p = Preferences();
-  const Work_Copy& w = Preferences_Work_Copy;
+  const Work_Copy& w = Preferences_Work_Copy();
   p.calculated.marker_style = menu_entry(Field_Ycalc_Marker);
   p.difference.marker_style = menu_entry(Field_Ydif_Marker);
   p.calculated.marker_size = spinner(Field_Ycalc_Size, p.calculated.marker_size);
@@ -815,7 +815,7 @@ void Fill_Preference_Pages() {
 void Preference_Field_Changed(int field, int active) {
   // A move of the focus from one field to another is no change of a value.
   if (field != active) return;
-  Work_Copy& w = Preferences_Work_Copy;
+  Work_Copy& w = Preferences_Work_Copy();
   for (int r = 1; r <= 12; ++r) {
     const Profile_Row_Fields& f = Profile_Rows[r - 1];
     Profile_Style& st = w.profile_styles(r);
@@ -899,7 +899,7 @@ void Preference_Field_Changed(int field, int active) {
 }
 
 void Preference_Buttons(int button) {
-  Work_Copy& w = Preferences_Work_Copy;
+  Work_Copy& w = Preferences_Work_Copy();
   switch (button) {
     case Button_Apply: apply(); return;
     case Button_Graph3D_Background:
@@ -1036,6 +1036,11 @@ void Preferences_Dialog(std::optional<int> owner) {
   Open_Preferences_Dialog(owner);
   if (K::WInfoError() != K::ErrNone) return;
   Preferences_Message_Loop();
+}
+
+Work_Copy& Preferences_Work_Copy() {
+  static Work_Copy value{};
+  return value;
 }
 
 }  // namespace vanex_preferences

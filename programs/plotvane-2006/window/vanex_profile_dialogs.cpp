@@ -78,8 +78,8 @@ void delete_region(P::Profile_Info& info, int c) {
 std::pair<int, int> selected_item() {
   int item = 0;
   K::WDialogGetTreeView(Tree_Regions, item);
-  if (item < 1 || item >= static_cast<int>(Region_Tree_Items.size())) return {0, 0};
-  return Region_Tree_Items[static_cast<size_t>(item)];
+  if (item < 1 || item >= static_cast<int>(Region_Tree_Items().size())) return {0, 0};
+  return Region_Tree_Items()[static_cast<size_t>(item)];
 }
 
 void refill_and_redraw() {
@@ -266,10 +266,10 @@ void Register_Profile_Dialogs() {
 void Fill_Excluded_Regions_Tree() {
   K::WDialogSelect(Dialog_Admin_Regions);
   K::WDialogClearField(Tree_Regions);
-  Region_Tree_Items.assign(1, {0, 0});
+  Region_Tree_Items().assign(1, {0, 0});
   auto note = [](int item, int profile, int region) {
-    if (item >= static_cast<int>(Region_Tree_Items.size())) Region_Tree_Items.resize(static_cast<size_t>(item) + 1);
-    Region_Tree_Items[static_cast<size_t>(item)] = {profile, region};
+    if (item >= static_cast<int>(Region_Tree_Items().size())) Region_Tree_Items().resize(static_cast<size_t>(item) + 1);
+    Region_Tree_Items()[static_cast<size_t>(item)] = {profile, region};
   };
   int previous = 0;
   for (int i = 1; i <= P::Store().nperfiles; ++i) {
@@ -328,7 +328,7 @@ void Admin_Excluded_Regions() {
     }
   }
   K::WDialogUnload(Dialog_Admin_Regions);
-  Region_Tree_Items.clear();
+  Region_Tree_Items().clear();
 }
 
 void Insert_Excluded_Region(float x1, float x2, int& ierr, std::string& message) {
@@ -544,6 +544,11 @@ bool Profile_Dialog_Command(int command) {
       return true;
     default: return false;
   }
+}
+
+std::vector<std::pair<int, int>>& Region_Tree_Items() {
+  static std::vector<std::pair<int, int>> value{};
+  return value;
 }
 
 }  // namespace vanex_dialogs

@@ -280,7 +280,7 @@ void live_reflections(float x, float y) {
     Search_PRF_Refl(x, y, Mouse_State().Found_Refl);
     show_search(Mouse_State().Found_Refl, true, x, y);
   }
-  if (vanex_hkl_gen::Tool.active && W::State().N_HKL_Marks >= 1) {
+  if (vanex_hkl_gen::Tool().active && W::State().N_HKL_Marks >= 1) {
     Found_Refl_Record hkl;
     Search_HKLGen_Refl(x, y, hkl);
     show_search(hkl, false, x, y);

@@ -88,7 +88,7 @@ TEST(VanexConvertXspace, Chains) {
   EXPECT_LT(p.x(2), p.x(3));
   EXPECT_EQ(p.y(1), 10.0f) << "the points end in increasing 2theta with their own values";
   EXPECT_NEAR(p.x(3), 2.0 * std::asin(1.5406 * 0.3 / 2.0) * 180.0 / M_PI, 1e-4);
-  EXPECT_EQ(X::Xspace_Menu(1).checked, true);
+  EXPECT_EQ(X::Xspace_Menu()(1).checked, true);
 
   fresh_window();
   add_profile("TOF", {2040.0f, 4000.0f}, 1000.0f, 10.0f);

@@ -105,7 +105,7 @@ TEST(VanexDataFiles, FormatDialogAndExtensions) {
   const std::string bad = s.put("scan.Xrdml", "not a diffractometer file\n");
   K::test::answer_box(1);
   D::Open_Data_Files(bad);
-  EXPECT_EQ(D::Format_Index, 12);
+  EXPECT_EQ(D::Format_Index(), 12);
   EXPECT_EQ(P::Store().nperfiles, 0);
   EXPECT_EQ(K::test::last_box().title, "Error Message");
   EXPECT_EQ(K::test::last_box().text.rfind("ERROR in file: scan.Xrdml\n", 0), 0u) << K::test::last_box().text;

@@ -29,10 +29,10 @@ using namespace vanex_test;
 void tool_with(std::string_view symbol, std::string_view system, std::vector<float> cell) {
   fresh_window();
   H::Register_HKL_Dialogs();
-  H::Tool = H::HKL_Gen_State{};
-  H::Tool.symbol = symbol;
-  H::Tool.crystal_system = system;
-  for (int i = 1; i <= 6; ++i) H::Tool.cell(i) = cell[static_cast<size_t>(i - 1)];
+  H::Tool() = H::HKL_Gen_State{};
+  H::Tool().symbol = symbol;
+  H::Tool().crystal_system = system;
+  for (int i = 1; i <= 6; ++i) H::Tool().cell(i) = cell[static_cast<size_t>(i - 1)];
   W::State().N_HKL_Marks = 0;
   K::WDialogLoad(H::Dialog_Tool);
   H::Set_HKL_Gen_Zoom();
@@ -468,7 +468,7 @@ TEST(VanexHKLGen, MarksAgainstCctbx) {
 TEST(VanexHKLGen, InputDialog) {
   fresh_window();
   H::Register_HKL_Dialogs();
-  H::Tool = H::HKL_Gen_State{};
+  H::Tool() = H::HKL_Gen_State{};
   add_profile("2theta", {10.0f, 20.0f}, 1.5406f);
   struct States { const char* space; const char* scat_var; bool r2t, rtof, lambda, dtt1, dtt2; };
   const States rows[] = {{"2theta", "2theta", true, false, true, false, false},
@@ -536,7 +536,7 @@ TEST(VanexHKLGen, InputDialog) {
       {"Energy", "P -1", 1.0f, 0, "xspace not permitted for this operation", "P b m n", "", 1.5406f, 0.25f},
   };
   for (const Answer& a : answers) {
-    H::Tool = H::HKL_Gen_State{};
+    H::Tool() = H::HKL_Gen_State{};
     P::Store().xspace = a.space;
     P::Pattern(1).scat_var = "2theta";
     P::Pattern(1).x_conversion(1) = 1.5406f;
@@ -560,11 +560,11 @@ TEST(VanexHKLGen, InputDialog) {
     const std::string what = std::string(a.space) + " '" + a.symbol + "'";
     EXPECT_EQ(msg.trimmed(), a.message) << what;
     EXPECT_EQ(err, std::string(a.message) != "") << what;
-    EXPECT_EQ(H::Tool.symbol.trimmed(), a.stored) << what;
+    EXPECT_EQ(H::Tool().symbol.trimmed(), a.stored) << what;
     if (std::string(a.message) != "Empty SPGR field" && std::string(a.space) != "Energy" &&
         std::string(a.message).find("Bad w") == std::string::npos &&
         std::string(a.message).find("dtt2") == std::string::npos) {
-      EXPECT_EQ(H::Tool.crystal_system.trimmed(), a.system) << what;
+      EXPECT_EQ(H::Tool().crystal_system.trimmed(), a.system) << what;
     }
     EXPECT_EQ(P::Pattern(1).x_conversion(1), a.c1) << what;
     EXPECT_EQ(P::Pattern(1).x_conversion(2), a.c2) << what;
@@ -582,7 +582,7 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
   W::State().Plot_Xmax = 100.0f;
   H::Set_Cell_Constraints();
   send(K::PushButton, H::Button_Start);
-  EXPECT_EQ(H::Tool.reference(1), 4.0f);
+  EXPECT_EQ(H::Tool().reference(1), 4.0f);
   EXPECT_FALSE(enabled(H::Dialog_Tool, H::Button_Start));
   EXPECT_TRUE(enabled(H::Dialog_Tool, H::Button_Stop));
   EXPECT_TRUE(enabled(H::Dialog_Tool, H::Cell_Slider[0]));
@@ -593,7 +593,7 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
   for (int i : {0, 1, 2}) EXPECT_NEAR(field_value(H::Cell_Field[i]), 4.4f, 1e-5f) << i;
   EXPECT_EQ(slider_value(H::Cell_Slider[1]), 20);
   EXPECT_EQ(slider_value(H::Cell_Slider[2]), 20);
-  EXPECT_NEAR(H::Tool.cell(3), 4.4f, 1e-5f);
+  EXPECT_NEAR(H::Tool().cell(3), 4.4f, 1e-5f);
   EXPECT_GE(W::State().N_HKL_Marks, before) << "a larger cell, more marks in the same window";
   EXPECT_EQ(R::count("Plot_Current_Mode"), 1);
   // The b slider does not act in a cubic cell, yet the marks are rebuilt and redrawn.
@@ -602,7 +602,7 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
   EXPECT_EQ(R::count("Plot_Current_Mode"), 2);
   // The a box: reference 4.4, divisor 10000, labels of 1%.
   tick(H::Fine_Box[0], 1);
-  EXPECT_EQ(H::Tool.reference(1), H::Tool.cell(1));
+  EXPECT_EQ(H::Tool().reference(1), H::Tool().cell(1));
   EXPECT_EQ(slider_value(H::Cell_Slider[0]), 0);
   move_slider(H::Cell_Slider[0], 40);
   EXPECT_NEAR(field_value(H::Cell_Field[0]), 4.4f * 1.004f, 1e-5f);
@@ -612,7 +612,7 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
   K::WDialogGetString(H::Right_Label[0], right);
   EXPECT_EQ(left.trimmed() + right.trimmed(), "-1%+1%");
   tick(H::Fine_Box[0], 0);
-  EXPECT_EQ(H::Tool.divisor(1), 200.0f);
+  EXPECT_EQ(H::Tool().divisor(1), 200.0f);
   K::WDialogGetString(H::Left_Label[0], left);
   EXPECT_EQ(left.trimmed(), "-50%");
 
@@ -631,8 +631,8 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
   K::WDialogGetString(H::Left_Label[3], left);
   EXPECT_EQ(left.trimmed(), "-5%");
   tick(H::Fine_Box[5], 1);
-  EXPECT_EQ(H::Tool.divisor(6), 2000.0f);
-  EXPECT_EQ(H::Tool.divisor(5), 200.0f);
+  EXPECT_EQ(H::Tool().divisor(6), 2000.0f);
+  EXPECT_EQ(H::Tool().divisor(5), 200.0f);
   K::WDialogGetString(H::Left_Label[4], left);
   EXPECT_EQ(left.trimmed(), "-50%");
   move_slider(H::Cell_Slider[4], 20);
@@ -655,9 +655,9 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
     H::Put_Cell_Fields();
     send(K::PushButton, H::Button_Start);
     for (int i = 0; i < 6; ++i) {
-      const float ref = H::Tool.reference(i + 1);
+      const float ref = H::Tool().reference(i + 1);
       move_slider(H::Cell_Slider[i], 20);
-      EXPECT_NEAR(H::Tool.cell(i + 1), a.act[i] ? 1.1f * ref : ref, 1e-4f) << a.system << " " << i;
+      EXPECT_NEAR(H::Tool().cell(i + 1), a.act[i] ? 1.1f * ref : ref, 1e-4f) << a.system << " " << i;
       move_slider(H::Cell_Slider[i], 0);
     }
   }
@@ -671,10 +671,10 @@ TEST(VanexHKLGen, HexagonalTies) {
   W::State().Plot_Xmin = 1.0f;
   W::State().Plot_Xmax = 6.0f;
   ASSERT_EQ(generate(), "");
-  EXPECT_EQ(H::Tool.cell(2), 3.0f);
-  EXPECT_EQ(H::Tool.cell(4), 90.0f);
-  EXPECT_EQ(H::Tool.cell(5), 90.0f);
-  EXPECT_EQ(H::Tool.cell(6), 120.0f);
+  EXPECT_EQ(H::Tool().cell(2), 3.0f);
+  EXPECT_EQ(H::Tool().cell(4), 90.0f);
+  EXPECT_EQ(H::Tool().cell(5), 90.0f);
+  EXPECT_EQ(H::Tool().cell(6), 120.0f);
   // (1 0 0) of a = 3 hexagonal: d = a sqrt(3) / 2.
   bool found = false;
   for (int i = 1; i <= W::State().N_HKL_Marks; ++i) {
@@ -697,7 +697,7 @@ TEST(VanexHKLGen, HexagonalTies) {
 TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   fresh_window();
   H::Register_HKL_Dialogs();
-  H::Tool = H::HKL_Gen_State{};
+  H::Tool() = H::HKL_Gen_State{};
   add_profile("2theta", {10.0f, 20.0f, 30.0f, 40.0f, 50.0f}, 1.5406f);
   P::Store().xspace = "2theta";
   W::State().Plot_Xmin = 10.0f;
@@ -712,7 +712,7 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   };
   answer_input(1.54f);
   H::Start_HKL_Gen();
-  EXPECT_TRUE(H::Tool.active);
+  EXPECT_TRUE(H::Tool().active);
   EXPECT_EQ(P::Pattern(1).x_conversion(1), 1.54f);
   ASSERT_EQ(R::count("Set_Tool_Menu_State"), 1);
   EXPECT_EQ(R::calls().front().name, "Set_Tool_Menu_State");
@@ -731,7 +731,7 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   EXPECT_EQ(R::count("Plot_Current_Mode"), 1);
   move_slider(H::Cell_Slider[0], 10);
   EXPECT_EQ(R::count("Plot_Current_Mode"), 2);
-  EXPECT_NEAR(H::Tool.cell(1), 5.25f, 1e-5f);
+  EXPECT_NEAR(H::Tool().cell(1), 5.25f, 1e-5f);
   const int marks = W::State().N_HKL_Marks;
   send(K::PushButton, H::Button_Stop);
   EXPECT_EQ(W::State().N_HKL_Marks, marks) << "the marks stay";
@@ -759,7 +759,7 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   // Close: tool state 0, single mode, redraw; the window is gone.
   R::clear();
   send(K::PushButton, H::Button_Close);
-  EXPECT_FALSE(H::Tool.active);
+  EXPECT_FALSE(H::Tool().active);
   ASSERT_EQ(R::calls().size(), 3u);
   EXPECT_EQ(R::calls()[0].name, "Set_Tool_Menu_State");
   EXPECT_EQ(R::calls()[0].args, std::vector<std::string>{"0"});
@@ -770,11 +770,11 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   // Opened again and closed by its close box, without Start: the new wavelength stays in profile 1.
   answer_input(1.54f);
   H::Start_HKL_Gen();
-  EXPECT_TRUE(H::Tool.active);
-  EXPECT_NEAR(H::Tool.cell(1), 5.25f, 1e-5f) << "the cell persists between openings";
-  EXPECT_EQ(H::Tool.divisor(1), 200.0f);
+  EXPECT_TRUE(H::Tool().active);
+  EXPECT_NEAR(H::Tool().cell(1), 5.25f, 1e-5f) << "the cell persists between openings";
+  EXPECT_EQ(H::Tool().divisor(1), 200.0f);
   send(K::CloseRequest, 0);
-  EXPECT_FALSE(H::Tool.active);
+  EXPECT_FALSE(H::Tool().active);
   EXPECT_EQ(P::Pattern(1).x_conversion(1), 1.54f);
   // A failed input shows its message; a cancelled one shows none.
   K::test::answer_box(1);
@@ -785,7 +785,7 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   });
   H::Start_HKL_Gen();
   EXPECT_EQ(K::test::last_box().text, "Bad wavelength");
-  EXPECT_FALSE(H::Tool.active);
+  EXPECT_FALSE(H::Tool().active);
   EXPECT_EQ(K::test::unanswered(), 0);
 }
 
@@ -818,7 +818,7 @@ TEST(VanexHKLGen, FieldStatesOfTheTies) {
         send(K::PushButton, H::Button_Stop);
       }
       for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(H::Tool.cell(i + 1), r.tied[i]) << what << " " << i;
+        EXPECT_EQ(H::Tool().cell(i + 1), r.tied[i]) << what << " " << i;
         EXPECT_EQ(field_value(H::Cell_Field[i]), r.tied[i]) << what << " " << i;
         EXPECT_EQ(enabled(d, H::Cell_Field[i]) && !read_only(d, H::Cell_Field[i]), r.free[i]) << what << " " << i;
         EXPECT_TRUE(enabled(d, H::Cell_Field[i])) << what << " " << i << ": tied fields are shown read-only";
@@ -845,7 +845,7 @@ TEST(VanexHKLGen, FieldStatesOfTheTies) {
         EXPECT_EQ(K::test::field_widget(d, H::Fine_Box[i])->testAttribute(Qt::WA_TransparentForMouseEvents),
                   !r.free[i]) << r.system << " Fine box " << i;
         EXPECT_TRUE(read_only(d, H::Cell_Field[i])) << r.system << " " << i;
-        EXPECT_EQ(H::Tool.reference(i + 1), r.tied[i]) << r.system << " " << i;
+        EXPECT_EQ(H::Tool().reference(i + 1), r.tied[i]) << r.system << " " << i;
       }
       EXPECT_FALSE(enabled(d, H::Button_Start) || enabled(d, H::Button_Change)) << r.system;
       EXPECT_TRUE(enabled(d, H::Button_Stop)) << r.system;
@@ -854,7 +854,7 @@ TEST(VanexHKLGen, FieldStatesOfTheTies) {
   // A crystal-system text that is none of the seven leaves the cell and the fields' states as they were.
   tool_with("P b m n", "", {5, 6, 7, 80, 100, 70});
   H::Set_Cell_Constraints();
-  EXPECT_EQ(H::Tool.cell(4), 80.0f);
+  EXPECT_EQ(H::Tool().cell(4), 80.0f);
   EXPECT_FALSE(enabled(d, H::Cell_Slider[0]));
   EXPECT_TRUE(enabled(d, H::Button_Start));
 }
@@ -876,8 +876,8 @@ TEST(VanexHKLGen, ChangeButton) {
     K::test::click_button(H::Dialog_Input, K::IDOK);
   });
   send(K::PushButton, H::Button_Change);
-  EXPECT_EQ(H::Tool.symbol.trimmed(), "F m -3 m");
-  EXPECT_EQ(H::Tool.cell(2), 5.0f) << "the cubic ties";
+  EXPECT_EQ(H::Tool().symbol.trimmed(), "F m -3 m");
+  EXPECT_EQ(H::Tool().cell(2), 5.0f) << "the cubic ties";
   EXPECT_EQ(field_value(H::Cell_Field[2]), 5.0f);
   EXPECT_TRUE(read_only(H::Dialog_Tool, H::Cell_Field[1]));
   K::WDialogSelect(H::Dialog_Tool);
@@ -894,18 +894,18 @@ TEST(VanexHKLGen, ChangeButton) {
   });
   send(K::PushButton, H::Button_Change);
   EXPECT_EQ(K::test::last_box().text, "Empty SPGR field");
-  EXPECT_EQ(H::Tool.symbol.trimmed(), "F m -3 m");
+  EXPECT_EQ(H::Tool().symbol.trimmed(), "F m -3 m");
   const int unanswered = K::test::unanswered();
   when_shown(H::Dialog_Input, [] { K::test::click_button(H::Dialog_Input, K::IDCANCEL); });
   send(K::PushButton, H::Button_Change);
   EXPECT_EQ(K::test::unanswered(), unanswered) << "a cancel shows no box";
   // The menu command too shows nothing for a cancel, and opens no window.
   K::WDialogUnload(H::Dialog_Tool);
-  H::Tool.active = false;
+  H::Tool().active = false;
   when_shown(H::Dialog_Input, [] { K::test::click_button(H::Dialog_Input, K::IDCANCEL); });
   H::Start_HKL_Gen();
   EXPECT_EQ(K::test::unanswered(), unanswered);
-  EXPECT_FALSE(H::Tool.active);
+  EXPECT_FALSE(H::Tool().active);
   EXPECT_EQ(K::test::dialog_widget(H::Dialog_Tool), nullptr);
 }
 
@@ -924,7 +924,7 @@ TEST(VanexHKLGen, SliderFailuresAreNotShown) {
   R::clear();
   W::State().Plot_Xmin = -10.0f;  // sin(theta)/lambda of the lower limit below 0: "Error liminf*limsup < 0.0001"
   move_slider(H::Cell_Slider[0], 10);
-  EXPECT_NEAR(H::Tool.cell(1), 5.25f, 1e-5f) << "the cell still follows the slider";
+  EXPECT_NEAR(H::Tool().cell(1), 5.25f, 1e-5f) << "the cell still follows the slider";
   EXPECT_EQ(W::State().N_HKL_Marks, marks);
   EXPECT_EQ(R::count("Plot_Current_Mode"), 1);
   EXPECT_EQ(K::test::unanswered(), unanswered) << "no box";
@@ -935,7 +935,7 @@ TEST(VanexHKLGen, SliderFailuresAreNotShown) {
 TEST(VanexHKLGen, BadSymbolThenGeneration) {
   fresh_window();
   H::Register_HKL_Dialogs();
-  H::Tool = H::HKL_Gen_State{};
+  H::Tool() = H::HKL_Gen_State{};
   add_profile("d-space", {1.0f, 2.0f});
   P::Store().xspace = "d-space";
   W::State().Plot_Xmin = 1.0f;
@@ -956,20 +956,20 @@ TEST(VanexHKLGen, BadSymbolThenGeneration) {
   });
   H::Get_HKL_Gen_Input(err, msg);
   EXPECT_EQ(msg.trimmed(), "Bad SPGR, unknow CrystalSys");
-  EXPECT_EQ(H::Tool.symbol.trimmed(), "F m -3 m");
-  EXPECT_TRUE(H::Tool.crystal_system.blank()) << "the lattice and system parse, the group does not";
-  H::Tool.cell = vx::rt::FVec<float, 6>{4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
+  EXPECT_EQ(H::Tool().symbol.trimmed(), "F m -3 m");
+  EXPECT_TRUE(H::Tool().crystal_system.blank()) << "the lattice and system parse, the group does not";
+  H::Tool().cell = vx::rt::FVec<float, 6>{4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
   K::WDialogLoad(H::Dialog_Tool);
   H::Put_Cell_Fields();
   K::WDialogPutReal(H::Cell_Field[0], 9.0f);  // not read: no system names the free parameters
   ASSERT_EQ(generate(), "");
-  EXPECT_EQ(H::Tool.crystal_system.trimmed(), "Cubic");
-  EXPECT_EQ(H::Tool.cell(1), 4.0f);
+  EXPECT_EQ(H::Tool().crystal_system.trimmed(), "Cubic");
+  EXPECT_EQ(H::Tool().cell(1), 4.0f);
   // F m -3 m, a = 4 between d 1 and 6: 1 1 1, 2 0 0, 2 2 0, 3 1 1, 2 2 2 (d 2.31 ... 1.15), and 4 0 0 at d 1.
   EXPECT_EQ(W::State().N_HKL_Marks, 6);
   EXPECT_EQ(W::State().HKL_Marks(1).label.trimmed(), " 1 1 1");
   // A stored symbol that builds no group (never one the input accepted) gives no marks as a success.
-  H::Tool.symbol = "F m -3 x";
+  H::Tool().symbol = "F m -3 x";
   EXPECT_EQ(generate(), "Bad SPGR, unknow CrystalSys");
   EXPECT_EQ(W::State().N_HKL_Marks, 6);
 }
@@ -979,7 +979,7 @@ TEST(VanexHKLGen, BadSymbolThenGeneration) {
 TEST(VanexHKLGen, RealInputThroughTheQueue) {
   fresh_window();
   H::Register_HKL_Dialogs();
-  H::Tool = H::HKL_Gen_State{};
+  H::Tool() = H::HKL_Gen_State{};
   add_profile("2theta", {10.0f, 20.0f, 30.0f, 40.0f, 50.0f}, 1.5406f);
   P::Store().xspace = "2theta";
   W::State().Plot_Xmin = 10.0f;
@@ -990,7 +990,7 @@ TEST(VanexHKLGen, RealInputThroughTheQueue) {
     K::test::click_button(H::Dialog_Input, K::IDOK);
   });
   H::Start_HKL_Gen();
-  ASSERT_TRUE(H::Tool.active);
+  ASSERT_TRUE(H::Tool().active);
   auto pump = [] {
     K::test::settle();
     int n = 0, itype = 0;
@@ -1011,11 +1011,11 @@ TEST(VanexHKLGen, RealInputThroughTheQueue) {
   ASSERT_GT(W::State().N_HKL_Marks, 0);
   drag(H::Cell_Slider[0], 20);
   EXPECT_GE(pump(), 1);
-  EXPECT_NEAR(H::Tool.cell(1), 5.5f, 1e-5f);
+  EXPECT_NEAR(H::Tool().cell(1), 5.5f, 1e-5f);
   EXPECT_EQ(slider_value(H::Cell_Slider[2]), 20) << "c follows a";
   K::test::click_button(H::Dialog_Tool, H::Fine_Box[0]);
   pump();
-  EXPECT_EQ(H::Tool.divisor(1), 10000.0f);
+  EXPECT_EQ(H::Tool().divisor(1), 10000.0f);
   EXPECT_EQ(slider_value(H::Cell_Slider[0]), 0);
   ASSERT_TRUE(K::test::click_button(H::Dialog_Tool, H::Button_Stop));
   pump();
@@ -1023,10 +1023,10 @@ TEST(VanexHKLGen, RealInputThroughTheQueue) {
   // Editing again: field changes are off, a slider moved by hand changes nothing.
   drag(H::Cell_Slider[0], 30);
   EXPECT_EQ(pump(), 0);
-  EXPECT_NEAR(H::Tool.cell(1), 5.5f, 1e-5f);
+  EXPECT_NEAR(H::Tool().cell(1), 5.5f, 1e-5f);
   ASSERT_TRUE(K::test::click_button(H::Dialog_Tool, H::Button_Close));
   pump();
-  EXPECT_FALSE(H::Tool.active);
+  EXPECT_FALSE(H::Tool().active);
   EXPECT_EQ(W::State().Tool_State, 0);
 }
 

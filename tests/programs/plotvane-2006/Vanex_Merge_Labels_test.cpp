@@ -341,7 +341,7 @@ TEST(VanexAxisLabels, TableOfSpaces) {
     SCOPED_TRACE(c.space);
     fresh_window();
     // A menu state left from before: everything set, to see the reset.
-    for (int k = 1; k <= 7; ++k) X::Xspace_Menu(k).checked = X::Xspace_Menu(k).enabled = true;
+    for (int k = 1; k <= 7; ++k) X::Xspace_Menu()(k).checked = X::Xspace_Menu()(k).enabled = true;
     W::State().X_Axis_Title = "kept x";
     W::State().Y_Axis_Title = "kept y";
     std::optional<std::string_view> source, xtext, ytext;
@@ -354,10 +354,10 @@ TEST(VanexAxisLabels, TableOfSpaces) {
     EXPECT_EQ(W::State().Y_Axis_Title.trimmed(), c.ytitle);
     for (int k = 1; k <= 7; ++k) {
       if (k <= 5) {  // the change commands have no check mark here
-        EXPECT_EQ(X::Xspace_Menu(k).checked, c.menu.checked[k - 1]) << "command " << X::Xspace_Menu(k).command;
+        EXPECT_EQ(X::Xspace_Menu()(k).checked, c.menu.checked[k - 1]) << "command " << X::Xspace_Menu()(k).command;
       }
       if (k > 2) {
-        EXPECT_EQ(X::Xspace_Menu(k).enabled, c.menu.enabled[k - 1]) << "command " << X::Xspace_Menu(k).command;
+        EXPECT_EQ(X::Xspace_Menu()(k).enabled, c.menu.enabled[k - 1]) << "command " << X::Xspace_Menu()(k).command;
       }
     }
     EXPECT_EQ(K::WInfoError(), K::ErrNone) << "no menu is open: the kit is left alone";
@@ -372,7 +372,7 @@ TEST(VanexAxisLabels, OpenMenuTakesTheRecord) {
   xs.text = "&X space";
   for (int k = 1; k <= 7; ++k) {
     K::Menu_Item item;
-    item.command = X::Xspace_Menu(k).command;
+    item.command = X::Xspace_Menu()(k).command;
     item.text = "command " + std::to_string(item.command);
     item.checkable = true;
     xs.items.push_back(item);
@@ -384,7 +384,7 @@ TEST(VanexAxisLabels, OpenMenuTakesTheRecord) {
   for (const char* space : {"2theta", "TOF", "d-space", "q-space", "s-space", "mono", "Energy", "----"}) {
     X::Set_Axis_Labels(space);
     for (int k = 1; k <= 7; ++k) {
-      const X::Menu_Command_State& e = X::Xspace_Menu(k);
+      const X::Menu_Command_State& e = X::Xspace_Menu()(k);
       if (k <= 5) {
         EXPECT_EQ(K::WMenuGetState(e.command, K::ItemChecked), e.checked ? 1 : 0) << space << " " << e.command;
       }

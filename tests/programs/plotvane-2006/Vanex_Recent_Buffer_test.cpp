@@ -137,7 +137,7 @@ TEST(VanexBufferFiles, HeaderListFoldersAndFailures) {
     EXPECT_EQ(K::test::unanswered(), 0);
     EXPECT_EQ(W::State().Uniform_Profiles, c.uniform);
     EXPECT_EQ(W::State().RecentFiles(1).trimmed(), buffer);
-    EXPECT_EQ(FO::Buffer_File_Name.trimmed(), buffer);
+    EXPECT_EQ(FO::Buffer_File_Name().trimmed(), buffer);
     for (int k = c.before + 1; k <= P::Store().nperfiles; ++k) {
       EXPECT_EQ(P::Info(k).kind.trimmed(), "DATA");
       EXPECT_FALSE(P::Pattern(k).sigma_allocated) << "kept as x and y";

@@ -55,7 +55,7 @@ struct Scratch {
 inline void fresh_files() {
   fresh_window();
   D::Register_Data_Dialogs();
-  D::Format_Index = 1;
+  D::Format_Index() = 1;
   W::State().Uniform_Profiles = false;
   W::State().Efficiency_Correction = false;
   W::State().Show_Calculated = {};

@@ -157,14 +157,14 @@ bool has_scan_values(std::string_view instrument) {
 }  // namespace
 
 void Reset_Graph_Settings(int n) {
-  if (n >= 1 && n <= 3) Graph_Settings(n) = Graph_Settings_Record{};
+  if (n >= 1 && n <= 3) Graph_Settings()(n) = Graph_Settings_Record{};
 }
 
 void Get_Graph_Settings(int n, float* ax1, float* ay1, float* ax2, float* ay2, float* ux1, float* uy1, float* ux2,
                         float* uy2, float* emin, float* emax, float* px1, float* py1, float* px2, float* py2,
                         float* xmin, float* ymin, float* xmax, float* ymax, float* zmin, float* zmax) {
   if (n < 1 || n > 3) return;
-  const Graph_Settings_Record& r = Graph_Settings(n);
+  const Graph_Settings_Record& r = Graph_Settings()(n);
   const std::pair<float*, float> out[20] = {
       {ax1, r.area_x1},    {ay1, r.area_y1},    {ax2, r.area_x2},    {ay2, r.area_y2},    {ux1, r.units_x1},
       {uy1, r.units_y1},   {ux2, r.units_x2},   {uy2, r.units_y2},   {emin, r.extra_min}, {emax, r.extra_max},
@@ -182,7 +182,7 @@ void Set_Graph_Settings(int n, std::optional<float> ax1, std::optional<float> ay
                         std::optional<float> ymin, std::optional<float> xmax, std::optional<float> ymax,
                         std::optional<float> zmin, std::optional<float> zmax) {
   if (n < 1 || n > 3) return;
-  Graph_Settings_Record& r = Graph_Settings(n);
+  Graph_Settings_Record& r = Graph_Settings()(n);
   const std::pair<float*, std::optional<float>> in[20] = {
       {&r.area_x1, ax1},    {&r.area_y1, ay1},    {&r.area_x2, ax2},    {&r.area_y2, ay2},    {&r.units_x1, ux1},
       {&r.units_y1, uy1},   {&r.units_x2, ux2},   {&r.units_y2, uy2},   {&r.extra_min, emin}, {&r.extra_max, emax},
@@ -193,7 +193,7 @@ void Set_Graph_Settings(int n, std::optional<float> ax1, std::optional<float> ay
 }
 
 void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   VP::Plot_Preferences& pref = VP::Preferences();
   s.Shown_Limits = {x_min, x_max, y_min, y_max};
   const int cols = s.Frame_Image.allocated() ? s.Frame_Image.extent(1) : 0;
@@ -330,7 +330,7 @@ void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
 }
 
 void Extract_Scan_Curve() {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   if (s.Plot_Mode == 0) {
     // Every instrument's section: it reads only the image.
     const int cols = s.Frame_Image.allocated() ? s.Frame_Image.extent(1) : 0;
@@ -371,7 +371,7 @@ void Extract_Scan_Curve() {
 }
 
 void Draw_Scan_Curve() {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   K::IGrBackground(vanex_preferences::RGB(255, 255, 255));
   K::IGrAreaClear();
   if (s.Plot_Mode != 0 && s.Plot_Mode != 1) return;

@@ -22,7 +22,7 @@ using vanex_text_styles::position_letter;
 namespace {
 
 using Points = std::vector<double>;
-const Generic_Graph_Record& S() { return Generic_Graph_Store; }
+const Generic_Graph_Record& S() { return Generic_Graph_Store(); }
 
 // Curve c in the style of entry ((c - 1) mod 12) + 1.
 const VP::Profile_Style& curve_style(int c) { return VP::Preferences().profile_styles(VP::Profile_Style_Row(c)); }
@@ -332,7 +332,7 @@ void Plot_Generic_Pie() {
 }
 
 void Redraw_Generic_Graph() {
-  const std::string kind = Generic_Graph_Store.plot_kind.trimmed();
+  const std::string kind = Generic_Graph_Store().plot_kind.trimmed();
   if (kind == "polyl" || kind == "scatt") {
     Plot_Generic_Lines();
   } else if (kind == "histo") {

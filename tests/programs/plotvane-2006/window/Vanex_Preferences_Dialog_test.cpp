@@ -121,7 +121,7 @@ TEST_F(PreferencesDialog, ExitDropsTheColoursChosenAndACancelledChooserChangesNo
   EXPECT_EQ(swatch(VP::Field_Graph3D_Swatch), VP::Preferences().plot3d_background);
   colour_answer(0, VP::RGB(1, 2, 3));
   VP::Preference_Buttons(VP::Button_QV_Background);
-  EXPECT_EQ(VP::Preferences_Work_Copy.qv_background, VP::Preferences().quick_view_background);
+  EXPECT_EQ(VP::Preferences_Work_Copy().qv_background, VP::Preferences().quick_view_background);
   colour_answer(1, VP::RGB(10, 20, 30));
   VP::Preference_Buttons(VP::Button_QV_Foreground);
   colour_answer(1, VP::RGB(40, 50, 60));
@@ -209,7 +209,7 @@ TEST_F(PreferencesDialog, TheContourPageGranularityGreysTheLevelsItLeavesOutAndP
   int entry = 0;
   K::WDialogGetMenu(VP::Field_Granularity, entry);
   EXPECT_EQ(entry, 4);
-  EXPECT_EQ(VP::Preferences_Work_Copy.contour_granularity, 16);
+  EXPECT_EQ(VP::Preferences_Work_Copy().contour_granularity, 16);
   int levels = 0;
   K::WDialogGetInteger(VP::Field_Contour_Levels, levels);
   EXPECT_EQ(levels, 50);
@@ -225,9 +225,9 @@ TEST_F(PreferencesDialog, TheContourPageGranularityGreysTheLevelsItLeavesOutAndP
     EXPECT_EQ(swatch(VP::Field_Custom_Swatch_1 + k - 1) == grey, k > 8);
   }
   choose_granularity(1);
-  const auto before = VP::Preferences_Work_Copy.contour_custom;
+  const auto before = VP::Preferences_Work_Copy().contour_custom;
   VP::Preference_Buttons(VP::Button_Palette_A);
-  const auto& after = VP::Preferences_Work_Copy.contour_custom;
+  const auto& after = VP::Preferences_Work_Copy().contour_custom;
   EXPECT_EQ(after(1), VP::RGB(255, 255, 0));
   EXPECT_EQ(after(4), VP::RGB(255, 0, 0));
   for (int k = 5; k <= 20; ++k) EXPECT_EQ(after(k), before(k)) << k;
@@ -306,7 +306,7 @@ TEST_F(PreferencesDialog, TheProfilePageRowsMatchAndTheAllLists) {
   K::WDialogPutOption(row4.line_style, 1);
   change(row4.line_style);
   EXPECT_FALSE(T::field_widget(VP::Dialog_Preferences, row4.pitch)->isEnabled());
-  EXPECT_EQ(VP::Preferences_Work_Copy.profile_styles(4).line_style, -1);
+  EXPECT_EQ(VP::Preferences_Work_Copy().profile_styles(4).line_style, -1);
   K::WDialogPutOption(row4.line_style, 2);
   change(row4.line_style);
   EXPECT_TRUE(T::field_widget(VP::Dialog_Preferences, row4.pitch)->isEnabled());
@@ -317,8 +317,8 @@ TEST_F(PreferencesDialog, TheProfilePageRowsMatchAndTheAllLists) {
   K::WDialogPutCheckBox(row9.match, 0);
   change(row9.match);
   EXPECT_TRUE(T::field_widget(VP::Dialog_Preferences, row9.marker_button)->isEnabled());
-  EXPECT_FALSE(VP::Preferences_Work_Copy.profile_styles(9).marker_matches_line);
-  EXPECT_TRUE(VP::Preferences_Work_Copy.profile_styles(8).marker_matches_line);
+  EXPECT_FALSE(VP::Preferences_Work_Copy().profile_styles(9).marker_matches_line);
+  EXPECT_TRUE(VP::Preferences_Work_Copy().profile_styles(8).marker_matches_line);
   // "custom5" in the All marker list: every row's marker 7, the All list back on its dashes.
   K::WDialogPutOption(VP::Field_All_Marker, 8);
   change(VP::Field_All_Marker);

@@ -105,7 +105,7 @@ class SequentialDialog : public ::testing::Test {
   void SetUp() override {
     open_main_window();
     vanex_configuration::State().OS_Tag = "LINU";
-    D::Sequential_Script_Name.clear();
+    D::Sequential_Script_Name().clear();
     for (const char* f : {"nacl_seq.pcr", "nacl_seq1.dat", "nacl_seq2.dat", "nacl_seq3.dat"})
       fs::copy_file(Sequential + f, s.path(f));
   }
@@ -124,7 +124,7 @@ TEST_F(SequentialDialog, TheArgumentsKeepTheirSpacingAndNoScriptIsWrittenUnasked
   EXPECT_EQ(o.message, " ");
   EXPECT_EQ(o.command, "seq " + s.path("nacl_seq") + " nacl_seq      1     20 Y N N N N");
   EXPECT_FALSE(fs::exists(s.path("nacl_seq_VXseq.sh")));
-  EXPECT_EQ(D::Sequential_Script_Name, s.path("nacl_seq_VXseq.sh"));
+  EXPECT_EQ(D::Sequential_Script_Name(), s.path("nacl_seq_VXseq.sh"));
 
   // Every check box and a temperature file of another folder, which keeps its folder here.
   Scratch other;
@@ -180,9 +180,9 @@ TEST_F(SequentialDialog, AScriptWithoutAControlFileOrAPlaceIsRefused) {
   EXPECT_EQ(o.ierr, -1);
   EXPECT_EQ(o.message, "Cancelled");
 
-  D::Sequential_Script_Name = s.path("no_such_folder/nacl_seq_VXseq.sh");
+  D::Sequential_Script_Name() = s.path("no_such_folder/nacl_seq_VXseq.sh");
   const Outcome w = run(set);
-  EXPECT_EQ(T::last_box().text, "Unable to write the script " + D::Sequential_Script_Name);
+  EXPECT_EQ(T::last_box().text, "Unable to write the script " + D::Sequential_Script_Name());
   EXPECT_EQ(w.ierr, 0);
   EXPECT_EQ(w.command, "seq  nacl_seq      1      2 N N N N N");
 }

@@ -96,7 +96,7 @@ TEST(VanexStartScreen, ResetEmptiesTheWindowAndUnloadsItsDialogs) {
     K::WDialogLoad(dialog);
     K::WDialogShow(-1, -1, 0, K::DialogModeless);
   }
-  vanex_hkl_gen::Tool.active = true;
+  vanex_hkl_gen::Tool().active = true;
   W::State().Clipboard_Loaded = true;
   W::State().QuickView_Open = W::State().Target_At_Centre = W::State().Detector_Data_Loaded = true;
   W::State().Peak_Insert_Mode = W::State().Background_Delete_Mode = true;
@@ -120,7 +120,7 @@ TEST(VanexStartScreen, ResetEmptiesTheWindowAndUnloadsItsDialogs) {
   WC::Reset_Main_Window();
   EXPECT_EQ(K::test::dialog_widget(vanex_hkl_gen::Dialog_Tool), nullptr);
   EXPECT_EQ(K::test::dialog_widget(R::Dialog_Clipboard), nullptr);
-  EXPECT_FALSE(vanex_hkl_gen::Tool.active || W::State().Clipboard_Loaded || W::State().QuickView_Open || W::State().Target_At_Centre ||
+  EXPECT_FALSE(vanex_hkl_gen::Tool().active || W::State().Clipboard_Loaded || W::State().QuickView_Open || W::State().Target_At_Centre ||
                W::State().Detector_Data_Loaded || W::State().Peak_Insert_Mode || W::State().Background_Delete_Mode);
   EXPECT_EQ(checked(R::Cmd_Target_At_Centre), 0);
   EXPECT_EQ(W::State().Shift_Last_X, 0.0f);

@@ -151,7 +151,7 @@ class Commands : public ::testing::Test {
     W::State().QuickView_Open = W::State().Target_At_Centre = W::State().Spectral_Lines_On = false;
     for (int k = 1; k <= 4; ++k) W::State().Spectral_Line_Shown(k) = 0;
     W::State().Numor_Directory_Set = false;
-    vanex_hkl_gen::Tool.active = false;
+    vanex_hkl_gen::Tool().active = false;
     if (profiles > 0) WC::Plot_ReMake();
     vanex_plot_pending::Clear_Calls();
   }
@@ -571,10 +571,10 @@ TEST_F(Commands, GenericGraphsRowsRunTheViewerAndComeBack) {
     int open_window = 0, curves = -1;
     std::function<void(int)> leave = [&](int tries) {
       QTimer::singleShot(1, [&, tries] {
-        if (GG::Generic_Window <= 0 && tries > 0) return leave(tries - 1);
-        open_window = GG::Generic_Window;
-        curves = GG::Generic_Graph_Store.n_curves;
-        K::test::trigger_menu(GG::Cmd_Exit, GG::Generic_Window);
+        if (GG::Generic_Window() <= 0 && tries > 0) return leave(tries - 1);
+        open_window = GG::Generic_Window();
+        curves = GG::Generic_Graph_Store().n_curves;
+        K::test::trigger_menu(GG::Cmd_Exit, GG::Generic_Window());
       });
     };
     leave(5000);
@@ -583,7 +583,7 @@ TEST_F(Commands, GenericGraphsRowsRunTheViewerAndComeBack) {
     pump();
     EXPECT_GT(open_window, 0);
     EXPECT_EQ(curves, c.curves);
-    EXPECT_EQ(GG::Generic_Window, 0);
+    EXPECT_EQ(GG::Generic_Window(), 0);
     if (!c.file.empty()) EXPECT_EQ(K::test::last_file_dialog().title, "Generic Data Files");
     EXPECT_EQ(K::WInfoWindowCurrent(), 0);
     EXPECT_EQ(Calls("Generic_Graphs_Main"), 1);
@@ -596,20 +596,20 @@ TEST_F(Commands, GenericGraphsRowsRunTheViewerAndComeBack) {
 // window is back in "multi" with its profiles.
 TEST_F(Commands, Plotvane2DRunsTheDetectorViewerUntilItIsClosed) {
   namespace D = vanex_mode2d;
-  D::State = D::Mode2D_State{};
+  D::State() = D::Mode2D_State{};
   W::State().Detector_Data_Loaded = false;
   EXPECT_EQ(enabled(40169), 1);
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [] {
-    if (D::State.Viewer_Window > 0 && K::test::window_widget(D::State.Viewer_Window))
-      K::test::close_window(D::State.Viewer_Window);
+    if (D::State().Viewer_Window > 0 && K::test::window_widget(D::State().Viewer_Window))
+      K::test::close_window(D::State().Viewer_Window);
   });
   closer.start(5);
   inject(40169);
   closer.stop();
   EXPECT_EQ(Calls("Mode2D_Main"), 1);
   EXPECT_TRUE(W::State().Detector_Data_Loaded);
-  EXPECT_EQ(D::State.Viewer_Window, -1);
+  EXPECT_EQ(D::State().Viewer_Window, -1);
   EXPECT_EQ(K::test::last_box().text, " Leaving 2D mode");
   EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
   EXPECT_EQ(Calls("Plot_ReMake"), 1);

@@ -134,7 +134,7 @@ TEST_F(GenericDrawing, CurveThirteenTakesTheFirstStyleAndAKeyNamesEveryCurve) {
     t += "{/ c" + std::to_string(c) + "\nN_POINTS 2\n" + (c == 5 ? "legend\n" : "") + "1 " + std::to_string(c) +
          "\n2 " + std::to_string(c + 1) + "\n/}\n";
   ASSERT_NO_FATAL_FAILURE(load(t));
-  EXPECT_EQ(G::Generic_Graph_Store.plot_kind.trimmed(), "scatt");
+  EXPECT_EQ(G::Generic_Graph_Store().plot_kind.trimmed(), "scatt");
   G::Plot_Generic_Lines();
   // A scatter graph whose curves carry no "scatter" option draws lines; curves 1 and 13 in style 1.
   const Prims first = of("polyline", Style1);

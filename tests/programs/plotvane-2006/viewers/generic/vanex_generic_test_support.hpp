@@ -51,13 +51,13 @@ inline void answer_boxes(int n = 4) {
 inline void fresh() {
   K::WInitialise();
   K::test::reset();
-  G::Generic_Window = 0;
-  G::Dialog_Idle = nullptr;
+  G::Generic_Window() = 0;
+  G::Dialog_Idle() = nullptr;
   G::Release_Sequential_Selection();
   G::Empty_Generic_Store();
-  G::Generic_Graph_Store.x_values.deallocate();
-  G::Generic_Graph_Store.y_values.deallocate();
-  G::Generic_Graph_Store.z_values.deallocate();
+  G::Generic_Graph_Store().x_values.deallocate();
+  G::Generic_Graph_Store().y_values.deallocate();
+  G::Generic_Graph_Store().z_values.deallocate();
   vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
   answer_boxes();
   K::WInfoError();
