@@ -86,7 +86,8 @@ Shape shape(float eta, float h, float s_l, float d_l, float x, float pos, bool d
     Vardex_Axial_Divergence::Axial_Divergence_Profile_Deriv(eta, h, s_l, d_l, x, pos, s.dpos, s.dh, s.deta, s.dsl,
                                                             s.ddl, s.p, State().Asymmetry_On, State().DL_Zero);
   else
-    s.p = Vardex_Axial_Divergence::Axial_Divergence_Profile_Value(eta, h, s_l, d_l, x, pos, State().Asymmetry_On, State().DL_Zero);
+    s.p = Vardex_Axial_Divergence::Axial_Divergence_Profile_Value(eta, h, s_l, d_l, x, pos, State().Asymmetry_On,
+                                                                  State().DL_Zero);
   return s;
 }
 
@@ -202,8 +203,8 @@ void Fit_Model_Request(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Ve
     const float chi2 = static_cast<float>(ss / static_cast<double>(std::max(m - n, 1)));
     if (chi2 <= best_chi2) {
       ++F::State().Conditions.n_function_calls;
-      const std::string text =
-          vx::rt::sformat("(A,I6,A,F16.6)", " => Iteration number: ", F::State().Conditions.n_function_calls, "  Chi2=", chi2);
+      const std::string text = vx::rt::sformat(
+          "(A,I6,A,F16.6)", " => Iteration number: ", F::State().Conditions.n_function_calls, "  Chi2=", chi2);
       ORVL_GUI_Messages::Write_Info_Window(vx::rt::trim(text));
       best_chi2 = chi2;
     }

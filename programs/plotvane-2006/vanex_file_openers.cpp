@@ -6,6 +6,7 @@
 #include "core/vanex_preferences.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
+#include "core/vanex_text_lines.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
@@ -30,12 +31,6 @@ namespace {
 constexpr char CR = '\r';
 
 bool starts_with(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
-
-bool next_line(std::istream& in, std::string& s) {
-  if (!std::getline(in, s)) return false;
-  if (!s.empty() && s.back() == '\r') s.pop_back();
-  return true;
-}
 }  // namespace
 
 void Open_Recent_File(std::string_view name) {
@@ -91,12 +86,12 @@ void Load_Buffer_File(std::string_view name) {
 
   // The header: comments and titles, up to the first other line; that line starts the list.
   std::string s;
-  bool have = next_line(in, s);
+  bool have = vanex_text_lines::Next_Line(in, s);
   while (have) {
     const std::string h = vx::rt::adjustl(s);
     if (vx::rt::len_trim(h) == 0) break;
     if (h[0] == '!' || h[0] == '#') {
-      have = next_line(in, s);
+      have = vanex_text_lines::Next_Line(in, s);
       continue;
     }
     if (starts_with(h, "COMMENT")) {
@@ -106,11 +101,11 @@ void Load_Buffer_File(std::string_view name) {
     } else {
       break;
     }
-    have = next_line(in, s);
+    have = vanex_text_lines::Next_Line(in, s);
   }
 
   // The list, to the first blank line. Each line is read whole, so a long path reads back as it was written.
-  for (; have && vx::rt::len_trim(s) > 0; have = next_line(in, s)) {
+  for (; have && vx::rt::len_trim(s) > 0; have = vanex_text_lines::Next_Line(in, s)) {
     if (P::Store().nperfiles >= P::Max_Profiles) {
       Show_Error_Message(P::Max_Profiles_Message);
       return;

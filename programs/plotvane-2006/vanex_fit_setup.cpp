@@ -8,24 +8,18 @@
 
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_shared_state.hpp"
+#include "core/vanex_text_lines.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 
 namespace vanex_fit_setup {
 
-
 namespace {
 
 using ORVL_GUI_Messages::Show_Error_Message;
 namespace W = vanex_shared_state;
 
-// Reads one physical line; a carriage return left by a Windows line end is not part of it.
-bool get_line(std::istream& in, std::string& s) {
-  if (!std::getline(in, s)) return false;
-  if (!s.empty() && s.back() == '\r') s.pop_back();
-  return true;
-}
 
 // The background under x, linear between the background points and flat beyond the end points.
 float background_at(float x) {
@@ -84,7 +78,7 @@ void Reset_Fit_Job() {
 void Read_Pik_Data_Line(std::istream& in, vx::rt::Text<150>& line, bool& found) {
   found = false;
   std::string s;
-  while (get_line(in, s)) {
+  while (vanex_text_lines::Next_Line(in, s)) {
     line = s;
     const std::string left = vx::rt::adjustl(line.view());
     if (left.empty() || left[0] != '!') {
@@ -117,7 +111,7 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
 
   // The line after the title is taken as it stands: it tells the two kinds apart.
   std::string header;
-  const bool have_header = get_line(in, header);
+  const bool have_header = vanex_text_lines::Next_Line(in, header);
   const bool cw = header.find("Ang_init") != std::string::npos;
 
   const std::string numbers_message = " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ";
@@ -125,8 +119,9 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
   Read_Pik_Data_Line(in, line, found);
   int n_cycles = 0, weight = 0, corr = 0, constr = 0;
   float percent = 0.0f;
-  if (!found || !vx::rt::read_list_from(line.view(), State().Job.x_ini, State().Job.x_fin, State().Job.n_ba, State().Job.n_peak, n_cycles, State().Job.Inst,
-                                        State().Job.Jobt, State().Job.Cont, weight, corr, constr, percent)
+  if (!found || !vx::rt::read_list_from(line.view(), State().Job.x_ini, State().Job.x_fin, State().Job.n_ba,
+                                        State().Job.n_peak, n_cycles, State().Job.Inst, State().Job.Jobt,
+                                        State().Job.Cont, weight, corr, constr, percent)
                      .ok())
     return fail(numbers_message);
   // Negative counts would empty the lists below zero.
@@ -149,13 +144,15 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
     return found && vx::rt::read_list_from(line.view(), items...).ok();
   };
   if (cw) {
-    if (!data(State().Job.ratio, State().Job.ratio_flag)) return fail(" => Error at reading Ka2/Ka1 ratio: " + line.trimmed());
+    if (!data(State().Job.ratio, State().Job.ratio_flag))
+      return fail(" => Error at reading Ka2/Ka1 ratio: " + line.trimmed());
     for (int i = 1; i <= 2; ++i)
       if (!data(State().Job.asym(i), State().Job.asym_flag(i)))
         return fail(" => Error at reading asymmetry parameter: " + line.trimmed());
   }
   for (int i = 1; i <= 6; ++i)
-    if (!data(State().Job.glb(i), State().Job.glb_flag(i))) return fail(" => Error at reading global parameter: " + line.trimmed());
+    if (!data(State().Job.glb(i), State().Job.glb_flag(i)))
+      return fail(" => Error at reading global parameter: " + line.trimmed());
 
   auto& bkg = W::State().Background_Points;
   for (int j = 1; j <= State().Job.n_ba; ++j)
@@ -209,8 +206,9 @@ std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::stri
   const int nb = State().Job.n_ba;
   out << vx::rt::trim(title) << e;
   out << "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent " << e;
-  out << sformat("(2F15.4,10I6)", State().Job.x_ini, State().Job.x_fin, nb, active_peaks(), State().Conditions.max_cycles, 0, 0, 0,
-                 State().Conditions.weight_scheme, State().Conditions.corr_threshold, State().Conditions.box_constraint ? 1 : 0,
+  out << sformat("(2F15.4,10I6)", State().Job.x_ini, State().Job.x_fin, nb, active_peaks(),
+                 State().Conditions.max_cycles, 0, 0, 0, State().Conditions.weight_scheme,
+                 State().Conditions.corr_threshold, State().Conditions.box_constraint ? 1 : 0,
                  rounded_percent(State().Conditions.max_change_percent))
       << e;
   out << sformat("(F14.6,A)", State().Job.d2tof, "  <=  d to T.O.F. coefficient") << e;
@@ -261,8 +259,9 @@ std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::strin
   const std::string e = line_end();
   out << vx::rt::trim(title) << e;
   out << "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent" << e;
-  out << sformat("(2F10.4,10I6)", State().Job.x_ini, State().Job.x_fin, nb, active_peaks(), State().Conditions.max_cycles, 0, 0, 0,
-                 State().Conditions.weight_scheme, State().Conditions.corr_threshold, State().Conditions.box_constraint ? 1 : 0,
+  out << sformat("(2F10.4,10I6)", State().Job.x_ini, State().Job.x_fin, nb, active_peaks(),
+                 State().Conditions.max_cycles, 0, 0, 0, State().Conditions.weight_scheme,
+                 State().Conditions.corr_threshold, State().Conditions.box_constraint ? 1 : 0,
                  rounded_percent(State().Conditions.max_change_percent))
       << e;
   out << sformat("(2F12.6,A)", State().Job.Lambda1, State().Job.Lambda2, "  <=  Lambda1 & Lambda2") << e;

@@ -54,7 +54,6 @@ struct Peak_Fit_Setup {
   bool fit_done = false;  // a fit has reported its final values since the start; never cleared
 };
 
-
 // The reset of the fitting tool: 30 cycles, the range, d2tof, the globals and the asymmetry with their flags and
 // the peak count zero, every peak record blank with use 1 and flags 1, 1, 1, 0, 0, 0.
 void Reset_Fit_Job();

@@ -103,7 +103,8 @@ void Start_Profile_Fitting() {
   const bool two_theta = var == "2theta", tof = var == "tof";
   for (int k = 1; k <= n; ++k) {
     vanex_fit_setup::Fit_Peak& pk = vanex_fit_setup::State().Job.peaks(k);
-    const float p = W::State().Peak_List.pos(k), t = W::State().Peak_List.intensity(k), b = W::State().Peak_List.background(k);
+    const float p = W::State().Peak_List.pos(k), t = W::State().Peak_List.intensity(k),
+                b = W::State().Peak_List.background(k);
     pk.pos = p;
     pk.intensity = t;
     pk.top_marked = true;

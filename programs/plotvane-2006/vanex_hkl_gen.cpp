@@ -7,7 +7,6 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
-#include "vanex_loop_message.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
@@ -15,6 +14,7 @@
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "vanex_dialogs.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_window_calls.hpp"
 
 namespace vanex_hkl_gen {

@@ -196,7 +196,8 @@ Added Add_Run(const std::string& path, std::string_view instrument, const std::s
 
 void Final_Steps() {
   if (P::Store().nperfiles < 1) return;
-  ORVL_Diffraction_Patterns::Purge_Pattern(P::Pattern(P::Store().nperfiles), P::Store().nperfiles <= 20 ? "RIETV" : "DATA");
+  ORVL_Diffraction_Patterns::Purge_Pattern(P::Pattern(P::Store().nperfiles),
+                                           P::Store().nperfiles <= 20 ? "RIETV" : "DATA");
   W::State().Uniform_Profiles = true;
 }
 

@@ -5,7 +5,6 @@
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_preferences.hpp"
 #include "core/vanex_shared_state.hpp"
-#include "vanex_loop_message.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
@@ -13,6 +12,7 @@
 #include "vanex_data_files.hpp"
 #include "vanex_hkl_gen.hpp"
 #include "vanex_io_files.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_recent_files.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
@@ -99,8 +99,7 @@ bool Start_Up() {
     (void)integer_argument(3, State().Window_Height);
   }
 
-  const std::string title =
-      C::State().Program_Name.trimmed() + ' ' + C::State().Program_Version.trimmed() + "-2012";
+  const std::string title = C::State().Program_Name.trimmed() + ' ' + C::State().Program_Version.trimmed() + "-2012";
   K::WindowOpen(title, State().Window_Width, State().Window_Height, vanex_win_root::Main_Menu);
   K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
   vanex_win_root::Set_Resource_States();
@@ -137,8 +136,10 @@ void Dispatch_Message(int itype, const K::Win_Message& msg) {
   vanex_loop_message::State().Message = msg;
   const int win = msg.win;
   if (win == 0) WC::Ihand_WinRoot();
-  else if (win == W::State().Quick_View_Window) WC::ihand_winqvprf();
-  else if (win == W::State().Editor_Child) WC::Close_Child_On_Request();
+  else if (win == W::State().Quick_View_Window)
+    WC::ihand_winqvprf();
+  else if (win == W::State().Editor_Child)
+    WC::Close_Child_On_Request();
   else if (win == Clipboard_Dialog) WC::Clipboard_Dialog_Handler();
   else if (win == HKL_Tool_Dialog) vanex_hkl_gen::HKL_Gen_Tool();
   // Every other window has no handler.

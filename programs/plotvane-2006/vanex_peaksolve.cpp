@@ -93,7 +93,8 @@ void write_head_rest(const Listing& l, int na, int nb, int nf) {
   l.line(" => Background parameters");
   l.line("      Scatt. Variable     Background  Flag");
   for (int j = 1; j <= nb; ++j)
-    l.line(sformat("(2F18.4,I4)", W::State().Background_Points.x(j), v.value(9 + j), static_cast<int>(v.refine_code(9 + j))));
+    l.line(sformat("(2F18.4,I4)", W::State().Background_Points.x(j), v.value(9 + j),
+                   static_cast<int>(v.refine_code(9 + j))));
   l.line("");
   l.line("      Position      Intensity      D-Gamma         D-Eta          Flags");
   l.line("");
@@ -130,7 +131,9 @@ void evaluate_final() {
 
 }  // namespace
 
-float Tch_Eta_Residual(float q) { return State().Tch_Target_Eta - (1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q); }
+float Tch_Eta_Residual(float q) {
+  return State().Tch_Target_Eta - (1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q);
+}
 
 float Tch_Fwhm_Residual(float g) {
   const float l = State().Tch_Lorentz_Width;
@@ -337,7 +340,8 @@ void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffra
   }
 
   // 16
-  vanex_window_calls::plot_graph2d(P::Store().nperfiles, job.x_ini, job.x_fin, W::State().Plot_Ymin, W::State().Plot_Ymax);
+  vanex_window_calls::plot_graph2d(P::Store().nperfiles, job.x_ini, job.x_fin, W::State().Plot_Ymin,
+                                   W::State().Plot_Ymax);
 
   // 17
   for (int i = 1; i <= 6; ++i) job.glb(i) = v.value(3 + i);

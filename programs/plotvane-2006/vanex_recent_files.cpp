@@ -5,6 +5,7 @@
 
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_shared_state.hpp"
+#include "core/vanex_text_lines.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 
 namespace vanex_recent_files {
@@ -12,13 +13,6 @@ namespace vanex_recent_files {
 namespace W = vanex_shared_state;
 using ORVL_GUI_Messages::Show_Error_Message;
 
-namespace {
-bool next_line(std::istream& in, std::string& s) {
-  if (!std::getline(in, s)) return false;
-  if (!s.empty() && s.back() == '\r') s.pop_back();
-  return true;
-}
-}  // namespace
 
 void Add_Recent_File(std::string_view path) {
   const vx::rt::Text<200> entry{path};
@@ -57,7 +51,7 @@ void Load_Recent_Files() {
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) return;
   std::string s;
-  for (int i = 1; i <= 5 && next_line(in, s); ++i) W::State().RecentFiles(i) = s;
+  for (int i = 1; i <= 5 && vanex_text_lines::Next_Line(in, s); ++i) W::State().RecentFiles(i) = s;
 }
 
 }  // namespace vanex_recent_files

@@ -106,11 +106,9 @@ void Tof_Profile_Derivatives(int i, float t, float& y, ORVL_Least_Squares::LSQ_S
 
 void Tof_Fit_Model(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec, vx::rt::Mat<float>& fjac,
                    int& iflag) {
-  vanex_cw_model::Fit_Model_Request(
-      m, n, xfree, fvec, fjac, iflag, Work, State().Best_Chi2,
-      [](int i, float t, float& y, ORVL_Least_Squares::LSQ_State_Vector& vs, bool derivatives) {
-        Tof_Profile_Derivatives(i, t, y, vs, derivatives);
-      });
+  vanex_cw_model::Fit_Model_Request(m, n, xfree, fvec, fjac, iflag, Work, State().Best_Chi2,
+                                    [](int i, float t, float& y, ORVL_Least_Squares::LSQ_State_Vector& vs,
+                                       bool derivatives) { Tof_Profile_Derivatives(i, t, y, vs, derivatives); });
 }
 
 TOF_Model_State& State() {

@@ -68,7 +68,8 @@ void write_head(const Listing& l, const ORVL_Diffraction_Patterns::Diffraction_P
   l.line(" => Background parameters");
   l.line("      Scatt. Variable     Background  Flag");
   for (int j = 1; j <= nb; ++j)
-    l.line(sformat("(2F18.4,I4)", W::State().Background_Points.x(j), v.value(6 + j), static_cast<int>(v.refine_code(6 + j))));
+    l.line(sformat("(2F18.4,I4)", W::State().Background_Points.x(j), v.value(6 + j),
+                   static_cast<int>(v.refine_code(6 + j))));
   l.line("");
   l.line("    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags");
   l.line("");
@@ -193,7 +194,8 @@ void Run_Tofsolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffrac
 
   // 14
   vanex_fit_run::Mark_Fitted_Plot(m, na, 6 + nb + 1, 6);
-  vanex_window_calls::plot_graph2d(P::Store().nperfiles, job.x_ini, job.x_fin, W::State().Plot_Ymin, W::State().Plot_Ymax);
+  vanex_window_calls::plot_graph2d(P::Store().nperfiles, job.x_ini, job.x_fin, W::State().Plot_Ymin,
+                                   W::State().Plot_Ymax);
 
   // 15
   for (int i = 1; i <= 6; ++i) job.glb(i) = v.value(i);

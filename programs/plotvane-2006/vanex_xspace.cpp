@@ -693,8 +693,10 @@ void Set_Axis_Labels(std::string_view space, std::optional<std::string_view> sou
   }
   if (row) {
     W::State().X_Axis_Title = xtext ? *xtext : row->xtitle;
-    if (row->space == "Distance") W::State().Y_Axis_Title = source ? "G(R) x 1000" : "G(R)";
-    else W::State().Y_Axis_Title = (row->ytext_used && ytext) ? *ytext : row->ytitle;
+    if (row->space == "Distance")
+      W::State().Y_Axis_Title = source ? "G(R) x 1000" : "G(R)";
+    else
+      W::State().Y_Axis_Title = (row->ytext_used && ytext) ? *ytext : row->ytitle;
     const bool reciprocal_menu = row->space == "2theta" || row->space == "TOF" || row->space == "d-space" ||
                                  row->space == "q-space" || row->space == "s-space";
     if (reciprocal_menu) {
@@ -796,7 +798,8 @@ void Convert_Xspace(std::string_view target_text, bool& err, vx::rt::TextRef msg
   // values wait in buffers kept from conversion to conversion (one per profile converted, never more than the
   // store's 2000), so that a conversion takes no fresh memory.
   static std::vector<Prepared>& xs = *new std::vector<Prepared>;
-  if (xs.size() < static_cast<size_t>(std::max(P::Store().nperfiles, 0))) xs.resize(static_cast<size_t>(P::Store().nperfiles));
+  if (xs.size() < static_cast<size_t>(std::max(P::Store().nperfiles, 0)))
+    xs.resize(static_cast<size_t>(P::Store().nperfiles));
   for (int i = 1; i <= P::Store().nperfiles; ++i) {
     if (!prepare_chain(chain, P::Pattern(i), P::Info(i), xs[static_cast<size_t>(i - 1)], err, msg)) return;
   }
@@ -984,10 +987,10 @@ void Register_Xspace_Dialogs() {
 
 vx::rt::FVec<Menu_Command_State, 7>& Xspace_Menu() {
   static vx::rt::FVec<Menu_Command_State, 7> value{
-    Menu_Command_State{Cmd_2theta, false, true},         Menu_Command_State{Cmd_TOF, false, true},
-    Menu_Command_State{Cmd_D_Space, false, false},       Menu_Command_State{Cmd_Q_Space, false, false},
-    Menu_Command_State{Cmd_S_Space, false, false},       Menu_Command_State{Cmd_Change_Wavelength, false, false},
-    Menu_Command_State{Cmd_Change_Dtt, false, false}};
+      Menu_Command_State{Cmd_2theta, false, true},     Menu_Command_State{Cmd_TOF, false, true},
+      Menu_Command_State{Cmd_D_Space, false, false},   Menu_Command_State{Cmd_Q_Space, false, false},
+      Menu_Command_State{Cmd_S_Space, false, false},   Menu_Command_State{Cmd_Change_Wavelength, false, false},
+      Menu_Command_State{Cmd_Change_Dtt, false, false}};
   return value;
 }
 

@@ -79,12 +79,18 @@ void Read_IRF_File(std::string_view name, int& err, std::string& message) {
     if (key == "JOBT") {
       if (word4(line, 5, w)) {
         const std::string w3 = w.substr(0, 3);
-        if (w3 == "XR ") IRF().job = 1;
-        else if (w3 == "XRC") IRF().job = 2;
-        else if (w == "NEUT") IRF().job = 3;
-        else if (w == "NEUC") IRF().job = 4;
-        else if (w == "TOF ") IRF().job = 5;
-        else if (w == "TOFC") IRF().job = 6;
+        if (w3 == "XR ")
+          IRF().job = 1;
+        else if (w3 == "XRC")
+          IRF().job = 2;
+        else if (w == "NEUT")
+          IRF().job = 3;
+        else if (w == "NEUC")
+          IRF().job = 4;
+        else if (w == "TOF ")
+          IRF().job = 5;
+        else if (w == "TOFC")
+          IRF().job = 6;
       }
       if (IRF().job != 0) IRF().jobt_flag = 1;
     } else if (key == "PROF") {
@@ -96,12 +102,18 @@ void Read_IRF_File(std::string_view name, int& err, std::string& message) {
     } else if (key == "GEOM") {
       if (word4(line, 5, w)) {
         IRF().geom_flag = 1;
-        if (w == "BRAG") IRF().geometry = 1;
-        else if (w == "DEBY") IRF().geometry = 2;
-        else if (w == "SYNC") IRF().geometry = 3;
-        else if (w.substr(0, 3) == "PSD") IRF().geometry = 4;
-        else if (w == "TRMB") IRF().geometry = 5;
-        else if (w == "TRMF") IRF().geometry = 6;
+        if (w == "BRAG")
+          IRF().geometry = 1;
+        else if (w == "DEBY")
+          IRF().geometry = 2;
+        else if (w == "SYNC")
+          IRF().geometry = 3;
+        else if (w.substr(0, 3) == "PSD")
+          IRF().geometry = 4;
+        else if (w == "TRMB")
+          IRF().geometry = 5;
+        else if (w == "TRMF")
+          IRF().geometry = 6;
         const int col = IRF().geometry == 4 ? 10 : 11;
         if (IRF().geometry >= 3 && IRF().geometry <= 5) (void)values(line, col, IRF().geometry_value);
       }
@@ -112,7 +124,8 @@ void Read_IRF_File(std::string_view name, int& err, std::string& message) {
     } else if (key == "ASYM") {
       if (values(line, 5, IRF().asym(1), IRF().asym(2))) IRF().asym_flag = 1;
     } else if (key == "D2TOF") {
-      const bool ok = IRF().ireso == 6 ? values(line, 6, IRF().d2tof(1), IRF().d2tof(2)) : values(line, 6, IRF().d2tof(1));
+      const bool ok =
+          IRF().ireso == 6 ? values(line, 6, IRF().d2tof(1), IRF().d2tof(2)) : values(line, 6, IRF().d2tof(1));
       if (ok) IRF().d2tof_flag = 1;
     } else if (key == "TWOTH") {
       if (values(line, 6, IRF().twoth)) IRF().twoth_flag = 1;

@@ -203,8 +203,10 @@ struct Engine_Reader {
       } else if (len == 52) {
         layout = -3;
       } else {
-        msg = std::string("Error! Prf is not => Prf=+3 or Prf=-3!").append(1, '\r').append("Line read: ").append(
-            vx::rt::trim(heading));
+        msg = std::string("Error! Prf is not => Prf=+3 or Prf=-3!")
+                  .append(1, '\r')
+                  .append("Line read: ")
+                  .append(vx::rt::trim(heading));
         return false;
       }
     }
@@ -279,8 +281,8 @@ struct Engine_Reader {
     float ymax_all = -std::numeric_limits<float>::max();
     for (int i = 1; i <= npts; ++i) ymax_all = std::max({ymax_all, pat.y(i), pat.ycalc(i)});
     const double sixteenth = std::trunc(static_cast<double>(ymax_all) / 16.0);
-    const long long s16 = static_cast<long long>(std::clamp(sixteenth, static_cast<double>(INT_MIN),
-                                                            static_cast<double>(INT_MAX)));
+    const long long s16 =
+        static_cast<long long>(std::clamp(sixteenth, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
     for (int i = 1; i <= nrefl; ++i) {
       const std::size_t u = static_cast<std::size_t>(i);
       const int p = Phase_Of_Tick(tick[u], s16, info.n_phases);

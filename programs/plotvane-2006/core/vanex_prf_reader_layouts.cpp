@@ -1,4 +1,6 @@
 // The profile-file reader's classic, single-crystal, pair-distribution and peak-fitting layouts.
+#include "core/vanex_prf_reader_layouts.hpp"
+
 #include <algorithm>
 #include <climits>
 #include <limits>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "core/vanex_prf_codes.hpp"
-#include "core/vanex_prf_reader_layouts.hpp"
 #include "rt/io.hpp"
 
 namespace vanex_prf_reader::detail {
@@ -256,9 +257,8 @@ bool Read_Classic_Layout(Line_Source& src, Diffraction_Pattern& pat, Profile_Inf
           return false;
         }
       }
-    if (!Read_Block(src, nrefl, 24, 3, 0, [&](std::string_view l, int col, int i) {
-          return Fixed_Int(l, col, 3, info.refl_vk_index(i));
-        })) {
+    if (!Read_Block(src, nrefl, 24, 3, 0,
+                    [&](std::string_view l, int col, int i) { return Fixed_Int(l, col, 3, info.refl_vk_index(i)); })) {
       msg = "ERROR: reading indices of propagation vectors";
       return false;
     }
@@ -296,8 +296,7 @@ bool Read_Single_Crystal_Layout(Line_Source& src, Diffraction_Pattern& pat, Prof
     int h = 0, k = 0, l = 0;
     const bool ok = Free_Tokens(src, 8, tok) && Token_Real(tok[0], pat.x(i)) && Token_Real(tok[1], pat.y(i)) &&
                     Token_Real(tok[2], pat.ycalc(i)) && Token_Real(tok[3], pat.sigma(i)) &&
-                    Token_Real(tok[4], skipped) && Token_Int(tok[5], h) && Token_Int(tok[6], k) &&
-                    Token_Int(tok[7], l);
+                    Token_Real(tok[4], skipped) && Token_Int(tok[5], h) && Token_Int(tok[6], k) && Token_Int(tok[7], l);
     if (!ok) {
       msg = vx::rt::sformat("(a,i6,a)", "ERROR: Reading line #", i, " in single-crystal file");
       return false;
@@ -537,8 +536,8 @@ bool Read_Pksv_Layout(Line_Source& src, Diffraction_Pattern& pat, Profile_Info& 
       ok = Token_Real(tok[5], info.refl_pos(i)) && Token_Real(tok[6], unused) && Token_Real(tok[7], intensity) &&
            Token_Real(tok[8], fwhm) && Token_Real(tok[9], eta);
       if (ok)
-        info.refl_label(i) = vx::rt::sformat("(a,f12.4,a,f12.4,a,f12.4)", " Intensity: ", intensity, "  Fwhm: ", fwhm,
-                                             "  Eta:", eta);
+        info.refl_label(i) =
+            vx::rt::sformat("(a,f12.4,a,f12.4,a,f12.4)", " Intensity: ", intensity, "  Fwhm: ", fwhm, "  Eta:", eta);
     }
     if (!ok) {
       msg = vx::rt::sformat("(a,i6,a)", "ERROR: Reading numeric line #", i, " in PKSV file");

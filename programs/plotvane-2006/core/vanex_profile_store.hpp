@@ -18,18 +18,18 @@ inline constexpr std::string_view Max_Profiles_Message = "The maximum number of 
 // Where a profile came from and what a profile file brought with it: phases, propagation vectors, reflections and
 // excluded regions. The arrays of variable length belong to the record: absent, or as long as their counts say.
 struct Profile_Info {
-  vx::rt::Text<250> file_name;    // without its folder; "<copy>", "<smoothing>", ... for computed profiles
-  vx::rt::Text<250> folder;       // everything before the last path separator, blank when there was none
-  vx::rt::Text<10> kind;          // "DATA", "RIETV", "RAW", "PRF", "MONO", "COPY", "SMOO", "SUMM", "AVER", "DIFF"
-  vx::rt::Text<30> format_word;   // the format a data file was read in, or the instrument of a run
+  vx::rt::Text<250> file_name;   // without its folder; "<copy>", "<smoothing>", ... for computed profiles
+  vx::rt::Text<250> folder;      // everything before the last path separator, blank when there was none
+  vx::rt::Text<10> kind;         // "DATA", "RIETV", "RAW", "PRF", "MONO", "COPY", "SMOO", "SUMM", "AVER", "DIFF"
+  vx::rt::Text<30> format_word;  // the format a data file was read in, or the instrument of a run
   int n_phases = 0;
   int n_refl = 0;
-  vx::rt::Vec<int> phase_nvk;            // propagation vectors of each phase
-  vx::rt::Arr3<float> prop_vectors;      // 3 x largest phase_nvk x n_phases
-  vx::rt::Vec<int> refl_code;            // packed indices and wavelength, as the profile-file reader stores them
-  vx::rt::Vec<int> refl_vk_index;        // 0 for a reflection without propagation vector
+  vx::rt::Vec<int> phase_nvk;        // propagation vectors of each phase
+  vx::rt::Arr3<float> prop_vectors;  // 3 x largest phase_nvk x n_phases
+  vx::rt::Vec<int> refl_code;        // packed indices and wavelength, as the profile-file reader stores them
+  vx::rt::Vec<int> refl_vk_index;    // 0 for a reflection without propagation vector
   vx::rt::Vec<int> refl_phase;
-  vx::rt::Vec<float> refl_pos;           // in the profile's x units; follows every conversion of the points
+  vx::rt::Vec<float> refl_pos;  // in the profile's x units; follows every conversion of the points
   vx::rt::Vec<vx::rt::Text<80>> refl_label;
   int n_excl = 0;
   vx::rt::FVec<float, Max_Excluded_Regions> excl_min{};

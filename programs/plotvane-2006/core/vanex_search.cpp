@@ -37,8 +37,10 @@ int first_above(const Vec<float>& x, int lo, int hi, float v, bool ascending) {
     int a = lo, b = hi + 1;
     while (a < b) {
       const int mid = a + (b - a) / 2;
-      if (x(mid) > v) b = mid;
-      else a = mid + 1;
+      if (x(mid) > v)
+        b = mid;
+      else
+        a = mid + 1;
     }
     return a;
   }
@@ -110,8 +112,8 @@ void lobes(const Vec<float>& B, int M, int i, float& e, float& f) {
   for (int k = i + 2; k <= M - 1 && B(k) < f; ++k) f = B(k);
 }
 
-void Find_Peak_Candidates(const Vec<float>& X2, const Vec<float>& Y2, const Vec<float>& B, const Vec<float>& A,
-                          int M, const std::vector<float>& bx, bool ascending, Candidates& c) {
+void Find_Peak_Candidates(const Vec<float>& X2, const Vec<float>& Y2, const Vec<float>& B, const Vec<float>& A, int M,
+                          const std::vector<float>& bx, bool ascending, Candidates& c) {
   // Pass 1: the swing of the strongest peak.
   float d = -Big;
   for (int i = 2; i <= M - 2; ++i)
@@ -278,8 +280,7 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
   }
   int o = 0;
   while (h + o <= np && pat.x(h + o) <= x_high) ++o;
-  if (satellite_mode && o >= 1 &&
-      (pat.ycalc.size() < h + o - 1 || pat.bgr.size() < h + o - 1)) {
+  if (satellite_mode && o >= 1 && (pat.ycalc.size() < h + o - 1 || pat.bgr.size() < h + o - 1)) {
     fail(No_Calculated_Profile);
     return;
   }
@@ -420,10 +421,17 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
   // The second line of an alpha doublet goes.
   float R = 0.0f;
   switch (vanex_shared_state::State().Peak_Type) {
-    case 2: R = 1.0025f; break;
-    case 3: R = 1.006f; break;
-    case 4: R = 1.0022f; break;
-    default: break;
+    case 2:
+      R = 1.0025f;
+      break;
+    case 3:
+      R = 1.006f;
+      break;
+    case 4:
+      R = 1.0022f;
+      break;
+    default:
+      break;
   }
   const size_t nk = px.size();
   std::vector<bool> second(nk, false);

@@ -62,8 +62,9 @@ void Sort_Points_By_X(A& x, A& y, int n, A* z = nullptr) {
 
 // The search's thresholds, as dialog 109 sets them, and the outcome of the last search.
 struct Search_State {
-  // The settings that dialogs 148 and 149 and the fitting start edit; the peak type is vanex_shared_state::State().Peak_Type.
-  // None is validated: Iterations of 0 or less smooths nothing, and the thresholds are used whatever their sign.
+  // The settings that dialogs 148 and 149 and the fitting start edit; the peak type is
+  // vanex_shared_state::State().Peak_Type. None is validated: Iterations of 0 or less smooths nothing, and the
+  // thresholds are used whatever their sign.
   float peak_threshold = 0.02f;
   float shoulder_threshold = 2.0f;
   float bkg_threshold = 0.05f;

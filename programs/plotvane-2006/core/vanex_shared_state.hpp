@@ -109,9 +109,8 @@ struct Shared_State {
   vx::rt::FVec<float, Max_Mark_Phases> Reflection_Mark_Base{};    // per phase: 0.14 x range x 18/28 for 1
   vx::rt::FVec<float, Max_Mark_Phases> Reflection_Mark_Height{};  // per phase: 0.14 x range x 11/28 for 1
   // Most recent first, "-" for an empty entry.
-  vx::rt::FVec<vx::rt::Text<200>, 5> RecentFiles{vx::rt::Text<200>{"-"}, vx::rt::Text<200>{"-"},
-                                                         vx::rt::Text<200>{"-"}, vx::rt::Text<200>{"-"},
-                                                         vx::rt::Text<200>{"-"}};
+  vx::rt::FVec<vx::rt::Text<200>, 5> RecentFiles{vx::rt::Text<200>{"-"}, vx::rt::Text<200>{"-"}, vx::rt::Text<200>{"-"},
+                                                 vx::rt::Text<200>{"-"}, vx::rt::Text<200>{"-"}};
   char PathSep = '/';
   // Ends with PathSep.
   vx::rt::Text<512> Working_Folder{};

@@ -16,7 +16,8 @@
 #include "window/vanex_plot_pending.hpp"
 
 // PRF_Loaded and ProfilePRFactive are the store's (ProfilePRFpresent, ProfilePRFactive), Mixed_Scatvar is
-// vanex_shared_state::State().Different_Scat_Var and Fit_Done vanex_shared_state::State().Fitted_State: the data layer keeps them.
+// vanex_shared_state::State().Different_Scat_Var and Fit_Done vanex_shared_state::State().Fitted_State: the data layer
+// keeps them.
 
 namespace vanex_graphics {
 
@@ -68,16 +69,20 @@ void tick_layout_for(float band) {
 void Draw_Tool_Marks() {
   switch (W::State().Tool_State) {
     case 1:
-      if (!W::State().Fitted_State) Draw_Fitting_Marks(W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
+      if (!W::State().Fitted_State)
+        Draw_Fitting_Marks(W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
       break;
     case 2:
-      if (W::State().Peak_List.n >= 1) Draw_Peak_Marks(W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
+      if (W::State().Peak_List.n >= 1)
+        Draw_Peak_Marks(W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
       break;
     case 3:
-      if (W::State().Background_Points.n >= 2) Draw_Background_Marks(W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
+      if (W::State().Background_Points.n >= 2)
+        Draw_Background_Marks(W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
       break;
     case 4:
-      if (W::State().N_HKL_Marks >= 1) Draw_HKL_Gen_Marks(W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
+      if (W::State().N_HKL_Marks >= 1)
+        Draw_HKL_Gen_Marks(W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
       break;
     default: break;
   }
@@ -223,7 +228,8 @@ void Draw_Peak_Marks(float xmin, float xmax, float ymin, float ymax) {
   K::IGrColourN(rgb(0, 0, 0));
   K::IGrLineWidth(2);
   const int n = std::min(W::State().Peak_List.n, W::Max_List_Points);
-  for (int i = 1; i <= n; ++i) K::IGrJoin(W::State().Peak_List.pos(i), ymin, W::State().Peak_List.pos(i), W::State().Peak_List.intensity(i));
+  for (int i = 1; i <= n; ++i)
+    K::IGrJoin(W::State().Peak_List.pos(i), ymin, W::State().Peak_List.pos(i), W::State().Peak_List.intensity(i));
   leave_frame();
 }
 
@@ -232,7 +238,8 @@ void Draw_HKL_Gen_Marks(float xmin, float xmax, float ymin, float ymax) {
   K::IGrColourN(rgb(0, 128, 0));
   K::IGrLineWidth(1);
   const int n = std::min(W::State().N_HKL_Marks, W::State().HKL_Marks.size());
-  for (int i = 1; i <= n; ++i) K::IGrJoin(W::State().HKL_Marks(i).pos, ymin, W::State().HKL_Marks(i).pos, W::State().HKL_Marks(i).intensity);
+  for (int i = 1; i <= n; ++i)
+    K::IGrJoin(W::State().HKL_Marks(i).pos, ymin, W::State().HKL_Marks(i).pos, W::State().HKL_Marks(i).intensity);
   leave_frame();
 }
 
@@ -308,7 +315,8 @@ void Plot_ReMake() {
   } else {
     Set_Mode_Multi();
   }
-  plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
+  plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin,
+               W::State().Plot_Ymax);
 }
 
 void Refresh_Plot_Window() {
@@ -333,16 +341,19 @@ void Plot_Current_Mode() {
   if (mode == "none") {
     Draw_Start_Screen();
   } else if (mode == "single" || mode == "multi") {
-    plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
+    plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin,
+                 W::State().Plot_Ymax);
   } else if (mode == "graph2dcontour") {
-    G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First, G::State().Pattern_Last);
+    G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First,
+                           G::State().Pattern_Last);
   } else if (mode == "calculation") {
-    plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
+    plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin,
+                 W::State().Plot_Ymax);
     G::Draw_Tool_Marks();
   } else if (mode == "graph3d") {
     // The data limits, not the view: a redraw shows the whole x span.
-    G::Draw_Graph3D(P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data, G::State().Ymax_Data, G::State().View_Rotation,
-                    G::State().View_Elevation);
+    G::Draw_Graph3D(P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data,
+                    G::State().Ymax_Data, G::State().View_Rotation, G::State().View_Elevation);
   } else if (mode == "graph3dsurf") {
     G::Draw_Surface3D(G::State().View_Rotation, G::State().View_Elevation);
   }

@@ -181,7 +181,8 @@ void prf_curves(int p, float xmin, float xmax, float ymin, float ymax) {
     }
     K::IGrColourN(colour);
     const float xr = info.refl_pos(i);
-    K::IGrJoin(xr, State().Refl_Band_Base + State().Refl_Tick_Top(f), xr, State().Refl_Band_Base + State().Refl_Tick_Bottom(f));
+    K::IGrJoin(xr, State().Refl_Band_Base + State().Refl_Tick_Top(f), xr,
+               State().Refl_Band_Base + State().Refl_Tick_Bottom(f));
   }
 }
 
@@ -328,7 +329,8 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
   K::IPgXAxisPos(ymin);
   K::IPgXScale("TN");
   if (pref.y_label.position > 1) {
-    if (!P::Pattern(1).y_label.blank() && !P::Store().ProfilePRFpresent) W::State().Y_Axis_Title = P::Pattern(1).y_label.view();
+    if (!P::Pattern(1).y_label.blank() && !P::Store().ProfilePRFpresent)
+      W::State().Y_Axis_Title = P::Pattern(1).y_label.view();
     apply_text(pref.y_label);
     K::IPgYLabel(W::State().Y_Axis_Title.trimmed(),
                  VP::YLabel_Position_Codes[std::clamp(pref.y_label.position, 1, 10) - 1]);

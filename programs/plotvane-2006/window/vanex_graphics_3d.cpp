@@ -161,15 +161,19 @@ void Draw_Surface3D(float rotation, float elevation) {
 
   double x1 = 0, x2 = 1, y1 = 0, y2 = 1, z1 = 0, z2 = 1;
   if (grid) {
-    span(nx, [](int i) { return State().Grid_X(i); }, x1, x2);
-    span(ny, [](int j) { return State().Grid_Y(j); }, y1, y2);
-    span(nx * ny, [](int i) { return State().Grid_Z.data()[i - 1]; }, z1, z2);
+    span(
+        nx, [](int i) { return State().Grid_X(i); }, x1, x2);
+    span(
+        ny, [](int j) { return State().Grid_Y(j); }, y1, y2);
+    span(
+        nx * ny, [](int i) { return State().Grid_Z.data()[i - 1]; }, z1, z2);
   }
   K::IPgUnits(x1, y1, x2, y2);
   K::IPgUnitsZ(z1, z2);
   K::IPgBox3D();
   if (grid) {
-    std::vector<double> z(State().Grid_Z.data(), State().Grid_Z.data() + static_cast<size_t>(nx) * static_cast<size_t>(ny));
+    std::vector<double> z(State().Grid_Z.data(),
+                          State().Grid_Z.data() + static_cast<size_t>(nx) * static_cast<size_t>(ny));
     // A node without a number is missing: the kit leaves out the facets that touch it.
     for (double& v : z)
       if (!std::isfinite(v)) v = std::numeric_limits<double>::quiet_NaN();
@@ -192,7 +196,8 @@ void Draw_Surface3D(float rotation, float elevation) {
   K::IPgScale3D(3, "TN");
   K::WGrTextFont(101, 0, 0.02, 0.04);
   K::IPgLabel3D(1, W::State().X_Axis_Title.trimmed(), " ");
-  K::IPgLabel3D(2, State().Grid_Y_Label.trimmed(), VP::YLabel_Position_Codes[std::clamp(pref.y_label.position, 1, 10) - 1]);
+  K::IPgLabel3D(2, State().Grid_Y_Label.trimmed(),
+                VP::YLabel_Position_Codes[std::clamp(pref.y_label.position, 1, 10) - 1]);
   // Upright: across, at this size, the title would run off the picture's left edge.
   K::IPgLabel3D(3, Intensity_Label, "TV");
   K::IPgXNumberAngle(0.0);

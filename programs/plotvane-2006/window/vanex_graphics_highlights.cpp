@@ -28,7 +28,9 @@ void whole_window() {
   K::IGrUnits(State().Window_Units(1), State().Window_Units(2), State().Window_Units(3), State().Window_Units(4));
   K::IGrLineWidth(1);
 }
-bool view_usable() { return W::State().Plot_Xmin < W::State().Plot_Xmax && W::State().Plot_Ymin < W::State().Plot_Ymax; }
+bool view_usable() {
+  return W::State().Plot_Xmin < W::State().Plot_Xmax && W::State().Plot_Ymin < W::State().Plot_Ymax;
+}
 
 }  // namespace
 
@@ -47,7 +49,8 @@ void Highlight_PRF_Reflections(int count, const vx::rt::Vec<int>& refl) {
     const int f = info.refl_phase(r);
     if (f < 1 || f > State().PRF_Nphases) continue;
     const float x = info.refl_pos(r);
-    K::IGrJoin(x, State().Refl_Band_Base + State().Refl_Tick_Top(f), x, State().Refl_Band_Base + State().Refl_Tick_Bottom(f));
+    K::IGrJoin(x, State().Refl_Band_Base + State().Refl_Tick_Top(f), x,
+               State().Refl_Band_Base + State().Refl_Tick_Bottom(f));
   }
   whole_window();
 }
@@ -62,7 +65,8 @@ void Highlight_HKL_Gen_Reflections(int count, const vx::rt::Vec<int>& refl) {
   for (int i = 1; i <= std::min(count, refl.size()); ++i) {
     const int r = refl(i);
     if (r < 1 || r > stored) continue;
-    K::IGrJoin(W::State().HKL_Marks(r).pos, W::State().Plot_Ymin, W::State().HKL_Marks(r).pos, W::State().HKL_Marks(r).intensity);
+    K::IGrJoin(W::State().HKL_Marks(r).pos, W::State().Plot_Ymin, W::State().HKL_Marks(r).pos,
+               W::State().HKL_Marks(r).intensity);
   }
   whole_window();
 }

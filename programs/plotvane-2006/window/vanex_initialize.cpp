@@ -91,9 +91,12 @@ void read_control_file(const std::string& settings) {
   State().Current_Control_File = line1;
   const bool has_line2 = read_line(in, line2, 132);
   const std::string second = vx::rt::trim(line2);
-  if (!has_line2 || second.empty()) State().Current_Control_File = "";
-  else if (second.find(W::State().PathSep) != std::string::npos) State().Current_Control_File = second;
-  else State().Current_Control_File = vx::rt::trim(line1) + second;
+  if (!has_line2 || second.empty())
+    State().Current_Control_File = "";
+  else if (second.find(W::State().PathSep) != std::string::npos)
+    State().Current_Control_File = second;
+  else
+    State().Current_Control_File = vx::rt::trim(line1) + second;
 }
 
 }  // namespace
@@ -128,8 +131,9 @@ void init_configure() {
   W::State().PathSep = windows ? '\\' : '/';
   State().End_Of_Line = "\r\n";
   State().File_Explorer = windows ? "explorer.exe" : mac ? "open ." : "gnome-open";
-  Preferences().web_navigator =
-      windows ? "C:\\Program Files\\Internet Explorer\\iexplore.exe" : mac ? "open -a firefox" : "firefox";
+  Preferences().web_navigator = windows ? "C:\\Program Files\\Internet Explorer\\iexplore.exe"
+                                : mac   ? "open -a firefox"
+                                        : "firefox";
   Preferences().pdf_reader = windows ? "" : mac ? "open -a acroread" : "acroread";
   Preferences().cif_viewer = "";
   Preferences().ps_viewer = "";

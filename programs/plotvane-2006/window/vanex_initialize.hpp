@@ -31,8 +31,9 @@ void Init_Directories();
 struct Start_Configuration {
   About_Record About_Texts{};
   // The system's code is vanex_configuration::State().OS_Tag (OS_Code, Operating_System_Code), the folder separator
-  // vanex_shared_state::State().PathSep (Path_Separator), the folder the program started in vanex_configuration::State().Start_Folder
-  // (Start_Directory), the preferences file's name vanex_configuration::State().Preferences_File_Name (Settings_File_Name).
+  // vanex_shared_state::State().PathSep (Path_Separator), the folder the program started in
+  // vanex_configuration::State().Start_Folder (Start_Directory), the preferences file's name
+  // vanex_configuration::State().Preferences_File_Name (Settings_File_Name).
   vx::rt::Text<2> End_Of_Line{"\r\n"};
   vx::rt::Text<200> File_Explorer{};
   vx::rt::Text<200> Terminal_Program{};

@@ -124,7 +124,9 @@ void apply_tool_letter(int command, char letter, bool multi_before) {
     case 'C': set_checked(command, true); break;
     case 'E': set_enabled(command, true); break;
     case 'D': set_enabled(command, false); break;
-    case 'P': if (P::Store().ProfilePRFpresent) set_enabled(command, true); break;
+    case 'P':
+      if (P::Store().ProfilePRFpresent) set_enabled(command, true);
+      break;
     case 'M': set_enabled(command, !multi_before); break;
     default: break;
   }

@@ -103,8 +103,8 @@ void save_preferences(std::string_view mode) {
 void load_local_preferences() {
   vx::rt::Text<512> here;
   K::IOsDirName(here);
-  const std::string name =
-      here.trimmed() + vanex_shared_state::State().PathSep + vanex_configuration::State().Preferences_File_Name.trimmed();
+  const std::string name = here.trimmed() + vanex_shared_state::State().PathSep +
+                           vanex_configuration::State().Preferences_File_Name.trimmed();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(name, ec)) {
     K::WMessageBox(K::OkOnly, K::ExclamationIcon, 1, "ERROR: Local preferences file not found",
@@ -508,7 +508,8 @@ void apply() {
   if (W::State().QuickView_Open) {
     namespace Q = vanex_win_qvprf;
     if (Q::State().QV_Count > 0) {
-      Q::Plot_Quick_View(Q::State().QV_Drawn(1), Q::State().QV_Drawn(2), Q::State().QV_Drawn(3), Q::State().QV_Drawn(4));
+      Q::Plot_Quick_View(Q::State().QV_Drawn(1), Q::State().QV_Drawn(2), Q::State().QV_Drawn(3),
+                         Q::State().QV_Drawn(4));
     } else {
       Q::Draw_Quick_View_Prompt();
     }
@@ -741,7 +742,8 @@ void PutFieldSubD_Pref_PRF() {
   if (P::Store().ProfilePRFpresent) {
     const int n = P::Store().ProfilePRFactive;
     if (n == 0) vx::rt::stop("Fault: /vanex_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive=0");
-    if (n > P::Store().nperfiles) vx::rt::stop("Fault: /vanex_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive>nperfiles");
+    if (n > P::Store().nperfiles)
+      vx::rt::stop("Fault: /vanex_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive>nperfiles");
     K::WDialogPutString(Field_PRF_File, P::Info(n).file_name.trimmed());
     char row[16];
     std::snprintf(row, sizeof row, "%5d", Profile_Style_Row(n));
@@ -838,7 +840,9 @@ void Preference_Field_Changed(int field, int active) {
     }
   }
   switch (field) {
-    case Box_Save_Context: Preferences().always_save_context = ticked(field); return;
+    case Box_Save_Context:
+      Preferences().always_save_context = ticked(field);
+      return;
     case Box_Internal_Editor:
       Preferences().internal_text_editor = ticked(field);
       editor_state();

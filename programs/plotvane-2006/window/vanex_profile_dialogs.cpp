@@ -472,7 +472,8 @@ bool Profile_Dialog_Command(int command) {
       Insert_Excluded_Region(0.0f, 0.0f, ierr, message);
       show_unless_cancelled(ierr != 0, message);
       if (ierr != 0) return true;
-      if (vanex_preferences::Preferences().ignore_excluded_at_sides) WC::Plot_ReMake();
+      if (vanex_preferences::Preferences().ignore_excluded_at_sides)
+        WC::Plot_ReMake();
       else WC::Plot_Current_Mode();
       return true;
     }
@@ -482,9 +483,12 @@ bool Profile_Dialog_Command(int command) {
       bool manual = false;
       W::State().Selected_Profiles.deallocate();
       W::State().Selected_Profiles.allocate(P::Store().nperfiles, 0);
-      if (command == Cmd_Offset) Select_Offset_Align(manual, W::State().Selected_Profiles, error, message);
-      else if (command == Cmd_Scaling_X) Select_Scaling_X(manual, W::State().Selected_Profiles, error, message);
-      else Select_Scaling_Y(manual, W::State().Selected_Profiles, error, message);
+      if (command == Cmd_Offset)
+        Select_Offset_Align(manual, W::State().Selected_Profiles, error, message);
+      else if (command == Cmd_Scaling_X)
+        Select_Scaling_X(manual, W::State().Selected_Profiles, error, message);
+      else
+        Select_Scaling_Y(manual, W::State().Selected_Profiles, error, message);
       if (error) {
         show_unless_cancelled(true, trim(message));
       } else if (manual) {

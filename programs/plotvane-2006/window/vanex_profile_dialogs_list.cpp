@@ -58,7 +58,8 @@ int checked(int grid, int column, int row) {
 constexpr int Show_Curve_Boxes[4] = {Check_Show_Ycalc, Check_Show_Difference, Check_Show_Reflexions,
                                      Check_Show_Background};
 bool* curve_flag(int k) {
-  bool* flags[4] = {&W::State().Show_Ycalc, &W::State().Show_Difference, &W::State().Show_Reflexions, &W::State().Show_Background};
+  bool* flags[4] = {&W::State().Show_Ycalc, &W::State().Show_Difference, &W::State().Show_Reflexions,
+                    &W::State().Show_Background};
   return flags[k];
 }
 
@@ -152,10 +153,9 @@ void ShowProfile_Config() {
   for (int b : Show_Curve_Boxes) K::WDialogFieldState(b, K::FieldDisabled);
   const bool prf = P::Store().ProfilePRFpresent && P::Store().ProfilePRFactive >= 1;
   if (prf) {
-    K::WDialogPutString(Group_Show_PRF,
-                        std::string("File PRF loaded : ")
-                            .append(trim(P::Info(P::Store().ProfilePRFactive).file_name.view()))
-                            .append(1, ' '));
+    K::WDialogPutString(Group_Show_PRF, std::string("File PRF loaded : ")
+                                            .append(trim(P::Info(P::Store().ProfilePRFactive).file_name.view()))
+                                            .append(1, ' '));
     K::WDialogFieldState(Group_Show_PRF, K::FieldEnabled);
     for (int k = 0; k < 4; ++k) {
       K::WDialogFieldState(Show_Curve_Boxes[k], K::FieldEnabled);

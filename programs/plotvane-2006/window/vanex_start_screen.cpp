@@ -53,7 +53,8 @@ void Draw_Start_Screen() {
   K::WGrTextString(x, 0.5 * S::Units_Y, vanex_initialize::State().About_Texts.subtitle_1.trimmed());
   K::WGrTextString(x, 0.45 * S::Units_Y, vanex_initialize::State().About_Texts.subtitle_2.trimmed());
   K::WGrTextFont(K::FontSans, bold, 0.015, 0.03);
-  K::WGrTextString(x, 0.2 * S::Units_Y, C::State().Program_Version.trimmed() + "  " + C::State().Program_Date.trimmed());
+  K::WGrTextString(x, 0.2 * S::Units_Y,
+                   C::State().Program_Version.trimmed() + "  " + C::State().Program_Date.trimmed());
   K::WGrTextFont(K::FontSans, 0, 0.015, 0.03);
   if (paper) return;
   K::IGrSelect(K::TargetWindow, 0);

@@ -10,12 +10,12 @@
 #include "core/vanex_prf_reader.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
-#include "vanex_loop_message.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
 #include "window/vanex_graphics.hpp"
@@ -100,7 +100,8 @@ bool read_entry(const std::string& name) {
   vanex_prf_reader::Read_Prf_File(full_name(name), State().QV_Pattern, State().QV_Profile_Info, failed, message);
   // Profile files spell the angle "2Theta"; the window's x-space word, which the axis titles and the hand-over to
   // the main window go by, is "2theta", as the profile-file opener makes it.
-  if (!failed && vx::rt::upper(vx::rt::trim(State().QV_Pattern.scat_var.view())) == "2THETA") State().QV_Pattern.scat_var = "2theta";
+  if (!failed && vx::rt::upper(vx::rt::trim(State().QV_Pattern.scat_var.view())) == "2THETA")
+    State().QV_Pattern.scat_var = "2theta";
   return !failed;
 }
 
@@ -117,7 +118,8 @@ void show_entry_status() {
   where.append(1, W::State().PathSep).append(vx::rt::trim(State().QV_Profile_Info.file_name.view()));
   where.append(vx::rt::trim(State().QV_Temperatures[static_cast<std::size_t>(State().QV_Index - 1)]));
   K::WindowOutStatusBar(1, where);
-  const std::string index = vx::rt::sformat("(I3)", State().QV_Index), count = vx::rt::sformat("(I3)", State().QV_Count);
+  const std::string index = vx::rt::sformat("(I3)", State().QV_Index),
+                    count = vx::rt::sformat("(I3)", State().QV_Count);
   K::WindowOutStatusBar(2, "( " + vx::rt::trim(vx::rt::adjustl(index)) + " / " + vx::rt::trim(vx::rt::adjustl(count)) + " )");
 }
 
@@ -170,7 +172,9 @@ void select_window_units() {
   K::IGrUnits(U(1), U(2), U(3), U(4));
 }
 
-void redraw_drawn() { Plot_Quick_View(State().QV_Drawn(1), State().QV_Drawn(2), State().QV_Drawn(3), State().QV_Drawn(4)); }
+void redraw_drawn() {
+  Plot_Quick_View(State().QV_Drawn(1), State().QV_Drawn(2), State().QV_Drawn(3), State().QV_Drawn(4));
+}
 void redraw_view() { Plot_Quick_View(State().QV_View(1), State().QV_View(2), State().QV_View(3), State().QV_View(4)); }
 
 void mouse() {
@@ -227,7 +231,7 @@ void mouse() {
     to_data(gx, gy, x2, y2);
     if (std::abs(x2 - x1) > 0.02) {
       State().QV_View = {static_cast<float>(std::min(x1, x2)), static_cast<float>(std::max(x1, x2)),
-                 static_cast<float>(std::min(y1, y2)), static_cast<float>(std::max(y1, y2))};
+                         static_cast<float>(std::min(y1, y2)), static_cast<float>(std::max(y1, y2))};
       redraw_view();
     } else {
       redraw_drawn();

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/vanex_shared_state.hpp"
-#include "vanex_loop_message.hpp"
 #include "kit/kit.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_recent_files.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_win_root_commands.hpp"
@@ -63,7 +63,9 @@ void mouse() {
 
 void Ihand_WinRoot() {
   switch (vanex_loop_message::State().Message_Type) {
-    case K::CommandRequested: command(vanex_loop_message::State().Message.value1); break;
+    case K::CommandRequested:
+      command(vanex_loop_message::State().Message.value1);
+      break;
     case K::MouseButDown:
     case K::MouseButUp:
     case K::MouseMove: mouse(); break;
@@ -76,7 +78,8 @@ void Ihand_WinRoot() {
 
 void Close_Child_On_Request() {
   K::WindowSelect(W::State().Editor_Child);
-  const bool button_2 = vanex_loop_message::State().Message_Type == K::PushButton && vanex_loop_message::State().Message.value1 == 2;
+  const bool button_2 =
+      vanex_loop_message::State().Message_Type == K::PushButton && vanex_loop_message::State().Message.value1 == 2;
   if (button_2 || vanex_loop_message::State().Message_Type == K::CloseRequest) {
     K::WindowCloseChild(W::State().Editor_Child);
     W::State().Editor_Child = -1;
@@ -85,13 +88,15 @@ void Close_Child_On_Request() {
 
 void Clipboard_Dialog_Handler() {
   namespace R = vanex_win_root;
-  const bool close = (vanex_loop_message::State().Message_Type == K::PushButton && vanex_loop_message::State().Message.value1 == R::Button_Clipboard_Close) ||
+  const bool close = (vanex_loop_message::State().Message_Type == K::PushButton &&
+                      vanex_loop_message::State().Message.value1 == R::Button_Clipboard_Close) ||
                      vanex_loop_message::State().Message_Type == K::CloseRequest;
   if (close) {
     K::WDialogSelect(R::Dialog_Clipboard);
     K::WDialogUnload(R::Dialog_Clipboard);
     W::State().Clipboard_Loaded = false;
-  } else if (vanex_loop_message::State().Message_Type == K::PushButton && vanex_loop_message::State().Message.value1 == R::Button_Clipboard_Clear) {
+  } else if (vanex_loop_message::State().Message_Type == K::PushButton &&
+             vanex_loop_message::State().Message.value1 == R::Button_Clipboard_Clear) {
     K::WDialogSelect(R::Dialog_Clipboard);
     K::WDialogPutString(R::Field_Clipboard_Text, " ");
   }

@@ -160,9 +160,8 @@ void About_Dialog(int owner) {
   else
     K::WDialogLoad(Dialog_About);
   K::WDialogPutString(Field_About_Name, vanex_configuration::State().Program_Name.view());
-  K::WDialogPutString(Field_About_Version,
-                      std::string(vanex_configuration::State().Program_Version.view()) +
-                          std::string(vanex_configuration::State().Program_Date.view()));
+  K::WDialogPutString(Field_About_Version, std::string(vanex_configuration::State().Program_Version.view()) +
+                                               std::string(vanex_configuration::State().Program_Date.view()));
   int icon = 0;
   K::WBitmapCreate(icon, 32, 32);
   if (icon != 0) {
@@ -207,14 +206,35 @@ struct Row {
 // keep their rows with their dialogs and are reached through them.
 const Row Rows[] = {
     // File menu.
-    {40014, "Open_Data_Files", [] { vanex_data_files::Open_Data_Files(""); Remake(); }},
+    {40014, "Open_Data_Files",
+     [] {
+       vanex_data_files::Open_Data_Files("");
+       Remake();
+     }},
     {40016, "Open_Prf_File", [] { open_chosen(Dialog_Prf, vanex_io_files::Open_Prf_File); }},
-    {40015, "Load_Buffer_File", [] { vanex_file_openers::Load_Buffer_File(""); Remake(); }},
+    {40015, "Load_Buffer_File",
+     [] {
+       vanex_file_openers::Load_Buffer_File("");
+       Remake();
+     }},
     {40157, "Open_Raw_Data_File", [] { open_chosen(Dialog_Raw, vanex_data_files::Open_Raw_Data_File); }},
-    {40212, "Open_Numor_Files", [] { Take_Numor_Folder(); vanex_instrument_runs::Open_Numor_Files(); Remake(); }},
+    {40212, "Open_Numor_Files",
+     [] {
+       Take_Numor_Folder();
+       vanex_instrument_runs::Open_Numor_Files();
+       Remake();
+     }},
     {40211, "Open_Instrument_Numors",
-     [] { Take_Numor_Folder(); vanex_instrument_runs::Open_Instrument_Numors(); Remake(); }},
-    {40210, "View_Numor_Header", [] { Take_Numor_Folder(); vanex_instrument_runs::View_Numor_Header(); }},
+     [] {
+       Take_Numor_Folder();
+       vanex_instrument_runs::Open_Instrument_Numors();
+       Remake();
+     }},
+    {40210, "View_Numor_Header",
+     [] {
+       Take_Numor_Folder();
+       vanex_instrument_runs::View_Numor_Header();
+     }},
     {40208, "Export_Dat_File", [] { vanex_io_files::Export_Dat_File(); }},
     {40209, "Export_Xys_File", [] { vanex_io_files::Export_Xys_File(); }},
     {40009, "Save_Buffer_File", [] { vanex_io_files::Save_Buffer_File(); }},
@@ -246,15 +266,39 @@ const Row Rows[] = {
        WC::Set_Mode_None();
        WC::Draw_Start_Screen();
      }},
-    {40038, "Open_Recent_File", [] { vanex_file_openers::Open_Recent_File(W::State().RecentFiles(1).view()); Remake(); }},
-    {40067, "Open_Recent_File", [] { vanex_file_openers::Open_Recent_File(W::State().RecentFiles(2).view()); Remake(); }},
-    {40068, "Open_Recent_File", [] { vanex_file_openers::Open_Recent_File(W::State().RecentFiles(3).view()); Remake(); }},
-    {40069, "Open_Recent_File", [] { vanex_file_openers::Open_Recent_File(W::State().RecentFiles(4).view()); Remake(); }},
-    {40070, "Open_Recent_File", [] { vanex_file_openers::Open_Recent_File(W::State().RecentFiles(5).view()); Remake(); }},
+    {40038, "Open_Recent_File",
+     [] {
+       vanex_file_openers::Open_Recent_File(W::State().RecentFiles(1).view());
+       Remake();
+     }},
+    {40067, "Open_Recent_File",
+     [] {
+       vanex_file_openers::Open_Recent_File(W::State().RecentFiles(2).view());
+       Remake();
+     }},
+    {40068, "Open_Recent_File",
+     [] {
+       vanex_file_openers::Open_Recent_File(W::State().RecentFiles(3).view());
+       Remake();
+     }},
+    {40069, "Open_Recent_File",
+     [] {
+       vanex_file_openers::Open_Recent_File(W::State().RecentFiles(4).view());
+       Remake();
+     }},
+    {40070, "Open_Recent_File",
+     [] {
+       vanex_file_openers::Open_Recent_File(W::State().RecentFiles(5).view());
+       Remake();
+     }},
     {40005, "Closing_Sequence", [] { Closing_Sequence(); }},
 
     // Plot menu.
-    {40021, "Focus_Plot", [] { G::Focus_Plot(); View_Guard(Fault_Focus); }},
+    {40021, "Focus_Plot",
+     [] {
+       G::Focus_Plot();
+       View_Guard(Fault_Focus);
+     }},
     {40111, "Target_At_Centre",
      [] {
        W::State().Target_At_Centre = !W::State().Target_At_Centre;
@@ -264,22 +308,24 @@ const Row Rows[] = {
     {40027, "Set_Mode_Multi",
      [] {
        WC::Set_Mode_Multi();
-       WC::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
+       WC::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin,
+                        W::State().Plot_Ymax);
      }},
     {40028, "Set_Mode_Graph3d",
      [] {
        WC::Set_Mode_Graph3d();
        G::State().View_Rotation = 0.0f;
        G::State().View_Elevation = 22.0f;
-       G::Draw_Graph3D(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Ymin_Data, G::State().Ymax_Data, G::State().View_Rotation,
-                       G::State().View_Elevation);
+       G::Draw_Graph3D(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Ymin_Data,
+                       G::State().Ymax_Data, G::State().View_Rotation, G::State().View_Elevation);
        status_angles();
      }},
     {40031, "Make_Grid_Data",
      [] {
        if (!make_grid(G::State().Pattern_First, G::State().Pattern_Last)) return;
        WC::Set_Mode_Graph2dContour();
-       G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First, G::State().Pattern_Last);
+       G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First,
+                              G::State().Pattern_Last);
      }},
     {40125, "Make_Grid_Data",
      [] {

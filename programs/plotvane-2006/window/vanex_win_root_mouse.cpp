@@ -1,5 +1,4 @@
 #include "window/vanex_win_root_mouse.hpp"
-#include "window/vanex_win_root_mouse_support.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +8,6 @@
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_search.hpp"
 #include "core/vanex_shared_state.hpp"
-#include "vanex_loop_message.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
@@ -17,10 +15,12 @@
 #include "rt/text.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "vanex_hkl_gen.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
 #include "window/vanex_profile_dialogs.hpp"
+#include "window/vanex_win_root_mouse_support.hpp"
 
 namespace vanex_win_root {
 
@@ -141,10 +141,22 @@ bool inside_drawn(float x, float y) {
   return d(1) <= x && x <= d(2) && d(3) <= y && y <= d(4);
 }
 
-float frame_left() { return G::State().Window_Units(1) + G::State().Plot_Frame(1) * (G::State().Window_Units(3) - G::State().Window_Units(1)); }
-float frame_right() { return G::State().Window_Units(1) + G::State().Plot_Frame(3) * (G::State().Window_Units(3) - G::State().Window_Units(1)); }
-float frame_bottom() { return G::State().Window_Units(2) + G::State().Plot_Frame(2) * (G::State().Window_Units(4) - G::State().Window_Units(2)); }
-float frame_top() { return G::State().Window_Units(2) + G::State().Plot_Frame(4) * (G::State().Window_Units(4) - G::State().Window_Units(2)); }
+float frame_left() {
+  return G::State().Window_Units(1) +
+         G::State().Plot_Frame(1) * (G::State().Window_Units(3) - G::State().Window_Units(1));
+}
+float frame_right() {
+  return G::State().Window_Units(1) +
+         G::State().Plot_Frame(3) * (G::State().Window_Units(3) - G::State().Window_Units(1));
+}
+float frame_bottom() {
+  return G::State().Window_Units(2) +
+         G::State().Plot_Frame(2) * (G::State().Window_Units(4) - G::State().Window_Units(2));
+}
+float frame_top() {
+  return G::State().Window_Units(2) +
+         G::State().Plot_Frame(4) * (G::State().Window_Units(4) - G::State().Window_Units(2));
+}
 
 std::string trimmed_right(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -156,7 +168,8 @@ std::string trimmed_both(std::string_view s) { return std::string(vx::rt::trim(v
 void select_window_units() {
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(G::State().Window_Units(1), G::State().Window_Units(2), G::State().Window_Units(3), G::State().Window_Units(4));
+  K::IGrUnits(G::State().Window_Units(1), G::State().Window_Units(2), G::State().Window_Units(3),
+              G::State().Window_Units(4));
 }
 
 void read_out_xy(float x, float y) {
@@ -291,7 +304,8 @@ void click_in_plot(float x0, float y0, bool multi) {
   if (!vanex_preferences::Preferences().live_reflexions) {
     if (W::State().Main_Window_Bitmap != 0) K::WBitmapPut(W::State().Main_Window_Bitmap);
   } else if (!P::Store().ProfilePRFpresent || !W::State().Show_Reflexions) {
-    vanex_window_calls::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
+    vanex_window_calls::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax,
+                                     W::State().Plot_Ymin, W::State().Plot_Ymax);
   } else if (Mouse_State().Found_Refl.count >= 1) {
     Copy_Refl_To_Clipboard(Mouse_State().Found_Refl.count, Mouse_State().Found_Refl.numbers);
   }
@@ -306,14 +320,19 @@ void click_in_calculation(float x0, float y0) {
   if (Mouse_State().Pointer_Inside) {
     switch (W::State().Tool_State) {
       case 1: {
-        const std::string var =
-            P::Store().nperfiles >= 1 ? ORVL_Text_Tools::Lower_Case_Copy(P::Pattern(1).scat_var.trimmed()) : std::string();
+        const std::string var = P::Store().nperfiles >= 1
+                                    ? ORVL_Text_Tools::Lower_Case_Copy(P::Pattern(1).scat_var.trimmed())
+                                    : std::string();
         if (var == "2theta") Select_Fitting_Peaks(x0, y0, false);
         if (var == "tof") Select_Fitting_Peaks(x0, y0, true);
         break;
       }
-      case 2: Edit_Peak_Point(x0, y0, W::State().Peak_Insert_Mode, W::State().Peak_Delete_Mode); break;
-      case 3: Edit_Background_Point(x0, y0, W::State().Background_Insert_Mode, W::State().Background_Delete_Mode); break;
+      case 2:
+        Edit_Peak_Point(x0, y0, W::State().Peak_Insert_Mode, W::State().Peak_Delete_Mode);
+        break;
+      case 3:
+        Edit_Background_Point(x0, y0, W::State().Background_Insert_Mode, W::State().Background_Delete_Mode);
+        break;
       default: break;
     }
   }
@@ -357,7 +376,8 @@ void left_release(float gx, float gy) {
     W::State().Plot_Xmax = std::max(x0, x1);
     W::State().Plot_Ymin = std::min(y0, y1);
     W::State().Plot_Ymax = std::max(y0, y1);
-    vanex_window_calls::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
+    vanex_window_calls::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax,
+                                     W::State().Plot_Ymin, W::State().Plot_Ymax);
     if (mode == "calculation") vanex_window_calls::Plot_Current_Mode();
     return;
   }
@@ -434,7 +454,8 @@ void MouseMovement_graph2d() {
     }
   } else if (vanex_loop_message::State().Message_Type == K::MouseMove) {
     R::pointer_move(gx, gy, m.gx, m.gy, m.value2);
-  } else if (vanex_loop_message::State().Message_Type == K::MouseButUp && m.value1 == K::LeftButton && R::Mouse_State().Drag_State == 1) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseButUp && m.value1 == K::LeftButton &&
+             R::Mouse_State().Drag_State == 1) {
     R::left_release(gx, gy);
   }
 }

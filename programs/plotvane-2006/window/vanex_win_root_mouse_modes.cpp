@@ -6,12 +6,12 @@
 #include "core/vanex_preferences.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
-#include "vanex_loop_message.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
@@ -305,8 +305,8 @@ void MouseMovement_OffsetAlign() {
       s.cx = gx;
       s.cy = gy;
       if (!s.inside) {
-        M::to_graphics_of_plot(std::clamp(x, W::State().Plot_Xmin, W::State().Plot_Xmax), std::clamp(y, W::State().Plot_Ymin, W::State().Plot_Ymax), s.cx,
-                               s.cy);
+        M::to_graphics_of_plot(std::clamp(x, W::State().Plot_Xmin, W::State().Plot_Xmax),
+                               std::clamp(y, W::State().Plot_Ymin, W::State().Plot_Ymax), s.cx, s.cy);
       }
       R::offset_arrow();
     }

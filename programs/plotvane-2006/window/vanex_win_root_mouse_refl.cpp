@@ -60,7 +60,8 @@ void Search_PRF_Refl(float x, float y, Found_Refl_Record& result) {
   const int nph = std::min(G::State().PRF_Nphases, G::Max_Tick_Phases);
   if (n >= 1 && x >= W::State().Plot_Xmin && x <= W::State().Plot_Xmax && nph >= 1) {
     const float t = 0.02f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
-    const float low = G::State().Refl_Band_Base + G::State().Refl_Tick_Bottom(nph), high = G::State().Refl_Band_Base + G::State().Refl_Tick_Top(1);
+    const float low = G::State().Refl_Band_Base + G::State().Refl_Tick_Bottom(nph),
+                high = G::State().Refl_Band_Base + G::State().Refl_Tick_Top(1);
     if (low <= y && y <= high) {
       for (int i = 1; i <= n && result.count < Max_Found_Refl; ++i) {
         const float pos = info.refl_pos(i);
@@ -74,7 +75,8 @@ void Search_PRF_Refl(float x, float y, Found_Refl_Record& result) {
 void Search_HKLGen_Refl(float x, float y, Found_Refl_Record& result) {
   result = {};
   const int n = std::min(W::State().N_HKL_Marks, W::State().HKL_Marks.size());
-  if (n >= 1 && x >= W::State().Plot_Xmin && x <= W::State().Plot_Xmax && W::State().Plot_Ymin <= y && y <= W::State().Plot_Ymax) {
+  if (n >= 1 && x >= W::State().Plot_Xmin && x <= W::State().Plot_Xmax && W::State().Plot_Ymin <= y &&
+      y <= W::State().Plot_Ymax) {
     const float t = 0.01f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
     for (int i = 1; i <= n && result.count < Max_Found_Refl; ++i) {
       const auto& m = W::State().HKL_Marks(i);

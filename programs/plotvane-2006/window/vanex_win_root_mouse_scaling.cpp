@@ -5,12 +5,12 @@
 
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
-#include "vanex_loop_message.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
@@ -134,7 +134,8 @@ void scaling_move(const Axis& a, float gx, float gy, double fx, double fy) {
     }
   };
   if (!s.inside) {
-    p = a.x_axis ? std::clamp(p, W::State().Plot_Xmin, W::State().Plot_Xmax) : std::clamp(p, W::State().Plot_Ymin, W::State().Plot_Ymax);
+    p = a.x_axis ? std::clamp(p, W::State().Plot_Xmin, W::State().Plot_Xmax)
+                 : std::clamp(p, W::State().Plot_Ymin, W::State().Plot_Ymax);
     set_current(p);
   }
   const std::string axis(1, a.name);

@@ -6,13 +6,13 @@
 
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
-#include "vanex_loop_message.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
@@ -95,7 +95,8 @@ void drawn_view_back() {
 void rebuild_contour() {
   bool failed = false;
   vx::rt::Text<100> message;
-  G::Make_Grid_Data(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First, G::State().Pattern_Last, failed, message);
+  G::Make_Grid_Data(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First, G::State().Pattern_Last,
+                    failed, message);
   if (failed) {
     ORVL_GUI_Messages::Show_Error_Message("ERROR: " + message.trimmed());
     drawn_view_back();
@@ -131,7 +132,8 @@ void contour_release(float gx, float gy) {
   }
   if (std::fabs(x0 - x1) <= 0.02f) {
     drawn_view_back();
-    G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First, G::State().Pattern_Last);
+    G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First,
+                           G::State().Pattern_Last);
     return;
   }
   G::State().Pattern_First = std::max(G::State().Pattern_First, 1);
@@ -172,7 +174,8 @@ namespace M = vanex_win_root::mouse;
 
 void MouseMovement_graph2dcontour() {
   vanex_plot_pending::Note("MouseMovement_graph2dcontour");
-  if (W::State().Plot_Mode.trimmed() != "graph2dcontour") vx::rt::stop("Fault : /vanex_graphics/MouseMovement_graph2dcontour/013");
+  if (W::State().Plot_Mode.trimmed() != "graph2dcontour")
+    vx::rt::stop("Fault : /vanex_graphics/MouseMovement_graph2dcontour/013");
   double ux1 = 0, uy1 = 0, ux2 = 0, uy2 = 0;
   // Before the first map there is no range to convert the pointer through.
   if (!R::contour_units(ux1, uy1, ux2, uy2)) return;
@@ -182,7 +185,8 @@ void MouseMovement_graph2dcontour() {
   M::to_graphics(m.gx, m.gy, gx, gy);
   R::contour_to_plot(gx, gy, x, y);
   if (vanex_loop_message::State().Message_Type == K::MouseMove) {
-    s.inside = G::State().Drawn_Window(1) <= x && x <= G::State().Drawn_Window(2) && 1.0f <= y && y <= static_cast<float>(P::Store().nperfiles);
+    s.inside = G::State().Drawn_Window(1) <= x && x <= G::State().Drawn_Window(2) && 1.0f <= y &&
+               y <= static_cast<float>(P::Store().nperfiles);
     if (s.inside) {
       K::WindowOutStatusBar(3, " X= " + M::trimmed_right(vx::rt::sformat("(f12.4)", x)));
       K::WindowOutStatusBar(4, " Pattern: " + M::trimmed_right(vx::rt::sformat("(i3)", R::nearest_profile(y))));
@@ -250,8 +254,8 @@ void MouseMovement_graph3d() {
     s.gx = gx;
     s.gy = gy;
     if (W::State().Plot_Mode.trimmed() == "graph3d") {
-      G::Draw_Graph3D(P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data, G::State().Ymax_Data, G::State().View_Rotation,
-                      G::State().View_Elevation);
+      G::Draw_Graph3D(P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data,
+                      G::State().Ymax_Data, G::State().View_Rotation, G::State().View_Elevation);
     } else if (W::State().Plot_Mode.trimmed() == "graph3dsurf") {
       G::Draw_Surface3D(G::State().View_Rotation, G::State().View_Elevation);
     }

@@ -158,7 +158,8 @@ void Open_Editor_Window(std::string_view file) {
 }
 
 void Edit_Text_File(std::string_view file) {
-  if (Preferences().internal_text_editor) Open_Editor_Window(file);
+  if (Preferences().internal_text_editor)
+    Open_Editor_Window(file);
   else edit_outside(file);
 }
 
@@ -216,35 +217,68 @@ void Engine_Result_Tail(bool error) {
 }
 
 void Run_Sequential(std::string_view argument_text) {
-  const std::string engine = Preferences().vardex_path.trimmed() + W::State().PathSep + Preferences().engine_program.trimmed();
+  const std::string engine =
+      Preferences().vardex_path.trimmed() + W::State().PathSep + Preferences().engine_program.trimmed();
   Start(engine, Command_Words::split(argument_text), K::ProcBlocked);
 }
 
 bool Program_Command(int command) {
   switch (command) {
-    case 40128: Start_Setting(I::State().Terminal_Program.view(), {}); return true;
+    case 40128:
+      Start_Setting(I::State().Terminal_Program.view(), {});
+      return true;
     case 40132: open_explorer(); return true;
     case 40107:
-      if (Preferences().internal_text_editor) Open_Editor_Window("");
-      else Start_Setting(Preferences().text_editor.view(), {});
+      if (Preferences().internal_text_editor)
+        Open_Editor_Window("");
+      else
+        Start_Setting(Preferences().text_editor.view(), {});
       return true;
-    case 40104: Edit_Text_File(I::State().Current_Control_File.view()); return true;
-    case 40117: Start(Suite_Program(2), file_args(I::State().Current_Control_File.view())); return true;
-    case 40108: Start(Suite_Program(3), file_args(Derived_File(I::State().Current_Control_File.view(), "1.svz"))); return true;
-    case 40129: Start(Suite_Program(4), file_args(Derived_File(I::State().Current_Control_File.view(), ".qvl"))); return true;
-    case 40134: Start(Suite_Program(6), file_args(Derived_File(I::State().Current_Control_File.view(), ".inp"))); return true;
+    case 40104:
+      Edit_Text_File(I::State().Current_Control_File.view());
+      return true;
+    case 40117:
+      Start(Suite_Program(2), file_args(I::State().Current_Control_File.view()));
+      return true;
+    case 40108:
+      Start(Suite_Program(3), file_args(Derived_File(I::State().Current_Control_File.view(), "1.svz")));
+      return true;
+    case 40129:
+      Start(Suite_Program(4), file_args(Derived_File(I::State().Current_Control_File.view(), ".qvl")));
+      return true;
+    case 40134:
+      Start(Suite_Program(6), file_args(Derived_File(I::State().Current_Control_File.view(), ".inp")));
+      return true;
     case 40142: Start(Suite_Program(5), {}); return true;
     // The documentation goes to the outside editor whatever the editor setting says.
-    case 40082: open_doc(Preferences().text_editor.view(), "vardex.ins"); return true;
-    case 40076: open_doc(Preferences().text_editor.view(), "plotvane-2006_news.txt"); return true;
-    case 40121: open_doc(Preferences().text_editor.view(), "vardexc.inf"); return true;
-    case 40084: open_doc(Preferences().web_navigator.view(), "vx_frame.htm"); return true;
-    case 40156: open_doc(Preferences().web_navigator.view(), "Vardex_News.htm"); return true;
-    case 40085: open_doc(Preferences().pdf_reader.view(), "Vardex_Manual.pdf"); return true;
-    case 40086: open_doc(Preferences().pdf_reader.view(), "Manual_Strucvue.pdf"); return true;
-    case 40130: Start_Setting(Preferences().web_navigator.view(), {I::State().About_Texts.web_site.trimmed()}); return true;
+    case 40082:
+      open_doc(Preferences().text_editor.view(), "vardex.ins");
+      return true;
+    case 40076:
+      open_doc(Preferences().text_editor.view(), "plotvane-2006_news.txt");
+      return true;
+    case 40121:
+      open_doc(Preferences().text_editor.view(), "vardexc.inf");
+      return true;
+    case 40084:
+      open_doc(Preferences().web_navigator.view(), "vx_frame.htm");
+      return true;
+    case 40156:
+      open_doc(Preferences().web_navigator.view(), "Vardex_News.htm");
+      return true;
+    case 40085:
+      open_doc(Preferences().pdf_reader.view(), "Vardex_Manual.pdf");
+      return true;
+    case 40086:
+      open_doc(Preferences().pdf_reader.view(), "Manual_Strucvue.pdf");
+      return true;
+    case 40130:
+      Start_Setting(Preferences().web_navigator.view(), {I::State().About_Texts.web_site.trimmed()});
+      return true;
     case 40080:
-    case 40079: Start_Setting(Preferences().web_navigator.view(), {I::State().About_Texts.download.trimmed()}); return true;
+    case 40079:
+      Start_Setting(Preferences().web_navigator.view(), {I::State().About_Texts.download.trimmed()});
+      return true;
     default: return run_on_chosen_file(command);
   }
 }

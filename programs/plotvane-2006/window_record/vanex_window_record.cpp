@@ -6,8 +6,8 @@
 
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
-#include "vanex_loop_message.hpp"
 #include "rt/stop.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_recent_files.hpp"
 #include "vanex_window_calls.hpp"
 
@@ -85,13 +85,18 @@ void Reset_Main_Window() {
 // The main window's close request ends the program, as its exit commands will.
 void Ihand_WinRoot() {
   note("Ihand_WinRoot", {std::to_string(vanex_loop_message::State().Message_Type)});
-  if (vanex_loop_message::State().Message_Type == vx::kit::CloseRequest && !vanex_loop_message::State().Message.dialog) {
+  if (vanex_loop_message::State().Message_Type == vx::kit::CloseRequest &&
+      !vanex_loop_message::State().Message.dialog) {
     vanex_recent_files::Save_Recent_Files();
     vx::rt::stop(0);
   }
 }
 void ihand_winqvprf() { note("ihand_winqvprf", {std::to_string(vanex_loop_message::State().Message_Type)}); }
-void Close_Child_On_Request() { note("Close_Child_On_Request", {std::to_string(vanex_loop_message::State().Message_Type)}); }
-void Clipboard_Dialog_Handler() { note("Clipboard_Dialog_Handler", {std::to_string(vanex_loop_message::State().Message_Type)}); }
+void Close_Child_On_Request() {
+  note("Close_Child_On_Request", {std::to_string(vanex_loop_message::State().Message_Type)});
+}
+void Clipboard_Dialog_Handler() {
+  note("Clipboard_Dialog_Handler", {std::to_string(vanex_loop_message::State().Message_Type)});
+}
 
 }  // namespace vanex_window_calls

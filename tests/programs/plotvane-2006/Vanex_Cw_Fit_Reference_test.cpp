@@ -89,7 +89,8 @@ TEST(VanexCwFitReference, ModelValuesAtEveryPoint) {
     double worst = 0.0;
     for (size_t i = 0; i < values.size(); ++i) {
       float y = 0.0f;
-      M::Calc_CW_Profile_Point(static_cast<int>(i) + 1, static_cast<float>(values[i][0]), y, F::State().Fit_Vector, false);
+      M::Calc_CW_Profile_Point(static_cast<int>(i) + 1, static_cast<float>(values[i][0]), y, F::State().Fit_Vector,
+                               false);
       worst = std::max(worst, std::fabs(static_cast<double>(y) - values[i][1]) / values[i][1]);
     }
     EXPECT_LT(worst, 1.0e-5);

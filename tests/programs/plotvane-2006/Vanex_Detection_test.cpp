@@ -1,5 +1,7 @@
 // The detection commands through the kit's seam: dialogs 148 and 149, the settings they keep or store, the
 // wavelengths of the fitting job, and the lists replaced whole or left alone.
+#include "vanex_detection.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "core/vanex_search.hpp"
 #include "core/vanex_search_test_support.hpp"
-#include "vanex_detection.hpp"
 #include "vanex_fit_setup.hpp"
 #include "vanex_test_support.hpp"
 
@@ -262,7 +263,8 @@ TEST(VanexDetection, BackgroundDetectionReplacesTheList) {
   EXPECT_EQ(F::State().Job.Lambda1, 9.0f);
   ASSERT_GE(W::State().Background_Points.n, 2);
   // The looser threshold lets a point of a line's far tail in.
-  for (int i = 1; i <= W::State().Background_Points.n; ++i) EXPECT_NEAR(W::State().Background_Points.y(i), 100.0f, 1.0f);
+  for (int i = 1; i <= W::State().Background_Points.n; ++i)
+    EXPECT_NEAR(W::State().Background_Points.y(i), 100.0f, 1.0f);
   EXPECT_EQ(folder.lines("background.xy").size(), static_cast<size_t>(W::State().Background_Points.n + 3));
   EXPECT_TRUE(folder.exists("background.xy"));
 }

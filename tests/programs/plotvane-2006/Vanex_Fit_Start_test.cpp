@@ -1,5 +1,7 @@
 // The start of profile fitting: the job's range from the background line or the plot's limits, its peaks from the
 // peak list or a search through dialog 148, the widths at half maximum and their mean fill-in.
+#include "vanex_fit_start.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "core/vanex_search_test_support.hpp"
 #include "vanex_detection.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_fit_start.hpp"
 #include "vanex_test_support.hpp"
 
 namespace {
@@ -168,7 +169,8 @@ TEST(VanexFitStart, WidthFillIn) {
     give_peaks(Three);
     for (int k = 1; k <= 3; ++k) F::State().Job.peaks(k).shift_sigma = c.before[static_cast<size_t>(k - 1)];
     FS::Start_Profile_Fitting();
-    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(F::State().Job.peaks(k).shift_sigma, c.after[static_cast<size_t>(k - 1)]);
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_FLOAT_EQ(F::State().Job.peaks(k).shift_sigma, c.after[static_cast<size_t>(k - 1)]);
   }
   fresh();
   profile(Three);

@@ -1,7 +1,9 @@
 // Instrument runs as profiles (ranges, picked files, compressed runs unpacked in a private folder), the instrument
 // catalogue, the header viewer, and the run-range dialog with the run extractor's instruction file.
-#include <gtest/gtest.h>
+#include "vanex_instrument_runs.hpp"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,14 +11,13 @@
 #include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QTimer>
-
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
-#include <span>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,6 @@
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "patterns/ORVL_Instrument_Runs.hpp"
 #include "support/program_run_support.hpp"
-#include "vanex_instrument_runs.hpp"
 #include "vanex_run_range.hpp"
 #include "vanex_test_support.hpp"
 

@@ -1,5 +1,7 @@
 // Opening profile files into the window (replace question, NUL selections, recent files), the buffer list, the
 // free-format and x-y-sigma exports and the background points file, through the kit's scripted dialogs.
+#include "vanex_io_files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 #include "core/vanex_prf_fixtures.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "vanex_data_files.hpp"
-#include "vanex_io_files.hpp"
 #include "vanex_test_support.hpp"
 
 namespace {

@@ -1,10 +1,11 @@
 // The resolution-file reader: the title's ireso, every keyword with its columns and flags, the number lines, limits,
 // malformed lines and the two failures.
+#include "core/vanex_irf_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/vanex_irf_file.hpp"
 #include "vanex_files_test_support.hpp"
 
 namespace {

@@ -1,5 +1,7 @@
 // The peak list saved as a free list and as the inputs of DICVOL06, ITO15, TREOR-90 and the propagation-vector search,
 // through the kit's scripted dialogs, against golden files written by tools/plotvane_fixtures/make_peak_goldens.py.
+#include "vanex_peak_files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +13,6 @@
 
 #include "core/vanex_prf_fixtures.hpp"
 #include "support/program_run_support.hpp"
-#include "vanex_peak_files.hpp"
 #include "vanex_satellite_file.hpp"
 #include "vanex_test_support.hpp"
 
@@ -375,8 +376,9 @@ TEST(VanexSatelliteFile, ListKeywordByXspaceAndToleranceLineByVariable) {
       EXPECT_EQ(lines[k++], c.list_line);
     }
     EXPECT_EQ(lines.size(), k + static_cast<std::size_t>(c.peaks));
-    EXPECT_EQ(lines.back(), vx::rt::sformat("(3f15.5)", W::State().Peak_List.pos(c.peaks), W::State().Peak_List.intensity(c.peaks),
-                                            W::State().Peak_List.background(c.peaks)));
+    EXPECT_EQ(lines.back(),
+              vx::rt::sformat("(3f15.5)", W::State().Peak_List.pos(c.peaks), W::State().Peak_List.intensity(c.peaks),
+                              W::State().Peak_List.background(c.peaks)));
   }
 }
 

@@ -265,10 +265,13 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
     std::function<void()> check;
   };
   const std::vector<Case> cases = {
-      {"a.b.dat gives a.b_pf.out", "a.b.dat", nullptr, nullptr,
-       [] { EXPECT_TRUE(fs::exists("a.b_pf.out")); }},
+      {"a.b.dat gives a.b_pf.out", "a.b.dat", nullptr, nullptr, [] { EXPECT_TRUE(fs::exists("a.b_pf.out")); }},
       {"a name without a point", "noext", nullptr, nullptr, [] { EXPECT_TRUE(fs::exists("noext_pf.out")); }},
-      {"eta 1.2 gives the starred line", "star.dat", [](Fit_Case& s) { s.glb[7] = 1.2f; s.glb[8] = 0.0f; },
+      {"eta 1.2 gives the starred line", "star.dat",
+       [](Fit_Case& s) {
+         s.glb[7] = 1.2f;
+         s.glb[8] = 0.0f;
+       },
        [] { F::State().Job.make_irf = true; },
        [] {
          const auto irf = lines_of(read_file("star_pf.irf"));
@@ -285,13 +288,21 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
          EXPECT_EQ(read_file("use_pf.out").find("26.600000"), std::string::npos);
        }},
       {"one wavelength clears the ratio", "one.dat", [](Fit_Case& s) { s.lambda2 = s.lambda1; },
-       [] { F::State().Fit_Vector.refine_code(1) = 1; F::State().Fit_Vector.refine_code(4) = 0; },
+       [] {
+         F::State().Fit_Vector.refine_code(1) = 1;
+         F::State().Fit_Vector.refine_code(4) = 0;
+       },
        [] {
          EXPECT_EQ(F::State().Fit_Vector.value(1), 0.0f);
          EXPECT_EQ(F::State().Fit_Vector.refine_code(1), 0);
          EXPECT_NE(read_file("one_pf.out").find(" => Kalph2/Kalph1 ratio    :      0.000000  0"), std::string::npos);
        }},
-      {"D_L 0.00001 is taken as 0", "dl.dat", [](Fit_Case& s) { s.glb[1] = 0.02f; s.glb[2] = 0.00001f; }, nullptr,
+      {"D_L 0.00001 is taken as 0", "dl.dat",
+       [](Fit_Case& s) {
+         s.glb[1] = 0.02f;
+         s.glb[2] = 0.00001f;
+       },
+       nullptr,
        [] {
          EXPECT_EQ(M::State().DL_Zero, 1);
          EXPECT_NE(M::State().Asymmetry_On, 0);

@@ -1,17 +1,18 @@
 // The preferences file: the defaults against a file written by an independent formatter of the layout, the round
 // trip of every value, older files, the optional lines, clamped fields, truncated and malformed files, and where the
 // file goes.
+#include "core/vanex_preferences.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/vanex_configuration.hpp"
-#include "core/vanex_preferences.hpp"
 #include "vanex_files_test_support.hpp"
 #include "window/vanex_initialize.hpp"
 

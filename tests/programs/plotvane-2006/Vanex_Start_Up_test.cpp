@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "vanex_loop_message.hpp"
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_prf_fixtures.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "vanex_files_test_support.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_main.hpp"
 #include "window/vanex_initialize.hpp"
 

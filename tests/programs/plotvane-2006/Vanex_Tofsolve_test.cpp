@@ -283,7 +283,8 @@ TEST(VanexTofsolve, BadInputFinishesTheRun) {
     T::answer_box(1);
     T::answer_box(1);
     ASSERT_EQ(run("bad.dat"), 0);
-    for (int j = 1; j <= F::State().Fit_Vector.n_params; ++j) EXPECT_TRUE(std::isfinite(F::State().Fit_Vector.value(j))) << j;
+    for (int j = 1; j <= F::State().Fit_Vector.n_params; ++j)
+      EXPECT_TRUE(std::isfinite(F::State().Fit_Vector.value(j))) << j;
     for (int i = 1; i <= P::Pattern(1).npts; ++i) ASSERT_TRUE(std::isfinite(P::Pattern(1).ycalc(i))) << i;
     EXPECT_FALSE(pik_file().empty());
     std::ifstream in("bad_pf.out");

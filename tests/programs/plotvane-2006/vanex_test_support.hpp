@@ -3,7 +3,6 @@
 
 #include <QTimer>
 #include <QWidget>
-
 #include <functional>
 #include <string>
 #include <string_view>

@@ -34,7 +34,8 @@ void pg_units(double x1, double y1, double x2, double y2) {
 
 void window_units() {
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(d(G::State().Window_Units(1)), d(G::State().Window_Units(2)), d(G::State().Window_Units(3)), d(G::State().Window_Units(4)));
+  K::IGrUnits(d(G::State().Window_Units(1)), d(G::State().Window_Units(2)), d(G::State().Window_Units(3)),
+              d(G::State().Window_Units(4)));
 }
 
 // The cell of an axis that holds v, and v's place in it (0 to 1); a value outside the axis takes its edge cell.
@@ -226,7 +227,8 @@ void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
   const float W = G::State().Window_Units(3), H = G::State().Window_Units(4);
   Set_Graph_Settings(1, 0.0f, 0.0f, 1.0f, 1.0f, G::State().Window_Units(1), G::State().Window_Units(2), W, H);
   // 4. and 5. Equal side margins, the bottom one; the background and the plot area.
-  const float px1 = G::State().Plot_Frame(2), py1 = G::State().Plot_Frame(2), px2 = 1.0f - G::State().Plot_Frame(2), py2 = G::State().Plot_Frame(4);
+  const float px1 = G::State().Plot_Frame(2), py1 = G::State().Plot_Frame(2), px2 = 1.0f - G::State().Plot_Frame(2),
+              py2 = G::State().Plot_Frame(4);
   K::IPgArea(d(px1), d(py1), d(px2), d(py2));
   K::IGrBackground(pref.contour_background);
   K::IGrAreaClear();

@@ -1,4 +1,6 @@
 // The 3-D model window: its opening, its loop with the mouse, the wheel and the turntable, the commands of menu 30002 and its leaving.
+#include "viewers/model3d/vanex_3dmodel.hpp"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,7 +14,6 @@
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
 #include "vanex_window_calls.hpp"
-#include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_initialize.hpp"
 #include "window/vanex_win_root.hpp"
@@ -166,7 +167,8 @@ void print_model() {
   K::IGrHardcopy("S");
   K::IGrSelect(K::TargetWindow, State().Model_Window);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(G::State().Window_Units(1), G::State().Window_Units(2), G::State().Window_Units(3), G::State().Window_Units(4));
+  K::IGrUnits(G::State().Window_Units(1), G::State().Window_Units(2), G::State().Window_Units(3),
+              G::State().Window_Units(4));
 }
 
 void model_information() {
@@ -183,8 +185,7 @@ void model_information() {
 
 void web_site() {
   // The navigator's words and the address as an argument of its own: nothing of either reaches a shell.
-  std::vector<std::string> words =
-      Command_Words::split(vanex_preferences::Preferences().web_navigator.trimmed());
+  std::vector<std::string> words = Command_Words::split(vanex_preferences::Preferences().web_navigator.trimmed());
   if (words.empty()) return;
   const std::string program = words.front();
   words.erase(words.begin());
@@ -217,17 +218,27 @@ Next command(int number) {
       Build_Model3D();
       Draw_Model3D();
       break;
-    case Cmd_Model_Colour: choose_colour(State().model_colour); break;
-    case Cmd_Edge_Colour: choose_colour(State().edge_colour); break;
+    case Cmd_Model_Colour:
+      choose_colour(State().model_colour);
+      break;
+    case Cmd_Edge_Colour:
+      choose_colour(State().edge_colour);
+      break;
     case Cmd_Play_High: play(5.0f); break;
     case Cmd_Play_Medium: play(2.0f); break;
     case Cmd_Play_Low: play(1.0f); break;
-    case Cmd_Clockwise: State().rotation_step = std::fabs(State().rotation_step); break;
-    case Cmd_Anti_Clockwise: State().rotation_step = -std::fabs(State().rotation_step); break;
+    case Cmd_Clockwise:
+      State().rotation_step = std::fabs(State().rotation_step);
+      break;
+    case Cmd_Anti_Clockwise:
+      State().rotation_step = -std::fabs(State().rotation_step);
+      break;
     case Cmd_Stop: K::WMessageTimer(0, Animation_Timer); break;
     case Cmd_Web_Site: web_site(); break;
     case Cmd_Info_Model: model_information(); break;
-    case Cmd_About: vanex_win_root::About_Dialog(State().Model_Window); break;
+    case Cmd_About:
+      vanex_win_root::About_Dialog(State().Model_Window);
+      break;
     default: break;
   }
   return State().Model_Too_Large ? Next::Leave : Next::Stay;
@@ -249,7 +260,7 @@ Next serve(int itype, const K::Win_Message& msg) {
         State().drag_y = units_y(msg);
       } else if (msg.value1 == K::WheelNearer || msg.value1 == K::WheelFarther) {
         State().observer_distance = msg.value1 == K::WheelNearer ? std::fmin(30.0f, State().observer_distance + 1.0f)
-                                                         : std::fmax(2.0f, State().observer_distance - 1.0f);
+                                                                 : std::fmax(2.0f, State().observer_distance - 1.0f);
         Update_Trackbar_Copies();
         Compute_Eye_Position();
         Draw_Model3D();
@@ -279,7 +290,8 @@ Next serve(int itype, const K::Win_Message& msg) {
 }
 
 void open_window() {
-  K::WindowOpenChild(State().Model_Window, C::State().Program_Name.trimmed() + " " + C::State().Program_Version.trimmed(), 800, 600);
+  K::WindowOpenChild(State().Model_Window,
+                     C::State().Program_Name.trimmed() + " " + C::State().Program_Version.trimmed(), 800, 600);
   K::WindowSelect(State().Model_Window);
   K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
   K::WMenu(Model_Menu);
@@ -288,7 +300,8 @@ void open_window() {
   K::WindowOutStatusBar(5, "Model 3D");
   K::IGrSelect(K::TargetWindow, State().Model_Window);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(G::State().Window_Units(1), G::State().Window_Units(2), G::State().Window_Units(3), G::State().Window_Units(4));
+  K::IGrUnits(G::State().Window_Units(1), G::State().Window_Units(2), G::State().Window_Units(3),
+              G::State().Window_Units(4));
   K::IGrBackground(Model_Background);
   K::WglSelect(K::TargetWindow, State().Model_Window);
   // The kit reports pointer moves only when asked; the main window's mode routines set them again at leaving.

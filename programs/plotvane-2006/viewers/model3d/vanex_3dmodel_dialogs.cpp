@@ -134,7 +134,8 @@ void draw_picture(int& bitmap, int field, int background, int marker, float r, f
   K::IGrBackground(Model_Background);
   K::IGrSelect(K::TargetWindow, State().Model_Window);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(G::State().Window_Units(1), G::State().Window_Units(2), G::State().Window_Units(3), G::State().Window_Units(4));
+  K::IGrUnits(G::State().Window_Units(1), G::State().Window_Units(2), G::State().Window_Units(3),
+              G::State().Window_Units(4));
 }
 
 // Runs a control dialog to its end: each trackbar move sets its value through moved, redraws the picture and the
@@ -174,7 +175,8 @@ void Draw_Light_Picture() {
   K::WDialogPutString(Text_Light_X, f82(State().light_position[0]));
   K::WDialogPutString(Text_Light_Y, f82(State().light_position[1]));
   K::WDialogPutString(Text_Light_Z, f82(State().light_position[2]));
-  draw_picture(State().Light_Bitmap, Picture_Light, Rgb(100, 162, 80), Rgb(220, 220, 220), State().light_rotation, State().light_elevation);
+  draw_picture(State().Light_Bitmap, Picture_Light, Rgb(100, 162, 80), Rgb(220, 220, 220), State().light_rotation,
+               State().light_elevation);
 }
 
 void Draw_Observer_Picture() {
@@ -186,8 +188,8 @@ void Draw_Observer_Picture() {
   K::WindowSelect(State().Model_Window);
   K::WindowOutStatusBar(3, " Rotation : " + vx::rt::trim(f82(State().observer_rotation)));
   K::WindowOutStatusBar(4, " Elevation : " + vx::rt::trim(f82(State().observer_elevation)));
-  draw_picture(State().Observer_Bitmap, Picture_Observer, Rgb(194, 162, 156), Rgb(255, 50, 50), State().observer_rotation,
-               State().observer_elevation);
+  draw_picture(State().Observer_Bitmap, Picture_Observer, Rgb(194, 162, 156), Rgb(255, 50, 50),
+               State().observer_rotation, State().observer_elevation);
 }
 
 void Light_Dialog() {

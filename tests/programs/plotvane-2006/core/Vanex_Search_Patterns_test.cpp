@@ -113,7 +113,8 @@ TEST(VanexSearchPatterns, ResolvedLinesFoundAndNothingOnTheFlatParts) {
     const char* name;
     float bg_tolerance;  // of the background level
   };
-  for (auto [name, bg_tolerance] : {Case{"nacl_flat", 0.1f}, Case{"corundum_sloping", 0.1f}, Case{"monoclinic_flat", 0.3f}}) {
+  for (auto [name, bg_tolerance] :
+       {Case{"nacl_flat", 0.1f}, Case{"corundum_sloping", 0.1f}, Case{"monoclinic_flat", 0.3f}}) {
     SCOPED_TRACE(name);
     Diffraction_Pattern pat;
     const Truth t = load(name, pat);
@@ -211,7 +212,8 @@ TEST(VanexSearchPatterns, SatellitesInAProfileFile) {
   const std::vector<float> satellites = {35.0f, 40.0f, 55.0f};
   for (int i = 1; i <= n; ++i) {
     const float x = 20.0f + 0.02f * static_cast<float>(i - 1);
-    const float calc = 100.0f + bump(x, 40.0f, 350.0f, 1.0f) + bump(x, 30.0f, 3000.0f, 0.06f) + bump(x, 47.0f, 2000.0f, 0.06f);
+    const float calc =
+        100.0f + bump(x, 40.0f, 350.0f, 1.0f) + bump(x, 30.0f, 3000.0f, 0.06f) + bump(x, 47.0f, 2000.0f, 0.06f);
     const float sat = bump(x, 40.0f, 50.0f, 0.06f) + bump(x, 55.0f, 80.0f, 0.06f) + bump(x, 35.0f, 60.0f, 0.06f);
     f.push_back(PF::point(x, calc + sat, calc, 100.0f));
   }

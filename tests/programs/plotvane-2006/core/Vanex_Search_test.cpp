@@ -1,5 +1,7 @@
 // The automatic search of background points, peaks and satellites on generated patterns of known lines, its files
 // and its failures, and the sort of the main window's point lists.
+#include "core/vanex_search.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "core/vanex_search.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "math/orvl_math_general_splines.hpp"
 #include "rt/array.hpp"
@@ -323,7 +324,8 @@ TEST(VanexSearch, BadInputEndsWithAResultOrAMessage) {
   Diffraction_Pattern noisy, uneven, nan, falling;
   make_pattern(noisy, 500, 10.0, 0.02, {{12.0, 100.0, 0.1}, {15.0, 300.0, 0.2}}, 50.0, 1.0, 20.0);
   make_pattern(uneven, 300, 10.0, 0.02, {{12.0, 900.0, 0.2}});
-  for (int i = 1; i <= 300; ++i) uneven.x(i) = 10.0f + 0.02f * static_cast<float>(i - 1) + 0.0001f * static_cast<float>(i * i % 17);
+  for (int i = 1; i <= 300; ++i)
+    uneven.x(i) = 10.0f + 0.02f * static_cast<float>(i - 1) + 0.0001f * static_cast<float>(i * i % 17);
   make_pattern(nan, 300, 10.0, 0.02, {{12.0, 900.0, 0.2}});
   nan.y(40) = std::numeric_limits<float>::quiet_NaN();
   nan.y(150) = std::numeric_limits<float>::quiet_NaN();
@@ -360,8 +362,10 @@ TEST(VanexSearch, MillionPointsEnd) {
   Diffraction_Pattern pat;
   make_pattern(pat, 1000000, 10.0, 0.0001, lines, 100.0, 0.0, 5.0);
   const S::Search_Result r = search(pat, 0.0f, 1000.0f, " ");
-  if (!S::State().Search_Failed) EXPECT_GT(r.n, 0);
-  else EXPECT_FALSE(message().empty());
+  if (!S::State().Search_Failed)
+    EXPECT_GT(r.n, 0);
+  else
+    EXPECT_FALSE(message().empty());
 }
 
 // The stepping evaluation of the spline and of its derivative gives the library's values bit for bit, on even,

@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QImage>
-
 #include <cmath>
 #include <limits>
 #include <string>
@@ -177,7 +176,7 @@ TEST_F(Contour, NodeWithoutANumberIsMissing) {
   EXPECT_EQ(node(img, 10, 5).rgb() & 0xffffff, QColor(VP::Preferences().contour_level_colours(2) & 255,
                                                       (VP::Preferences().contour_level_colours(2) >> 8) & 255,
                                                       (VP::Preferences().contour_level_colours(2) >> 16) & 255)
-                                                   .rgb() &
+                                                       .rgb() &
                                                    0xffffff);
 }
 

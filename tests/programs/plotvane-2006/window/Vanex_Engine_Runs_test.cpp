@@ -1,7 +1,8 @@
 // Running the console engine and the pair-distribution program from the window: the command lines recorded, the
 // data-file decision, the profile read back (checked against an independent numpy reading) and the refusals.
-#include <gtest/gtest.h>
+#include "window/vanex_engine_runs.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,7 +17,6 @@
 #include "kit/kit_test.hpp"
 #include "rt/text.hpp"
 #include "vanex_window_test_support.hpp"
-#include "window/vanex_engine_runs.hpp"
 #include "window/vanex_initialize.hpp"
 
 namespace {

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -175,9 +174,11 @@ TEST_F(Graph3D, RedrawTakesTheDataLimits) {
   WC::Plot_ReMake();
   W::State().Plot_Xmin = 20.0f;
   W::State().Plot_Xmax = 30.0f;
-  G::Draw_Graph3D(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Ymin_Data, G::State().Ymax_Data, 30, 20);
+  G::Draw_Graph3D(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Ymin_Data,
+                  G::State().Ymax_Data, 30, 20);
   const QImage zoomed = picture();
-  G::Draw_Graph3D(P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data, G::State().Ymax_Data, 30, 20);
+  G::Draw_Graph3D(P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data,
+                  G::State().Ymax_Data, 30, 20);
   const QImage whole = picture();
   EXPECT_NE(zoomed, whole);
   W::State().Plot_Mode = "graph3d";
@@ -205,9 +206,9 @@ class Surface3D : public Graph3D {
     for (int j = 1; j <= NY; ++j)
       for (int i = 1; i <= NX; ++i) G::State().Grid_Z(i, j) = static_cast<float>(std::clamp(i, 6, 25));
     G::State().Grid_Y_Label = "Temperature";
-    VP::Preferences().surface_min_z = 200 * 65536;          // dark blue
-    VP::Preferences().surface_max_z = 255 + 256 * 255;      // yellow
-    VP::Preferences().surface_lattice = 128 * 256;          // green
+    VP::Preferences().surface_min_z = 200 * 65536;      // dark blue
+    VP::Preferences().surface_max_z = 255 + 256 * 255;  // yellow
+    VP::Preferences().surface_lattice = 128 * 256;      // green
   }
   QColor at(double x, double y, double z) const {
     const QPoint p = pixel(x, y, z);

@@ -379,7 +379,8 @@ TEST_F(Plot2D, HighlightOnlyInItsTickRowUntilTheNextRedraw) {
   const int col = static_cast<int>(std::lround(column(45.0)));
   const auto rows = red_rows(shown, col);
   ASSERT_FALSE(rows.empty());
-  const double top = row(G::State().Refl_Band_Base + G::State().Refl_Tick_Top(3)), bottom = row(G::State().Refl_Band_Base + G::State().Refl_Tick_Bottom(3));
+  const double top = row(G::State().Refl_Band_Base + G::State().Refl_Tick_Top(3)),
+               bottom = row(G::State().Refl_Band_Base + G::State().Refl_Tick_Bottom(3));
   EXPECT_GE(rows.front(), top - 2);
   EXPECT_LE(rows.back(), bottom + 2);
   EXPECT_TRUE(red_rows(shown, static_cast<int>(std::lround(column(35.0)))).empty());
@@ -451,8 +452,9 @@ TEST_F(Plot2D, ExcludedRegionPoints) {
   G::State().Excl_X.deallocate();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.lo) + " " + std::to_string(c.hi));
-    const std::vector<float> before(G::State().Excl_X.size() ? &G::State().Excl_X(1) : nullptr,
-                                    G::State().Excl_X.size() ? &G::State().Excl_X(1) + G::State().Excl_X.size() : nullptr);
+    const std::vector<float> before(
+        G::State().Excl_X.size() ? &G::State().Excl_X(1) : nullptr,
+        G::State().Excl_X.size() ? &G::State().Excl_X(1) + G::State().Excl_X.size() : nullptr);
     info.excl_min(1) = c.lo;
     info.excl_max(1) = c.hi;
     bool failed = false;

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -16,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "vanex_loop_message.hpp"
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_preferences.hpp"
 #include "vanex_io_files.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
 
@@ -86,11 +85,13 @@ class GraphicExport : public ::testing::Test {
   // The pixel column and row of a data point in the frame of the view drawn; the kit puts the last pixel at 1.
   double pw = 0.0, ph = 0.0;
   double col(float x) const {
-    const double lo = static_cast<double>(G::State().Drawn_Window(1)), hi = static_cast<double>(G::State().Drawn_Window(2));
+    const double lo = static_cast<double>(G::State().Drawn_Window(1)),
+                 hi = static_cast<double>(G::State().Drawn_Window(2));
     return (pw - 1.0) * (0.15 + 0.7 * (static_cast<double>(x) - lo) / (hi - lo));
   }
   double row(float y) const {
-    const double lo = static_cast<double>(G::State().Drawn_Window(3)), hi = static_cast<double>(G::State().Drawn_Window(4));
+    const double lo = static_cast<double>(G::State().Drawn_Window(3)),
+                 hi = static_cast<double>(G::State().Drawn_Window(4));
     return (ph - 1.0) * (1.0 - (0.15 + 0.7 * (static_cast<double>(y) - lo) / (hi - lo)));
   }
   // The format's button and OK (or Cancel) in dialog 122, then the file dialog answered with path (blank: cancelled).
@@ -380,7 +381,8 @@ TEST_F(GraphicExport, NaclTicksAtTheListedPositions) {
   EXPECT_NEAR(info.refl_pos(2), 31.690f, 1e-3f);
   std::vector<double> ticks;
   for (const auto& p : bitmap_prims())
-    if (p.kind == "line" && p.colour == VP::Preferences().reflection_colour && std::fabs(p.points[0] - p.points[2]) < 0.5)
+    if (p.kind == "line" && p.colour == VP::Preferences().reflection_colour &&
+        std::fabs(p.points[0] - p.points[2]) < 0.5)
       ticks.push_back(p.points[0]);
   ASSERT_EQ(ticks.size(), 19u);
   EXPECT_NEAR(ticks[1], col(31.690f), 0.5);

@@ -1,5 +1,7 @@
 // The plot limits and the redraw by plot mode: the spans with their side clipping, the PRF band and tick layout, the
 // menus and mode Plot_ReMake leaves, Focus, the mode table of the redraw and the marks of the tools in their frame.
+#include "window/vanex_graphics.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "rt/stop.hpp"
 #include "vanex_fit_setup.hpp"
 #include "vanex_window_test_support.hpp"
-#include "window/vanex_graphics.hpp"
 
 namespace {
 
@@ -398,7 +399,8 @@ TEST_F(Marks, BackgroundMarksInCalculationMode) {
   add_profile(ramp(10, 50, 0, 100));
   WC::Plot_ReMake();
   WC::Set_Tool_Menu_State(3);
-  const float x0 = W::State().Plot_Xmin, x1 = W::State().Plot_Xmax, y0 = W::State().Plot_Ymin, y1 = W::State().Plot_Ymax;
+  const float x0 = W::State().Plot_Xmin, x1 = W::State().Plot_Xmax, y0 = W::State().Plot_Ymin,
+              y1 = W::State().Plot_Ymax;
   const auto on_window = [](const char* kind) {
     std::vector<K::test::Primitive_Record> v;
     for (const auto& p : K::test::primitives(K::TargetWindow, 0))
@@ -459,7 +461,8 @@ TEST_F(Marks, RefreshPutsThePictureAndTheToolMarks) {
   W::State().Fitted_State = false;
   WC::Refresh_Plot_Window();
   EXPECT_EQ(count("ellipse"), dots + 2);  // the range start
-  EXPECT_EQ(K::test::primitives(K::TargetBitmap, W::State().Main_Window_Bitmap).size(), kept);  // never into the picture
+  EXPECT_EQ(K::test::primitives(K::TargetBitmap, W::State().Main_Window_Bitmap).size(),
+            kept);  // never into the picture
   EXPECT_EQ(PD::Calls("Plot_ReMake") + PD::Calls("plot_graph2d"), 0);
   vanex_fit_setup::Reset_Fit_Job();
 }

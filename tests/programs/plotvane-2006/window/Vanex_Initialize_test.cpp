@@ -1,5 +1,7 @@
 // The start-up configuration: the fixed texts and the system's commands, the settings folder, the last working
 // folder from "tvx.set" or "plotvane.dir", and the control file from "vardex.dir", bad files included.
+#include "window/vanex_initialize.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,7 +12,6 @@
 #include "core/vanex_preferences.hpp"
 #include "rt/system.hpp"
 #include "vanex_window_test_support.hpp"
-#include "window/vanex_initialize.hpp"
 
 namespace {
 
@@ -88,7 +89,8 @@ TEST_F(VanexInitialize, FixedTextsAndTheLinuxCommands) {
   ASSERT_EQ(::stat(s.path("home/.vxsu").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(here(), fs::canonical(s.path("start")).string());
-  EXPECT_TRUE(I::State().Last_Directory.blank() && I::State().Current_Control_File.blank() && I::State().Current_Data_File.blank());
+  EXPECT_TRUE(I::State().Last_Directory.blank() && I::State().Current_Control_File.blank() &&
+              I::State().Current_Data_File.blank());
 }
 
 TEST_F(VanexInitialize, LastDirectoryFromTvxSet) {

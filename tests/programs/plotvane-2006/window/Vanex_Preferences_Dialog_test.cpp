@@ -1,5 +1,8 @@
 // The preferences dialog: the page it opens on, the working copy behind its colour buttons, "Apply" and "Exit".
+#include "window/vanex_preferences_dialog.hpp"
+
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <QColor>
 #include <QLabel>
@@ -7,16 +10,12 @@
 #include <QPalette>
 #include <QTabWidget>
 #include <QWidget>
-
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
-#include "window/vanex_preferences_dialog.hpp"
 
 namespace {
 

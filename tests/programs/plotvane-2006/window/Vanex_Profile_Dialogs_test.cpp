@@ -1,6 +1,8 @@
 // The dialogs on the loaded profiles through the kit's seam: the excluded-region tree with its deletions and the
 // insertion dialog, normalisation by monitor and the exact view limits, with their refusals and the repaint served
 // from their loops.
+#include "window/vanex_profile_dialogs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -13,7 +15,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
-
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -23,16 +24,15 @@
 #include <string>
 #include <vector>
 
-#include "vanex_loop_message.hpp"
 #include "core/vanex_preferences.hpp"
 #include "kit/kit_internal.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_file_openers.hpp"
 #include "vanex_io_files.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
-#include "window/vanex_profile_dialogs.hpp"
 
 namespace {
 
@@ -599,8 +599,9 @@ TEST_F(ProfileDialogs, FocusTakesTheTypedLimitsAndRefusesAMinimumNotBelowItsMaxi
     EXPECT_EQ(offered, 20.0f);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(message, c.message);
-    EXPECT_EQ((std::vector<float>{W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax}),
-              (std::vector<float>(c.want, c.want + 4)));
+    EXPECT_EQ(
+        (std::vector<float>{W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax}),
+        (std::vector<float>(c.want, c.want + 4)));
   }
   when_shown(D::Dialog_Focus, [] { click(D::Dialog_Focus, K::IDCANCEL); });
   bool error = false;
@@ -1470,7 +1471,8 @@ int pixels_of(const QImage& img, int colour, double x = 0.0, double y = 0.0, int
 // The pixel of a data point in the frame of the view last drawn (the frame is 0.15 to 0.85 of the picture).
 std::pair<double, double> pixel_of(const QImage& img, float x, float y) {
   namespace G = vanex_graphics;
-  const double xl = G::State().Drawn_Window(1), xh = G::State().Drawn_Window(2), yl = G::State().Drawn_Window(3), yh = G::State().Drawn_Window(4);
+  const double xl = G::State().Drawn_Window(1), xh = G::State().Drawn_Window(2), yl = G::State().Drawn_Window(3),
+               yh = G::State().Drawn_Window(4);
   const double dx = x, dy = y;
   return {(img.width() - 1.0) * (0.15 + 0.7 * (dx - xl) / (xh - xl)),
           (img.height() - 1.0) * (1.0 - (0.15 + 0.7 * (dy - yl) / (yh - yl)))};
@@ -1524,7 +1526,8 @@ TEST_F(ProfileDialogs, UntickingTheDifferenceCurveRemovesItsPixelsFromTheNaclPlo
   pref.difference.colour = 7 + 256 * 201 + 65536 * 13;  // a colour nothing else of the plot has
   pref.calculated.colour = 11 + 256 * 3 + 65536 * 190;
   W::State().Profile_Shown(1) = true;
-  const bool flags[4] = {W::State().Show_Ycalc, W::State().Show_Difference, W::State().Show_Reflexions, W::State().Show_Background};
+  const bool flags[4] = {W::State().Show_Ycalc, W::State().Show_Difference, W::State().Show_Reflexions,
+                         W::State().Show_Background};
   // The background points take the difference curve's colour: they stay off, so that the colour is the curve's.
   W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = true;
   W::State().Show_Background = false;
@@ -1538,7 +1541,8 @@ TEST_F(ProfileDialogs, UntickingTheDifferenceCurveRemovesItsPixelsFromTheNaclPlo
   EXPECT_FALSE(W::State().Show_Difference);
   EXPECT_EQ(pixels_of(plot_picture(), pref.difference.colour), 0);
   EXPECT_GT(pixels_of(plot_picture(), pref.calculated.colour), calculated / 2);  // the other curves stay
-  W::State().Show_Ycalc = flags[0], W::State().Show_Difference = flags[1], W::State().Show_Reflexions = flags[2], W::State().Show_Background = flags[3];
+  W::State().Show_Ycalc = flags[0], W::State().Show_Difference = flags[1], W::State().Show_Reflexions = flags[2],
+  W::State().Show_Background = flags[3];
   pref = saved;
 }
 

@@ -1,10 +1,11 @@
 // The sequential-refinement dialog through the kit's seam: the engine's arguments with their spacing, the script
 // beside the control file (run with sh, it makes the same series as the window's own run) and the refusals.
+#include "window/vanex_sequential_dialog.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QTimer>
 #include <QWidget>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,6 @@
 #include "kit/kit_test.hpp"
 #include "rt/text.hpp"
 #include "vanex_window_test_support.hpp"
-#include "window/vanex_sequential_dialog.hpp"
 
 namespace {
 

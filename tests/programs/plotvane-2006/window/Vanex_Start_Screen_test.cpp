@@ -120,8 +120,9 @@ TEST(VanexStartScreen, ResetEmptiesTheWindowAndUnloadsItsDialogs) {
   WC::Reset_Main_Window();
   EXPECT_EQ(K::test::dialog_widget(vanex_hkl_gen::Dialog_Tool), nullptr);
   EXPECT_EQ(K::test::dialog_widget(R::Dialog_Clipboard), nullptr);
-  EXPECT_FALSE(vanex_hkl_gen::Tool().active || W::State().Clipboard_Loaded || W::State().QuickView_Open || W::State().Target_At_Centre ||
-               W::State().Detector_Data_Loaded || W::State().Peak_Insert_Mode || W::State().Background_Delete_Mode);
+  EXPECT_FALSE(vanex_hkl_gen::Tool().active || W::State().Clipboard_Loaded || W::State().QuickView_Open ||
+               W::State().Target_At_Centre || W::State().Detector_Data_Loaded || W::State().Peak_Insert_Mode ||
+               W::State().Background_Delete_Mode);
   EXPECT_EQ(checked(R::Cmd_Target_At_Centre), 0);
   EXPECT_EQ(W::State().Shift_Last_X, 0.0f);
   EXPECT_EQ(W::State().Shift_Last_Y, 0.0f);

@@ -1,7 +1,11 @@
 // The Quick View PRF window driven as a user does: the folder scan and its refusals, stepping, the zoom, the picture,
 // the hand-over to the main window and closing, through the program's own message routing.
+#include "window/vanex_win_qvprf.hpp"
+
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -10,9 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <QColor>
-#include <QImage>
-
 #include "core/vanex_preferences.hpp"
 #include "core/vanex_prf_reader.hpp"
 #include "programs/plotvane-2006/core/vanex_prf_fixtures.hpp"
@@ -20,7 +21,6 @@
 #include "vanex_main.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
-#include "window/vanex_win_qvprf.hpp"
 
 namespace {
 
@@ -164,7 +164,8 @@ TEST_F(QuickView, OpensWithThePromptAndTheSteppingButtonsOff) {
 
 TEST_F(QuickView, ScanListsTheReadableFilesInOrderAndNamesTheOthers) {
   choose(mixed_folder());
-  EXPECT_EQ(Q::State().QV_Files, (std::vector<std::string>{"a150.prf", "b300.prf", "d 2 \u00fc.prf", "d077.prf", "c010.pksv"}));
+  EXPECT_EQ(Q::State().QV_Files,
+            (std::vector<std::string>{"a150.prf", "b300.prf", "d 2 \u00fc.prf", "d077.prf", "c010.pksv"}));
   ASSERT_EQ(Q::State().QV_Count, 5);
   EXPECT_EQ(Q::State().QV_Temperatures[4], "   Temperature:    10.00 K --  -263.16 C");
   EXPECT_EQ(Q::State().QV_Temperatures[0], "   Temperature:   150.00 K --  -123.16 C");
@@ -364,7 +365,9 @@ TEST_F(QuickView, ThePictureHoldsTheCurvesAndTheMarksOfPhaseOne) {
   EXPECT_GE(blue_lines, 1);
   int in_view = 0;
   for (int i = 1; i <= info.n_refl; ++i)
-    if (info.refl_pos(i) > Q::State().QV_Drawn(1) && info.refl_pos(i) < Q::State().QV_Drawn(2) && info.refl_phase(i) == 1) ++in_view;
+    if (info.refl_pos(i) > Q::State().QV_Drawn(1) && info.refl_pos(i) < Q::State().QV_Drawn(2) &&
+        info.refl_phase(i) == 1)
+      ++in_view;
   EXPECT_EQ(marks, in_view);
 
   // Pixels: the calculated curve at a point, the difference at y + D - calc, a green mark between D 0.3 and D 0.385.

@@ -1,11 +1,12 @@
 // The main window's command table: every row's routine and redraw, the tool and pointer states, the shared error
 // conventions, the view commands and their fault stop, the copy of a profile, the About dialog and the generic-graphs
 // viewer the rows open, and the engine, pair-distribution and sequential rows on real runs.
+#include "window/vanex_win_root_commands.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QTimer>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -15,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "vanex_loop_message.hpp"
 #include "core/vanex_preferences.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "vanex_hkl_gen.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_main.hpp"
 #include "vanex_profile_sums.hpp"
 #include "vanex_window_test_support.hpp"
@@ -33,7 +34,6 @@
 #include "window/vanex_pdf_input.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 #include "window/vanex_sequential_dialog.hpp"
-#include "window/vanex_win_root_commands.hpp"
 
 namespace {
 
@@ -147,7 +147,8 @@ class Commands : public ::testing::Test {
     W::State().Peak_List.n = W::State().Background_Points.n = W::State().N_HKL_Marks = 0;
     W::State().Fit_Started = W::State().Fitted_State = W::State().Fresh_Peaks = false;
     W::State().Fitting_Reset_Pending = true;
-    W::State().Peak_Insert_Mode = W::State().Peak_Delete_Mode = W::State().Background_Insert_Mode = W::State().Background_Delete_Mode = false;
+    W::State().Peak_Insert_Mode = W::State().Peak_Delete_Mode = W::State().Background_Insert_Mode =
+        W::State().Background_Delete_Mode = false;
     W::State().QuickView_Open = W::State().Target_At_Centre = W::State().Spectral_Lines_On = false;
     for (int k = 1; k <= 4; ++k) W::State().Spectral_Line_Shown(k) = 0;
     W::State().Numor_Directory_Set = false;

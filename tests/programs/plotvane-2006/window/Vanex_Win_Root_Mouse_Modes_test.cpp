@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
-
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
-#include "vanex_loop_message.hpp"
 #include "core/vanex_preferences.hpp"
 #include "rt/stop.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_mouse_test_support.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 

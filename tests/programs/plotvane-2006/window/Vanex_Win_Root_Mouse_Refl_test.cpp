@@ -44,7 +44,9 @@ class MouseRefl : public Mouse2D {
 };
 
 // The middle of the tick band of phase 1.
-float band_middle() { return G::State().Refl_Band_Base + 0.5f * (G::State().Refl_Tick_Bottom(1) + G::State().Refl_Tick_Top(1)); }
+float band_middle() {
+  return G::State().Refl_Band_Base + 0.5f * (G::State().Refl_Tick_Bottom(1) + G::State().Refl_Tick_Top(1));
+}
 
 std::string clipboard_text() {
   K::WDialogSelect(R::Dialog_Clipboard);

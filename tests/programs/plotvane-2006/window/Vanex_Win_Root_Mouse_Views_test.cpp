@@ -53,7 +53,8 @@ class MouseContour : public Mouse2D {
     at(K::MouseButUp, K::LeftButton, x1, y1);
   }
   double map_x_pixel() const {
-    return 1.5 * static_cast<double>(G::State().Grid_X(G::State().Grid_X.size()) - G::State().Grid_X(1)) / (0.7 * width());
+    return 1.5 * static_cast<double>(G::State().Grid_X(G::State().Grid_X.size()) - G::State().Grid_X(1)) /
+           (0.7 * width());
   }
 };
 

@@ -252,7 +252,7 @@ TEST(VanexWinRootMouse, PeakListLimitsOrderAndTolerance) {
 
 TEST(VanexWinRootMouse, BackgroundPointsSortedLimitedAndDeletedInBothTolerances) {
   open_main_window();
-  W::State().Plot_Xmin = 0.0f, W::State().Plot_Xmax = 100.0f;  // tx 1
+  W::State().Plot_Xmin = 0.0f, W::State().Plot_Xmax = 100.0f;   // tx 1
   W::State().Plot_Ymin = 0.0f, W::State().Plot_Ymax = 1000.0f;  // ty 10
   auto& bp = W::State().Background_Points;
   bp = {};

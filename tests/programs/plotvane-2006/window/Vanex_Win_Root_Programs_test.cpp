@@ -1,12 +1,13 @@
 // The main window's outside programs: the program and argument list of every row, the derived files of the control
 // file, the chosen files with their dialogs, the indexing runs after a saved peak file, the documentation and web
 // rows, the built-in editor window, the failure to start, the common end of the engine runs and the sequential run.
+#include "window/vanex_win_root_programs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -19,7 +20,6 @@
 #include "vanex_main.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_initialize.hpp"
-#include "window/vanex_win_root_programs.hpp"
 
 namespace {
 
@@ -173,11 +173,12 @@ TEST_F(Programs, IndexingRunsAfterASavedPeakFile) {
     int flags;
   };
   const std::string f = s.put("my peaks.dic", "p");
-  const Case cases[] = {{40098, "Running DICVOL06", 2, "", {}, -1},
-                        {40098, "Running DICVOL06", 1, "dicvol06", {f}, K::ProcBlocked},
-                        {40191, "Running TREOR90", 1, I::State().Viduv_Programs(9).trimmed(), {f}, K::ProcBlocked},
-                        {40160, "Running ITO15", 1, I::State().Viduv_Programs(11).trimmed(), {"ito_inp.dat"}, K::ProcBlocked},
-                        {40177, "Running Vecscan", 1, "xterm", {"-e", prog(8), f}, 0}};
+  const Case cases[] = {
+      {40098, "Running DICVOL06", 2, "", {}, -1},
+      {40098, "Running DICVOL06", 1, "dicvol06", {f}, K::ProcBlocked},
+      {40191, "Running TREOR90", 1, I::State().Viduv_Programs(9).trimmed(), {f}, K::ProcBlocked},
+      {40160, "Running ITO15", 1, I::State().Viduv_Programs(11).trimmed(), {"ito_inp.dat"}, K::ProcBlocked},
+      {40177, "Running Vecscan", 1, "xterm", {"-e", prog(8), f}, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.answer));
     K::test::reset();

@@ -7,15 +7,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "vanex_loop_message.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_main.hpp"
 #include "vanex_recent_files.hpp"
 #include "vanex_window_test_support.hpp"

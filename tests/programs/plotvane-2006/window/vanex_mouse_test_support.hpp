@@ -86,8 +86,12 @@ class Mouse2D : public ::testing::Test {
     py = static_cast<int>(std::lround((1.0 - fy) * (height() - 1)));
   }
   // Data units of one pixel across and up.
-  double x_pixel() const { return static_cast<double>(G::State().Drawn_Window(2) - G::State().Drawn_Window(1)) / (0.7 * width()) * 1.5; }
-  double y_pixel() const { return static_cast<double>(G::State().Drawn_Window(4) - G::State().Drawn_Window(3)) / (0.7 * height()) * 1.5; }
+  double x_pixel() const {
+    return static_cast<double>(G::State().Drawn_Window(2) - G::State().Drawn_Window(1)) / (0.7 * width()) * 1.5;
+  }
+  double y_pixel() const {
+    return static_cast<double>(G::State().Drawn_Window(4) - G::State().Drawn_Window(3)) / (0.7 * height()) * 1.5;
+  }
   void mouse(int kind, int button, double x, double y) {
     int px = 0, py = 0;
     pixel_of(x, y, px, py);

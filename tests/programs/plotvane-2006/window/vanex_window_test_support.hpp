@@ -2,15 +2,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"

@@ -30,7 +30,9 @@ void show_run_401(int frame = 5) {
   D::State().Current_Frame = frame;
 }
 
-QImage map_picture() { return T::picture(K::TargetBitmap, D::State().Map_Bitmap).convertToFormat(QImage::Format_RGB32); }
+QImage map_picture() {
+  return T::picture(K::TargetBitmap, D::State().Map_Bitmap).convertToFormat(QImage::Format_RGB32);
+}
 
 // The picture's pixel of a point of the map's plot units, through the units graph record 1 holds.
 QColor map_colour(float x, float y) {
@@ -283,7 +285,8 @@ TEST(Mode2DCurves, ACrossSectionThroughTheSpotPeaksAtItsInterpolatedValue) {
   // A line across the spot at row 28.3 from x 6.1 to x 26.1: points 0.4 apart; the 25th is x 15.7.
   vx::rt::Mat<float> line;
   orvl_math_general::points_in_line2d({6.1f, 28.3f}, {26.1f, 28.3f}, 50, line);
-  for (int i = 1; i <= 50; ++i) D::State().Section_Points(1, i) = line(1, i), D::State().Section_Points(2, i) = line(2, i);
+  for (int i = 1; i <= 50; ++i)
+    D::State().Section_Points(1, i) = line(1, i), D::State().Section_Points(2, i) = line(2, i);
   D::State().Plot_Mode = 0;
   D::Extract_Scan_Curve();
   const vx::rt::Mat<float>& img = D::State().Frame_Image;

@@ -190,8 +190,10 @@ TEST_F(GenericDataFile, PointValuesAreGetnumsOwn) {
     ORVL_Text_Tools::GETNUM(words[i], v, iv, n);
     ASSERT_EQ(n, 1) << words[i];
     const int p = static_cast<int>(i) + 1;
-    EXPECT_EQ(std::bit_cast<uint32_t>(G::Generic_Graph_Store().x_values(p, 1)), std::bit_cast<uint32_t>(v(1))) << words[i];
-    EXPECT_EQ(std::bit_cast<uint32_t>(G::Generic_Graph_Store().z_values(p, 1)), std::bit_cast<uint32_t>(v(1))) << words[i];
+    EXPECT_EQ(std::bit_cast<uint32_t>(G::Generic_Graph_Store().x_values(p, 1)), std::bit_cast<uint32_t>(v(1)))
+        << words[i];
+    EXPECT_EQ(std::bit_cast<uint32_t>(G::Generic_Graph_Store().z_values(p, 1)), std::bit_cast<uint32_t>(v(1)))
+        << words[i];
   }
   for (const std::string bad : {"1-2", "1E-2.5", "1EE2", "+1", "0x10", "inf"}) {
     EXPECT_EQ(read_text("N_PLOTS 1\n{/ a\nN_POINTS 1\n" + bad + " 2\n/}\n"), 1) << bad;

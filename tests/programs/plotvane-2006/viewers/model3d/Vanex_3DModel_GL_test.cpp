@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -420,16 +419,16 @@ TEST_F(Model3DWindow, OpeningTwiceResetsTheViewAndKeepsColoursAndStep) {
   }});
   make_grid();
   run({[] {
-    EXPECT_FLOAT_EQ(M::State().light_elevation, 45.0f);
-    EXPECT_FLOAT_EQ(M::State().observer_rotation, -45.0f);
-    EXPECT_FLOAT_EQ(M::State().observer_distance, 20.0f);
-    EXPECT_FLOAT_EQ(M::State().scale_x, 1.0f);
-    EXPECT_EQ(M::State().model_colour, M::Rgb(1, 2, 3));
-    EXPECT_EQ(M::State().edge_colour, M::Rgb(4, 5, 6));
-    EXPECT_FLOAT_EQ(M::State().rotation_step, -2.0f);
-    EXPECT_FALSE(M::State().dragging);
-    T::inject(K::MouseMove, to_window(0.9, 0.9));
-  },
+         EXPECT_FLOAT_EQ(M::State().light_elevation, 45.0f);
+         EXPECT_FLOAT_EQ(M::State().observer_rotation, -45.0f);
+         EXPECT_FLOAT_EQ(M::State().observer_distance, 20.0f);
+         EXPECT_FLOAT_EQ(M::State().scale_x, 1.0f);
+         EXPECT_EQ(M::State().model_colour, M::Rgb(1, 2, 3));
+         EXPECT_EQ(M::State().edge_colour, M::Rgb(4, 5, 6));
+         EXPECT_FLOAT_EQ(M::State().rotation_step, -2.0f);
+         EXPECT_FALSE(M::State().dragging);
+         T::inject(K::MouseMove, to_window(0.9, 0.9));
+       },
        [] { EXPECT_FLOAT_EQ(M::State().observer_rotation, -45.0f); }});
 }
 
@@ -512,7 +511,8 @@ TEST_F(Model3DWindow, TheObserverDialogMovesTheEyeAndShowsItInTheStatusBar) {
          T::inject(K::FieldChanged, field_move(M::Dialog_Observer, M::Track_Observer_Distance));
        },
        [] {
-         EXPECT_NEAR(std::hypot(M::State().eye_position[0], M::State().eye_position[1], M::State().eye_position[2]), 30.0, 1e-4);
+         EXPECT_NEAR(std::hypot(M::State().eye_position[0], M::State().eye_position[1], M::State().eye_position[2]),
+                     30.0, 1e-4);
          for (const int f : {M::Text_Observer_X, M::Text_Observer_Y, M::Text_Observer_Z}) {
            const std::string t = field_text(M::Dialog_Observer, f);
            EXPECT_EQ(t.size() - t.find('.'), 3u) << t;

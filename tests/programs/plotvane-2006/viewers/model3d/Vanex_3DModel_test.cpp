@@ -1,6 +1,8 @@
 // The 3-D model of the stacked profiles without a window: grids from pattern files through the data layer, the
 // smoothing and the surface against numpy (tools/plotvane_fixtures/make_model3d_reference.py), the scale bars and
 // labels, the faults of a flat grid and of missing values, and the names of model files.
+#include "viewers/model3d/vanex_3dmodel.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +17,6 @@
 #include "programs/plotvane-2006/window/vanex_window_test_support.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_smoothing.hpp"
-#include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_graphics.hpp"
 
 namespace {
@@ -234,7 +235,8 @@ TEST_F(Model3D, ScaleTwoOnXDoublesTheSurfaceAndTheXBar) {
   set_grid(12, 5, [](int i, int j) { return static_cast<float>(i + j); });
   auto bar_span = [] {
     const T::Model_Store s = T::model_store();
-    const double w = 2.0 * static_cast<double>(M::State().scale_z), b = 2.5 * static_cast<double>(M::State().scale_y) / 3.0;
+    const double w = 2.0 * static_cast<double>(M::State().scale_z),
+                 b = 2.5 * static_cast<double>(M::State().scale_y) / 3.0;
     double lo = 1e9, hi = -1e9;
     for (const auto& f : s.facets) {
       if (f.material != 6) continue;
