@@ -314,7 +314,7 @@ void open_window() {
 void leave_window() {
   namespace W = vanex_shared_state;
   namespace WC = vanex_window_calls;
-  // A release that the closed window can no longer report would leave the next opening State().dragging.
+  // A release that the closed window can no longer report would leave the next opening dragging.
   State().dragging = false;
   K::WMessageEnable(K::MouseButUp, 0);
   K::WglSelect(0);
