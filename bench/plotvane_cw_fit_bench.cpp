@@ -23,7 +23,7 @@
 #include "rt/io.hpp"
 #include "vanex_cw_model.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_shared_state.hpp"
+#include "core/vanex_shared_state.hpp"
 
 namespace {
 
@@ -45,7 +45,7 @@ float peak_intensity(int k) { return 2000.0f + 1000.0f * static_cast<float>(k - 
 
 // The job and its vector at the given values: the ratio, Z and X fixed, the shifts fixed at 0.
 void set_vector(const float* glb, const float* bkg, bool start) {
-  auto& v = F::Fit_Vector;
+  auto& v = F::State().Fit_Vector;
   v.value(1) = Ratio;
   v.refine_code(1) = 0;
   v.value(2) = v.value(3) = 0.0f;
@@ -72,7 +72,7 @@ void set_vector(const float* glb, const float* bkg, bool start) {
 // The job, the fitted points (the pattern as the run takes it: x strictly inside the range, sigma the root of the
 // variance) and the two files of the peers.
 Pattern_Files prepare() {
-  auto& job = F::Job;
+  auto& job = F::State().Job;
   F::Reset_Fit_Job();
   job.Lambda1 = Lambda1;
   job.Lambda2 = Lambda2;
@@ -82,14 +82,14 @@ Pattern_Files prepare() {
   job.n_peak = Peaks;
   job.x_ini = background_x(1) - 0.005f;
   job.x_fin = background_x(Background) + 0.005f;
-  W::Background_Points.n = Background;
-  for (int j = 1; j <= Background; ++j) W::Background_Points.x(j) = background_x(j);
-  M::Asymmetry_On = 0;
-  M::DL_Zero = 1;
+  W::State().Background_Points.n = Background;
+  for (int j = 1; j <= Background; ++j) W::State().Background_Points.x(j) = background_x(j);
+  M::State().Asymmetry_On = 0;
+  M::State().DL_Zero = 1;
   Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
 
   set_vector(True_Global, True_Background, false);
-  auto& pts = M::Points;
+  auto& pts = M::State().Points;
   pts.m = Points;
   for (auto* a : {&pts.x, &pts.yobs, &pts.sig, &pts.ycalc, &pts.bgr, &pts.w}) a->allocate(Points);
   std::mt19937 rng(20261230u);
@@ -98,7 +98,7 @@ Pattern_Files prepare() {
   for (int i = 1; i <= Points; ++i) {
     const float x = 20.0f + 0.01f * static_cast<float>(i - 1);
     float y = 0.0f;
-    M::Calc_CW_Profile_Point(i, x, y, F::Fit_Vector, false);
+    M::Calc_CW_Profile_Point(i, x, y, F::State().Fit_Vector, false);
     float var = 0.0f;
     const float c = FB::noisy_point(i, x, y, rng, var);
     out << vx::rt::sformat("(F10.4,2F12.2)", x, c, var) << "\n";

@@ -19,7 +19,7 @@
 #include "kit/kit_test.hpp"
 #include "paired_timing.hpp"
 #include "patterns/ORVL_Instrument_Runs.hpp"
-#include "vanex_preferences.hpp"
+#include "core/vanex_preferences.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
 
 namespace {
@@ -37,7 +37,7 @@ bool viewer_with_run() {
     if (!K::WInitialise()) return false;
     K::WindowOpen("plotvane-2006", 1100, 750);
     D::Open_Mode2D_Window();
-    D::Mode2D_State& s = D::State;
+    D::Mode2D_State& s = D::State();
     const D::Detector_Row g = D::Detector_Geometry_Row("T4new");
     s.Instrument_Name = "T4new";
     s.Instrument_Known = true;
@@ -74,8 +74,8 @@ bool viewer_with_run() {
     s.Runs_Loaded = true;
     s.Current_Index = D::Find_Run_Index(1);
     s.Current_Numor = 1;
-    vanex_preferences::Preferences.contour_type = 5;
-    vanex_preferences::Preferences.contour_granularity = 20;
+    vanex_preferences::Preferences().contour_type = 5;
+    vanex_preferences::Preferences().contour_granularity = 20;
     D::Show_Run_Information();
     D::Redraw_2D_Views();
     return s.Image_Drawn;
@@ -89,7 +89,7 @@ void BM_Frame_Step(benchmark::State& state) {
     return;
   }
   auto step = [] {
-    D::State.Current_Frame = 1;
+    D::State().Current_Frame = 1;
     D::Numor_Panel_Button(D::Button_Next_Frame);
   };
   double best = 1e30;
@@ -104,11 +104,11 @@ void BM_Read_Out(benchmark::State& state) {
     return;
   }
   K::Win_Message m;
-  m.win = D::State.Window_2D;
+  m.win = D::State().Window_2D;
   int k = 0;
   // Moves across the map's middle, one pixel column to the next.
   auto move = [&m, &k] {
-    const D::Graph_Settings_Record& r = D::Graph_Settings(1);
+    const D::Graph_Settings_Record& r = D::Graph_Settings()(1);
     m.gx = r.plot_x1 + (r.plot_x2 - r.plot_x1) * (0.1f + 0.8f * static_cast<float>(k % 100) / 100.0f);
     m.gy = 0.5f * (r.plot_y1 + r.plot_y2);
     ++k;
@@ -130,7 +130,7 @@ void BM_Zone_View_64x64(benchmark::State& state) {
     state.SkipWithError("needs a display with OpenGL: run under xvfb-run -a");
     return;
   }
-  D::Mode2D_State& s = D::State;
+  D::Mode2D_State& s = D::State();
   using Clock = std::chrono::steady_clock;
   std::vector<double> frames, firsts;
   for (auto _ : state) {
@@ -148,7 +148,7 @@ void BM_Zone_View_64x64(benchmark::State& state) {
     int k = 0;
     Clock::time_point last = Clock::now();
     const Clock::time_point start = last;
-    D::Zone_View_Idle = [&] {
+    D::Zone_View_Idle() = [&] {
       const Clock::time_point now = Clock::now();
       if (k == 0)
         firsts.push_back(std::chrono::duration<double, std::milli>(now - start).count());
@@ -170,7 +170,7 @@ void BM_Zone_View_64x64(benchmark::State& state) {
       last = Clock::now();
     };
     D::Zone_View_3D();
-    D::Zone_View_Idle = nullptr;
+    D::Zone_View_Idle() = nullptr;
     if (s.Zone_Window > 0) K::WindowCloseChild(s.Zone_Window);
     s.Zone_Window = -1;
   }

@@ -43,7 +43,7 @@ inline Pattern_Files pattern_files(const std::string& prefix) {
 // The fitted point i at x: Poisson counts drawn about the model's value y, weighted by the counts' variance (at
 // least 1) as the run weighs them. Returns the counts; var is set to the variance.
 inline float noisy_point(int i, float x, float y, std::mt19937& rng, float& var) {
-  auto& pts = vanex_cw_model::Points;
+  auto& pts = vanex_cw_model::State().Points;
   std::poisson_distribution<int> counts(static_cast<double>(y));
   const float c = static_cast<float>(counts(rng));
   var = std::max(c, 1.0f);
@@ -64,7 +64,7 @@ double time_our_fit(benchmark::State& state, const ORVL_Least_Squares::LSQ_Model
   int jacobians = 0;
   auto fit = [&] {
     set_start();
-    auto& c = F::Conditions;
+    auto& c = F::State().Conditions;
     c.converged = false;
     c.corr_threshold = 70;
     c.tolerance = 1.0e-5f;
@@ -72,7 +72,7 @@ double time_our_fit(benchmark::State& state, const ORVL_Least_Squares::LSQ_Model
     c.n_free = n_free;
     const int before = c.n_jacobian_calls;
     vx::rt::Text<256> info;
-    ORVL_Least_Squares::LM_Der(model, points, c, F::Fit_Vector, chi2, true, vx::rt::TextRef(info));
+    ORVL_Least_Squares::LM_Der(model, points, c, F::State().Fit_Vector, chi2, true, vx::rt::TextRef(info));
     converged = c.converged;
     jacobians = c.n_jacobian_calls - before;
   };

@@ -80,7 +80,7 @@ bool open_window() {
   vanex_win_root::Register_Main_Window_Resources();
   K::WindowOpen("plotvane bench", 800, 500, vanex_win_root::Main_Menu);
   G::Open_Generic_Window();
-  return K::WInfoError() == 0 && G::Generic_Window > 0;
+  return K::WInfoError() == 0 && G::Generic_Window() > 0;
 }
 
 double peer(const std::vector<std::string>& args, benchmark::State& state) {
@@ -102,7 +102,7 @@ void BM_Generic_Data_File(benchmark::State& state) {
   auto read = [&] { G::Read_Generic_Data_File(file, status); };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(read, 1));
-  if (status != 0 || G::Generic_Graph_Store.n_points(Curves) != Points) return state.SkipWithError("the read failed");
+  if (status != 0 || G::Generic_Graph_Store().n_points(Curves) != Points) return state.SkipWithError("the read failed");
   state.counters["ours_ms"] = best * 1e3;
   const double ms = peer({file, std::to_string(Curves), std::to_string(Points)}, state);
   std::filesystem::remove_all(dir);
@@ -118,7 +118,7 @@ void BM_Sequential_File(benchmark::State& state) {
   const std::string file = dir + "/series.seq";
   write_seq(file);
   // The user ticks the last parameter and presses OK at once.
-  G::Dialog_Idle = [] {
+  G::Dialog_Idle() = [] {
     K::WGridPutCellCheckBox(G::Grid_Y_Axis, 1, Parameters + 5, 1);
     K::test::click_button(G::Dialog_Sequential, K::IDOK);
   };
@@ -126,8 +126,8 @@ void BM_Sequential_File(benchmark::State& state) {
   auto read = [&] { G::Read_Sequential_Results_File(file, true, status); };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(read, 1));
-  G::Dialog_Idle = nullptr;
-  if (status != 0 || G::Generic_Graph_Store.n_points(1) != Blocks) return state.SkipWithError("the read failed");
+  G::Dialog_Idle() = nullptr;
+  if (status != 0 || G::Generic_Graph_Store().n_points(1) != Blocks) return state.SkipWithError("the read failed");
   state.counters["ours_ms"] = best * 1e3;
   state.counters["target_ms"] = 50.0;
   std::filesystem::remove_all(dir);
@@ -140,8 +140,8 @@ void BM_Plot_Lines(benchmark::State& state) {
   int status = 1;
   G::Read_Generic_Data_File(dir + "/big.gdf", status);
   if (status != 0) return state.SkipWithError("the read failed");
-  for (int c = 1; c <= Curves; ++c) G::Generic_Graph_Store.markers(c) = true;
-  K::IGrSelect(K::TargetWindow, G::Generic_Window);
+  for (int c = 1; c <= Curves; ++c) G::Generic_Graph_Store().markers(c) = true;
+  K::IGrSelect(K::TargetWindow, G::Generic_Window());
   auto plot = [] { G::Plot_Generic_Lines(); };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(plot, 1));

@@ -17,9 +17,9 @@
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
 #include "plotvane_window_bench_support.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_win_root.hpp"
 
@@ -36,7 +36,7 @@ bool open_window() { return plotvane_bench::open_main_window(); }
 // Profiles on one x grid, x = 10 + 0.01 i, intensities 100 + 10 k + (i mod 97) with a peak, temperatures rising.
 void fill_store(int profiles, int points) {
   P::Clear_All_Profiles();
-  P::xspace = "2theta";
+  P::Store().xspace = "2theta";
   for (int k = 1; k <= profiles; ++k) {
     P::Add_Profile_Slot();
     auto& pat = P::Pattern(k);
@@ -89,7 +89,7 @@ bool drawing_grid(benchmark::State& state) {
   bool failed = true;
   vx::rt::Text<500> message;
   G::Make_Grid_Data(0.0f, 100.0f, 1, 50, failed, vx::rt::TextRef(message));
-  if (failed || G::Grid_X.size() != 2000) {
+  if (failed || G::State().Grid_X.size() != 2000) {
     state.SkipWithError("the grid was not built");
     return false;
   }
@@ -98,9 +98,9 @@ bool drawing_grid(benchmark::State& state) {
 
 void BM_Contour(benchmark::State& state) {
   if (!drawing_grid(state)) return;
-  VP::Preferences.contour_type = static_cast<int>(state.range(0));
-  VP::Preferences.contour_granularity = 20;
-  for (auto _ : state) G::plot_graph2dcontour(G::Grid_X(1), G::Grid_X(2000), 1, 50);
+  VP::Preferences().contour_type = static_cast<int>(state.range(0));
+  VP::Preferences().contour_granularity = 20;
+  for (auto _ : state) G::plot_graph2dcontour(G::State().Grid_X(1), G::State().Grid_X(2000), 1, 50);
   K::WindowClose();
   P::Clear_All_Profiles();
 }

@@ -14,13 +14,14 @@
 #include <sstream>
 #include <string>
 
+#include "vanex_loop_message.hpp"
 #include "kit/kit.hpp"
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
 #include "rt/text.hpp"
 #include "vanex_hkl_gen.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "vanex_xspace.hpp"
 
 namespace {
@@ -47,8 +48,8 @@ bool prepare(const Case& c) {
   if (!K::WInitialise()) return false;
   static const bool registered = (H::Register_HKL_Dialogs(), true);
   (void)registered;
-  for (int k = 1; k <= P::nperfiles; ++k) P::Clear_Pattern(P::Pattern(k));
-  P::nperfiles = 1;
+  for (int k = 1; k <= P::Store().nperfiles; ++k) P::Clear_Pattern(P::Pattern(k));
+  P::Store().nperfiles = 1;
   P::Diffraction_Pattern& p = P::Pattern(1);
   p.scat_var = c.space;
   p.npts = 5000;
@@ -60,15 +61,15 @@ bool prepare(const Case& c) {
   }
   p.x_allocated = p.y_allocated = true;
   p.x_conversion(1) = 1.5406f;
-  P::xspace = c.space;
-  W::Plot_Xmin = c.xmin;
-  W::Plot_Xmax = c.xmax;
-  H::Tool = H::HKL_Gen_State{};
-  H::Tool.symbol = c.symbol;
-  H::Tool.crystal_system = c.system;
-  H::Tool.cell(1) = c.a;
-  H::Tool.cell(2) = c.b;
-  H::Tool.cell(3) = c.c;
+  P::Store().xspace = c.space;
+  W::State().Plot_Xmin = c.xmin;
+  W::State().Plot_Xmax = c.xmax;
+  H::Tool() = H::HKL_Gen_State{};
+  H::Tool().symbol = c.symbol;
+  H::Tool().crystal_system = c.system;
+  H::Tool().cell(1) = c.a;
+  H::Tool().cell(2) = c.b;
+  H::Tool().cell(3) = c.c;
   K::WDialogUnload(H::Dialog_Tool);
   K::WDialogLoad(H::Dialog_Tool);
   H::Set_HKL_Gen_Zoom();
@@ -107,7 +108,7 @@ void generation(benchmark::State& state, const Case& c) {
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(once, 1, vx_bench::Clock::Thread_Cpu));
   if (failed) return state.SkipWithError("the generation failed");
   state.counters["ours_ms"] = best * 1e3;
-  state.counters["count"] = W::N_HKL_Marks;
+  state.counters["count"] = W::State().N_HKL_Marks;
   peer(state, c, best);
 }
 
@@ -117,16 +118,16 @@ void BM_HKL_Marks_Large_Cell(benchmark::State& state) { generation(state, Large)
 // One slider message of the large cell through the tool's handler, as the message loop gives it.
 void BM_HKL_Slider_Step(benchmark::State& state) {
   if (!prepare(Large)) return state.SkipWithError("no display for the kit");
-  W::Message_Type = K::PushButton;
-  W::Message.win = H::Dialog_Tool;
-  W::Message.value1 = H::Button_Start;
+  vanex_loop_message::State().Message_Type = K::PushButton;
+  vanex_loop_message::State().Message.win = H::Dialog_Tool;
+  vanex_loop_message::State().Message.value1 = H::Button_Start;
   H::HKL_Gen_Tool();
   int p = 0;
   auto step = [&p] {
     K::WDialogSelect(H::Dialog_Tool);
     K::WDialogPutTrackbar(H::Cell_Slider[0], (p++ % 3) - 1);
-    W::Message_Type = K::FieldChanged;
-    W::Message.value1 = H::Cell_Slider[0];
+    vanex_loop_message::State().Message_Type = K::FieldChanged;
+    vanex_loop_message::State().Message.value1 = H::Cell_Slider[0];
     H::HKL_Gen_Tool();
   };
   double best = 1e30;

@@ -23,8 +23,8 @@
 #include "kit/kit.hpp"
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_graphics.hpp"
 
@@ -69,20 +69,20 @@ void report(benchmark::State& state, const std::string& peer, double ours_s) {
 
 // The peer's grid: x = 10 + 0.01 i, intensities 100 + 10 j + (i mod 97) and a peak that moves with the profile.
 void fill_grid() {
-  G::Grid_X.allocate(Nx);
-  G::Grid_Y.allocate(Ny);
-  G::Grid_Z.allocate(Nx, Ny);
-  for (int i = 1; i <= Nx; ++i) G::Grid_X(i) = 10.0f + 0.01f * static_cast<float>(i - 1);
+  G::State().Grid_X.allocate(Nx);
+  G::State().Grid_Y.allocate(Ny);
+  G::State().Grid_Z.allocate(Nx, Ny);
+  for (int i = 1; i <= Nx; ++i) G::State().Grid_X(i) = 10.0f + 0.01f * static_cast<float>(i - 1);
   for (int j = 1; j <= Ny; ++j) {
-    G::Grid_Y(j) = static_cast<float>(j);
+    G::State().Grid_Y(j) = static_cast<float>(j);
     for (int i = 1; i <= Nx; ++i) {
-      const double d = (static_cast<double>(G::Grid_X(i)) - 20.0 - 0.05 * j) / 0.3;
-      G::Grid_Z(i, j) = static_cast<float>(100.0 + 10.0 * j + (i - 1) % 97 + 500.0 * std::exp(-d * d));
+      const double d = (static_cast<double>(G::State().Grid_X(i)) - 20.0 - 0.05 * j) / 0.3;
+      G::State().Grid_Z(i, j) = static_cast<float>(100.0 + 10.0 * j + (i - 1) % 97 + 500.0 * std::exp(-d * d));
     }
   }
-  G::Grid_Y_Label = "Pattern";
-  vanex_shared_state::X_Axis_Title = "2theta (deg)";
-  vanex_profile_store::nperfiles = Ny;
+  G::State().Grid_Y_Label = "Pattern";
+  vanex_shared_state::State().X_Axis_Title = "2theta (deg)";
+  vanex_profile_store::Store().nperfiles = Ny;
 }
 
 void BM_Build_Model3D(benchmark::State& state) {
@@ -92,7 +92,7 @@ void BM_Build_Model3D(benchmark::State& state) {
   auto run = [] { M::Build_Model3D(); };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(run, 1, vx_bench::Clock::Thread_Cpu));
-  if (M::Model_Too_Large) return state.SkipWithError("the model did not fit");
+  if (M::State().Model_Too_Large) return state.SkipWithError("the model did not fit");
   report(state, "build_ms", best);
 }
 
@@ -117,9 +117,9 @@ void BM_Redraw_Gouraud(benchmark::State& state) {
   K::IGrBackground(M::Model_Background);
   M::Set_Opening_Values();
   auto run = [] {
-    K::IGrColourN(M::edge_colour);
-    K::W3dLight(M::light_position[0], M::light_position[1], M::light_position[2]);
-    K::W3dEye(M::eye_position[0], M::eye_position[1], M::eye_position[2], 0.0, 0.0, 0.0);
+    K::IGrColourN(M::State().edge_colour);
+    K::W3dLight(M::State().light_position[0], M::State().light_position[1], M::State().light_position[2]);
+    K::W3dEye(M::State().eye_position[0], M::State().eye_position[1], M::State().eye_position[2], 0.0, 0.0, 0.0);
     K::W3dRender(K::W3dLitSmooth);
     K::WglSwapBuffers();
   };

@@ -10,12 +10,13 @@
 #include <cstdio>
 #include <string>
 
+#include "vanex_loop_message.hpp"
 #include "kit/kit.hpp"
 #include "plotvane_window_bench_support.hpp"
 #include "vanex_hkl_gen.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
@@ -38,8 +39,8 @@ bool prf_plot() {
   if (!plotvane_bench::open_main_window()) return false;
   // The read-out goes to the status bar the program gives its window.
   K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
-  W::Profile_Shown(1) = true;
-  W::Show_Reflexions = true;
+  W::State().Profile_Shown(1) = true;
+  W::State().Show_Reflexions = true;
   P::Add_Profile_Slot();
   auto& pat = P::Pattern(1);
   auto& info = P::Info(1);
@@ -63,46 +64,46 @@ bool prf_plot() {
   plotvane_bench::spread_reflections(info, Reflections, [](int i) {
     return std::string("(").append(std::to_string(i)).append(" 0 0) ph: ").append(std::to_string(1 + i % 3));
   });
-  vanex_preferences::Preferences.live_reflexions = true;
+  vanex_preferences::Preferences().live_reflexions = true;
   WC::Plot_ReMake();
-  W::N_HKL_Marks = Marks;
-  W::HKL_Marks.allocate(Marks);
+  W::State().N_HKL_Marks = Marks;
+  W::State().HKL_Marks.allocate(Marks);
   for (int i = 1; i <= Marks; ++i)
-    W::HKL_Marks(i) = {10.0f + 140.0f * static_cast<float>(i) / static_cast<float>(Marks + 1), 1e6f,
+    W::State().HKL_Marks(i) = {10.0f + 140.0f * static_cast<float>(i) / static_cast<float>(Marks + 1), 1e6f,
                        vx::rt::Text<30>{std::string("(").append(std::to_string(i)).append(" 1 0)")}};
-  vanex_hkl_gen::Tool.active = true;
-  R::Found_Refl = {};
-  R::Shown_PRF_Refl = {};
-  R::Shown_HKLGen_Refl = {};
-  return P::ProfilePRFpresent && K::WInfoError() == 0;
+  vanex_hkl_gen::Tool().active = true;
+  R::Mouse_State().Found_Refl = {};
+  R::Mouse_State().Shown_PRF_Refl = {};
+  R::Mouse_State().Shown_HKLGen_Refl = {};
+  return P::Store().ProfilePRFpresent && K::WInfoError() == 0;
 }
 
 // A pointer move over the window at the fraction (fx, fy), handed to the dispatcher as the loop hands it.
 void move_to(float fx, float fy) {
-  W::Message_Type = K::MouseMove;
-  W::Message = K::Win_Message{};
-  W::Message.gx = fx;
-  W::Message.gy = fy;
+  vanex_loop_message::State().Message_Type = K::MouseMove;
+  vanex_loop_message::State().Message = K::Win_Message{};
+  vanex_loop_message::State().Message.gx = fx;
+  vanex_loop_message::State().Message.gy = fy;
   WC::Ihand_WinRoot();
 }
 
 // The fraction of the window of a data x, and of the middle of the tick band of phase 1.
 float fx_of(float x) {
-  const auto& d = G::Drawn_Window;
-  return G::Plot_Frame(1) + (x - d(1)) / (d(2) - d(1)) * (G::Plot_Frame(3) - G::Plot_Frame(1));
+  const auto& d = G::State().Drawn_Window;
+  return G::State().Plot_Frame(1) + (x - d(1)) / (d(2) - d(1)) * (G::State().Plot_Frame(3) - G::State().Plot_Frame(1));
 }
 float fy_of_band() {
-  const auto& d = G::Drawn_Window;
-  const float y = G::Refl_Band_Base + 0.5f * (G::Refl_Tick_Bottom(1) + G::Refl_Tick_Top(1));
-  return G::Plot_Frame(2) + (y - d(3)) / (d(4) - d(3)) * (G::Plot_Frame(4) - G::Plot_Frame(2));
+  const auto& d = G::State().Drawn_Window;
+  const float y = G::State().Refl_Band_Base + 0.5f * (G::State().Refl_Tick_Bottom(1) + G::State().Refl_Tick_Top(1));
+  return G::State().Plot_Frame(2) + (y - d(3)) / (d(4) - d(3)) * (G::State().Plot_Frame(4) - G::State().Plot_Frame(2));
 }
 
 void finish() {
   // A failure of the kit during the runs would otherwise pass for the next window's.
   if (K::WInfoError() != 0) std::fputs("the kit reported an error during the runs\n", stderr);
-  vanex_hkl_gen::Tool.active = false;
-  W::N_HKL_Marks = 0;
-  vanex_preferences::Preferences.live_reflexions = false;
+  vanex_hkl_gen::Tool().active = false;
+  W::State().N_HKL_Marks = 0;
+  vanex_preferences::Preferences().live_reflexions = false;
   K::WindowClose();
   P::Clear_All_Profiles();
 }
@@ -120,7 +121,7 @@ void BM_Live_Move_Changing(benchmark::State& state) {
     at_a = !at_a;
     move_to(at_a ? a : b, y);
   }
-  state.counters["found"] = R::Found_Refl.count;
+  state.counters["found"] = R::Mouse_State().Found_Refl.count;
   state.counters["refreshes_per_move"] =
       static_cast<double>(vanex_plot_pending::Calls("Refresh_Plot_Window")) / static_cast<double>(state.iterations());
   finish();
@@ -136,7 +137,7 @@ void BM_Live_Move_Same(benchmark::State& state) {
   move_to(a, y);
   vanex_plot_pending::Clear_Calls();
   for (auto _ : state) move_to(a, y);
-  state.counters["found"] = R::Found_Refl.count;
+  state.counters["found"] = R::Mouse_State().Found_Refl.count;
   state.counters["refreshes_per_move"] =
       static_cast<double>(vanex_plot_pending::Calls("Refresh_Plot_Window")) / static_cast<double>(state.iterations());
   finish();
@@ -148,26 +149,26 @@ void BM_Drag_Step(benchmark::State& state) {
     state.SkipWithError("the kit cannot start");
     return;
   }
-  vanex_preferences::Preferences.live_reflexions = false;
-  W::MoveMode = 1;
-  W::Message_Type = K::MouseButDown;
-  W::Message = K::Win_Message{};
-  W::Message.value1 = K::LeftButton;
-  W::Message.gx = 0.5f;
-  W::Message.gy = 0.5f;
+  vanex_preferences::Preferences().live_reflexions = false;
+  W::State().MoveMode = 1;
+  vanex_loop_message::State().Message_Type = K::MouseButDown;
+  vanex_loop_message::State().Message = K::Win_Message{};
+  vanex_loop_message::State().Message.value1 = K::LeftButton;
+  vanex_loop_message::State().Message.gx = 0.5f;
+  vanex_loop_message::State().Message.gy = 0.5f;
   WC::Ihand_WinRoot();
   bool right = false;
   vanex_plot_pending::Clear_Calls();
   for (auto _ : state) {
     right = !right;
-    W::Message_Type = K::MouseMove;
-    W::Message.value2 = K::MoveLeft;
-    W::Message.gx = right ? 0.52f : 0.5f;
+    vanex_loop_message::State().Message_Type = K::MouseMove;
+    vanex_loop_message::State().Message.value2 = K::MoveLeft;
+    vanex_loop_message::State().Message.gx = right ? 0.52f : 0.5f;
     WC::Ihand_WinRoot();
   }
   state.counters["redraws_per_step"] =
       static_cast<double>(vanex_plot_pending::Calls("Plot_Current_Mode")) / static_cast<double>(state.iterations());
-  W::MoveMode = 0;
+  W::State().MoveMode = 0;
   finish();
 }
 BENCHMARK(BM_Drag_Step)->Unit(benchmark::kMillisecond)->UseRealTime();

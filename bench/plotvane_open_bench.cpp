@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "vanex_file_openers.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "paired_timing.hpp"
@@ -21,8 +22,8 @@
 #include "rt/system.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_main.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
 #include "vanex_recent_files.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_initialize.hpp"
@@ -76,12 +77,12 @@ void kit() {
 
 void empty_store() {
   vanex_window_calls::Reset_Main_Window();
-  P::xspace = "----";
+  P::Store().xspace = "----";
 }
 
 // Dialog 104 answered OK on the XYSIGMA button, as the buffer asks for it.
 void answer_format() {
-  vanex_data_files::Format_Index = 9;
+  vanex_data_files::Format_Index() = 9;
   K::Win_Message ok;
   ok.win = vanex_data_files::Dialog_Data_Format;
   ok.dialog = true;
@@ -98,10 +99,10 @@ void BM_Load_Buffer_File(benchmark::State& state) {
     empty_store();
     auto load = [&buffer] {
       answer_format();
-      vanex_recent_files::Load_Buffer_File(buffer);
+      vanex_file_openers::Load_Buffer_File(buffer);
     };
     best = std::min(best, vx_bench::batch_time(load, 1));
-    if (P::nperfiles != Files) return state.SkipWithError("the buffer did not load every file");
+    if (P::Store().nperfiles != Files) return state.SkipWithError("the buffer did not load every file");
   }
   state.counters["ours_ms"] = best * 1e3;
   std::string text;

@@ -18,9 +18,9 @@
 #include "kit/kit.hpp"
 #include "rt/stop.hpp"
 #include "plotvane_window_bench_support.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_win_root.hpp"
@@ -38,14 +38,14 @@ namespace VP = vanex_preferences;
 // The main window open offscreen with its menu and every profile shown; false when the kit cannot start.
 bool open_window() {
   if (!plotvane_bench::open_main_window()) return false;
-  for (int i = 1; i <= W::Max_Profiles; ++i) W::Profile_Shown(i) = true;
+  for (int i = 1; i <= W::Max_Profiles; ++i) W::State().Profile_Shown(i) = true;
   return true;
 }
 
 // A profile of n points from x0 to x1: peaks on a background, with its calculated and background curves.
 int add_profile(int n, float x0, float x1, const char* kind) {
   P::Add_Profile_Slot();
-  const int k = P::nperfiles;
+  const int k = P::Store().nperfiles;
   auto& pat = P::Pattern(k);
   auto& info = P::Info(k);
   P::Clear_Pattern(pat);
@@ -79,14 +79,14 @@ void BM_Prf_Plot(benchmark::State& state) {
     state.SkipWithError("the kit cannot start");
     return;
   }
-  VP::Preferences = VP::Plot_Preferences{};
-  VP::Preferences.legend.position = 2;
-  W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = W::Show_Background = true;
+  VP::Preferences() = VP::Plot_Preferences{};
+  VP::Preferences().legend.position = 2;
+  W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = W::State().Show_Background = true;
   const int k = add_profile(10000, 10.0f, 150.0f, "PRF");
   auto& info = P::Info(k);
   plotvane_bench::spread_reflections(info, 3000, [](int) { return "(1 1 1)"; });
   WC::Plot_ReMake();
-  for (auto _ : state) WC::plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+  for (auto _ : state) WC::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
   // The drawing area the plot had, in pixels.
   state.counters["width"] = K::WInfoWindow(0, 1);
   state.counters["height"] = K::WInfoWindow(0, 2);
@@ -100,15 +100,15 @@ void BM_Data_Profiles_Plot(benchmark::State& state) {
     state.SkipWithError("the kit cannot start");
     return;
   }
-  VP::Preferences = VP::Plot_Preferences{};
+  VP::Preferences() = VP::Plot_Preferences{};
   for (int r = 1; r <= 12; ++r) {
-    auto& st = VP::Preferences.profile_styles(r);
+    auto& st = VP::Preferences().profile_styles(r);
     st.line_style = 0;
     st.marker_type = 2;  // circles
   }
   for (int i = 0; i < 20; ++i) add_profile(5000, 10.0f, 150.0f, "DATA");
   WC::Plot_ReMake();
-  for (auto _ : state) WC::plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+  for (auto _ : state) WC::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
   K::WindowClose();
   P::Clear_All_Profiles();
 }
@@ -120,7 +120,7 @@ void BM_Refresh_Single(benchmark::State& state) {
     state.SkipWithError("the kit cannot start");
     return;
   }
-  VP::Preferences = VP::Plot_Preferences{};
+  VP::Preferences() = VP::Plot_Preferences{};
   add_profile(5000, 10.0f, 150.0f, "DATA");
   WC::Plot_ReMake();
   for (auto _ : state) WC::Refresh_Plot_Window();
@@ -134,18 +134,18 @@ void BM_Refresh_Calculation(benchmark::State& state) {
     state.SkipWithError("the kit cannot start");
     return;
   }
-  VP::Preferences = VP::Plot_Preferences{};
+  VP::Preferences() = VP::Plot_Preferences{};
   add_profile(5000, 10.0f, 150.0f, "DATA");
   WC::Plot_ReMake();
   WC::Set_Tool_Menu_State(3);
-  W::Background_Points.n = W::Max_List_Points;
+  W::State().Background_Points.n = W::Max_List_Points;
   for (int i = 1; i <= W::Max_List_Points; ++i) {
-    W::Background_Points.x(i) = 10.0f + 140.0f * static_cast<float>(i) / 301.0f;
-    W::Background_Points.y(i) = 100.0f;
+    W::State().Background_Points.x(i) = 10.0f + 140.0f * static_cast<float>(i) / 301.0f;
+    W::State().Background_Points.y(i) = 100.0f;
   }
   WC::Plot_Current_Mode();
   for (auto _ : state) WC::Refresh_Plot_Window();
-  W::Background_Points.n = 0;
+  W::State().Background_Points.n = 0;
   WC::Set_Tool_Menu_State(0);
   K::WindowClose();
   P::Clear_All_Profiles();
@@ -157,8 +157,8 @@ void BM_Plot_Limits(benchmark::State& state) {
     state.SkipWithError("the kit cannot start");
     return;
   }
-  VP::Preferences = VP::Plot_Preferences{};
-  VP::Preferences.ignore_excluded_at_sides = true;
+  VP::Preferences() = VP::Plot_Preferences{};
+  VP::Preferences().ignore_excluded_at_sides = true;
   for (int i = 0; i < 2000; ++i) {
     const int k = add_profile(1000, 10.0f + 0.001f * static_cast<float>(i), 150.0f, i == 1000 ? "PRF" : "DATA");
     auto& info = P::Info(k);
@@ -170,7 +170,7 @@ void BM_Plot_Limits(benchmark::State& state) {
   }
   for (auto _ : state) {
     G::Compute_Plot_Limits();
-    benchmark::DoNotOptimize(W::Plot_Ymax);
+    benchmark::DoNotOptimize(W::State().Plot_Ymax);
   }
   K::WindowClose();
   P::Clear_All_Profiles();
@@ -184,15 +184,15 @@ void BM_View_Commands(benchmark::State& state) {
     state.SkipWithError("the kit cannot start");
     return;
   }
-  VP::Preferences = VP::Plot_Preferences{};
-  W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = W::Show_Background = true;
+  VP::Preferences() = VP::Plot_Preferences{};
+  W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = W::State().Show_Background = true;
   add_profile(10000, 10.0f, 150.0f, "PRF");
   WC::Plot_ReMake();
-  const float x0 = W::Plot_Xmin, x1 = W::Plot_Xmax, y0 = W::Plot_Ymin, y1 = W::Plot_Ymax;
+  const float x0 = W::State().Plot_Xmin, x1 = W::State().Plot_Xmax, y0 = W::State().Plot_Ymin, y1 = W::State().Plot_Ymax;
   constexpr int commands[] = {40106, 40109, 40133, 40136, 40137, 40118, 40119};
   for (auto _ : state) {
     for (int c : commands) vanex_win_root::Run_Command(c);
-    W::Plot_Xmin = x0, W::Plot_Xmax = x1, W::Plot_Ymin = y0, W::Plot_Ymax = y1;
+    W::State().Plot_Xmin = x0, W::State().Plot_Xmax = x1, W::State().Plot_Ymin = y0, W::State().Plot_Ymax = y1;
   }
   state.counters["commands"] = 7;
   K::WindowClose();
@@ -209,8 +209,8 @@ void BM_View_Commands_Own(benchmark::State& state) {
   }
   add_profile(10000, 10.0f, 150.0f, "PRF");
   WC::Plot_ReMake();
-  W::Plot_Mode = "graph3d";
-  const float x0 = W::Plot_Xmin, x1 = W::Plot_Xmax, y0 = W::Plot_Ymin, y1 = W::Plot_Ymax;
+  W::State().Plot_Mode = "graph3d";
+  const float x0 = W::State().Plot_Xmin, x1 = W::State().Plot_Xmax, y0 = W::State().Plot_Ymin, y1 = W::State().Plot_Ymax;
   constexpr int commands[] = {40106, 40109, 40133, 40136, 40137, 40118, 40119};
   int stops = 0;
   for (auto _ : state) {
@@ -221,11 +221,11 @@ void BM_View_Commands_Own(benchmark::State& state) {
         ++stops;
       }
     }
-    W::Plot_Xmin = x0, W::Plot_Xmax = x1, W::Plot_Ymin = y0, W::Plot_Ymax = y1;
+    W::State().Plot_Xmin = x0, W::State().Plot_Xmax = x1, W::State().Plot_Ymin = y0, W::State().Plot_Ymax = y1;
   }
   if (stops != 7 * static_cast<int>(state.iterations())) state.SkipWithError("a command redrew");
   state.counters["commands"] = 7;
-  W::Plot_Mode = "single";
+  W::State().Plot_Mode = "single";
   K::WindowClose();
   P::Clear_All_Profiles();
 }

@@ -23,8 +23,8 @@
 #include "peer_script.hpp"
 #include "rt/io.hpp"
 #include "vanex_io_files.hpp"
-#include "vanex_prf_reader.hpp"
-#include "vanex_profile_store.hpp"
+#include "core/vanex_prf_reader.hpp"
+#include "core/vanex_profile_store.hpp"
 
 namespace {
 
@@ -102,7 +102,7 @@ void BM_Export_Dat_File(benchmark::State& state) {
   vx::kit::WInitialise();
   vx::kit::test::reset();
   const std::string dir = scratch();
-  P::nperfiles = 1;
+  P::Store().nperfiles = 1;
   P::Diffraction_Pattern& p = P::Pattern(1);
   P::Clear_Pattern(p);
   p.npts = Points;

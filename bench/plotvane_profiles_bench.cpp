@@ -32,9 +32,9 @@
 #include "kit/kit_test.hpp"
 #include "peer_script.hpp"
 #include "plotvane_window_bench_support.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 #include "window/vanex_win_root.hpp"
@@ -60,7 +60,7 @@ bool open_window() {
 // 2000, 3000 in turn, temperatures falling so that a sort by temperature reverses the store.
 void fill_store(int profiles, int points) {
   P::Clear_All_Profiles();
-  P::xspace = "2theta";
+  P::Store().xspace = "2theta";
   for (int k = 1; k <= profiles; ++k) {
     P::Add_Profile_Slot();
     auto& pat = P::Pattern(k);
@@ -82,14 +82,14 @@ void fill_store(int profiles, int points) {
     pat.tsample = static_cast<float>(3000 - k);
     P::Info(k).kind = "DATA";
     P::Info(k).file_name = std::string(1, 'p').append(std::to_string(k)).append(".dat");
-    W::Profile_Shown(k) = true;
+    W::State().Profile_Shown(k) = true;
   }
-  W::Uniform_Profiles = true;
+  W::State().Uniform_Profiles = true;
 }
 
 // Puts every profile's intensities and variances back as fill_store left them (between timed calls, untimed).
 void restore_points() {
-  for (int k = 1; k <= P::nperfiles; ++k) {
+  for (int k = 1; k <= P::Store().nperfiles; ++k) {
     auto& pat = P::Pattern(k);
     for (int i = 1; i <= pat.npts; ++i) {
       pat.y(i) = 100.0f + 10.0f * static_cast<float>(k) + static_cast<float>((i - 1) % 97);
@@ -266,7 +266,7 @@ void BM_Delete_Every_Second(benchmark::State& state) {
       T::click_button(D::Dialog_Delete, K::IDOK);
     });
     best = std::min(best, seconds_of([] { D::Delete_Profiles(); }));
-    if (P::nperfiles != Profiles / 2) return state.SkipWithError("the ticked profiles were not deleted");
+    if (P::Store().nperfiles != Profiles / 2) return state.SkipWithError("the ticked profiles were not deleted");
   }
   state.counters["ours_ms"] = best * 1e3;
   state.counters["target_ms"] = 50.0;
@@ -280,7 +280,7 @@ void BM_Play_Fastest(benchmark::State& state) {
   constexpr int Profiles = 5, Points = 10000;
   if (!open_window()) return state.SkipWithError("the kit cannot start");
   fill_store(Profiles, Points);
-  W::Uniform_Profiles = false;
+  W::State().Uniform_Profiles = false;
   vanex_window_calls::Plot_ReMake();
   double per_second = 0.0, draw_ms = 1e30;
   int steps = 0;

@@ -16,14 +16,15 @@
 #include <sstream>
 #include <string>
 
+#include "vanex_loop_message.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
 #include "rt/io.hpp"
-#include "vanex_prf_reader.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
+#include "core/vanex_prf_reader.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_win_qvprf.hpp"
 #include "window/vanex_win_root.hpp"
@@ -76,22 +77,22 @@ bool open_quick_view() {
   if (!K::WInitialise()) return false;
   K::test::reset();
   P::Clear_All_Profiles();
-  W::Main_Window_Bitmap = 0;
-  W::Quick_View_Bitmap = 0;
+  W::State().Main_Window_Bitmap = 0;
+  W::State().Quick_View_Bitmap = 0;
   vanex_win_root::Register_Main_Window_Resources();
   K::WindowOpen("plotvane bench", 800, 500, vanex_win_root::Main_Menu);
-  W::Main_Menu_Open = true;
-  W::Plot_Mode = "none";
+  W::State().Main_Menu_Open = true;
+  W::State().Plot_Mode = "none";
   Q::Open_Quick_View();
-  W::QuickView_Open = true;
+  W::State().QuickView_Open = true;
   return K::WInfoError() == 0;
 }
 
 void command(int number) {
-  W::Message_Type = K::CommandRequested;
-  W::Message = K::Win_Message{};
-  W::Message.win = W::Quick_View_Window;
-  W::Message.value1 = number;
+  vanex_loop_message::State().Message_Type = K::CommandRequested;
+  vanex_loop_message::State().Message = K::Win_Message{};
+  vanex_loop_message::State().Message.win = W::State().Quick_View_Window;
+  vanex_loop_message::State().Message.value1 = number;
   vanex_window_calls::ihand_winqvprf();
 }
 
@@ -122,7 +123,7 @@ void BM_Quick_View_Scan(benchmark::State& state) {
   auto scan = [&] { choose(dir); };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(scan, 1));
-  if (Q::QV_Count != Scan_Files || Q::QV_Pattern.npts != Scan_Points) return state.SkipWithError("the scan failed");
+  if (Q::State().QV_Count != Scan_Files || Q::State().QV_Pattern.npts != Scan_Points) return state.SkipWithError("the scan failed");
   state.counters["ours_ms"] = best * 1e3;
   {
     P::Diffraction_Pattern pat;
@@ -150,7 +151,7 @@ void BM_Quick_View_Step(benchmark::State& state) {
   write_prf(dir + "/a.prf", Step_Points, 100.0f);
   write_prf(dir + "/b.prf", Step_Points, 200.0f);
   choose(dir);
-  if (Q::QV_Count != 2) return state.SkipWithError("the scan failed");
+  if (Q::State().QV_Count != 2) return state.SkipWithError("the scan failed");
   bool forward = true;
   auto step = [&] { command(forward ? Q::Cmd_Next : Q::Cmd_Previous); };
   double best = 1e30;
@@ -158,7 +159,7 @@ void BM_Quick_View_Step(benchmark::State& state) {
     best = std::min(best, vx_bench::batch_time(step, 1));
     forward = !forward;
   }
-  if (Q::QV_Pattern.npts != Step_Points) return state.SkipWithError("the step did not read the file");
+  if (Q::State().QV_Pattern.npts != Step_Points) return state.SkipWithError("the step did not read the file");
   state.counters["ours_ms"] = best * 1e3;
   state.counters["target_ms"] = 30.0;
   std::filesystem::remove_all(dir);

@@ -18,7 +18,7 @@
 #include "peer_script.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
 #include "rt/units.hpp"
-#include "vanex_preferences.hpp"
+#include "core/vanex_preferences.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
 
 namespace {
@@ -37,15 +37,15 @@ const float Ub[3][3] = {{0.08f, 0.01f, 0.0f}, {-0.01f, 0.08f, 0.005f}, {0.0f, -0
 
 // The run shown as the viewer shows it: the instrument's detector, the run's UB and its counts.
 void set_up(const Scan& scan) {
-  D::State = D::Mode2D_State{};
+  D::State() = D::Mode2D_State{};
   const D::Detector_Row g = D::Detector_Geometry_Row(scan.instrument);
-  D::State.Instrument_Name = scan.instrument;
-  D::State.Instrument_Known = true;
-  D::State.Npix_X = g.pixels_h;
-  D::State.Npix_Y = g.pixels_v;
+  D::State().Instrument_Name = scan.instrument;
+  D::State().Instrument_Known = true;
+  D::State().Npix_X = g.pixels_h;
+  D::State().Npix_Y = g.pixels_v;
   D::Setup_Pixel_Axes();
-  D::State.Run_List.allocate(1);
-  IR::SXtal_Numor& run = D::State.Run_List(1);
+  D::State().Run_List.allocate(1);
+  IR::SXtal_Numor& run = D::State().Run_List(1);
   run.numor = 1;
   run.scan_type = "omega";
   run.nb_frames = scan.frames;
@@ -61,9 +61,9 @@ void set_up(const Scan& scan) {
       for (int x = 1; x <= g.pixels_h; ++x)
         run.counts(x + (z - 1) * g.pixels_h, f) = static_cast<float>((7 * x + 3 * z + 11 * f) % 50);
   }
-  D::State.Numor_Count = 1;
-  D::State.Current_Index = 1;
-  D::State.Current_Frame = 1;
+  D::State().Numor_Count = 1;
+  D::State().Current_Index = 1;
+  D::State().Current_Frame = 1;
   D::Show_Run_Information();
 }
 
@@ -85,7 +85,7 @@ void BM_Reciprocal_Grid(benchmark::State& state, Scan scan) {
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(run, 1, vx_bench::Clock::Thread_Cpu));
   vx::rt::flush(6);
   state.counters["ours_ms"] = best * 1e3;
-  state.counters["cells"] = static_cast<double>(D::State.Grid_NH) * D::State.Grid_NK * D::State.Grid_NL;
+  state.counters["cells"] = static_cast<double>(D::State().Grid_NH) * D::State().Grid_NK * D::State().Grid_NL;
   double peer_ms = 0.0;
   std::string text;
   if (!vx_bench::run_peer_ms(VX_PLOTVANE_GRID_PEER_SCRIPT, peer_args(scan), peer_ms, text))
@@ -97,7 +97,7 @@ void BM_Reciprocal_Grid(benchmark::State& state, Scan scan) {
 // A frame as a detector records one: a background of a few counts, its noise, and a dozen spots of 2 pixels' width.
 void spot_frame(const Scan& scan, int frame) {
   const D::Detector_Row g = D::Detector_Geometry_Row(scan.instrument);
-  IR::SXtal_Numor& run = D::State.Run_List(1);
+  IR::SXtal_Numor& run = D::State().Run_List(1);
   unsigned noise = 12345u;
   for (int z = 1; z <= g.pixels_v; ++z)
     for (int x = 1; x <= g.pixels_h; ++x) {
@@ -123,11 +123,11 @@ void BM_Redraw(benchmark::State& state, Scan scan) {
   set_up(scan);
   int pane = 0;
   vx::kit::WindowOpenChild(pane, "2D", 1000, 650);
-  D::State.Window_2D = pane;
-  vanex_preferences::Preferences.contour_type = 5;
-  vanex_preferences::Preferences.contour_granularity = 20;
-  D::State.Current_Frame = scan.frames / 2;
-  spot_frame(scan, D::State.Current_Frame);
+  D::State().Window_2D = pane;
+  vanex_preferences::Preferences().contour_type = 5;
+  vanex_preferences::Preferences().contour_granularity = 20;
+  D::State().Current_Frame = scan.frames / 2;
+  spot_frame(scan, D::State().Current_Frame);
   auto run = [] { D::Redraw_2D_Views(); };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(run, 1, vx_bench::Clock::Wall));

@@ -16,7 +16,7 @@
 #include "paired_timing.hpp"
 #include "rt/system.hpp"
 #include "vanex_instrument_runs.hpp"
-#include "vanex_profile_store.hpp"
+#include "core/vanex_profile_store.hpp"
 #include "vanex_window_calls.hpp"
 
 namespace {
@@ -62,15 +62,15 @@ void BM_Open_Numor_Files(benchmark::State& state) {
   for (auto _ : state) {
     K::test::reset();
     vanex_window_calls::Reset_Main_Window();
-    P::xspace = "----";
+    P::Store().xspace = "----";
     auto load = [&pick] {
       K::test::answer(pick);
       vanex_instrument_runs::Open_Numor_Files();
     };
     best = std::min(best, vx_bench::batch_time(load, 1));
-    if (P::nperfiles != Runs || P::Pattern(Runs).npts != Points) {
-      const std::string why = "the runs did not all load: " + std::to_string(P::nperfiles) + " profiles, " +
-                              std::to_string(P::nperfiles > 0 ? P::Pattern(P::nperfiles).npts : 0) + " points";
+    if (P::Store().nperfiles != Runs || P::Pattern(Runs).npts != Points) {
+      const std::string why = "the runs did not all load: " + std::to_string(P::Store().nperfiles) + " profiles, " +
+                              std::to_string(P::Store().nperfiles > 0 ? P::Pattern(P::Store().nperfiles).npts : 0) + " points";
       return state.SkipWithError(why.c_str());
     }
   }

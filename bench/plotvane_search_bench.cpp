@@ -15,8 +15,8 @@
 
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
-#include "vanex_search.hpp"
-#include "vanex_shared_state.hpp"
+#include "core/vanex_search.hpp"
+#include "core/vanex_shared_state.hpp"
 
 namespace {
 
@@ -57,12 +57,12 @@ void BM_Automatic_Search_Peaks(benchmark::State& state) {
   fs::current_path(dir);
   S::Diffraction_Pattern pat;
   make(pat);
-  vanex_shared_state::Peak_Type = 1;
+  vanex_shared_state::State().Peak_Type = 1;
   int found = 0;
   auto once = [&pat, &found] {
     S::Search_Result r;
     S::Automatic_Search(pat, -1.0e30f, 1.0e30f, " ", r);
-    found = S::Search_Failed ? -1 : r.n;
+    found = S::State().Search_Failed ? -1 : r.n;
   };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(once, 1, vx_bench::Clock::Thread_Cpu));

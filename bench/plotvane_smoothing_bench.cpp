@@ -18,7 +18,7 @@
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
 #include "rt/array.hpp"
-#include "vanex_profile_store.hpp"
+#include "core/vanex_profile_store.hpp"
 #include "vanex_profile_sums.hpp"
 #include "vanex_smoothing.hpp"
 
@@ -93,8 +93,8 @@ void BM_Fourier_Low_Pass(benchmark::State& state) {
 }
 
 void BM_Sum_Intensities(benchmark::State& state) {
-  for (int k = 1; k <= P::nperfiles; ++k) P::Clear_Pattern(P::Pattern(k));
-  P::nperfiles = Profiles + 1;
+  for (int k = 1; k <= P::Store().nperfiles; ++k) P::Clear_Pattern(P::Pattern(k));
+  P::Store().nperfiles = Profiles + 1;
   std::vector<int> rows;
   for (int k = 1; k <= Profiles; ++k) {
     P::Diffraction_Pattern& p = P::Pattern(k);

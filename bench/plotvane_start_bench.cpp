@@ -15,8 +15,8 @@
 #include "kit/kit.hpp"
 #include "rt/system.hpp"
 #include "vanex_main.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_shared_state.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_initialize.hpp"
 

@@ -20,7 +20,7 @@
 #include "rt/io.hpp"
 #include "vanex_cw_model.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_shared_state.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "vanex_tof_model.hpp"
 
 namespace {
@@ -47,7 +47,7 @@ float peak_intensity(int k) { return 2.0e5f + 2.0e4f * static_cast<float>((k * 7
 
 // The job's vector at the given values: Sig-2, Sig-0, Eta and the shifts fixed.
 void set_vector(const float* glb, float eta, bool start) {
-  auto& v = F::Fit_Vector;
+  auto& v = F::State().Fit_Vector;
   v = {};
   for (int i = 1; i <= 6; ++i) {
     v.value(i) = i == 6 ? eta : glb[i - 1];
@@ -68,18 +68,18 @@ void set_vector(const float* glb, float eta, bool start) {
 
 // The job, the fitted points (as the run takes them: sigma the root of the variance) and the two files of the peer.
 Pattern_Files prepare(float eta) {
-  auto& job = F::Job;
+  auto& job = F::State().Job;
   F::Reset_Fit_Job();
   job.d2tof = D2tof;
   job.n_ba = Background;
   job.n_peak = Peaks;
   job.x_ini = background_x(1) - 1.0f;
   job.x_fin = background_x(Background) + 1.0f;
-  W::Background_Points.n = Background;
-  for (int j = 1; j <= Background; ++j) W::Background_Points.x(j) = background_x(j);
+  W::State().Background_Points.n = Background;
+  for (int j = 1; j <= Background; ++j) W::State().Background_Points.x(j) = background_x(j);
 
   set_vector(True_Global, eta, false);
-  auto& pts = vanex_cw_model::Points;
+  auto& pts = vanex_cw_model::State().Points;
   pts.m = Points;
   for (auto* a : {&pts.x, &pts.yobs, &pts.sig, &pts.ycalc, &pts.bgr, &pts.w}) a->allocate(Points);
   std::mt19937 rng(eta > 0.0f ? 20261231u : 20261230u);
@@ -88,7 +88,7 @@ Pattern_Files prepare(float eta) {
   for (int i = 1; i <= Points; ++i) {
     const float x = point_t(i);
     float y = 0.0f;
-    M::Tof_Profile_Value(i, x, y, F::Fit_Vector);
+    M::Tof_Profile_Value(i, x, y, F::State().Fit_Vector);
     float var = 0.0f;
     const float c = FB::noisy_point(i, x, y, rng, var);
     out << vx::rt::sformat("(F10.2,2F12.2)", x, c, var) << "\n";

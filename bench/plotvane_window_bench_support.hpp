@@ -6,9 +6,9 @@
 #include <string>
 
 #include "kit/kit.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "window/vanex_win_root.hpp"
 
 namespace plotvane_bench {
@@ -20,15 +20,15 @@ inline bool open_main_window() {
   if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (!K::WInitialise()) return false;
   vanex_profile_store::Clear_All_Profiles();
-  W::Main_Window_Bitmap = 0;
+  W::State().Main_Window_Bitmap = 0;
   vanex_win_root::Register_Main_Window_Resources();
   // The menu bar takes 19 pixels of the window's height: the drawing area is 1200 x 800.
   K::WindowOpen("plotvane bench", 1200, 819, vanex_win_root::Main_Menu);
-  W::Main_Menu_Open = true;
-  W::Plot_Mode = "none";
-  W::MoveMode = 0;
-  W::Tool_State = 0;
-  vanex_preferences::Preferences = vanex_preferences::Plot_Preferences{};
+  W::State().Main_Menu_Open = true;
+  W::State().Plot_Mode = "none";
+  W::State().MoveMode = 0;
+  W::State().Tool_State = 0;
+  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
   return K::WInfoError() == 0;
 }
 

@@ -12,7 +12,7 @@
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
+#include "core/vanex_profile_store.hpp"
 #include "vanex_xspace.hpp"
 
 namespace {
@@ -25,11 +25,11 @@ constexpr float Lambda = 1.5406f;
 
 // Profiles in 2theta as the peer makes them.
 void load(int profiles, int points) {
-  for (int k = 1; k <= P::nperfiles; ++k) {
+  for (int k = 1; k <= P::Store().nperfiles; ++k) {
     P::Clear_Pattern(P::Pattern(k));
     P::Clear_Profile_Info(P::Info(k));
   }
-  P::nperfiles = profiles;
+  P::Store().nperfiles = profiles;
   for (int k = 1; k <= profiles; ++k) {
     P::Diffraction_Pattern& p = P::Pattern(k);
     p.scat_var = "2theta";
@@ -48,7 +48,7 @@ void load(int profiles, int points) {
     P::Info(k).file_name = "profile_" + std::to_string(k) + ".dat";
     P::Info(k).kind = "DATA";
   }
-  P::xspace = "2theta";
+  P::Store().xspace = "2theta";
 }
 
 void BM_Convert_Xspace_Round(benchmark::State& state) {

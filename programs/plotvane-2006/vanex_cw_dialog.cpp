@@ -4,14 +4,14 @@
 #include <cmath>
 #include <string>
 
+#include "core/vanex_irf_file.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "vanex_dialogs.hpp"
 #include "vanex_fit_dialog_common.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_irf_file.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_cw_dialog {
 
@@ -37,16 +37,16 @@ bool load() { return vanex_dialogs::Load_Dialog<Register_CW_Dialog>(Dialog_CW_Fi
 
 void load_irf_file() {
   if (!C::Choose_Irf_File(Dialog_CW_Fit, Field_Irf_Name)) return;
-  const auto& r = vanex_irf_file::IRF;
+  const auto& r = vanex_irf_file::IRF();
   if (r.wave_flag == 1) {
-    F::Job.Lambda1 = r.wave(1);
-    F::Job.Lambda2 = r.wave(2);
-    F::Job.ratio = r.wave(3);
+    F::State().Job.Lambda1 = r.wave(1);
+    F::State().Job.Lambda2 = r.wave(2);
+    F::State().Job.ratio = r.wave(3);
     for (int c = 1; c <= 3; ++c) K::WGridPutCellReal(Grid_Wavelength, c, 1, r.wave(c));
   }
   if (r.asym_flag == 1) {
-    F::Job.asym(1) = r.asym(1);
-    F::Job.asym(2) = r.asym(2);
+    F::State().Job.asym(1) = r.asym(1);
+    F::State().Job.asym(2) = r.asym(2);
     K::WGridPutCellReal(Grid_Asymmetry, 1, 1, r.asym(1));
     K::WGridPutCellReal(Grid_Asymmetry, 3, 1, r.asym(2));
   }
@@ -54,18 +54,18 @@ void load_irf_file() {
     // The line holds U, V, W, X, Eta0, Z.
     const int from[6] = {1, 2, 3, 6, 5, 4};
     for (int i = 1; i <= 6; ++i) {
-      F::Job.glb(i) = r.six(1, from[i - 1]);
-      K::WGridPutCellReal(Grid_Global, 2 * i - 1, 1, F::Job.glb(i));
+      F::State().Job.glb(i) = r.six(1, from[i - 1]);
+      K::WGridPutCellReal(Grid_Global, 2 * i - 1, 1, F::State().Job.glb(i));
     }
   }
 }
 
 // Copies the cells into the job and its vector; false when a row that cannot be skipped held no number.
 bool accept() {
-  auto& job = F::Job;
-  auto& v = F::Fit_Vector;
+  auto& job = F::State().Job;
+  auto& v = F::State().Fit_Vector;
   K::WDialogGetInteger(Field_Cycles, job.n_cycles);
-  F::Conditions.max_cycles = job.n_cycles;
+  F::State().Conditions.max_cycles = job.n_cycles;
   int radio = 1;
   K::WDialogGetRadioButton(Radio_None, radio);
   job.make_irf = radio == 2;
@@ -156,7 +156,7 @@ void Set_CW_Parameter_Names(int nb, int na) {
 }
 
 void CW_Fitting_Dialog(int& status) {
-  auto& job = F::Job;
+  auto& job = F::State().Job;
   if (!C::Open_Fit_Dialog(load)) {
     status = -1;
     return;

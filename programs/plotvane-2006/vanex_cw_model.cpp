@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "rt/io.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_cw_model {
 
@@ -41,11 +41,11 @@ void width(float p, float u, float v, float w, float z, float dg, float& h, floa
 }
 
 void fill_tables(const ORVL_Least_Squares::LSQ_State_Vector& vs) {
-  Peak_Tables& t = Tables;
-  const int nb = F::Job.n_ba;
+  Peak_Tables& t = State().Tables;
+  const int nb = F::State().Job.n_ba;
   t.first_peak = 10 + nb;
   t.na = std::clamp((vs.n_params - 9 - nb) / 4, 0, Max_Peaks);
-  t.two_waves = (F::Job.Jobt & ~2) == 1;
+  t.two_waves = (F::State().Job.Jobt & ~2) == 1;
   const float r = t.two_waves ? vs.value(1) : 0.0f;
   t.inv_1pr = 1.0f / (1.0f + r);
   const float u = vs.value(4), v = vs.value(5), w = vs.value(6), z = vs.value(7), eta0 = vs.value(8),
@@ -59,12 +59,12 @@ void fill_tables(const ORVL_Least_Squares::LSQ_State_Vector& vs) {
     width(p, u, v, w, z, dg, t.h1(k), t.dhdu1(k), t.dhdv1(k), t.dhdw1(k), t.dhdz1(k));
     if (t.two_waves) {
       const float th = p / 2.0f / Deg_Per_Rad;
-      const float q = Deg_Per_Rad_2 * std::asin(F::Job.lambda_ratio * std::sin(th));
+      const float q = Deg_Per_Rad_2 * std::asin(F::State().Job.lambda_ratio * std::sin(th));
       t.pos2(k) = q;
       t.i2(k) = r * in * t.inv_1pr;
       t.eta2(k) = eta0 + xs * q + de;
       width(q, u, v, w, z, dg, t.h2(k), t.dhdu2(k), t.dhdv2(k), t.dhdw2(k), t.dhdz2(k));
-      t.dpos2(k) = F::Job.lambda_ratio * std::cos(th) / std::cos(q / 2.0f / Deg_Per_Rad);
+      t.dpos2(k) = F::State().Job.lambda_ratio * std::cos(th) / std::cos(q / 2.0f / Deg_Per_Rad);
     } else {
       t.pos2(k) = p;
       t.i2(k) = 0.0f;
@@ -84,9 +84,10 @@ Shape shape(float eta, float h, float s_l, float d_l, float x, float pos, bool d
   Shape s;
   if (derivatives)
     Vardex_Axial_Divergence::Axial_Divergence_Profile_Deriv(eta, h, s_l, d_l, x, pos, s.dpos, s.dh, s.deta, s.dsl,
-                                                            s.ddl, s.p, Asymmetry_On, DL_Zero);
+                                                            s.ddl, s.p, State().Asymmetry_On, State().DL_Zero);
   else
-    s.p = Vardex_Axial_Divergence::Axial_Divergence_Profile_Value(eta, h, s_l, d_l, x, pos, Asymmetry_On, DL_Zero);
+    s.p = Vardex_Axial_Divergence::Axial_Divergence_Profile_Value(eta, h, s_l, d_l, x, pos, State().Asymmetry_On,
+                                                                  State().DL_Zero);
   return s;
 }
 
@@ -95,14 +96,14 @@ Shape shape(float eta, float h, float s_l, float d_l, float x, float pos, bool d
 void Calc_CW_Profile_Point(int i, float x, float& ycalc, ORVL_Least_Squares::LSQ_State_Vector& vs, bool derivatives,
                            float* peak_sum) {
   if (i == 1) fill_tables(vs);
-  const Peak_Tables& t = Tables;
+  const Peak_Tables& t = State().Tables;
   const int count = vs.n_params;
   for (int l = 1; l <= count; ++l) vs.derivative(l) = 0.0f;
 
   // Background: the first interval holding x; out of every interval (background positions not ascending) the line
   // from the first point to the last weights b(1) and b(2).
-  const int nb = F::Job.n_ba;
-  const auto& pos = W::Background_Points.x;
+  const int nb = F::State().Job.n_ba;
+  const auto& pos = W::State().Background_Points.x;
   float bkg = 0.0f;
   int jb = 0;
   float wb = 0.0f;
@@ -122,7 +123,7 @@ void Calc_CW_Profile_Point(int i, float x, float& ycalc, ORVL_Least_Squares::LSQ
     }
     bkg = vs.value(9 + jb) + (vs.value(10 + jb) - vs.value(9 + jb)) * wb;
   }
-  if (i >= 1 && i <= Points.bgr.size()) Points.bgr(i) = bkg;
+  if (i >= 1 && i <= State().Points.bgr.size()) State().Points.bgr(i) = bkg;
 
   const float s_l = vs.value(2), d_l = vs.value(3);
   float sum = 0.0f;
@@ -182,7 +183,7 @@ void Calc_CW_Profile_Point(int i, float x, float& ycalc, ORVL_Least_Squares::LSQ
 void Fit_Model_Request(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec,
                        vx::rt::Mat<float>& fjac, int iflag, ORVL_Least_Squares::LSQ_State_Vector& work,
                        float& best_chi2, Profile_Point point) {
-  const auto& job = F::Fit_Vector;
+  const auto& job = F::State().Fit_Vector;
   work.n_params = job.n_params;
   work.code_is_index = job.code_is_index;
   int l = 0;
@@ -194,36 +195,41 @@ void Fit_Model_Request(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Ve
   if (iflag == 1) {
     double ss = 0.0;
     for (int i = 1; i <= m; ++i) {
-      point(i, Points.x(i), Points.ycalc(i), work, false);
-      fvec(i) = (Points.yobs(i) - Points.ycalc(i)) / Points.sig(i);
+      point(i, State().Points.x(i), State().Points.ycalc(i), work, false);
+      fvec(i) = (State().Points.yobs(i) - State().Points.ycalc(i)) / State().Points.sig(i);
       ss += static_cast<double>(fvec(i)) * static_cast<double>(fvec(i));
     }
     // As LM_Der counts its own chi-square: never divided by zero or a negative count.
     const float chi2 = static_cast<float>(ss / static_cast<double>(std::max(m - n, 1)));
     if (chi2 <= best_chi2) {
-      ++F::Conditions.n_function_calls;
-      const std::string text =
-          vx::rt::sformat("(A,I6,A,F16.6)", " => Iteration number: ", F::Conditions.n_function_calls, "  Chi2=", chi2);
+      ++F::State().Conditions.n_function_calls;
+      const std::string text = vx::rt::sformat(
+          "(A,I6,A,F16.6)", " => Iteration number: ", F::State().Conditions.n_function_calls, "  Chi2=", chi2);
       ORVL_GUI_Messages::Write_Info_Window(vx::rt::trim(text));
       best_chi2 = chi2;
     }
   } else if (iflag == 2) {
     for (int i = 1; i <= m; ++i) {
-      point(i, Points.x(i), Points.ycalc(i), work, true);
+      point(i, State().Points.x(i), State().Points.ycalc(i), work, true);
       int c = 0;
       for (int j = 1; j <= work.n_params && c < n; ++j)
-        if (work.refine_code(j) != 0) fjac(i, ++c) = -work.derivative(j) / Points.sig(i);
+        if (work.refine_code(j) != 0) fjac(i, ++c) = -work.derivative(j) / State().Points.sig(i);
     }
-    ++F::Conditions.n_jacobian_calls;
+    ++F::State().Conditions.n_jacobian_calls;
   }
 }
 
 void CW_Fit_Function(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec, vx::rt::Mat<float>& fjac,
                      int& iflag) {
-  Fit_Model_Request(m, n, xfree, fvec, fjac, iflag, Work, Best_Chi2,
+  Fit_Model_Request(m, n, xfree, fvec, fjac, iflag, Work, State().Best_Chi2,
                     [](int i, float x, float& y, ORVL_Least_Squares::LSQ_State_Vector& vs, bool derivatives) {
                       Calc_CW_Profile_Point(i, x, y, vs, derivatives);
                     });
+}
+
+CW_Model_State& State() {
+  static CW_Model_State state;
+  return state;
 }
 
 }  // namespace vanex_cw_model

@@ -13,7 +13,6 @@ struct Fit_Points {
   int m = 0;
   vx::rt::Vec<float> x, yobs, sig, ycalc, bgr, w;
 };
-inline Fit_Points Points{};
 
 // What does not depend on x, per active peak and wavelength, made at the first point of each evaluation and read
 // by the run afterwards.
@@ -26,13 +25,6 @@ struct Peak_Tables {
   vx::rt::FVec<float, Max_Peaks> dhdu1{}, dhdv1{}, dhdw1{}, dhdz1{}, dhdu2{}, dhdv2{}, dhdw2{}, dhdz2{};
   vx::rt::FVec<float, Max_Peaks> dpos2{};  // d(second position)/dP
 };
-inline Peak_Tables Tables{};
-
-// Set by the run: asymmetry on when S_L + D_L >= 1.0e-5; D_L taken as zero when D_L <= 1.0e-5.
-inline int Asymmetry_On = 0;
-inline int DL_Zero = 0;
-// The lowest chi-square of an evaluation since the program started.
-inline float Best_Chi2 = 1.0e30f;
 
 // The calculated intensity at point i (x in degrees 2theta); the derivative array of vs is cleared and, with
 // derivatives, filled for every parameter. Point 1 remakes the peak tables: the calls of one evaluation start there.
@@ -52,5 +44,17 @@ void Fit_Model_Request(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Ve
 // The model routine of LM_Der on the job's vector: request 1 the weighted residuals, 2 their Jacobian.
 void CW_Fit_Function(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec, vx::rt::Mat<float>& fjac,
                      int& iflag);
+
+// The constant-wavelength fit's points, tables and switches, and its best agreement so far.
+struct CW_Model_State {
+  Fit_Points Points{};
+  Peak_Tables Tables{};
+  // Set by the run: asymmetry on when S_L + D_L >= 1.0e-5; D_L taken as zero when D_L <= 1.0e-5.
+  int Asymmetry_On = 0;
+  int DL_Zero = 0;
+  // The lowest chi-square of an evaluation since the program started.
+  float Best_Chi2 = 1.0e30f;
+};
+CW_Model_State& State();
 
 }  // namespace vanex_cw_model

@@ -6,15 +6,15 @@
 #include <limits>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_recent_files.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
 
@@ -81,7 +81,7 @@ void complete_profile(int k, const std::string& name, const std::string& folder,
     rietveld = sum > 1.0e-4f;
   }
   info.kind = rietveld ? "RIETV" : "DATA";
-  W::Show_Calculated(k) = rietveld;
+  W::State().Show_Calculated(k) = rietveld;
   info.format_word = word;
   info.refl_code.allocate(0);
   info.refl_phase.allocate(0);
@@ -137,21 +137,21 @@ int Format_From_Extension(std::string_view extension) {
 
 bool Ask_Data_Format() {
   K::WDialogLoad(Dialog_Data_Format);
-  K::WDialogPutRadioButton(Format_Field(std::clamp(Format_Index, 1, N_Formats)));
+  K::WDialogPutRadioButton(Format_Field(std::clamp(Format_Index(), 1, N_Formats)));
   K::WDialogShow(-1, -1, 0, K::DialogModal);
   if (K::WInfoDialog(K::ExitButtonCommon) != K::IDOK) {
     K::WDialogUnload(Dialog_Data_Format);
     return false;
   }
-  int position = Format_Index;
+  int position = Format_Index();
   K::WDialogGetRadioButton(Format_Field(1), position);
-  Format_Index = std::clamp(position, 1, N_Formats);
+  Format_Index() = std::clamp(position, 1, N_Formats);
   K::WDialogUnload(Dialog_Data_Format);
   return true;
 }
 
 void Open_Data_Files(std::string_view name) {
-  const int n_before = P::nperfiles;
+  const int n_before = P::Store().nperfiles;
   std::string text;
   if (vx::rt::len_trim(name) == 0) {
     // Room for a long selection: a folder and many names.
@@ -173,13 +173,13 @@ void Open_Data_Files(std::string_view name) {
     names = split_at_nul(std::string_view(text).substr(nul + 1));
     for (std::string& n : names) n = vx::rt::trim(n);
   } else {
-    const size_t sep = text.rfind(W::PathSep);
+    const size_t sep = text.rfind(W::State().PathSep);
     if (sep != std::string::npos) {
       folder = text.substr(0, sep);
       names.push_back(vx::rt::trim(text.substr(sep + 1)));
     } else {
       folder = vx::rt::current_folder();
-      while (!folder.empty() && folder.back() == W::PathSep) folder.pop_back();
+      while (!folder.empty() && folder.back() == W::State().PathSep) folder.pop_back();
       names.push_back(vx::rt::trim(text));
     }
   }
@@ -194,19 +194,22 @@ void Open_Data_Files(std::string_view name) {
   }
   if (index == 0) {
     if (!Ask_Data_Format()) return;
-    index = Format_Index;
+    index = Format_Index();
   } else {
-    Format_Index = index;
+    Format_Index() = index;
   }
   const std::string_view word = Format_Word(index);
 
   // Names are taken from the last to the first.
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
     const std::string& file = *it;
-    const std::string path = vx::rt::trim(folder) + W::PathSep + file;
+    const std::string path = vx::rt::trim(folder) + W::State().PathSep + file;
     if (index != Multi_Pattern_Format) {
-      if (!P::Add_Profile_Slot()) break;
-      const int k = P::nperfiles;
+      if (!P::Add_Profile_Slot()) {
+        Show_Error_Message(P::Max_Profiles_Message);
+        break;
+      }
+      const int k = P::Store().nperfiles;
       P::Clear_Pattern(P::Pattern(k));
       DP::Read_Pattern(path, P::Pattern(k), word);
       std::string failure;
@@ -236,10 +239,11 @@ void Open_Data_Files(std::string_view name) {
     bool full = false;
     for (int i = 1; i <= std::min(n, Max_Banks); ++i) {
       if (!P::Add_Profile_Slot()) {
+        Show_Error_Message(P::Max_Profiles_Message);
         full = true;
         break;
       }
-      const int k = P::nperfiles;
+      const int k = P::Store().nperfiles;
       P::Copy_Pattern(banks(i), P::Pattern(k));
       P::Pattern(k).file_name = file;
       const std::string failure = check_profile(P::Pattern(k), file, true);
@@ -253,8 +257,9 @@ void Open_Data_Files(std::string_view name) {
     }
     if (full) break;
   }
-  if (P::nperfiles >= 1) DP::Purge_Pattern(P::Pattern(P::nperfiles), P::nperfiles > 20 ? "DATA" : "RIETV");
-  W::Uniform_Profiles = n_before == 0 && P::nperfiles >= 2;
+  if (P::Store().nperfiles >= 1)
+    DP::Purge_Pattern(P::Pattern(P::Store().nperfiles), P::Store().nperfiles > 20 ? "DATA" : "RIETV");
+  W::State().Uniform_Profiles = n_before == 0 && P::Store().nperfiles >= 2;
 }
 
 void Open_Raw_Data_File(std::string_view name) {
@@ -265,33 +270,33 @@ void Open_Raw_Data_File(std::string_view name) {
     return;
   }
   K::WDialogLoad(Dialog_Raw_Data);
-  K::WDialogPutRadioButton(W::Efficiency_Correction ? Field_Correct_Efficiency : Field_No_Efficiency);
+  K::WDialogPutRadioButton(W::State().Efficiency_Correction ? Field_Correct_Efficiency : Field_No_Efficiency);
   K::WDialogShow(-1, -1, 0, K::DialogModal);
-  int position = W::Efficiency_Correction ? 1 : 2;
+  int position = W::State().Efficiency_Correction ? 1 : 2;
   K::WDialogGetRadioButton(Field_Correct_Efficiency, position);
-  W::Efficiency_Correction = position == 1;
+  W::State().Efficiency_Correction = position == 1;
   K::WDialogUnload(Dialog_Raw_Data);
 
   int n_detectors = 50;
   if (file.find(".h07") != std::string::npos) n_detectors = 70;
   if (file.find(".7k5o") != std::string::npos) n_detectors = 20;
-  const int n_before = P::nperfiles;
+  const int n_before = P::Store().nperfiles;
   bool err = false;
   vx::rt::Text<200> msg;
-  Read_Two_Axis_Raw_Data(file, n_detectors, P::nperfiles, err, msg);
+  Read_Two_Axis_Raw_Data(file, n_detectors, P::Store().nperfiles, err, msg);
   if (err) {
     Show_Error_Message(msg.trimmed());
-    P::nperfiles = n_before;
+    P::Store().nperfiles = n_before;
     return;
   }
   // All detectors of a file or none.
-  for (int k = n_before + 1; k <= P::nperfiles; ++k) {
+  for (int k = n_before + 1; k <= P::Store().nperfiles; ++k) {
     bool refused = false;
     vx::rt::Text<200> merge_msg;
     vanex_xspace::Merge_Profile_Xspace(P::Pattern(k), P::Info(k), refused, merge_msg);
     if (refused) {
       Show_Error_Message(merge_msg.trimmed());
-      P::nperfiles = n_before;
+      P::Store().nperfiles = n_before;
       return;
     }
   }
@@ -317,7 +322,7 @@ void Read_Two_Axis_Raw_Data(std::string_view file_name, int n_detectors, int& np
     return;
   }
   std::string folder, name = path;
-  const size_t sep = path.rfind(W::PathSep);
+  const size_t sep = path.rfind(W::State().PathSep);
   if (sep != std::string::npos && sep > 0) {
     folder = path.substr(0, sep);
     name = path.substr(sep + 1);
@@ -349,7 +354,7 @@ void Read_Two_Axis_Raw_Data(std::string_view file_name, int n_detectors, int& np
       if (vx::rt::read_list_from(s.substr(s.find(':') + 1), w).ok()) lambda = w;
     } else if (l == 4) {
       std::vector<float> e(static_cast<size_t>(n), 1.0f);
-      if (vx::rt::read_list_from(s, e).ok() && W::Efficiency_Correction) {
+      if (vx::rt::read_list_from(s, e).ok() && W::State().Efficiency_Correction) {
         for (size_t d = 0; d < e.size(); ++d) efficiency[d] = e[d] <= 0.0f ? 1.0f : e[d];
       }
     } else if (l == 5) {
@@ -433,6 +438,11 @@ void Register_Data_Dialogs() {
     d.add(Field_No_Efficiency, FK::Radio, "DO NOT correct for Efficiency").radio_group = Field_Correct_Efficiency;
     d.add(K::IDOK, FK::PushButton, "OK");
   });
+}
+
+int& Format_Index() {
+  static int value = 1;
+  return value;
 }
 
 }  // namespace vanex_data_files

@@ -24,7 +24,7 @@ int Format_Field(int index);
 int Format_From_Extension(std::string_view extension);
 
 // The format index last chosen, shared by the data-file opener and the buffer loader; dialog 104 opens on it.
-inline int Format_Index = 1;
+int& Format_Index();
 
 // Dialog 104 shown modally; false when it was cancelled, else the chosen index is in Format_Index.
 bool Ask_Data_Format();

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_search.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "vanex_dialogs.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_search.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_detection {
 
@@ -55,20 +55,20 @@ void detect_peaks(bool satellites, int& status, vx::rt::TextRef message) {
   }
   if (!satellites) Set_Wavelengths_From_Peak_Type();
   S::Search_Result r;
-  S::Automatic_Search(P::Pattern(1), W::Plot_Xmin, W::Plot_Xmax, satellites ? "satellites" : " ", r);
-  if (S::Search_Failed) {
-    message = S::Search_Message.view();
+  S::Automatic_Search(P::Pattern(1), W::State().Plot_Xmin, W::State().Plot_Xmax, satellites ? "satellites" : " ", r);
+  if (S::State().Search_Failed) {
+    message = S::State().Search_Message.view();
     return;
   }
   if (r.n > W::Max_List_Points) {
     message = "Maximum number of peaks reached!";
     return;
   }
-  W::Peak_List.n = r.n;
+  W::State().Peak_List.n = r.n;
   for (int i = 1; i <= r.n; ++i) {
-    W::Peak_List.pos(i) = r.x(i);
-    W::Peak_List.intensity(i) = r.y(i);
-    W::Peak_List.background(i) = r.bg(i);
+    W::State().Peak_List.pos(i) = r.x(i);
+    W::State().Peak_List.intensity(i) = r.y(i);
+    W::State().Peak_List.background(i) = r.bg(i);
   }
   status = 0;
 }
@@ -96,32 +96,32 @@ void Register_Detection_Dialogs() {
 
 bool Edit_Peak_Search_Settings() {
   if (!load_dialog(Dialog_Peak_Detection)) return false;
-  K::WDialogPutReal(Field_Peak_Threshold, S::peak_threshold);
-  K::WDialogPutReal(Field_Shoulder_Threshold, S::shoulder_threshold);
-  K::WDialogPutReal(Field_Bkg_Threshold, S::bkg_threshold);
-  K::WDialogPutInteger(Field_Iterations, S::Iterations);
-  const int type = W::Peak_Type >= 1 && W::Peak_Type <= 4 ? W::Peak_Type : 1;
+  K::WDialogPutReal(Field_Peak_Threshold, S::State().peak_threshold);
+  K::WDialogPutReal(Field_Shoulder_Threshold, S::State().shoulder_threshold);
+  K::WDialogPutReal(Field_Bkg_Threshold, S::State().bkg_threshold);
+  K::WDialogPutInteger(Field_Iterations, S::State().Iterations);
+  const int type = W::State().Peak_Type >= 1 && W::State().Peak_Type <= 4 ? W::State().Peak_Type : 1;
   K::WDialogPutRadioButton(Radio_Single_Peaks + type - 1);
   K::WDialogShow(-1, -1, 0, K::DialogModal);
   if (!confirmed()) {
     K::WDialogUnload(Dialog_Peak_Detection);
     return false;
   }
-  K::WDialogGetReal(Field_Peak_Threshold, S::peak_threshold);
-  K::WDialogGetReal(Field_Shoulder_Threshold, S::shoulder_threshold);
-  K::WDialogGetReal(Field_Bkg_Threshold, S::bkg_threshold);
-  K::WDialogGetInteger(Field_Iterations, S::Iterations);
+  K::WDialogGetReal(Field_Peak_Threshold, S::State().peak_threshold);
+  K::WDialogGetReal(Field_Shoulder_Threshold, S::State().shoulder_threshold);
+  K::WDialogGetReal(Field_Bkg_Threshold, S::State().bkg_threshold);
+  K::WDialogGetInteger(Field_Iterations, S::State().Iterations);
   int position = type;
   K::WDialogGetRadioButton(Radio_Single_Peaks, position);
-  W::Peak_Type = position;
+  W::State().Peak_Type = position;
   K::WInfoError();
   K::WDialogUnload(Dialog_Peak_Detection);
   return true;
 }
 
 void Set_Wavelengths_From_Peak_Type() {
-  auto& job = vanex_fit_setup::Job;
-  switch (W::Peak_Type) {
+  auto& job = vanex_fit_setup::State().Job;
+  switch (W::State().Peak_Type) {
     case 1:
       job.Lambda1 = job.Lambda2 = P::Pattern(1).x_conversion(1);
       job.ratio = 1.0f;
@@ -159,32 +159,32 @@ void Background_Detection_Dialog(int& status, vx::rt::TextRef message) {
     message = Cancelled;
     return;
   }
-  K::WDialogPutReal(Field_Bkg_Threshold, S::bkg_threshold);
-  K::WDialogPutInteger(Field_Iterations, S::Iterations);
+  K::WDialogPutReal(Field_Bkg_Threshold, S::State().bkg_threshold);
+  K::WDialogPutInteger(Field_Iterations, S::State().Iterations);
   K::WDialogShow(-1, -1, 0, K::DialogModal);
   if (!confirmed()) {
     K::WDialogUnload(Dialog_Background_Detection);
     message = Cancelled;
     return;
   }
-  K::WDialogGetReal(Field_Bkg_Threshold, S::bkg_threshold);
-  K::WDialogGetInteger(Field_Iterations, S::Iterations);
+  K::WDialogGetReal(Field_Bkg_Threshold, S::State().bkg_threshold);
+  K::WDialogGetInteger(Field_Iterations, S::State().Iterations);
   K::WInfoError();
   K::WDialogUnload(Dialog_Background_Detection);
   S::Search_Result r;
-  S::Automatic_Search(P::Pattern(1), W::Plot_Xmin, W::Plot_Xmax, "background", r);
-  if (S::Search_Failed) {
-    message = S::Search_Message.view();
+  S::Automatic_Search(P::Pattern(1), W::State().Plot_Xmin, W::State().Plot_Xmax, "background", r);
+  if (S::State().Search_Failed) {
+    message = S::State().Search_Message.view();
     return;
   }
   if (r.n > W::Max_List_Points) {
     message = "Max num. points for background";
     return;
   }
-  W::Background_Points.n = r.n;
+  W::State().Background_Points.n = r.n;
   for (int i = 1; i <= r.n; ++i) {
-    W::Background_Points.x(i) = r.x(i);
-    W::Background_Points.y(i) = r.y(i);
+    W::State().Background_Points.x(i) = r.x(i);
+    W::State().Background_Points.y(i) = r.y(i);
   }
   status = 0;
 }

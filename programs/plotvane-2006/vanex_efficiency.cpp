@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "vanex_dialogs.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 
 namespace vanex_efficiency {
@@ -114,8 +114,8 @@ bool Read_Efficiency_File(std::string_view path, int n, vx::rt::Vec<float>& shif
 
 void Apply_Efficiency_Correction(int& status, vx::rt::Text<500>& msg) {
   int n = 0;
-  for (int j = 1; j <= P::nperfiles; ++j) n = std::max(n, points_of(P::Pattern(j)));
-  if (P::nperfiles > 0 && n == 0) {
+  for (int j = 1; j <= P::Store().nperfiles; ++j) n = std::max(n, points_of(P::Pattern(j)));
+  if (P::Store().nperfiles > 0 && n == 0) {
     status = -1;
     msg = "ERROR zero points in profiles!";
     return;
@@ -132,7 +132,7 @@ void Apply_Efficiency_Correction(int& status, vx::rt::Text<500>& msg) {
   }
   for (int i = 1; i <= n; ++i)
     if (!(eff(i) >= 1.0e-4f)) eff(i) = 1.0f;
-  for (int j = 1; j <= P::nperfiles; ++j) {
+  for (int j = 1; j <= P::Store().nperfiles; ++j) {
     Diffraction_Pattern& p = P::Pattern(j);
     const int np = points_of(p);
     for (int i = 1; i <= np; ++i) {
@@ -147,9 +147,9 @@ bool Save_Shift_Totals(int n) {
   std::vector<std::string> lines;
   lines.reserve(static_cast<size_t>(n));
   for (int i = 1; i <= n; ++i) {
-    const float m = W::ymult_total(i);
+    const float m = W::State().ymult_total(i);
     // A position whose multipliers came to 0 is saved as efficiency 0.0, which the reader takes as neutral.
-    lines.push_back(Efficiency_Record(i, W::xshift_total(i), m == 0.0f ? 0.0f : 1.0f / m));
+    lines.push_back(Efficiency_Record(i, W::State().xshift_total(i), m == 0.0f ? 0.0f : 1.0f / m));
   }
   return Staged_Output::Write_Lines(Saved_File, lines).ok();
 }
@@ -201,15 +201,15 @@ void apply_row(int i) {
   p.ymin = p.ymin * m;
   p.ymax = p.ymax * m;
   if (i <= W::Max_Profiles) {
-    W::xshift_total(i) = W::xshift_total(i) + s;
-    W::ymult_total(i) = W::ymult_total(i) * m;
+    W::State().xshift_total(i) = W::State().xshift_total(i) + s;
+    W::State().ymult_total(i) = W::State().ymult_total(i) * m;
   }
 }
 
 }  // namespace
 
 void Multiply_Shift_Profiles(int& status, vx::rt::Text<500>& msg) {
-  const int n = P::nperfiles;
+  const int n = P::Store().nperfiles;
   status = -1;
   msg = "Cancelled";
   if (!load_dialog(Dialog_Multiply)) return;

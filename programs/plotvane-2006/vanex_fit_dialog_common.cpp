@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "core/vanex_irf_file.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/io.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_irf_file.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_fit_dialog_common {
 
@@ -83,7 +83,7 @@ int Run_Fit_Dialog(const Fit_Dialog_Ids& ids, const std::function<Button_Outcome
   int button = 0;
   Button_Outcome outcome = Button_Outcome::Rejected;
   while (Next_Push_Button(ids.dialog, button) && button != K::IDCANCEL) {
-    const int nb = F::Job.n_ba, np = F::Job.n_peak;
+    const int nb = F::State().Job.n_ba, np = F::State().Job.n_peak;
     if (button == ids.vary_background) {
       Set_Column(ids.background, 3, nb, 1);
     } else if (button == ids.fix_background) {
@@ -114,12 +114,12 @@ int Checked(int grid, int column, int row) {
 }
 
 bool Check_Fit_Start() {
-  auto& job = F::Job;
-  if (W::Background_Points.n <= 0) {
+  auto& job = F::State().Job;
+  if (W::State().Background_Points.n <= 0) {
     Show_Error_Message("ERROR: The background line is not yet selected!");
     return false;
   }
-  if (W::Peak_List.n > 0) job.n_peak = std::min(W::Peak_List.n, F::Max_Fit_Peaks);
+  if (W::State().Peak_List.n > 0) job.n_peak = std::min(W::State().Peak_List.n, F::Max_Fit_Peaks);
   if (job.n_peak <= 0) {
     Show_Error_Message("ERROR: No peak has been selected!");
     return false;
@@ -128,9 +128,9 @@ bool Check_Fit_Start() {
 }
 
 void Set_Background_Points() {
-  auto& job = F::Job;
-  auto& bkg = W::Background_Points;
-  const auto& list = W::Peak_List;
+  auto& job = F::State().Job;
+  auto& bkg = W::State().Background_Points;
+  const auto& list = W::State().Peak_List;
   if (bkg.n > 2) {
     job.n_ba = bkg.n;
     job.x_ini = bkg.x(1);
@@ -153,8 +153,8 @@ void Set_Background_Points() {
 }
 
 void Put_Background_Grid(int grid) {
-  const auto& job = F::Job;
-  const auto& bkg = W::Background_Points;
+  const auto& job = F::State().Job;
+  const auto& bkg = W::State().Background_Points;
   K::WGridRows(grid, std::max(job.n_ba, 2));
   for (int j = 1; j <= job.n_ba; ++j) {
     K::WGridPutCellReal(grid, 1, j, bkg.x(j));
@@ -164,7 +164,7 @@ void Put_Background_Grid(int grid) {
 }
 
 void Put_Global_Row(int grid) {
-  const auto& job = F::Job;
+  const auto& job = F::State().Job;
   for (int i = 1; i <= 6; ++i) {
     K::WGridPutCellReal(grid, 2 * i - 1, 1, job.glb(i));
     K::WGridPutCellCheckBox(grid, 2 * i, 1, job.glb_flag(i));
@@ -172,7 +172,7 @@ void Put_Global_Row(int grid) {
 }
 
 void Read_Plot_Save_Flags(int check_plot, int check_save) {
-  auto& job = F::Job;
+  auto& job = F::State().Job;
   int state = 0;
   K::WDialogGetCheckBox(check_plot, state);
   if (state != 0) job.plot_peaks = true;
@@ -181,9 +181,9 @@ void Read_Plot_Save_Flags(int check_plot, int check_save) {
 }
 
 void Read_Background_Grid(int grid, int first) {
-  auto& job = F::Job;
-  auto& v = F::Fit_Vector;
-  auto& bkg = W::Background_Points;
+  auto& job = F::State().Job;
+  auto& v = F::State().Fit_Vector;
+  auto& bkg = W::State().Background_Points;
   K::WInfoError();
   for (int j = 1; j <= job.n_ba; ++j) {
     K::WGridGetCellReal(grid, 1, j, bkg.x(j));
@@ -200,8 +200,8 @@ void Read_Background_Grid(int grid, int first) {
 }
 
 bool Read_Global_Row(int grid, int first, const std::string& message) {
-  auto& job = F::Job;
-  auto& v = F::Fit_Vector;
+  auto& job = F::State().Job;
+  auto& v = F::State().Fit_Vector;
   for (int i = 1; i <= 6; ++i) K::WGridGetCellReal(grid, 2 * i - 1, 1, job.glb(i));
   if (K::WInfoError() != K::ErrNone) {
     Show_Error_Message(message);
@@ -218,8 +218,8 @@ bool Read_Global_Row(int grid, int first, const std::string& message) {
 bool Open_Fit_Dialog(bool (*load)()) { return Check_Fit_Start() && load(); }
 
 int Read_Peak_Grid(int grid, int first, Peak_Values values) {
-  auto& job = F::Job;
-  auto& v = F::Fit_Vector;
+  auto& job = F::State().Job;
+  auto& v = F::State().Fit_Vector;
   const int n = static_cast<int>(values.size());
   for (int j = 1; j <= job.n_peak; ++j) {
     F::Fit_Peak& p = job.peaks(j);
@@ -247,7 +247,7 @@ int Read_Peak_Grid(int grid, int first, Peak_Values values) {
 }
 
 void Set_Parameter_Names(std::span<const char* const> globals, int nb, std::span<const char* const> peak, int na) {
-  auto& v = F::Fit_Vector;
+  auto& v = F::State().Fit_Vector;
   constexpr int max = ORVL_Least_Squares::Max_Free_Par;
   for (int i = 1; i <= max; ++i) v.param_name(i) = "";
   const int ng = static_cast<int>(globals.size()), np = static_cast<int>(peak.size());
@@ -275,7 +275,9 @@ bool Choose_Irf_File(int dialog, int field) {
   K::WDialogPutString(field, chosen);
   if (chosen.empty()) return false;
   int err = 0;
-  vanex_irf_file::Read_IRF_File(chosen, err);
+  std::string message;
+  vanex_irf_file::Read_IRF_File(chosen, err, message);
+  if (err == 1) ORVL_GUI_Messages::Show_Error_Message(message);
   return err != 1;
 }
 

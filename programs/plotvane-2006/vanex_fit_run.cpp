@@ -4,16 +4,16 @@
 #include <cmath>
 #include <new>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_cw_model.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_fit_run {
 
@@ -24,7 +24,7 @@ namespace LS = ORVL_Least_Squares;
 using ORVL_GUI_Messages::Show_Error_Message;
 using vx::rt::sformat;
 
-std::string Line_End() { return vanex_configuration::OS_Tag == "WIND" ? "\r\n" : "\n"; }
+std::string Line_End() { return vanex_configuration::State().OS_Tag == "WIND" ? "\r\n" : "\n"; }
 
 std::string Value_Sigma(float value, float sigma) {
   vx::rt::Text<150> t;
@@ -34,8 +34,8 @@ std::string Value_Sigma(float value, float sigma) {
 
 int Active_Peaks() {
   int na = 0;
-  for (int j = 1; j <= F::Job.n_peak && j <= F::Max_Fit_Peaks; ++j)
-    if (F::Job.peaks(j).use > 0) ++na;
+  for (int j = 1; j <= F::State().Job.n_peak && j <= F::Max_Fit_Peaks; ++j)
+    if (F::State().Job.peaks(j).use > 0) ++na;
   return na;
 }
 
@@ -49,15 +49,15 @@ bool Open_Listing(Listing& l, const std::string& name) {
 }
 
 void Release_Points() {
-  auto& pts = vanex_cw_model::Points;
+  auto& pts = vanex_cw_model::State().Points;
   pts.m = 0;
   for (auto* a : {&pts.x, &pts.yobs, &pts.sig, &pts.ycalc, &pts.bgr, &pts.w}) a->deallocate();
 }
 
 bool Fill_Points(const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, const Listing& l,
                  const std::string& alloc_message, int& m) {
-  const auto& job = F::Job;
-  auto& pts = vanex_cw_model::Points;
+  const auto& job = F::State().Job;
+  auto& pts = vanex_cw_model::State().Points;
   m = 0;
   for (int i = 1; i <= pattern.npts; ++i)
     if (pattern.x(i) > job.x_ini && pattern.x(i) < job.x_fin) ++m;
@@ -93,8 +93,8 @@ bool Fill_Points(const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, 
 }
 
 void Minimise(LS::LSQ_Model_Jacobian model, int m, float& chi2, vx::rt::Text<256>& info) {
-  auto& cond = F::Conditions;
-  auto& v = F::Fit_Vector;
+  auto& cond = F::State().Conditions;
+  auto& v = F::State().Fit_Vector;
   LS::LM_Der(model, m, cond, v, chi2, true, vx::rt::TextRef(info));
   float previous = 1.0e8f;
   while (!cond.converged && std::fabs(previous - chi2) > cond.tolerance) {
@@ -106,8 +106,8 @@ void Minimise(LS::LSQ_Model_Jacobian model, int m, float& chi2, vx::rt::Text<256
 }
 
 void Copy_Calculated(ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern) {
-  const auto& job = F::Job;
-  const auto& pts = vanex_cw_model::Points;
+  const auto& job = F::State().Job;
+  const auto& pts = vanex_cw_model::State().Points;
   if (!pattern.ycalc_allocated || pattern.ycalc.size() < pattern.npts) {
     pattern.ycalc.allocate(std::max(pattern.npts, 1));
     pattern.ycalc_allocated = true;
@@ -119,8 +119,8 @@ void Copy_Calculated(ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern) {
 }
 
 void Mark_Fitted_Plot(int m, int na, int first, int stride) {
-  const auto& pts = vanex_cw_model::Points;
-  const auto& v = F::Fit_Vector;
+  const auto& pts = vanex_cw_model::State().Points;
+  const auto& v = F::State().Fit_Vector;
   float lo = 0.0f, hi = 0.0f;
   for (int i = 1; i <= m; ++i) {
     const float a = std::min(pts.yobs(i), pts.ycalc(i)), b = std::max(pts.yobs(i), pts.ycalc(i));
@@ -128,16 +128,16 @@ void Mark_Fitted_Plot(int m, int na, int first, int stride) {
     hi = i == 1 ? b : std::max(hi, b);
   }
   const float d = hi - lo;
-  W::Plot_Ymin = lo - 0.3f * d;
-  W::Plot_Ymax = hi + 0.05f * d;
-  P::ProfilePRFactive = 1;
-  P::ProfilePRFpresent = true;
-  W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = true;
-  W::PRF_Difference_Base = lo - 0.14f * d;
-  W::PRF_Difference_Range = 0.14f * d;
-  W::N_Reflection_Phases = 1;
-  W::Reflection_Mark_Base(1) = 0.14f * d * 18.0f / 28.0f;
-  W::Reflection_Mark_Height(1) = 0.14f * d * 11.0f / 28.0f;
+  W::State().Plot_Ymin = lo - 0.3f * d;
+  W::State().Plot_Ymax = hi + 0.05f * d;
+  P::Store().ProfilePRFactive = 1;
+  P::Store().ProfilePRFpresent = true;
+  W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = true;
+  W::State().PRF_Difference_Base = lo - 0.14f * d;
+  W::State().PRF_Difference_Range = 0.14f * d;
+  W::State().N_Reflection_Phases = 1;
+  W::State().Reflection_Mark_Base(1) = 0.14f * d * 18.0f / 28.0f;
+  W::State().Reflection_Mark_Height(1) = 0.14f * d * 11.0f / 28.0f;
   P::Profile_Info& info1 = P::Info(1);
   info1.n_phases = 1;
   info1.n_refl = na;
@@ -155,7 +155,7 @@ void Mark_Fitted_Plot(int m, int na, int first, int stride) {
 
 float Report_Intensity_Scale(int na, int first, int stride) {
   using ORVL_GUI_Messages::Write_Info_Window;
-  const auto& v = F::Fit_Vector;
+  const auto& v = F::State().Fit_Vector;
   float largest = 0.0f;
   for (int k = 1; k <= na; ++k) largest = std::max(largest, v.value(first + stride * (k - 1)));
   if (!(largest > 10000.0f)) return 1.0f;

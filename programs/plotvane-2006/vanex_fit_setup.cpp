@@ -6,32 +6,24 @@
 #include <limits>
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_shared_state.hpp"
+#include "core/vanex_text_lines.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_fit_setup {
-
-constinit Peak_Fit_Setup Job{};
-constinit ORVL_Least_Squares::LSQ_State_Vector Fit_Vector{};
 
 namespace {
 
 using ORVL_GUI_Messages::Show_Error_Message;
 namespace W = vanex_shared_state;
 
-// Reads one physical line; a carriage return left by a Windows line end is not part of it.
-bool get_line(std::istream& in, std::string& s) {
-  if (!std::getline(in, s)) return false;
-  if (!s.empty() && s.back() == '\r') s.pop_back();
-  return true;
-}
 
 // The background under x, linear between the background points and flat beyond the end points.
 float background_at(float x) {
-  const auto& b = W::Background_Points;
+  const auto& b = W::State().Background_Points;
   if (b.n <= 0) return 0.0f;
   if (x <= b.x(1)) return b.y(1);
   for (int j = 1; j < b.n; ++j) {
@@ -44,7 +36,7 @@ float background_at(float x) {
   return b.y(b.n);
 }
 
-std::string line_end() { return vanex_configuration::OS_Tag == "WIND" ? "\r\n" : "\n"; }
+std::string line_end() { return vanex_configuration::State().OS_Tag == "WIND" ? "\r\n" : "\n"; }
 
 int rounded_percent(float p) {
   const double r = std::round(static_cast<double>(p));
@@ -55,13 +47,13 @@ int rounded_percent(float p) {
 
 int active_peaks() {
   int k = 0;
-  for (int i = 1; i <= Job.n_peak && i <= Max_Fit_Peaks; ++i)
-    if (Job.peaks(i).use != 0) ++k;
+  for (int i = 1; i <= State().Job.n_peak && i <= Max_Fit_Peaks; ++i)
+    if (State().Job.peaks(i).use != 0) ++k;
   return k;
 }
 
-float value(int i) { return Fit_Vector.value(i); }
-int code(int i) { return Fit_Vector.refine_code(i); }
+float value(int i) { return State().Fit_Vector.value(i); }
+int code(int i) { return State().Fit_Vector.refine_code(i); }
 
 bool exists(const std::string& name) {
   std::error_code ec;
@@ -71,22 +63,22 @@ bool exists(const std::string& name) {
 }  // namespace
 
 void Reset_Fit_Job() {
-  Job.n_cycles = 30;
-  Job.x_ini = Job.y_ini = Job.x_fin = Job.y_fin = 0.0f;
-  Job.ini_set = Job.fin_set = false;
-  Job.d2tof = 0.0f;
-  Job.glb = {};
-  Job.glb_flag = {};
-  Job.asym = {};
-  Job.asym_flag = {};
-  Job.n_peak = 0;
-  for (int i = 1; i <= Max_Fit_Peaks; ++i) Job.peaks(i) = Fit_Peak{};
+  State().Job.n_cycles = 30;
+  State().Job.x_ini = State().Job.y_ini = State().Job.x_fin = State().Job.y_fin = 0.0f;
+  State().Job.ini_set = State().Job.fin_set = false;
+  State().Job.d2tof = 0.0f;
+  State().Job.glb = {};
+  State().Job.glb_flag = {};
+  State().Job.asym = {};
+  State().Job.asym_flag = {};
+  State().Job.n_peak = 0;
+  for (int i = 1; i <= Max_Fit_Peaks; ++i) State().Job.peaks(i) = Fit_Peak{};
 }
 
 void Read_Pik_Data_Line(std::istream& in, vx::rt::Text<150>& line, bool& found) {
   found = false;
   std::string s;
-  while (get_line(in, s)) {
+  while (vanex_text_lines::Next_Line(in, s)) {
     line = s;
     const std::string left = vx::rt::adjustl(line.view());
     if (left.empty() || left[0] != '!') {
@@ -115,11 +107,11 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
   bool found = false;
   Read_Pik_Data_Line(in, line, found);
   if (!found) return fail("  => Error in pik input file at reading TITLE !");
-  Job.title = line;
+  State().Job.title = line;
 
   // The line after the title is taken as it stands: it tells the two kinds apart.
   std::string header;
-  const bool have_header = get_line(in, header);
+  const bool have_header = vanex_text_lines::Next_Line(in, header);
   const bool cw = header.find("Ang_init") != std::string::npos;
 
   const std::string numbers_message = " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ";
@@ -127,50 +119,53 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
   Read_Pik_Data_Line(in, line, found);
   int n_cycles = 0, weight = 0, corr = 0, constr = 0;
   float percent = 0.0f;
-  if (!found || !vx::rt::read_list_from(line.view(), Job.x_ini, Job.x_fin, Job.n_ba, Job.n_peak, n_cycles, Job.Inst,
-                                        Job.Jobt, Job.Cont, weight, corr, constr, percent)
+  if (!found || !vx::rt::read_list_from(line.view(), State().Job.x_ini, State().Job.x_fin, State().Job.n_ba,
+                                        State().Job.n_peak, n_cycles, State().Job.Inst, State().Job.Jobt,
+                                        State().Job.Cont, weight, corr, constr, percent)
                      .ok())
     return fail(numbers_message);
   // Negative counts would empty the lists below zero.
-  if (Job.n_ba < 0 || Job.n_peak < 0) return fail(numbers_message);
-  Conditions.max_cycles = n_cycles;
-  Conditions.weight_scheme = weight;
-  Conditions.corr_threshold = corr < 1 ? 50 : corr;
-  if (constr != 0) Conditions.box_constraint = true;
-  Conditions.max_change_percent = percent;
+  if (State().Job.n_ba < 0 || State().Job.n_peak < 0) return fail(numbers_message);
+  State().Conditions.max_cycles = n_cycles;
+  State().Conditions.weight_scheme = weight;
+  State().Conditions.corr_threshold = corr < 1 ? 50 : corr;
+  if (constr != 0) State().Conditions.box_constraint = true;
+  State().Conditions.max_change_percent = percent;
 
   Read_Pik_Data_Line(in, line, found);
-  const bool kind_ok = found && (cw ? vx::rt::read_list_from(line.view(), Job.Lambda1, Job.Lambda2).ok()
-                                    : vx::rt::read_list_from(line.view(), Job.d2tof).ok());
+  const bool kind_ok = found && (cw ? vx::rt::read_list_from(line.view(), State().Job.Lambda1, State().Job.Lambda2).ok()
+                                    : vx::rt::read_list_from(line.view(), State().Job.d2tof).ok());
   if (!kind_ok) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
-  if (Job.n_ba > Max_Pik_Background) return fail(" => Error: too many background parameters ! ");
-  if (Job.n_peak > Max_Fit_Peaks) return fail(" => Error: too many peak parameters ! ");
+  if (State().Job.n_ba > Max_Pik_Background) return fail(" => Error: too many background parameters ! ");
+  if (State().Job.n_peak > Max_Fit_Peaks) return fail(" => Error: too many peak parameters ! ");
 
   auto data = [&](auto&... items) {
     Read_Pik_Data_Line(in, line, found);
     return found && vx::rt::read_list_from(line.view(), items...).ok();
   };
   if (cw) {
-    if (!data(Job.ratio, Job.ratio_flag)) return fail(" => Error at reading Ka2/Ka1 ratio: " + line.trimmed());
+    if (!data(State().Job.ratio, State().Job.ratio_flag))
+      return fail(" => Error at reading Ka2/Ka1 ratio: " + line.trimmed());
     for (int i = 1; i <= 2; ++i)
-      if (!data(Job.asym(i), Job.asym_flag(i)))
+      if (!data(State().Job.asym(i), State().Job.asym_flag(i)))
         return fail(" => Error at reading asymmetry parameter: " + line.trimmed());
   }
   for (int i = 1; i <= 6; ++i)
-    if (!data(Job.glb(i), Job.glb_flag(i))) return fail(" => Error at reading global parameter: " + line.trimmed());
+    if (!data(State().Job.glb(i), State().Job.glb_flag(i)))
+      return fail(" => Error at reading global parameter: " + line.trimmed());
 
-  auto& bkg = W::Background_Points;
-  for (int j = 1; j <= Job.n_ba; ++j)
-    if (!data(bkg.x(j), bkg.y(j), Job.bkg_flag(j)))
+  auto& bkg = W::State().Background_Points;
+  for (int j = 1; j <= State().Job.n_ba; ++j)
+    if (!data(bkg.x(j), bkg.y(j), State().Job.bkg_flag(j)))
       return fail(" => Error at reading background parameter: " + line.trimmed());
-  bkg.n = Job.n_ba;
-  if (Job.n_ba >= 1) {
-    Job.x_ini = std::min(Job.x_ini, bkg.x(1));
-    Job.x_fin = std::max(Job.x_fin, bkg.x(Job.n_ba));
+  bkg.n = State().Job.n_ba;
+  if (State().Job.n_ba >= 1) {
+    State().Job.x_ini = std::min(State().Job.x_ini, bkg.x(1));
+    State().Job.x_fin = std::max(State().Job.x_fin, bkg.x(State().Job.n_ba));
   }
 
-  for (int j = 1; j <= Job.n_peak; ++j) {
-    Fit_Peak& p = Job.peaks(j);
+  for (int j = 1; j <= State().Job.n_peak; ++j) {
+    Fit_Peak& p = State().Job.peaks(j);
     const bool ok = cw ? data(p.pos, p.intensity, p.shift_sigma, p.shift_eta, p.flag(1), p.flag(2), p.flag(3), p.flag(4))
                        : data(p.pos, p.intensity, p.shift_sigma, p.shift_alpha, p.shift_beta, p.shift_eta, p.flag(1),
                               p.flag(2), p.flag(3), p.flag(4), p.flag(5), p.flag(6));
@@ -179,14 +174,14 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
   }
 
   // The peak list takes the peaks read, so that a dialog rebuilding the background from it sees this file.
-  auto& list = W::Peak_List;
-  list.n = Job.n_peak;
-  for (int j = 1; j <= Job.n_peak; ++j) {
-    list.pos(j) = Job.peaks(j).pos;
-    list.intensity(j) = Job.peaks(j).intensity;
-    list.background(j) = background_at(Job.peaks(j).pos);
+  auto& list = W::State().Peak_List;
+  list.n = State().Job.n_peak;
+  for (int j = 1; j <= State().Job.n_peak; ++j) {
+    list.pos(j) = State().Job.peaks(j).pos;
+    list.intensity(j) = State().Job.peaks(j).intensity;
+    list.background(j) = background_at(State().Job.peaks(j).pos);
   }
-  Job.pik_read = true;
+  State().Job.pik_read = true;
 }
 
 std::string Pik_Stem(std::string_view data_file) {
@@ -208,14 +203,15 @@ std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::stri
     return "";
   }
   const std::string e = line_end();
-  const int nb = Job.n_ba;
+  const int nb = State().Job.n_ba;
   out << vx::rt::trim(title) << e;
   out << "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent " << e;
-  out << sformat("(2F15.4,10I6)", Job.x_ini, Job.x_fin, nb, active_peaks(), Conditions.max_cycles, 0, 0, 0,
-                 Conditions.weight_scheme, Conditions.corr_threshold, Conditions.box_constraint ? 1 : 0,
-                 rounded_percent(Conditions.max_change_percent))
+  out << sformat("(2F15.4,10I6)", State().Job.x_ini, State().Job.x_fin, nb, active_peaks(),
+                 State().Conditions.max_cycles, 0, 0, 0, State().Conditions.weight_scheme,
+                 State().Conditions.corr_threshold, State().Conditions.box_constraint ? 1 : 0,
+                 rounded_percent(State().Conditions.max_change_percent))
       << e;
-  out << sformat("(F14.6,A)", Job.d2tof, "  <=  d to T.O.F. coefficient") << e;
+  out << sformat("(F14.6,A)", State().Job.d2tof, "  <=  d to T.O.F. coefficient") << e;
   out << "!  Global Profile Parameters:" << e;
   static const char* const global_text[6] = {
       " <= Global-Alpha &  Flag ", " <= Global-Beta  &       ", " <= Sig-2        &       ",
@@ -223,7 +219,7 @@ std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::stri
   for (int i = 1; i <= 6; ++i) out << sformat("(F14.4,4X,I2,5X,A)", value(i), code(i), global_text[i - 1]) << e;
   out << "!  Background Parameters:" << e << "!       TOF        Background   Flag " << e;
   for (int j = 1; j <= nb; ++j)
-    out << sformat("(2F14.4,I6)", W::Background_Points.x(j), value(6 + j), code(6 + j)) << e;
+    out << sformat("(2F14.4,I6)", W::State().Background_Points.x(j), value(6 + j), code(6 + j)) << e;
   out << "!  Reflection Parameters:" << e
       << "!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta    Shift-eta   Flags" << e;
   const int na = active_peaks();
@@ -244,9 +240,9 @@ std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::stri
 
 std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::string_view title) {
   using vx::rt::sformat;
-  const int nb = Job.n_ba;
+  const int nb = State().Job.n_ba;
   // Without background points the end of the range decides the scale.
-  const float last_x = nb >= 1 ? W::Background_Points.x(nb) : Job.x_fin;
+  const float last_x = nb >= 1 ? W::State().Background_Points.x(nb) : State().Job.x_fin;
   const float scale = last_x > 180.0f ? 1.0f : 10.0f;
   auto four = [](float v) {
     const double t = std::trunc(static_cast<double>(v));
@@ -254,7 +250,7 @@ std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::strin
     return vx::rt::sformat("(I4.4)", static_cast<int>(t));
   };
   const std::string name =
-      Pik_Stem(data_file) + "-" + four(Job.x_ini * scale) + "-" + four(Job.x_fin * scale) + ".pik";
+      Pik_Stem(data_file) + "-" + four(State().Job.x_ini * scale) + "-" + four(State().Job.x_fin * scale) + ".pik";
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   if (!out.is_open()) {
     Show_Error_Message("Unable to create the file " + name);
@@ -263,11 +259,12 @@ std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::strin
   const std::string e = line_end();
   out << vx::rt::trim(title) << e;
   out << "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent" << e;
-  out << sformat("(2F10.4,10I6)", Job.x_ini, Job.x_fin, nb, active_peaks(), Conditions.max_cycles, 0, 0, 0,
-                 Conditions.weight_scheme, Conditions.corr_threshold, Conditions.box_constraint ? 1 : 0,
-                 rounded_percent(Conditions.max_change_percent))
+  out << sformat("(2F10.4,10I6)", State().Job.x_ini, State().Job.x_fin, nb, active_peaks(),
+                 State().Conditions.max_cycles, 0, 0, 0, State().Conditions.weight_scheme,
+                 State().Conditions.corr_threshold, State().Conditions.box_constraint ? 1 : 0,
+                 rounded_percent(State().Conditions.max_change_percent))
       << e;
-  out << sformat("(2F12.6,A)", Job.Lambda1, Job.Lambda2, "  <=  Lambda1 & Lambda2") << e;
+  out << sformat("(2F12.6,A)", State().Job.Lambda1, State().Job.Lambda2, "  <=  Lambda1 & Lambda2") << e;
   out << "!  Global Profile Parameters:" << e;
   static const char* const global_text[9] = {
       " <= Kalph2/Kalph1 ratio  &  Flag ", " <= Asymmetry-1(S_L)     &    '  ", " <= Asymmetry-2(D_L)     &    '  ",
@@ -276,7 +273,7 @@ std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::strin
   for (int i = 1; i <= 9; ++i) out << sformat("(F14.6,4X,I2,5X,A)", value(i), code(i), global_text[i - 1]) << e;
   out << "!  Background Parameters:" << e << "!     2Theta        Background   Flag " << e;
   for (int j = 1; j <= nb; ++j)
-    out << sformat("(2F14.4,I6)", W::Background_Points.x(j), value(9 + j), code(9 + j)) << e;
+    out << sformat("(2F14.4,I6)", W::State().Background_Points.x(j), value(9 + j), code(9 + j)) << e;
   out << "!  Reflection Parameters:" << e
       << "!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags " << e;
   const int na = active_peaks();
@@ -293,6 +290,11 @@ std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::strin
     return "";
   }
   return name;
+}
+
+Fit_Setup_State& State() {
+  static Fit_Setup_State state;
+  return state;
 }
 
 }  // namespace vanex_fit_setup

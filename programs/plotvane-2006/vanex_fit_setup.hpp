@@ -54,11 +54,6 @@ struct Peak_Fit_Setup {
   bool fit_done = false;  // a fit has reported its final values since the start; never cleared
 };
 
-// The one job of the program, with the conditions and the vector that the runs hand to LM_Der.
-extern Peak_Fit_Setup Job;
-inline ORVL_Least_Squares::LSQ_Conditions Conditions{};
-extern ORVL_Least_Squares::LSQ_State_Vector Fit_Vector;
-
 // The reset of the fitting tool: 30 cycles, the range, d2tof, the globals and the asymmetry with their flags and
 // the peak count zero, every peak record blank with use 1 and flags 1, 1, 1, 0, 0, 0.
 void Reset_Fit_Job();
@@ -76,5 +71,13 @@ std::string Pik_Stem(std::string_view data_file);
 // return its name; a file that cannot be made is reported and gives a blank name.
 std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::string_view title);
 std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::string_view title);
+
+// The one job of the program, with the conditions and the vector that the runs hand to LM_Der.
+struct Fit_Setup_State {
+  Peak_Fit_Setup Job{};
+  ORVL_Least_Squares::LSQ_Conditions Conditions{};
+  ORVL_Least_Squares::LSQ_State_Vector Fit_Vector{};
+};
+Fit_Setup_State& State();
 
 }  // namespace vanex_fit_setup

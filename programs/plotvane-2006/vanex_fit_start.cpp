@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_search.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "math/orvl_math_general.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
@@ -10,9 +13,6 @@
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "vanex_detection.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_search.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_fit_start {
 
@@ -21,7 +21,6 @@ namespace {
 namespace P = vanex_profile_store;
 namespace S = vanex_search;
 namespace W = vanex_shared_state;
-using vanex_fit_setup::Job;
 
 // The points that profile 1's x and y arrays both hold.
 int points_of(const P::Diffraction_Pattern& pat) { return std::max(0, std::min({pat.npts, pat.x.size(), pat.y.size()})); }
@@ -40,18 +39,18 @@ bool search_peaks(const P::Diffraction_Pattern& pat) {
   if (!vanex_detection::Edit_Peak_Search_Settings()) return false;  // "Cancelled": nothing to tell
   vanex_detection::Set_Wavelengths_From_Peak_Type();
   S::Search_Result r;
-  S::Automatic_Search(pat, W::Plot_Xmin, W::Plot_Xmax, " ", r);
+  S::Automatic_Search(pat, W::State().Plot_Xmin, W::State().Plot_Xmax, " ", r);
   bool found = false;
-  if (S::Search_Failed) {
-    message = S::Search_Message.view();
+  if (S::State().Search_Failed) {
+    message = S::State().Search_Message.view();
   } else if (r.n > W::Max_List_Points) {
     message = "Maximum number of peaks reached!";
   } else {
-    W::Peak_List.n = r.n;
+    W::State().Peak_List.n = r.n;
     for (int i = 1; i <= r.n; ++i) {
-      W::Peak_List.pos(i) = r.x(i);
-      W::Peak_List.intensity(i) = r.y(i);
-      W::Peak_List.background(i) = r.bg(i);
+      W::State().Peak_List.pos(i) = r.x(i);
+      W::State().Peak_List.intensity(i) = r.y(i);
+      W::State().Peak_List.background(i) = r.bg(i);
     }
     found = true;
   }
@@ -65,33 +64,33 @@ void Start_Profile_Fitting() {
   const P::Diffraction_Pattern& pat = P::Pattern(1);
 
   // The range: the ends of the background line, or the plot's limits on the profile.
-  auto& bg = W::Background_Points;
+  auto& bg = W::State().Background_Points;
   if (bg.n <= 0) {
-    Job.x_ini = W::Plot_Xmin;
-    Job.x_fin = W::Plot_Xmax;
-    Job.y_ini = y_at(pat, Job.x_ini);
-    Job.y_fin = y_at(pat, Job.x_fin);
+    vanex_fit_setup::State().Job.x_ini = W::State().Plot_Xmin;
+    vanex_fit_setup::State().Job.x_fin = W::State().Plot_Xmax;
+    vanex_fit_setup::State().Job.y_ini = y_at(pat, vanex_fit_setup::State().Job.x_ini);
+    vanex_fit_setup::State().Job.y_fin = y_at(pat, vanex_fit_setup::State().Job.x_fin);
     bg.n = 2;
-    bg.x(1) = Job.x_ini;
-    bg.y(1) = Job.y_ini;
-    bg.x(2) = Job.x_fin;
-    bg.y(2) = Job.y_fin;
+    bg.x(1) = vanex_fit_setup::State().Job.x_ini;
+    bg.y(1) = vanex_fit_setup::State().Job.y_ini;
+    bg.x(2) = vanex_fit_setup::State().Job.x_fin;
+    bg.y(2) = vanex_fit_setup::State().Job.y_fin;
   } else {
     const int last = std::min(bg.n, W::Max_List_Points);
-    Job.x_ini = bg.x(1);
-    Job.y_ini = bg.y(1);
-    Job.x_fin = bg.x(last);
-    Job.y_fin = bg.y(last);
+    vanex_fit_setup::State().Job.x_ini = bg.x(1);
+    vanex_fit_setup::State().Job.y_ini = bg.y(1);
+    vanex_fit_setup::State().Job.x_fin = bg.x(last);
+    vanex_fit_setup::State().Job.y_fin = bg.y(last);
   }
-  Job.ini_set = Job.fin_set = true;
+  vanex_fit_setup::State().Job.ini_set = vanex_fit_setup::State().Job.fin_set = true;
 
   // The peaks: the list, or a search when it is empty; never more than the job holds.
-  if (W::Peak_List.n < 1 && !search_peaks(pat)) return;
-  if (W::Peak_List.n > Max_Fit_Peaks) {
+  if (W::State().Peak_List.n < 1 && !search_peaks(pat)) return;
+  if (W::State().Peak_List.n > Max_Fit_Peaks) {
     ORVL_GUI_Messages::Show_Info_Message("The maximum number of peaks to fit was reached!");
-    W::Peak_List.n = Max_Fit_Peaks;
+    W::State().Peak_List.n = Max_Fit_Peaks;
   }
-  const int n = W::Peak_List.n;
+  const int n = W::State().Peak_List.n;
 
   // The window of the width search.
   const int np = points_of(pat);
@@ -103,8 +102,9 @@ void Start_Profile_Fitting() {
   const std::string var = ORVL_Text_Tools::Lower_Case_Copy(pat.scat_var.trimmed());
   const bool two_theta = var == "2theta", tof = var == "tof";
   for (int k = 1; k <= n; ++k) {
-    vanex_fit_setup::Fit_Peak& pk = Job.peaks(k);
-    const float p = W::Peak_List.pos(k), t = W::Peak_List.intensity(k), b = W::Peak_List.background(k);
+    vanex_fit_setup::Fit_Peak& pk = vanex_fit_setup::State().Job.peaks(k);
+    const float p = W::State().Peak_List.pos(k), t = W::State().Peak_List.intensity(k),
+                b = W::State().Peak_List.background(k);
     pk.pos = p;
     pk.intensity = t;
     pk.top_marked = true;
@@ -116,19 +116,19 @@ void Start_Profile_Fitting() {
       pk.flank_marked = true;
     }
   }
-  Job.n_peak = n;
+  vanex_fit_setup::State().Job.n_peak = n;
 
   // Widths that are not positive take the mean of the good ones (0 when there is none).
   float sum = 0.0f;
   int good = 0;
   for (int k = 1; k <= n; ++k)
-    if (Job.peaks(k).shift_sigma > 0.0f) {
-      sum += Job.peaks(k).shift_sigma;
+    if (vanex_fit_setup::State().Job.peaks(k).shift_sigma > 0.0f) {
+      sum += vanex_fit_setup::State().Job.peaks(k).shift_sigma;
       ++good;
     }
   const float mean = sum / static_cast<float>(std::max(good, 1));
   for (int k = 1; k <= n; ++k) {
-    vanex_fit_setup::Fit_Peak& pk = Job.peaks(k);
+    vanex_fit_setup::Fit_Peak& pk = vanex_fit_setup::State().Job.peaks(k);
     if (pk.shift_sigma > 0.0f) continue;
     pk.shift_sigma = mean;
     // A width the profile could not give (-1 for a peak outside it) puts no flank mark at pos + 0.5.

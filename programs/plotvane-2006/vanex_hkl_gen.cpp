@@ -5,6 +5,8 @@
 #include <string>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
@@ -12,8 +14,7 @@
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "vanex_dialogs.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_window_calls.hpp"
 
 namespace vanex_hkl_gen {
@@ -80,7 +81,7 @@ bool built(const CS::Space_Group& g) { return !CS::Symmetry_Error && g.Multiplic
 
 // The smallest positive x of profile 1 (its smallest positive time in a TOF window); 0 when it has none.
 float smallest_positive_x() {
-  if (P::nperfiles < 1) return 0.0f;
+  if (P::Store().nperfiles < 1) return 0.0f;
   const P::Diffraction_Pattern& p = P::Pattern(1);
   const int n = std::min(p.npts, p.x.size());
   float best = 0.0f;
@@ -112,8 +113,8 @@ void Get_HKL_Gen_Input(bool& err, vx::rt::TextRef msg) {
     msg = "Cancelled";
     return;
   }
-  K::WDialogPutString(Field_Space_Group, trim(Tool.symbol.view()));
-  const std::string space = trim(P::xspace.view());
+  K::WDialogPutString(Field_Space_Group, trim(Tool().symbol.view()));
+  const std::string space = trim(P::Store().xspace.view());
   const P::Diffraction_Pattern& p1 = P::Pattern(1);
   if (space == "2theta") {
     set_state(Radio_2theta, K::FieldEnabled);
@@ -183,12 +184,12 @@ void Get_HKL_Gen_Input(bool& err, vx::rt::TextRef msg) {
   CS::Set_SpaceGroup(typed.view(), group);
   // A symbol whose lattice and system parse but whose generators do not ("F m -3 x") leaves that system in the
   // record of a group with no operators: no group was built, and its system is blank.
-  Tool.crystal_system = built(group) ? group.Crystal_System.view() : "";
-  if (!is_crystal_system(Tool.crystal_system.view())) {
+  Tool().crystal_system = built(group) ? group.Crystal_System.view() : "";
+  if (!is_crystal_system(Tool().crystal_system.view())) {
     msg = "Bad SPGR, unknow CrystalSys";
     return;
   }
-  Tool.symbol = group.HM_Symbol.view();
+  Tool().symbol = group.HM_Symbol.view();
   err = false;
 }
 
@@ -197,11 +198,11 @@ void Generate_HKL_Marks(bool& err, vx::rt::TextRef msg) {
   err = true;
   msg = "";
   K::WDialogSelect(Dialog_Tool);
-  const std::string space = trim(P::xspace.view());
+  const std::string space = trim(P::Store().xspace.view());
   const P::Diffraction_Pattern& p1 = P::Pattern(1);
   const float lambda = p1.x_conversion(1), dtt1 = p1.x_conversion(1), dtt2 = p1.x_conversion(2);
-  float xmin = W::Plot_Xmin;
-  const float xmax = W::Plot_Xmax;
+  float xmin = W::State().Plot_Xmin;
+  const float xmax = W::State().Plot_Xmax;
   float smin = 0.0f, smax = 0.0f;
   // A lower limit of exactly 0 in d or a time of 0 puts the upper limit at infinity: the profile's own smallest
   // positive x bounds the generation instead.
@@ -242,8 +243,8 @@ void Generate_HKL_Marks(bool& err, vx::rt::TextRef msg) {
     return;
   }
 
-  vx::rt::FVec<float, 6> c = Tool.cell;
-  const Ties t = ties_of(Tool.crystal_system.view());
+  vx::rt::FVec<float, 6> c = Tool().cell;
+  const Ties t = ties_of(Tool().crystal_system.view());
   if (t.known) {
     for (int i = 0; i < 6; ++i) {
       if (!t.free[i]) continue;
@@ -254,7 +255,7 @@ void Generate_HKL_Marks(bool& err, vx::rt::TextRef msg) {
       if (K::WInfoError() == K::ErrBadValue) v = 0.0f;
       c(i + 1) = v;
     }
-    apply_ties(Tool.crystal_system.view(), c);
+    apply_ties(Tool().crystal_system.view(), c);
   }
   for (int i = 1; i <= 6; ++i) {
     if (!(c(i) > 0.0f) || !std::isfinite(c(i))) {
@@ -274,18 +275,18 @@ void Generate_HKL_Marks(bool& err, vx::rt::TextRef msg) {
       return;
     }
   }
-  Tool.cell = c;
+  Tool().cell = c;
 
   static CS::Space_Group& group = *new CS::Space_Group;
-  CS::Set_SpaceGroup(Tool.symbol.view(), group);
+  CS::Set_SpaceGroup(Tool().symbol.view(), group);
   // Only an accepted symbol is stored, so this holds unless the symbol came from elsewhere; marks of a group with
   // no operators would be no marks, reported as a success.
   if (!built(group)) {
-    Tool.crystal_system = "";
+    Tool().crystal_system = "";
     msg = "Bad SPGR, unknow CrystalSys";
     return;
   }
-  Tool.crystal_system = group.Crystal_System.view();
+  Tool().crystal_system = group.Crystal_System.view();
   static ORVL_Cell_Metrics::Cell_Type& cell = *new ORVL_Cell_Metrics::Cell_Type;
   ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{c(1), c(2), c(3)}, vx::rt::V3<float>{c(4), c(5), c(6)}, cell);
   if (!(cell.Volume > 0.0f) || !std::isfinite(cell.Volume)) {
@@ -308,11 +309,11 @@ void Generate_HKL_Marks(bool& err, vx::rt::TextRef msg) {
   int n = 0;
   RU::Sorted_Reflection_Set(cell, group, true, smin, smax, "s", n, work);
 
-  if (W::HKL_Marks.size() < n) W::HKL_Marks.allocate(n);
-  const int npts = P::nperfiles >= 1 ? std::min({p1.npts, p1.x.size(), p1.y.size()}) : 0;
+  if (W::State().HKL_Marks.size() < n) W::State().HKL_Marks.allocate(n);
+  const int npts = P::Store().nperfiles >= 1 ? std::min({p1.npts, p1.x.size(), p1.y.size()}) : 0;
   for (int i = 1; i <= n; ++i) {
     const RU::Reflection_Entry& e = work(i);
-    W::HKL_Mark& m = W::HKL_Marks(i);
+    W::HKL_Mark& m = W::State().HKL_Marks(i);
     std::string label;
     for (int k = 1; k <= 3; ++k) label.append(1, ' ').append(std::to_string(e.H(k)));
     m.label = label;
@@ -326,7 +327,7 @@ void Generate_HKL_Marks(bool& err, vx::rt::TextRef msg) {
     m.pos = static_cast<float>(pos);
     m.intensity = npts > 0 ? p1.y(orvl_math_general::locate_r(p1.x, npts, m.pos)) : 0.0f;
   }
-  W::N_HKL_Marks = n;
+  W::State().N_HKL_Marks = n;
   err = false;
 }
 
@@ -336,21 +337,21 @@ void Set_Cell_Constraints() {
   set_state(Button_Start, K::FieldEnabled);
   set_state(Button_Change, K::FieldEnabled);
   set_state(Button_Stop, K::FieldDisabled);
-  K::WDialogPutString(Label_Symbol, trim(Tool.symbol.view()));
-  K::WDialogPutString(Label_Crystal_System, trim(Tool.crystal_system.view()));
+  K::WDialogPutString(Label_Symbol, trim(Tool().symbol.view()));
+  K::WDialogPutString(Label_Crystal_System, trim(Tool().crystal_system.view()));
   for (int i = 0; i < 6; ++i) {
     set_state(Cell_Slider[i], K::FieldDisabled);
     set_state(Fine_Box[i], K::FieldReadOnly);
   }
-  const Ties t = ties_of(Tool.crystal_system.view());
+  const Ties t = ties_of(Tool().crystal_system.view());
   if (!t.known) return;
-  apply_ties(Tool.crystal_system.view(), Tool.cell);
+  apply_ties(Tool().crystal_system.view(), Tool().cell);
   for (int i = 0; i < 6; ++i) set_state(Cell_Field[i], t.free[i] ? K::FieldEnabled : K::FieldReadOnly);
 }
 
 void Put_Cell_Fields() {
   K::WDialogSelect(Dialog_Tool);
-  for (int i = 0; i < 6; ++i) K::WDialogPutReal(Cell_Field[i], Tool.cell(i + 1));
+  for (int i = 0; i < 6; ++i) K::WDialogPutReal(Cell_Field[i], Tool().cell(i + 1));
 }
 
 void Set_HKL_Gen_Zoom() {
@@ -359,7 +360,7 @@ void Set_HKL_Gen_Zoom() {
     K::WDialogPutString(Left_Label[i], "-50%");
     K::WDialogPutString(Right_Label[i], "+50%");
     K::WDialogPutCheckBox(Fine_Box[i], 0);
-    Tool.divisor(i + 1) = 200.0f;
+    Tool().divisor(i + 1) = 200.0f;
   }
 }
 
@@ -371,15 +372,15 @@ void Start_HKL_Gen() {
     if (trim(msg.view()) != "Cancelled") ORVL_GUI_Messages::Show_Error_Message(trim(msg.view()));
     return;
   }
-  if (Tool.active) return;
-  W::N_HKL_Marks = 0;
+  if (Tool().active) return;
+  W::State().N_HKL_Marks = 0;
   WC::Set_Tool_Menu_State(4);
   if (!load_dialog(Dialog_Tool)) return;
   Set_HKL_Gen_Zoom();
   Set_Cell_Constraints();
   Put_Cell_Fields();
   K::WDialogShow(-1, -1, 0, K::DialogModeless);
-  Tool.active = true;
+  Tool().active = true;
 }
 
 namespace {
@@ -395,13 +396,13 @@ void start_generation() {
   K::WMessageEnable(K::FieldChanged, 1);
   WC::Plot_Current_Mode();
   K::WDialogSelect(Dialog_Tool);
-  Tool.reference = Tool.cell;
+  Tool().reference = Tool().cell;
   for (int i = 0; i < 6; ++i) {
     K::WDialogPutTrackbar(Cell_Slider[i], 0);
     set_state(Cell_Slider[i], K::FieldReadOnly);
     set_state(Fine_Box[i], K::FieldReadOnly);
   }
-  const Ties t = ties_of(Tool.crystal_system.view());
+  const Ties t = ties_of(Tool().crystal_system.view());
   for (int i = 0; i < 6; ++i) {
     if (!t.free[i]) continue;
     set_state(Cell_Slider[i], K::FieldEnabled);
@@ -438,7 +439,7 @@ void close_tool() {
   K::WDialogUnload(Dialog_Tool);
   // No other window of the program asks for field changes; a closed tool leaves none flowing.
   K::WMessageEnable(K::FieldChanged, 0);
-  Tool.active = false;
+  Tool().active = false;
   WC::Set_Tool_Menu_State(0);
   WC::Set_Mode_Single();
   WC::Plot_Current_Mode();
@@ -449,7 +450,7 @@ void slider_moved(int i) {
   K::WDialogSelect(Dialog_Tool);
   int p = 0;
   K::WDialogGetTrackbar(Cell_Slider[i], p);
-  const std::string s = trim(Tool.crystal_system.view());
+  const std::string s = trim(Tool().crystal_system.view());
   const bool triclinic = s == "Triclinic", monoclinic = s == "Monoclinic", orthorhombic = s == "Orthorhombic";
   const bool acts[6] = {true,
                         triclinic || monoclinic || orthorhombic,
@@ -458,18 +459,18 @@ void slider_moved(int i) {
                         triclinic || monoclinic,
                         triclinic};
   if (acts[i]) {
-    const float v = (static_cast<float>(p) / Tool.divisor(i + 1) + 1.0f) * Tool.reference(i + 1);
-    Tool.cell(i + 1) = v;
+    const float v = (static_cast<float>(p) / Tool().divisor(i + 1) + 1.0f) * Tool().reference(i + 1);
+    Tool().cell(i + 1) = v;
     K::WDialogPutReal(Cell_Field[i], v);
     if (i == 0) {
       const bool b_follows = s == "Tetragonal" || s == "Trigonal" || s == "Hexagonal" || s == "Cubic";
       if (b_follows) {
-        Tool.cell(2) = v;
+        Tool().cell(2) = v;
         K::WDialogPutReal(Cell_Field[1], v);
         K::WDialogPutTrackbar(Cell_Slider[1], p);
       }
       if (s == "Cubic") {
-        Tool.cell(3) = v;
+        Tool().cell(3) = v;
         K::WDialogPutReal(Cell_Field[2], v);
         K::WDialogPutTrackbar(Cell_Slider[2], p);
       }
@@ -485,15 +486,15 @@ void fine_toggled(int i) {
   K::WDialogSelect(Dialog_Tool);
   int state = 0;
   K::WDialogGetCheckBox(Fine_Box[i], state);
-  Tool.reference(i + 1) = Tool.cell(i + 1);
+  Tool().reference(i + 1) = Tool().cell(i + 1);
   K::WDialogPutTrackbar(Cell_Slider[i], 0);
   const bool length = i < 3;
   if (state != 0) {
-    Tool.divisor(i + 1) = length ? 10000.0f : 2000.0f;
+    Tool().divisor(i + 1) = length ? 10000.0f : 2000.0f;
     K::WDialogPutString(Left_Label[i], length ? "-1%" : "-5%");
     K::WDialogPutString(Right_Label[i], length ? "+1%" : "+5%");
   } else {
-    Tool.divisor(i + 1) = 200.0f;
+    Tool().divisor(i + 1) = 200.0f;
     K::WDialogPutString(Left_Label[i], "-50%");
     K::WDialogPutString(Right_Label[i], "+50%");
   }
@@ -502,8 +503,8 @@ void fine_toggled(int i) {
 }  // namespace
 
 void HKL_Gen_Tool() {
-  const K::Win_Message& m = W::Message;
-  switch (W::Message_Type) {
+  const K::Win_Message& m = vanex_loop_message::State().Message;
+  switch (vanex_loop_message::State().Message_Type) {
     case K::PushButton:
       if (m.value1 == Button_Start) start_generation();
       else if (m.value1 == Button_Stop) stop_generation();
@@ -582,6 +583,11 @@ void Register_HKL_Dialogs() {
     d.fields.push_back(field(Button_Stop, FK::PushButton, "Stop HKL Gen"));
     d.fields.push_back(field(Button_Close, FK::PushButton, "Close"));
   });
+}
+
+HKL_Gen_State& Tool() {
+  static HKL_Gen_State value{};
+  return value;
 }
 
 }  // namespace vanex_hkl_gen

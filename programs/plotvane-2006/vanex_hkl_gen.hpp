@@ -46,7 +46,7 @@ struct HKL_Gen_State {
   vx::rt::FVec<float, 6> divisor{200.0f, 200.0f, 200.0f, 200.0f, 200.0f, 200.0f};
   bool active = false;  // dialog 156 is open
 };
-inline HKL_Gen_State Tool{};
+HKL_Gen_State& Tool();
 
 // The menu command "HKL Gen": the input, then the cell window unless it is open already.
 void Start_HKL_Gen();

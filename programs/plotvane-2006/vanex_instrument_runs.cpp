@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
@@ -18,11 +21,8 @@
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_recent_files.hpp"
 #include "vanex_run_range.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
 
@@ -125,7 +125,7 @@ Unpack_Result Unpack(std::string& path, const std::string& label, bool go_on_wit
   u.files = {copy, unpacked};
   K::IOsCopyFile(path, copy);
   K::WInfoError();
-  const Unpack_Call call = Unpack_Command(vanex_preferences::Preferences.archive_command.view(), label);
+  const Unpack_Call call = Unpack_Command(vanex_preferences::Preferences().archive_command.view(), label);
   vx::rt::Text<512> here;
   K::IOsDirName(here);
   K::IOsDirChange(u.folder);
@@ -147,11 +147,11 @@ Added Add_Run(const std::string& path, std::string_view instrument, const std::s
     M::Show_Error_Message(IR::Instrm_Error_Message.trimmed());
     return Added::Stop;
   }
-  if (P::nperfiles >= P::Max_Profiles) {
+  if (P::Store().nperfiles >= P::Max_Profiles) {
     M::Show_Info_Message(P::Max_Profiles_Message);
     return Added::Full;
   }
-  const int slot = ++P::nperfiles;
+  const int slot = ++P::Store().nperfiles;
   P::Diffraction_Pattern& pat = P::Pattern(slot);
   P::Clear_Pattern(pat);
   vx::rt::Vec<IR::Powder_Numor> list(1);
@@ -195,9 +195,10 @@ Added Add_Run(const std::string& path, std::string_view instrument, const std::s
 }
 
 void Final_Steps() {
-  if (P::nperfiles < 1) return;
-  ORVL_Diffraction_Patterns::Purge_Pattern(P::Pattern(P::nperfiles), P::nperfiles <= 20 ? "RIETV" : "DATA");
-  W::Uniform_Profiles = true;
+  if (P::Store().nperfiles < 1) return;
+  ORVL_Diffraction_Patterns::Purge_Pattern(P::Pattern(P::Store().nperfiles),
+                                           P::Store().nperfiles <= 20 ? "RIETV" : "DATA");
+  W::State().Uniform_Profiles = true;
 }
 
 // One run of a loader: unpacked when compressed, added, the unpacked files removed. False ends the loader.
@@ -238,7 +239,7 @@ bool Pick_Runs(int length, std::string& folder, std::vector<std::string>& names,
   names.clear();
   if (nul == std::string::npos) {
     first_path = s;
-    const std::size_t sep = s.rfind(W::PathSep);
+    const std::size_t sep = s.rfind(W::State().PathSep);
     folder = sep == std::string::npos ? std::string() : s.substr(0, sep);
     names.push_back(sep == std::string::npos ? s : s.substr(sep + 1));
   } else {
@@ -251,13 +252,13 @@ bool Pick_Runs(int length, std::string& folder, std::vector<std::string>& names,
       start = end + 1;
     }
     first_path = folder;
-    if (!names.empty()) first_path.append(1, W::PathSep).append(names.front());
+    if (!names.empty()) first_path.append(1, W::State().PathSep).append(names.front());
   }
   return !names.empty();
 }
 
 std::string Instrument_Of(const std::string& first_path) {
-  std::string name = Instrument_From_Path(first_path, W::PathSep);
+  std::string name = Instrument_From_Path(first_path, W::State().PathSep);
   if (name.empty()) {
     vx::rt::Text<4> chosen;
     Select_Instrument_Name(chosen);
@@ -395,12 +396,12 @@ void Open_Instrument_Numors() {
   bool compressed = false, save_only = false;
   vanex_run_range::Select_Numor_Range(instrument, folder, first, last, compressed, save_only);
   if (instrument.blank() || save_only) return;
-  P::nperfiles = 0;
+  P::Store().nperfiles = 0;
   for (int n = first; n <= last; ++n) {
     std::string label = vx::rt::sformat("(i6.6)", n);
     if (compressed) label.append(".Z");
     std::string path = folder.trimmed();
-    path.append(1, W::PathSep).append(label);
+    path.append(1, W::State().PathSep).append(label);
     if (!Load_One(path, label, instrument.trimmed(), path, compressed, true)) {
       if (IR::Instrm_Error) return;  // a read error ends the command at once
       break;
@@ -413,11 +414,11 @@ void Open_Numor_Files() {
   std::string folder, instrument;
   std::vector<std::string> names;
   if (!Pick_Instrument_Runs(folder, names, instrument)) return;
-  P::nperfiles = 0;
+  P::Store().nperfiles = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& label = names[i];
     std::string path = folder;
-    path.append(1, W::PathSep).append(label);
+    path.append(1, W::State().PathSep).append(label);
     if (!Load_One(path, label, instrument, label, path.find(".Z") != std::string::npos, false)) {
       if (IR::Instrm_Error) return;
       break;
@@ -430,7 +431,7 @@ void View_Numor_Header() {
   std::string folder, instrument;
   std::vector<std::string> names;
   if (!Pick_Instrument_Runs(folder, names, instrument)) return;
-  const std::string header_file = W::Working_Folder.trimmed() + "headerinfo.tmp";
+  const std::string header_file = W::State().Working_Folder.trimmed() + "headerinfo.tmp";
   const int unit = vx::rt::free_unit();
   vx::rt::OpenOptions o;
   o.status = "replace";
@@ -442,7 +443,7 @@ void View_Numor_Header() {
   const std::string upper = vx::rt::upper(instrument);
   for (const std::string& label : names) {
     std::string path = folder;
-    path.append(1, W::PathSep).append(label);
+    path.append(1, W::State().PathSep).append(label);
     Unpacked u;
     if (path.find(".Z") != std::string::npos) {
       const Unpack_Result r = Unpack(path, label, false, u);

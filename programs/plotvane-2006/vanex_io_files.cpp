@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "core/vanex_prf_reader.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/system.hpp"
-#include "vanex_prf_reader.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_recent_files.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
 
@@ -31,8 +31,11 @@ void Open_Prf_File(std::string_view file_name) {
     ORVL_GUI_Messages::Show_Error_Message("Trying to select more than one file!");
     return;
   }
-  if (!P::Add_Profile_Slot()) return;
-  const int slot = P::nperfiles;
+  if (!P::Add_Profile_Slot()) {
+    ORVL_GUI_Messages::Show_Error_Message(P::Max_Profiles_Message);
+    return;
+  }
+  const int slot = P::Store().nperfiles;
   bool failed = true;
   vx::rt::Text<200> message;
   vanex_prf_reader::Read_Prf_File(name, P::Pattern(slot), P::Info(slot), failed, message);
@@ -53,14 +56,14 @@ void Open_Prf_File(std::string_view file_name) {
     vanex_xspace::Set_Axis_Labels(space, "PRF", xl, yl);
   }
 
-  if (P::ProfilePRFpresent) {
-    int k = P::ProfilePRFactive;
+  if (P::Store().ProfilePRFpresent) {
+    int k = P::Store().ProfilePRFactive;
     if (k == 0 || k == slot) {
       // The flag without its slot: look the PRF profile up among the others again.
-      P::nperfiles = slot - 1;
+      P::Store().nperfiles = slot - 1;
       P::Recompute_PRF_State();
-      P::nperfiles = slot;
-      k = P::ProfilePRFactive;
+      P::Store().nperfiles = slot;
+      k = P::Store().ProfilePRFactive;
     }
     if (k != 0) {
       std::string text = "The main window contain a PRF profile:";
@@ -72,17 +75,17 @@ void Open_Prf_File(std::string_view file_name) {
         P::Copy_Profile_Info(P::Info(slot), P::Info(k));
       }
       P::Drop_Profile_Slot();
-      P::ProfilePRFactive = k;
+      P::Store().ProfilePRFactive = k;
     } else {
-      P::ProfilePRFactive = slot;
+      P::Store().ProfilePRFactive = slot;
     }
   } else {
-    P::ProfilePRFactive = slot;
+    P::Store().ProfilePRFactive = slot;
   }
 
   vanex_recent_files::Add_Recent_File(name);
   vanex_window_calls::Update_Recent_Files_Menu();
-  P::ProfilePRFpresent = true;
+  P::Store().ProfilePRFpresent = true;
 }
 
 void Save_Buffer_File() {
@@ -96,12 +99,12 @@ void Save_Buffer_File() {
     if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
   }
   std::vector<std::string> lines;
-  for (int i = 1; i <= P::nperfiles; ++i) {
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
     const P::Profile_Info& info = P::Info(i);
     if (!vx::rt::same(info.kind.view().substr(0, 10), "DATA")) continue;
     // A blank folder is written as the bare name, which every reader of the list takes from the list's own folder.
     const std::string folder = vx::rt::trim(info.folder.view());
-    std::string line = folder.empty() ? std::string() : std::string(folder).append(1, W::PathSep);
+    std::string line = folder.empty() ? std::string() : std::string(folder).append(1, W::State().PathSep);
     lines.push_back(line.append(vx::rt::trim(info.file_name.view())));
   }
   if (!Staged_Output::Write_Lines(file, lines).ok())

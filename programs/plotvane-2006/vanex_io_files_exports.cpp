@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "vanex_io_files.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_io_files {
 
@@ -25,9 +25,9 @@ namespace {
 
 // The lowest profile marked as shown; profile 1 when none is; 0 for an empty store.
 int Exported_Profile() {
-  if (P::nperfiles < 1) return 0;
-  for (int i = 1; i <= std::min(P::nperfiles, P::Max_Profiles); ++i)
-    if (W::Profile_Shown(i)) return i;
+  if (P::Store().nperfiles < 1) return 0;
+  for (int i = 1; i <= std::min(P::Store().nperfiles, P::Max_Profiles); ++i)
+    if (W::State().Profile_Shown(i)) return i;
   return 1;
 }
 
@@ -191,7 +191,7 @@ void Export_Xys_File() {
 
 void Save_Background_File(bool& failed, vx::rt::TextRef message) {
   failed = true;
-  const auto& bg = W::Background_Points;
+  const auto& bg = W::State().Background_Points;
   if (bg.n <= 0) {
     message = "No background points has been selected";
     return;
@@ -213,9 +213,9 @@ void Save_Background_File(bool& failed, vx::rt::TextRef message) {
   }
   std::vector<std::string> lines;
   std::string path, format;
-  if (P::nperfiles >= 1) {
+  if (P::Store().nperfiles >= 1) {
     path = vx::rt::trim(P::Info(1).folder.view());
-    path.append(1, W::PathSep).append(vx::rt::trim(P::Info(1).file_name.view()));
+    path.append(1, W::State().PathSep).append(vx::rt::trim(P::Info(1).file_name.view()));
     format = P::Pattern(1).instrument.trimmed();
   }
   lines.push_back("! Data file : " + path);

@@ -2,17 +2,18 @@
 
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_hkl_gen.hpp"
 #include "vanex_io_files.hpp"
-#include "vanex_preferences.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_recent_files.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
 #include "window/vanex_initialize.hpp"
@@ -40,8 +41,8 @@ bool integer_argument(int n, int& value) {
 }
 
 void open_command_line_file() {
-  const std::string name = Command_Line_File.trimmed();
-  (void)vx::rt::set_current_folder(C::Start_Folder.trimmed());
+  const std::string name = State().Command_Line_File.trimmed();
+  (void)vx::rt::set_current_folder(C::State().Start_Folder.trimmed());
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) {
     K::WMessageBox(K::OkOnly, K::InformationIcon, 1, "ERROR: Unkown Data File format", "Plotvane-2006");
@@ -62,14 +63,14 @@ void open_command_line_file() {
 
 bool Start_Up() {
   const int n_args = vx::rt::command_argument_count();
-  Command_Line_File = "";
+  State().Command_Line_File = "";
   if (n_args >= 1) {
     std::string a = vx::rt::get_command_argument(1);
     a.resize(256, ' ');
     if (a[0] == '"') a[0] = ' ';
     const int last = vx::rt::len_trim(a);
     if (last > 0 && a[static_cast<size_t>(last - 1)] == '"') a[static_cast<size_t>(last - 1)] = ' ';
-    Command_Line_File = vx::rt::adjustl(a);
+    State().Command_Line_File = vx::rt::adjustl(a);
   }
   if (!K::WInitialise()) return false;
   vanex_xspace::Register_Xspace_Dialogs();
@@ -80,31 +81,30 @@ bool Start_Up() {
   vanex_initialize::Init_Directories();
   F::Set_Default_Preferences();
 
-  Preferences_Path = F::Preferences_Path();
-  Preferences_Message = "";
+  State().Preferences_Path = F::Preferences_Path();
+  State().Preferences_Message = "";
   bool found = false, failed = false;
-  if (!Preferences_Path.blank() && vx::rt::file_exists(Preferences_Path.trimmed())) {
+  if (!State().Preferences_Path.blank() && vx::rt::file_exists(State().Preferences_Path.trimmed())) {
     found = true;
-    F::Read_Preferences(Preferences_Path.trimmed(), failed, Preferences_Message);
+    F::Read_Preferences(State().Preferences_Path.trimmed(), failed, State().Preferences_Message);
     if (failed) F::Set_Default_Preferences();
   } else {
     F::Set_Default_Preferences();
   }
 
-  Window_Width = F::Preferences.window_width;
-  Window_Height = F::Preferences.window_height;
+  State().Window_Width = F::Preferences().window_width;
+  State().Window_Height = F::Preferences().window_height;
   if (n_args >= 3) {
-    (void)integer_argument(2, Window_Width);
-    (void)integer_argument(3, Window_Height);
+    (void)integer_argument(2, State().Window_Width);
+    (void)integer_argument(3, State().Window_Height);
   }
 
-  const std::string title =
-      C::Program_Name.trimmed() + ' ' + C::Program_Version.trimmed() + "-2012";
-  K::WindowOpen(title, Window_Width, Window_Height, vanex_win_root::Main_Menu);
+  const std::string title = C::State().Program_Name.trimmed() + ' ' + C::State().Program_Version.trimmed() + "-2012";
+  K::WindowOpen(title, State().Window_Width, State().Window_Height, vanex_win_root::Main_Menu);
   K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
   vanex_win_root::Set_Resource_States();
   // The x-space items kept by the data layer take their states now that the menu shows them.
-  W::Main_Menu_Open = true;
+  W::State().Main_Menu_Open = true;
   vanex_xspace::Apply_Xspace_Menu_State();
   vanex_recent_files::Load_Recent_Files();
   WC::Update_Recent_Files_Menu();
@@ -116,7 +116,7 @@ bool Start_Up() {
                    "Loading preferences file");
   } else if (failed) {
     K::WMessageBox(K::OkOnly, K::InformationIcon, 1,
-                   std::string("ERROR: loading preferences file.") + CR + Preferences_Message.trimmed() + CR +
+                   std::string("ERROR: loading preferences file.") + CR + State().Preferences_Message.trimmed() + CR +
                        "Default preferences will be used",
                    "Loading preferences file");
   }
@@ -127,17 +127,19 @@ bool Start_Up() {
   WC::Draw_Start_Screen();
   K::WindowSelect(0);
 
-  if (!Command_Line_File.blank()) open_command_line_file();
+  if (!State().Command_Line_File.blank()) open_command_line_file();
   return true;
 }
 
 void Dispatch_Message(int itype, const K::Win_Message& msg) {
-  W::Message_Type = itype;
-  W::Message = msg;
+  vanex_loop_message::State().Message_Type = itype;
+  vanex_loop_message::State().Message = msg;
   const int win = msg.win;
   if (win == 0) WC::Ihand_WinRoot();
-  else if (win == W::Quick_View_Window) WC::ihand_winqvprf();
-  else if (win == W::Editor_Child) WC::Close_Child_On_Request();
+  else if (win == W::State().Quick_View_Window)
+    WC::ihand_winqvprf();
+  else if (win == W::State().Editor_Child)
+    WC::Close_Child_On_Request();
   else if (win == Clipboard_Dialog) WC::Clipboard_Dialog_Handler();
   else if (win == HKL_Tool_Dialog) vanex_hkl_gen::HKL_Gen_Tool();
   // Every other window has no handler.
@@ -159,6 +161,11 @@ int plotvane_main() {
     return 1;
   }
   Message_Loop();
+}
+
+Start_Record& State() {
+  static Start_Record state;
+  return state;
 }
 
 }  // namespace vanex_main

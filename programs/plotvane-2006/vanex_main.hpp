@@ -6,13 +6,6 @@
 
 namespace vanex_main {
 
-// The file named on the command line (quotes removed), blank when none.
-inline vx::rt::Text<256> Command_Line_File{};
-inline vx::rt::Text<512> Preferences_Path{};
-inline vx::rt::Text<512> Preferences_Message{};
-// The main window's size as it was opened.
-inline int Window_Width = 0;
-inline int Window_Height = 0;
 inline constexpr int Clipboard_Dialog = 128;
 inline constexpr int HKL_Tool_Dialog = 156;
 
@@ -25,5 +18,17 @@ void Dispatch_Message(int itype, const vx::kit::Win_Message& msg);
 [[noreturn]] void Message_Loop();
 // The program; returns the exit status.
 int plotvane_main();
+
+// What the start took from the command line and the preferences file.
+struct Start_Record {
+  // The file named on the command line (quotes removed), blank when none.
+  vx::rt::Text<256> Command_Line_File{};
+  vx::rt::Text<512> Preferences_Path{};
+  vx::rt::Text<512> Preferences_Message{};
+  // The main window's size as it was opened.
+  int Window_Width = 0;
+  int Window_Height = 0;
+};
+Start_Record& State();
 
 }  // namespace vanex_main

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_satellite_file.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_peak_files {
 
@@ -32,7 +32,7 @@ struct First_Profile {
 };
 First_Profile First() {
   First_Profile f;
-  if (P::nperfiles < 1) return f;
+  if (P::Store().nperfiles < 1) return f;
   f.file_name = vx::rt::trim(P::Info(1).file_name.view());
   f.folder = vx::rt::trim(P::Info(1).folder.view());
   const P::Diffraction_Pattern& pat = P::Pattern(1);
@@ -43,7 +43,7 @@ First_Profile First() {
   return f;
 }
 
-int Peak_Count() { return std::min(W::Peak_List.n, W::Max_List_Points); }
+int Peak_Count() { return std::min(W::State().Peak_List.n, W::Max_List_Points); }
 
 std::string Wave_Line(const Peak_Wavelengths& w) {
   return "! WAVE: " + vx::rt::sformat("(3(1x,f8.5))", w.lambda1, w.lambda2, w.ratio);
@@ -86,7 +86,7 @@ bool Ask_Dicvol(Dicvol_Input& in, const First_Profile& first, const Peak_Wavelen
   K::WDialogFieldState(Field_Dicvol_Theta, K::FieldDisabled);
   K::WDialogFieldState(Field_Dicvol_Q, K::FieldDisabled);
   // The peaks are in the window's x-space: its spacing kind is the likely answer.
-  const std::string xs = P::xspace.trimmed();
+  const std::string xs = P::Store().xspace.trimmed();
   if (xs == "2theta" || xs == "----") K::WDialogPutRadioButton(Field_Dicvol_2Theta);
   else if (xs == "d-space") K::WDialogPutRadioButton(Field_Dicvol_D);
   for (int i = 0; i < 6; ++i) K::WDialogPutCheckBox(Field_Dicvol_Cubic + i, i < 4 ? 1 : 0);
@@ -211,10 +211,10 @@ Peak_Wavelengths Wavelengths(int peak_type, float first_constant) {
 Lines Free_Lines() {
   const First_Profile first = First();
   Lines lines;
-  lines.push_back("! Data file : " + first.folder + W::PathSep + first.file_name);
+  lines.push_back("! Data file : " + first.folder + W::State().PathSep + first.file_name);
   lines.push_back("! Format    : " + first.instrument);
   lines.push_back("! peak_position   peak_intensity    peak_background");
-  const auto& pk = W::Peak_List;
+  const auto& pk = W::State().Peak_List;
   for (int i = 1; i <= Peak_Count(); ++i)
     lines.push_back(vx::rt::sformat("(3f15.5)", pk.pos(i), pk.intensity(i), pk.background(i)));
   return lines;
@@ -222,7 +222,7 @@ Lines Free_Lines() {
 
 Lines Dicvol_Lines(const Dicvol_Input& in, std::string_view stamp) {
   const First_Profile first = First();
-  const Peak_Wavelengths w = Wavelengths(W::Peak_Type, first.constant);
+  const Peak_Wavelengths w = Wavelengths(W::State().Peak_Type, first.constant);
   const int n = std::min(in.lines_used, Peak_Count());
   Lines lines;
   lines.push_back("# Input file for WDICVOL06");
@@ -240,7 +240,7 @@ Lines Dicvol_Lines(const Dicvol_Input& in, std::string_view stamp) {
   lines.push_back(vx::rt::sformat("(2(1x,f8.3),5i4,16x,a)", in.eps, in.fom, in.n_imp, in.zero_search,
                                   in.zero_refinement, in.dicvol06_option, 2,
                                   "! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, DICVOL06_OPTION, ISUP"));
-  const auto& pk = W::Peak_List;
+  const auto& pk = W::State().Peak_List;
   for (int i = 1; i <= Peak_Count(); ++i)
     lines.push_back(vx::rt::sformat("(f14.5,2f16.3)", pk.pos(i), pk.intensity(i), pk.background(i)));
   return lines;
@@ -254,7 +254,7 @@ Lines Ito_Lines(const Ito_Input& in) {
     lines.push_back(vx::rt::sformat("(i1,2a1,i1,3i2,2f5.2,f10.5,i2,2i1,5i2)", 0, "0", " ", 4, 0, 0, 0, 3.0f, 4.5f,
                                     in.wave, 0, 0, 0, 3, 6, 6, 6, 0));
   lines.push_back(vx::rt::sformat("(4f10.5)", in.zero, 4.0f, 14.0f, 0.0f));
-  const auto& pk = W::Peak_List;
+  const auto& pk = W::State().Peak_List;
   for (int i = 1; i <= Peak_Count(); ++i) lines.push_back(vx::rt::sformat("(f10.5)", pk.pos(i)));
   lines.push_back("0.0 ");
   lines.push_back("END");
@@ -266,9 +266,9 @@ Lines Treor_Lines(const Treor_Input& in) {
   Lines lines;
   lines.push_back("! DATA FILE: " + first.file_name);
   lines.push_back("! INSTRM: " + first.instrument);
-  lines.push_back(Wave_Line(Wavelengths(W::Peak_Type, first.constant)));
+  lines.push_back(Wave_Line(Wavelengths(W::State().Peak_Type, first.constant)));
   lines.push_back(vx::rt::trim(in.title));
-  const auto& pk = W::Peak_List;
+  const auto& pk = W::State().Peak_List;
   for (int i = 1; i <= Peak_Count(); ++i)
     lines.push_back(vx::rt::sformat("(3(2x,f12.5))", pk.pos(i), pk.intensity(i), pk.background(i)));
   lines.push_back(" ");
@@ -286,7 +286,7 @@ void Save_Peaks_File(std::string_view format, bool& failed, vx::rt::TextRef mess
                      std::optional<vx::rt::TextRef> file_out) {
   failed = true;
   if (file_out) *file_out = "";
-  if (W::Peak_List.n <= 0) {
+  if (W::State().Peak_List.n <= 0) {
     message = "No peaks has been selected";
     return;
   }
@@ -298,7 +298,7 @@ void Save_Peaks_File(std::string_view format, bool& failed, vx::rt::TextRef mess
     return;
   }
   const First_Profile first = First();
-  const Peak_Wavelengths w = Wavelengths(W::Peak_Type, first.constant);
+  const Peak_Wavelengths w = Wavelengths(W::State().Peak_Type, first.constant);
   Dicvol_Input dicvol;
   Ito_Input ito;
   Treor_Input treor;

@@ -7,6 +7,9 @@
 #include <new>
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general_roots.hpp"
@@ -14,12 +17,9 @@
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_cw_model.hpp"
 #include "vanex_fit_run.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 
 namespace vanex_peaksolve {
@@ -46,12 +46,12 @@ std::string field(std::string s, size_t n) {
 
 // The listing's "value": the parameter in 14 characters with 6 decimals and its code in 3.
 std::string value_code(int i) {
-  return sformat("(F14.6,I3)", F::Fit_Vector.value(i), static_cast<int>(F::Fit_Vector.refine_code(i)));
+  return sformat("(F14.6,I3)", F::State().Fit_Vector.value(i), static_cast<int>(F::State().Fit_Vector.refine_code(i)));
 }
 
 void write_head_first(const Listing& l, const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int na,
                       int nb) {
-  const auto& job = F::Job;
+  const auto& job = F::State().Job;
   l.line(" ");
   l.line(" ");
   l.line("            ------------------------------------ ");
@@ -67,12 +67,12 @@ void write_head_first(const Listing& l, const ORVL_Diffraction_Patterns::Diffrac
   l.line(sformat("(A,1X,F12.6)", " => 2Theta(fin )    :", job.x_fin));
   l.line(sformat("(A,1X,I5)", " => Number of peaks :", na));
   l.line(sformat("(A,1X,I5)", " => Number of background points :", nb));
-  l.line(sformat("(A,1X,I5)", " => Number of cycles:", F::Conditions.max_cycles));
+  l.line(sformat("(A,1X,I5)", " => Number of cycles:", F::State().Conditions.max_cycles));
 }
 
 void write_head_rest(const Listing& l, int na, int nb, int nf) {
-  const auto& job = F::Job;
-  const auto& v = F::Fit_Vector;
+  const auto& job = F::State().Job;
+  const auto& v = F::State().Fit_Vector;
   l.line(sformat("(A,2F14.6)", " => Wave (A)               :", job.Lambda1, job.Lambda2));
   l.line("");
   l.line(" => Global parameters                 Flag");
@@ -93,7 +93,8 @@ void write_head_rest(const Listing& l, int na, int nb, int nf) {
   l.line(" => Background parameters");
   l.line("      Scatt. Variable     Background  Flag");
   for (int j = 1; j <= nb; ++j)
-    l.line(sformat("(2F18.4,I4)", W::Background_Points.x(j), v.value(9 + j), static_cast<int>(v.refine_code(9 + j))));
+    l.line(sformat("(2F18.4,I4)", W::State().Background_Points.x(j), v.value(9 + j),
+                   static_cast<int>(v.refine_code(9 + j))));
   l.line("");
   l.line("      Position      Intensity      D-Gamma         D-Eta          Flags");
   l.line("");
@@ -124,20 +125,22 @@ bool open_irf(std::ofstream& out, const std::string& name, int na) {
 
 // The values of the fitted points at the vector as it stands, and the per-peak tables with them.
 void evaluate_final() {
-  auto& pts = M::Points;
-  for (int i = 1; i <= pts.m; ++i) M::Calc_CW_Profile_Point(i, pts.x(i), pts.ycalc(i), F::Fit_Vector, false);
+  auto& pts = M::State().Points;
+  for (int i = 1; i <= pts.m; ++i) M::Calc_CW_Profile_Point(i, pts.x(i), pts.ycalc(i), F::State().Fit_Vector, false);
 }
 
 }  // namespace
 
-float Tch_Eta_Residual(float q) { return Tch_Target_Eta - (1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q); }
+float Tch_Eta_Residual(float q) {
+  return State().Tch_Target_Eta - (1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q);
+}
 
 float Tch_Fwhm_Residual(float g) {
-  const float l = Tch_Lorentz_Width;
+  const float l = State().Tch_Lorentz_Width;
   const float g2 = g * g, l2 = l * l;
   const float s = g2 * g2 * g + 2.69269f * g2 * g2 * l + 2.42843f * g2 * g * l2 + 4.47163f * g2 * l2 * l +
                   0.07842f * g * l2 * l2 + l2 * l2 * l;
-  return Tch_Target_Fwhm - std::pow(std::max(s, 0.0f), 0.2f);
+  return State().Tch_Target_Fwhm - std::pow(std::max(s, 0.0f), 0.2f);
 }
 
 float Brent_Root(const std::function<float(float)>& f, float x1, float x2, float tol, bool& bracketed) {
@@ -148,8 +151,8 @@ float Brent_Root(const std::function<float(float)>& f, float x1, float x2, float
 
 void Write_CW_Fit_Report() {
   using ORVL_GUI_Messages::Write_Info_Window;
-  const auto& v = F::Fit_Vector;
-  const int nb = F::Job.n_ba;
+  const auto& v = F::State().Fit_Vector;
+  const int nb = F::State().Job.n_ba;
   const int na = std::max(0, (v.n_params - 9 - nb) / 4);
   for (const char* s : {"  ----------------------------------------", "  Final parameters and Standard Deviations",
                         "  ----------------------------------------", "  ", "  Global Profile Parameters:  "})
@@ -162,7 +165,7 @@ void Write_CW_Fit_Report() {
   Write_Info_Window("  Background Parameters:");
   Write_Info_Window("       2Theta        Background ");
   for (int j = 1; j <= nb; ++j)
-    Write_Info_Window(sformat("(F14.4)", W::Background_Points.x(j)) + "   " +
+    Write_Info_Window(sformat("(F14.4)", W::State().Background_Points.x(j)) + "   " +
                       Value_Sigma(v.value(9 + j), v.sigma(9 + j)));
   const float s = vanex_fit_run::Report_Intensity_Scale(na, 9 + nb + 2, 4);
   Write_Info_Window(" ");
@@ -178,10 +181,10 @@ void Write_CW_Fit_Report() {
 }
 
 void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error) {
-  auto& job = F::Job;
-  auto& cond = F::Conditions;
-  auto& v = F::Fit_Vector;
-  auto& bkg = W::Background_Points;
+  auto& job = F::State().Job;
+  auto& cond = F::State().Conditions;
+  auto& v = F::State().Fit_Vector;
+  auto& bkg = W::State().Background_Points;
   const std::string e = Line_End();
 
   // The listing comes first: a run that cannot keep its record changes nothing.
@@ -226,17 +229,17 @@ void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffra
   for (int i = 1; i <= np; ++i)
     if (v.refine_code(i) != 0) ++nf;
   cond.n_free = nf;
-  M::Asymmetry_On = v.value(2) + v.value(3) >= 1.0e-5f ? -1 : 0;
+  M::State().Asymmetry_On = v.value(2) + v.value(3) >= 1.0e-5f ? -1 : 0;
   if (v.value(3) <= 1.0e-5f) {
-    M::DL_Zero = 1;
+    M::State().DL_Zero = 1;
     v.value(3) = 0.0f;
   } else {
-    M::DL_Zero = 0;
+    M::State().DL_Zero = 0;
   }
   write_head_rest(l, na, nb, nf);
 
   // 7
-  auto& pts = M::Points;
+  auto& pts = M::State().Points;
   int m = 0;
   if (!vanex_fit_run::Fill_Points(pattern, l, "Error allocating Space for Fitting Procedure!", m)) {
     error = 1;
@@ -265,7 +268,7 @@ void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffra
 
   // 12
   const float s_l = v.value(2), d_l = v.value(3);
-  const auto& t = M::Tables;
+  const auto& t = M::State().Tables;
   if (irf_open) {
     for (int k = 1; k <= na && k <= t.na; ++k) {
       const float pos = v.value(9 + nb + 4 * (k - 1) + 1);
@@ -275,11 +278,11 @@ void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffra
         continue;
       }
       bool bracketed = false;
-      Tch_Target_Eta = eta;
+      State().Tch_Target_Eta = eta;
       const float q = Brent_Root(Tch_Eta_Residual, 0.0f, 1.0f, 1.0e-6f, bracketed);
       const float hl = q * h;
-      Tch_Target_Fwhm = h;
-      Tch_Lorentz_Width = hl;
+      State().Tch_Target_Fwhm = h;
+      State().Tch_Lorentz_Width = hl;
       const float hg = Brent_Root(Tch_Fwhm_Residual, 0.0f, h, 1.0e-6f, bracketed);
       irf << sformat("(A,F12.6,A,4F12.6)", " ", pos, " ", hg, hl, s_l, d_l) << e;
     }
@@ -292,17 +295,17 @@ void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffra
 
   // 14
   vanex_fit_run::Mark_Fitted_Plot(m, na, 9 + nb + 1, 4);
-  W::Show_Background = false;
+  W::State().Show_Background = false;
 
   // 15
   if (job.plot_peaks && na <= 15) {
-    P::nperfiles = na + 1;
+    P::Store().nperfiles = na + 1;
     vx::rt::Vec<float> prof;
     for (int k = 1; k <= na; ++k) {
       P::Info(k + 1).file_name = "Peak_number: " + sformat("(I2)", k);
       P::Diffraction_Pattern& pk = P::Pattern(k + 1);
       P::Copy_Pattern(pattern, pk);
-      const float sl = M::Asymmetry_On != 0 ? s_l : 0.0f, dl = M::Asymmetry_On != 0 ? d_l : 0.0f;
+      const float sl = M::State().Asymmetry_On != 0 ? s_l : 0.0f, dl = M::State().Asymmetry_On != 0 ? d_l : 0.0f;
       vx::rt::Vec<float> fit_y(std::max(m, 1), 0.0f);
       if (m > 0) {
         vx::rt::Vec<float> xs(m);
@@ -333,18 +336,19 @@ void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffra
       if (xyy.fail()) Show_Error_Message("Unable to create the file peaksolve_obscalc.xyy");
     }
   } else {
-    P::nperfiles = 1;
+    P::Store().nperfiles = 1;
   }
 
   // 16
-  vanex_window_calls::plot_graph2d(P::nperfiles, job.x_ini, job.x_fin, W::Plot_Ymin, W::Plot_Ymax);
+  vanex_window_calls::plot_graph2d(P::Store().nperfiles, job.x_ini, job.x_fin, W::State().Plot_Ymin,
+                                   W::State().Plot_Ymax);
 
   // 17
   for (int i = 1; i <= 6; ++i) job.glb(i) = v.value(3 + i);
   job.asym(1) = v.value(2);
   job.asym(2) = v.value(3);
   job.ratio = v.value(1);
-  W::Fitted_State = true;
+  W::State().Fitted_State = true;
   for (int j = 1; j <= nb; ++j) bkg.y(j) = v.value(9 + j);
   if (nb >= 1) {
     job.y_ini = v.value(10);
@@ -363,6 +367,11 @@ void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffra
   // 18-19
   F::Write_CW_Pik_File(chi2, file_name, pattern.title.view());
   vanex_fit_run::Release_Points();
+}
+
+Peaksolve_State& State() {
+  static Peaksolve_State state;
+  return state;
 }
 
 }  // namespace vanex_peaksolve

@@ -8,11 +8,6 @@
 
 namespace vanex_peaksolve {
 
-// The targets the two width residuals read, set by the caller before a root search.
-inline float Tch_Target_Eta = 0.0f;
-inline float Tch_Target_Fwhm = 0.0f;
-inline float Tch_Lorentz_Width = 0.0f;
-
 // Target eta minus the pseudo-Voigt mixing of the Lorentzian share q of the width.
 float Tch_Eta_Residual(float q);
 // Target FWHM minus the total width of Gaussian width g and the Lorentzian width Tch_Lorentz_Width.
@@ -29,5 +24,14 @@ void Write_CW_Fit_Report();
 // resolution file stem_pf.irf and single-peak profiles, the calculated profile, the plot, the refined job and its
 // .pik file. error becomes 1 when the run could not be made (work arrays or listing); otherwise it is unchanged.
 void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error);
+
+// The pseudo-Voigt targets of the last peak conversion.
+struct Peaksolve_State {
+  // The targets the two width residuals read, set by the caller before a root search.
+  float Tch_Target_Eta = 0.0f;
+  float Tch_Target_Fwhm = 0.0f;
+  float Tch_Lorentz_Width = 0.0f;
+};
+Peaksolve_State& State();
 
 }  // namespace vanex_peaksolve

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "core/vanex_profile_store.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "vanex_dialogs.hpp"
-#include "vanex_profile_store.hpp"
 
 namespace vanex_profile_sums {
 
@@ -39,11 +39,11 @@ void set_y_limits(Diffraction_Pattern& p) {
 
 // Appends a complete copy of profile source; false, with the loaders' message, when the store is full.
 bool append_copy_of(int source, int& m, vx::rt::Text<500>& msg) {
-  if (P::nperfiles >= P::Max_Profiles) {
+  if (P::Store().nperfiles >= P::Max_Profiles) {
     msg = P::Max_Profiles_Message;
     return false;
   }
-  m = ++P::nperfiles;
+  m = ++P::Store().nperfiles;
   P::Copy_Pattern(P::Pattern(source), P::Pattern(m));
   P::Copy_Profile_Info(P::Info(source), P::Info(m));
   return true;
@@ -54,7 +54,7 @@ std::vector<int> ask_rows(int mode, bool& cancelled) {
   cancelled = true;
   std::vector<int> rows;
   if (!load_dialog(Dialog_Sum)) return rows;
-  const int n = P::nperfiles;
+  const int n = P::Store().nperfiles;
   K::WDialogPutString(Text_Sum_Mode, mode == 1 ? "Average of profiles" : "Sum of profiles");
   K::WGridRows(Grid_Sum, n);
   for (int i = 1; i <= n; ++i) {
@@ -180,7 +180,7 @@ void Sum_Profiles(int mode, int& status, vx::rt::Text<500>& msg) {
 
 void Difference_Profiles(int& status, vx::rt::Text<500>& msg) {
   status = -1;
-  const int n = P::nperfiles;
+  const int n = P::Store().nperfiles;
   // With nothing loaded the lists would be empty and no entry chosen.
   if (n < 1 || !load_dialog(Dialog_Difference)) {
     msg = "Cancelled";

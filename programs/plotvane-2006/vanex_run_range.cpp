@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_run_range {
 
@@ -79,7 +79,7 @@ bool Write_Instructions(const Runpull_Options& o, const std::string& output_fold
   vx::rt::Text<40> name;
   K::WDialogGetString(Field_Range_File_Name, name);
   std::string file = name.trimmed();
-  if (!output_folder.empty()) file = std::string(output_folder).append(1, W::PathSep).append(file);
+  if (!output_folder.empty()) file = std::string(output_folder).append(1, W::State().PathSep).append(file);
   const std::string line = Option_Line(o);
   if (!Staged_Output::Write_Lines(file, {line}).ok()) {
     M::Show_Error_Message("Unable to write the Runpull input file " + file);

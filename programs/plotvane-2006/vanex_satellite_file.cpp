@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_satellite_file {
 
@@ -66,12 +66,12 @@ bool Ask_Satellite_Parameters(Satellite_Input& in) {
 
 std::vector<std::string> Satellite_Lines(const Satellite_Input& in, std::string_view stamp) {
   std::string path, var;
-  if (P::nperfiles >= 1) {
+  if (P::Store().nperfiles >= 1) {
     path = vx::rt::trim(P::Info(1).folder.view());
-    path.append(1, W::PathSep).append(vx::rt::trim(P::Info(1).file_name.view()));
+    path.append(1, W::State().PathSep).append(vx::rt::trim(P::Info(1).file_name.view()));
     var = P::Pattern(1).scat_var.trimmed();
   } else {
-    path.assign(1, W::PathSep);
+    path.assign(1, W::State().PathSep);
   }
   std::vector<std::string> lines;
   lines.push_back("! Input file for VECSCAN");
@@ -88,9 +88,9 @@ std::vector<std::string> Satellite_Lines(const Satellite_Input& in, std::string_
   lines.push_back("K_RANGE " + in.k_range.trimmed());
   lines.push_back("K_DIV   " + in.k_div.trimmed());
   lines.push_back("! peak_position  peak_intensity  peak_background");
-  const auto& pk = W::Peak_List;
+  const auto& pk = W::State().Peak_List;
   const int n = std::min(pk.n, W::Max_List_Points);
-  const std::string xs = P::xspace.trimmed();
+  const std::string xs = P::Store().xspace.trimmed();
   const char* keyword = xs == "2theta" || xs == "----" ? "2THETA_LIST  "
                         : xs == "TOF"                  ? "TOF_LIST  "
                         : xs == "d-space"              ? "D_LIST  "

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/ORVL_Fast_Fourier.hpp"
 #include "vanex_dialogs.hpp"
 #include "vanex_efficiency.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_smoothing {
 
@@ -208,7 +208,7 @@ Choice ask(bool fourier) {
   if (!load_dialog(Dialog_Smoothing)) return c;
   K::WDialogPutString(Text_Parameter, fourier ? "No. points for Fourier window" : "Select order polynomial");
   K::WDialogPutInteger(Spin_Parameter, 5);
-  const bool single = W::Plot_Mode.trimmed() == "single";
+  const bool single = W::State().Plot_Mode.trimmed() == "single";
   K::WDialogFieldState(Radio_First_Profile, single ? K::FieldDisabled : K::FieldEnabled);
   K::WDialogFieldState(Radio_All_Profiles, single ? K::FieldDisabled : K::FieldEnabled);
   if (!fourier) K::WDialogFieldState(Spin_Parameter, K::FieldDisabled);
@@ -220,9 +220,9 @@ Choice ask(bool fourier) {
     K::Win_Message m;
     K::WMessage(itype, m);
     if (!m.dialog) {
-      if (itype == K::Expose && m.win == 0 && W::Main_Window_Bitmap != 0) {
+      if (itype == K::Expose && m.win == 0 && W::State().Main_Window_Bitmap != 0) {
         K::IGrSelect(K::TargetWindow, 0);
-        K::WBitmapPut(W::Main_Window_Bitmap);
+        K::WBitmapPut(W::State().Main_Window_Bitmap);
       }
       continue;
     }
@@ -280,8 +280,11 @@ bool accepted_by_fourier(int i) {
 
 // Profile 1 copied to the end of the store with y; false (the store's message shown) when the store is full.
 bool append_smoothed(const vx::rt::Vec<float>& y) {
-  if (!P::Add_Profile_Slot()) return false;
-  const int n = P::nperfiles;
+  if (!P::Add_Profile_Slot()) {
+    Show_Error_Message(P::Max_Profiles_Message);
+    return false;
+  }
+  const int n = P::Store().nperfiles;
   P::Copy_Pattern(P::Pattern(1), P::Pattern(n));
   P::Copy_Profile_Info(P::Info(1), P::Info(n));
   Diffraction_Pattern& p = P::Pattern(n);
@@ -306,9 +309,9 @@ vx::rt::Vec<float> y_of(int i) {
 
 void Polynomial_Smoothing() {
   const Choice c = ask(false);
-  if (!c.ok || P::nperfiles < 1) return;
+  if (!c.ok || P::Store().nperfiles < 1) return;
   if (c.all) {
-    for (int k = 1; k <= P::nperfiles; ++k) {
+    for (int k = 1; k <= P::Store().nperfiles; ++k) {
       if (refused_by_polynomial(k)) {
         std::string text = "Profile ";
         text.append(trim(P::Info(k).file_name.view())).append(1, CR).append("is of PRF type. It will be ignored");
@@ -336,10 +339,10 @@ void Polynomial_Smoothing() {
 
 void Fourier_Filtering() {
   const Choice c = ask(true);
-  if (!c.ok || P::nperfiles < 1) return;
+  if (!c.ok || P::Store().nperfiles < 1) return;
   const float pts = static_cast<float>(c.parameter);
   if (c.all) {
-    for (int k = 1; k <= P::nperfiles; ++k) {
+    for (int k = 1; k <= P::Store().nperfiles; ++k) {
       if (!accepted_by_fourier(k)) {
         std::string text = "Profile ";
         text.append(trim(P::Info(k).file_name.view()))
@@ -362,7 +365,7 @@ void Fourier_Filtering() {
     Fourier_Low_Pass(p1.y, points_of(p1), pts);
     return;
   }
-  if (P::nperfiles >= P::Max_Profiles) {
+  if (P::Store().nperfiles >= P::Max_Profiles) {
     Show_Error_Message(P::Max_Profiles_Message);
     return;
   }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "core/vanex_irf_file.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "vanex_dialogs.hpp"
 #include "vanex_fit_dialog_common.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_irf_file.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_tof_dialog {
 
@@ -36,22 +36,22 @@ constexpr float F::Fit_Peak::* peak_values[6] = {&F::Fit_Peak::pos,         &F::
 bool load() { return vanex_dialogs::Load_Dialog<Register_TOF_Dialog>(Dialog_TOF_Fit); }
 
 void put_alpha_beta(float alpha, float beta) {
-  F::Job.glb(1) = alpha;
-  F::Job.glb(2) = beta;
+  F::State().Job.glb(1) = alpha;
+  F::State().Job.glb(2) = beta;
   K::WGridPutCellReal(Grid_Global, 1, 1, alpha);
   K::WGridPutCellReal(Grid_Global, 3, 1, beta);
 }
 
 void load_irf_file() {
   if (!C::Choose_Irf_File(Dialog_TOF_Fit, Field_Irf_Name)) return;
-  const auto& r = vanex_irf_file::IRF;
+  const auto& r = vanex_irf_file::IRF();
   if (r.d2tof_flag == 1) {
-    F::Job.d2tof = r.d2tof(1);
-    K::WDialogPutReal(Field_D2tof, F::Job.d2tof, "(F14.3)");
+    F::State().Job.d2tof = r.d2tof(1);
+    K::WDialogPutReal(Field_D2tof, F::State().Job.d2tof, "(F14.3)");
   }
   if (r.sigma_flag == 1) {
     for (int i = 1; i <= 3; ++i) {
-      F::Job.glb(2 + i) = r.sigma(i);
+      F::State().Job.glb(2 + i) = r.sigma(i);
       K::WGridPutCellReal(Grid_Global, 3 + 2 * i, 1, r.sigma(i));
     }
   }
@@ -63,10 +63,10 @@ void load_irf_file() {
 // Copies the cells into the job and its vector; false when the global row held no number, the dialog then staying
 // open.
 bool accept() {
-  auto& job = F::Job;
+  auto& job = F::State().Job;
   K::WInfoError();
   K::WDialogGetInteger(Field_Cycles, job.n_cycles);
-  F::Conditions.max_cycles = job.n_cycles;
+  F::State().Conditions.max_cycles = job.n_cycles;
   K::WDialogGetReal(Field_D2tof, job.d2tof);
   if (job.d2tof < 10.0f) job.d2tof = 6000.0f;
   C::Read_Plot_Save_Flags(Check_Plot_Peaks, Check_Save_Calc);
@@ -81,12 +81,12 @@ bool accept() {
 
 // A search has just filled the peak list: the peaks' estimated FWHM become one starting Sig-1 for all of them.
 void estimate_from_fresh_peaks() {
-  auto& job = F::Job;
+  auto& job = F::State().Job;
   const float h = 10000.0f / (job.x_fin - job.x_ini) / 2.35482f;
   job.d2tof = 5000.0f;
   float s = 0.0f;
   for (int j = 1; j <= job.n_peak; ++j) s += job.peaks(j).shift_sigma;
-  W::Fresh_Peaks = false;
+  W::State().Fresh_Peaks = false;
   for (int j = 1; j <= F::Max_Fit_Peaks; ++j) {
     job.peaks(j).shift_sigma = 0.0f;
     job.peaks(j).flag(3) = 0;
@@ -131,7 +131,7 @@ void Set_TOF_Parameter_Names(int nb, int na) {
 }
 
 void TOF_Fitting_Dialog(int& status) {
-  auto& job = F::Job;
+  auto& job = F::State().Job;
   if (!C::Open_Fit_Dialog(load)) {
     status = -1;
     return;
@@ -141,7 +141,7 @@ void TOF_Fitting_Dialog(int& status) {
 
   C::Set_Background_Points();
 
-  if (W::Fresh_Peaks) estimate_from_fresh_peaks();
+  if (W::State().Fresh_Peaks) estimate_from_fresh_peaks();
   for (int j = 1; j <= 300; ++j) job.bkg_flag(j) = 1;
   if (job.glb(1) < 1.0e-4f) job.glb(1) = 0.7f;
   if (job.glb(2) < 1.0e-4f) job.glb(2) = 0.3f;

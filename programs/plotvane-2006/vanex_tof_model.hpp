@@ -14,11 +14,6 @@ struct Peak_Tables {
   float d2tof = 6000.0f;
   vx::rt::FVec<float, Max_Peaks> v{}, dv_sig2{}, dv_sig1{}, dv_sig0{}, intensity{};
 };
-inline Peak_Tables Tables{};
-
-// The lowest chi-square of a time-of-flight evaluation since the program started; the constant-wavelength fit keeps
-// its own.
-inline float Best_Chi2 = 1.0e30f;
 
 // The calculated intensity at point i (t in microseconds) from the parameters of vs; the derivative array of vs is
 // cleared and, with derivatives, filled for every parameter. Point 1 remakes the peak tables and the Lorentzian
@@ -32,5 +27,14 @@ inline void Tof_Profile_Value(int i, float t, float& y, ORVL_Least_Squares::LSQ_
 // residuals, 2 their Jacobian.
 void Tof_Fit_Model(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec, vx::rt::Mat<float>& fjac,
                    int& iflag);
+
+// The time-of-flight fit's tables and its best agreement so far.
+struct TOF_Model_State {
+  Peak_Tables Tables{};
+  // The lowest chi-square of a time-of-flight evaluation since the program started; the constant-wavelength fit keeps
+  // its own.
+  float Best_Chi2 = 1.0e30f;
+};
+TOF_Model_State& State();
 
 }  // namespace vanex_tof_model

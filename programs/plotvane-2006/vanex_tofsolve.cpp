@@ -5,17 +5,17 @@
 #include <new>
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_cw_model.hpp"
 #include "vanex_fit_run.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_tof_model.hpp"
 #include "vanex_window_calls.hpp"
 
@@ -39,8 +39,8 @@ std::string right(const std::string& s, size_t n) { return s.size() >= n ? s : s
 
 void write_head(const Listing& l, const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int na, int nb,
                 int nf) {
-  const auto& job = F::Job;
-  const auto& v = F::Fit_Vector;
+  const auto& job = F::State().Job;
+  const auto& v = F::State().Fit_Vector;
   l.line(" ");
   l.line("            ------------------------------------ ");
   l.line("                  --- PROGRAM: Tofsolve ---");
@@ -57,7 +57,7 @@ void write_head(const Listing& l, const ORVL_Diffraction_Patterns::Diffraction_P
   l.line(sformat("(A,F14.3)", " => TOF(fin )       : ", job.x_fin));
   l.line(sformat("(A,I5)", " => Number of peaks : ", na));
   l.line(sformat("(A,I5)", " => Number of background points : ", nb));
-  l.line(sformat("(A,I5)", " => Number of cycles: ", F::Conditions.max_cycles));
+  l.line(sformat("(A,I5)", " => Number of cycles: ", F::State().Conditions.max_cycles));
   l.line("");
   l.line(" => Global parameters          Flag");
   static const char* const labels[6] = {" => Global-Alpha", " => Global-Beta ", " => Sig-2       ",
@@ -68,7 +68,8 @@ void write_head(const Listing& l, const ORVL_Diffraction_Patterns::Diffraction_P
   l.line(" => Background parameters");
   l.line("      Scatt. Variable     Background  Flag");
   for (int j = 1; j <= nb; ++j)
-    l.line(sformat("(2F18.4,I4)", W::Background_Points.x(j), v.value(6 + j), static_cast<int>(v.refine_code(6 + j))));
+    l.line(sformat("(2F18.4,I4)", W::State().Background_Points.x(j), v.value(6 + j),
+                   static_cast<int>(v.refine_code(6 + j))));
   l.line("");
   l.line("    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags");
   l.line("");
@@ -89,8 +90,8 @@ void write_head(const Listing& l, const ORVL_Diffraction_Patterns::Diffraction_P
 
 void Write_Tof_Fit_Report() {
   using ORVL_GUI_Messages::Write_Info_Window;
-  const auto& v = F::Fit_Vector;
-  const int nb = F::Job.n_ba;
+  const auto& v = F::State().Fit_Vector;
+  const int nb = F::State().Job.n_ba;
   const int na = std::max(0, (v.n_params - 6 - nb) / 6);
   for (const char* s : {"  ----------------------------------------", "  Final parameters and Standard Deviations",
                         "  ----------------------------------------", "  ", "  Global Profile Parameters:  "})
@@ -102,7 +103,7 @@ void Write_Tof_Fit_Report() {
   Write_Info_Window("  Background Parameters:");
   Write_Info_Window("        TOF        Background");
   for (int j = 1; j <= nb; ++j)
-    Write_Info_Window(sformat("(F14.4)", W::Background_Points.x(j)) + "   " +
+    Write_Info_Window(sformat("(F14.4)", W::State().Background_Points.x(j)) + "   " +
                       Value_Sigma(v.value(6 + j), v.sigma(6 + j)));
   const float s = vanex_fit_run::Report_Intensity_Scale(na, 6 + nb + 2, 6);
   Write_Info_Window(" ");
@@ -121,10 +122,10 @@ void Write_Tof_Fit_Report() {
 }
 
 void Run_Tofsolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error) {
-  auto& job = F::Job;
-  auto& cond = F::Conditions;
-  auto& v = F::Fit_Vector;
-  auto& bkg = W::Background_Points;
+  auto& job = F::State().Job;
+  auto& cond = F::State().Conditions;
+  auto& v = F::State().Fit_Vector;
+  auto& bkg = W::State().Background_Points;
   const std::string e = vanex_fit_run::Line_End();
   error = 0;
 
@@ -158,7 +159,7 @@ void Run_Tofsolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffrac
   write_head(l, pattern, na, nb, nf);
 
   // 6-7
-  auto& pts = vanex_cw_model::Points;
+  auto& pts = vanex_cw_model::State().Points;
   int m = 0;
   if (!vanex_fit_run::Fill_Points(pattern, l, "Error allocating Space for TOF Fitting Procedure!", m)) {
     error = 1;
@@ -193,11 +194,12 @@ void Run_Tofsolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffrac
 
   // 14
   vanex_fit_run::Mark_Fitted_Plot(m, na, 6 + nb + 1, 6);
-  vanex_window_calls::plot_graph2d(P::nperfiles, job.x_ini, job.x_fin, W::Plot_Ymin, W::Plot_Ymax);
+  vanex_window_calls::plot_graph2d(P::Store().nperfiles, job.x_ini, job.x_fin, W::State().Plot_Ymin,
+                                   W::State().Plot_Ymax);
 
   // 15
   for (int i = 1; i <= 6; ++i) job.glb(i) = v.value(i);
-  W::Fitted_State = true;
+  W::State().Fitted_State = true;
   for (int j = 1; j <= nb; ++j) bkg.y(j) = v.value(6 + j);
   if (nb >= 1) {
     job.y_ini = v.value(7);

@@ -13,7 +13,7 @@ void Plot_Current_Mode();
 void Refresh_Plot_Window();
 // The 2-D plot of profiles 1..n within the given limits.
 void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax);
-// The five recent-file items of the File menu from vanex_shared_state::RecentFiles.
+// The five recent-file items of the File menu from vanex_shared_state::State().RecentFiles.
 void Update_Recent_Files_Menu();
 // Plot mode "single" and its menu states; without an argument the fitting tool is reset as well.
 void Set_Mode_Single(std::optional<int> keep_fit = std::nullopt);
@@ -43,7 +43,7 @@ void MouseMovement_ScalingX();
 void MouseMovement_graph2dcontour();
 void MouseMovement_graph3d();
 
-// The message handlers of the loop; each reads the message from vanex_shared_state::Message_Type and Message.
+// The message handlers of the loop; each reads the message from vanex_loop_message::State().Message_Type and Message.
 void Ihand_WinRoot();
 void ihand_winqvprf();
 void Close_Child_On_Request();

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "vanex_dialogs.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_xspace {
 
@@ -530,7 +530,7 @@ void Merge_Profile_Xspace(Diffraction_Pattern& pat, Profile_Info& info, bool& er
   const std::string_view sv = pat.scat_var.view();
   const std::string var = trim(sv);
   const Var v = var_of(sv);
-  const std::string space = trim(P::xspace.view());
+  const std::string space = trim(P::Store().xspace.view());
   auto unknown = [&]() { msg = std::string("Unknown scattering variable: ").append(var); };
 
   // 1. The empty window: the new profile sets the x-space.
@@ -646,9 +646,9 @@ void Merge_Profile_Xspace(Diffraction_Pattern& pat, Profile_Info& info, bool& er
 namespace {
 Menu_Command_State& menu_entry(int command) {
   for (int k = 1; k <= 7; ++k) {
-    if (Xspace_Menu(k).command == command) return Xspace_Menu(k);
+    if (Xspace_Menu()(k).command == command) return Xspace_Menu()(k);
   }
-  return Xspace_Menu(1);
+  return Xspace_Menu()(1);
 }
 void set_menu(int command, std::optional<bool> checked, std::optional<bool> enabled) {
   Menu_Command_State& e = menu_entry(command);
@@ -660,7 +660,7 @@ void set_menu(int command, std::optional<bool> checked, std::optional<bool> enab
 void Set_Axis_Labels(std::string_view space, std::optional<std::string_view> source,
                      std::optional<std::string_view> xtext, std::optional<std::string_view> ytext) {
   namespace W = vanex_shared_state;
-  P::xspace = space;
+  P::Store().xspace = space;
   set_menu(Cmd_2theta, false, std::nullopt);
   set_menu(Cmd_TOF, false, std::nullopt);
   for (int c : {Cmd_D_Space, Cmd_Q_Space, Cmd_S_Space}) set_menu(c, false, false);
@@ -692,9 +692,11 @@ void Set_Axis_Labels(std::string_view space, std::optional<std::string_view> sou
     if (same(space, r.space)) row = &r;
   }
   if (row) {
-    W::X_Axis_Title = xtext ? *xtext : row->xtitle;
-    if (row->space == "Distance") W::Y_Axis_Title = source ? "G(R) x 1000" : "G(R)";
-    else W::Y_Axis_Title = (row->ytext_used && ytext) ? *ytext : row->ytitle;
+    W::State().X_Axis_Title = xtext ? *xtext : row->xtitle;
+    if (row->space == "Distance")
+      W::State().Y_Axis_Title = source ? "G(R) x 1000" : "G(R)";
+    else
+      W::State().Y_Axis_Title = (row->ytext_used && ytext) ? *ytext : row->ytitle;
     const bool reciprocal_menu = row->space == "2theta" || row->space == "TOF" || row->space == "d-space" ||
                                  row->space == "q-space" || row->space == "s-space";
     if (reciprocal_menu) {
@@ -712,14 +714,14 @@ void Set_Axis_Labels(std::string_view space, std::optional<std::string_view> sou
     if (row->space == "q-space") set_menu(Cmd_Q_Space, true, std::nullopt);
     if (row->space == "s-space") set_menu(Cmd_S_Space, true, std::nullopt);
   }
-  if (W::Main_Menu_Open) Apply_Xspace_Menu_State();
+  if (W::State().Main_Menu_Open) Apply_Xspace_Menu_State();
 }
 
 void Apply_Xspace_Menu_State() {
   // The check marks of the five spaces and the enabled states of all but "2theta" and "Time (TOF)", which the main
   // window sets by the profiles' scattering variables.
   for (int k = 1; k <= 7; ++k) {
-    const Menu_Command_State& e = Xspace_Menu(k);
+    const Menu_Command_State& e = Xspace_Menu()(k);
     if (k <= 5) K::WMenuSetState(e.command, K::ItemChecked, e.checked ? 1 : 0);
     if (k >= 3) K::WMenuSetState(e.command, K::ItemEnabled, e.enabled ? 1 : 0);
   }
@@ -729,12 +731,12 @@ void Apply_Xspace_Menu_State() {
 void Convert_Xspace(std::string_view target_text, bool& err, vx::rt::TextRef msg) {
   err = true;
   const std::string target = trim(target_text);
-  const std::string space = trim(P::xspace.view());
+  const std::string space = trim(P::Store().xspace.view());
   if (target == space) {
     msg = "Same xspace...";
     return;
   }
-  if ((target == "2theta" || target == "TOF") && vanex_shared_state::Different_Scat_Var) {
+  if ((target == "2theta" || target == "TOF") && vanex_shared_state::State().Different_Scat_Var) {
     msg = std::string("Profiles with diferent scat_var were loaded.")
               .append(1, CR)
               .append("Unable to converter xspace to scar_var of origin.");
@@ -796,12 +798,13 @@ void Convert_Xspace(std::string_view target_text, bool& err, vx::rt::TextRef msg
   // values wait in buffers kept from conversion to conversion (one per profile converted, never more than the
   // store's 2000), so that a conversion takes no fresh memory.
   static std::vector<Prepared>& xs = *new std::vector<Prepared>;
-  if (xs.size() < static_cast<size_t>(std::max(P::nperfiles, 0))) xs.resize(static_cast<size_t>(P::nperfiles));
-  for (int i = 1; i <= P::nperfiles; ++i) {
+  if (xs.size() < static_cast<size_t>(std::max(P::Store().nperfiles, 0)))
+    xs.resize(static_cast<size_t>(P::Store().nperfiles));
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
     if (!prepare_chain(chain, P::Pattern(i), P::Info(i), xs[static_cast<size_t>(i - 1)], err, msg)) return;
   }
   Box_List boxes;
-  for (int i = 1; i <= P::nperfiles; ++i) {
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
     commit_chain(chain, P::Pattern(i), P::Info(i), xs[static_cast<size_t>(i - 1)], &boxes);
   }
   for (const std::string& b : boxes) ORVL_GUI_Messages::Show_Error_Message(b);
@@ -818,7 +821,7 @@ namespace {
 bool run_constants_dialog(bool tof, std::vector<bool>& invalid) {
   const int id = tof ? Dialog_Dtt_Constants : Dialog_Wavelengths;
   const int grid = tof ? Grid_Dtt_Constants : Grid_Wavelengths;
-  const int n = P::nperfiles;
+  const int n = P::Store().nperfiles;
   invalid.assign(static_cast<size_t>(n) + 1, false);
   if (!load_dialog(id)) return false;
   K::WGridRows(grid, n);
@@ -884,13 +887,13 @@ bool run_constants_dialog(bool tof, std::vector<bool>& invalid) {
 
 void ask_constants(bool tof, bool& err, vx::rt::TextRef msg) {
   err = false;
-  if (P::nperfiles < 1) return;
+  if (P::Store().nperfiles < 1) return;
   auto unusable = [](int i) {
     const float c = P::Pattern(i).x_conversion(1);
     return !(c > 0.0f && finite(c));
   };
   bool any = false;
-  for (int i = 1; i <= P::nperfiles && !any; ++i) any = unusable(i);
+  for (int i = 1; i <= P::Store().nperfiles && !any; ++i) any = unusable(i);
   if (!any) return;
   std::vector<bool> invalid;
   if (!run_constants_dialog(tof, invalid)) {
@@ -900,7 +903,7 @@ void ask_constants(bool tof, bool& err, vx::rt::TextRef msg) {
   }
   std::string text = tof ? "Invalid values of ddt1/dtt2 found for:" : "Invalid value of wavelength found in:";
   text.append(1, CR);
-  for (int i = 1; i <= P::nperfiles; ++i) {
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
     if (unusable(i) || invalid[static_cast<size_t>(i)]) {
       err = true;
       text.append(trim(P::Info(i).file_name.view())).append(1, CR);
@@ -980,6 +983,15 @@ void Register_Xspace_Dialogs() {
     d.add(K::IDOK, FK::PushButton, "OK");
     d.add(K::IDCANCEL, FK::PushButton, "Cancel");
   });
+}
+
+vx::rt::FVec<Menu_Command_State, 7>& Xspace_Menu() {
+  static vx::rt::FVec<Menu_Command_State, 7> value{
+      Menu_Command_State{Cmd_2theta, false, true},     Menu_Command_State{Cmd_TOF, false, true},
+      Menu_Command_State{Cmd_D_Space, false, false},   Menu_Command_State{Cmd_Q_Space, false, false},
+      Menu_Command_State{Cmd_S_Space, false, false},   Menu_Command_State{Cmd_Change_Wavelength, false, false},
+      Menu_Command_State{Cmd_Change_Dtt, false, false}};
+  return value;
 }
 
 }  // namespace vanex_xspace

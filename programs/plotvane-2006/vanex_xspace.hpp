@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
+#include "core/vanex_profile_store.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
 
 namespace vanex_xspace {
 
@@ -47,11 +47,7 @@ struct Menu_Command_State {
   bool checked = false;
   bool enabled = false;
 };
-inline vx::rt::FVec<Menu_Command_State, 7> Xspace_Menu{
-    Menu_Command_State{Cmd_2theta, false, true},         Menu_Command_State{Cmd_TOF, false, true},
-    Menu_Command_State{Cmd_D_Space, false, false},       Menu_Command_State{Cmd_Q_Space, false, false},
-    Menu_Command_State{Cmd_S_Space, false, false},       Menu_Command_State{Cmd_Change_Wavelength, false, false},
-    Menu_Command_State{Cmd_Change_Dtt, false, false}};
+vx::rt::FVec<Menu_Command_State, 7>& Xspace_Menu();
 
 // ---- per-profile conversions: the points, the limits, the reflection positions and the excluded regions ----------
 void Convert_2theta_To_D(Diffraction_Pattern& pat, Profile_Info& info);

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "Command_Words.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_prf_reader.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_prf_reader.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_xspace.hpp"
 #include "window/vanex_initialize.hpp"
 
@@ -64,13 +64,13 @@ std::optional<int> first_integer(const std::string& line) {
 
 // Everything after the last folder separator (either kind on Windows names typed by hand).
 std::string without_folder(const std::string& name) {
-  const std::size_t s = name.find_last_of(std::string(1, W::PathSep));
+  const std::size_t s = name.find_last_of(std::string(1, W::State().PathSep));
   return s == std::string::npos ? name : name.substr(s + 1);
 }
 
 // The position of the extension's "." within the file name itself; npos when the name has no extension.
 std::size_t extension_dot(const std::string& name) {
-  const std::size_t s = name.find_last_of(W::PathSep);
+  const std::size_t s = name.find_last_of(W::State().PathSep);
   const std::size_t d = name.find_last_of('.');
   if (d == std::string::npos || (s != std::string::npos && d < s)) return std::string::npos;
   return d;
@@ -120,8 +120,11 @@ void read_result(const std::string& file, const std::optional<fs::file_time_type
     Show_Error_Message("PRF File not updated by the run");
     return;
   }
-  if (!P::Add_Profile_Slot()) return;
-  const int slot = P::nperfiles;
+  if (!P::Add_Profile_Slot()) {
+    Show_Error_Message(P::Max_Profiles_Message);
+    return;
+  }
+  const int slot = P::Store().nperfiles;
   bool failed = true;
   vx::rt::Text<256> message;
   vanex_prf_reader::Read_Prf_File(file, P::Pattern(slot), P::Info(slot), failed, message);
@@ -175,7 +178,7 @@ Program_Line Pdf_Command(std::string_view console_prefix, std::string_view engin
 
 void Run_Engine_Job(int& ierr) {
   ierr = -1;
-  vx::rt::Text<512> chosen = I::Current_Control_File;
+  vx::rt::Text<512> chosen = I::State().Current_Control_File;
   K::WSelectFile("Input PCR File|*.pcr;*.new|", K::PromptOn | K::DirChange | K::AppendExt, chosen, "Vardex Program");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || chosen.trimmed().empty()) return;
   const std::string control = chosen.trimmed();
@@ -198,28 +201,28 @@ void Run_Engine_Job(int& ierr) {
   if (need == Control_Data_Need::Search) {
     if (vx::rt::file_exists(code + ".dat")) {
       data = code;
-      I::Current_Data_File = code + ".dat";
+      I::State().Current_Data_File = code + ".dat";
     } else if (vx::rt::file_exists(code + ".int")) {
       data = code;
-      I::Current_Data_File = code + ".int";
+      I::State().Current_Data_File = code + ".int";
     } else {
-      vx::rt::Text<512> data_file = I::Current_Data_File;
+      vx::rt::Text<512> data_file = I::State().Current_Data_File;
       K::WSelectFile("Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|",
                      K::PromptOn | K::DirChange | K::AppendExt, data_file, "Vardex Program");
       if (K::WInfoDialog(K::ExitButtonCommon) != 1 || data_file.trimmed().empty()) return;
       data = data_file.trimmed();
-      I::Current_Data_File = data;
+      I::State().Current_Data_File = data;
     }
   }
 
   // The engine runs in the current folder, which the file dialog made the control file's.
   const std::string base = without_folder(code);
   data = without_folder(data);
-  I::Current_Control_File = base + ".pcr";
+  I::State().Current_Control_File = base + ".pcr";
 
   const std::string prf = base + ".prf", prf_1 = base + "_1.prf";
   const std::optional<fs::file_time_type> before = stamp(prf), before_1 = stamp(prf_1);
-  const vanex_preferences::Plot_Preferences& env = vanex_preferences::Preferences;
+  const vanex_preferences::Plot_Preferences& env = vanex_preferences::Preferences();
   if (!run_waiting(Engine_Command(env.engine_program.view(), env.console_prefix.view(), base, data))) return;
   // The file this run wrote, when an older one of the other name lies beside it; else code.prf as long as it exists.
   auto renewed = [](const std::string& f, const std::optional<fs::file_time_type>& b) {
@@ -239,9 +242,9 @@ void Run_Pdf_Calculation(vx::rt::TextRef file, int& ierr) {
   const std::size_t dot = extension_dot(name);
   const std::string prf = (dot == std::string::npos ? name : name.substr(0, dot)) + ".prf";
   const std::optional<fs::file_time_type> before = stamp(prf);
-  const vanex_preferences::Plot_Preferences& env = vanex_preferences::Preferences;
-  if (!run_waiting(Pdf_Command(env.console_prefix.view(), env.vardex_path.view(), W::PathSep,
-                               I::Viduv_Programs(12).view(), name)))
+  const vanex_preferences::Plot_Preferences& env = vanex_preferences::Preferences();
+  if (!run_waiting(Pdf_Command(env.console_prefix.view(), env.vardex_path.view(), W::State().PathSep,
+                               I::State().Viduv_Programs(12).view(), name)))
     return;
   read_result(prf, before, true, ierr);
 }

@@ -6,17 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_plot_pending.hpp"
 
 // PRF_Loaded and ProfilePRFactive are the store's (ProfilePRFpresent, ProfilePRFactive), Mixed_Scatvar is
-// vanex_shared_state::Different_Scat_Var and Fit_Done vanex_shared_state::Fitted_State: the data layer keeps them.
+// vanex_shared_state::State().Different_Scat_Var and Fit_Done vanex_shared_state::State().Fitted_State: the data layer
+// keeps them.
 
 namespace vanex_graphics {
 
@@ -43,41 +44,45 @@ void widen_if_flat(float& lo, float& hi) {
 // Every mark routine draws in the data frame with the view as units and leaves the whole window in its units.
 bool enter_frame(float xmin, float xmax, float ymin, float ymax) {
   if (!(xmin < xmax) || !(ymin < ymax) || !std::isfinite(xmax - xmin) || !std::isfinite(ymax - ymin)) return false;
-  K::IGrArea(Plot_Frame(1), Plot_Frame(2), Plot_Frame(3), Plot_Frame(4));
+  K::IGrArea(State().Plot_Frame(1), State().Plot_Frame(2), State().Plot_Frame(3), State().Plot_Frame(4));
   K::IGrUnits(xmin, ymin, xmax, ymax);
   return true;
 }
 void leave_frame() {
   K::IGrLineWidth(1);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(Window_Units(1), Window_Units(2), Window_Units(3), Window_Units(4));
+  K::IGrUnits(State().Window_Units(1), State().Window_Units(2), State().Window_Units(3), State().Window_Units(4));
 }
 
 }  // namespace
 
 void tick_layout_for(float band) {
-  const int nphases = PRF_Nphases;
+  const int nphases = State().PRF_Nphases;
   if (nphases < 1) return;
-  Refl_Tick_Unit = band / static_cast<float>(8 * nphases + 20);
+  State().Refl_Tick_Unit = band / static_cast<float>(8 * nphases + 20);
   for (int k = 1; k <= nphases; ++k) {
-    Refl_Tick_Top(k) = band - static_cast<float>(8 * k + 2) * Refl_Tick_Unit;
-    Refl_Tick_Bottom(k) = band - static_cast<float>(8 * k + 9) * Refl_Tick_Unit;
+    State().Refl_Tick_Top(k) = band - static_cast<float>(8 * k + 2) * State().Refl_Tick_Unit;
+    State().Refl_Tick_Bottom(k) = band - static_cast<float>(8 * k + 9) * State().Refl_Tick_Unit;
   }
 }
 
 void Draw_Tool_Marks() {
-  switch (W::Tool_State) {
+  switch (W::State().Tool_State) {
     case 1:
-      if (!W::Fitted_State) Draw_Fitting_Marks(W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+      if (!W::State().Fitted_State)
+        Draw_Fitting_Marks(W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
       break;
     case 2:
-      if (W::Peak_List.n >= 1) Draw_Peak_Marks(W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+      if (W::State().Peak_List.n >= 1)
+        Draw_Peak_Marks(W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
       break;
     case 3:
-      if (W::Background_Points.n >= 2) Draw_Background_Marks(W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+      if (W::State().Background_Points.n >= 2)
+        Draw_Background_Marks(W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
       break;
     case 4:
-      if (W::N_HKL_Marks >= 1) Draw_HKL_Gen_Marks(W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+      if (W::State().N_HKL_Marks >= 1)
+        Draw_HKL_Gen_Marks(W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
       break;
     default: break;
   }
@@ -85,7 +90,7 @@ void Draw_Tool_Marks() {
 
 void X_Range_Inside_Exclusions(float& xmin, float& xmax, bool& empty) {
   float lo_all = Inf, hi_all = -Inf;
-  for (int i = 1; i <= P::nperfiles; ++i) {
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
     const auto& pat = P::Pattern(i);
     const auto& info = P::Info(i);
     if (pat.npts < 1 || !std::isfinite(pat.xmin) || !std::isfinite(pat.xmax)) continue;
@@ -111,7 +116,7 @@ void X_Range_Inside_Exclusions(float& xmin, float& xmax, bool& empty) {
 
 void Reset_X_Limits() {
   float lo = Inf, hi = -Inf;
-  for (int i = 1; i <= P::nperfiles; ++i) {
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
     const auto& pat = P::Pattern(i);
     const int n = std::min(pat.npts, pat.x.size());
     // The first and the last point that hold a number: an edited file may carry NaN at its ends.
@@ -129,7 +134,7 @@ void Reset_X_Limits() {
     }
   }
   if (lo == Inf || hi == -Inf) lo = hi = 0.0f;
-  if (vanex_preferences::Preferences.ignore_excluded_at_sides) {
+  if (vanex_preferences::Preferences().ignore_excluded_at_sides) {
     float a = 0.0f, b = 0.0f;
     bool empty = true;
     X_Range_Inside_Exclusions(a, b, empty);
@@ -139,17 +144,17 @@ void Reset_X_Limits() {
     }
   }
   widen_if_flat(lo, hi);
-  Xmin_Data = lo;
-  Xmax_Data = hi;
-  W::Plot_Xmin = Xmin_Data;
-  W::Plot_Xmax = Xmax_Data;
+  State().Xmin_Data = lo;
+  State().Xmax_Data = hi;
+  W::State().Plot_Xmin = State().Xmin_Data;
+  W::State().Plot_Xmax = State().Xmax_Data;
 }
 
 void Compute_Plot_Limits() {
   Reset_X_Limits();
 
   float lo = std::numeric_limits<float>::infinity(), hi = -lo;
-  for (int i = 1; i <= P::nperfiles; ++i) {
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
     const auto& pat = P::Pattern(i);
     float plo = pat.ymin, phi = pat.ymax;
     // A recorded limit without a number came from a point without one: the points that hold numbers decide.
@@ -168,53 +173,53 @@ void Compute_Plot_Limits() {
   }
   if (!std::isfinite(lo) || !std::isfinite(hi)) lo = hi = 0.0f;
   widen_if_flat(lo, hi);
-  Ymin_Data = lo;
-  Ymax_Data = hi;
+  State().Ymin_Data = lo;
+  State().Ymax_Data = hi;
   const float s = hi - lo;
-  W::Plot_Ymax = hi + 0.05f * s;
-  W::Plot_Ymin = lo - 0.05f * s;
-  Refl_Band_Height = 0.14f * s;
-  Refl_Band_Base = lo - 0.14f * s;
-  Ymin_Prf = lo - 0.2f * s;
-  Pattern_Last = P::nperfiles;
-  Pattern_First = 1;
+  W::State().Plot_Ymax = hi + 0.05f * s;
+  W::State().Plot_Ymin = lo - 0.05f * s;
+  State().Refl_Band_Height = 0.14f * s;
+  State().Refl_Band_Base = lo - 0.14f * s;
+  State().Ymin_Prf = lo - 0.2f * s;
+  State().Pattern_Last = P::Store().nperfiles;
+  State().Pattern_First = 1;
 
   P::Recompute_PRF_State();
-  PRF_Nphases = 0;
-  if (P::ProfilePRFpresent) {
-    W::Plot_Ymin = Ymin_Prf;
+  State().PRF_Nphases = 0;
+  if (P::Store().ProfilePRFpresent) {
+    W::State().Plot_Ymin = State().Ymin_Prf;
     // The tick tables hold 16 phases: reflections of higher phases get no row.
-    PRF_Nphases = std::clamp(P::Info(P::ProfilePRFactive).n_phases, 0, Max_Tick_Phases);
-    tick_layout_for(Refl_Band_Height);
+    State().PRF_Nphases = std::clamp(P::Info(P::Store().ProfilePRFactive).n_phases, 0, Max_Tick_Phases);
+    tick_layout_for(State().Refl_Band_Height);
   }
 }
 
 void Focus_Plot() {
-  float lo = Ymax_Data, hi = Ymin_Data;
-  for (int i = 1; i <= P::nperfiles; ++i) {
+  float lo = State().Ymax_Data, hi = State().Ymin_Data;
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
     const auto& pat = P::Pattern(i);
     const int n = std::min({pat.npts, pat.x.size(), pat.y.size()});
     for (int j = 1; j <= n; ++j) {
       const float x = pat.x(j), y = pat.y(j);
-      if (!(x > W::Plot_Xmin && x < W::Plot_Xmax) || !std::isfinite(y)) continue;
+      if (!(x > W::State().Plot_Xmin && x < W::State().Plot_Xmax) || !std::isfinite(y)) continue;
       lo = std::min(lo, y);
       hi = std::max(hi, y);
     }
   }
   if (!(lo < hi)) return;
   const float f = 0.05f * (hi - lo);
-  W::Plot_Ymax = hi + f;
-  W::Plot_Ymin = lo - f;
-  if (!P::ProfilePRFpresent) return;
-  const float h = W::Plot_Ymax - W::Plot_Ymin;
+  W::State().Plot_Ymax = hi + f;
+  W::State().Plot_Ymin = lo - f;
+  if (!P::Store().ProfilePRFpresent) return;
+  const float h = W::State().Plot_Ymax - W::State().Plot_Ymin;
   const float band = 0.14f * h;
-  Refl_Band_Base = W::Plot_Ymin - band;
-  Ymin_Prf = W::Plot_Ymin - 0.2f * h;
+  State().Refl_Band_Base = W::State().Plot_Ymin - band;
+  State().Ymin_Prf = W::State().Plot_Ymin - 0.2f * h;
   tick_layout_for(band);
-  if (W::Show_Difference) {
-    W::Plot_Ymin = Ymin_Prf;
-  } else if (W::Show_Reflexions && PRF_Nphases >= 1) {
-    W::Plot_Ymin = Refl_Band_Base + Refl_Tick_Bottom(PRF_Nphases);
+  if (W::State().Show_Difference) {
+    W::State().Plot_Ymin = State().Ymin_Prf;
+  } else if (W::State().Show_Reflexions && State().PRF_Nphases >= 1) {
+    W::State().Plot_Ymin = State().Refl_Band_Base + State().Refl_Tick_Bottom(State().PRF_Nphases);
   }
 }
 
@@ -222,8 +227,9 @@ void Draw_Peak_Marks(float xmin, float xmax, float ymin, float ymax) {
   if (!enter_frame(xmin, xmax, ymin, ymax)) return;
   K::IGrColourN(rgb(0, 0, 0));
   K::IGrLineWidth(2);
-  const int n = std::min(W::Peak_List.n, W::Max_List_Points);
-  for (int i = 1; i <= n; ++i) K::IGrJoin(W::Peak_List.pos(i), ymin, W::Peak_List.pos(i), W::Peak_List.intensity(i));
+  const int n = std::min(W::State().Peak_List.n, W::Max_List_Points);
+  for (int i = 1; i <= n; ++i)
+    K::IGrJoin(W::State().Peak_List.pos(i), ymin, W::State().Peak_List.pos(i), W::State().Peak_List.intensity(i));
   leave_frame();
 }
 
@@ -231,15 +237,16 @@ void Draw_HKL_Gen_Marks(float xmin, float xmax, float ymin, float ymax) {
   if (!enter_frame(xmin, xmax, ymin, ymax)) return;
   K::IGrColourN(rgb(0, 128, 0));
   K::IGrLineWidth(1);
-  const int n = std::min(W::N_HKL_Marks, W::HKL_Marks.size());
-  for (int i = 1; i <= n; ++i) K::IGrJoin(W::HKL_Marks(i).pos, ymin, W::HKL_Marks(i).pos, W::HKL_Marks(i).intensity);
+  const int n = std::min(W::State().N_HKL_Marks, W::State().HKL_Marks.size());
+  for (int i = 1; i <= n; ++i)
+    K::IGrJoin(W::State().HKL_Marks(i).pos, ymin, W::State().HKL_Marks(i).pos, W::State().HKL_Marks(i).intensity);
   leave_frame();
 }
 
 void Draw_Background_Marks(float xmin, float xmax, float ymin, float ymax) {
   if (!enter_frame(xmin, xmax, ymin, ymax)) return;
   const float w = 0.005f * (xmax - xmin);
-  const auto& b = W::Background_Points;
+  const auto& b = W::State().Background_Points;
   const int n = std::min(b.n, W::Max_List_Points);
   K::IGrColourN(rgb(0, 0, 255));
   K::IGrLineWidth(2);
@@ -267,21 +274,21 @@ namespace G = vanex_graphics;
 
 void Plot_ReMake() {
   vanex_plot_pending::Note("Plot_ReMake");
-  const std::string mode = W::Plot_Mode.trimmed();
+  const std::string mode = W::State().Plot_Mode.trimmed();
   const bool plain = mode == "none" || mode == "single" || mode == "multi";
   const bool other = mode == "calculation" || mode == "graph2dcontour" || mode == "graph3d" || mode == "graph3dsurf";
   if (!plain && !other) vx::rt::stop(G::Fault_Mode_Invalid);
   // Commands that end here stay enabled in the tool and stacked modes: leave them first, tools off.
   if (other) Set_Tool_Menu_State(0);
   K::IGrSelect(K::TargetWindow, 0);
-  if (P::nperfiles <= 0) {
+  if (P::Store().nperfiles <= 0) {
     Draw_Start_Screen();
     return;
   }
   G::Compute_Plot_Limits();
 
   K::WMenuSetState(40016, K::ItemEnabled, 1);
-  if (W::Different_Scat_Var) {
+  if (W::State().Different_Scat_Var) {
     K::WMenuSetState(40042, K::ItemEnabled, 0);
     K::WMenuSetState(40043, K::ItemEnabled, 0);
   } else {
@@ -296,55 +303,59 @@ void Plot_ReMake() {
     }
   }
 
-  if (P::nperfiles == 1) {
+  if (P::Store().nperfiles == 1) {
     Set_Tool_Menu_State(0);
     Set_Mode_Single();
-    W::Peak_List.n = 0;
-    W::Background_Points.n = 0;
-    W::N_HKL_Marks = 0;
-    if (P::ProfilePRFpresent) {
+    W::State().Peak_List.n = 0;
+    W::State().Background_Points.n = 0;
+    W::State().N_HKL_Marks = 0;
+    if (P::Store().ProfilePRFpresent) {
       for (const int n : G::Menus_Off_For_PRF) K::WMenuSetState(n, K::ItemEnabled, 0);
     }
   } else {
     Set_Mode_Multi();
   }
-  plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+  plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin,
+               W::State().Plot_Ymax);
 }
 
 void Refresh_Plot_Window() {
   vanex_plot_pending::Note("Refresh_Plot_Window");
-  if (W::QuickView_Open && W::Quick_View_Bitmap != 0) {
-    K::IGrSelect(K::TargetWindow, W::Quick_View_Window);
-    K::WBitmapPut(W::Quick_View_Bitmap);
+  if (W::State().QuickView_Open && W::State().Quick_View_Bitmap != 0) {
+    K::IGrSelect(K::TargetWindow, W::State().Quick_View_Window);
+    K::WBitmapPut(W::State().Quick_View_Bitmap);
   }
   K::IGrSelect(K::TargetWindow, 0);
-  const std::string mode = W::Plot_Mode.trimmed();
+  const std::string mode = W::State().Plot_Mode.trimmed();
   const bool plain = mode == "none" || mode == "single" || mode == "multi" || mode == "graph3d" ||
                      mode == "graph2dcontour" || mode == "graph3dsurf";
   if (!plain && mode != "calculation") return;
-  if (W::Main_Window_Bitmap != 0) K::WBitmapPut(W::Main_Window_Bitmap);
+  if (W::State().Main_Window_Bitmap != 0) K::WBitmapPut(W::State().Main_Window_Bitmap);
   // The marks go on the window only: the next put of the bitmap takes them away, so every refresh draws them again.
   if (mode == "calculation") G::Draw_Tool_Marks();
 }
 
 void Plot_Current_Mode() {
   vanex_plot_pending::Note("Plot_Current_Mode");
-  const std::string mode = W::Plot_Mode.trimmed();
+  const std::string mode = W::State().Plot_Mode.trimmed();
   if (mode == "none") {
     Draw_Start_Screen();
   } else if (mode == "single" || mode == "multi") {
-    plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+    plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin,
+                 W::State().Plot_Ymax);
   } else if (mode == "graph2dcontour") {
-    G::plot_graph2dcontour(W::Plot_Xmin, W::Plot_Xmax, G::Pattern_First, G::Pattern_Last);
+    G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First,
+                           G::State().Pattern_Last);
   } else if (mode == "calculation") {
-    plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+    plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin,
+                 W::State().Plot_Ymax);
     G::Draw_Tool_Marks();
   } else if (mode == "graph3d") {
     // The data limits, not the view: a redraw shows the whole x span.
-    G::Draw_Graph3D(P::nperfiles, G::Xmin_Data, G::Xmax_Data, G::Ymin_Data, G::Ymax_Data, G::View_Rotation,
-                    G::View_Elevation);
+    G::Draw_Graph3D(P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data,
+                    G::State().Ymax_Data, G::State().View_Rotation, G::State().View_Elevation);
   } else if (mode == "graph3dsurf") {
-    G::Draw_Surface3D(G::View_Rotation, G::View_Elevation);
+    G::Draw_Surface3D(G::State().View_Rotation, G::State().View_Elevation);
   }
 }
 

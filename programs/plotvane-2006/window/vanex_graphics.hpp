@@ -4,34 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
 #include "kit/kit.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
 
 namespace vanex_graphics {
 
 inline constexpr int Max_Tick_Phases = 16;
 
-// The span of every loaded profile; the view itself is vanex_shared_state::Plot_Xmin .. Plot_Ymax.
-inline float Xmin_Data = 0.0f, Xmax_Data = 0.0f, Ymin_Data = 0.0f, Ymax_Data = 0.0f;
-// The lower view limit that leaves room for the difference curve of a PRF profile.
-inline float Ymin_Prf = 0.0f;
-// The band below the pattern that holds the difference curve and the ticks; a tick of phase k runs from
-// Refl_Band_Base + Refl_Tick_Top(k) down to Refl_Band_Base + Refl_Tick_Bottom(k).
-inline float Refl_Band_Base = 0.0f, Refl_Band_Height = 0.0f, Refl_Tick_Unit = 0.0f;
-inline vx::rt::FVec<float, Max_Tick_Phases> Refl_Tick_Top{}, Refl_Tick_Bottom{};
-// Phases of the active PRF profile that get ticks (never above 16).
-inline int PRF_Nphases = 0;
-// The profiles the contour and 3-D views show.
-inline int Pattern_First = 1, Pattern_Last = 0;
-// Left, lower, right, upper of the 2-D plot in fractions of the window; the units of the whole window.
-inline vx::rt::FVec<float, 4> Plot_Frame{0.15f, 0.15f, 0.85f, 0.85f};
-inline vx::rt::FVec<float, 4> Window_Units{0.0f, 0.0f, 1200.0f, 800.0f};
-inline float View_Rotation = 0.0f, View_Elevation = 22.0f;
-
-// The data window of the last 2-D drawing: x left, x right, y lower, y upper.
-inline vx::rt::FVec<float, 4> Drawn_Window{};
 // The reflection-mark colours of "Distance" patterns, by reflection code mod 20 (entry 1 for 0 and below).
 constexpr int Rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 inline constexpr int Distance_Colours[20] = {
@@ -70,13 +51,6 @@ void Draw_Peak_Marks(float xmin, float xmax, float ymin, float ymax);
 void Draw_HKL_Gen_Marks(float xmin, float xmax, float ymin, float ymax);
 void Draw_Background_Marks(float xmin, float xmax, float ymin, float ymax);
 void Draw_Background_Point(float x, float y, float size);
-// The points of the last successful Excluded_Region_Points, x and observed y in profile order.
-inline vx::rt::Vec<float> Excl_X{}, Excl_Y{};
-// A print or an export is being drawn: the 2-D plot goes straight to the hardcopy as figures, not through
-// Plot_Bitmap (a picture put on the paper would reach the vector writers as nothing), and the window stays as it is.
-inline bool Hardcopy_Drawing = false;
-// The PostScript file the print offers, "filename.ps" at the start of every print.
-inline vx::rt::Text<250> Hardcopy_File{};
 
 // The listed reflections of the active PRF profile marked in red over their ticks, on the window itself (the next
 // redraw takes them away).
@@ -117,13 +91,6 @@ void Export_Graphic();
 // The whole 2-D plot of profiles 1..n in the given data window, drawn into a new Plot_Bitmap and put on the window
 // (vanex_window_calls::plot_graph2d).
 void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax);
-// The stacked-profile grid of the contour and 3-D views: x of the first profile inside the x range, one value per
-// profile of the range (its temperature, or its number), the intensities x fastest, and what the second axis is.
-inline vx::rt::Vec<float> Grid_X{}, Grid_Y{};
-inline vx::rt::Mat<float> Grid_Z{};
-inline vx::rt::Text<30> Grid_Y_Label{};
-// The profile range of the last contour view drawn.
-inline int Drawn_First = 0, Drawn_Last = 0;
 // The grid of profiles first..last within xlow..xhigh (both strict) when every loaded profile has the same x values;
 // failed with one of the five texts otherwise, the previous grid kept.
 void Make_Grid_Data(float xlow, float xhigh, int first, int last, bool& failed, vx::rt::TextRef message);
@@ -144,5 +111,42 @@ void Draw_Surface3D(float rotation, float elevation);
 
 // The marks of the profile-fitting tool: range start, background points and line, peaks with their half widths.
 void Draw_Fitting_Marks(float xmin, float xmax, float ymin, float ymax);
+
+// What the plots computed last and the view they were drawn in, read back by the mouse, the exports and the viewers.
+struct Graphics_State {
+  // The span of every loaded profile; the view itself is vanex_shared_state::State().Plot_Xmin .. Plot_Ymax.
+  float Xmin_Data = 0.0f, Xmax_Data = 0.0f, Ymin_Data = 0.0f, Ymax_Data = 0.0f;
+  // The lower view limit that leaves room for the difference curve of a PRF profile.
+  float Ymin_Prf = 0.0f;
+  // The band below the pattern that holds the difference curve and the ticks; a tick of phase k runs from
+  // Refl_Band_Base + Refl_Tick_Top(k) down to Refl_Band_Base + Refl_Tick_Bottom(k).
+  float Refl_Band_Base = 0.0f, Refl_Band_Height = 0.0f, Refl_Tick_Unit = 0.0f;
+  vx::rt::FVec<float, Max_Tick_Phases> Refl_Tick_Top{}, Refl_Tick_Bottom{};
+  // Phases of the active PRF profile that get ticks (never above 16).
+  int PRF_Nphases = 0;
+  // The profiles the contour and 3-D views show.
+  int Pattern_First = 1, Pattern_Last = 0;
+  // Left, lower, right, upper of the 2-D plot in fractions of the window; the units of the whole window.
+  vx::rt::FVec<float, 4> Plot_Frame{0.15f, 0.15f, 0.85f, 0.85f};
+  vx::rt::FVec<float, 4> Window_Units{0.0f, 0.0f, 1200.0f, 800.0f};
+  float View_Rotation = 0.0f, View_Elevation = 22.0f;
+  // The data window of the last 2-D drawing: x left, x right, y lower, y upper.
+  vx::rt::FVec<float, 4> Drawn_Window{};
+  // The points of the last successful Excluded_Region_Points, x and observed y in profile order.
+  vx::rt::Vec<float> Excl_X{}, Excl_Y{};
+  // A print or an export is being drawn: the 2-D plot goes straight to the hardcopy as figures, not through
+  // Plot_Bitmap (a picture put on the paper would reach the vector writers as nothing), and the window stays as it is.
+  bool Hardcopy_Drawing = false;
+  // The PostScript file the print offers, "filename.ps" at the start of every print.
+  vx::rt::Text<250> Hardcopy_File{};
+  // The stacked-profile grid of the contour and 3-D views: x of the first profile inside the x range, one value per
+  // profile of the range (its temperature, or its number), the intensities x fastest, and what the second axis is.
+  vx::rt::Vec<float> Grid_X{}, Grid_Y{};
+  vx::rt::Mat<float> Grid_Z{};
+  vx::rt::Text<30> Grid_Y_Label{};
+  // The profile range of the last contour view drawn.
+  int Drawn_First = 0, Drawn_Last = 0;
+};
+Graphics_State& State();
 
 }  // namespace vanex_graphics

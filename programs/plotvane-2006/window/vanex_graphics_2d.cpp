@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_graphics_internal.hpp"
@@ -85,7 +85,7 @@ bool in_any_region(const P::Profile_Info& info, float x) {
 // The points inside each excluded region drawn again in the excluded-region colour.
 void overdraw_excluded(const P::Diffraction_Pattern& pat, const P::Profile_Info& info, const VP::Profile_Style& st,
                        bool mono, float xmin, float xmax) {
-  const int c = VP::Preferences.excluded_colour;
+  const int c = VP::Preferences().excluded_colour;
   const int regions = std::clamp(info.n_excl, 0, P::Max_Excluded_Regions);
   Points x, y;
   for (int j = 1; j <= regions; ++j) {
@@ -94,10 +94,10 @@ void overdraw_excluded(const P::Diffraction_Pattern& pat, const P::Profile_Info&
     if (failed) continue;
     x.clear();
     y.clear();
-    for (int i = 1; i <= Excl_X.size(); ++i) {
-      if (!std::isfinite(Excl_X(i)) || !std::isfinite(Excl_Y(i))) continue;
-      x.push_back(Excl_X(i));
-      y.push_back(Excl_Y(i));
+    for (int i = 1; i <= State().Excl_X.size(); ++i) {
+      if (!std::isfinite(State().Excl_X(i)) || !std::isfinite(State().Excl_Y(i))) continue;
+      x.push_back(State().Excl_X(i));
+      y.push_back(State().Excl_Y(i));
     }
     markers(x, y, st.marker_size, 0, st.marker_type, c, c);
     if (st.line_style >= 0 && !mono) polyline(x, y, st.line_style, c, st.line_pitch);
@@ -105,7 +105,7 @@ void overdraw_excluded(const P::Diffraction_Pattern& pat, const P::Profile_Info&
 }
 
 std::string plot_title(int n) {
-  const auto& pref = VP::Preferences;
+  const auto& pref = VP::Preferences();
   if (n >= 2) return pref.multi_plot_title.trimmed();
   if (vx::rt::len_trim(pref.single_plot_title.view()) > 4) return pref.single_plot_title.trimmed();
   std::string t = P::Pattern(std::max(n, 1)).title.trimmed();
@@ -115,7 +115,7 @@ std::string plot_title(int n) {
 }
 
 void prf_curves(int p, float xmin, float xmax, float ymin, float ymax) {
-  const auto& pref = VP::Preferences;
+  const auto& pref = VP::Preferences();
   const auto& pat = P::Pattern(p);
   const auto& info = P::Info(p);
   const bool mono = vx::rt::same(info.kind.view().substr(0, 10), "MONO");
@@ -124,7 +124,7 @@ void prf_curves(int p, float xmin, float xmax, float ymin, float ymax) {
                                                          info.refl_phase.size(), info.refl_code.size()}));
   for (int i = 1; i <= nrefl && !magnetic; ++i) magnetic = info.refl_label(i).view().find("Mag.") != std::string_view::npos;
   Points x, y;
-  if (W::Show_Ycalc && pat.ycalc.size() > 0) {
+  if (W::State().Show_Ycalc && pat.ycalc.size() > 0) {
     finite_pairs(pat, pat.ycalc, x, y);
     if (mono) {
       markers(x, y, pref.calculated.marker_size, pref.calculated.line_style, pref.calculated.marker_style,
@@ -134,7 +134,7 @@ void prf_curves(int p, float xmin, float xmax, float ymin, float ymax) {
       polyline(x, y, pref.calculated.line_style, pref.calculated.colour, pref.calculated.pitch);
     }
   }
-  if (W::Show_Difference && pat.ycalc.size() > 0) {
+  if (W::State().Show_Difference && pat.ycalc.size() > 0) {
     x.clear();
     y.clear();
     const int n = std::min({pat.npts, pat.x.size(), pat.y.size(), pat.ycalc.size()});
@@ -143,7 +143,7 @@ void prf_curves(int p, float xmin, float xmax, float ymin, float ymax) {
       if (!mono && in_any_region(info, pat.x(i))) d = 0.0f;
       if (!std::isfinite(pat.x(i)) || !std::isfinite(d)) continue;
       x.push_back(pat.x(i));
-      y.push_back(d + Refl_Band_Base);
+      y.push_back(d + State().Refl_Band_Base);
     }
     if (mono) {
       markers(x, y, pref.difference.marker_size, pref.difference.line_style, pref.difference.marker_style,
@@ -153,21 +153,21 @@ void prf_curves(int p, float xmin, float xmax, float ymin, float ymax) {
       polyline(x, y, pref.difference.line_style, pref.difference.colour, pref.difference.pitch);
     }
   }
-  if (W::Show_Background && pat.bgr.size() > 0) {
+  if (W::State().Show_Background && pat.bgr.size() > 0) {
     finite_pairs(pat, pat.bgr, x, y);
     markers(x, y, pref.difference.marker_size, pref.difference.line_style, pref.difference.marker_style,
             pref.difference.colour, pref.difference.colour);
   }
-  K::IGrArea(Plot_Frame(1), Plot_Frame(2), Plot_Frame(3), Plot_Frame(4));
+  K::IGrArea(State().Plot_Frame(1), State().Plot_Frame(2), State().Plot_Frame(3), State().Plot_Frame(4));
   K::IGrUnits(xmin, ymin, xmax, ymax);
   K::IGrColourN(pref.reflection_colour);
   K::IGrLineWidth(std::max(pref.reflection_pitch, 1));
-  if (!W::Show_Reflexions || info.n_phases < 1) return;
+  if (!W::State().Show_Reflexions || info.n_phases < 1) return;
   const bool distance = pat.scat_var.trimmed() == "Distance" && pat.x_label.view().find("ixel") == std::string_view::npos;
   for (int i = 1; i <= nrefl; ++i) {
     const int f = info.refl_phase(i);
     // Phases beyond the tick rows (16, or the profile's own count) get no mark.
-    if (f < 1 || f > PRF_Nphases) continue;
+    if (f < 1 || f > State().PRF_Nphases) continue;
     int colour = pref.reflection_colour;
     if (distance) {
       colour = Distance_Colours[Distance_Colour_Entry(info.refl_code(i)) - 1];
@@ -181,15 +181,16 @@ void prf_curves(int p, float xmin, float xmax, float ymin, float ymax) {
     }
     K::IGrColourN(colour);
     const float xr = info.refl_pos(i);
-    K::IGrJoin(xr, Refl_Band_Base + Refl_Tick_Top(f), xr, Refl_Band_Base + Refl_Tick_Bottom(f));
+    K::IGrJoin(xr, State().Refl_Band_Base + State().Refl_Tick_Top(f), xr,
+               State().Refl_Band_Base + State().Refl_Tick_Bottom(f));
   }
 }
 
 void legend(int n) {
-  const auto& pref = VP::Preferences;
+  const auto& pref = VP::Preferences();
   const int pos = pref.legend.position;
-  if (pos <= 1 || pos > 4 || P::nperfiles > 32) return;
-  const double x = (pos == 2 ? 0.18 : pos == 3 ? 0.7 : 0.87) * static_cast<double>(Window_Units(3));
+  if (pos <= 1 || pos > 4 || P::Store().nperfiles > 32) return;
+  const double x = (pos == 2 ? 0.18 : pos == 3 ? 0.7 : 0.87) * static_cast<double>(State().Window_Units(3));
   for (int i = 1; i <= n; ++i) {
     const VP::Profile_Style& st = pref.profile_styles(VP::Profile_Style_Row(i));
     K::WGrTextFont(pick(VP::Font_Codes, pref.legend.font), pick(VP::Text_Style_Codes, pref.legend.style),
@@ -199,7 +200,7 @@ void legend(int n) {
                 st.line_colour, st.marker_colour);
     K::IPgMarker(1, pick(VP::Marker_Codes, st.marker_type));
     K::IGrColourN(st.line_colour);
-    const double y = (0.8 - 0.02 * (i - 1)) * static_cast<double>(Window_Units(4));
+    const double y = (0.8 - 0.02 * (i - 1)) * static_cast<double>(State().Window_Units(4));
     K::IPgKeyEntry(1, x, y, P::Info(i).file_name.trimmed());
   }
 }
@@ -208,8 +209,8 @@ void legend(int n) {
 
 void Draw_Fitting_Marks(float xmin, float xmax, float ymin, float ymax) {
   if (!(xmin < xmax) || !(ymin < ymax)) return;
-  const auto& job = vanex_fit_setup::Job;
-  K::IGrArea(Plot_Frame(1), Plot_Frame(2), Plot_Frame(3), Plot_Frame(4));
+  const auto& job = vanex_fit_setup::State().Job;
+  K::IGrArea(State().Plot_Frame(1), State().Plot_Frame(2), State().Plot_Frame(3), State().Plot_Frame(4));
   K::IGrUnits(xmin, ymin, xmax, ymax);
   const float r = 0.003f * (xmax - xmin);
   const float dx = job.x_fin - job.x_ini;
@@ -220,7 +221,7 @@ void Draw_Fitting_Marks(float xmin, float xmax, float ymin, float ymax) {
     mark(job.x_ini, job.y_ini);
     if (job.fin_set) {
       K::IGrLineWidth(1);
-      const auto& b = W::Background_Points;
+      const auto& b = W::State().Background_Points;
       const int nb = std::min(b.n, W::Max_List_Points);
       for (int i = 1; i <= nb; ++i) mark(b.x(i), b.y(i));
       K::IGrColourN(rgb(0, 0, 200));
@@ -242,21 +243,21 @@ void Draw_Fitting_Marks(float xmin, float xmax, float ymin, float ymax) {
     }
   }
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(Window_Units(1), Window_Units(2), Window_Units(3), Window_Units(4));
+  K::IGrUnits(State().Window_Units(1), State().Window_Units(2), State().Window_Units(3), State().Window_Units(4));
 }
 
 void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
-  const auto& pref = VP::Preferences;
-  n = std::clamp(n, 0, P::nperfiles);
-  Drawn_Window = {xmin, xmax, ymin, ymax};
+  const auto& pref = VP::Preferences();
+  n = std::clamp(n, 0, P::Store().nperfiles);
+  State().Drawn_Window = {xmin, xmax, ymin, ymax};
   // A view the kit would refuse (empty, reversed or not finite) is drawn as the nearest range it takes.
   if (!(xmax - xmin > 0.0f) || !std::isfinite(xmax - xmin)) xmin = 0.0f, xmax = 1.0f;
   if (!(ymax - ymin > 0.0f) || !std::isfinite(ymax - ymin)) ymin = 0.0f, ymax = 1.0f;
 
   const int bitmap = detail::Begin_Plot_Picture();
 
-  const auto U = [](int i) { return static_cast<double>(Window_Units(i)); };
-  const auto F = [](int i) { return static_cast<double>(Plot_Frame(i)); };
+  const auto U = [](int i) { return static_cast<double>(State().Window_Units(i)); };
+  const auto F = [](int i) { return static_cast<double>(State().Plot_Frame(i)); };
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(U(1), U(2), U(3), U(4));
   K::IPgArea(F(1), F(2), F(3), F(4));
@@ -269,7 +270,7 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
 
   std::vector<double> x, y, lo, hi;
   for (int k = 1; k <= n; ++k) {
-    if (!W::Profile_Shown(k)) continue;
+    if (!W::State().Profile_Shown(k)) continue;
     const auto& pat = P::Pattern(k);
     const auto& info = P::Info(k);
     const VP::Profile_Style& st = pref.profile_styles(VP::Profile_Style_Row(k));
@@ -296,7 +297,7 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
       K::IPgErrorBars(x, lo, hi);
     }
     if (st.line_style >= 0 && !mono) polyline(x, y, st.line_style, st.line_colour, st.line_pitch);
-    if (W::Show_Calculated(k) && pat.ycalc.size() > 0) {
+    if (W::State().Show_Calculated(k) && pat.ycalc.size() > 0) {
       std::vector<double> cx, cy;
       finite_pairs(pat, pat.ycalc, cx, cy);
       K::WGrTextFont(K::FontSans, 0, 0.008, 0.010);
@@ -314,7 +315,7 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
   K::IPgYNumberAngle(0.0);
   apply_text(pref.y_scale);
   K::IPgYScale("TN");
-  if (P::ProfilePRFpresent && pref.hide_negative) {
+  if (P::Store().ProfilePRFpresent && pref.hide_negative) {
     double gx = 0.0, g0 = 0.0;
     K::IPgUnitsToGrUnits(0.0, 0.0, gx, g0);
     if (g0 > F(2) * U(4)) {
@@ -328,24 +329,25 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
   K::IPgXAxisPos(ymin);
   K::IPgXScale("TN");
   if (pref.y_label.position > 1) {
-    if (!P::Pattern(1).y_label.blank() && !P::ProfilePRFpresent) W::Y_Axis_Title = P::Pattern(1).y_label.view();
+    if (!P::Pattern(1).y_label.blank() && !P::Store().ProfilePRFpresent)
+      W::State().Y_Axis_Title = P::Pattern(1).y_label.view();
     apply_text(pref.y_label);
-    K::IPgYLabel(W::Y_Axis_Title.trimmed(),
+    K::IPgYLabel(W::State().Y_Axis_Title.trimmed(),
                  VP::YLabel_Position_Codes[std::clamp(pref.y_label.position, 1, 10) - 1]);
   }
   if (pref.x_label.position > 1) {
     apply_text(pref.x_label);
-    K::IPgXLabel(W::X_Axis_Title.trimmed(), std::string(1, position_letter(pref.x_label.position)));
+    K::IPgXLabel(W::State().X_Axis_Title.trimmed(), std::string(1, position_letter(pref.x_label.position)));
   }
-  if (P::ProfilePRFpresent) {
-    const int p = P::ProfilePRFactive;
+  if (P::Store().ProfilePRFpresent) {
+    const int p = P::Store().ProfilePRFactive;
     if (p < 1) vx::rt::stop(Fault_Prf_Below);
     if (p > n) vx::rt::stop(Fault_Prf_Above);
     prf_curves(p, xmin, xmax, ymin, ymax);
   }
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(U(1), U(2), U(3), U(4));
-  if (W::Target_At_Centre) {
+  if (W::State().Target_At_Centre) {
     K::IGrLineWidth(1);
     K::IGrFillPattern(K::FillOutline);
     K::IGrColourN(0);
@@ -365,29 +367,29 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
 }
 
 int detail::Begin_Plot_Picture() {
-  if (Hardcopy_Drawing) return 0;
+  if (State().Hardcopy_Drawing) return 0;
   int bitmap = 0;
   K::IGrSelect(K::TargetWindow, 0);
   const int width = std::max(K::WInfoWindow(0, 1), 1), height = std::max(K::WInfoWindow(0, 2), 1);
   // A picture of the window's size is cleared whole by every plot and drawn again: a new one would be the same
   // picture, its memory taken from the system afresh at every redraw.
-  if (W::Main_Window_Bitmap != 0) {
-    K::IGrSelect(K::TargetBitmap, W::Main_Window_Bitmap);
-    if (K::WInfoGrTarget(1) == width && K::WInfoGrTarget(2) == height) bitmap = W::Main_Window_Bitmap;
+  if (W::State().Main_Window_Bitmap != 0) {
+    K::IGrSelect(K::TargetBitmap, W::State().Main_Window_Bitmap);
+    if (K::WInfoGrTarget(1) == width && K::WInfoGrTarget(2) == height) bitmap = W::State().Main_Window_Bitmap;
   }
   if (bitmap == 0) {
     K::IGrSelect(K::TargetWindow, 0);
-    if (W::Main_Window_Bitmap != 0) K::WBitmapDestroy(W::Main_Window_Bitmap);
-    W::Main_Window_Bitmap = 0;
+    if (W::State().Main_Window_Bitmap != 0) K::WBitmapDestroy(W::State().Main_Window_Bitmap);
+    W::State().Main_Window_Bitmap = 0;
     K::WBitmapCreate(bitmap, width, height);
-    W::Main_Window_Bitmap = bitmap;
+    W::State().Main_Window_Bitmap = bitmap;
   }
   K::IGrSelect(K::TargetBitmap, bitmap);
   return bitmap;
 }
 
 void detail::End_Plot_Picture(int bitmap) {
-  if (Hardcopy_Drawing) return;
+  if (State().Hardcopy_Drawing) return;
   K::IGrSelect(K::TargetWindow, 0);
   K::WBitmapPut(bitmap);
 }

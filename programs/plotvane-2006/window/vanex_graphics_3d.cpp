@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_graphics_internal.hpp"
 #include "window/vanex_plot_pending.hpp"
@@ -59,8 +59,8 @@ int blend(int a, int b, double t) {
 }
 
 void begin_frame(int background) {
-  const auto U = [](int i) { return static_cast<double>(Window_Units(i)); };
-  const auto F = [](int i) { return static_cast<double>(Plot_Frame(i)); };
+  const auto U = [](int i) { return static_cast<double>(State().Window_Units(i)); };
+  const auto F = [](int i) { return static_cast<double>(State().Plot_Frame(i)); };
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(U(1), U(2), U(3), U(4));
   K::IPgArea(F(1), F(2), F(3), F(4));
@@ -70,9 +70,9 @@ void begin_frame(int background) {
 
 void end_frame(int bitmap) {
   K::IGrColourN(0);
-  K::IPgArea(Plot_Frame(1), Plot_Frame(2), Plot_Frame(3), Plot_Frame(4));
+  K::IPgArea(State().Plot_Frame(1), State().Plot_Frame(2), State().Plot_Frame(3), State().Plot_Frame(4));
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(Window_Units(1), Window_Units(2), Window_Units(3), Window_Units(4));
+  K::IGrUnits(State().Window_Units(1), State().Window_Units(2), State().Window_Units(3), State().Window_Units(4));
   detail::End_Plot_Picture(bitmap);
 }
 
@@ -80,10 +80,10 @@ void end_frame(int bitmap) {
 
 void Draw_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float rotation, float elevation) {
   vanex_plot_pending::Note("Draw_Graph3D");
-  const auto& pref = VP::Preferences;
+  const auto& pref = VP::Preferences();
   const int bitmap = detail::Begin_Plot_Picture();
   begin_frame(pref.plot3d_background);
-  n = std::clamp(n, 0, P::nperfiles);
+  n = std::clamp(n, 0, P::Store().nperfiles);
   // Every profile is drawn to the length of the shortest one.
   int m = n >= 1 ? std::numeric_limits<int>::max() : 0;
   for (int k = 1; k <= n; ++k) {
@@ -110,7 +110,7 @@ void Draw_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float r
   K::IPgAxisLength3D(2, 0.6);
   K::IPgAxisLength3D(3, 0.8);
   K::IPgLabel3D(1, "Patterns", "C");
-  K::IPgLabel3D(2, W::X_Axis_Title.trimmed(), "C");
+  K::IPgLabel3D(2, W::State().X_Axis_Title.trimmed(), "C");
   K::IPgLabel3D(3, Intensity_Label, "CV");
   K::IPgBox3D();
   K::IPgScale3D(2, "NT");
@@ -138,13 +138,13 @@ void Draw_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float r
 
 void Draw_Surface3D(float rotation, float elevation) {
   vanex_plot_pending::Note("Draw_Surface3D");
-  const auto& pref = VP::Preferences;
+  const auto& pref = VP::Preferences();
   const int bitmap = detail::Begin_Plot_Picture();
   K::IGrColourN(0);
   begin_frame(pref.surface_background);
 
-  const int nx = Grid_X.size(), ny = Grid_Y.size();
-  const bool grid = nx >= 2 && ny >= 2 && Grid_Z.rows() == nx && Grid_Z.cols() == ny;
+  const int nx = State().Grid_X.size(), ny = State().Grid_Y.size();
+  const bool grid = nx >= 2 && ny >= 2 && State().Grid_Z.rows() == nx && State().Grid_Z.cols() == ny;
   const int kind = std::clamp(pref.surface_type, 1, 4);
   // The kinds' bands: graduated contours, one colour, a fine gradation, a coarse one.
   const int bands = kind == 1 ? 10 : kind == 2 ? 2 : kind == 3 ? 16 : 6;
@@ -161,15 +161,19 @@ void Draw_Surface3D(float rotation, float elevation) {
 
   double x1 = 0, x2 = 1, y1 = 0, y2 = 1, z1 = 0, z2 = 1;
   if (grid) {
-    span(nx, [](int i) { return Grid_X(i); }, x1, x2);
-    span(ny, [](int j) { return Grid_Y(j); }, y1, y2);
-    span(nx * ny, [](int i) { return Grid_Z.data()[i - 1]; }, z1, z2);
+    span(
+        nx, [](int i) { return State().Grid_X(i); }, x1, x2);
+    span(
+        ny, [](int j) { return State().Grid_Y(j); }, y1, y2);
+    span(
+        nx * ny, [](int i) { return State().Grid_Z.data()[i - 1]; }, z1, z2);
   }
   K::IPgUnits(x1, y1, x2, y2);
   K::IPgUnitsZ(z1, z2);
   K::IPgBox3D();
   if (grid) {
-    std::vector<double> z(Grid_Z.data(), Grid_Z.data() + static_cast<size_t>(nx) * static_cast<size_t>(ny));
+    std::vector<double> z(State().Grid_Z.data(),
+                          State().Grid_Z.data() + static_cast<size_t>(nx) * static_cast<size_t>(ny));
     // A node without a number is missing: the kit leaves out the facets that touch it.
     for (double& v : z)
       if (!std::isfinite(v)) v = std::numeric_limits<double>::quiet_NaN();
@@ -191,8 +195,9 @@ void Draw_Surface3D(float rotation, float elevation) {
   K::IPgScale3D(2, "TN");
   K::IPgScale3D(3, "TN");
   K::WGrTextFont(101, 0, 0.02, 0.04);
-  K::IPgLabel3D(1, W::X_Axis_Title.trimmed(), " ");
-  K::IPgLabel3D(2, Grid_Y_Label.trimmed(), VP::YLabel_Position_Codes[std::clamp(pref.y_label.position, 1, 10) - 1]);
+  K::IPgLabel3D(1, W::State().X_Axis_Title.trimmed(), " ");
+  K::IPgLabel3D(2, State().Grid_Y_Label.trimmed(),
+                VP::YLabel_Position_Codes[std::clamp(pref.y_label.position, 1, 10) - 1]);
   // Upright: across, at this size, the title would run off the picture's left edge.
   K::IPgLabel3D(3, Intensity_Label, "TV");
   K::IPgXNumberAngle(0.0);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_shared_state.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_graphics_internal.hpp"
 #include "window/vanex_plot_pending.hpp"
@@ -62,15 +62,15 @@ std::vector<std::string> Custom_Key_Labels(int bands) {
 
 void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
   vanex_plot_pending::Note("plot_graph2dcontour");
-  auto& pref = VP::Preferences;
-  Drawn_Window(1) = xmin;
-  Drawn_Window(2) = xmax;
-  Drawn_First = first;
-  Drawn_Last = last;
+  auto& pref = VP::Preferences();
+  State().Drawn_Window(1) = xmin;
+  State().Drawn_Window(2) = xmax;
+  State().Drawn_First = first;
+  State().Drawn_Last = last;
   const int bitmap = detail::Begin_Plot_Picture();
 
-  const auto U = [](int i) { return static_cast<double>(Window_Units(i)); };
-  const auto F = [](int i) { return static_cast<double>(Plot_Frame(i)); };
+  const auto U = [](int i) { return static_cast<double>(State().Window_Units(i)); };
+  const auto F = [](int i) { return static_cast<double>(State().Plot_Frame(i)); };
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(U(1), U(2), U(3), U(4));
   K::IPgArea(F(1), F(2), F(3), F(4));
@@ -80,12 +80,12 @@ void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
   K::IGrFillPattern(K::FillSolid);
   K::IGrRectangle(F(1) * U(3), F(2) * U(4), F(3) * U(3), F(4) * U(4));
 
-  const int nx = Grid_X.size(), ny = Grid_Y.size();
-  if (nx >= 2 && ny >= 2 && Grid_Z.rows() == nx && Grid_Z.cols() == ny) {
+  const int nx = State().Grid_X.size(), ny = State().Grid_Y.size();
+  if (nx >= 2 && ny >= 2 && State().Grid_Z.rows() == nx && State().Grid_Z.cols() == ny) {
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0, z1 = 0, z2 = 0;
-    span_of(Grid_X, nx, x1, x2);
-    span_of(Grid_Y, ny, y1, y2);
-    span_of(Flat{Grid_Z}, nx * ny, z1, z2);
+    span_of(State().Grid_X, nx, x1, x2);
+    span_of(State().Grid_Y, ny, y1, y2);
+    span_of(Flat{State().Grid_Z}, nx * ny, z1, z2);
     K::IPgUnits(x1, y1, x2, y2);
     K::IPgUnitsZ(z1, z2);
     // The x axis at the bottom of the grid, whatever crossing the 2-D plot left.
@@ -94,7 +94,7 @@ void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
     // A node without a number is missing: the kit leaves the triangles around it undrawn.
     for (int j = 1; j <= ny; ++j)
       for (int i = 1; i <= nx; ++i) {
-        const double v = static_cast<double>(Grid_Z(i, j));
+        const double v = static_cast<double>(State().Grid_Z(i, j));
         z[static_cast<size_t>(i - 1) + static_cast<size_t>(nx) * static_cast<size_t>(j - 1)] =
             std::isfinite(v) ? v : std::numeric_limits<double>::quiet_NaN();
       }
@@ -143,11 +143,11 @@ void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
   K::IGrLineWidth(1);
   if (pref.x_label.position > 1) {
     detail::apply_text(pref.x_label);
-    K::IPgXLabel(W::X_Axis_Title.trimmed(), std::string(1, detail::position_letter(pref.x_label.position)));
+    K::IPgXLabel(W::State().X_Axis_Title.trimmed(), std::string(1, detail::position_letter(pref.x_label.position)));
   }
   if (pref.y_label.position > 1) {
     detail::apply_text(pref.y_label);
-    const bool pattern = Grid_Y_Label.view().find("Patt") != std::string_view::npos;
+    const bool pattern = State().Grid_Y_Label.view().find("Patt") != std::string_view::npos;
     K::IPgYLabel(pattern ? "Pattern" : "Temperature",
                  VP::YLabel_Position_Codes[std::clamp(pref.y_label.position, 1, 10) - 1]);
   }

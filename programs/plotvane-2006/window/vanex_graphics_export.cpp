@@ -3,11 +3,11 @@
 #include <cctype>
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 
@@ -56,7 +56,7 @@ void Build_Export_Dialog(K::Dialog_Spec& d) {
 
 void Draw_Model_Label() {
   namespace C = vanex_configuration;
-  const auto& U = Window_Units;
+  const auto& U = State().Window_Units;
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(U(1), U(2), U(3), U(4));
   K::IGrColour("Blue");
@@ -64,7 +64,7 @@ void Draw_Model_Label() {
   K::WGrTextFont(K::FontSans, 0, 0.006, 0.015);
   const double x = static_cast<double>(U(3)) - 0.01 * static_cast<double>(U(3) - U(1));
   const double y = static_cast<double>(U(2)) + 0.02 * static_cast<double>(U(4) - U(2));
-  K::WGrTextString(x, y, C::Program_Name.trimmed() + " " + C::Program_Version.trimmed());
+  K::WGrTextString(x, y, C::State().Program_Name.trimmed() + " " + C::State().Program_Version.trimmed());
 }
 
 void Export_Graphic() {
@@ -72,7 +72,7 @@ void Export_Graphic() {
   // The dialog is the main window's own: registered here, where its builder is, before each load.
   K::WDialogRegister(Dialog_Export, Build_Export_Dialog);
   K::WDialogLoad(Dialog_Export);
-  if (C::OS_Tag.trimmed() != "WIND") K::WDialogFieldState(Radio_Export_Metafile, K::FieldDisabled);
+  if (C::State().OS_Tag.trimmed() != "WIND") K::WDialogFieldState(Radio_Export_Metafile, K::FieldDisabled);
   // Cancel is not looked at: the format selected goes on to the file dialog, whose Cancel ends the export.
   K::WDialogShow(-1, -1, 0, K::DialogModal);
   int selected = 0;
@@ -107,15 +107,15 @@ void Export_Graphic() {
 
   // The paper takes the size of the target selected: the picture of the window when there is one, so that the file
   // shows what the window does.
-  if (W::Main_Window_Bitmap != 0) {
-    K::IGrSelect(K::TargetBitmap, W::Main_Window_Bitmap);
+  if (W::State().Main_Window_Bitmap != 0) {
+    K::IGrSelect(K::TargetBitmap, W::State().Main_Window_Bitmap);
   } else {
     K::IGrSelect(K::TargetWindow, 0);
   }
   K::IGrHardcopy(name);
-  Hardcopy_Drawing = true;
+  State().Hardcopy_Drawing = true;
   vanex_window_calls::Plot_Current_Mode();
-  Hardcopy_Drawing = false;
+  State().Hardcopy_Drawing = false;
   Draw_Model_Label();
   K::IGrHardcopy("S");
   K::IGrSelect(K::TargetWindow, 0);

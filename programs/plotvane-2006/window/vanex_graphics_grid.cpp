@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/vanex_profile_store.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
 #include "window/vanex_graphics.hpp"
 
 namespace vanex_graphics {
@@ -16,7 +16,7 @@ namespace {
 // The sample temperatures of every loaded profile rise or fall strictly from each profile to the next (the way
 // chosen by the first two); fewer than three profiles always pass.
 bool temperatures_monotonic() {
-  const int n = P::nperfiles;
+  const int n = P::Store().nperfiles;
   if (n < 3) return true;
   const bool rising = P::Pattern(2).tsample > P::Pattern(1).tsample;
   for (int i = 1; i < n; ++i) {
@@ -39,12 +39,12 @@ bool same_x(const P::Diffraction_Pattern& a, const P::Diffraction_Pattern& b, in
 
 void Make_Grid_Data(float xlow, float xhigh, int first, int last, bool& failed, vx::rt::TextRef message) {
   failed = true;
-  const std::string space = P::xspace.trimmed();
+  const std::string space = P::Store().xspace.trimmed();
   if (space != "2theta" && space != "TOF" && space != "mono" && space != "Distance" && space != "Lambda") {
     message = "Graphic type not permitted in present xspace";
     return;
   }
-  const int n = P::nperfiles;
+  const int n = P::Store().nperfiles;
   // The points a profile holds: its count, never beyond its arrays.
   const auto points = [](const P::Diffraction_Pattern& p) { return std::min({p.npts, p.x.size(), p.y.size()}); };
   for (int i = 1; i < n; ++i) {
@@ -87,20 +87,20 @@ void Make_Grid_Data(float xlow, float xhigh, int first, int last, bool& failed, 
   }
 
   const int nx = g - k + 1, ny = last - first + 1;
-  Grid_X.deallocate();
-  Grid_Y.deallocate();
-  Grid_Z.deallocate();
-  Grid_X.allocate(nx);
-  Grid_Y.allocate(ny);
-  Grid_Z.allocate(nx, ny);
-  for (int i = 1; i <= nx; ++i) Grid_X(i) = x(k + i - 1);
+  State().Grid_X.deallocate();
+  State().Grid_Y.deallocate();
+  State().Grid_Z.deallocate();
+  State().Grid_X.allocate(nx);
+  State().Grid_Y.allocate(ny);
+  State().Grid_Z.allocate(nx, ny);
+  for (int i = 1; i <= nx; ++i) State().Grid_X(i) = x(k + i - 1);
   const bool by_temperature = temperatures_monotonic();
   for (int j = 1; j <= ny; ++j) {
-    Grid_Y(j) = by_temperature ? P::Pattern(first + j - 1).tsample : static_cast<float>(first + j - 1);
+    State().Grid_Y(j) = by_temperature ? P::Pattern(first + j - 1).tsample : static_cast<float>(first + j - 1);
     const auto& y = P::Pattern(first + j - 1).y;
-    for (int i = 1; i <= nx; ++i) Grid_Z(i, j) = y(k + i - 1);
+    for (int i = 1; i <= nx; ++i) State().Grid_Z(i, j) = y(k + i - 1);
   }
-  Grid_Y_Label = by_temperature ? "Temperature" : "Pattern";
+  State().Grid_Y_Label = by_temperature ? "Temperature" : "Pattern";
   failed = false;
 }
 

@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 
@@ -20,21 +20,23 @@ namespace P = vanex_profile_store;
 namespace {
 
 void view_frame() {
-  K::IGrArea(Plot_Frame(1), Plot_Frame(2), Plot_Frame(3), Plot_Frame(4));
-  K::IGrUnits(W::Plot_Xmin, W::Plot_Ymin, W::Plot_Xmax, W::Plot_Ymax);
+  K::IGrArea(State().Plot_Frame(1), State().Plot_Frame(2), State().Plot_Frame(3), State().Plot_Frame(4));
+  K::IGrUnits(W::State().Plot_Xmin, W::State().Plot_Ymin, W::State().Plot_Xmax, W::State().Plot_Ymax);
 }
 void whole_window() {
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(Window_Units(1), Window_Units(2), Window_Units(3), Window_Units(4));
+  K::IGrUnits(State().Window_Units(1), State().Window_Units(2), State().Window_Units(3), State().Window_Units(4));
   K::IGrLineWidth(1);
 }
-bool view_usable() { return W::Plot_Xmin < W::Plot_Xmax && W::Plot_Ymin < W::Plot_Ymax; }
+bool view_usable() {
+  return W::State().Plot_Xmin < W::State().Plot_Xmax && W::State().Plot_Ymin < W::State().Plot_Ymax;
+}
 
 }  // namespace
 
 void Highlight_PRF_Reflections(int count, const vx::rt::Vec<int>& refl) {
-  const int p = P::ProfilePRFactive;
-  if (count < 1 || p < 1 || p > P::nperfiles || !view_usable()) return;
+  const int p = P::Store().ProfilePRFactive;
+  if (count < 1 || p < 1 || p > P::Store().nperfiles || !view_usable()) return;
   const auto& info = P::Info(p);
   const int stored = std::min({info.n_refl, info.refl_pos.size(), info.refl_phase.size()});
   K::IGrSelect(K::TargetWindow, 0);
@@ -45,16 +47,17 @@ void Highlight_PRF_Reflections(int count, const vx::rt::Vec<int>& refl) {
     const int r = refl(i);
     if (r < 1 || r > stored) continue;
     const int f = info.refl_phase(r);
-    if (f < 1 || f > PRF_Nphases) continue;
+    if (f < 1 || f > State().PRF_Nphases) continue;
     const float x = info.refl_pos(r);
-    K::IGrJoin(x, Refl_Band_Base + Refl_Tick_Top(f), x, Refl_Band_Base + Refl_Tick_Bottom(f));
+    K::IGrJoin(x, State().Refl_Band_Base + State().Refl_Tick_Top(f), x,
+               State().Refl_Band_Base + State().Refl_Tick_Bottom(f));
   }
   whole_window();
 }
 
 void Highlight_HKL_Gen_Reflections(int count, const vx::rt::Vec<int>& refl) {
   if (count < 1 || !view_usable()) return;
-  const int stored = std::min(W::N_HKL_Marks, W::HKL_Marks.size());
+  const int stored = std::min(W::State().N_HKL_Marks, W::State().HKL_Marks.size());
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrColourN(Rgb(255, 0, 255));
   K::IGrLineWidth(3);
@@ -62,7 +65,8 @@ void Highlight_HKL_Gen_Reflections(int count, const vx::rt::Vec<int>& refl) {
   for (int i = 1; i <= std::min(count, refl.size()); ++i) {
     const int r = refl(i);
     if (r < 1 || r > stored) continue;
-    K::IGrJoin(W::HKL_Marks(r).pos, W::Plot_Ymin, W::HKL_Marks(r).pos, W::HKL_Marks(r).intensity);
+    K::IGrJoin(W::State().HKL_Marks(r).pos, W::State().Plot_Ymin, W::State().HKL_Marks(r).pos,
+               W::State().HKL_Marks(r).intensity);
   }
   whole_window();
 }
@@ -81,7 +85,7 @@ void Draw_Hint_Box(float x, float y, int count, int width, const vx::rt::Vec<vx:
   K::IGrColourN(Rgb(255, 255, 255));
   K::IGrJoin(x0, y0, x0, y1);
   K::IGrJoin(x0, y1, x1, y1);
-  const double wx = static_cast<double>(Window_Units(3)), wy = static_cast<double>(Window_Units(4));
+  const double wx = static_cast<double>(State().Window_Units(3)), wy = static_cast<double>(State().Window_Units(4));
   K::IGrArea(x0 / wx, y0 / wy, x1 / wx, y1 / wy);
   K::IGrUnits(0.0, 0.0, width, count);
   K::IGrColour("Black");
@@ -89,7 +93,7 @@ void Draw_Hint_Box(float x, float y, int count, int width, const vx::rt::Vec<vx:
   K::WGrTextFont(K::FontSans, 0, 0.007, 0.015);
   for (int i = 1; i <= std::min(count, texts.size()); ++i) K::WGrTextString(0.5, i - 0.5, texts(i).trimmed());
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(Window_Units(1), Window_Units(2), Window_Units(3), Window_Units(4));
+  K::IGrUnits(State().Window_Units(1), State().Window_Units(2), State().Window_Units(3), State().Window_Units(4));
 }
 
 void Excluded_Region_Points(const P::Diffraction_Pattern& pat, const P::Profile_Info& info, int k, float xlow,
@@ -108,13 +112,13 @@ void Excluded_Region_Points(const P::Diffraction_Pattern& pat, const P::Profile_
   for (int i = n; i >= 1 && e == 0; --i)
     if (pat.x(i) >= lo && pat.x(i) <= hi) e = i;
   if (d < 1 || e - d + 1 < 2) return;
-  Excl_X.deallocate();
-  Excl_Y.deallocate();
-  Excl_X.allocate(e - d + 1);
-  Excl_Y.allocate(e - d + 1);
+  State().Excl_X.deallocate();
+  State().Excl_Y.deallocate();
+  State().Excl_X.allocate(e - d + 1);
+  State().Excl_Y.allocate(e - d + 1);
   for (int i = d; i <= e; ++i) {
-    Excl_X(i - d + 1) = pat.x(i);
-    Excl_Y(i - d + 1) = pat.y(i);
+    State().Excl_X(i - d + 1) = pat.x(i);
+    State().Excl_Y(i - d + 1) = pat.y(i);
   }
   failed = false;
 }
@@ -122,7 +126,7 @@ void Excluded_Region_Points(const P::Diffraction_Pattern& pat, const P::Profile_
 bool Select_Print_Device(vx::rt::Text<250>& file) {
   namespace C = vanex_configuration;
   file = "filename.ps";
-  const std::string os = C::OS_Tag.trimmed();
+  const std::string os = C::State().OS_Tag.trimmed();
   if (os == "LINU" || os == "MACO") {
     K::IGrHardcopySelect(1, K::HardcopyPostScript);
     K::WHardcopyOptions(1, vx::rt::TextRef(file));
@@ -142,13 +146,13 @@ bool Select_Print_Device(vx::rt::Text<250>& file) {
 }
 
 void Print_Plot() {
-  if (!Select_Print_Device(Hardcopy_File)) return;
+  if (!Select_Print_Device(State().Hardcopy_File)) return;
   // The paper takes the size of the window's picture, as the export's does.
-  if (W::Main_Window_Bitmap != 0) K::IGrSelect(K::TargetBitmap, W::Main_Window_Bitmap);
+  if (W::State().Main_Window_Bitmap != 0) K::IGrSelect(K::TargetBitmap, W::State().Main_Window_Bitmap);
   K::IGrHardcopy("");
-  Hardcopy_Drawing = true;
+  State().Hardcopy_Drawing = true;
   vanex_window_calls::Plot_Current_Mode();
-  Hardcopy_Drawing = false;
+  State().Hardcopy_Drawing = false;
   Draw_Model_Label();
   K::IGrHardcopy("S");
   K::IGrSelect(K::TargetWindow, 0);

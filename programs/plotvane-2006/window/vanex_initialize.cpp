@@ -4,12 +4,12 @@
 #include <fstream>
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/stop.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_initialize {
 
@@ -45,7 +45,7 @@ void change_to(std::string_view folder) {
 
 void drop_last_separator(vx::rt::TextRef folder) {
   std::string f = vx::rt::trim(folder.view());
-  if (f.size() > 1 && f.back() == W::PathSep) {
+  if (f.size() > 1 && f.back() == W::State().PathSep) {
     f.pop_back();
     folder = f;
   }
@@ -54,8 +54,8 @@ void drop_last_separator(vx::rt::TextRef folder) {
 // "tvx.set": the first key line whose first five letters read "LASTD" in capitals names the folder after its "=".
 // False when a file that is there cannot be opened: the start-up reads no further settings.
 bool read_last_directory(const std::string& settings) {
-  const std::string tvx = settings + W::PathSep + "tvx.set";
-  const std::string dir = settings + W::PathSep + "plotvane.dir";
+  const std::string tvx = settings + W::State().PathSep + "tvx.set";
+  const std::string dir = settings + W::State().PathSep + "plotvane.dir";
   if (is_file(tvx)) {
     std::ifstream in(tvx, std::ios::binary);
     if (!in.is_open()) return false;
@@ -64,8 +64,8 @@ bool read_last_directory(const std::string& settings) {
       if (s.empty() || s[0] == '!' || s[0] == ' ') continue;
       if (vx::rt::upper(s.substr(0, 5)) != "LASTD") continue;
       const size_t eq = s.find('=');
-      Last_Directory = eq == std::string::npos ? s : s.substr(eq + 1);
-      if (!Last_Directory.blank()) change_to(Last_Directory.view());
+      State().Last_Directory = eq == std::string::npos ? s : s.substr(eq + 1);
+      if (!State().Last_Directory.blank()) change_to(State().Last_Directory.view());
       break;
     }
   } else if (is_file(dir)) {
@@ -73,8 +73,8 @@ bool read_last_directory(const std::string& settings) {
     if (!in.is_open()) return false;
     std::string s;
     if (read_line(in, s, 512)) {
-      Last_Directory = s;
-      if (!Last_Directory.blank()) change_to(Last_Directory.view());
+      State().Last_Directory = s;
+      if (!State().Last_Directory.blank()) change_to(State().Last_Directory.view());
     }
   }
   return true;
@@ -82,18 +82,21 @@ bool read_last_directory(const std::string& settings) {
 
 // "vardex.dir": line 1 a folder, line 2 a control file, bare or with its folder.
 void read_control_file(const std::string& settings) {
-  const std::string path = settings + W::PathSep + "vardex.dir";
+  const std::string path = settings + W::State().PathSep + "vardex.dir";
   if (!is_file(path)) return;
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) return;
   std::string line1, line2;
   if (!read_line(in, line1, 512)) line1.clear();
-  Current_Control_File = line1;
+  State().Current_Control_File = line1;
   const bool has_line2 = read_line(in, line2, 132);
   const std::string second = vx::rt::trim(line2);
-  if (!has_line2 || second.empty()) Current_Control_File = "";
-  else if (second.find(W::PathSep) != std::string::npos) Current_Control_File = second;
-  else Current_Control_File = vx::rt::trim(line1) + second;
+  if (!has_line2 || second.empty())
+    State().Current_Control_File = "";
+  else if (second.find(W::State().PathSep) != std::string::npos)
+    State().Current_Control_File = second;
+  else
+    State().Current_Control_File = vx::rt::trim(line1) + second;
 }
 
 }  // namespace
@@ -106,60 +109,61 @@ const char* System_Code() {
 }
 
 void init_configure() {
-  C::Program_Name = "Plotvane-2006";
-  C::Program_Version = "Version: 0.50";
-  C::Program_Date = "June 2013";
-  About_Texts.subtitle_1 = "a Powder Diffraction graphic tool";
-  About_Texts.subtitle_2 = "for Windows, Linux and MacOS";
-  About_Texts.makers = "The Vardex Viduv developers";
-  About_Texts.web_site = "https://vardex-viduv.org";
-  About_Texts.download = "https://vardex-viduv.org/download";
-  About_Texts.contact = "developers@vardex-viduv.org";
+  C::State().Program_Name = "Plotvane-2006";
+  C::State().Program_Version = "Version: 0.50";
+  C::State().Program_Date = "June 2013";
+  State().About_Texts.subtitle_1 = "a Powder Diffraction graphic tool";
+  State().About_Texts.subtitle_2 = "for Windows, Linux and MacOS";
+  State().About_Texts.makers = "The Vardex Viduv developers";
+  State().About_Texts.web_site = "https://vardex-viduv.org";
+  State().About_Texts.download = "https://vardex-viduv.org/download";
+  State().About_Texts.contact = "developers@vardex-viduv.org";
   // The window size and start-screen colours, and the outside programs' commands of this system below.
   vanex_preferences::Set_Start_Up_Preferences();
 
-  C::OS_Tag = System_Code();
-  if (C::OS_Tag == "UNKN") {
+  C::State().OS_Tag = System_Code();
+  if (C::State().OS_Tag == "UNKN") {
     ORVL_GUI_Messages::Show_Error_Message("Fault: Unknown Operating System ");
     vx::rt::stop(0);
   }
-  const bool windows = C::OS_Tag == "WIND";
-  const bool mac = C::OS_Tag == "MACO";
-  W::PathSep = windows ? '\\' : '/';
-  End_Of_Line = "\r\n";
-  File_Explorer = windows ? "explorer.exe" : mac ? "open ." : "gnome-open";
-  Preferences.web_navigator =
-      windows ? "C:\\Program Files\\Internet Explorer\\iexplore.exe" : mac ? "open -a firefox" : "firefox";
-  Preferences.pdf_reader = windows ? "" : mac ? "open -a acroread" : "acroread";
-  Preferences.cif_viewer = "";
-  Preferences.ps_viewer = "";
-  Terminal_Program = windows ? "cmd.exe" : "xterm";
-  Preferences.console_prefix = windows ? "cmd /t:0e /c" : "xterm -e";
-  Preferences.text_editor = windows ? "notepad.exe" : mac ? "bbedit" : "gedit";
-  Preferences.archive_command = windows ? "7zFM" : mac ? "" : "gzip";
+  const bool windows = C::State().OS_Tag == "WIND";
+  const bool mac = C::State().OS_Tag == "MACO";
+  W::State().PathSep = windows ? '\\' : '/';
+  State().End_Of_Line = "\r\n";
+  State().File_Explorer = windows ? "explorer.exe" : mac ? "open ." : "gnome-open";
+  Preferences().web_navigator = windows ? "C:\\Program Files\\Internet Explorer\\iexplore.exe"
+                                : mac   ? "open -a firefox"
+                                        : "firefox";
+  Preferences().pdf_reader = windows ? "" : mac ? "open -a acroread" : "acroread";
+  Preferences().cif_viewer = "";
+  Preferences().ps_viewer = "";
+  State().Terminal_Program = windows ? "cmd.exe" : "xterm";
+  Preferences().console_prefix = windows ? "cmd /t:0e /c" : "xterm -e";
+  Preferences().text_editor = windows ? "notepad.exe" : mac ? "bbedit" : "gedit";
+  Preferences().archive_command = windows ? "7zFM" : mac ? "" : "gzip";
   static constexpr const char* windows_names[12] = {
       "vardexw.exe", "ctlpad.exe", "strucvue.exe", "gdistangle.exe", "gmodefind.exe", "densovue.exe",
       "wdicvol06.exe", "vecscan.exe", "wtreor90.exe", "Runpull", "wito15.exe", "Quorpel"};
   static constexpr const char* unix_names[12] = {"vardexw",  "ctlpad",   "strucvue", "gdistangle",
                                                  "gmodefind", "densovue", "dicvol06", "vecscan",
                                                  "treor90",  "Runpull",  "ito15",    "Quorpel"};
-  for (int i = 1; i <= 12; ++i) Viduv_Programs(i) = windows ? windows_names[i - 1] : unix_names[i - 1];
+  for (int i = 1; i <= 12; ++i) State().Viduv_Programs(i) = windows ? windows_names[i - 1] : unix_names[i - 1];
   // The environment page shows entry 1 as the engine's program.
-  Preferences.engine_program = Viduv_Programs(1);
-  W::Clipboard_Loaded = false;
+  Preferences().engine_program = State().Viduv_Programs(1);
+  W::State().Clipboard_Loaded = false;
 
   vx::rt::Text<512> here;
   K::IOsDirName(here);
-  C::Start_Folder = here;
-  const std::string version(C::Program_Version.view());
+  C::State().Start_Folder = here;
+  const std::string version(C::State().Program_Version.view());
   const size_t dot = version.rfind('.');
   if (dot == std::string::npos || dot == 0) vx::rt::stop("Fault: /vanex_initialize/init_configure/03 bad setfilename");
-  C::Preferences_File_Name = C::Preferences_Name_From_Version(version);
-  for (int i = 1; i <= 5; ++i) W::RecentFiles(i) = "-";
+  C::State().Preferences_File_Name = C::Preferences_Name_From_Version(version);
+  for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
 }
 
 void Init_Directories() {
-  vx::rt::Text<512>& engine_folder = Preferences.vardex_path;
+  vx::rt::Text<512>& engine_folder = Preferences().vardex_path;
   if (!is_folder(engine_folder.view())) {
     K::IOsVariable("VARDEX", engine_folder);
     if (!is_folder(engine_folder.view())) engine_folder = "";
@@ -167,17 +171,17 @@ void Init_Directories() {
   // The settings folder: the suite folder on Windows, $HOME/.vxsu elsewhere, made before any file is read there.
   // Without HOME there is none: no folder is made at the root, nothing is read, the defaults stay.
   std::string settings;
-  if (C::OS_Tag == "WIND") {
+  if (C::State().OS_Tag == "WIND") {
     settings = engine_folder.trimmed();
   } else if (C::Make_Settings_Folder()) {
     settings = C::Settings_Folder();
   }
-  Current_Control_File = "";
-  Current_Data_File = "";
-  Last_Directory = "";
+  State().Current_Control_File = "";
+  State().Current_Data_File = "";
+  State().Last_Directory = "";
   if (!engine_folder.blank()) {
     drop_last_separator(engine_folder);
-    if (settings.size() > 1 && settings.back() == W::PathSep) settings.pop_back();
+    if (settings.size() > 1 && settings.back() == W::State().PathSep) settings.pop_back();
     if (!settings.empty()) {
       if (read_last_directory(settings)) read_control_file(settings);
     }
@@ -186,8 +190,13 @@ void Init_Directories() {
   vx::rt::Text<512> here;
   K::IOsDirName(here);
   std::string w = here.trimmed();
-  if (w.empty() || w.back() != W::PathSep) w += W::PathSep;
-  W::Working_Folder = w;
+  if (w.empty() || w.back() != W::State().PathSep) w += W::State().PathSep;
+  W::State().Working_Folder = w;
+}
+
+Start_Configuration& State() {
+  static Start_Configuration state;
+  return state;
 }
 
 }  // namespace vanex_initialize

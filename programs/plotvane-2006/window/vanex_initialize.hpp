@@ -17,21 +17,6 @@ struct About_Record {
   vx::rt::Text<100> download{};
   vx::rt::Text<100> contact{};
 };
-inline About_Record About_Texts{};
-
-// The system's code is vanex_configuration::OS_Tag (OS_Code, Operating_System_Code), the folder separator
-// vanex_shared_state::PathSep (Path_Separator), the folder the program started in vanex_configuration::Start_Folder
-// (Start_Directory), the preferences file's name vanex_configuration::Preferences_File_Name (Settings_File_Name).
-inline vx::rt::Text<2> End_Of_Line{"\r\n"};
-inline vx::rt::Text<200> File_Explorer{};
-inline vx::rt::Text<200> Terminal_Program{};
-// The launch names of the suite's programs and of the indexing programs.
-inline vx::rt::FVec<vx::rt::Text<30>, 12> Viduv_Programs{};
-// The last working folder found at start, the control file the refinement commands offer first, and the data file
-// of the last engine run.
-inline vx::rt::Text<512> Last_Directory{};
-inline vx::rt::Text<512> Current_Control_File{};
-inline vx::rt::Text<512> Current_Data_File{};
 
 // The system code from the kit ("WIND", "LINU", "MACO"; "UNKN" otherwise).
 const char* System_Code();
@@ -41,5 +26,25 @@ void init_configure();
 // The suite folder, the settings folder (made when missing), the last working folder and the control file last used
 // by the refinement program's window, from "tvx.set", "plotvane.dir" and "vardex.dir".
 void Init_Directories();
+
+// The start-up configuration: About texts, the system's commands, the suite's program names and the last folders.
+struct Start_Configuration {
+  About_Record About_Texts{};
+  // The system's code is vanex_configuration::State().OS_Tag (OS_Code, Operating_System_Code), the folder separator
+  // vanex_shared_state::State().PathSep (Path_Separator), the folder the program started in
+  // vanex_configuration::State().Start_Folder (Start_Directory), the preferences file's name
+  // vanex_configuration::State().Preferences_File_Name (Settings_File_Name).
+  vx::rt::Text<2> End_Of_Line{"\r\n"};
+  vx::rt::Text<200> File_Explorer{};
+  vx::rt::Text<200> Terminal_Program{};
+  // The launch names of the suite's programs and of the indexing programs.
+  vx::rt::FVec<vx::rt::Text<30>, 12> Viduv_Programs{};
+  // The last working folder found at start, the control file the refinement commands offer first, and the data file
+  // of the last engine run.
+  vx::rt::Text<512> Last_Directory{};
+  vx::rt::Text<512> Current_Control_File{};
+  vx::rt::Text<512> Current_Data_File{};
+};
+Start_Configuration& State();
 
 }  // namespace vanex_initialize

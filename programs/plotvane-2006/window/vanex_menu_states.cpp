@@ -3,11 +3,11 @@
 #include <array>
 #include <optional>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_win_root.hpp"
 
@@ -124,7 +124,9 @@ void apply_tool_letter(int command, char letter, bool multi_before) {
     case 'C': set_checked(command, true); break;
     case 'E': set_enabled(command, true); break;
     case 'D': set_enabled(command, false); break;
-    case 'P': if (P::ProfilePRFpresent) set_enabled(command, true); break;
+    case 'P':
+      if (P::Store().ProfilePRFpresent) set_enabled(command, true);
+      break;
     case 'M': set_enabled(command, !multi_before); break;
     default: break;
   }
@@ -133,10 +135,10 @@ void apply_tool_letter(int command, char letter, bool multi_before) {
 // The steps every mode shares: the mode, mouse mode 0, its status text, the mouse messages and the arrow.
 void enter_mode(int column) {
   K::WindowSelect(0);
-  W::Plot_Mode = Mode_Names[column];
-  W::MoveMode = 0;
+  W::State().Plot_Mode = Mode_Names[column];
+  W::State().MoveMode = 0;
 }
-void show_mode() { K::WindowOutStatusBar(5, W::Plot_Mode.view()); }
+void show_mode() { K::WindowOutStatusBar(5, W::State().Plot_Mode.view()); }
 void mouse_messages(bool on) {
   K::WMessageEnable(K::MouseMove, on ? 1 : 0);
   // Button releases stay off in every mode; presses the kit always delivers.
@@ -146,7 +148,7 @@ void mouse_messages(bool on) {
 void plain_mode(int column, std::optional<int> slot1) {
   K::WindowSelect(0);
   const std::string target = Mode_Names[column];
-  if (slot1 && W::Plot_Mode.trimmed() != target) {
+  if (slot1 && W::State().Plot_Mode.trimmed() != target) {
     K::WMenuToolbar(*slot1, 1);
     K::WMenuToolbar(R::Toolbar_View, 4);
   }
@@ -215,10 +217,10 @@ void Set_Mode_Graph3dSurf() {
 }
 
 void Set_Tool_Menu_State(int tool) {
-  const bool multi_before = W::Plot_Mode.trimmed() == "multi";
+  const bool multi_before = W::State().Plot_Mode.trimmed() == "multi";
   K::WindowSelect(0);
   for (const Tool_Row& r : Tool_Table()) apply_tool_letter(r.command, r.states[0], multi_before);
-  W::Tool_State = tool;
+  W::State().Tool_State = tool;
   if (tool >= 0 && tool <= 4) {
     for (const Tool_Row& r : Tool_Table()) apply_tool_letter(r.command, r.states[1 + tool], multi_before);
   }
@@ -231,17 +233,17 @@ void Set_Mode_Calculation() { Set_Tool_Menu_State(0); }
 
 void Set_Mode_None() {
   Set_Tool_Menu_State(0);
-  W::MoveMode = 0;
-  P::nperfiles = 0;
-  P::ProfilePRFpresent = false;
-  W::Different_Scat_Var = false;
-  P::ProfilePRFactive = 0;
-  P::xspace = "----";
-  W::Plot_Mode = "none";
-  W::X_Axis_Title = "";
-  W::Y_Axis_Title = "";
+  W::State().MoveMode = 0;
+  P::Store().nperfiles = 0;
+  P::Store().ProfilePRFpresent = false;
+  W::State().Different_Scat_Var = false;
+  P::Store().ProfilePRFactive = 0;
+  P::Store().xspace = "----";
+  W::State().Plot_Mode = "none";
+  W::State().X_Axis_Title = "";
+  W::State().Y_Axis_Title = "";
   K::WCursorShape(K::CursorArrow);
-  K::WindowOutStatusBar(5, W::Plot_Mode.view());
+  K::WindowOutStatusBar(5, W::State().Plot_Mode.view());
   K::WMessageEnable(K::MouseMove, 0);
   K::WMessageEnable(K::MouseButUp, 0);
   K::WMenuToolbar(vanex_win_root::Toolbar_Start, 1);
@@ -253,12 +255,12 @@ void Reset_Fitting_State() {
   vanex_fit_setup::Reset_Fit_Job();
   // Beyond the tool's own reset, the window's reset also clears the wavelengths, the ratio and the background
   // flags, so that a new profile's fit starts from nothing of the last one.
-  auto& job = vanex_fit_setup::Job;
+  auto& job = vanex_fit_setup::State().Job;
   job.Lambda1 = job.Lambda2 = job.lambda_ratio = job.ratio = 0.0f;
   job.ratio_flag = 0;
   job.bkg_flag = {};
-  W::Fit_Started = false;
-  W::Fitted_State = false;
+  W::State().Fit_Started = false;
+  W::State().Fitted_State = false;
 }
 
 }  // namespace vanex_window_calls

@@ -60,7 +60,7 @@ struct Pdf_Input_State {
   ORVL_Crystallographic_Symmetry::Space_Group group{};
   ORVL_Atoms::Atom_List atoms{};
 };
-inline Pdf_Input_State Pdf_Input{};
+Pdf_Input_State& Pdf_Input();
 
 // Runs dialog 184. file: the output name as typed after a Save, blank after Cancel; run -1 when the file was
 // written through "Run Pairgen", else 0. Called by the main window's command 40213, which then runs the program.

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/kit.hpp"
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
+#include "kit/kit.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_win_qvprf.hpp"
@@ -35,29 +35,29 @@ struct Environment_Text {
 const std::vector<Environment_Text>& environment_texts() {
   static const std::vector<Environment_Text> texts = {
       {Field_Engine_Folder, Button_Engine_Folder, "Path Vardex", "Select Vardex Directory",
-       [] { return vx::rt::TextRef(Preferences.vardex_path); }},
+       [] { return vx::rt::TextRef(Preferences().vardex_path); }},
       {Field_Engine_Exe, Button_Engine_Exe, "Vardex exe", "Select Vardex Executable file",
-       [] { return vx::rt::TextRef(Preferences.engine_program); }},
+       [] { return vx::rt::TextRef(Preferences().engine_program); }},
       {Field_Text_Editor, Button_Text_Editor, "Text editor", "Select text editor program",
-       [] { return vx::rt::TextRef(Preferences.text_editor); }},
+       [] { return vx::rt::TextRef(Preferences().text_editor); }},
       {Field_Web_Navigator, Button_Web_Navigator, "Web navigator", "Select web navigator program",
-       [] { return vx::rt::TextRef(Preferences.web_navigator); }},
+       [] { return vx::rt::TextRef(Preferences().web_navigator); }},
       {Field_Pdf_Reader, Button_Pdf_Reader, "PDF reader", "Select PDF reader program",
-       [] { return vx::rt::TextRef(Preferences.pdf_reader); }},
+       [] { return vx::rt::TextRef(Preferences().pdf_reader); }},
       {Field_Cif_Viewer, Button_Cif_Viewer, "CIF viewer", "Select CIF viewer program",
-       [] { return vx::rt::TextRef(Preferences.cif_viewer); }},
+       [] { return vx::rt::TextRef(Preferences().cif_viewer); }},
       {Field_Ps_Viewer, Button_Ps_Viewer, "PS viewer", "Select PostScript viewer program",
-       [] { return vx::rt::TextRef(Preferences.ps_viewer); }},
+       [] { return vx::rt::TextRef(Preferences().ps_viewer); }},
       {Field_Compressor, Button_Compressor, "Compression", "Select Compression program",
-       [] { return vx::rt::TextRef(Preferences.archive_command); }},
+       [] { return vx::rt::TextRef(Preferences().archive_command); }},
       {Field_Console_Prefix, 0, "Prefix command for invoking console programs", "",
-       [] { return vx::rt::TextRef(Preferences.console_prefix); }},
+       [] { return vx::rt::TextRef(Preferences().console_prefix); }},
   };
   return texts;
 }
 
 void editor_state() {
-  const int state = Preferences.internal_text_editor ? K::FieldDisabled : K::FieldEnabled;
+  const int state = Preferences().internal_text_editor ? K::FieldDisabled : K::FieldEnabled;
   K::WDialogFieldState(Field_Text_Editor, state);
   K::WDialogFieldState(Button_Text_Editor, state);
 }
@@ -79,7 +79,7 @@ void choose_environment(const Environment_Text& e) {
   if (e.field == Field_Engine_Exe) {
     // The engine runs as the suite folder, a separator and this name: only a program of that folder can run.
     const std::filesystem::path p(value);
-    const std::filesystem::path folder(Preferences.vardex_path.trimmed());
+    const std::filesystem::path folder(Preferences().vardex_path.trimmed());
     std::error_code ec;
     const bool inside = !folder.empty() && std::filesystem::equivalent(p.parent_path(), folder, ec);
     const std::string name = p.filename().string();
@@ -103,8 +103,8 @@ void save_preferences(std::string_view mode) {
 void load_local_preferences() {
   vx::rt::Text<512> here;
   K::IOsDirName(here);
-  const std::string name =
-      here.trimmed() + vanex_shared_state::PathSep + vanex_configuration::Preferences_File_Name.trimmed();
+  const std::string name = here.trimmed() + vanex_shared_state::State().PathSep +
+                           vanex_configuration::State().Preferences_File_Name.trimmed();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(name, ec)) {
     K::WMessageBox(K::OkOnly, K::ExclamationIcon, 1, "ERROR: Local preferences file not found",
@@ -411,8 +411,8 @@ bool choose_colour(int& colour) {
 }
 
 void copy_to_work() {
-  const Plot_Preferences& p = Preferences;
-  Work_Copy& w = Preferences_Work_Copy;
+  const Plot_Preferences& p = Preferences();
+  Work_Copy& w = Preferences_Work_Copy();
   w.profile_styles = p.profile_styles;
   w.ycalc_colour = p.calculated.colour;
   w.ydiff_colour = p.difference.colour;
@@ -449,7 +449,7 @@ void copy_to_work() {
 }
 
 void choose_page() {
-  const std::string mode = W::Plot_Mode.trimmed();
+  const std::string mode = W::State().Plot_Mode.trimmed();
   auto three_d = [](int page) {
     K::WDialogSetTab(Tab_Pages, page);
     K::WDialogTabState(Tab_Pages, Page_Profiles, 0);
@@ -458,7 +458,7 @@ void choose_page() {
   if (mode == "none") {
     K::WDialogSetTab(Tab_Pages, Page_Environment);
   } else if (mode == "single" || mode == "multi") {
-    K::WDialogSetTab(Tab_Pages, vanex_profile_store::ProfilePRFpresent ? Page_PRF : Page_Graph2D);
+    K::WDialogSetTab(Tab_Pages, vanex_profile_store::Store().ProfilePRFpresent ? Page_PRF : Page_Graph2D);
   } else if (mode == "graph2dcontour" || mode == "graph_2dcontour") {
     three_d(Page_Contour);
   } else if (mode == "graph3d") {
@@ -466,12 +466,12 @@ void choose_page() {
   } else if (mode == "graph3dsurf") {
     three_d(Page_Surface);
   }
-  if (W::QuickView_Open) K::WDialogSetTab(Tab_Pages, Page_QuickView);
+  if (W::State().QuickView_Open) K::WDialogSetTab(Tab_Pages, Page_QuickView);
 }
 
 void apply() {
-  Plot_Preferences& p = Preferences;
-  const Work_Copy& w = Preferences_Work_Copy;
+  Plot_Preferences& p = Preferences();
+  const Work_Copy& w = Preferences_Work_Copy();
   Apply_Profile_Page();
   Apply_Graph2D_Page();
   Apply_PRF_Page();
@@ -505,15 +505,16 @@ void apply() {
     K::WDialogGetString(e.field, typed);
     e.target() = typed.trimmed();
   }
-  if (W::QuickView_Open) {
+  if (W::State().QuickView_Open) {
     namespace Q = vanex_win_qvprf;
-    if (Q::QV_Count > 0) {
-      Q::Plot_Quick_View(Q::QV_Drawn(1), Q::QV_Drawn(2), Q::QV_Drawn(3), Q::QV_Drawn(4));
+    if (Q::State().QV_Count > 0) {
+      Q::Plot_Quick_View(Q::State().QV_Drawn(1), Q::State().QV_Drawn(2), Q::State().QV_Drawn(3),
+                         Q::State().QV_Drawn(4));
     } else {
       Q::Draw_Quick_View_Prompt();
     }
   }
-  if (W::Plot_Mode.trimmed() != "graph_2dcontour") {
+  if (W::State().Plot_Mode.trimmed() != "graph_2dcontour") {
     vanex_graphics::Reset_X_Limits();
     vanex_window_calls::Plot_Current_Mode();
   }
@@ -534,10 +535,10 @@ void set_all_swatches() {
 
 void Register_Preferences_Dialog() { K::WDialogRegister(Dialog_Preferences, build_dialog); }
 
-void Set_Graph3D_Swatch() { K::WDialogColour(Field_Graph3D_Swatch, Preferences_Work_Copy.graph3d_background); }
+void Set_Graph3D_Swatch() { K::WDialogColour(Field_Graph3D_Swatch, Preferences_Work_Copy().graph3d_background); }
 
 int* contour_colour(int k) {
-  Work_Copy& w = Preferences_Work_Copy;
+  Work_Copy& w = Preferences_Work_Copy();
   int* colours[4] = {&w.contour_background, &w.contour_foreground, &w.contour_min_colour, &w.contour_max_colour};
   return colours[k];
 }
@@ -551,7 +552,7 @@ void custom_button_states(int g) {
 }
 
 void Set_Contour_Swatches() {
-  const Work_Copy& w = Preferences_Work_Copy;
+  const Work_Copy& w = Preferences_Work_Copy();
   for (int k = 0; k < 4; ++k) K::WDialogColour(Field_Contour_Swatch_1 + k, *contour_colour(k));
   for (int k = 1; k <= 20; ++k) {
     const bool shown = k <= 4 || w.contour_granularity > 4 * ((k - 1) / 4);
@@ -573,15 +574,15 @@ void Contour_Palette_A(int g) {
                                   RGB(170, 0, 153),   RGB(255, 0, 137),   RGB(100, 0, 115), RGB(255, 0, 0)};
   const int* palette = g == 4 ? p4 : g == 8 ? p8 : g == 12 ? p12 : (g == 16 || g == 20) ? p20 : nullptr;
   if (!palette) return;
-  for (int k = 1; k <= g; ++k) Preferences_Work_Copy.contour_custom(k) = palette[k - 1];
+  for (int k = 1; k <= g; ++k) Preferences_Work_Copy().contour_custom(k) = palette[k - 1];
 }
 
 void Fill_Contour_Page() {
-  Work_Copy& w = Preferences_Work_Copy;
-  K::WDialogPutString(Field_Contour_Title, Preferences.contour_title.trimmed());
+  Work_Copy& w = Preferences_Work_Copy();
+  K::WDialogPutString(Field_Contour_Title, Preferences().contour_title.trimmed());
   K::WDialogPutMenu(Field_Contour_Type, names(Contour_Kind_Names, 5), 5, w.contour_kind);
-  Preferences.contour_levels = std::clamp(Preferences.contour_levels, 3, 50);
-  K::WDialogPutInteger(Field_Contour_Levels, Preferences.contour_levels);
+  Preferences().contour_levels = std::clamp(Preferences().contour_levels, 3, 50);
+  K::WDialogPutInteger(Field_Contour_Levels, Preferences().contour_levels);
   w.contour_granularity = std::clamp(w.contour_granularity, 4, 20) / 4 * 4;
   K::WDialogPutMenu(Field_Granularity, names(Granularity_Names, 5), 5, w.contour_granularity / 4);
   custom_button_states(w.contour_granularity);
@@ -589,7 +590,7 @@ void Fill_Contour_Page() {
 }
 
 int* surface_colour(int k) {
-  Work_Copy& w = Preferences_Work_Copy;
+  Work_Copy& w = Preferences_Work_Copy();
   int* colours[4] = {&w.surface_background, &w.surface_lattice, &w.surface_min_colour, &w.surface_max_colour};
   return colours[k];
 }
@@ -599,31 +600,31 @@ void Set_Surface_Swatches() {
 }
 
 void Fill_Surface_Kind() {
-  K::WDialogPutString(Field_Surface_Title, Preferences.surface_title.trimmed());
-  K::WDialogPutMenu(Field_Surface_Type, names(Surface_Kind_Names, 4), 4, Preferences_Work_Copy.surface_kind);
+  K::WDialogPutString(Field_Surface_Title, Preferences().surface_title.trimmed());
+  K::WDialogPutMenu(Field_Surface_Type, names(Surface_Kind_Names, 4), 4, Preferences_Work_Copy().surface_kind);
 }
 
 void Set_QuickView_Swatches() {
-  K::WDialogColour(Field_QV_Background_Swatch, Preferences_Work_Copy.qv_background);
-  K::WDialogColour(Field_QV_Foreground_Swatch, Preferences_Work_Copy.qv_foreground);
+  K::WDialogColour(Field_QV_Background_Swatch, Preferences_Work_Copy().qv_background);
+  K::WDialogColour(Field_QV_Foreground_Swatch, Preferences_Work_Copy().qv_foreground);
 }
 
 void Fill_Graph3D_Title() {
-  K::WDialogPutString(Field_Graph3D_Title, Preferences.plot3d_title.trimmed());
+  K::WDialogPutString(Field_Graph3D_Title, Preferences().plot3d_title.trimmed());
   // The 3-D plot has one type: its list is shown, never filled.
   K::WDialogFieldState(Field_Graph3D_Type, K::FieldDisabled);
 }
 
 void Fill_Environment_Page() {
   for (const Environment_Text& e : environment_texts()) K::WDialogPutString(e.field, e.target().trimmed());
-  K::WDialogPutCheckBox(Box_Save_Context, Preferences.always_save_context ? 1 : 0);
-  K::WDialogPutCheckBox(Box_Internal_Editor, Preferences.internal_text_editor ? 1 : 0);
+  K::WDialogPutCheckBox(Box_Save_Context, Preferences().always_save_context ? 1 : 0);
+  K::WDialogPutCheckBox(Box_Internal_Editor, Preferences().internal_text_editor ? 1 : 0);
   editor_state();
 }
 
 void Set_Profile_Swatches() {
   for (int r = 1; r <= 12; ++r) {
-    const Profile_Style& st = Preferences_Work_Copy.profile_styles(r);
+    const Profile_Style& st = Preferences_Work_Copy().profile_styles(r);
     K::WDialogColour(Profile_Rows[r - 1].line_swatch, st.line_colour);
     K::WDialogColour(Profile_Rows[r - 1].marker_swatch, st.marker_colour);
   }
@@ -637,7 +638,7 @@ std::vector<std::string> dashed(const char* dash, const char* const* list, int n
   return v;
 }
 void put_row_lists(int r, int line_entries, int marker_entries) {
-  const Profile_Style& st = Preferences_Work_Copy.profile_styles(r);
+  const Profile_Style& st = Preferences_Work_Copy().profile_styles(r);
   const Profile_Row_Fields& f = Profile_Rows[r - 1];
   K::WDialogPutMenu(f.line_style, names(Line_Style_Or_None_Names, 6), line_entries, st.line_style + 2);
   K::WDialogPutMenu(f.pitch, names(Pitch_Names, 5), 5, st.line_pitch);
@@ -653,7 +654,7 @@ void put_all_lists() {
 
 void Fill_Profile_Rows() {
   for (int r = 1; r <= 12; ++r) {
-    Profile_Style& st = Preferences_Work_Copy.profile_styles(r);
+    Profile_Style& st = Preferences_Work_Copy().profile_styles(r);
     const Profile_Row_Fields& f = Profile_Rows[r - 1];
     put_row_lists(r, 5, r == 7 ? 8 : 6);
     K::WDialogPutCheckBox(f.match, st.marker_matches_line ? 1 : 0);
@@ -666,8 +667,8 @@ void Fill_Profile_Rows() {
 
 void Apply_Profile_Page() {
   for (int r = 1; r <= 12; ++r) {
-    const Profile_Style& w = Preferences_Work_Copy.profile_styles(r);
-    Profile_Style& p = Preferences.profile_styles(r);
+    const Profile_Style& w = Preferences_Work_Copy().profile_styles(r);
+    Profile_Style& p = Preferences().profile_styles(r);
     p.marker_type = menu_entry(Profile_Rows[r - 1].marker);
     p.marker_size = spinner(Profile_Rows[r - 1].size, p.marker_size);
     p.line_colour = w.line_colour;
@@ -679,7 +680,7 @@ void Apply_Profile_Page() {
 }
 
 void Set_Graph2D_Swatches() {
-  const Work_Copy& w = Preferences_Work_Copy;
+  const Work_Copy& w = Preferences_Work_Copy();
   K::WDialogColour(1057, w.frame_background);
   K::WDialogColour(1058, w.frame_foreground);
   for (const Text_Row& r : text_rows())
@@ -687,7 +688,7 @@ void Set_Graph2D_Swatches() {
 }
 
 void Fill_Graph2D_Page() {
-  const Plot_Preferences& p = Preferences;
+  const Plot_Preferences& p = Preferences();
   K::WDialogPutString(Field_Title_Single, p.single_plot_title.trimmed());
   K::WDialogPutString(Field_Title_Multi, p.multi_plot_title.trimmed());
   const auto fonts = names(Font_Names, 4);
@@ -707,8 +708,8 @@ void Fill_Graph2D_Page() {
 }
 
 void Apply_Graph2D_Page() {
-  Plot_Preferences& p = Preferences;
-  const Work_Copy& w = Preferences_Work_Copy;
+  Plot_Preferences& p = Preferences();
+  const Work_Copy& w = Preferences_Work_Copy();
   vx::rt::Text<50> title;
   K::WDialogGetString(Field_Title_Multi, title);
   p.multi_plot_title = title.view();
@@ -727,7 +728,7 @@ void Apply_Graph2D_Page() {
 }
 
 void Set_PRF_Swatches() {
-  const Work_Copy& w = Preferences_Work_Copy;
+  const Work_Copy& w = Preferences_Work_Copy();
   K::WDialogColour(Field_Ycalc_Swatch, w.ycalc_colour);
   K::WDialogColour(Field_Ydif_Swatch, w.ydiff_colour);
   K::WDialogColour(Field_Refl_Swatch, w.refl_colour);
@@ -736,12 +737,13 @@ void Set_PRF_Swatches() {
 
 void PutFieldSubD_Pref_PRF() {
   namespace P = vanex_profile_store;
-  const Work_Copy& w = Preferences_Work_Copy;
-  const Plot_Preferences& p = Preferences;
-  if (P::ProfilePRFpresent) {
-    const int n = P::ProfilePRFactive;
+  const Work_Copy& w = Preferences_Work_Copy();
+  const Plot_Preferences& p = Preferences();
+  if (P::Store().ProfilePRFpresent) {
+    const int n = P::Store().ProfilePRFactive;
     if (n == 0) vx::rt::stop("Fault: /vanex_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive=0");
-    if (n > P::nperfiles) vx::rt::stop("Fault: /vanex_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive>nperfiles");
+    if (n > P::Store().nperfiles)
+      vx::rt::stop("Fault: /vanex_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive>nperfiles");
     K::WDialogPutString(Field_PRF_File, P::Info(n).file_name.trimmed());
     char row[16];
     std::snprintf(row, sizeof row, "%5d", Profile_Style_Row(n));
@@ -774,8 +776,8 @@ void PutFieldSubD_Pref_PRF() {
 }
 
 void Apply_PRF_Page() {
-  Plot_Preferences& p = Preferences;
-  const Work_Copy& w = Preferences_Work_Copy;
+  Plot_Preferences& p = Preferences();
+  const Work_Copy& w = Preferences_Work_Copy();
   p.calculated.marker_style = menu_entry(Field_Ycalc_Marker);
   p.difference.marker_style = menu_entry(Field_Ydif_Marker);
   p.calculated.marker_size = spinner(Field_Ycalc_Size, p.calculated.marker_size);
@@ -815,7 +817,7 @@ void Fill_Preference_Pages() {
 void Preference_Field_Changed(int field, int active) {
   // A move of the focus from one field to another is no change of a value.
   if (field != active) return;
-  Work_Copy& w = Preferences_Work_Copy;
+  Work_Copy& w = Preferences_Work_Copy();
   for (int r = 1; r <= 12; ++r) {
     const Profile_Row_Fields& f = Profile_Rows[r - 1];
     Profile_Style& st = w.profile_styles(r);
@@ -838,9 +840,11 @@ void Preference_Field_Changed(int field, int active) {
     }
   }
   switch (field) {
-    case Box_Save_Context: Preferences.always_save_context = ticked(field); return;
+    case Box_Save_Context:
+      Preferences().always_save_context = ticked(field);
+      return;
     case Box_Internal_Editor:
-      Preferences.internal_text_editor = ticked(field);
+      Preferences().internal_text_editor = ticked(field);
       editor_state();
       return;
     case Field_All_Line_Style: {
@@ -899,7 +903,7 @@ void Preference_Field_Changed(int field, int active) {
 }
 
 void Preference_Buttons(int button) {
-  Work_Copy& w = Preferences_Work_Copy;
+  Work_Copy& w = Preferences_Work_Copy();
   switch (button) {
     case Button_Apply: apply(); return;
     case Button_Graph3D_Background:
@@ -1036,6 +1040,11 @@ void Preferences_Dialog(std::optional<int> owner) {
   Open_Preferences_Dialog(owner);
   if (K::WInfoError() != K::ErrNone) return;
   Preferences_Message_Loop();
+}
+
+Work_Copy& Preferences_Work_Copy() {
+  static Work_Copy value{};
+  return value;
 }
 
 }  // namespace vanex_preferences

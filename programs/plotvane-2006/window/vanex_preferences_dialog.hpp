@@ -3,9 +3,9 @@
 
 #include <optional>
 
+#include "core/vanex_preferences.hpp"
 #include "kit/kit.hpp"
 #include "rt/array.hpp"
-#include "vanex_preferences.hpp"
 
 namespace vanex_preferences {
 
@@ -138,7 +138,7 @@ struct Work_Copy {
   int contour_kind = 1, contour_granularity = 20;
   vx::rt::FVec<int, 20> contour_custom{};
 };
-inline Work_Copy Preferences_Work_Copy{};
+Work_Copy& Preferences_Work_Copy();
 
 // Registers dialog 115 with the kit (done by Preferences_Dialog; tests call it to load the dialog themselves).
 void Register_Preferences_Dialog();

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 
 namespace vanex_dialogs {
@@ -78,8 +78,8 @@ void delete_region(P::Profile_Info& info, int c) {
 std::pair<int, int> selected_item() {
   int item = 0;
   K::WDialogGetTreeView(Tree_Regions, item);
-  if (item < 1 || item >= static_cast<int>(Region_Tree_Items.size())) return {0, 0};
-  return Region_Tree_Items[static_cast<size_t>(item)];
+  if (item < 1 || item >= static_cast<int>(Region_Tree_Items().size())) return {0, 0};
+  return Region_Tree_Items()[static_cast<size_t>(item)];
 }
 
 void refill_and_redraw() {
@@ -89,7 +89,7 @@ void refill_and_redraw() {
 
 void on_delete() {
   const auto [g, c] = selected_item();
-  if (g < 1 || g > P::nperfiles || c < 0) return;
+  if (g < 1 || g > P::Store().nperfiles || c < 0) return;
   P::Profile_Info& info = P::Info(g);
   if (info.n_excl < 1 || c > info.n_excl) return;
   const std::string name = trim(info.file_name.view());
@@ -107,13 +107,13 @@ void on_delete() {
 
 // The main window's picture put back as it was drawn, and the Quick View window's when it is open and keeps one.
 void put_back_pictures() {
-  if (W::Main_Window_Bitmap == 0) return;
+  if (W::State().Main_Window_Bitmap == 0) return;
   K::IGrSelect(K::TargetWindow, 0);
-  K::WBitmapPut(W::Main_Window_Bitmap);
+  K::WBitmapPut(W::State().Main_Window_Bitmap);
 }
 
 void put_all_checks(int state) {
-  for (int i = 1; i <= P::nperfiles; ++i) K::WGridPutCellCheckBox(Grid_Add_Region, 3, i, state);
+  for (int i = 1; i <= P::Store().nperfiles; ++i) K::WGridPutCellCheckBox(Grid_Add_Region, 3, i, state);
 }
 
 enum class Insert_Outcome { Stay, Leave };
@@ -132,9 +132,9 @@ Insert_Outcome accept_region(int& ierr, std::string& message) {
     message = "ERROR: minimal X value >= maximal X value";
     return Insert_Outcome::Leave;
   }
-  std::vector<int> state(static_cast<size_t>(P::nperfiles) + 1, 0);
+  std::vector<int> state(static_cast<size_t>(P::Store().nperfiles) + 1, 0);
   bool any = false;
-  for (int i = 1; i <= P::nperfiles; ++i) {
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
     K::WGridGetCheckBox(Grid_Add_Region, 3, i, state[static_cast<size_t>(i)]);
     any = any || state[static_cast<size_t>(i)] != 0;
   }
@@ -142,7 +142,7 @@ Insert_Outcome accept_region(int& ierr, std::string& message) {
     message = "ERROR: No profile selected to add excluded region";
     return Insert_Outcome::Leave;
   }
-  for (int i = 1; i <= P::nperfiles; ++i) {
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
     if (state[static_cast<size_t>(i)] != 1) continue;
     P::Profile_Info& info = P::Info(i);
     if (info.n_excl >= P::Max_Excluded_Regions) {
@@ -266,13 +266,13 @@ void Register_Profile_Dialogs() {
 void Fill_Excluded_Regions_Tree() {
   K::WDialogSelect(Dialog_Admin_Regions);
   K::WDialogClearField(Tree_Regions);
-  Region_Tree_Items.assign(1, {0, 0});
+  Region_Tree_Items().assign(1, {0, 0});
   auto note = [](int item, int profile, int region) {
-    if (item >= static_cast<int>(Region_Tree_Items.size())) Region_Tree_Items.resize(static_cast<size_t>(item) + 1);
-    Region_Tree_Items[static_cast<size_t>(item)] = {profile, region};
+    if (item >= static_cast<int>(Region_Tree_Items().size())) Region_Tree_Items().resize(static_cast<size_t>(item) + 1);
+    Region_Tree_Items()[static_cast<size_t>(item)] = {profile, region};
   };
   int previous = 0;
-  for (int i = 1; i <= P::nperfiles; ++i) {
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
     const P::Profile_Info& info = P::Info(i);
     int top = 0;
     K::WDialogInsertTreeViewItem(Tree_Regions, previous, 2, trim(info.file_name.view()), top);
@@ -314,7 +314,7 @@ void Admin_Excluded_Regions() {
       on_delete();
     } else if (button == Button_Region_Delete_All) {
       if (!yes("Do you want to delete ALL excluded regions\rof ALL profiles?")) continue;
-      for (int i = 1; i <= P::nperfiles; ++i) empty_regions(P::Info(i));
+      for (int i = 1; i <= P::Store().nperfiles; ++i) empty_regions(P::Info(i));
       refill_and_redraw();
     } else if (button == Button_Region_Insert) {
       int ierr = 0;
@@ -328,7 +328,7 @@ void Admin_Excluded_Regions() {
     }
   }
   K::WDialogUnload(Dialog_Admin_Regions);
-  Region_Tree_Items.clear();
+  Region_Tree_Items().clear();
 }
 
 void Insert_Excluded_Region(float x1, float x2, int& ierr, std::string& message) {
@@ -336,10 +336,10 @@ void Insert_Excluded_Region(float x1, float x2, int& ierr, std::string& message)
   message = "Cancelled";
   const float lower = std::fmin(x1, x2), upper = std::fmax(x1, x2);
   if (!load(Dialog_Add_Region)) return;
-  K::WGridRows(Grid_Add_Region, P::nperfiles);
+  K::WGridRows(Grid_Add_Region, P::Store().nperfiles);
   K::WDialogPutReal(Field_Region_Lower, lower, "(F10.2)");
   K::WDialogPutReal(Field_Region_Upper, upper, "(F10.2)");
-  for (int i = 1; i <= P::nperfiles; ++i) {
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
     K::WGridLabelRow(Grid_Add_Region, i, sformat("(I4)", i));
     K::WGridPutCellString(Grid_Add_Region, 1, i, trim(P::Info(i).file_name.view()));
     K::WGridPutCellString(Grid_Add_Region, 2, i, trim(P::Info(i).kind.view()));
@@ -368,7 +368,7 @@ void Insert_Excluded_Region(float x1, float x2, int& ierr, std::string& message)
 }
 
 void Normalize_To_Monitor(float norm) {
-  for (int i = 1; i <= P::nperfiles; ++i) {
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
     P::Diffraction_Pattern& p = P::Pattern(i);
     scale_profile(p, norm / p.monitor);
   }
@@ -376,16 +376,16 @@ void Normalize_To_Monitor(float norm) {
 
 void Normalize_By_Monitor(bool& error, std::string& message) {
   error = true;
-  if (P::ProfilePRFpresent) {
+  if (P::Store().ProfilePRFpresent) {
     message = "Profile PRF in memory. Operation not permitted";
     return;
   }
-  if (!W::Uniform_Profiles) {
+  if (!W::State().Uniform_Profiles) {
     message = "Normalization impossible: non-uniform profiles";
     return;
   }
   double sum = 0.0;
-  for (int i = 1; i <= P::nperfiles; ++i) {
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
     const float m = P::Pattern(i).monitor;
     // A monitor that is not a number counts as none: it would scale every point to NaN.
     if (!(m >= 1.0f) || !std::isfinite(m)) {
@@ -394,7 +394,7 @@ void Normalize_By_Monitor(bool& error, std::string& message) {
     }
     sum += static_cast<double>(m);
   }
-  float average = P::nperfiles > 0 ? static_cast<float>(sum / P::nperfiles) : 0.0f;
+  float average = P::Store().nperfiles > 0 ? static_cast<float>(sum / P::Store().nperfiles) : 0.0f;
   if (average < 1.0f) average = 1.0f;
   if (!load(Dialog_Normalize)) {
     message = "Cancelled";
@@ -426,14 +426,14 @@ void Focus_Exact_Limits(bool& error, std::string& message) {
   error = true;
   message = "Cancelled";
   if (!load(Dialog_Focus)) return;
-  K::WDialogPutReal(Field_Focus_Xmin, W::Plot_Xmin, "(G14.6)");
-  K::WDialogPutReal(Field_Focus_Xmax, W::Plot_Xmax, "(G14.6)");
-  K::WDialogPutReal(Field_Focus_Ymin, W::Plot_Ymin, "(G14.6)");
-  K::WDialogPutReal(Field_Focus_Ymax, W::Plot_Ymax, "(G14.6)");
+  K::WDialogPutReal(Field_Focus_Xmin, W::State().Plot_Xmin, "(G14.6)");
+  K::WDialogPutReal(Field_Focus_Xmax, W::State().Plot_Xmax, "(G14.6)");
+  K::WDialogPutReal(Field_Focus_Ymin, W::State().Plot_Ymin, "(G14.6)");
+  K::WDialogPutReal(Field_Focus_Ymax, W::State().Plot_Ymax, "(G14.6)");
   for (;;) {
     if (!modal_ok(Dialog_Focus)) break;
     K::WDialogSelect(Dialog_Focus);
-    float v[4] = {W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax};
+    float v[4] = {W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax};
     const int fields[4] = {Field_Focus_Xmin, Field_Focus_Xmax, Field_Focus_Ymin, Field_Focus_Ymax};
     K::WInfoError();
     for (int k = 0; k < 4; ++k) K::WDialogGetReal(fields[k], v[k]);
@@ -448,10 +448,10 @@ void Focus_Exact_Limits(bool& error, std::string& message) {
       message = "ERROR: minimal value >= maximal value";
       break;
     }
-    W::Plot_Xmin = v[0];
-    W::Plot_Xmax = v[1];
-    W::Plot_Ymin = v[2];
-    W::Plot_Ymax = v[3];
+    W::State().Plot_Xmin = v[0];
+    W::State().Plot_Xmax = v[1];
+    W::State().Plot_Ymin = v[2];
+    W::State().Plot_Ymax = v[3];
     error = false;
     message.clear();
     break;
@@ -472,7 +472,8 @@ bool Profile_Dialog_Command(int command) {
       Insert_Excluded_Region(0.0f, 0.0f, ierr, message);
       show_unless_cancelled(ierr != 0, message);
       if (ierr != 0) return true;
-      if (vanex_preferences::Preferences.ignore_excluded_at_sides) WC::Plot_ReMake();
+      if (vanex_preferences::Preferences().ignore_excluded_at_sides)
+        WC::Plot_ReMake();
       else WC::Plot_Current_Mode();
       return true;
     }
@@ -480,15 +481,18 @@ bool Profile_Dialog_Command(int command) {
     case Cmd_Scaling_X:
     case Cmd_Scaling_Y: {
       bool manual = false;
-      W::Selected_Profiles.deallocate();
-      W::Selected_Profiles.allocate(P::nperfiles, 0);
-      if (command == Cmd_Offset) Select_Offset_Align(manual, W::Selected_Profiles, error, message);
-      else if (command == Cmd_Scaling_X) Select_Scaling_X(manual, W::Selected_Profiles, error, message);
-      else Select_Scaling_Y(manual, W::Selected_Profiles, error, message);
+      W::State().Selected_Profiles.deallocate();
+      W::State().Selected_Profiles.allocate(P::Store().nperfiles, 0);
+      if (command == Cmd_Offset)
+        Select_Offset_Align(manual, W::State().Selected_Profiles, error, message);
+      else if (command == Cmd_Scaling_X)
+        Select_Scaling_X(manual, W::State().Selected_Profiles, error, message);
+      else
+        Select_Scaling_Y(manual, W::State().Selected_Profiles, error, message);
       if (error) {
         show_unless_cancelled(true, trim(message));
       } else if (manual) {
-        W::MoveMode = command == Cmd_Offset ? 3 : command == Cmd_Scaling_X ? 5 : 4;
+        W::State().MoveMode = command == Cmd_Offset ? 3 : command == Cmd_Scaling_X ? 5 : 4;
         if (command == Cmd_Scaling_X) K::WindowOutStatusBar(1, "Select pivot reference point to scaling X");
         if (command == Cmd_Scaling_Y) K::WindowOutStatusBar(1, "Select pivot reference point to scaling Y");
       }
@@ -499,13 +503,13 @@ bool Profile_Dialog_Command(int command) {
       Spectral_Line_Settings();
       return true;
     case Cmd_Spectral_Enable: {
-      W::Spectral_Lines_On = true;
+      W::State().Spectral_Lines_On = true;
       K::WMenuSetState(Cmd_Spectral_Enable, K::ItemEnabled, 0);
       K::WMenuSetState(Cmd_Spectral_Disable, K::ItemEnabled, 1);
       for (int k = 0; k < 4; ++k) K::WMenuSetState(Cmd_Spectral_First_Line + k, K::ItemEnabled, 1);
       K::WMenuSetState(Menu_Spectral_Lines, K::ItemChecked, 1);
       // Lines without wavelengths could not be placed: their values are asked for at once.
-      if (P::nperfiles >= 1) {
+      if (P::Store().nperfiles >= 1) {
         const P::Diffraction_Pattern& p = P::Pattern(1);
         if (p.x_conversion(1) < 0.1f || p.x_conversion(2) < 0.1f || p.x_conversion(4) < 0.1f) Spectral_Line_Settings();
       }
@@ -544,6 +548,11 @@ bool Profile_Dialog_Command(int command) {
       return true;
     default: return false;
   }
+}
+
+std::vector<std::pair<int, int>>& Region_Tree_Items() {
+  static std::vector<std::pair<int, int>> value{};
+  return value;
 }
 
 }  // namespace vanex_dialogs

@@ -157,7 +157,7 @@ inline constexpr int Cmd_Insert_Regions = 40151;
 // What each item of tree 1319 stands for, by the kit's item number (entry 0 unused): the profile and the region,
 // region 0 the profile's own item and -1 its "No excluded regions" placeholder. Rebuilt with the tree, so that
 // every profile keeps all its 100 regions distinct from the next profile's item.
-inline std::vector<std::pair<int, int>> Region_Tree_Items{};
+std::vector<std::pair<int, int>>& Region_Tree_Items();
 
 // Registers the dialogs of this module with the kit; the main window does it once before it opens.
 void Register_Profile_Dialogs();

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 
@@ -80,7 +80,7 @@ void Register_Spectral_Dialog() {
 }
 
 void Spectral_Line_Settings() {
-  if (P::nperfiles < 1) return;
+  if (P::Store().nperfiles < 1) return;
   K::WInfoError();
   K::WDialogLoad(Dialog_Spectral);
   if (K::WInfoError() != K::ErrNone) return;

@@ -1,13 +1,13 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
 #include "vanex_io_files.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 
@@ -58,13 +58,14 @@ int checked(int grid, int column, int row) {
 constexpr int Show_Curve_Boxes[4] = {Check_Show_Ycalc, Check_Show_Difference, Check_Show_Reflexions,
                                      Check_Show_Background};
 bool* curve_flag(int k) {
-  bool* flags[4] = {&W::Show_Ycalc, &W::Show_Difference, &W::Show_Reflexions, &W::Show_Background};
+  bool* flags[4] = {&W::State().Show_Ycalc, &W::State().Show_Difference, &W::State().Show_Reflexions,
+                    &W::State().Show_Background};
   return flags[k];
 }
 
 void put_show_checks(bool on) {
-  for (int i = 1; i <= P::nperfiles; ++i) {
-    W::Profile_Shown(i) = on;
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
+    W::State().Profile_Shown(i) = on;
     K::WGridPutCellCheckBox(Grid_Show, 3, i, on ? 1 : 0);
   }
 }
@@ -73,7 +74,7 @@ void put_show_checks(bool on) {
 
 // Kept profiles to the front in their order; the slots behind them emptied.
 void remove_flagged(const std::vector<int>& flag, int a) {
-  const int n = P::nperfiles;
+  const int n = P::Store().nperfiles;
   int w = 1;
   for (int l = 1; l <= n; ++l) {
     if (flag[static_cast<size_t>(l)] == 1) continue;
@@ -83,8 +84,8 @@ void remove_flagged(const std::vector<int>& flag, int a) {
     }
     ++w;
   }
-  P::nperfiles = n - a;
-  for (int l = P::nperfiles + 1; l <= n; ++l) {
+  P::Store().nperfiles = n - a;
+  for (int l = P::Store().nperfiles + 1; l <= n; ++l) {
     P::Clear_Pattern(P::Pattern(l));
     P::Clear_Profile_Info(P::Info(l));
   }
@@ -145,30 +146,29 @@ void Register_Profile_List_Dialogs() {
 
 void ShowProfile_Config() {
   // Reached without profiles after the 2-D viewer's "calculation" mode: nothing to list, so nothing is done.
-  if (P::nperfiles < 1) return;
+  if (P::Store().nperfiles < 1) return;
   if (!load(Dialog_Show)) return;
   K::WDialogPutString(Group_Show_PRF, "File PRF loaded : <<< none >>> ");
   K::WDialogFieldState(Group_Show_PRF, K::FieldDisabled);
   for (int b : Show_Curve_Boxes) K::WDialogFieldState(b, K::FieldDisabled);
-  const bool prf = P::ProfilePRFpresent && P::ProfilePRFactive >= 1;
+  const bool prf = P::Store().ProfilePRFpresent && P::Store().ProfilePRFactive >= 1;
   if (prf) {
-    K::WDialogPutString(Group_Show_PRF,
-                        std::string("File PRF loaded : ")
-                            .append(trim(P::Info(P::ProfilePRFactive).file_name.view()))
-                            .append(1, ' '));
+    K::WDialogPutString(Group_Show_PRF, std::string("File PRF loaded : ")
+                                            .append(trim(P::Info(P::Store().ProfilePRFactive).file_name.view()))
+                                            .append(1, ' '));
     K::WDialogFieldState(Group_Show_PRF, K::FieldEnabled);
     for (int k = 0; k < 4; ++k) {
       K::WDialogFieldState(Show_Curve_Boxes[k], K::FieldEnabled);
       K::WDialogPutCheckBox(Show_Curve_Boxes[k], *curve_flag(k) ? 1 : 0);
     }
   }
-  const int n = std::min(P::nperfiles, Grid_Capacity);
+  const int n = std::min(P::Store().nperfiles, Grid_Capacity);
   K::WGridRows(Grid_Show, n);
   for (int i = 1; i <= n; ++i) {
     K::WGridLabelRow(Grid_Show, i, std::to_string(i));
     K::WGridPutCellString(Grid_Show, 1, i, trim(P::Info(i).file_name.view()));
     K::WGridPutCellString(Grid_Show, 2, i, trim(P::Info(i).kind.view()));
-    K::WGridPutCellCheckBox(Grid_Show, 3, i, W::Profile_Shown(i) ? 1 : 0);
+    K::WGridPutCellCheckBox(Grid_Show, 3, i, W::State().Profile_Shown(i) ? 1 : 0);
     K::WGridPutCellString(Grid_Show, 4, i, trim(P::Pattern(i).title.view()).substr(0, 135));
     for (int c : {1, 2, 4}) K::WGridStateCell(Grid_Show, c, i, K::CellReadOnly);
   }
@@ -186,7 +186,7 @@ void ShowProfile_Config() {
             *curve_flag(k) = state != 0;
           }
         }
-        for (int i = 1; i <= n; ++i) W::Profile_Shown(i) = checked(Grid_Show, 3, i) != 0;
+        for (int i = 1; i <= n; ++i) W::State().Profile_Shown(i) = checked(Grid_Show, 3, i) != 0;
         WC::Plot_Current_Mode();
         break;
       case Button_Show_Select_All: put_show_checks(true); break;
@@ -202,7 +202,7 @@ void ShowProfile_Config() {
 
 void Fill_Sort_Grid(const std::vector<float>& custom) {
   K::WDialogSelect(Dialog_Sort);
-  const int n = std::min(P::nperfiles, Grid_Capacity);
+  const int n = std::min(P::Store().nperfiles, Grid_Capacity);
   K::WGridRows(Grid_Sort, n);
   for (int i = 1; i <= n; ++i) {
     K::WGridLabelRow(Grid_Sort, i, std::to_string(i));
@@ -215,8 +215,8 @@ void Fill_Sort_Grid(const std::vector<float>& custom) {
 }
 
 void Sort_Profiles_Dialog() {
-  if (P::nperfiles < 1 || !load(Dialog_Sort)) return;
-  const int n = std::min(P::nperfiles, Grid_Capacity);
+  if (P::Store().nperfiles < 1 || !load(Dialog_Sort)) return;
+  const int n = std::min(P::Store().nperfiles, Grid_Capacity);
   auto counting = [n] {
     std::vector<float> c(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) c[static_cast<size_t>(i - 1)] = static_cast<float>(i);
@@ -257,8 +257,8 @@ void Sort_Profiles_Dialog() {
 }
 
 void Delete_Profiles() {
-  if (P::nperfiles < 1 || !load(Dialog_Delete)) return;
-  const int n = P::nperfiles;
+  if (P::Store().nperfiles < 1 || !load(Dialog_Delete)) return;
+  const int n = P::Store().nperfiles;
   K::WGridRows(Grid_Delete, n);
   for (int i = 1; i <= n; ++i) {
     K::WGridLabelRow(Grid_Delete, i, std::to_string(i));

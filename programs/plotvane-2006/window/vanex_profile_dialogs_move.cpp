@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 
@@ -118,7 +118,7 @@ enum class Outcome { Stay, Leave };
 Outcome accept(const Selection_Dialog& d, bool manual, vx::rt::Vec<int>& selection, bool& error,
                std::string& message) {
   error = false;
-  const int n = std::min(P::nperfiles, d.capacity);
+  const int n = std::min(P::Store().nperfiles, d.capacity);
   if (selection.size() < n) selection.allocate(n, 0);
   int count = 0;
   for (int i = 1; i <= n; ++i) {
@@ -176,7 +176,7 @@ void run_selection(const Selection_Dialog& d, bool& manual, vx::rt::Vec<int>& se
   error = true;
   message = "Cancelled";
   if (!load(d.id)) return;
-  const int n = std::min(P::nperfiles, d.capacity);
+  const int n = std::min(P::Store().nperfiles, d.capacity);
   K::WGridRows(d.grid, n);
   value_fields_state(d, true);
   K::WDialogPutCheckBox(d.manual, 1);
@@ -283,16 +283,16 @@ void Select_Scaling_Y(bool& manual, vx::rt::Vec<int>& selection, bool& error, st
 
 void Shift_Profiles(bool& error, std::string& message) {
   error = true;
-  if (P::ProfilePRFpresent) {
+  if (P::Store().ProfilePRFpresent) {
     message = "Profile PRF in memory. Operation not permitted";
     return;
   }
   message = "Cancelled";
   if (!load(Dialog_Shift)) return;
-  K::WDialogPutReal(Field_Shift_X, W::Shift_Last_X, "(G14.6)");
-  K::WDialogPutReal(Field_Shift_Last_X, W::Shift_Last_X, "(G14.6)");
-  K::WDialogPutReal(Field_Shift_Y, W::Shift_Last_Y, "(G14.6)");
-  K::WDialogPutReal(Field_Shift_Last_Y, W::Shift_Last_Y, "(G14.6)");
+  K::WDialogPutReal(Field_Shift_X, W::State().Shift_Last_X, "(G14.6)");
+  K::WDialogPutReal(Field_Shift_Last_X, W::State().Shift_Last_X, "(G14.6)");
+  K::WDialogPutReal(Field_Shift_Y, W::State().Shift_Last_Y, "(G14.6)");
+  K::WDialogPutReal(Field_Shift_Last_Y, W::State().Shift_Last_Y, "(G14.6)");
   K::WDialogFieldState(Field_Shift_Last_X, K::FieldReadOnly);
   K::WDialogFieldState(Field_Shift_Last_Y, K::FieldReadOnly);
   float x = 0.0f, y = 0.0f;
@@ -309,17 +309,17 @@ void Shift_Profiles(bool& error, std::string& message) {
     if (K::WInfoError() == K::ErrNone && std::isfinite(x) && std::isfinite(y)) break;
     ORVL_GUI_Messages::Show_Error_Message(Undefined_Values);
   }
-  for (int i = 1; i <= P::nperfiles; ++i) {
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
     P::Diffraction_Pattern& p = P::Pattern(i);
     if (p.x.size() < 1) continue;
-    const float dx = (x - W::Shift_Last_X) * static_cast<float>(i - 1);
-    const float dy = (y - W::Shift_Last_Y) * static_cast<float>(i - 1);
+    const float dx = (x - W::State().Shift_Last_X) * static_cast<float>(i - 1);
+    const float dy = (y - W::State().Shift_Last_Y) * static_cast<float>(i - 1);
     map_x(i, 1.0f, dx, true);
     map_y(i, 1.0f, dy);
     span(p);
   }
-  W::Shift_Last_X = x;
-  W::Shift_Last_Y = y;
+  W::State().Shift_Last_X = x;
+  W::State().Shift_Last_Y = y;
   K::WDialogUnload(Dialog_Shift);
   error = false;
   message.clear();

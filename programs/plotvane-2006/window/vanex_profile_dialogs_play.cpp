@@ -3,12 +3,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 
@@ -37,7 +37,7 @@ struct Player {
 };
 
 void hide_all() {
-  for (int i = 1; i <= W::Max_Profiles; ++i) W::Profile_Shown(i) = false;
+  for (int i = 1; i <= W::Max_Profiles; ++i) W::State().Profile_Shown(i) = false;
 }
 
 void show_current(const Player& p, bool opening) {
@@ -66,7 +66,7 @@ void set_playing(Player& p, bool on) {
 
 // One step forward or back; by_timer: the end of the list without repeat ends playing.
 void advance(Player& p, bool by_timer) {
-  const int n = P::nperfiles;
+  const int n = P::Store().nperfiles;
   const int last = p.reverse ? 1 : n;
   if (p.current != last) {
     p.current += p.reverse ? -1 : 1;
@@ -77,7 +77,7 @@ void advance(Player& p, bool by_timer) {
     set_playing(p, false);
   }
   if (!p.keep) hide_all();
-  W::Profile_Shown(p.current) = true;
+  W::State().Profile_Shown(p.current) = true;
   show_current(p, false);
 }
 
@@ -155,23 +155,23 @@ void Register_Play_Dialog() {
 }
 
 void Play_Profiles() {
-  if (P::nperfiles < 1) return;
-  const auto shown_before = W::Profile_Shown;
-  const auto styles_before = VP::Preferences.profile_styles;
-  for (int r = 2; r <= 12; ++r) VP::Preferences.profile_styles(r) = VP::Preferences.profile_styles(1);
+  if (P::Store().nperfiles < 1) return;
+  const auto shown_before = W::State().Profile_Shown;
+  const auto styles_before = VP::Preferences().profile_styles;
+  for (int r = 2; r <= 12; ++r) VP::Preferences().profile_styles(r) = VP::Preferences().profile_styles(1);
   K::WInfoError();
   K::WDialogLoad(Dialog_Play);
   if (K::WInfoError() != K::ErrNone) {
-    VP::Preferences.profile_styles = styles_before;
+    VP::Preferences().profile_styles = styles_before;
     return;
   }
   put_button_pictures();
-  K::WDialogRangeProgressBar(Progress_Play, 1, std::max(P::nperfiles, 2));
+  K::WDialogRangeProgressBar(Progress_Play, 1, std::max(P::Store().nperfiles, 2));
   K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
   K::WMessageEnable(K::FieldChanged, 1);
   Player p;
   hide_all();
-  W::Profile_Shown(1) = true;
+  W::State().Profile_Shown(1) = true;
   K::WDialogPutTrackbar(Trackbar_Speed, 10);
   K::WDialogPutCheckBox(Check_Auto_Repeat, 1);
   K::WDialogPutCheckBox(Check_Reverse, 0);
@@ -186,9 +186,9 @@ void Play_Profiles() {
       continue;
     }
     if (kind == K::Expose && !m.dialog && m.win == 0) {
-      if (W::Main_Window_Bitmap != 0) {
+      if (W::State().Main_Window_Bitmap != 0) {
         K::IGrSelect(K::TargetWindow, 0);
-        K::WBitmapPut(W::Main_Window_Bitmap);
+        K::WBitmapPut(W::State().Main_Window_Bitmap);
       }
       continue;
     }
@@ -221,7 +221,7 @@ void Play_Profiles() {
         set_playing(p, false);
         p.current = 1;
         if (!p.keep) hide_all();
-        W::Profile_Shown(1) = true;
+        W::State().Profile_Shown(1) = true;
         show_current(p, false);
         break;
       case Button_Step: advance(p, false); break;
@@ -231,8 +231,8 @@ void Play_Profiles() {
   K::WMessageEnable(K::FieldChanged, 0);
   K::WMessageTimer(0, Play_Timer);
   K::WDialogUnload(Dialog_Play);
-  W::Profile_Shown = shown_before;
-  VP::Preferences.profile_styles = styles_before;
+  W::State().Profile_Shown = shown_before;
+  VP::Preferences().profile_styles = styles_before;
 }
 
 }  // namespace vanex_dialogs

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "core/vanex_configuration.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_dialogs.hpp"
 #include "vanex_window_calls.hpp"
 
@@ -34,7 +34,7 @@ void select_control_file() {
   if (!chosen("Input PCR File (*.pcr)|*.pcr|", "Select PCR file", name)) return;
   const std::size_t dot = name.find_last_of('.');
   if (dot != std::string::npos) name.resize(dot);
-  Sequential_Script_Name = name + (vanex_configuration::OS_Tag == "WIND" ? "_VXseq.bat" : "_VXseq.sh");
+  Sequential_Script_Name() = name + (vanex_configuration::State().OS_Tag == "WIND" ? "_VXseq.bat" : "_VXseq.sh");
   K::WDialogSelect(Dialog_Sequential);
   K::WDialogPutString(Field_Seq_Control, name);
 }
@@ -113,7 +113,7 @@ void Sequential_Refinement_Dialog(vx::rt::TextRef command, int& ierr, vx::rt::Te
     }
     if (button != K::IDOK) continue;
     // A script without a chosen control file would have no place beside it: the dialog stays for the choice.
-    if (script_asked() && Sequential_Script_Name.empty()) {
+    if (script_asked() && Sequential_Script_Name().empty()) {
       Show_Error_Message(Script_Needs_Control);
       continue;
     }
@@ -122,12 +122,17 @@ void Sequential_Refinement_Dialog(vx::rt::TextRef command, int& ierr, vx::rt::Te
   const std::string text = command_text();
   command = text;
   if (script_asked()) {
-    if (!Staged_Output::Write_Lines(Sequential_Script_Name, {"vardexc " + text}).ok())
-      Show_Error_Message("Unable to write the script " + Sequential_Script_Name);
+    if (!Staged_Output::Write_Lines(Sequential_Script_Name(), {"vardexc " + text}).ok())
+      Show_Error_Message("Unable to write the script " + Sequential_Script_Name());
   }
   ierr = 0;
   message = " ";
   K::WDialogUnload(Dialog_Sequential);
+}
+
+std::string& Sequential_Script_Name() {
+  static std::string value{};
+  return value;
 }
 
 }  // namespace vanex_dialogs

@@ -25,7 +25,7 @@ inline constexpr int Check_Seq_Script = 1736;
 
 // The script the next OK writes when asked: the control file chosen last through button 1400 in this program run,
 // without its extension, + "_VXseq.sh" ("_VXseq.bat" on Windows); blank until one is chosen.
-inline std::string Sequential_Script_Name{};
+std::string& Sequential_Script_Name();
 
 inline constexpr std::string_view Script_Needs_Control =
     "Choose the PCR file with its button to name the script";

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_hkl_gen.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_initialize.hpp"
@@ -25,35 +25,36 @@ using vanex_preferences::Preferences;
 
 void Draw_Start_Screen() {
   // A print or an export draws the screen onto its paper: the window's picture stays as it is.
-  const bool paper = vanex_graphics::Hardcopy_Drawing;
+  const bool paper = vanex_graphics::State().Hardcopy_Drawing;
   int bitmap = 0;
   if (!paper) {
     K::IGrSelect(K::TargetWindow, 0);
-    if (W::Main_Window_Bitmap != 0) K::WBitmapDestroy(W::Main_Window_Bitmap);
-    W::Main_Window_Bitmap = 0;
+    if (W::State().Main_Window_Bitmap != 0) K::WBitmapDestroy(W::State().Main_Window_Bitmap);
+    W::State().Main_Window_Bitmap = 0;
     const int width = K::WInfoWindow(0, 1);
     const int height = K::WInfoWindow(0, 2);
     K::WBitmapCreate(bitmap, width > 0 ? width : 1, height > 0 ? height : 1);
-    W::Main_Window_Bitmap = bitmap;
+    W::State().Main_Window_Bitmap = bitmap;
     K::IGrSelect(K::TargetBitmap, bitmap);
   }
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(0.0, 0.0, S::Units_X, S::Units_Y);
   K::IPgArea(S::Frame_Low, S::Frame_Low, S::Frame_High, S::Frame_High);
-  K::IGrBackground(Preferences.start_fill_colour);
+  K::IGrBackground(Preferences().start_fill_colour);
   K::IGrAreaClear();
-  K::IGrColourN(Preferences.start_text_colour);
+  K::IGrColourN(Preferences().start_text_colour);
   K::IGrCharJustify("C");
   const double x = 0.5 * S::Units_X;
   const int bold = K::TextBold;
   const int bold_italic = K::TextBold + K::TextItalic;
   K::WGrTextFont(K::FontSans, bold, 0.05, 0.07);
-  K::WGrTextString(x, 0.6 * S::Units_Y, C::Program_Name.trimmed());
+  K::WGrTextString(x, 0.6 * S::Units_Y, C::State().Program_Name.trimmed());
   K::WGrTextFont(K::FontSans, bold_italic, 0.02, 0.04);
-  K::WGrTextString(x, 0.5 * S::Units_Y, vanex_initialize::About_Texts.subtitle_1.trimmed());
-  K::WGrTextString(x, 0.45 * S::Units_Y, vanex_initialize::About_Texts.subtitle_2.trimmed());
+  K::WGrTextString(x, 0.5 * S::Units_Y, vanex_initialize::State().About_Texts.subtitle_1.trimmed());
+  K::WGrTextString(x, 0.45 * S::Units_Y, vanex_initialize::State().About_Texts.subtitle_2.trimmed());
   K::WGrTextFont(K::FontSans, bold, 0.015, 0.03);
-  K::WGrTextString(x, 0.2 * S::Units_Y, C::Program_Version.trimmed() + "  " + C::Program_Date.trimmed());
+  K::WGrTextString(x, 0.2 * S::Units_Y,
+                   C::State().Program_Version.trimmed() + "  " + C::State().Program_Date.trimmed());
   K::WGrTextFont(K::FontSans, 0, 0.015, 0.03);
   if (paper) return;
   K::IGrSelect(K::TargetWindow, 0);
@@ -62,27 +63,27 @@ void Draw_Start_Screen() {
 
 void Reset_Main_Window() {
   P::Clear_All_Profiles();
-  for (int i = 1; i <= W::Max_Profiles; ++i) W::Profile_Shown(i) = true;
-  W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = true;
-  W::Efficiency_Correction = false;
-  W::Show_Calculated = {};
+  for (int i = 1; i <= W::Max_Profiles; ++i) W::State().Profile_Shown(i) = true;
+  W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = true;
+  W::State().Efficiency_Correction = false;
+  W::State().Show_Calculated = {};
   K::WMenuSetState(vanex_win_root::Cmd_Target_At_Centre, K::ItemChecked, 0);
-  W::Target_At_Centre = false;
-  W::Peak_Insert_Mode = W::Peak_Delete_Mode = false;
-  W::Background_Insert_Mode = W::Background_Delete_Mode = false;
-  W::Background_Points.n = 0;
+  W::State().Target_At_Centre = false;
+  W::State().Peak_Insert_Mode = W::State().Peak_Delete_Mode = false;
+  W::State().Background_Insert_Mode = W::State().Background_Delete_Mode = false;
+  W::State().Background_Points.n = 0;
   K::WindowSelect(0);
   K::WindowOutStatusBar(3, " ");
   K::WindowOutStatusBar(4, " ");
-  W::Shift_Last_X = W::Shift_Last_Y = 0.0f;
-  W::Detector_Data_Loaded = false;
-  W::QuickView_Open = false;
-  Preferences.quick_view_drawing = true;
-  W::N_HKL_Marks = 0;
-  if (vanex_hkl_gen::Tool.active) K::WDialogUnload(vanex_hkl_gen::Dialog_Tool);
-  vanex_hkl_gen::Tool.active = false;
-  if (W::Clipboard_Loaded) K::WDialogUnload(vanex_win_root::Dialog_Clipboard);
-  W::Clipboard_Loaded = false;
+  W::State().Shift_Last_X = W::State().Shift_Last_Y = 0.0f;
+  W::State().Detector_Data_Loaded = false;
+  W::State().QuickView_Open = false;
+  Preferences().quick_view_drawing = true;
+  W::State().N_HKL_Marks = 0;
+  if (vanex_hkl_gen::Tool().active) K::WDialogUnload(vanex_hkl_gen::Dialog_Tool);
+  vanex_hkl_gen::Tool().active = false;
+  if (W::State().Clipboard_Loaded) K::WDialogUnload(vanex_win_root::Dialog_Clipboard);
+  W::State().Clipboard_Loaded = false;
   ORVL_GUI_Messages::Close_Info_Window();
   (void)K::WInfoError();
 }
@@ -91,11 +92,11 @@ void Update_Recent_Files_Menu() {
   for (int k = 1; k <= 5; ++k) {
     const int n = vanex_win_root::Recent_Item[k - 1];
     const std::string number = std::to_string(k) + ". ";
-    if (W::RecentFiles(k) == "-") {
+    if (W::State().RecentFiles(k) == "-") {
       K::WMenuSetString(n, number + "<Empty>");
       K::WMenuSetState(n, K::ItemEnabled, 0);
     } else {
-      K::WMenuSetString(n, number + W::RecentFiles(k).trimmed());
+      K::WMenuSetString(n, number + W::State().RecentFiles(k).trimmed());
       K::WMenuSetState(n, K::ItemEnabled, 1);
     }
   }

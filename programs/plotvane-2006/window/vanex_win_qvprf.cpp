@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_prf_reader.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_prf_reader.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
 #include "window/vanex_graphics.hpp"
@@ -42,9 +43,9 @@ double anchor_x = 0.0, anchor_y = 0.0, corner_x = 0.0, corner_y = 0.0;
 bool pointer_inside = false;
 bool resources_registered = false;
 
-double U(int i) { return static_cast<double>(G::Window_Units(i)); }
-double F(int i) { return static_cast<double>(G::Plot_Frame(i)); }
-double Dn(int i) { return static_cast<double>(QV_Drawn(i)); }
+double U(int i) { return static_cast<double>(G::State().Window_Units(i)); }
+double F(int i) { return static_cast<double>(G::State().Plot_Frame(i)); }
+double Dn(int i) { return static_cast<double>(State().QV_Drawn(i)); }
 
 void register_resources() {
   if (resources_registered) return;
@@ -73,50 +74,52 @@ void set_button(int command, bool on) { K::WMenuSetState(command, K::ItemEnabled
 
 // The window's picture made anew at the window's size and selected for drawing.
 void new_picture() {
-  K::IGrSelect(K::TargetWindow, W::Quick_View_Window);
-  const int width = std::max(K::WInfoWindow(W::Quick_View_Window, 1), 1);
-  const int height = std::max(K::WInfoWindow(W::Quick_View_Window, 2), 1);
-  if (W::Quick_View_Bitmap != 0) K::WBitmapDestroy(W::Quick_View_Bitmap);
-  W::Quick_View_Bitmap = 0;
+  K::IGrSelect(K::TargetWindow, W::State().Quick_View_Window);
+  const int width = std::max(K::WInfoWindow(W::State().Quick_View_Window, 1), 1);
+  const int height = std::max(K::WInfoWindow(W::State().Quick_View_Window, 2), 1);
+  if (W::State().Quick_View_Bitmap != 0) K::WBitmapDestroy(W::State().Quick_View_Bitmap);
+  W::State().Quick_View_Bitmap = 0;
   int bitmap = 0;
   K::WBitmapCreate(bitmap, width, height);
-  W::Quick_View_Bitmap = bitmap;
+  W::State().Quick_View_Bitmap = bitmap;
   K::IGrSelect(K::TargetBitmap, bitmap);
 }
 
 void show_picture() {
-  K::IGrSelect(K::TargetWindow, W::Quick_View_Window);
-  if (W::Quick_View_Bitmap != 0) K::WBitmapPut(W::Quick_View_Bitmap);
+  K::IGrSelect(K::TargetWindow, W::State().Quick_View_Window);
+  if (W::State().Quick_View_Bitmap != 0) K::WBitmapPut(W::State().Quick_View_Bitmap);
 }
 
 std::string full_name(const std::string& name) {
-  return vx::rt::trim(QV_Folder.view()) + std::string(1, W::PathSep) + vx::rt::trim(name);
+  return vx::rt::trim(State().QV_Folder.view()) + std::string(1, W::State().PathSep) + vx::rt::trim(name);
 }
 
 bool read_entry(const std::string& name) {
   bool failed = true;
   vx::rt::Text<200> message;
-  vanex_prf_reader::Read_Prf_File(full_name(name), QV_Pattern, QV_Profile_Info, failed, message);
+  vanex_prf_reader::Read_Prf_File(full_name(name), State().QV_Pattern, State().QV_Profile_Info, failed, message);
   // Profile files spell the angle "2Theta"; the window's x-space word, which the axis titles and the hand-over to
   // the main window go by, is "2theta", as the profile-file opener makes it.
-  if (!failed && vx::rt::upper(vx::rt::trim(QV_Pattern.scat_var.view())) == "2THETA") QV_Pattern.scat_var = "2theta";
+  if (!failed && vx::rt::upper(vx::rt::trim(State().QV_Pattern.scat_var.view())) == "2THETA")
+    State().QV_Pattern.scat_var = "2theta";
   return !failed;
 }
 
 void set_full_window() {
-  const auto& p = QV_Pattern;
-  QV_Full = {p.xmin, p.xmax, p.ymin - 0.2f * (p.ymax - p.ymin), p.ymax};
-  QV_View = QV_Full;
+  const auto& p = State().QV_Pattern;
+  State().QV_Full = {p.xmin, p.xmax, p.ymin - 0.2f * (p.ymax - p.ymin), p.ymax};
+  State().QV_View = State().QV_Full;
 }
 
 // Status parts 1 and 2 for the entry shown.
 void show_entry_status() {
-  K::WindowSelect(W::Quick_View_Window);
-  std::string where = vx::rt::trim(QV_Profile_Info.folder.view());
-  where.append(1, W::PathSep).append(vx::rt::trim(QV_Profile_Info.file_name.view()));
-  where.append(vx::rt::trim(QV_Temperatures[static_cast<std::size_t>(QV_Index - 1)]));
+  K::WindowSelect(W::State().Quick_View_Window);
+  std::string where = vx::rt::trim(State().QV_Profile_Info.folder.view());
+  where.append(1, W::State().PathSep).append(vx::rt::trim(State().QV_Profile_Info.file_name.view()));
+  where.append(vx::rt::trim(State().QV_Temperatures[static_cast<std::size_t>(State().QV_Index - 1)]));
   K::WindowOutStatusBar(1, where);
-  const std::string index = vx::rt::sformat("(I3)", QV_Index), count = vx::rt::sformat("(I3)", QV_Count);
+  const std::string index = vx::rt::sformat("(I3)", State().QV_Index),
+                    count = vx::rt::sformat("(I3)", State().QV_Count);
   K::WindowOutStatusBar(2, "( " + vx::rt::trim(vx::rt::adjustl(index)) + " / " + vx::rt::trim(vx::rt::adjustl(count)) + " )");
 }
 
@@ -164,35 +167,37 @@ void band(double x2, double y2) {
 }
 
 void select_window_units() {
-  K::IGrSelect(K::TargetWindow, W::Quick_View_Window);
+  K::IGrSelect(K::TargetWindow, W::State().Quick_View_Window);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(U(1), U(2), U(3), U(4));
 }
 
-void redraw_drawn() { Plot_Quick_View(QV_Drawn(1), QV_Drawn(2), QV_Drawn(3), QV_Drawn(4)); }
-void redraw_view() { Plot_Quick_View(QV_View(1), QV_View(2), QV_View(3), QV_View(4)); }
+void redraw_drawn() {
+  Plot_Quick_View(State().QV_Drawn(1), State().QV_Drawn(2), State().QV_Drawn(3), State().QV_Drawn(4));
+}
+void redraw_view() { Plot_Quick_View(State().QV_View(1), State().QV_View(2), State().QV_View(3), State().QV_View(4)); }
 
 void mouse() {
-  const auto& m = W::Message;
+  const auto& m = vanex_loop_message::State().Message;
   const double gx = U(1) + static_cast<double>(m.gx) * (U(3) - U(1)), gy = U(2) + static_cast<double>(m.gy) * (U(4) - U(2));
-  if (W::Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
-    if (QV_Count < 1) return;
+  if (vanex_loop_message::State().Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
+    if (State().QV_Count < 1) return;
     K::WMessageEnable(K::MouseButUp, 1);
     dragging = true;
     anchor_x = corner_x = gx;
     anchor_y = corner_y = gy;
     select_window_units();
     band(corner_x, corner_y);
-  } else if (W::Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
-    if (QV_Count < 1) return;
-    QV_View = QV_Full;
+  } else if (vanex_loop_message::State().Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
+    if (State().QV_Count < 1) return;
+    State().QV_View = State().QV_Full;
     redraw_view();
-  } else if (W::Message_Type == K::MouseMove) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseMove) {
     double x = 0.0, y = 0.0;
     to_data(gx, gy, x, y);
     pointer_inside = x >= Dn(1) && x <= Dn(2) && y >= Dn(3) && y <= Dn(4);
-    K::WindowSelect(W::Quick_View_Window);
-    if (!pointer_inside || QV_Count < 1) {
+    K::WindowSelect(W::State().Quick_View_Window);
+    if (!pointer_inside || State().QV_Count < 1) {
       K::WindowOutStatusBar(3, "");
       K::WindowOutStatusBar(4, "");
     } else {
@@ -202,7 +207,7 @@ void mouse() {
     if (dragging && (m.value2 & K::MoveLeft) == 0) {
       // The release came before its delivery was switched on (the press was still being served): the move without
       // the button held ends the drag there.
-      W::Message_Type = K::MouseButUp;
+      vanex_loop_message::State().Message_Type = K::MouseButUp;
       mouse();
       return;
     }
@@ -213,7 +218,7 @@ void mouse() {
       corner_x = gx;
       corner_y = gy;
     }
-  } else if (W::Message_Type == K::MouseButUp && dragging) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseButUp && dragging) {
     dragging = false;
     K::WMessageEnable(K::MouseButUp, 0);
     select_window_units();
@@ -225,8 +230,8 @@ void mouse() {
     to_data(anchor_x, anchor_y, x1, y1);
     to_data(gx, gy, x2, y2);
     if (std::abs(x2 - x1) > 0.02) {
-      QV_View = {static_cast<float>(std::min(x1, x2)), static_cast<float>(std::max(x1, x2)),
-                 static_cast<float>(std::min(y1, y2)), static_cast<float>(std::max(y1, y2))};
+      State().QV_View = {static_cast<float>(std::min(x1, x2)), static_cast<float>(std::max(x1, x2)),
+                         static_cast<float>(std::min(y1, y2)), static_cast<float>(std::max(y1, y2))};
       redraw_view();
     } else {
       redraw_drawn();
@@ -262,10 +267,10 @@ void choose_folder() {
   if (names.size() > static_cast<std::size_t>(Max_Files)) names.resize(Max_Files);
   const int n = static_cast<int>(names.size());
 
-  QV_Folder = folder;
-  QV_Files.clear();
-  QV_Temperatures.clear();
-  QV_Unreadable.clear();
+  State().QV_Folder = folder;
+  State().QV_Files.clear();
+  State().QV_Temperatures.clear();
+  State().QV_Unreadable.clear();
   K::WDialogLoad(Dialog_Scan);
   K::WDialogRangeProgressBar(Field_Scan_Progress, 1, std::max(n, 1));
   K::WDialogShow(-1, -1, 0, K::DialogModeless);
@@ -274,23 +279,23 @@ void choose_folder() {
     K::WDialogPutProgressBar(Field_Scan_Progress, i);
     const std::string& name = names[static_cast<std::size_t>(i - 1)];
     if (read_entry(name)) {
-      QV_Files.push_back(name);
-      QV_Temperatures.push_back(Temperature_Text(QV_Pattern.tsample));
-      std::printf("%s %s\n", vx::rt::sformat("(f8.2)", QV_Pattern.tsample).c_str(), name.c_str());
+      State().QV_Files.push_back(name);
+      State().QV_Temperatures.push_back(Temperature_Text(State().QV_Pattern.tsample));
+      std::printf("%s %s\n", vx::rt::sformat("(f8.2)", State().QV_Pattern.tsample).c_str(), name.c_str());
     } else {
-      QV_Unreadable.push_back(name);
+      State().QV_Unreadable.push_back(name);
     }
   }
   std::fflush(stdout);
   K::WDialogSelect(Dialog_Scan);
   K::WDialogUnload(Dialog_Scan);
   show_picture();
-  if (!QV_Unreadable.empty())
-    K::WMessageBox(K::OkOnly, K::InformationIcon, 1, "Unkown format files:\r" + Unreadable_Text(QV_Unreadable),
+  if (!State().QV_Unreadable.empty())
+    K::WMessageBox(K::OkOnly, K::InformationIcon, 1, "Unkown format files:\r" + Unreadable_Text(State().QV_Unreadable),
                    "Attention");
 
-  QV_Count = static_cast<int>(QV_Files.size());
-  if (QV_Count == 0) {
+  State().QV_Count = static_cast<int>(State().QV_Files.size());
+  if (State().QV_Count == 0) {
     set_button(Cmd_Previous, false);
     set_button(Cmd_Next, false);
     // The buffer holds the last file tried, which could not be read: nothing is there to hand over.
@@ -298,11 +303,11 @@ void choose_folder() {
     ORVL_GUI_Messages::Show_Error_Message(No_Valid_Message);
     return;
   }
-  QV_Index = 1;
+  State().QV_Index = 1;
   set_button(Cmd_Previous, false);
-  set_button(Cmd_Next, QV_Count > 1);
+  set_button(Cmd_Next, State().QV_Count > 1);
   set_button(Cmd_Set_To_Main, true);
-  (void)read_entry(QV_Files[0]);
+  (void)read_entry(State().QV_Files[0]);
   show_entry_status();
   set_full_window();
   redraw_view();
@@ -311,18 +316,18 @@ void choose_folder() {
 }
 
 void step(int by) {
-  if (QV_Count < 1) return;
-  const int to = std::clamp(QV_Index + by, 1, QV_Count);
-  if (to == QV_Index) return;
-  QV_Index = to;
-  set_button(Cmd_Previous, QV_Index > 1);
-  set_button(Cmd_Next, QV_Index < QV_Count);
-  const std::string& name = QV_Files[static_cast<std::size_t>(QV_Index - 1)];
+  if (State().QV_Count < 1) return;
+  const int to = std::clamp(State().QV_Index + by, 1, State().QV_Count);
+  if (to == State().QV_Index) return;
+  State().QV_Index = to;
+  set_button(Cmd_Previous, State().QV_Index > 1);
+  set_button(Cmd_Next, State().QV_Index < State().QV_Count);
+  const std::string& name = State().QV_Files[static_cast<std::size_t>(State().QV_Index - 1)];
   // A file that went away since the scan shows as an empty pattern; the list stays as scanned.
   (void)read_entry(name);
   show_entry_status();
   if (by > 0) {
-    std::printf("%d %s\n", QV_Index, full_name(name).c_str());
+    std::printf("%d %s\n", State().QV_Index, full_name(name).c_str());
     std::fflush(stdout);
   }
   set_full_window();
@@ -330,7 +335,7 @@ void step(int by) {
 }
 
 void set_to_main() {
-  const std::string mode = W::Plot_Mode.trimmed();
+  const std::string mode = W::State().Plot_Mode.trimmed();
   if (mode != "single" && mode != "multi" && mode != "none") {
     K::WMessageBox(K::OkOnly, K::StopIcon, 1,
                    "Unable to add profile to main\rwindow in mode 2D contour, 3D, 3D Surf\ror fitting", "Warning");
@@ -339,50 +344,53 @@ void set_to_main() {
   K::WindowSelect(0);
   bool err = false;
   vx::rt::Text<200> msg;
-  vanex_xspace::Merge_Profile_Xspace(QV_Pattern, QV_Profile_Info, err, msg);
+  vanex_xspace::Merge_Profile_Xspace(State().QV_Pattern, State().QV_Profile_Info, err, msg);
   if (err) {
     ORVL_GUI_Messages::Show_Error_Message(msg.trimmed());
     return;
   }
-  if (P::ProfilePRFpresent) {
-    const int p = P::ProfilePRFactive;
+  if (P::Store().ProfilePRFpresent) {
+    const int p = P::Store().ProfilePRFactive;
     if (p == 0) vx::rt::stop(Fault_No_Active_Prf);
     std::string text = "The main window contain a PRF profile:";
     text.append("\r\r").append(vx::rt::trim(P::Info(p).file_name.view())).append("\r\r");
     text.append("Do you want overwrite this profile?");
     K::WMessageBox(K::YesNo, K::ExclamationIcon, 2, text, "Warning");
     if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
-    P::Copy_Pattern(QV_Pattern, P::Pattern(p));
-    P::Copy_Profile_Info(QV_Profile_Info, P::Info(p));
-    W::Show_Calculated(p) = QV_Pattern.ycalc.size() > 0;
+    P::Copy_Pattern(State().QV_Pattern, P::Pattern(p));
+    P::Copy_Profile_Info(State().QV_Profile_Info, P::Info(p));
+    W::State().Show_Calculated(p) = State().QV_Pattern.ycalc.size() > 0;
     vanex_window_calls::Plot_ReMake();
     return;
   }
-  if (!P::Add_Profile_Slot()) return;
-  const int k = P::nperfiles;
-  P::Copy_Pattern(QV_Pattern, P::Pattern(k));
-  P::Copy_Profile_Info(QV_Profile_Info, P::Info(k));
-  W::Profile_Shown(k) = true;
-  W::Show_Calculated(k) = QV_Pattern.ycalc.size() > 0;
-  P::ProfilePRFpresent = true;
-  P::ProfilePRFactive = k;
+  if (!P::Add_Profile_Slot()) {
+    ORVL_GUI_Messages::Show_Error_Message(P::Max_Profiles_Message);
+    return;
+  }
+  const int k = P::Store().nperfiles;
+  P::Copy_Pattern(State().QV_Pattern, P::Pattern(k));
+  P::Copy_Profile_Info(State().QV_Profile_Info, P::Info(k));
+  W::State().Profile_Shown(k) = true;
+  W::State().Show_Calculated(k) = State().QV_Pattern.ycalc.size() > 0;
+  P::Store().ProfilePRFpresent = true;
+  P::Store().ProfilePRFactive = k;
   vanex_window_calls::Plot_ReMake();
 }
 
 void close_window(bool requested) {
-  if (requested && W::Plot_Mode.trimmed() == "none") {
+  if (requested && W::State().Plot_Mode.trimmed() == "none") {
     K::WMessageEnable(K::MouseMove, 0);
     K::WMessageEnable(K::MouseButUp, 0);
   }
-  const int handle = W::Quick_View_Window;
+  const int handle = W::State().Quick_View_Window;
   K::WindowSelect(0);
   K::WMenuSetState(Cmd_Open_From_Main, K::ItemEnabled, 1);
-  W::QuickView_Open = false;
+  W::State().QuickView_Open = false;
   dragging = false;
-  if (W::Quick_View_Bitmap != 0) K::WBitmapDestroy(W::Quick_View_Bitmap);
-  W::Quick_View_Bitmap = 0;
+  if (W::State().Quick_View_Bitmap != 0) K::WBitmapDestroy(W::State().Quick_View_Bitmap);
+  W::State().Quick_View_Bitmap = 0;
   // A later child window may get the same number: the loop must not route it here.
-  W::Quick_View_Window = -1;
+  W::State().Quick_View_Window = -1;
   K::WindowCloseChild(handle);
 }
 
@@ -407,17 +415,17 @@ void Open_Quick_View() {
   register_resources();
   int handle = 0;
   K::WindowOpenChild(handle, Window_Title, 400, 300);
-  W::Quick_View_Window = handle;
+  W::State().Quick_View_Window = handle;
   K::WindowSelect(handle);
   K::WMenuToolbar(Toolbar_Quick_View);
   K::WindowStatusBarParts(4, {750, 80, 100, -1});
   set_button(Cmd_Previous, false);
   set_button(Cmd_Next, false);
   set_button(Cmd_Set_To_Main, false);
-  QV_Count = 0;
-  QV_Index = 0;
-  QV_Files.clear();
-  QV_Temperatures.clear();
+  State().QV_Count = 0;
+  State().QV_Index = 0;
+  State().QV_Files.clear();
+  State().QV_Temperatures.clear();
   dragging = false;
   Draw_Quick_View_Prompt();
 }
@@ -426,7 +434,7 @@ void Draw_Quick_View_Prompt() {
   new_picture();
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(0.0, 0.0, 1.0, 1.0);
-  K::IGrBackground(VP::Preferences.quick_view_background);
+  K::IGrBackground(VP::Preferences().quick_view_background);
   K::IGrAreaClear();
   K::IGrColour("black");
   K::IGrCharJustify("C");
@@ -439,11 +447,11 @@ void Draw_Quick_View_Prompt() {
 void Draw_Quick_View_Marks(float xmin, float ymin, float xmax, float ymax) {
   K::IGrArea(F(1), F(2), F(3), F(4));
   K::IGrUnits(xmin, ymin, xmax, ymax);
-  const auto& info = QV_Profile_Info;
+  const auto& info = State().QV_Profile_Info;
   const int n = std::clamp(info.n_excl, 0, P::Max_Excluded_Regions);
   if (n > 0) {
-    VP::Preferences.quick_view_working_colour = VP::Preferences.quick_view_foreground;
-    K::IGrColourN(VP::Preferences.quick_view_working_colour);
+    VP::Preferences().quick_view_working_colour = VP::Preferences().quick_view_foreground;
+    K::IGrColourN(VP::Preferences().quick_view_working_colour);
     K::IGrFillPattern(K::FillSolid);
     for (int k = 1; k <= n; ++k) K::IGrRectangle(info.excl_min(k), ymin, info.excl_max(k), ymax);
   }
@@ -452,14 +460,14 @@ void Draw_Quick_View_Marks(float xmin, float ymin, float xmax, float ymax) {
 }
 
 void Plot_Quick_View(float xmin, float xmax, float ymin, float ymax) {
-  const auto& pref = VP::Preferences;
-  const auto& pat = QV_Pattern;
-  const auto& info = QV_Profile_Info;
+  const auto& pref = VP::Preferences();
+  const auto& pat = State().QV_Pattern;
+  const auto& info = State().QV_Profile_Info;
   K::WMessageEnable(K::MouseMove, 1);
   K::IGrPlotMode(K::DrawNormal);
   usable(xmin, xmax);
   usable(ymin, ymax);
-  QV_Drawn = {xmin, xmax, ymin, ymax};
+  State().QV_Drawn = {xmin, xmax, ymin, ymax};
   new_picture();
   const float d = pat.ymin - 0.14f * (pat.ymax - pat.ymin);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
@@ -560,9 +568,9 @@ void ihand_winqvprf() {
   namespace Q = vanex_win_qvprf;
   namespace K = vx::kit;
   namespace W = vanex_shared_state;
-  switch (W::Message_Type) {
+  switch (vanex_loop_message::State().Message_Type) {
     case K::CommandRequested:
-      switch (W::Message.value1) {
+      switch (vanex_loop_message::State().Message.value1) {
         case Q::Cmd_Choose_Folder: Q::choose_folder(); break;
         case Q::Cmd_Previous: Q::step(-1); break;
         case Q::Cmd_Next: Q::step(1); break;
@@ -577,7 +585,7 @@ void ihand_winqvprf() {
     case K::MouseMove: Q::mouse(); break;
     case K::Expose: Q::show_picture(); break;
     case K::Resize:
-      if (Q::QV_Count > 0) {
+      if (Q::State().QV_Count > 0) {
         Q::redraw_view();
       } else {
         Q::Draw_Quick_View_Prompt();

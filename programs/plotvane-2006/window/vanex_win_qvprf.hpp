@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
 
 namespace vanex_win_qvprf {
 
@@ -31,20 +31,6 @@ inline constexpr const char* Too_Many_Message = "Too many PRF/PKSV (> 2000) file
 inline constexpr const char* No_Valid_Message = "No valid PRF file in the selected directory";
 inline constexpr const char* Fault_No_Active_Prf = "Fault /vanex_win_qvprf/ihand_winqvprf/20";
 
-// The folder chosen and the readable files of its last accepted scan, in scan order ("*.prf" before "*.pksv").
-inline vx::rt::Text<250> QV_Folder{};
-inline std::vector<std::string> QV_Files{};
-inline std::vector<std::string> QV_Temperatures{};
-inline int QV_Count = 0;
-inline int QV_Index = 0;
-// The file read last: not one of the store's profiles.
-inline vanex_profile_store::Diffraction_Pattern QV_Pattern{};
-inline vanex_profile_store::Profile_Info QV_Profile_Info{};
-// x left, x right, y lower, y upper: the shown file's full window, the view asked for, the window drawn last.
-inline vx::rt::FVec<float, 4> QV_Full{}, QV_View{}, QV_Drawn{};
-// The names the last scan could not read, in full.
-inline std::vector<std::string> QV_Unreadable{};
-
 // The temperature text of an entry: "   Temperature: " T " K -- " T - 273.16 " C", both F8.2.
 std::string Temperature_Text(float t);
 // The "Attention" box's text for the unreadable names: at most Max_Listed_Unreadable of them, then how many more.
@@ -58,5 +44,23 @@ void Plot_Quick_View(float xmin, float xmax, float ymin, float ymax);
 void Draw_Quick_View_Marks(float xmin, float ymin, float xmax, float ymax);
 // The window's picture while no file is shown.
 void Draw_Quick_View_Prompt();
+
+// The Quick View window's folder, its files and the profile it shows.
+struct Quick_View_State {
+  // The folder chosen and the readable files of its last accepted scan, in scan order ("*.prf" before "*.pksv").
+  vx::rt::Text<250> QV_Folder{};
+  std::vector<std::string> QV_Files{};
+  std::vector<std::string> QV_Temperatures{};
+  int QV_Count = 0;
+  int QV_Index = 0;
+  // The file read last: not one of the store's profiles.
+  vanex_profile_store::Diffraction_Pattern QV_Pattern{};
+  vanex_profile_store::Profile_Info QV_Profile_Info{};
+  // x left, x right, y lower, y upper: the shown file's full window, the view asked for, the window drawn last.
+  vx::rt::FVec<float, 4> QV_Full{}, QV_View{}, QV_Drawn{};
+  // The names the last scan could not read, in full.
+  std::vector<std::string> QV_Unreadable{};
+};
+Quick_View_State& State();
 
 }  // namespace vanex_win_qvprf

@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_recent_files.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_win_root_commands.hpp"
 
@@ -38,9 +39,9 @@ namespace {
 void command(int number) { (void)vanex_win_root::Run_Command(number); }
 
 void mouse() {
-  const std::string mode = W::Plot_Mode.trimmed();
+  const std::string mode = W::State().Plot_Mode.trimmed();
   if (mode == "single" || mode == "multi") {
-    switch (W::MoveMode) {
+    switch (W::State().MoveMode) {
       case 0: MouseMovement_graph2d(); break;
       case 1: MouseMovement_DragPlot(); break;
       case 2: MouseMovement_SelExclReg(); break;
@@ -61,8 +62,10 @@ void mouse() {
 }  // namespace
 
 void Ihand_WinRoot() {
-  switch (W::Message_Type) {
-    case K::CommandRequested: command(W::Message.value1); break;
+  switch (vanex_loop_message::State().Message_Type) {
+    case K::CommandRequested:
+      command(vanex_loop_message::State().Message.value1);
+      break;
     case K::MouseButDown:
     case K::MouseButUp:
     case K::MouseMove: mouse(); break;
@@ -74,23 +77,26 @@ void Ihand_WinRoot() {
 }
 
 void Close_Child_On_Request() {
-  K::WindowSelect(W::Editor_Child);
-  const bool button_2 = W::Message_Type == K::PushButton && W::Message.value1 == 2;
-  if (button_2 || W::Message_Type == K::CloseRequest) {
-    K::WindowCloseChild(W::Editor_Child);
-    W::Editor_Child = -1;
+  K::WindowSelect(W::State().Editor_Child);
+  const bool button_2 =
+      vanex_loop_message::State().Message_Type == K::PushButton && vanex_loop_message::State().Message.value1 == 2;
+  if (button_2 || vanex_loop_message::State().Message_Type == K::CloseRequest) {
+    K::WindowCloseChild(W::State().Editor_Child);
+    W::State().Editor_Child = -1;
   }
 }
 
 void Clipboard_Dialog_Handler() {
   namespace R = vanex_win_root;
-  const bool close = (W::Message_Type == K::PushButton && W::Message.value1 == R::Button_Clipboard_Close) ||
-                     W::Message_Type == K::CloseRequest;
+  const bool close = (vanex_loop_message::State().Message_Type == K::PushButton &&
+                      vanex_loop_message::State().Message.value1 == R::Button_Clipboard_Close) ||
+                     vanex_loop_message::State().Message_Type == K::CloseRequest;
   if (close) {
     K::WDialogSelect(R::Dialog_Clipboard);
     K::WDialogUnload(R::Dialog_Clipboard);
-    W::Clipboard_Loaded = false;
-  } else if (W::Message_Type == K::PushButton && W::Message.value1 == R::Button_Clipboard_Clear) {
+    W::State().Clipboard_Loaded = false;
+  } else if (vanex_loop_message::State().Message_Type == K::PushButton &&
+             vanex_loop_message::State().Message.value1 == R::Button_Clipboard_Clear) {
     K::WDialogSelect(R::Dialog_Clipboard);
     K::WDialogPutString(R::Field_Clipboard_Text, " ");
   }

@@ -4,23 +4,20 @@
 #include <cstdio>
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_data_files.hpp"
+#include "vanex_file_openers.hpp"
 #include "vanex_instrument_runs.hpp"
 #include "vanex_io_files.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_recent_files.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
-#include "viewers/detector/vanex_mode2d.hpp"
-#include "viewers/generic/vanex_generic_graphs.hpp"
-#include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_engine_runs.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_pdf_input.hpp"
@@ -28,6 +25,7 @@
 #include "window/vanex_preferences_dialog.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 #include "window/vanex_sequential_dialog.hpp"
+#include "window/vanex_viewer_openers.hpp"
 #include "window/vanex_win_qvprf.hpp"
 #include "window/vanex_win_root.hpp"
 #include "window/vanex_win_root_commands_internal.hpp"
@@ -64,7 +62,7 @@ void Remake() { WC::Plot_ReMake(); }
 void Redraw() { WC::Plot_Current_Mode(); }
 
 void View_Guard(const char* fault) {
-  const std::string mode = W::Plot_Mode.trimmed();
+  const std::string mode = W::State().Plot_Mode.trimmed();
   if (mode == "single" || mode == "multi" || mode == "calculation") Redraw();
   else vx::rt::stop(fault);
 }
@@ -77,13 +75,13 @@ std::string Select_File(const File_Dialog& dialog) {
 }
 
 void Take_Numor_Folder() {
-  if (W::Numor_Directory_Set) return;
+  if (W::State().Numor_Directory_Set) return;
   vx::rt::Text<512> here;
   K::IOsDirName(here);
   std::string folder = here.trimmed();
-  if (folder.empty() || folder.back() != W::PathSep) folder += W::PathSep;
-  W::Numor_Directory = folder;
-  W::Numor_Directory_Set = true;
+  if (folder.empty() || folder.back() != W::State().PathSep) folder += W::State().PathSep;
+  W::State().Numor_Directory = folder;
+  W::State().Numor_Directory_Set = true;
 }
 
 void Hint(std::string_view text) { K::WindowOutStatusBar(1, text); }
@@ -100,7 +98,7 @@ using namespace commands;
 
 // COPY: profile 1 into the next free slot, whatever profile is active.
 void copy_profile() {
-  const int n = P::nperfiles;
+  const int n = P::Store().nperfiles;
   // The store ends at 2000 profiles: a copy beyond it would write past the tables.
   if (n >= P::Max_Profiles) {
     ORVL_GUI_Messages::Show_Error_Message(Store_Full);
@@ -113,26 +111,26 @@ void copy_profile() {
   P::Pattern(n + 1).title = "Copy of " + P::Info(1).file_name.trimmed();
   P::Info(n + 1).file_name = "<copy>";
   P::Info(n + 1).kind = "COPY      ";
-  P::nperfiles = n + 1;
+  P::Store().nperfiles = n + 1;
   Remake();
 }
 
 void status_angles() {
-  K::WindowOutStatusBar(3, Angle_Status(" Rotation : ", G::View_Rotation));
-  K::WindowOutStatusBar(4, Angle_Status(" Elevation : ", G::View_Elevation));
+  K::WindowOutStatusBar(3, Angle_Status(" Rotation : ", G::State().View_Rotation));
+  K::WindowOutStatusBar(4, Angle_Status(" Elevation : ", G::State().View_Elevation));
 }
 
 // The grid of the stacked views; false (after the box) when it cannot be made.
 bool make_grid(int first, int last) {
   bool failed = false;
   vx::rt::Text<500> message{};
-  G::Make_Grid_Data(W::Plot_Xmin, W::Plot_Xmax, first, last, failed, message);
+  G::Make_Grid_Data(W::State().Plot_Xmin, W::State().Plot_Xmax, first, last, failed, message);
   if (failed) Report_Grid(message.view());
   return !failed;
 }
 
 void convert_xspace(const char* target, bool mixed_test) {
-  if (mixed_test && W::Different_Scat_Var) {
+  if (mixed_test && W::State().Different_Scat_Var) {
     ORVL_GUI_Messages::Show_Error_Message(Mixed_Scatvar_Text);
     return;
   }
@@ -144,8 +142,8 @@ void convert_xspace(const char* target, bool mixed_test) {
 }
 
 void move_view_x(float d_min, float d_max) {
-  W::Plot_Xmin += d_min;
-  W::Plot_Xmax += d_max;
+  W::State().Plot_Xmin += d_min;
+  W::State().Plot_Xmax += d_max;
 }
 
 void open_chosen(const File_Dialog& dialog, void (*open)(std::string_view)) {
@@ -161,10 +159,9 @@ void About_Dialog(int owner) {
     K::WDialogLoad(Dialog_About, owner);
   else
     K::WDialogLoad(Dialog_About);
-  K::WDialogPutString(Field_About_Name, vanex_configuration::Program_Name.view());
-  K::WDialogPutString(Field_About_Version,
-                      std::string(vanex_configuration::Program_Version.view()) +
-                          std::string(vanex_configuration::Program_Date.view()));
+  K::WDialogPutString(Field_About_Name, vanex_configuration::State().Program_Name.view());
+  K::WDialogPutString(Field_About_Version, std::string(vanex_configuration::State().Program_Version.view()) +
+                                               std::string(vanex_configuration::State().Program_Date.view()));
   int icon = 0;
   K::WBitmapCreate(icon, 32, 32);
   if (icon != 0) {
@@ -209,34 +206,55 @@ struct Row {
 // keep their rows with their dialogs and are reached through them.
 const Row Rows[] = {
     // File menu.
-    {40014, "Open_Data_Files", [] { vanex_data_files::Open_Data_Files(""); Remake(); }},
+    {40014, "Open_Data_Files",
+     [] {
+       vanex_data_files::Open_Data_Files("");
+       Remake();
+     }},
     {40016, "Open_Prf_File", [] { open_chosen(Dialog_Prf, vanex_io_files::Open_Prf_File); }},
-    {40015, "Load_Buffer_File", [] { vanex_recent_files::Load_Buffer_File(""); Remake(); }},
+    {40015, "Load_Buffer_File",
+     [] {
+       vanex_file_openers::Load_Buffer_File("");
+       Remake();
+     }},
     {40157, "Open_Raw_Data_File", [] { open_chosen(Dialog_Raw, vanex_data_files::Open_Raw_Data_File); }},
-    {40212, "Open_Numor_Files", [] { Take_Numor_Folder(); vanex_instrument_runs::Open_Numor_Files(); Remake(); }},
+    {40212, "Open_Numor_Files",
+     [] {
+       Take_Numor_Folder();
+       vanex_instrument_runs::Open_Numor_Files();
+       Remake();
+     }},
     {40211, "Open_Instrument_Numors",
-     [] { Take_Numor_Folder(); vanex_instrument_runs::Open_Instrument_Numors(); Remake(); }},
-    {40210, "View_Numor_Header", [] { Take_Numor_Folder(); vanex_instrument_runs::View_Numor_Header(); }},
+     [] {
+       Take_Numor_Folder();
+       vanex_instrument_runs::Open_Instrument_Numors();
+       Remake();
+     }},
+    {40210, "View_Numor_Header",
+     [] {
+       Take_Numor_Folder();
+       vanex_instrument_runs::View_Numor_Header();
+     }},
     {40208, "Export_Dat_File", [] { vanex_io_files::Export_Dat_File(); }},
     {40209, "Export_Xys_File", [] { vanex_io_files::Export_Xys_File(); }},
     {40009, "Save_Buffer_File", [] { vanex_io_files::Save_Buffer_File(); }},
     {40044, "Export_Graphic", [] { G::Export_Graphic(); }},
     {40030, "Open_Quick_View",
      [] {
-       if (W::QuickView_Open) return;
+       if (W::State().QuickView_Open) return;
        Enable(vanex_win_qvprf::Cmd_Open_From_Main, 0);
        vanex_win_qvprf::Open_Quick_View();
-       W::QuickView_Open = true;
+       W::State().QuickView_Open = true;
      }},
     // The detector viewer puts the main window back in its mode itself.
     {40169, "Mode2D_Main",
      [] {
-       vanex_mode2d::Mode2D_Main();
-       W::Detector_Data_Loaded = true;
+       vanex_viewer_openers::Open_Detector_Viewer();
+       W::State().Detector_Data_Loaded = true;
      }},
     {40179, "Generic_Graphs_Main",
      [] {
-       vanex_generic_graphs::Generic_Graphs_Main();
+       vanex_viewer_openers::Open_Generic_Graphs();
        // The viewer leaves its own window closed; the redraw belongs to the main one.
        K::WindowSelect(0);
        Remake();
@@ -248,56 +266,82 @@ const Row Rows[] = {
        WC::Set_Mode_None();
        WC::Draw_Start_Screen();
      }},
-    {40038, "Open_Recent_File", [] { vanex_recent_files::Open_Recent_File(W::RecentFiles(1).view()); Remake(); }},
-    {40067, "Open_Recent_File", [] { vanex_recent_files::Open_Recent_File(W::RecentFiles(2).view()); Remake(); }},
-    {40068, "Open_Recent_File", [] { vanex_recent_files::Open_Recent_File(W::RecentFiles(3).view()); Remake(); }},
-    {40069, "Open_Recent_File", [] { vanex_recent_files::Open_Recent_File(W::RecentFiles(4).view()); Remake(); }},
-    {40070, "Open_Recent_File", [] { vanex_recent_files::Open_Recent_File(W::RecentFiles(5).view()); Remake(); }},
+    {40038, "Open_Recent_File",
+     [] {
+       vanex_file_openers::Open_Recent_File(W::State().RecentFiles(1).view());
+       Remake();
+     }},
+    {40067, "Open_Recent_File",
+     [] {
+       vanex_file_openers::Open_Recent_File(W::State().RecentFiles(2).view());
+       Remake();
+     }},
+    {40068, "Open_Recent_File",
+     [] {
+       vanex_file_openers::Open_Recent_File(W::State().RecentFiles(3).view());
+       Remake();
+     }},
+    {40069, "Open_Recent_File",
+     [] {
+       vanex_file_openers::Open_Recent_File(W::State().RecentFiles(4).view());
+       Remake();
+     }},
+    {40070, "Open_Recent_File",
+     [] {
+       vanex_file_openers::Open_Recent_File(W::State().RecentFiles(5).view());
+       Remake();
+     }},
     {40005, "Closing_Sequence", [] { Closing_Sequence(); }},
 
     // Plot menu.
-    {40021, "Focus_Plot", [] { G::Focus_Plot(); View_Guard(Fault_Focus); }},
+    {40021, "Focus_Plot",
+     [] {
+       G::Focus_Plot();
+       View_Guard(Fault_Focus);
+     }},
     {40111, "Target_At_Centre",
      [] {
-       W::Target_At_Centre = !W::Target_At_Centre;
-       Check(Cmd_Target_At_Centre, W::Target_At_Centre ? 1 : 0);
+       W::State().Target_At_Centre = !W::State().Target_At_Centre;
+       Check(Cmd_Target_At_Centre, W::State().Target_At_Centre ? 1 : 0);
        Redraw();
      }},
     {40027, "Set_Mode_Multi",
      [] {
        WC::Set_Mode_Multi();
-       WC::plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+       WC::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin,
+                        W::State().Plot_Ymax);
      }},
     {40028, "Set_Mode_Graph3d",
      [] {
        WC::Set_Mode_Graph3d();
-       G::View_Rotation = 0.0f;
-       G::View_Elevation = 22.0f;
-       G::Draw_Graph3D(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, G::Ymin_Data, G::Ymax_Data, G::View_Rotation,
-                       G::View_Elevation);
+       G::State().View_Rotation = 0.0f;
+       G::State().View_Elevation = 22.0f;
+       G::Draw_Graph3D(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Ymin_Data,
+                       G::State().Ymax_Data, G::State().View_Rotation, G::State().View_Elevation);
        status_angles();
      }},
     {40031, "Make_Grid_Data",
      [] {
-       if (!make_grid(G::Pattern_First, G::Pattern_Last)) return;
+       if (!make_grid(G::State().Pattern_First, G::State().Pattern_Last)) return;
        WC::Set_Mode_Graph2dContour();
-       G::plot_graph2dcontour(W::Plot_Xmin, W::Plot_Xmax, G::Pattern_First, G::Pattern_Last);
+       G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First,
+                              G::State().Pattern_Last);
      }},
     {40125, "Make_Grid_Data",
      [] {
-       if (!make_grid(1, P::nperfiles)) return;
+       if (!make_grid(1, P::Store().nperfiles)) return;
        WC::Set_Mode_Graph3dSurf();
-       G::View_Rotation = 0.0f;
-       G::View_Elevation = 22.0f;
-       G::Draw_Surface3D(G::View_Rotation, G::View_Elevation);
+       G::State().View_Rotation = 0.0f;
+       G::State().View_Elevation = 22.0f;
+       G::Draw_Surface3D(G::State().View_Rotation, G::State().View_Elevation);
        status_angles();
      }},
     // The model window redraws the main one in its mode when it is left.
     {40022, "Make_Grid_Data",
      [] {
-       if (!make_grid(G::Pattern_First, G::Pattern_Last)) return;
+       if (!make_grid(G::State().Pattern_First, G::State().Pattern_Last)) return;
        Note("Model3D_Main");
-       vanex_3dmodel::Model3D_Main();
+       vanex_viewer_openers::Open_Model3D();
      }},
 
     // Profiles menu: the dialogs' own rows but "Copy profile".
@@ -306,7 +350,7 @@ const Row Rows[] = {
     // Options menu.
     {40110, "Select excluded regions",
      [] {
-       W::MoveMode = 2;
+       W::State().MoveMode = 2;
        Enable(40110, 0);
      }},
     {40033, "Preferences_Dialog", [] { vanex_preferences::Preferences_Dialog(); }},
@@ -369,67 +413,67 @@ const Row Rows[] = {
        Pointer(Cursor_Drag);
        Enable(40113, 1);
        Enable(40105, 0);
-       W::MoveMode = 1;
+       W::State().MoveMode = 1;
      }},
     {40113, "Ordinary pointer",
      [] {
        Pointer(Cursor_Arrow);
        Enable(40113, 0);
        Enable(40105, 1);
-       W::MoveMode = 0;
+       W::State().MoveMode = 0;
      }},
     {40106, "Left",
      [] {
-       const float d = 0.1f * (W::Plot_Xmax - W::Plot_Xmin);
+       const float d = 0.1f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
        move_view_x(-d, -d);
        View_Guard(Fault_View_Move);
      }},
     {40109, "Right",
      [] {
-       const float d = 0.1f * (W::Plot_Xmax - W::Plot_Xmin);
+       const float d = 0.1f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
        move_view_x(d, d);
        View_Guard(Fault_View_Move);
      }},
     {40133, "All left",
      [] {
-       W::Plot_Xmax = G::Xmin_Data + (W::Plot_Xmax - W::Plot_Xmin);
-       W::Plot_Xmin = G::Xmin_Data;
+       W::State().Plot_Xmax = G::State().Xmin_Data + (W::State().Plot_Xmax - W::State().Plot_Xmin);
+       W::State().Plot_Xmin = G::State().Xmin_Data;
        View_Guard(Fault_View_Move);
      }},
     {40116, "All right",
      [] {
-       W::Plot_Xmin = W::Plot_Xmin + (G::Xmax_Data - W::Plot_Xmax);
-       W::Plot_Xmax = G::Xmax_Data;
+       W::State().Plot_Xmin = W::State().Plot_Xmin + (G::State().Xmax_Data - W::State().Plot_Xmax);
+       W::State().Plot_Xmax = G::State().Xmax_Data;
        View_Guard(Fault_View_Move);
      }},
     {40136, "Contract graph",
      [] {
-       const float d = 0.05f * (W::Plot_Xmax - W::Plot_Xmin);
+       const float d = 0.05f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
        move_view_x(-d, d);
        View_Guard(Fault_View_Scale);
      }},
     {40137, "Expand graph",
      [] {
-       const float d = 0.05f * (W::Plot_Xmax - W::Plot_Xmin);
+       const float d = 0.05f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
        move_view_x(d, -d);
        View_Guard(Fault_View_Scale);
      }},
     {40118, "Go Up",
      [] {
-       const float d = 0.05f * (W::Plot_Ymax - W::Plot_Ymin);
-       W::Plot_Ymin -= d;
-       W::Plot_Ymax -= d;
+       const float d = 0.05f * (W::State().Plot_Ymax - W::State().Plot_Ymin);
+       W::State().Plot_Ymin -= d;
+       W::State().Plot_Ymax -= d;
        View_Guard(Fault_View_Scale);
      }},
     {40119, "Go Down",
      [] {
-       const float d = 0.05f * (W::Plot_Ymax - W::Plot_Ymin);
-       W::Plot_Ymin += d;
-       W::Plot_Ymax += d;
+       const float d = 0.05f * (W::State().Plot_Ymax - W::State().Plot_Ymin);
+       W::State().Plot_Ymin += d;
+       W::State().Plot_Ymax += d;
        View_Guard(Fault_View_Scale);
      }},
     // The viewer asks for the results file at once; the main window is not redrawn.
-    {40155, "Generic_Graphs_Main", [] { vanex_generic_graphs::Generic_Graphs_Main(true); }},
+    {40155, "Generic_Graphs_Main", [] { vanex_viewer_openers::Open_Generic_Graphs(true); }},
 };
 
 // The dialogs' rows: the routine each hands its work to.

@@ -2,6 +2,8 @@
 // background detection, the peak files, HKL generation and the spectral lines.
 #include <string>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
@@ -14,9 +16,7 @@
 #include "vanex_io_files.hpp"
 #include "vanex_peak_files.hpp"
 #include "vanex_peaksolve.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_profile_sums.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_smoothing.hpp"
 #include "vanex_tof_dialog.hpp"
 #include "vanex_tofsolve.hpp"
@@ -91,25 +91,25 @@ void tool_off() {
 }
 
 void smoothing_done() {
-  if (P::nperfiles >= 2) WC::Set_Mode_Multi();
+  if (P::Store().nperfiles >= 2) WC::Set_Mode_Multi();
   Redraw();
 }
 
 void spectral_lines_off() {
-  W::Spectral_Lines_On = false;
+  W::State().Spectral_Lines_On = false;
   Enable(vanex_dialogs::Cmd_Spectral_Enable, 1);
   Enable(vanex_dialogs::Cmd_Spectral_Disable, 0);
   for (int k = 0; k < 4; ++k) Check(vanex_dialogs::Cmd_Spectral_First_Line + k, 0);
   for (int k = 0; k < 4; ++k) Enable(vanex_dialogs::Cmd_Spectral_First_Line + k, 0);
   Check(vanex_dialogs::Menu_Spectral_Lines, 0);
-  for (int k = 1; k <= 4; ++k) W::Spectral_Line_Shown(k) = 0;
+  for (int k = 1; k <= 4; ++k) W::State().Spectral_Line_Shown(k) = 0;
 }
 
 void spectral_line(int line) {
   const int command = vanex_dialogs::Cmd_Spectral_First_Line + line - 1;
   const int shown = 1 - (Is_Checked(command) ? 1 : 0);
   Check(command, shown);
-  W::Spectral_Line_Shown(line) = shown;
+  W::State().Spectral_Line_Shown(line) = shown;
 }
 
 }  // namespace
@@ -155,9 +155,9 @@ bool Calculation_Command(int number) {
 
     // Profile fitting.
     case 40095:
-      if (W::Fitting_Reset_Pending) {
+      if (W::State().Fitting_Reset_Pending) {
         WC::Reset_Fitting_State();
-        W::Fitting_Reset_Pending = false;
+        W::State().Fitting_Reset_Pending = false;
       }
       WC::Set_Tool_Menu_State(1);
       Hint(Hint_Fit_Range);
@@ -167,8 +167,8 @@ bool Calculation_Command(int number) {
       if (Is_Checked(Cmd_Fit_Auto)) Check(Cmd_Fit_Auto, 0);
       WC::Set_Tool_Menu_State(0);
       WC::Set_Mode_Single(1);
-      W::Fitted_State = false;
-      P::ProfilePRFpresent = false;
+      W::State().Fitted_State = false;
+      P::Store().ProfilePRFpresent = false;
       ORVL_GUI_Messages::Close_Info_Window();
       Hint(" ");
       Redraw();
@@ -178,8 +178,8 @@ bool Calculation_Command(int number) {
       Hint("Insert or delete peaks can be done before fitting procedure");
       Note("Start_Profile_Fitting");
       vanex_fit_start::Start_Profile_Fitting();
-      W::Fit_Started = true;
-      W::Fresh_Peaks = true;
+      W::State().Fit_Started = true;
+      W::State().Fresh_Peaks = true;
       Redraw();
       return true;
     case 40225: {
@@ -197,36 +197,36 @@ bool Calculation_Command(int number) {
         ORVL_GUI_Messages::Show_Error_Message(Pik_Read_Failed);
         return true;
       }
-      W::Fit_Started = true;
+      W::State().Fit_Started = true;
       fit();
       return true;
     }
     case 40146:
       if (Is_Checked(Cmd_Fit_Auto)) Check(Cmd_Fit_Auto, 0);
       // Only the first profile is fitted; an empty window has none to keep.
-      if (P::nperfiles > 1) P::nperfiles = 1;
-      P::ProfilePRFpresent = false;
-      W::Fresh_Peaks = false;
-      W::Background_Points.n = 0;
+      if (P::Store().nperfiles > 1) P::Store().nperfiles = 1;
+      P::Store().ProfilePRFpresent = false;
+      W::State().Fresh_Peaks = false;
+      W::State().Background_Points.n = 0;
       ORVL_GUI_Messages::Close_Info_Window();
       WC::Reset_Fitting_State();
-      W::Fitting_Reset_Pending = true;
+      W::State().Fitting_Reset_Pending = true;
       Hint(Hint_Fit_Range);
       Redraw();
       return true;
     case 40150:
-      if (!W::Fit_Started && W::Background_Points.n >= 2 && W::Peak_List.n >= 1) {
+      if (!W::State().Fit_Started && W::State().Background_Points.n >= 2 && W::State().Peak_List.n >= 1) {
         Note("Start_Profile_Fitting");
         vanex_fit_start::Start_Profile_Fitting();
-        W::Fit_Started = true;
+        W::State().Fit_Started = true;
       }
       fit();
       return true;
 
     // Peak detection.
     case 40096:
-      W::Peak_Insert_Mode = false;
-      W::Peak_Delete_Mode = false;
+      W::State().Peak_Insert_Mode = false;
+      W::State().Peak_Delete_Mode = false;
       WC::Set_Tool_Menu_State(2);
       Hint("Peaks allocation: ");
       Redraw();
@@ -237,7 +237,7 @@ bool Calculation_Command(int number) {
       int status = 0;
       vx::rt::Text<500> message{};
       vanex_detection::Peak_Detection_Dialog(status, message);
-      W::Fresh_Peaks = true;
+      W::State().Fresh_Peaks = true;
       if (Report(failed(status), message.view())) return true;
       Redraw();
       return true;
@@ -248,14 +248,14 @@ bool Calculation_Command(int number) {
       Redraw();
       return true;
     case 40147:
-      W::Peak_List.n = 0;
-      W::Fresh_Peaks = false;
+      W::State().Peak_List.n = 0;
+      W::State().Fresh_Peaks = false;
       Redraw();
       return true;
     case 40093:
     case 40094:
-      W::Peak_Delete_Mode = number == 40094;
-      W::Peak_Insert_Mode = number == 40093;
+      W::State().Peak_Delete_Mode = number == 40094;
+      W::State().Peak_Insert_Mode = number == 40093;
       Pointer(Cursor_Place);
       Hint(number == 40093 ? "Peaks allocation: Insert peak" : "Peaks allocation: Delete peak");
       return true;
@@ -274,8 +274,8 @@ bool Calculation_Command(int number) {
 
     // Background.
     case 40138:
-      W::Background_Delete_Mode = false;
-      W::Background_Insert_Mode = false;
+      W::State().Background_Delete_Mode = false;
+      W::State().Background_Insert_Mode = false;
       WC::Set_Tool_Menu_State(3);
       Hint("Background allocation: ");
       Redraw();
@@ -287,13 +287,13 @@ bool Calculation_Command(int number) {
       Redraw();
       return true;
     case 40148:
-      W::Background_Points.n = 0;
+      W::State().Background_Points.n = 0;
       Redraw();
       return true;
     case 40144:
     case 40145:
-      W::Background_Delete_Mode = number == 40145;
-      W::Background_Insert_Mode = number == 40144;
+      W::State().Background_Delete_Mode = number == 40145;
+      W::State().Background_Insert_Mode = number == 40144;
       Pointer(Cursor_Place);
       Hint(number == 40144 ? "Background allocation: Insert point" : "Background allocation: Delete point");
       return true;

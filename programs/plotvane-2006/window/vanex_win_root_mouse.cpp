@@ -1,10 +1,13 @@
 #include "window/vanex_win_root_mouse.hpp"
-#include "window/vanex_win_root_mouse_support.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_search.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
@@ -12,14 +15,12 @@
 #include "rt/text.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "vanex_hkl_gen.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_search.hpp"
-#include "vanex_shared_state.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
 #include "window/vanex_profile_dialogs.hpp"
+#include "window/vanex_win_root_mouse_support.hpp"
 
 namespace vanex_win_root {
 
@@ -35,7 +36,7 @@ float Twotheta_For_Lambda(float two_theta, float lambda_a, float lambda_b) {
 }
 
 void Edit_Peak_Point(float x, float y, bool insert, bool remove) {
-  auto& pl = W::Peak_List;
+  auto& pl = W::State().Peak_List;
   if (insert && !remove) {
     if (pl.n >= W::Max_List_Points) {
       Show_Error_Message(Msg_Peak_Limit);
@@ -53,7 +54,7 @@ void Edit_Peak_Point(float x, float y, bool insert, bool remove) {
     pl.background(pl.n) = b;
     vanex_search::Sort_Points_By_X(pl.pos, pl.intensity, pl.n, &pl.background);
   } else if (remove && !insert) {
-    const float t = 0.01f * (W::Plot_Xmax - W::Plot_Xmin);
+    const float t = 0.01f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
     for (int i = 1; i <= pl.n; ++i) {
       if (x - t < pl.pos(i) && pl.pos(i) < x + t) {
         for (int j = i; j < pl.n; ++j) {
@@ -71,7 +72,7 @@ void Edit_Peak_Point(float x, float y, bool insert, bool remove) {
 }
 
 void Edit_Background_Point(float x, float y, bool insert, bool remove) {
-  auto& bp = W::Background_Points;
+  auto& bp = W::State().Background_Points;
   if (insert && !remove) {
     if (bp.n >= W::Max_List_Points) {
       Show_Error_Message(Msg_Background_Limit);
@@ -82,8 +83,8 @@ void Edit_Background_Point(float x, float y, bool insert, bool remove) {
     bp.y(bp.n) = y;
     vanex_search::Sort_Points_By_X(bp.x, bp.y, bp.n);
   } else if (remove && !insert) {
-    const float tx = 0.01f * (W::Plot_Xmax - W::Plot_Xmin);
-    const float ty = 0.01f * (W::Plot_Ymax - W::Plot_Ymin);
+    const float tx = 0.01f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
+    const float ty = 0.01f * (W::State().Plot_Ymax - W::State().Plot_Ymin);
     for (int i = 1; i <= bp.n; ++i) {
       if (x - tx < bp.x(i) && bp.x(i) < x + tx && y - ty < bp.y(i) && bp.y(i) < y + ty) {
         for (int j = i; j < bp.n; ++j) {
@@ -102,48 +103,60 @@ void Edit_Background_Point(float x, float y, bool insert, bool remove) {
 namespace mouse {
 
 bool have_drawing() {
-  const auto& d = G::Drawn_Window;
+  const auto& d = G::State().Drawn_Window;
   return d(1) < d(2) && d(3) < d(4);
 }
 
 void to_graphics(float fx, float fy, float& gx, float& gy) {
-  const auto& u = G::Window_Units;
+  const auto& u = G::State().Window_Units;
   gx = u(1) + fx * (u(3) - u(1));
   gy = u(2) + fy * (u(4) - u(2));
 }
 
 void fraction_to_plot(double fx, double fy, float& x, float& y) {
   const auto v = [](float a) { return static_cast<double>(a); };
-  const auto& f = G::Plot_Frame;
-  const auto& d = G::Drawn_Window;
+  const auto& f = G::State().Plot_Frame;
+  const auto& d = G::State().Drawn_Window;
   x = static_cast<float>(v(d(1)) + (fx - v(f(1))) / (v(f(3)) - v(f(1))) * (v(d(2)) - v(d(1))));
   y = static_cast<float>(v(d(3)) + (fy - v(f(2))) / (v(f(4)) - v(f(2))) * (v(d(4)) - v(d(3))));
 }
 
 void to_plot(float gx, float gy, float& x, float& y) {
   const auto v = [](float a) { return static_cast<double>(a); };
-  const auto& u = G::Window_Units;
+  const auto& u = G::State().Window_Units;
   fraction_to_plot((v(gx) - v(u(1))) / (v(u(3)) - v(u(1))), (v(gy) - v(u(2))) / (v(u(4)) - v(u(2))), x, y);
 }
 
 void to_graphics_of_plot(float x, float y, float& gx, float& gy) {
   const auto v = [](float a) { return static_cast<double>(a); };
-  const auto& f = G::Plot_Frame;
-  const auto& d = G::Drawn_Window;
+  const auto& f = G::State().Plot_Frame;
+  const auto& d = G::State().Drawn_Window;
   const double fx = v(f(1)) + (v(x) - v(d(1))) / (v(d(2)) - v(d(1))) * (v(f(3)) - v(f(1)));
   const double fy = v(f(2)) + (v(y) - v(d(3))) / (v(d(4)) - v(d(3))) * (v(f(4)) - v(f(2)));
   to_graphics(static_cast<float>(fx), static_cast<float>(fy), gx, gy);
 }
 
 bool inside_drawn(float x, float y) {
-  const auto& d = G::Drawn_Window;
+  const auto& d = G::State().Drawn_Window;
   return d(1) <= x && x <= d(2) && d(3) <= y && y <= d(4);
 }
 
-float frame_left() { return G::Window_Units(1) + G::Plot_Frame(1) * (G::Window_Units(3) - G::Window_Units(1)); }
-float frame_right() { return G::Window_Units(1) + G::Plot_Frame(3) * (G::Window_Units(3) - G::Window_Units(1)); }
-float frame_bottom() { return G::Window_Units(2) + G::Plot_Frame(2) * (G::Window_Units(4) - G::Window_Units(2)); }
-float frame_top() { return G::Window_Units(2) + G::Plot_Frame(4) * (G::Window_Units(4) - G::Window_Units(2)); }
+float frame_left() {
+  return G::State().Window_Units(1) +
+         G::State().Plot_Frame(1) * (G::State().Window_Units(3) - G::State().Window_Units(1));
+}
+float frame_right() {
+  return G::State().Window_Units(1) +
+         G::State().Plot_Frame(3) * (G::State().Window_Units(3) - G::State().Window_Units(1));
+}
+float frame_bottom() {
+  return G::State().Window_Units(2) +
+         G::State().Plot_Frame(2) * (G::State().Window_Units(4) - G::State().Window_Units(2));
+}
+float frame_top() {
+  return G::State().Window_Units(2) +
+         G::State().Plot_Frame(4) * (G::State().Window_Units(4) - G::State().Window_Units(2));
+}
 
 std::string trimmed_right(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -155,7 +168,8 @@ std::string trimmed_both(std::string_view s) { return std::string(vx::rt::trim(v
 void select_window_units() {
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(G::Window_Units(1), G::Window_Units(2), G::Window_Units(3), G::Window_Units(4));
+  K::IGrUnits(G::State().Window_Units(1), G::State().Window_Units(2), G::State().Window_Units(3),
+              G::State().Window_Units(4));
 }
 
 void read_out_xy(float x, float y) {
@@ -184,14 +198,14 @@ using namespace mouse;
 
 void read_out(float x, float y) {
   if (inside_drawn(x, y)) {
-    Pointer_Inside = true;
+    Mouse_State().Pointer_Inside = true;
     int n = 0;
-    if (P::nperfiles >= 1 && P::Pattern(1).npts >= 1)
+    if (P::Store().nperfiles >= 1 && P::Pattern(1).npts >= 1)
       n = orvl_math_general::locate_r(P::Pattern(1).x, std::min(P::Pattern(1).npts, P::Pattern(1).x.size()), x);
     K::WindowOutStatusBar(2, " N= " + trimmed_right(vx::rt::sformat("(i6)", n)));
     read_out_xy(x, y);
   } else {
-    Pointer_Inside = false;
+    Mouse_State().Pointer_Inside = false;
     for (int part = 2; part <= 4; ++part) K::WindowOutStatusBar(part, " ");
   }
 }
@@ -202,7 +216,7 @@ void band(float gx, float gy) {
   K::IGrColour("Yellow");
   K::IGrPlotMode(K::DrawExclusiveOr);
   K::IGrFillPattern(K::FillOutline);
-  K::IGrRectangle(Press_Point(1), Press_Point(2), gx, gy);
+  K::IGrRectangle(Mouse_State().Press_Point(1), Mouse_State().Press_Point(2), gx, gy);
   K::IGrPlotMode(K::DrawNormal);
 }
 
@@ -213,23 +227,23 @@ bool Lines_Drawn = false;
 void spectral_lines(float gx, float gy) {
   float x = 0, y = 0;
   to_plot(gx, gy, x, y);
-  const auto& d = G::Drawn_Window;
+  const auto& d = G::State().Drawn_Window;
   const auto& pat = P::Pattern(1);
-  const float lambda1 = P::nperfiles >= 1 ? pat.x_conversion(1) : 0.0f;
-  const float lambda2 = P::nperfiles >= 1 ? pat.x_conversion(2) : 0.0f;
-  const float kbeta = P::nperfiles >= 1 ? pat.x_conversion(4) : 0.0f;
+  const float lambda1 = P::Store().nperfiles >= 1 ? pat.x_conversion(1) : 0.0f;
+  const float lambda2 = P::Store().nperfiles >= 1 ? pat.x_conversion(2) : 0.0f;
+  const float kbeta = P::Store().nperfiles >= 1 ? pat.x_conversion(4) : 0.0f;
   struct Line {
     const char* colour;
     float lambda;
   };
   const Line lines[4] = {{"Yellow", lambda1}, {"Magenta", lambda2}, {"Green", kbeta},
                          {"cyan", vanex_dialogs::Tungsten_L_Alpha1}};
-  K::IGrArea(G::Plot_Frame(1), G::Plot_Frame(2), G::Plot_Frame(3), G::Plot_Frame(4));
+  K::IGrArea(G::State().Plot_Frame(1), G::State().Plot_Frame(2), G::State().Plot_Frame(3), G::State().Plot_Frame(4));
   K::IGrUnits(d(1), d(3), d(2), d(4));
   K::IGrLineWidth(1);
   K::IGrPlotMode(K::DrawExclusiveOr);
   for (int k = 1; k <= 4; ++k) {
-    if (W::Spectral_Line_Shown(k) != 1) continue;
+    if (W::State().Spectral_Line_Shown(k) != 1) continue;
     // Without a positive wavelength there is no such line (K-alpha1 is the pointer itself).
     if (k > 1 && (!(lambda1 > 0.0f) || !(lines[k - 1].lambda > 0.0f))) continue;
     const float xl = k == 1 ? x : Twotheta_For_Lambda(x, lambda1, lines[k - 1].lambda);
@@ -252,9 +266,9 @@ void show_search(const Found_Refl_Record& r, bool prf, float x, float y) {
   for (int k = 1; k <= r.count; ++k) {
     numbers(k) = r.numbers(k);
     if (prf) {
-      labels(k) = P::Info(P::ProfilePRFactive).refl_label(r.numbers(k)).view();
+      labels(k) = P::Info(P::Store().ProfilePRFactive).refl_label(r.numbers(k)).view();
     } else {
-      labels(k) = W::HKL_Marks(r.numbers(k)).label.view();
+      labels(k) = W::State().HKL_Marks(r.numbers(k)).label.view();
     }
   }
   vanex_window_calls::Refresh_Plot_Window();
@@ -264,22 +278,22 @@ void show_search(const Found_Refl_Record& r, bool prf, float x, float y) {
     G::Highlight_HKL_Gen_Reflections(r.count, numbers);
   }
   select_window_units();
-  const auto& d = G::Drawn_Window;
-  K::IPgArea(G::Plot_Frame(1), G::Plot_Frame(2), G::Plot_Frame(3), G::Plot_Frame(4));
+  const auto& d = G::State().Drawn_Window;
+  K::IPgArea(G::State().Plot_Frame(1), G::State().Plot_Frame(2), G::State().Plot_Frame(3), G::State().Plot_Frame(4));
   K::IPgUnits(d(1), d(3), d(2), d(4));
   G::Draw_Hint_Box(x, y, r.count, prf ? 30 : 12, labels);
 }
 
 bool live_prf() {
-  return vanex_preferences::Preferences.live_reflexions && P::ProfilePRFpresent && W::Show_Reflexions;
+  return vanex_preferences::Preferences().live_reflexions && P::Store().ProfilePRFpresent && W::State().Show_Reflexions;
 }
 
 void live_reflections(float x, float y) {
   if (live_prf()) {
-    Search_PRF_Refl(x, y, Found_Refl);
-    show_search(Found_Refl, true, x, y);
+    Search_PRF_Refl(x, y, Mouse_State().Found_Refl);
+    show_search(Mouse_State().Found_Refl, true, x, y);
   }
-  if (vanex_hkl_gen::Tool.active && W::N_HKL_Marks >= 1) {
+  if (vanex_hkl_gen::Tool().active && W::State().N_HKL_Marks >= 1) {
     Found_Refl_Record hkl;
     Search_HKLGen_Refl(x, y, hkl);
     show_search(hkl, false, x, y);
@@ -287,12 +301,13 @@ void live_reflections(float x, float y) {
 }
 
 void click_in_plot(float x0, float y0, bool multi) {
-  if (!vanex_preferences::Preferences.live_reflexions) {
-    if (W::Main_Window_Bitmap != 0) K::WBitmapPut(W::Main_Window_Bitmap);
-  } else if (!P::ProfilePRFpresent || !W::Show_Reflexions) {
-    vanex_window_calls::plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
-  } else if (Found_Refl.count >= 1) {
-    Copy_Refl_To_Clipboard(Found_Refl.count, Found_Refl.numbers);
+  if (!vanex_preferences::Preferences().live_reflexions) {
+    if (W::State().Main_Window_Bitmap != 0) K::WBitmapPut(W::State().Main_Window_Bitmap);
+  } else if (!P::Store().ProfilePRFpresent || !W::State().Show_Reflexions) {
+    vanex_window_calls::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax,
+                                     W::State().Plot_Ymin, W::State().Plot_Ymax);
+  } else if (Mouse_State().Found_Refl.count >= 1) {
+    Copy_Refl_To_Clipboard(Mouse_State().Found_Refl.count, Mouse_State().Found_Refl.numbers);
   }
   if (!multi) return;
   int profile = 0;
@@ -302,17 +317,22 @@ void click_in_plot(float x0, float y0, bool multi) {
 }
 
 void click_in_calculation(float x0, float y0) {
-  if (Pointer_Inside) {
-    switch (W::Tool_State) {
+  if (Mouse_State().Pointer_Inside) {
+    switch (W::State().Tool_State) {
       case 1: {
-        const std::string var =
-            P::nperfiles >= 1 ? ORVL_Text_Tools::Lower_Case_Copy(P::Pattern(1).scat_var.trimmed()) : std::string();
+        const std::string var = P::Store().nperfiles >= 1
+                                    ? ORVL_Text_Tools::Lower_Case_Copy(P::Pattern(1).scat_var.trimmed())
+                                    : std::string();
         if (var == "2theta") Select_Fitting_Peaks(x0, y0, false);
         if (var == "tof") Select_Fitting_Peaks(x0, y0, true);
         break;
       }
-      case 2: Edit_Peak_Point(x0, y0, W::Peak_Insert_Mode, W::Peak_Delete_Mode); break;
-      case 3: Edit_Background_Point(x0, y0, W::Background_Insert_Mode, W::Background_Delete_Mode); break;
+      case 2:
+        Edit_Peak_Point(x0, y0, W::State().Peak_Insert_Mode, W::State().Peak_Delete_Mode);
+        break;
+      case 3:
+        Edit_Background_Point(x0, y0, W::State().Background_Insert_Mode, W::State().Background_Delete_Mode);
+        break;
       default: break;
     }
   }
@@ -321,11 +341,11 @@ void click_in_calculation(float x0, float y0) {
 
 void left_press(float gx, float gy) {
   K::WMessageEnable(K::MouseButUp, 1);
-  Drag_State = 1;
-  Press_Point(1) = Last_Point(1) = gx;
-  Press_Point(2) = Last_Point(2) = gy;
+  Mouse_State().Drag_State = 1;
+  Mouse_State().Press_Point(1) = Mouse_State().Last_Point(1) = gx;
+  Mouse_State().Press_Point(2) = Mouse_State().Last_Point(2) = gy;
   select_window_units();
-  Lines_Drawn = W::Spectral_Lines_On;
+  Lines_Drawn = W::State().Spectral_Lines_On;
   if (Lines_Drawn) {
     spectral_lines(gx, gy);
   } else {
@@ -334,37 +354,38 @@ void left_press(float gx, float gy) {
 }
 
 void left_release(float gx, float gy) {
-  Drag_State = 0;
+  Mouse_State().Drag_State = 0;
   K::WMessageEnable(K::MouseButUp, 0);
   select_window_units();
   if (Lines_Drawn) {
     // The lines never zoom and never click.
-    spectral_lines(Last_Point(1), Last_Point(2));
+    spectral_lines(Mouse_State().Last_Point(1), Mouse_State().Last_Point(2));
     return;
   }
-  band(Last_Point(1), Last_Point(2));
+  band(Mouse_State().Last_Point(1), Mouse_State().Last_Point(2));
   K::IGrFillPattern(K::FillOutline);
-  K::IGrRectangle(Press_Point(1), Press_Point(2), gx, gy);
-  Last_Point(1) = gx;
-  Last_Point(2) = gy;
+  K::IGrRectangle(Mouse_State().Press_Point(1), Mouse_State().Press_Point(2), gx, gy);
+  Mouse_State().Last_Point(1) = gx;
+  Mouse_State().Last_Point(2) = gy;
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  to_plot(Press_Point(1), Press_Point(2), x0, y0);
+  to_plot(Mouse_State().Press_Point(1), Mouse_State().Press_Point(2), x0, y0);
   to_plot(gx, gy, x1, y1);
-  const std::string mode = W::Plot_Mode.trimmed();
+  const std::string mode = W::State().Plot_Mode.trimmed();
   if (std::fabs(x0 - x1) > 0.002f) {
-    W::Plot_Xmin = std::min(x0, x1);
-    W::Plot_Xmax = std::max(x0, x1);
-    W::Plot_Ymin = std::min(y0, y1);
-    W::Plot_Ymax = std::max(y0, y1);
-    vanex_window_calls::plot_graph2d(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax);
+    W::State().Plot_Xmin = std::min(x0, x1);
+    W::State().Plot_Xmax = std::max(x0, x1);
+    W::State().Plot_Ymin = std::min(y0, y1);
+    W::State().Plot_Ymax = std::max(y0, y1);
+    vanex_window_calls::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax,
+                                     W::State().Plot_Ymin, W::State().Plot_Ymax);
     if (mode == "calculation") vanex_window_calls::Plot_Current_Mode();
     return;
   }
-  const auto& d = G::Drawn_Window;
-  W::Plot_Xmin = d(1);
-  W::Plot_Xmax = d(2);
-  W::Plot_Ymin = d(3);
-  W::Plot_Ymax = d(4);
+  const auto& d = G::State().Drawn_Window;
+  W::State().Plot_Xmin = d(1);
+  W::State().Plot_Xmax = d(2);
+  W::State().Plot_Ymin = d(3);
+  W::State().Plot_Ymax = d(4);
   if (mode == "single" || mode == "multi") {
     click_in_plot(x0, y0, mode == "multi");
   } else if (mode == "calculation") {
@@ -376,24 +397,24 @@ void pointer_move(float gx, float gy, double fx, double fy, int buttons) {
   float x = 0, y = 0;
   fraction_to_plot(fx, fy, x, y);
   read_out(x, y);
-  if (Drag_State == 1 && (buttons & K::MoveLeft) == 0) {
+  if (Mouse_State().Drag_State == 1 && (buttons & K::MoveLeft) == 0) {
     // The release came before its delivery was switched on (the press was still being served): the move without
     // the button held ends the drag there.
     left_release(gx, gy);
-  } else if (Drag_State == 1 && Lines_Drawn) {
-    const auto& d = G::Drawn_Window;
+  } else if (Mouse_State().Drag_State == 1 && Lines_Drawn) {
+    const auto& d = G::State().Drawn_Window;
     if (x < d(1) || x > d(2)) return;
     select_window_units();
-    spectral_lines(Last_Point(1), Last_Point(2));
+    spectral_lines(Mouse_State().Last_Point(1), Mouse_State().Last_Point(2));
     spectral_lines(gx, gy);
-    Last_Point(1) = gx;
-    Last_Point(2) = gy;
-  } else if (Drag_State == 1) {
+    Mouse_State().Last_Point(1) = gx;
+    Mouse_State().Last_Point(2) = gy;
+  } else if (Mouse_State().Drag_State == 1) {
     select_window_units();
-    band(Last_Point(1), Last_Point(2));
+    band(Mouse_State().Last_Point(1), Mouse_State().Last_Point(2));
     band(gx, gy);
-    Last_Point(1) = gx;
-    Last_Point(2) = gy;
+    Mouse_State().Last_Point(1) = gx;
+    Mouse_State().Last_Point(2) = gy;
   } else {
     live_reflections(x, y);
   }
@@ -413,27 +434,28 @@ void MouseMovement_graph2d() {
   vanex_plot_pending::Note("MouseMovement_graph2d");
   // Before the first drawing there is no range to convert the pointer through.
   if (!R::mouse::have_drawing()) return;
-  const auto& m = W::Message;
+  const auto& m = vanex_loop_message::State().Message;
   float gx = 0, gy = 0;
   R::mouse::to_graphics(m.gx, m.gy, gx, gy);
-  if (W::Message_Type == K::MouseButDown) {
+  if (vanex_loop_message::State().Message_Type == K::MouseButDown) {
     if (m.value1 == K::LeftButton) {
       R::left_press(gx, gy);
     } else if (m.value1 == K::RightButton) {
-      if (W::Plot_Mode.trimmed() == "calculation") {
-        const float d = 0.05f * (G::Ymax_Data - G::Ymin_Data);
-        W::Plot_Ymin = G::Ymin_Data - d;
-        W::Plot_Ymax = G::Ymax_Data + d;
-        W::Plot_Xmin = G::Xmin_Data;
-        W::Plot_Xmax = G::Xmax_Data;
+      if (W::State().Plot_Mode.trimmed() == "calculation") {
+        const float d = 0.05f * (G::State().Ymax_Data - G::State().Ymin_Data);
+        W::State().Plot_Ymin = G::State().Ymin_Data - d;
+        W::State().Plot_Ymax = G::State().Ymax_Data + d;
+        W::State().Plot_Xmin = G::State().Xmin_Data;
+        W::State().Plot_Xmax = G::State().Xmax_Data;
         Plot_Current_Mode();
       } else {
         Plot_ReMake();
       }
     }
-  } else if (W::Message_Type == K::MouseMove) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseMove) {
     R::pointer_move(gx, gy, m.gx, m.gy, m.value2);
-  } else if (W::Message_Type == K::MouseButUp && m.value1 == K::LeftButton && R::Drag_State == 1) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseButUp && m.value1 == K::LeftButton &&
+             R::Mouse_State().Drag_State == 1) {
     R::left_release(gx, gy);
   }
 }

@@ -5,13 +5,6 @@
 
 namespace vanex_win_root {
 
-// 0 idle; 1 the left button is held and the rubber band or the spectral lines are on screen.
-inline int Drag_State = 0;
-// Graphics units of the last left press and of the last drawing of the band or the lines.
-inline vx::rt::FVec<float, 2> Press_Point{}, Last_Point{};
-// The pointer lay inside the drawn window at the last move.
-inline bool Pointer_Inside = false;
-
 inline constexpr const char* Msg_Peak_Limit = "The limit number of peaks has been attained!";
 inline constexpr const char* Msg_No_Peak = "No peaks found in this position for removing";
 inline constexpr const char* Msg_Background_Limit = "The limit number of background points has been attained!";
@@ -39,9 +32,6 @@ struct Shown_Refl_Record {
   bool shown = false;
   vx::rt::FVec<int, Max_Found_Refl> numbers{};
 };
-// The result of the last PRF search, which a click copies; the two searches' memories.
-inline Found_Refl_Record Found_Refl{};
-inline Shown_Refl_Record Shown_PRF_Refl{}, Shown_HKLGen_Refl{};
 
 // The ticks of the active PRF profile within 2 % of the view around x, the pointer in the tick band.
 void Search_PRF_Refl(float x, float y, Found_Refl_Record& result);
@@ -63,5 +53,19 @@ inline constexpr const char* Msg_Fit_Added = "A peak was added";
 // A click of the fitting tool at (x, y): the range's two points, then peaks added or deleted inside it; no_width for
 // time of flight (no width is measured).
 void Select_Fitting_Peaks(float x, float y, bool no_width);
+
+// The main window's pointer: where a press and the last move were, what it found and what it drags.
+struct Mouse_Record {
+  // 0 idle; 1 the left button is held and the rubber band or the spectral lines are on screen.
+  int Drag_State = 0;
+  // Graphics units of the last left press and of the last drawing of the band or the lines.
+  vx::rt::FVec<float, 2> Press_Point{}, Last_Point{};
+  // The pointer lay inside the drawn window at the last move.
+  bool Pointer_Inside = false;
+  // The result of the last PRF search, which a click copies; the two searches' memories.
+  Found_Refl_Record Found_Refl{};
+  Shown_Refl_Record Shown_PRF_Refl{}, Shown_HKLGen_Refl{};
+};
+Mouse_Record& Mouse_State();
 
 }  // namespace vanex_win_root

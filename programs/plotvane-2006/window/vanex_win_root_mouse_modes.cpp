@@ -3,14 +3,15 @@
 #include <cmath>
 #include <string>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
@@ -30,24 +31,24 @@ using namespace mouse;
 namespace mouse {
 
 void message_kind(bool dragging, int& kind, int& button) {
-  kind = W::Message_Type;
-  button = W::Message.value1;
-  if (dragging && kind == K::MouseMove && (W::Message.value2 & K::MoveLeft) == 0) {
+  kind = vanex_loop_message::State().Message_Type;
+  button = vanex_loop_message::State().Message.value1;
+  if (dragging && kind == K::MouseMove && (vanex_loop_message::State().Message.value2 & K::MoveLeft) == 0) {
     kind = K::MouseButUp;
     button = K::LeftButton;
   }
 }
 
 bool in_2d_mode() {
-  const std::string mode = W::Plot_Mode.trimmed();
+  const std::string mode = W::State().Plot_Mode.trimmed();
   return mode == "single" || mode == "multi";
 }
 
-bool selected(int i) { return i <= W::Selected_Profiles.size() && W::Selected_Profiles(i) == 1; }
+bool selected(int i) { return i <= W::State().Selected_Profiles.size() && W::State().Selected_Profiles(i) == 1; }
 
 std::string selected_names() {
   std::string s;
-  for (int i = 1; i <= P::nperfiles; ++i)
+  for (int i = 1; i <= P::Store().nperfiles; ++i)
     if (selected(i)) s.append(P::Info(i).file_name.trimmed()).append("\r");
   return s;
 }
@@ -67,7 +68,7 @@ inline constexpr int Cmd_Drag_On = 40105;
 inline constexpr int Cmd_Select_Excluded = 40110;
 
 bool strictly_in_view(float x, float y) {
-  return W::Plot_Xmin < x && x < W::Plot_Xmax && W::Plot_Ymin < y && y < W::Plot_Ymax;
+  return W::State().Plot_Xmin < x && x < W::State().Plot_Xmax && W::State().Plot_Ymin < y && y < W::State().Plot_Ymax;
 }
 
 // ---- mode 1 ----
@@ -86,7 +87,7 @@ struct Excluded_Band_State {
 Excluded_Band_State Band{};
 
 float excluded_edge(float x, float gx) {
-  const auto& d = G::Drawn_Window;
+  const auto& d = G::State().Drawn_Window;
   float edge = frame_left();
   if (x < 0.0f) {
     float gy = 0.0f;
@@ -111,12 +112,12 @@ void end_excluded_mode() {
   Band.state = 0;
   K::WMenuSetState(Cmd_Select_Excluded, K::ItemEnabled, 1);
   K::WMessageEnable(K::MouseButUp, 0);
-  W::MoveMode = 0;
+  W::State().MoveMode = 0;
   K::IGrPlotMode(K::DrawNormal);
 }
 
 void store_excluded_region(float x0, float x1) {
-  if (P::nperfiles == 1) {
+  if (P::Store().nperfiles == 1) {
     auto& info = P::Info(1);
     if (info.n_excl < P::Max_Excluded_Regions) {
       ++info.n_excl;
@@ -127,7 +128,7 @@ void store_excluded_region(float x0, float x1) {
       m.append(info.file_name.trimmed()).append("has too much number of Excluded Regions");
       ORVL_GUI_Messages::Show_Error_Message(m);
     }
-  } else if (P::nperfiles > 1) {
+  } else if (P::Store().nperfiles > 1) {
     int ierr = 0;
     std::string message;
     vanex_dialogs::Insert_Excluded_Region(x0, x1, ierr, message);
@@ -186,27 +187,27 @@ void MouseMovement_DragPlot() {
   vanex_plot_pending::Note("MouseMovement_DragPlot");
   if (!M::in_2d_mode()) vx::rt::stop("Fault /vanex_win_root/MouseMovement_DragPlot/026 operation not permited");
   if (!M::have_drawing()) return;
-  const auto& m = W::Message;
+  const auto& m = vanex_loop_message::State().Message;
   auto& s = R::Drag;
   float x = 0, y = 0;
   M::fraction_to_plot(m.gx, m.gy, x, y);
-  if (W::Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
+  if (vanex_loop_message::State().Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
     if (R::strictly_in_view(x, y)) {
       K::WMessageEnable(K::MouseButUp, 1);
       s.dragging = true;
       s.x = x;
       s.y = y;
     }
-  } else if (W::Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
-    W::MoveMode = 0;
+  } else if (vanex_loop_message::State().Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
+    W::State().MoveMode = 0;
     s.dragging = false;
     K::WCursorShape(K::CursorArrow);
     K::WMenuSetState(R::Cmd_Drag_Off, K::ItemEnabled, 0);
     K::WMenuSetState(R::Cmd_Drag_On, K::ItemEnabled, 1);
-  } else if (W::Message_Type == K::MouseButUp) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseButUp) {
     K::WMessageEnable(K::MouseButUp, 0);
     s.dragging = false;
-  } else if (W::Message_Type == K::MouseMove) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseMove) {
     // A move without the button held ends a drag whose release was lost.
     if (s.dragging && (m.value2 & K::MoveLeft) == 0) {
       K::WMessageEnable(K::MouseButUp, 0);
@@ -214,10 +215,10 @@ void MouseMovement_DragPlot() {
     }
     if (s.dragging && R::strictly_in_view(x, y)) {
       const float dx = (s.x - x) / 2.0f, dy = (s.y - y) / 2.0f;
-      W::Plot_Xmin += dx;
-      W::Plot_Xmax += dx;
-      W::Plot_Ymin += dy;
-      W::Plot_Ymax += dy;
+      W::State().Plot_Xmin += dx;
+      W::State().Plot_Xmax += dx;
+      W::State().Plot_Ymin += dy;
+      W::State().Plot_Ymax += dy;
       Plot_Current_Mode();
     }
     s.x = x;
@@ -229,7 +230,7 @@ void MouseMovement_SelExclReg() {
   vanex_plot_pending::Note("MouseMovement_SelExclReg");
   if (!M::in_2d_mode()) vx::rt::stop("Fault /vanex_win_root/MouseMovement_SelExclReg/028 mode invalid for this subroutine");
   if (!M::have_drawing()) return;
-  const auto& m = W::Message;
+  const auto& m = vanex_loop_message::State().Message;
   auto& b = R::Band;
   float gx = 0, gy = 0, x = 0, y = 0;
   M::to_graphics(m.gx, m.gy, gx, gy);
@@ -271,7 +272,7 @@ void MouseMovement_SelExclReg() {
     M::to_plot(b.edge1, gy, x0, ignored);
     M::to_plot(b.edge2, gy, x1, ignored);
     R::store_excluded_region(x0, x1);
-    if (vanex_preferences::Preferences.ignore_excluded_at_sides) {
+    if (vanex_preferences::Preferences().ignore_excluded_at_sides) {
       Plot_ReMake();
     } else {
       Plot_Current_Mode();
@@ -283,7 +284,7 @@ void MouseMovement_OffsetAlign() {
   vanex_plot_pending::Note("MouseMovement_OffsetAlign");
   if (!M::in_2d_mode()) vx::rt::stop("Fault /vanex_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine");
   if (!M::have_drawing()) return;
-  const auto& m = W::Message;
+  const auto& m = vanex_loop_message::State().Message;
   auto& s = R::Offset;
   float gx = 0, gy = 0, x = 0, y = 0;
   M::to_graphics(m.gx, m.gy, gx, gy);
@@ -304,8 +305,8 @@ void MouseMovement_OffsetAlign() {
       s.cx = gx;
       s.cy = gy;
       if (!s.inside) {
-        M::to_graphics_of_plot(std::clamp(x, W::Plot_Xmin, W::Plot_Xmax), std::clamp(y, W::Plot_Ymin, W::Plot_Ymax), s.cx,
-                               s.cy);
+        M::to_graphics_of_plot(std::clamp(x, W::State().Plot_Xmin, W::State().Plot_Xmax),
+                               std::clamp(y, W::State().Plot_Ymin, W::State().Plot_Ymax), s.cx, s.cy);
       }
       R::offset_arrow();
     }
@@ -320,7 +321,7 @@ void MouseMovement_OffsetAlign() {
   } else if (kind == K::MouseButDown && button == K::RightButton) {
     const bool shown = s.drag == 1;
     s.drag = 0;
-    W::MoveMode = 0;
+    W::State().MoveMode = 0;
     K::WMessageEnable(K::MouseButUp, 0);
     K::IGrPlotMode(K::DrawNormal);
     if (shown) Refresh_Plot_Window();
@@ -328,7 +329,7 @@ void MouseMovement_OffsetAlign() {
     M::select_window_units();
     R::offset_arrow();
     s.drag = 0;
-    W::MoveMode = 0;
+    W::State().MoveMode = 0;
     K::WMessageEnable(K::MouseButUp, 0);
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     M::to_plot(s.sx, s.sy, x0, y0);
@@ -338,7 +339,7 @@ void MouseMovement_OffsetAlign() {
     text.append(M::trimmed_both(vx::rt::sformat("(f8.3)", dx))).append(" , ");
     text.append(M::trimmed_both(vx::rt::sformat("(f8.1)", dy))).append("\r").append(M::selected_names());
     if (M::confirmed(text)) {
-      for (int i = 1; i <= P::nperfiles; ++i)
+      for (int i = 1; i <= P::Store().nperfiles; ++i)
         if (M::selected(i)) R::shift_profile(i, dx, dy);
     }
     Plot_Current_Mode();

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
@@ -11,8 +13,6 @@
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_initialize.hpp"
 #include "window/vanex_win_root.hpp"
@@ -52,15 +52,16 @@ void settle_result(Found_Refl_Record& r, Shown_Refl_Record& memory) {
 
 void Search_PRF_Refl(float x, float y, Found_Refl_Record& result) {
   result = {};
-  const int p = P::ProfilePRFactive;
+  const int p = P::Store().ProfilePRFactive;
   if (p < 1) vx::rt::stop("Fault: /vanex_win_root/ ProfilePRFactive=0");
-  if (p > P::nperfiles) vx::rt::stop("Fault: /vanex_win_root/ ProfilePRFactive>nperfiles");
+  if (p > P::Store().nperfiles) vx::rt::stop("Fault: /vanex_win_root/ ProfilePRFactive>nperfiles");
   const auto& info = P::Info(p);
   const int n = std::min({info.n_refl, info.refl_pos.size(), info.refl_label.size()});
-  const int nph = std::min(G::PRF_Nphases, G::Max_Tick_Phases);
-  if (n >= 1 && x >= W::Plot_Xmin && x <= W::Plot_Xmax && nph >= 1) {
-    const float t = 0.02f * (W::Plot_Xmax - W::Plot_Xmin);
-    const float low = G::Refl_Band_Base + G::Refl_Tick_Bottom(nph), high = G::Refl_Band_Base + G::Refl_Tick_Top(1);
+  const int nph = std::min(G::State().PRF_Nphases, G::Max_Tick_Phases);
+  if (n >= 1 && x >= W::State().Plot_Xmin && x <= W::State().Plot_Xmax && nph >= 1) {
+    const float t = 0.02f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
+    const float low = G::State().Refl_Band_Base + G::State().Refl_Tick_Bottom(nph),
+                high = G::State().Refl_Band_Base + G::State().Refl_Tick_Top(1);
     if (low <= y && y <= high) {
       for (int i = 1; i <= n && result.count < Max_Found_Refl; ++i) {
         const float pos = info.refl_pos(i);
@@ -68,36 +69,37 @@ void Search_PRF_Refl(float x, float y, Found_Refl_Record& result) {
       }
     }
   }
-  settle_result(result, Shown_PRF_Refl);
+  settle_result(result, Mouse_State().Shown_PRF_Refl);
 }
 
 void Search_HKLGen_Refl(float x, float y, Found_Refl_Record& result) {
   result = {};
-  const int n = std::min(W::N_HKL_Marks, W::HKL_Marks.size());
-  if (n >= 1 && x >= W::Plot_Xmin && x <= W::Plot_Xmax && W::Plot_Ymin <= y && y <= W::Plot_Ymax) {
-    const float t = 0.01f * (W::Plot_Xmax - W::Plot_Xmin);
+  const int n = std::min(W::State().N_HKL_Marks, W::State().HKL_Marks.size());
+  if (n >= 1 && x >= W::State().Plot_Xmin && x <= W::State().Plot_Xmax && W::State().Plot_Ymin <= y &&
+      y <= W::State().Plot_Ymax) {
+    const float t = 0.01f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
     for (int i = 1; i <= n && result.count < Max_Found_Refl; ++i) {
-      const auto& m = W::HKL_Marks(i);
+      const auto& m = W::State().HKL_Marks(i);
       if (x - t < m.pos && m.pos < x + t && y < m.intensity) result.numbers(++result.count) = i;
     }
   }
-  settle_result(result, Shown_HKLGen_Refl);
+  settle_result(result, Mouse_State().Shown_HKLGen_Refl);
 }
 
 void Copy_Refl_To_Clipboard(int count, const vx::rt::FVec<int, Max_Found_Refl>& numbers) {
-  const int p = P::ProfilePRFactive;
-  if (p < 1 || p > P::nperfiles) return;
+  const int p = P::Store().ProfilePRFactive;
+  if (p < 1 || p > P::Store().nperfiles) return;
   const auto& info = P::Info(p);
   const int stored = std::min({info.n_refl, info.refl_pos.size(), info.refl_label.size()});
-  if (!W::Clipboard_Loaded) {
-    W::Clipboard_Loaded = true;
+  if (!W::State().Clipboard_Loaded) {
+    W::State().Clipboard_Loaded = true;
     K::WDialogLoad(Dialog_Clipboard);
     K::WDialogShow(200, 100, 0, K::DialogModeless);
   }
   K::WDialogSelect(Dialog_Clipboard);
   vx::rt::Text<10000> clipboard;
   K::WDialogGetString(Field_Clipboard_Text, clipboard);
-  const std::string eol = vanex_initialize::End_Of_Line.trimmed();
+  const std::string eol = vanex_initialize::State().End_Of_Line.trimmed();
   std::string block;
   for (int k = 1; k <= std::min(count, Max_Found_Refl); ++k) {
     const int r = numbers(k);
@@ -116,7 +118,7 @@ void Copy_Refl_To_Clipboard(int count, const vx::rt::FVec<int, Max_Found_Refl>& 
 void Search_Pointed_Pattern(float x, float y, int& profile) {
   float best = 0.0f;
   bool found = false;
-  for (int i = 1; i <= P::nperfiles; ++i) {
+  for (int i = 1; i <= P::Store().nperfiles; ++i) {
     const auto& pat = P::Pattern(i);
     const int n = std::min({pat.npts, pat.x.size(), pat.y.size()});
     if (n < 1 || !(pat.xmin <= x && x <= pat.xmax)) continue;
@@ -132,7 +134,7 @@ void Search_Pointed_Pattern(float x, float y, int& profile) {
 }
 
 void Select_Fitting_Peaks(float x, float y, bool no_width) {
-  auto& job = vanex_fit_setup::Job;
+  auto& job = vanex_fit_setup::State().Job;
   if (!job.ini_set) {
     job.ini_set = true;
     job.x_ini = x;
@@ -161,7 +163,7 @@ void Select_Fitting_Peaks(float x, float y, bool no_width) {
   const float b = ys + (x - xs) / (xe - xs) * (ye - ys);
   float w = 0.0f;
   if (!no_width) {
-    if (P::nperfiles < 1) return;
+    if (P::Store().nperfiles < 1) return;
     w = ORVL_Diffraction_Patterns::Pattern_FWHM(P::Pattern(1), x, y, b);
     if (w < 0.0f) return;
   }

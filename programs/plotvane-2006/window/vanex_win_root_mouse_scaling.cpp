@@ -3,13 +3,14 @@
 #include <cmath>
 #include <string>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
@@ -73,7 +74,7 @@ std::string text_of(char axis, const char* what) { return std::string("Select ")
 
 void end_scaling(const Axis& a) {
   a.s.drag = 0;
-  W::MoveMode = 0;
+  W::State().MoveMode = 0;
   a.s.reference_chosen = false;
   K::WindowOutStatusBar(1, " ");
   K::WMessageEnable(K::MouseButUp, 0);
@@ -125,7 +126,7 @@ void scaling_move(const Axis& a, float gx, float gy, double fx, double fy) {
   float cx = gx, cy = gy;
   const auto set_current = [&](float v) {
     float px = 0, py = 0;
-    to_graphics_of_plot(a.x_axis ? v : G::Drawn_Window(1), a.x_axis ? G::Drawn_Window(3) : v, px, py);
+    to_graphics_of_plot(a.x_axis ? v : G::State().Drawn_Window(1), a.x_axis ? G::State().Drawn_Window(3) : v, px, py);
     if (a.x_axis) {
       cx = px;
     } else {
@@ -133,7 +134,8 @@ void scaling_move(const Axis& a, float gx, float gy, double fx, double fy) {
     }
   };
   if (!s.inside) {
-    p = a.x_axis ? std::clamp(p, W::Plot_Xmin, W::Plot_Xmax) : std::clamp(p, W::Plot_Ymin, W::Plot_Ymax);
+    p = a.x_axis ? std::clamp(p, W::State().Plot_Xmin, W::State().Plot_Xmax)
+                 : std::clamp(p, W::State().Plot_Ymin, W::State().Plot_Ymax);
     set_current(p);
   }
   const std::string axis(1, a.name);
@@ -159,7 +161,7 @@ void scaling_move(const Axis& a, float gx, float gy, double fx, double fy) {
 
 // A reference at 0 gives no factor (x' / 0): it is refused as a bad reference click, within a millionth of the view.
 bool at_zero(const Axis& a, float value) {
-  const auto& d = G::Drawn_Window;
+  const auto& d = G::State().Drawn_Window;
   return std::fabs(value) <= 1e-6f * (a.x_axis ? d(2) - d(1) : d(4) - d(3));
 }
 
@@ -237,7 +239,7 @@ void scaling_left_release(const Axis& a, float gx, float gy) {
   std::string text = "The following profiles will be scaling at " + axis + " according\r";
   text.append("to following equation: ").append(trimmed_right(equation)).append("\r").append(selected_names());
   if (confirmed(text) && std::isfinite(f)) {
-    for (int i = 1; i <= P::nperfiles; ++i)
+    for (int i = 1; i <= P::Store().nperfiles; ++i)
       if (selected(i)) scale_profile(a, i, f);
   }
   WC::Plot_Current_Mode();
@@ -247,7 +249,7 @@ void scaling_handler(const Axis& a, const char* fault) {
   vanex_plot_pending::Note(a.x_axis ? "MouseMovement_ScalingX" : "MouseMovement_ScalingY");
   if (!in_2d_mode()) vx::rt::stop(fault);
   if (!have_drawing()) return;
-  const auto& m = W::Message;
+  const auto& m = vanex_loop_message::State().Message;
   float gx = 0, gy = 0;
   to_graphics(m.gx, m.gy, gx, gy);
   int kind = 0, button = 0;

@@ -4,14 +4,15 @@
 #include <limits>
 #include <string>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
@@ -53,9 +54,9 @@ bool contour_units(double& x1, double& y1, double& x2, double& y2) {
       hi = std::max(hi, d);
     }
   };
-  if (G::Grid_X.size() < 2 || G::Grid_Y.size() < 2) return false;
-  span(G::Grid_X, x1, x2);
-  span(G::Grid_Y, y1, y2);
+  if (G::State().Grid_X.size() < 2 || G::State().Grid_Y.size() < 2) return false;
+  span(G::State().Grid_X, x1, x2);
+  span(G::State().Grid_Y, y1, y2);
   return x1 < x2 && y1 < y2;
 }
 
@@ -63,8 +64,8 @@ void contour_to_plot(float gx, float gy, float& x, float& y) {
   double x1 = 0, y1 = 0, x2 = 1, y2 = 1;
   contour_units(x1, y1, x2, y2);
   const auto v = [](float a) { return static_cast<double>(a); };
-  const auto& u = G::Window_Units;
-  const auto& f = G::Plot_Frame;
+  const auto& u = G::State().Window_Units;
+  const auto& f = G::State().Plot_Frame;
   const double fx = (v(gx) - v(u(1))) / (v(u(3)) - v(u(1))), fy = (v(gy) - v(u(2))) / (v(u(4)) - v(u(2)));
   x = static_cast<float>(x1 + (fx - v(f(1))) / (v(f(3)) - v(f(1))) * (x2 - x1));
   y = static_cast<float>(y1 + (fy - v(f(2))) / (v(f(4)) - v(f(2))) * (y2 - y1));
@@ -85,21 +86,22 @@ int nearest_profile(float y) { return static_cast<int>(std::floor(std::clamp(y, 
 
 // The drawn view and profile range back, as for a click.
 void drawn_view_back() {
-  W::Plot_Xmin = G::Drawn_Window(1);
-  W::Plot_Xmax = G::Drawn_Window(2);
-  G::Pattern_First = G::Drawn_First;
-  G::Pattern_Last = G::Drawn_Last;
+  W::State().Plot_Xmin = G::State().Drawn_Window(1);
+  W::State().Plot_Xmax = G::State().Drawn_Window(2);
+  G::State().Pattern_First = G::State().Drawn_First;
+  G::State().Pattern_Last = G::State().Drawn_Last;
 }
 
 void rebuild_contour() {
   bool failed = false;
   vx::rt::Text<100> message;
-  G::Make_Grid_Data(W::Plot_Xmin, W::Plot_Xmax, G::Pattern_First, G::Pattern_Last, failed, message);
+  G::Make_Grid_Data(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First, G::State().Pattern_Last,
+                    failed, message);
   if (failed) {
     ORVL_GUI_Messages::Show_Error_Message("ERROR: " + message.trimmed());
     drawn_view_back();
   }
-  G::plot_graph2dcontour(W::Plot_Xmin, W::Plot_Xmax, G::Pattern_First, G::Pattern_Last);
+  G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First, G::State().Pattern_Last);
 }
 
 void contour_release(float gx, float gy) {
@@ -113,48 +115,49 @@ void contour_release(float gx, float gy) {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   contour_to_plot(s.sx, s.sy, x0, y0);
   contour_to_plot(s.cx, s.cy, x1, y1);
-  const int n = P::nperfiles;
-  W::Plot_Xmin = std::min(x0, x1);
-  W::Plot_Xmax = std::max(x0, x1);
+  const int n = P::Store().nperfiles;
+  W::State().Plot_Xmin = std::min(x0, x1);
+  W::State().Plot_Xmax = std::max(x0, x1);
   const float ylow = std::min(y0, y1), yhigh = std::max(y0, y1);
-  if (G::Grid_Y_Label.sub(1, 4) == "Patt") {
-    G::Pattern_First = nearest_profile(ylow);
-    G::Pattern_Last = nearest_profile(yhigh);
+  if (G::State().Grid_Y_Label.sub(1, 4) == "Patt") {
+    G::State().Pattern_First = nearest_profile(ylow);
+    G::State().Pattern_Last = nearest_profile(yhigh);
   } else {
     vx::rt::Vec<float> t(std::max(n, 1));
     for (int i = 1; i <= n; ++i) t(i) = P::Pattern(i).tsample;
-    G::Pattern_First = n >= 1 ? orvl_math_general::locate_r(t, n, ylow) : 1;
-    if (G::Pattern_First < 2) G::Pattern_First = 1;
-    G::Pattern_Last = n >= 1 ? orvl_math_general::locate_r(t, n, yhigh) : n;
-    if (G::Pattern_Last < 1) G::Pattern_Last = n;
+    G::State().Pattern_First = n >= 1 ? orvl_math_general::locate_r(t, n, ylow) : 1;
+    if (G::State().Pattern_First < 2) G::State().Pattern_First = 1;
+    G::State().Pattern_Last = n >= 1 ? orvl_math_general::locate_r(t, n, yhigh) : n;
+    if (G::State().Pattern_Last < 1) G::State().Pattern_Last = n;
   }
   if (std::fabs(x0 - x1) <= 0.02f) {
     drawn_view_back();
-    G::plot_graph2dcontour(W::Plot_Xmin, W::Plot_Xmax, G::Pattern_First, G::Pattern_Last);
+    G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First,
+                           G::State().Pattern_Last);
     return;
   }
-  G::Pattern_First = std::max(G::Pattern_First, 1);
-  G::Pattern_Last = std::min(G::Pattern_Last, n);
-  W::Plot_Xmin = std::max(W::Plot_Xmin, G::Drawn_Window(1));
-  W::Plot_Xmax = std::min(W::Plot_Xmax, G::Drawn_Window(2));
+  G::State().Pattern_First = std::max(G::State().Pattern_First, 1);
+  G::State().Pattern_Last = std::min(G::State().Pattern_Last, n);
+  W::State().Plot_Xmin = std::max(W::State().Plot_Xmin, G::State().Drawn_Window(1));
+  W::State().Plot_Xmax = std::min(W::State().Plot_Xmax, G::State().Drawn_Window(2));
   rebuild_contour();
 }
 
 void contour_full_view() {
-  const int n = P::nperfiles;
+  const int n = P::Store().nperfiles;
   G::Reset_X_Limits();
   bool failed = false;
   vx::rt::Text<100> message;
-  G::Make_Grid_Data(G::Xmin_Data, G::Xmax_Data, 1, n, failed, message);
+  G::Make_Grid_Data(G::State().Xmin_Data, G::State().Xmax_Data, 1, n, failed, message);
   if (!failed) {
-    W::Plot_Xmin = G::Xmin_Data;
-    W::Plot_Xmax = G::Xmax_Data;
-    G::Pattern_First = 1;
-    G::Pattern_Last = n;
+    W::State().Plot_Xmin = G::State().Xmin_Data;
+    W::State().Plot_Xmax = G::State().Xmax_Data;
+    G::State().Pattern_First = 1;
+    G::State().Pattern_Last = n;
   } else {
     ORVL_GUI_Messages::Show_Error_Message("ERROR: " + message.trimmed());
   }
-  G::plot_graph2dcontour(W::Plot_Xmin, W::Plot_Xmax, 1, n);
+  G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, 1, n);
 }
 
 }  // namespace
@@ -171,17 +174,19 @@ namespace M = vanex_win_root::mouse;
 
 void MouseMovement_graph2dcontour() {
   vanex_plot_pending::Note("MouseMovement_graph2dcontour");
-  if (W::Plot_Mode.trimmed() != "graph2dcontour") vx::rt::stop("Fault : /vanex_graphics/MouseMovement_graph2dcontour/013");
+  if (W::State().Plot_Mode.trimmed() != "graph2dcontour")
+    vx::rt::stop("Fault : /vanex_graphics/MouseMovement_graph2dcontour/013");
   double ux1 = 0, uy1 = 0, ux2 = 0, uy2 = 0;
   // Before the first map there is no range to convert the pointer through.
   if (!R::contour_units(ux1, uy1, ux2, uy2)) return;
-  const auto& m = W::Message;
+  const auto& m = vanex_loop_message::State().Message;
   auto& s = R::Contour;
   float gx = 0, gy = 0, x = 0, y = 0;
   M::to_graphics(m.gx, m.gy, gx, gy);
   R::contour_to_plot(gx, gy, x, y);
-  if (W::Message_Type == K::MouseMove) {
-    s.inside = G::Drawn_Window(1) <= x && x <= G::Drawn_Window(2) && 1.0f <= y && y <= static_cast<float>(P::nperfiles);
+  if (vanex_loop_message::State().Message_Type == K::MouseMove) {
+    s.inside = G::State().Drawn_Window(1) <= x && x <= G::State().Drawn_Window(2) && 1.0f <= y &&
+               y <= static_cast<float>(P::Store().nperfiles);
     if (s.inside) {
       K::WindowOutStatusBar(3, " X= " + M::trimmed_right(vx::rt::sformat("(f12.4)", x)));
       K::WindowOutStatusBar(4, " Pattern: " + M::trimmed_right(vx::rt::sformat("(i3)", R::nearest_profile(y))));
@@ -198,7 +203,7 @@ void MouseMovement_graph2dcontour() {
       s.cx = gx;
       s.cy = gy;
     }
-  } else if (W::Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
     K::WMessageEnable(K::MouseButUp, 1);
     M::select_window_units();
     if (s.drag == 1) R::contour_band(s.cx, s.cy);
@@ -206,28 +211,28 @@ void MouseMovement_graph2dcontour() {
     s.sx = s.cx = gx;
     s.sy = s.cy = gy;
     R::contour_band(gx, gy);
-  } else if (W::Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
     R::contour_full_view();
-  } else if (W::Message_Type == K::MouseButUp && m.value1 == K::LeftButton && s.drag == 1) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseButUp && m.value1 == K::LeftButton && s.drag == 1) {
     R::contour_release(gx, gy);
   }
 }
 
 void MouseMovement_graph3d() {
   vanex_plot_pending::Note("MouseMovement_graph3d");
-  const auto& m = W::Message;
+  const auto& m = vanex_loop_message::State().Message;
   auto& s = R::View3D;
   float gx = 0, gy = 0;
   M::to_graphics(m.gx, m.gy, gx, gy);
-  if (W::Message_Type == K::MouseButDown) {
+  if (vanex_loop_message::State().Message_Type == K::MouseButDown) {
     K::WMessageEnable(K::MouseButUp, 1);
     s.dragging = true;
     s.gx = gx;
     s.gy = gy;
-  } else if (W::Message_Type == K::MouseButUp) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseButUp) {
     K::WMessageEnable(K::MouseButUp, 0);
     s.dragging = false;
-  } else if (W::Message_Type == K::MouseMove && s.dragging) {
+  } else if (vanex_loop_message::State().Message_Type == K::MouseMove && s.dragging) {
     if ((m.value2 & (K::MoveLeft | K::MoveMiddle | K::MoveRight)) == 0) {
       // The release was lost: no button is held any more.
       K::WMessageEnable(K::MouseButUp, 0);
@@ -235,24 +240,24 @@ void MouseMovement_graph3d() {
       return;
     }
     if (gx > s.gx) {
-      if (G::View_Rotation < 180.0f) G::View_Rotation += 1.0f;
-    } else if (G::View_Rotation > -180.0f) {
-      G::View_Rotation -= 1.0f;
+      if (G::State().View_Rotation < 180.0f) G::State().View_Rotation += 1.0f;
+    } else if (G::State().View_Rotation > -180.0f) {
+      G::State().View_Rotation -= 1.0f;
     }
     if (gy > s.gy) {
-      if (G::View_Elevation < 45.0f) G::View_Elevation += 1.0f;
-    } else if (G::View_Elevation > 0.0f) {
-      G::View_Elevation -= 1.0f;
+      if (G::State().View_Elevation < 45.0f) G::State().View_Elevation += 1.0f;
+    } else if (G::State().View_Elevation > 0.0f) {
+      G::State().View_Elevation -= 1.0f;
     }
-    K::WindowOutStatusBar(3, " Rotation : " + M::trimmed_right(vx::rt::sformat("(f8.2)", G::View_Rotation)));
-    K::WindowOutStatusBar(4, " Elevation : " + M::trimmed_right(vx::rt::sformat("(f8.2)", G::View_Elevation)));
+    K::WindowOutStatusBar(3, " Rotation : " + M::trimmed_right(vx::rt::sformat("(f8.2)", G::State().View_Rotation)));
+    K::WindowOutStatusBar(4, " Elevation : " + M::trimmed_right(vx::rt::sformat("(f8.2)", G::State().View_Elevation)));
     s.gx = gx;
     s.gy = gy;
-    if (W::Plot_Mode.trimmed() == "graph3d") {
-      G::Draw_Graph3D(P::nperfiles, G::Xmin_Data, G::Xmax_Data, G::Ymin_Data, G::Ymax_Data, G::View_Rotation,
-                      G::View_Elevation);
-    } else if (W::Plot_Mode.trimmed() == "graph3dsurf") {
-      G::Draw_Surface3D(G::View_Rotation, G::View_Elevation);
+    if (W::State().Plot_Mode.trimmed() == "graph3d") {
+      G::Draw_Graph3D(P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data,
+                      G::State().Ymax_Data, G::State().View_Rotation, G::State().View_Elevation);
+    } else if (W::State().Plot_Mode.trimmed() == "graph3dsurf") {
+      G::Draw_Surface3D(G::State().View_Rotation, G::State().View_Elevation);
     }
   }
 }

@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "Command_Words.hpp"
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
 #include "window/vanex_initialize.hpp"
@@ -37,7 +37,7 @@ std::string working_folder() {
 
 std::string in_working_folder(std::string_view name) {
   std::string folder = working_folder();
-  if (!folder.empty() && folder.back() != W::PathSep) folder += W::PathSep;
+  if (!folder.empty() && folder.back() != W::State().PathSep) folder += W::State().PathSep;
   return folder + std::string(name);
 }
 
@@ -48,17 +48,17 @@ std::vector<std::string> file_args(std::string_view file) {
   return {f};
 }
 
-void edit_outside(std::string_view file) { Start_Setting(Preferences.text_editor.view(), file_args(file)); }
+void edit_outside(std::string_view file) { Start_Setting(Preferences().text_editor.view(), file_args(file)); }
 
 void open_doc(std::string_view viewer, std::string_view name) { Start_Setting(viewer, {Doc_File(name)}); }
 
 // The explorer of Windows opens in the working folder by itself; the others are told which folder to show.
 void open_explorer() {
-  std::vector<std::string> words = Command_Words::split(I::File_Explorer.view());
+  std::vector<std::string> words = Command_Words::split(I::State().File_Explorer.view());
   if (words.empty()) return;
   const std::string program = words.front();
   std::vector<std::string> args(words.begin() + 1, words.end());
-  if (vanex_configuration::OS_Tag.trimmed() != "WIND") {
+  if (vanex_configuration::State().OS_Tag.trimmed() != "WIND") {
     std::erase(args, std::string("."));
     args.push_back(working_folder());
   }
@@ -102,7 +102,7 @@ bool run_on_chosen_file(int command) {
 }  // namespace
 
 std::string Suite_Program(int k) {
-  return Preferences.vardex_path.trimmed() + W::PathSep + I::Viduv_Programs(k).trimmed();
+  return Preferences().vardex_path.trimmed() + W::State().PathSep + I::State().Viduv_Programs(k).trimmed();
 }
 
 std::string Derived_File(std::string_view control_file, std::string_view ending) {
@@ -114,7 +114,7 @@ std::string Derived_File(std::string_view control_file, std::string_view ending)
 }
 
 std::string Doc_File(std::string_view name) {
-  return Preferences.vardex_path.trimmed() + W::PathSep + "Docs" + W::PathSep + std::string(name);
+  return Preferences().vardex_path.trimmed() + W::State().PathSep + "Docs" + W::State().PathSep + std::string(name);
 }
 
 int Start(const std::string& program, const std::vector<std::string>& args, int flags) {
@@ -136,7 +136,7 @@ int Start_Setting(std::string_view command, const std::vector<std::string>& args
 int Start_In_Console(const std::string& program, const std::vector<std::string>& args) {
   std::vector<std::string> words{program};
   words.insert(words.end(), args.begin(), args.end());
-  return Start_Setting(Preferences.console_prefix.view(), words);
+  return Start_Setting(Preferences().console_prefix.view(), words);
 }
 
 std::string Choose_File(const File_Choice& choice) {
@@ -150,7 +150,7 @@ void Open_Editor_Window(std::string_view file) {
   vanex_plot_pending::Note("Open_Editor_Window");
   int handle = -1;
   K::WindowOpenChild(handle, Editor_Title, Editor_Width, Editor_Height);
-  W::Editor_Child = handle;
+  W::State().Editor_Child = handle;
   K::WindowSelect(handle);
   K::WEditFile(trim(file));
   // The plots and the status bar go on drawing in the main window.
@@ -158,7 +158,8 @@ void Open_Editor_Window(std::string_view file) {
 }
 
 void Edit_Text_File(std::string_view file) {
-  if (Preferences.internal_text_editor) Open_Editor_Window(file);
+  if (Preferences().internal_text_editor)
+    Open_Editor_Window(file);
   else edit_outside(file);
 }
 
@@ -180,7 +181,7 @@ void Offer_Indexing_Run(int command, std::string_view written_file) {
     K::WMessageBox(K::YesNo, K::QuestionIcon, 2, o.question, o.title);
     if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
     // The three indexing programs are taken from the search path, the vector search from the suite.
-    const std::string bare = I::Viduv_Programs(o.program).trimmed();
+    const std::string bare = I::State().Viduv_Programs(o.program).trimmed();
     if (command == 40177) {
       Start_In_Console(Suite_Program(8), {file});
     } else if (command == 40160) {
@@ -198,7 +199,7 @@ void Engine_Result_Tail(bool error) {
     ORVL_GUI_Messages::Show_Error_Message(Engine_Load_Failed);
   } else {
     WC::Set_Mode_Single();
-    P::ProfilePRFpresent = true;
+    P::Store().ProfilePRFpresent = true;
     // Profile files spell the angle "2Theta", the window's x-space word is "2theta": read as it stands, the
     // engine's own profile would be refused as of an unknown variable.
     P::Diffraction_Pattern& pat = P::Pattern(1);
@@ -209,42 +210,75 @@ void Engine_Result_Tail(bool error) {
     if (refused) {
       ORVL_GUI_Messages::Show_Error_Message(message.trimmed());
       WC::Set_Mode_None();
-      P::ProfilePRFpresent = false;
+      P::Store().ProfilePRFpresent = false;
     }
   }
   WC::Plot_ReMake();
 }
 
 void Run_Sequential(std::string_view argument_text) {
-  const std::string engine = Preferences.vardex_path.trimmed() + W::PathSep + Preferences.engine_program.trimmed();
+  const std::string engine =
+      Preferences().vardex_path.trimmed() + W::State().PathSep + Preferences().engine_program.trimmed();
   Start(engine, Command_Words::split(argument_text), K::ProcBlocked);
 }
 
 bool Program_Command(int command) {
   switch (command) {
-    case 40128: Start_Setting(I::Terminal_Program.view(), {}); return true;
+    case 40128:
+      Start_Setting(I::State().Terminal_Program.view(), {});
+      return true;
     case 40132: open_explorer(); return true;
     case 40107:
-      if (Preferences.internal_text_editor) Open_Editor_Window("");
-      else Start_Setting(Preferences.text_editor.view(), {});
+      if (Preferences().internal_text_editor)
+        Open_Editor_Window("");
+      else
+        Start_Setting(Preferences().text_editor.view(), {});
       return true;
-    case 40104: Edit_Text_File(I::Current_Control_File.view()); return true;
-    case 40117: Start(Suite_Program(2), file_args(I::Current_Control_File.view())); return true;
-    case 40108: Start(Suite_Program(3), file_args(Derived_File(I::Current_Control_File.view(), "1.svz"))); return true;
-    case 40129: Start(Suite_Program(4), file_args(Derived_File(I::Current_Control_File.view(), ".qvl"))); return true;
-    case 40134: Start(Suite_Program(6), file_args(Derived_File(I::Current_Control_File.view(), ".inp"))); return true;
+    case 40104:
+      Edit_Text_File(I::State().Current_Control_File.view());
+      return true;
+    case 40117:
+      Start(Suite_Program(2), file_args(I::State().Current_Control_File.view()));
+      return true;
+    case 40108:
+      Start(Suite_Program(3), file_args(Derived_File(I::State().Current_Control_File.view(), "1.svz")));
+      return true;
+    case 40129:
+      Start(Suite_Program(4), file_args(Derived_File(I::State().Current_Control_File.view(), ".qvl")));
+      return true;
+    case 40134:
+      Start(Suite_Program(6), file_args(Derived_File(I::State().Current_Control_File.view(), ".inp")));
+      return true;
     case 40142: Start(Suite_Program(5), {}); return true;
     // The documentation goes to the outside editor whatever the editor setting says.
-    case 40082: open_doc(Preferences.text_editor.view(), "vardex.ins"); return true;
-    case 40076: open_doc(Preferences.text_editor.view(), "plotvane-2006_news.txt"); return true;
-    case 40121: open_doc(Preferences.text_editor.view(), "vardexc.inf"); return true;
-    case 40084: open_doc(Preferences.web_navigator.view(), "vx_frame.htm"); return true;
-    case 40156: open_doc(Preferences.web_navigator.view(), "Vardex_News.htm"); return true;
-    case 40085: open_doc(Preferences.pdf_reader.view(), "Vardex_Manual.pdf"); return true;
-    case 40086: open_doc(Preferences.pdf_reader.view(), "Manual_Strucvue.pdf"); return true;
-    case 40130: Start_Setting(Preferences.web_navigator.view(), {I::About_Texts.web_site.trimmed()}); return true;
+    case 40082:
+      open_doc(Preferences().text_editor.view(), "vardex.ins");
+      return true;
+    case 40076:
+      open_doc(Preferences().text_editor.view(), "plotvane-2006_news.txt");
+      return true;
+    case 40121:
+      open_doc(Preferences().text_editor.view(), "vardexc.inf");
+      return true;
+    case 40084:
+      open_doc(Preferences().web_navigator.view(), "vx_frame.htm");
+      return true;
+    case 40156:
+      open_doc(Preferences().web_navigator.view(), "Vardex_News.htm");
+      return true;
+    case 40085:
+      open_doc(Preferences().pdf_reader.view(), "Vardex_Manual.pdf");
+      return true;
+    case 40086:
+      open_doc(Preferences().pdf_reader.view(), "Manual_Strucvue.pdf");
+      return true;
+    case 40130:
+      Start_Setting(Preferences().web_navigator.view(), {I::State().About_Texts.web_site.trimmed()});
+      return true;
     case 40080:
-    case 40079: Start_Setting(Preferences.web_navigator.view(), {I::About_Texts.download.trimmed()}); return true;
+    case 40079:
+      Start_Setting(Preferences().web_navigator.view(), {I::State().About_Texts.download.trimmed()});
+      return true;
     default: return run_on_chosen_file(command);
   }
 }

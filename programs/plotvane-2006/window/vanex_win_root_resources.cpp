@@ -1,13 +1,14 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_shared_state.hpp"
 #include "window/vanex_initialize.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 #include "window/vanex_win_root.hpp"
@@ -229,7 +230,7 @@ void Set_Resource_States() {
 std::string Folder_File_Path() {
   const std::string folder = vanex_configuration::Settings_Folder();
   if (folder.empty()) return "";
-  return folder + vanex_shared_state::PathSep + "plotvane.dir";
+  return folder + vanex_shared_state::State().PathSep + "plotvane.dir";
 }
 
 bool Save_Working_Folder(std::string_view folder) {

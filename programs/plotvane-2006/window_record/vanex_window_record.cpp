@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "rt/stop.hpp"
-#include "vanex_profile_store.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_recent_files.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 
 namespace vanex_window_record {
@@ -49,48 +50,53 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
 void Update_Recent_Files_Menu() { note("Update_Recent_Files_Menu"); }
 void Set_Mode_Single(std::optional<int> keep_fit) {
   note("Set_Mode_Single", keep_fit ? std::vector<std::string>{std::to_string(*keep_fit)} : std::vector<std::string>{});
-  vanex_shared_state::Plot_Mode = "single";
-  vanex_shared_state::Fitted_State = false;
+  vanex_shared_state::State().Plot_Mode = "single";
+  vanex_shared_state::State().Fitted_State = false;
 }
 void Set_Mode_Multi() {
   note("Set_Mode_Multi");
-  vanex_shared_state::Plot_Mode = "multi";
+  vanex_shared_state::State().Plot_Mode = "multi";
 }
 void Set_Mode_Calculation() { note("Set_Mode_Calculation"); }
 void Set_Mode_None() {
   note("Set_Mode_None");
-  vanex_shared_state::MoveMode = 0;
-  vanex_profile_store::nperfiles = 0;
-  vanex_profile_store::ProfilePRFactive = 0;
-  vanex_profile_store::ProfilePRFpresent = false;
-  vanex_profile_store::xspace = "----";
-  vanex_shared_state::Plot_Mode = "none";
-  vanex_shared_state::X_Axis_Title = "";
-  vanex_shared_state::Y_Axis_Title = "";
+  vanex_shared_state::State().MoveMode = 0;
+  vanex_profile_store::Store().nperfiles = 0;
+  vanex_profile_store::Store().ProfilePRFactive = 0;
+  vanex_profile_store::Store().ProfilePRFpresent = false;
+  vanex_profile_store::Store().xspace = "----";
+  vanex_shared_state::State().Plot_Mode = "none";
+  vanex_shared_state::State().X_Axis_Title = "";
+  vanex_shared_state::State().Y_Axis_Title = "";
 }
 void Set_Tool_Menu_State(int state) {
   note("Set_Tool_Menu_State", {std::to_string(state)});
-  vanex_shared_state::Tool_State = state;
+  vanex_shared_state::State().Tool_State = state;
 }
 void Draw_Start_Screen() { note("Draw_Start_Screen"); }
 void Reset_Main_Window() {
   note("Reset_Main_Window");
   vanex_profile_store::Clear_All_Profiles();
-  vanex_shared_state::Show_Calculated = {};
-  vanex_shared_state::Efficiency_Correction = false;
-  vanex_shared_state::N_HKL_Marks = 0;
-  vanex_shared_state::Tool_State = 0;
+  vanex_shared_state::State().Show_Calculated = {};
+  vanex_shared_state::State().Efficiency_Correction = false;
+  vanex_shared_state::State().N_HKL_Marks = 0;
+  vanex_shared_state::State().Tool_State = 0;
 }
 // The main window's close request ends the program, as its exit commands will.
 void Ihand_WinRoot() {
-  note("Ihand_WinRoot", {std::to_string(vanex_shared_state::Message_Type)});
-  if (vanex_shared_state::Message_Type == vx::kit::CloseRequest && !vanex_shared_state::Message.dialog) {
+  note("Ihand_WinRoot", {std::to_string(vanex_loop_message::State().Message_Type)});
+  if (vanex_loop_message::State().Message_Type == vx::kit::CloseRequest &&
+      !vanex_loop_message::State().Message.dialog) {
     vanex_recent_files::Save_Recent_Files();
     vx::rt::stop(0);
   }
 }
-void ihand_winqvprf() { note("ihand_winqvprf", {std::to_string(vanex_shared_state::Message_Type)}); }
-void Close_Child_On_Request() { note("Close_Child_On_Request", {std::to_string(vanex_shared_state::Message_Type)}); }
-void Clipboard_Dialog_Handler() { note("Clipboard_Dialog_Handler", {std::to_string(vanex_shared_state::Message_Type)}); }
+void ihand_winqvprf() { note("ihand_winqvprf", {std::to_string(vanex_loop_message::State().Message_Type)}); }
+void Close_Child_On_Request() {
+  note("Close_Child_On_Request", {std::to_string(vanex_loop_message::State().Message_Type)});
+}
+void Clipboard_Dialog_Handler() {
+  note("Clipboard_Dialog_Handler", {std::to_string(vanex_loop_message::State().Message_Type)});
+}
 
 }  // namespace vanex_window_calls

@@ -52,14 +52,14 @@ TEST(VanexConvertXspace, Refusals) {
     const std::string var = c.present == "TOF" ? "TOF" : c.present == "mono" ? "mono" : "2theta";
     add_profile(var, {10.0f, 20.0f}, var == "TOF" ? 1000.0f : 1.54f, 0.0f, "one.dat");
     add_profile(var, {15.0f, 25.0f}, var == "TOF" ? 1000.0f : 1.54f, 0.0f, "two.dat");
-    P::xspace = c.present;
-    W::Different_Scat_Var = c.different;
+    P::Store().xspace = c.present;
+    W::State().Different_Scat_Var = c.different;
     const std::string before = fingerprint(1) + fingerprint(2);
     bool err = false;
     EXPECT_EQ(convert(c.target, err), c.msg);
     EXPECT_TRUE(err);
     EXPECT_EQ(fingerprint(1) + fingerprint(2), before);
-    EXPECT_EQ(P::xspace.trimmed(), c.present);
+    EXPECT_EQ(P::Store().xspace.trimmed(), c.present);
     EXPECT_EQ(K::test::unanswered(), 0);
   }
 }
@@ -69,18 +69,18 @@ TEST(VanexConvertXspace, Refusals) {
 TEST(VanexConvertXspace, Chains) {
   fresh_window();
   add_profile("2theta", {1.0f, 6.283185f, 9.0f}, 1.5406f);
-  P::xspace = "q-space";
+  P::Store().xspace = "q-space";
   bool err = true;
   EXPECT_EQ(convert("s-space", err), "");
   EXPECT_FALSE(err);
   EXPECT_FLOAT_EQ(P::Pattern(1).x(2), 1.0f);
   EXPECT_EQ(P::Pattern(1).y(1), 10.0f) << "the order stays";
-  EXPECT_EQ(P::xspace.trimmed(), "s-space");
-  EXPECT_EQ(W::X_Axis_Title.trimmed(), "s (\xC3\x85-1)");
+  EXPECT_EQ(P::Store().xspace.trimmed(), "s-space");
+  EXPECT_EQ(W::State().X_Axis_Title.trimmed(), "s (\xC3\x85-1)");
 
   fresh_window();
   add_profile("2theta", {0.1f, 0.2f, 0.3f}, 1.5406f);
-  P::xspace = "s-space";
+  P::Store().xspace = "s-space";
   convert("2theta", err);
   EXPECT_FALSE(err);
   const P::Diffraction_Pattern& p = P::Pattern(1);
@@ -88,20 +88,20 @@ TEST(VanexConvertXspace, Chains) {
   EXPECT_LT(p.x(2), p.x(3));
   EXPECT_EQ(p.y(1), 10.0f) << "the points end in increasing 2theta with their own values";
   EXPECT_NEAR(p.x(3), 2.0 * std::asin(1.5406 * 0.3 / 2.0) * 180.0 / M_PI, 1e-4);
-  EXPECT_EQ(X::Xspace_Menu(1).checked, true);
+  EXPECT_EQ(X::Xspace_Menu()(1).checked, true);
 
   fresh_window();
   add_profile("TOF", {2040.0f, 4000.0f}, 1000.0f, 10.0f);
-  P::xspace = "TOF";
+  P::Store().xspace = "TOF";
   convert("q-space", err);
   EXPECT_FALSE(err);
   EXPECT_FLOAT_EQ(P::Pattern(1).x(2), static_cast<float>(6.283185307179586 / 2.0));
-  P::xspace = "d-space";
+  P::Store().xspace = "d-space";
   X::Convert_D_Q(P::Pattern(1), P::Info(1));  // back to d by hand, then d to TOF with the stored constants
   convert("TOF", err);
   EXPECT_FALSE(err);
   EXPECT_FLOAT_EQ(P::Pattern(1).x(1), 2040.0f);
-  EXPECT_EQ(P::xspace.trimmed(), "TOF");
+  EXPECT_EQ(P::Store().xspace.trimmed(), "TOF");
 }
 
 // A point without a value in any profile refuses the whole conversion before anything changes.
@@ -109,24 +109,24 @@ TEST(VanexConvertXspace, PointWithoutValueRefusesAll) {
   fresh_window();
   add_profile("2theta", {1.0f, 2.0f}, 1.54f, 0.0f, "fine.dat");
   add_profile("2theta", {0.0f, 2.0f}, 1.54f, 0.0f, "zero.dat");
-  P::xspace = "d-space";
+  P::Store().xspace = "d-space";
   const std::string before = fingerprint(1) + fingerprint(2);
   bool err = false;
   EXPECT_EQ(convert("q-space", err), "Value outside the conversion range in zero.dat");
   EXPECT_TRUE(err);
   EXPECT_EQ(fingerprint(1) + fingerprint(2), before);
-  EXPECT_EQ(P::xspace.trimmed(), "d-space");
+  EXPECT_EQ(P::Store().xspace.trimmed(), "d-space");
   // An empty profile converts (nothing to convert); an empty store in 2theta goes to d without a dialog.
   fresh_window();
   add_profile("2theta", {}, 0.5f);
-  P::xspace = "2theta";
+  P::Store().xspace = "2theta";
   convert("d-space", err);
   EXPECT_FALSE(err);
   fresh_window();
-  P::xspace = "2theta";
+  P::Store().xspace = "2theta";
   convert("d-space", err);
   EXPECT_FALSE(err);
-  EXPECT_EQ(P::xspace.trimmed(), "d-space");
+  EXPECT_EQ(P::Store().xspace.trimmed(), "d-space");
   EXPECT_EQ(K::test::dialog_widget(X::Dialog_Wavelengths), nullptr);
 }
 
@@ -135,7 +135,7 @@ TEST(VanexConvertXspace, WavelengthDialogCancel) {
   fresh_window();
   add_profile("2theta", {10.0f, 20.0f}, 1.54f, 0.0f, "a.dat");
   add_profile("2theta", {10.0f, 30.0f}, 0.0f, 0.0f, "b.dat");
-  P::xspace = "2theta";
+  P::Store().xspace = "2theta";
   const std::string before = fingerprint(1) + fingerprint(2);
   std::string caption, label, row2;
   float x_seen = 0.0f, lambda_row1 = 0.0f;
@@ -161,7 +161,7 @@ TEST(VanexConvertXspace, WavelengthDialogCancel) {
   EXPECT_EQ(lambda_row1, 1.54f);
   EXPECT_EQ(label, "0.0000");
   EXPECT_EQ(fingerprint(1) + fingerprint(2), before) << "byte for byte";
-  EXPECT_EQ(P::xspace.trimmed(), "2theta");
+  EXPECT_EQ(P::Store().xspace.trimmed(), "2theta");
   EXPECT_EQ(K::test::dialog_widget(X::Dialog_Wavelengths), nullptr) << "unloaded";
 }
 
@@ -202,17 +202,17 @@ TEST(VanexConvertXspace, WavelengthDialogSetAllAndInvalidRows) {
     SCOPED_TRACE(c.name);
     fresh_window();
     for (int i = 1; i <= 3; ++i) add_profile("2theta", {30.0f, 60.0f}, i == 2 ? 0.0f : 1.54f, 0.0f, "p" + std::to_string(i) + ".dat");
-    P::xspace = "2theta";
+    P::Store().xspace = "2theta";
     when_shown(X::Dialog_Wavelengths, c.act);
     bool err = !c.err;
     const std::string msg = convert("d-space", err);
     EXPECT_EQ(err, c.err);
     if (c.err) {
       EXPECT_EQ(msg, c.msg + "\r");
-      EXPECT_EQ(P::xspace.trimmed(), "2theta");
+      EXPECT_EQ(P::Store().xspace.trimmed(), "2theta");
       EXPECT_EQ(P::Pattern(1).x(1), 30.0f);
     } else {
-      EXPECT_EQ(P::xspace.trimmed(), "d-space");
+      EXPECT_EQ(P::Store().xspace.trimmed(), "d-space");
       EXPECT_FLOAT_EQ(P::Pattern(2).x(1), 1.2f);
     }
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(P::Pattern(i).x_conversion(1), c.lambdas[static_cast<size_t>(i - 1)]) << i;
@@ -225,7 +225,7 @@ TEST(VanexConvertXspace, DttDialog) {
   fresh_window();
   add_profile("TOF", {2040.0f}, 0.0f, 0.0f, "t1.dat");
   add_profile("TOF", {2040.0f}, 900.0f, -1.0f, "t2.dat");
-  P::xspace = "TOF";
+  P::Store().xspace = "TOF";
   std::string caption;
   when_shown(X::Dialog_Dtt_Constants, [&] {
     caption = K::test::dialog_widget(X::Dialog_Dtt_Constants)->windowTitle().toStdString();
@@ -249,7 +249,7 @@ TEST(VanexConvertXspace, DttDialog) {
   fresh_window();
   add_profile("TOF", {2040.0f}, 0.0f, 0.0f, "t1.dat");
   add_profile("TOF", {2040.0f}, 900.0f, -1.0f, "t2.dat");
-  P::xspace = "TOF";
+  P::Store().xspace = "TOF";
   when_shown(X::Dialog_Dtt_Constants, [] {
     K::WDialogSelect(X::Dialog_Dtt_Constants);
     K::WGridPutCellReal(X::Grid_Dtt_Constants, 2, 1, 1000.0f);
@@ -260,13 +260,13 @@ TEST(VanexConvertXspace, DttDialog) {
   EXPECT_TRUE(err);
   EXPECT_EQ(P::Pattern(1).x_conversion(1), 1000.0f) << "the values entered stay";
   EXPECT_EQ(P::Pattern(2).x_conversion(2), -1.0f);
-  EXPECT_EQ(P::xspace.trimmed(), "TOF");
+  EXPECT_EQ(P::Store().xspace.trimmed(), "TOF");
 
   // The menu command: Cancel leaves every constant; letters typed into the set-all fields change nothing.
   fresh_window();
   add_profile("TOF", {2040.0f}, 1000.0f, 10.0f, "t1.dat");
   add_profile("TOF", {2040.0f}, 900.0f, -1.0f, "t2.dat");
-  P::xspace = "TOF";
+  P::Store().xspace = "TOF";
   const std::string before = fingerprint(1) + fingerprint(2);
   when_shown(X::Dialog_Dtt_Constants, [] {
     K::WDialogSelect(X::Dialog_Dtt_Constants);
@@ -289,7 +289,7 @@ TEST(VanexConvertXspace, DttDialog) {
 TEST(VanexConvertXspace, ChangeWavelengthAcceptsZero) {
   fresh_window();
   add_profile("2theta", {30.0f}, 1.54f, 0.5f, "w.dat");
-  P::xspace = "2theta";
+  P::Store().xspace = "2theta";
   when_shown(X::Dialog_Wavelengths, [] {
     K::WDialogSelect(X::Dialog_Wavelengths);
     K::WGridPutCellReal(X::Grid_Wavelengths, 2, 1, 0.0f);
@@ -320,7 +320,7 @@ TEST(VanexConvertXspace, ExcludedRegionBoxes) {
   info.excl_max(1) = 10.0f;
   info.excl_min(2) = 20.0f;
   info.excl_max(2) = 30.0f;
-  P::xspace = "2theta";
+  P::Store().xspace = "2theta";
   K::test::answer_box(1);
   bool err = true;
   convert("d-space", err);

@@ -23,39 +23,39 @@ namespace F = vanex_fit_setup;
 void job_with(int np, int nb) {
   fresh_window();
   F::Reset_Fit_Job();
-  F::Job.pik_read = F::Job.fit_done = false;
-  F::Fit_Vector = {};
-  F::Job.x_ini = 18.0f;
-  F::Job.y_ini = 5.0f;
-  F::Job.x_fin = 60.0f;
-  F::Job.y_fin = 9.0f;
-  F::Job.n_cycles = 25;
-  F::Job.Lambda1 = 1.5406f;
-  F::Job.Lambda2 = 1.5444f;
-  F::Job.ratio = 0.5f;
-  F::Job.ratio_flag = 1;
+  F::State().Job.pik_read = F::State().Job.fit_done = false;
+  F::State().Fit_Vector = {};
+  F::State().Job.x_ini = 18.0f;
+  F::State().Job.y_ini = 5.0f;
+  F::State().Job.x_fin = 60.0f;
+  F::State().Job.y_fin = 9.0f;
+  F::State().Job.n_cycles = 25;
+  F::State().Job.Lambda1 = 1.5406f;
+  F::State().Job.Lambda2 = 1.5444f;
+  F::State().Job.ratio = 0.5f;
+  F::State().Job.ratio_flag = 1;
   for (int i = 1; i <= 6; ++i) {
-    F::Job.glb(i) = 0.01f * static_cast<float>(i);
-    F::Job.glb_flag(i) = i % 2;
+    F::State().Job.glb(i) = 0.01f * static_cast<float>(i);
+    F::State().Job.glb_flag(i) = i % 2;
   }
-  F::Job.asym = {0.02f, 0.03f};
-  F::Job.asym_flag = {1, 0};
-  W::Peak_List.n = np;
+  F::State().Job.asym = {0.02f, 0.03f};
+  F::State().Job.asym_flag = {1, 0};
+  W::State().Peak_List.n = np;
   for (int k = 1; k <= np; ++k) {
-    W::Peak_List.pos(k) = 20.0f + 2.0f * static_cast<float>(k);
-    W::Peak_List.intensity(k) = 1000.0f;
-    W::Peak_List.background(k) = 10.0f + static_cast<float>(k);
-    F::Fit_Peak& p = F::Job.peaks(k);
-    p.pos = W::Peak_List.pos(k);
+    W::State().Peak_List.pos(k) = 20.0f + 2.0f * static_cast<float>(k);
+    W::State().Peak_List.intensity(k) = 1000.0f;
+    W::State().Peak_List.background(k) = 10.0f + static_cast<float>(k);
+    F::Fit_Peak& p = F::State().Job.peaks(k);
+    p.pos = W::State().Peak_List.pos(k);
     p.intensity = 1000.0f;
     p.shift_sigma = 0.1f;
     p.shift_eta = 0.01f * static_cast<float>(k);
   }
-  W::Background_Points.n = nb;
+  W::State().Background_Points.n = nb;
   for (int j = 1; j <= nb; ++j) {
-    W::Background_Points.x(j) = 18.0f + 3.0f * static_cast<float>(j - 1);
-    W::Background_Points.y(j) = 5.0f + static_cast<float>(j);
-    F::Job.bkg_flag(j) = 1;
+    W::State().Background_Points.x(j) = 18.0f + 3.0f * static_cast<float>(j - 1);
+    W::State().Background_Points.y(j) = 5.0f + static_cast<float>(j);
+    F::State().Job.bkg_flag(j) = 1;
   }
 }
 
@@ -80,15 +80,15 @@ TEST(VanexCwDialog, PreconditionsOpenNoDialog) {
   EXPECT_EQ(run_dialog(nullptr), -1);
   EXPECT_EQ(T::last_box().text, "ERROR: The background line is not yet selected!");
   job_with(0, 3);
-  F::Job.n_peak = 0;
+  F::State().Job.n_peak = 0;
   EXPECT_EQ(run_dialog(nullptr), -1);
   EXPECT_EQ(T::last_box().text, "ERROR: No peak has been selected!");
   EXPECT_EQ(T::dialog_widget(C::Dialog_CW_Fit), nullptr);
   // An empty peak list keeps the job's peaks.
   job_with(0, 3);
-  F::Job.n_peak = 2;
+  F::State().Job.n_peak = 2;
   EXPECT_EQ(run_dialog([] { click(K::IDCANCEL); }), -1);
-  EXPECT_EQ(F::Job.n_peak, 2);
+  EXPECT_EQ(F::State().Job.n_peak, 2);
 }
 
 // Three peaks: five rows, rows 4 and 5 locked; the cells show the job; the intensity shows the integrated estimate
@@ -97,7 +97,7 @@ TEST(VanexCwDialog, OpeningShowsTheJob) {
   for (const bool stored : {false, true}) {
     SCOPED_TRACE(stored ? "pik read" : "built from the plot");
     job_with(3, 4);
-    F::Job.pik_read = stored;
+    F::State().Job.pik_read = stored;
     int rows = 0, cycles = 0, radio = 0;
     std::vector<bool> editable;
     float intensity = 0.0f, lambda2 = 0.0f, z = 0.0f, dl = 0.0f, bx = 0.0f;
@@ -128,7 +128,7 @@ TEST(VanexCwDialog, OpeningShowsTheJob) {
     EXPECT_EQ(cycles, 25);
     EXPECT_EQ(radio, 1);
     EXPECT_NEAR(intensity, stored ? 1000.0f : 160.64467f, 1.0e-3f);
-    EXPECT_NEAR(F::Job.peaks(2).intensity, stored ? 1000.0f : 160.64467f, 1.0e-3f);
+    EXPECT_NEAR(F::State().Job.peaks(2).intensity, stored ? 1000.0f : 160.64467f, 1.0e-3f);
     EXPECT_EQ(use, 1);
     EXPECT_FLOAT_EQ(lambda2, 1.5444f);
     EXPECT_FLOAT_EQ(z, 0.04f);
@@ -136,9 +136,9 @@ TEST(VanexCwDialog, OpeningShowsTheJob) {
     EXPECT_FLOAT_EQ(dl, 0.03f);
     EXPECT_EQ(dlflag, 0);
     EXPECT_FLOAT_EQ(bx, 27.0f);
-    EXPECT_EQ(F::Job.n_ba, 4);
-    EXPECT_FLOAT_EQ(F::Job.x_fin, 27.0f) << "the range follows a list of more than 2 points";
-    EXPECT_FLOAT_EQ(F::Job.y_ini, 6.0f);
+    EXPECT_EQ(F::State().Job.n_ba, 4);
+    EXPECT_FLOAT_EQ(F::State().Job.x_fin, 27.0f) << "the range follows a list of more than 2 points";
+    EXPECT_FLOAT_EQ(F::State().Job.y_ini, 6.0f);
   }
 }
 
@@ -163,11 +163,11 @@ TEST(VanexCwDialog, BackgroundListRebuilt) {
               -1);
     const int n = static_cast<int>(c.x.size());
     EXPECT_EQ(rows, n);
-    EXPECT_EQ(F::Job.n_ba, n);
-    ASSERT_EQ(W::Background_Points.n, n);
+    EXPECT_EQ(F::State().Job.n_ba, n);
+    ASSERT_EQ(W::State().Background_Points.n, n);
     for (int j = 1; j <= n; ++j) {
-      EXPECT_FLOAT_EQ(W::Background_Points.x(j), c.x[static_cast<size_t>(j - 1)]);
-      EXPECT_FLOAT_EQ(W::Background_Points.y(j), c.y[static_cast<size_t>(j - 1)]);
+      EXPECT_FLOAT_EQ(W::State().Background_Points.x(j), c.x[static_cast<size_t>(j - 1)]);
+      EXPECT_FLOAT_EQ(W::State().Background_Points.y(j), c.y[static_cast<size_t>(j - 1)]);
     }
   }
 }
@@ -215,10 +215,10 @@ TEST(VanexCwDialog, ButtonsActOnTheCells) {
       EXPECT_EQ(row4, 0.0f) << "no row past the job's peaks";
     }
     EXPECT_EQ(other, 1) << "the intensity flags have no button";
-    EXPECT_FLOAT_EQ(F::Job.peaks(3).shift_eta, 0.03f) << "Cancel keeps the job's shifts";
-    EXPECT_FLOAT_EQ(F::Job.peaks(1).shift_sigma, 0.1f);
-    EXPECT_EQ(F::Job.peaks(1).flag(3), 1);
-    EXPECT_EQ(F::Job.bkg_flag(1), 1);
+    EXPECT_FLOAT_EQ(F::State().Job.peaks(3).shift_eta, 0.03f) << "Cancel keeps the job's shifts";
+    EXPECT_FLOAT_EQ(F::State().Job.peaks(1).shift_sigma, 0.1f);
+    EXPECT_EQ(F::State().Job.peaks(1).flag(3), 1);
+    EXPECT_EQ(F::State().Job.bkg_flag(1), 1);
   }
 }
 
@@ -228,8 +228,8 @@ TEST(VanexCwDialog, AcceptFillsTheJobAndTheVector) {
   for (const bool one_wave : {false, true}) {
     SCOPED_TRACE(one_wave ? "one wavelength" : "doublet");
     job_with(3, 4);
-    if (one_wave) F::Job.Lambda2 = 1.5406f;
-    F::Job.peaks(2).shift_eta = 0.5f;
+    if (one_wave) F::State().Job.Lambda2 = 1.5406f;
+    F::State().Job.peaks(2).shift_eta = 0.5f;
     EXPECT_EQ(run_dialog([] {
                 K::WDialogSelect(C::Dialog_CW_Fit);
                 K::WDialogPutInteger(C::Field_Cycles, 40);
@@ -242,10 +242,10 @@ TEST(VanexCwDialog, AcceptFillsTheJobAndTheVector) {
                 click(K::IDOK);
               }),
               0);
-    const auto& job = F::Job;
-    const auto& v = F::Fit_Vector;
+    const auto& job = F::State().Job;
+    const auto& v = F::State().Fit_Vector;
     EXPECT_EQ(job.n_cycles, 40);
-    EXPECT_EQ(F::Conditions.max_cycles, 40);
+    EXPECT_EQ(F::State().Conditions.max_cycles, 40);
     EXPECT_TRUE(job.make_irf);
     EXPECT_FALSE(job.make_ipc);
     EXPECT_TRUE(job.plot_peaks);
@@ -254,7 +254,7 @@ TEST(VanexCwDialog, AcceptFillsTheJobAndTheVector) {
     EXPECT_FLOAT_EQ(job.lambda_ratio, one_wave ? 1.0f : 1.5444f / 1.5406f);
     EXPECT_EQ(job.peaks(2).use, 0);
     EXPECT_FLOAT_EQ(job.peaks(2).shift_eta, 0.5f) << "the unused record keeps its values";
-    EXPECT_FLOAT_EQ(W::Background_Points.y(4), 77.0f);
+    EXPECT_FLOAT_EQ(W::State().Background_Points.y(4), 77.0f);
     struct Entry {
       int i;
       float value;
@@ -281,10 +281,10 @@ TEST(VanexCwDialog, AcceptFillsTheJobAndTheVector) {
 }
 
 TEST(VanexCwDialog, ParameterNamesHaveNoBlanks) {
-  F::Fit_Vector = {};
-  F::Fit_Vector.param_name(3000) = "old";
+  F::State().Fit_Vector = {};
+  F::State().Fit_Vector.param_name(3000) = "old";
   C::Set_CW_Parameter_Names(12, 105);
-  const auto& v = F::Fit_Vector;
+  const auto& v = F::State().Fit_Vector;
   EXPECT_EQ(v.param_name(10).trimmed(), "background_1");
   EXPECT_EQ(v.param_name(18).trimmed(), "background_9");
   EXPECT_EQ(v.param_name(21).trimmed(), "background_12");
@@ -325,19 +325,19 @@ TEST(VanexCwDialog, CellsWithoutNumbers) {
               }),
               c.status);
     EXPECT_EQ(T::last_box().text, c.message);
-    EXPECT_FLOAT_EQ(W::Background_Points.y(4), 55.5f) << "the background rows are read first";
-    EXPECT_FLOAT_EQ(F::Fit_Vector.value(13), 55.5f);
+    EXPECT_FLOAT_EQ(W::State().Background_Points.y(4), 55.5f) << "the background rows are read first";
+    EXPECT_FLOAT_EQ(F::State().Fit_Vector.value(13), 55.5f);
     if (c.grid == C::Grid_Background) {
-      EXPECT_EQ(F::Job.bkg_flag(c.row), 0);
-      EXPECT_EQ(F::Fit_Vector.refine_code(9 + c.row), 0);
-      EXPECT_EQ(F::Job.bkg_flag(2), 1);
+      EXPECT_EQ(F::State().Job.bkg_flag(c.row), 0);
+      EXPECT_EQ(F::State().Fit_Vector.refine_code(9 + c.row), 0);
+      EXPECT_EQ(F::State().Job.bkg_flag(2), 1);
     }
     if (c.grid == C::Grid_Peaks) {
-      EXPECT_EQ(F::Job.peaks(2).use, 0);
-      for (int f = 1; f <= 6; ++f) EXPECT_EQ(F::Job.peaks(2).flag(f), 0);
-      EXPECT_EQ(F::Fit_Vector.param_name(18).trimmed(), "Bragg_Pos_2");
-      EXPECT_FLOAT_EQ(F::Fit_Vector.value(18), 26.0f) << "peak 3 moves up";
-      EXPECT_EQ(F::Fit_Vector.param_name(22).trimmed(), "");
+      EXPECT_EQ(F::State().Job.peaks(2).use, 0);
+      for (int f = 1; f <= 6; ++f) EXPECT_EQ(F::State().Job.peaks(2).flag(f), 0);
+      EXPECT_EQ(F::State().Fit_Vector.param_name(18).trimmed(), "Bragg_Pos_2");
+      EXPECT_FLOAT_EQ(F::State().Fit_Vector.value(18), 26.0f) << "peak 3 moves up";
+      EXPECT_EQ(F::State().Fit_Vector.param_name(22).trimmed(), "");
     }
   }
 }
@@ -386,14 +386,14 @@ TEST(VanexCwDialog, LoadIrfFile) {
     ASSERT_EQ(glb.size(), 6u);
     for (int i = 1; i <= 6; ++i) {
       EXPECT_FLOAT_EQ(glb[static_cast<size_t>(i - 1)], g[static_cast<size_t>(i - 1)]);
-      EXPECT_FLOAT_EQ(F::Job.glb(i), g[static_cast<size_t>(i - 1)]);
+      EXPECT_FLOAT_EQ(F::State().Job.glb(i), g[static_cast<size_t>(i - 1)]);
     }
     const bool loaded = !c.file.empty();
     EXPECT_FLOAT_EQ(wave[1], loaded ? 1.55f : 1.5444f);
     EXPECT_FLOAT_EQ(wave[2], loaded ? 0.4f : 0.5f);
     EXPECT_FLOAT_EQ(asym[1], loaded ? 0.08f : 0.03f);
-    EXPECT_FLOAT_EQ(F::Job.Lambda2, loaded ? 1.55f : 1.5444f);
-    EXPECT_FLOAT_EQ(F::Job.asym(1), loaded ? 0.07f : 0.02f);
+    EXPECT_FLOAT_EQ(F::State().Job.Lambda2, loaded ? 1.55f : 1.5444f);
+    EXPECT_FLOAT_EQ(F::State().Job.asym(1), loaded ? 0.07f : 0.02f);
     EXPECT_EQ(T::last_file_dialog().title, "Plotvane: TOF Fitting Procedure");
   }
 }

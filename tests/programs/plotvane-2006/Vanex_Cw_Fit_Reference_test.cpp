@@ -32,8 +32,8 @@ std::string data(const std::string& name) {
 // The job and vector of a .ref file: globals, background and peaks from the given keys; U V W Eta0, the background,
 // the positions and the intensities free, as the script fits them.
 void load(const std::map<std::string, std::vector<float>>& r, const std::string& which) {
-  auto& job = F::Job;
-  auto& v = F::Fit_Vector;
+  auto& job = F::State().Job;
+  auto& v = F::State().Fit_Vector;
   F::Reset_Fit_Job();
   job.make_irf = job.plot_peaks = false;
   v = {};
@@ -50,15 +50,15 @@ void load(const std::map<std::string, std::vector<float>>& r, const std::string&
   job.n_peak = static_cast<int>(pk.size() / 2);
   job.x_ini = bx.front();
   job.x_fin = bx.back();
-  F::Conditions.max_cycles = 300;
+  F::State().Conditions.max_cycles = 300;
   v.value(1) = r.at("ratio")[0];
   for (int i = 1; i <= 6; ++i) {
     v.value(3 + i) = glb[static_cast<size_t>(i - 1)];
     v.refine_code(3 + i) = i == 4 || i == 6 ? 0 : 1;
   }
-  W::Background_Points.n = job.n_ba;
+  W::State().Background_Points.n = job.n_ba;
   for (int j = 1; j <= job.n_ba; ++j) {
-    W::Background_Points.x(j) = bx[static_cast<size_t>(j - 1)];
+    W::State().Background_Points.x(j) = bx[static_cast<size_t>(j - 1)];
     v.value(9 + j) = by[static_cast<size_t>(j - 1)];
     v.refine_code(9 + j) = 1;
   }
@@ -72,8 +72,8 @@ void load(const std::map<std::string, std::vector<float>>& r, const std::string&
   }
   v.n_params = 9 + job.n_ba + 4 * job.n_peak;
   vanex_cw_dialog::Set_CW_Parameter_Names(job.n_ba, job.n_peak);
-  M::Asymmetry_On = 0;
-  M::DL_Zero = 1;
+  M::State().Asymmetry_On = 0;
+  M::State().DL_Zero = 1;
 }
 
 const char* const Patterns[] = {"cw_fit_single", "cw_fit_doublet"};
@@ -85,11 +85,12 @@ TEST(VanexCwFitReference, ModelValuesAtEveryPoint) {
     load(reference(data(std::string(name) + ".ref")), "true");
     const auto values = rows(data(std::string(name) + ".values"));
     ASSERT_EQ(values.size(), 3001u);
-    M::Points = {};
+    M::State().Points = {};
     double worst = 0.0;
     for (size_t i = 0; i < values.size(); ++i) {
       float y = 0.0f;
-      M::Calc_CW_Profile_Point(static_cast<int>(i) + 1, static_cast<float>(values[i][0]), y, F::Fit_Vector, false);
+      M::Calc_CW_Profile_Point(static_cast<int>(i) + 1, static_cast<float>(values[i][0]), y, F::State().Fit_Vector,
+                               false);
       worst = std::max(worst, std::fabs(static_cast<double>(y) - values[i][1]) / values[i][1]);
     }
     EXPECT_LT(worst, 1.0e-5);
@@ -123,19 +124,19 @@ TEST(VanexCwFitReference, FitAgainstScipy) {
     S::Run_Peaksolve(std::string(name) + ".xys", pat, error);
     fs::current_path(old);
     ASSERT_EQ(error, 0);
-    EXPECT_TRUE(F::Conditions.converged);
+    EXPECT_TRUE(F::State().Conditions.converged);
     const auto& truth = r.at("true_peaks");
-    for (int k = 1; k <= F::Job.n_peak; ++k) {
+    for (int k = 1; k <= F::State().Job.n_peak; ++k) {
       SCOPED_TRACE(k);
-      EXPECT_NEAR(F::Job.peaks(k).pos, truth[static_cast<size_t>(2 * k - 2)], 0.002f);
-      EXPECT_NEAR(F::Job.peaks(k).intensity, truth[static_cast<size_t>(2 * k - 1)],
+      EXPECT_NEAR(F::State().Job.peaks(k).pos, truth[static_cast<size_t>(2 * k - 2)], 0.002f);
+      EXPECT_NEAR(F::State().Job.peaks(k).intensity, truth[static_cast<size_t>(2 * k - 1)],
                   0.01f * truth[static_cast<size_t>(2 * k - 1)]);
     }
     const auto& sg = r.at("scipy_global");
     const auto& sd = r.at("scipy_sd_global");
     for (int i : {1, 2, 3, 5}) {
       SCOPED_TRACE(i);
-      EXPECT_NEAR(F::Job.glb(i), sg[static_cast<size_t>(i - 1)], sd[static_cast<size_t>(i - 1)]);
+      EXPECT_NEAR(F::State().Job.glb(i), sg[static_cast<size_t>(i - 1)], sd[static_cast<size_t>(i - 1)]);
     }
     ORVL_GUI_Messages::Close_Info_Window();
   }
@@ -148,11 +149,11 @@ TEST(VanexCwFitReference, WidthSplitsAgainstBrentq) {
     SCOPED_TRACE(row[0]);
     const float eta = static_cast<float>(row[0]), h = static_cast<float>(row[1]);
     bool bracketed = false;
-    S::Tch_Target_Eta = eta;
+    S::State().Tch_Target_Eta = eta;
     const float q = S::Brent_Root(S::Tch_Eta_Residual, 0.0f, 1.0f, 1.0e-6f, bracketed);
     EXPECT_TRUE(bracketed);
-    S::Tch_Target_Fwhm = h;
-    S::Tch_Lorentz_Width = q * h;
+    S::State().Tch_Target_Fwhm = h;
+    S::State().Tch_Lorentz_Width = q * h;
     const float hg = S::Brent_Root(S::Tch_Fwhm_Residual, 0.0f, h, 1.0e-6f, bracketed);
     EXPECT_NEAR(q, row[2], 2.0e-6);
     EXPECT_NEAR(q * h, row[3], 1.0e-6);

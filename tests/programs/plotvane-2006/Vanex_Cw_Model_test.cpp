@@ -27,23 +27,23 @@ struct Model {
 
 void load(const Model& md) {
   Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
-  F::Job.n_ba = static_cast<int>(md.bkg.size());
-  F::Job.Jobt = md.jobt;
-  F::Job.lambda_ratio = md.lambda_ratio;
-  W::Background_Points.n = F::Job.n_ba;
-  auto& v = F::Fit_Vector;
+  F::State().Job.n_ba = static_cast<int>(md.bkg.size());
+  F::State().Job.Jobt = md.jobt;
+  F::State().Job.lambda_ratio = md.lambda_ratio;
+  W::State().Background_Points.n = F::State().Job.n_ba;
+  auto& v = F::State().Fit_Vector;
   v = {};
   int i = 0;
   for (float g : md.glb) v.value(++i) = g;
   for (size_t j = 0; j < md.bkg.size(); ++j) {
-    W::Background_Points.x(static_cast<int>(j) + 1) = md.bkg[j].first;
+    W::State().Background_Points.x(static_cast<int>(j) + 1) = md.bkg[j].first;
     v.value(++i) = md.bkg[j].second;
   }
   for (const auto& p : md.peaks)
     for (float e : p) v.value(++i) = e;
   v.n_params = i;
-  M::Asymmetry_On = v.value(2) + v.value(3) >= 1.0e-5f ? 1 : 0;
-  M::DL_Zero = v.value(3) <= 1.0e-5f ? 1 : 0;
+  M::State().Asymmetry_On = v.value(2) + v.value(3) >= 1.0e-5f ? 1 : 0;
+  M::State().DL_Zero = v.value(3) <= 1.0e-5f ? 1 : 0;
 }
 
 double pv(double x, double pos, double h, double eta) {
@@ -106,12 +106,12 @@ TEST(VanexCwModel, ValuesAgainstIndependentPseudoVoigt) {
     for (int i = 1; i <= 2001; ++i) {
       const float x = 20.0f + 0.01f * static_cast<float>(i - 1);
       float y = 0.0f, peaks = 0.0f;
-      M::Calc_CW_Profile_Point(i, x, y, F::Fit_Vector, false, &peaks);
+      M::Calc_CW_Profile_Point(i, x, y, F::State().Fit_Vector, false, &peaks);
       const double ref = reference(md, static_cast<double>(x));
       worst = std::max(worst, std::fabs(static_cast<double>(y) - ref) / ref);
     }
     EXPECT_LT(worst, 1.0e-5);
-    EXPECT_EQ(M::Tables.two_waves, jobt != 0);
+    EXPECT_EQ(M::State().Tables.two_waves, jobt != 0);
   }
 }
 
@@ -127,11 +127,11 @@ TEST(VanexCwModel, JacobianAgainstCentralDifferences) {
   md.glb = {0.5f, 0.02f, 0.01f, 0.0f, 0.0f, 0.012f, 0.002f, 0.35f, 0.0f};
   md.peaks = {{25.0f, 3000.0f, 0.01f, 0.05f}, {33.0f, 1500.0f, 0.0f, -0.02f}};
   load(md);
-  const int n = F::Fit_Vector.n_params;
+  const int n = F::State().Fit_Vector.n_params;
   const std::vector<float> xs = {24.93f, 25.02f, 25.11f, 30.0f, 32.98f, 33.07f, 35.5f};
   for (float x : xs) {
     SCOPED_TRACE(x);
-    ORVL_Least_Squares::LSQ_State_Vector v = F::Fit_Vector;
+    ORVL_Least_Squares::LSQ_State_Vector v = F::State().Fit_Vector;
     float y = 0.0f;
     M::Calc_CW_Profile_Point(1, x, y, v, true);
     const auto d = v.derivative;
@@ -146,7 +146,7 @@ TEST(VanexCwModel, JacobianAgainstCentralDifferences) {
       const double step = j <= 9 ? kind_step[j - 1] : j <= 12 ? 1.0 : peak_step[(j - 13) % 4];
       double f[2];
       for (int s = 0; s < 2; ++s) {
-        ORVL_Least_Squares::LSQ_State_Vector w = F::Fit_Vector;
+        ORVL_Least_Squares::LSQ_State_Vector w = F::State().Fit_Vector;
         w.value(j) = static_cast<float>(static_cast<double>(w.value(j)) + (s ? step : -step));
         float yy = 0.0f;
         M::Calc_CW_Profile_Point(1, x, yy, w, false);
@@ -166,44 +166,44 @@ TEST(VanexCwModel, PeakTablesAndEdgeCases) {
            {{30.0f, 300.0f, 0.0f, 0.0f}}, 1, 1.54439f / 1.54056f};
   load(md);
   float y = 0.0f;
-  M::Calc_CW_Profile_Point(1, 30.0f, y, F::Fit_Vector, true);
-  EXPECT_FLOAT_EQ(M::Tables.i1(1), 200.0f);
-  EXPECT_FLOAT_EQ(M::Tables.i2(1), 100.0f);
-  EXPECT_NEAR(M::Tables.pos2(1),
+  M::Calc_CW_Profile_Point(1, 30.0f, y, F::State().Fit_Vector, true);
+  EXPECT_FLOAT_EQ(M::State().Tables.i1(1), 200.0f);
+  EXPECT_FLOAT_EQ(M::State().Tables.i2(1), 100.0f);
+  EXPECT_NEAR(M::State().Tables.pos2(1),
               2.0 * std::asin(static_cast<double>(md.lambda_ratio) * std::sin(15.0 * M_PI / 180.0)) * 180.0 / M_PI,
               1e-4);
   // U = V = W = 0: the width is Z / cos(theta), the Caglioti slopes vanish.
-  EXPECT_NEAR(M::Tables.h1(1), 0.05 / std::cos(15.0 * M_PI / 180.0), 1e-6);
-  EXPECT_EQ(F::Fit_Vector.derivative(4), 0.0f);
-  EXPECT_EQ(F::Fit_Vector.derivative(6), 0.0f);
-  EXPECT_NE(F::Fit_Vector.derivative(7), 0.0f);
+  EXPECT_NEAR(M::State().Tables.h1(1), 0.05 / std::cos(15.0 * M_PI / 180.0), 1e-6);
+  EXPECT_EQ(F::State().Fit_Vector.derivative(4), 0.0f);
+  EXPECT_EQ(F::State().Fit_Vector.derivative(6), 0.0f);
+  EXPECT_NE(F::State().Fit_Vector.derivative(7), 0.0f);
   // 41 FWHM away: no contribution; 39 FWHM: a small one.
-  const float h = M::Tables.h1(1);
-  M::Calc_CW_Profile_Point(2, 30.0f - 41.0f * h, y, F::Fit_Vector, true);
+  const float h = M::State().Tables.h1(1);
+  M::Calc_CW_Profile_Point(2, 30.0f - 41.0f * h, y, F::State().Fit_Vector, true);
   EXPECT_EQ(y, 0.0f);
-  EXPECT_EQ(F::Fit_Vector.derivative(12), 0.0f);
-  M::Calc_CW_Profile_Point(2, 30.0f - 39.0f * h, y, F::Fit_Vector, false);
+  EXPECT_EQ(F::State().Fit_Vector.derivative(12), 0.0f);
+  M::Calc_CW_Profile_Point(2, 30.0f - 39.0f * h, y, F::State().Fit_Vector, false);
   EXPECT_GT(y, 0.0f);
 
   // Z at 1e-6 or below: its slope is 0; a negative eta is 1e-6 for the first wavelength only.
   md = {{{20.0f, 5.0f}, {30.0f, 7.0f}, {40.0f, 9.0f}}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.01f, 1.0e-6f, -0.5f, 0.0f},
         {{25.0f, 100.0f, 0.0f, 0.0f}}, 0, 1.0f};
   load(md);
-  M::Calc_CW_Profile_Point(1, 25.0f, y, F::Fit_Vector, true);
-  EXPECT_EQ(F::Fit_Vector.derivative(7), 0.0f);
-  EXPECT_FLOAT_EQ(M::Tables.eta1(1), -0.5f);
+  M::Calc_CW_Profile_Point(1, 25.0f, y, F::State().Fit_Vector, true);
+  EXPECT_EQ(F::State().Fit_Vector.derivative(7), 0.0f);
+  EXPECT_FLOAT_EQ(M::State().Tables.eta1(1), -0.5f);
   EXPECT_NEAR(y - 6.0f, 100.0 * pv(25.0, 25.0, 0.1, 1.0e-6), 1e-2);
-  EXPECT_EQ(F::Fit_Vector.derivative(1), 0.0f);  // one wavelength: no ratio slope
+  EXPECT_EQ(F::State().Fit_Vector.derivative(1), 0.0f);  // one wavelength: no ratio slope
   // A point on a background position belongs to the lower interval: its value's slope is 1.
-  M::Calc_CW_Profile_Point(2, 30.0f, y, F::Fit_Vector, true);
-  EXPECT_FLOAT_EQ(F::Fit_Vector.derivative(11), 1.0f);
-  EXPECT_FLOAT_EQ(F::Fit_Vector.derivative(12), 0.0f);
-  EXPECT_FLOAT_EQ(F::Fit_Vector.derivative(10), 0.0f);
+  M::Calc_CW_Profile_Point(2, 30.0f, y, F::State().Fit_Vector, true);
+  EXPECT_FLOAT_EQ(F::State().Fit_Vector.derivative(11), 1.0f);
+  EXPECT_FLOAT_EQ(F::State().Fit_Vector.derivative(12), 0.0f);
+  EXPECT_FLOAT_EQ(F::State().Fit_Vector.derivative(10), 0.0f);
   // A peak of zero intensity still has its intensity slope.
-  F::Fit_Vector.value(14) = 0.0f;
-  M::Calc_CW_Profile_Point(1, 25.0f, y, F::Fit_Vector, true);
-  EXPECT_GT(F::Fit_Vector.derivative(14), 0.0f);
-  EXPECT_TRUE(std::isfinite(F::Fit_Vector.derivative(14)));
+  F::State().Fit_Vector.value(14) = 0.0f;
+  M::Calc_CW_Profile_Point(1, 25.0f, y, F::State().Fit_Vector, true);
+  EXPECT_GT(F::State().Fit_Vector.derivative(14), 0.0f);
+  EXPECT_TRUE(std::isfinite(F::State().Fit_Vector.derivative(14)));
 }
 
 // The model routine: residuals over sigma, chi-square over max(m - n, 1), improving lines only, counters carried.
@@ -212,9 +212,9 @@ TEST(VanexCwModel, ModelRoutineChiSquareAndCounters) {
   Model md{{{20.0f, 10.0f}, {40.0f, 10.0f}}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.01f, 0.0f, 0.5f, 0.0f},
            {{30.0f, 100.0f, 0.0f, 0.0f}}, 0, 1.0f};
   load(md);
-  auto& v = F::Fit_Vector;
+  auto& v = F::State().Fit_Vector;
   for (int j : {10, 11, 12, 13}) v.refine_code(j) = 1;  // 4 free parameters: the background, P and I
-  auto& p = M::Points;
+  auto& p = M::State().Points;
   const int m = 10;
   p.m = m;
   for (auto* a : {&p.x, &p.yobs, &p.sig, &p.ycalc, &p.bgr, &p.w}) a->allocate(m);
@@ -229,9 +229,9 @@ TEST(VanexCwModel, ModelRoutineChiSquareAndCounters) {
   xfree(2) = v.value(11);
   xfree(3) = v.value(12);
   xfree(4) = v.value(13);
-  M::Best_Chi2 = 1.0e30f;
-  F::Conditions.n_function_calls = 7;
-  F::Conditions.n_jacobian_calls = 0;
+  M::State().Best_Chi2 = 1.0e30f;
+  F::State().Conditions.n_function_calls = 7;
+  F::State().Conditions.n_jacobian_calls = 0;
   int flag = 1;
   M::CW_Fit_Function(m, 4, xfree, fvec, fjac, flag);
   double ss = 0.0;
@@ -242,30 +242,30 @@ TEST(VanexCwModel, ModelRoutineChiSquareAndCounters) {
     EXPECT_FLOAT_EQ(fvec(i), (20.0f - y) / 2.0f);
     ss += static_cast<double>(fvec(i)) * static_cast<double>(fvec(i));
   }
-  EXPECT_NEAR(M::Best_Chi2, ss / 6.0, 1e-3 * ss);
-  EXPECT_EQ(F::Conditions.n_function_calls, 8);
+  EXPECT_NEAR(M::State().Best_Chi2, ss / 6.0, 1e-3 * ss);
+  EXPECT_EQ(F::State().Conditions.n_function_calls, 8);
   // A worse evaluation is not counted; a better one continues the numbering.
   xfree(4) = 1.0e5f;
   M::CW_Fit_Function(m, 4, xfree, fvec, fjac, flag);
-  EXPECT_EQ(F::Conditions.n_function_calls, 8);
+  EXPECT_EQ(F::State().Conditions.n_function_calls, 8);
   xfree(4) = 50.0f;
   xfree(1) = xfree(2) = 15.0f;
   M::CW_Fit_Function(m, 4, xfree, fvec, fjac, flag);
-  EXPECT_EQ(F::Conditions.n_function_calls, 9);
+  EXPECT_EQ(F::State().Conditions.n_function_calls, 9);
   // The Jacobian: minus the free parameters' slopes over sigma, and its counter.
   flag = 2;
   M::CW_Fit_Function(m, 4, xfree, fvec, fjac, flag);
-  EXPECT_EQ(F::Conditions.n_jacobian_calls, 1);
+  EXPECT_EQ(F::State().Conditions.n_jacobian_calls, 1);
   EXPECT_FLOAT_EQ(fjac(5, 1) + fjac(5, 2), -0.5f);  // background slopes 1 - w and w
   EXPECT_LT(fjac(5, 4), 0.0f);
   // As many points as free parameters: divided by 1.
-  M::Best_Chi2 = 1.0e30f;
+  M::State().Best_Chi2 = 1.0e30f;
   flag = 1;
   M::CW_Fit_Function(4, 4, xfree, fvec, fjac, flag);
   double s4 = 0.0;
   for (int i = 1; i <= 4; ++i) s4 += static_cast<double>(fvec(i)) * static_cast<double>(fvec(i));
-  EXPECT_NEAR(M::Best_Chi2, s4, 1e-3 * s4 + 1e-6);
-  EXPECT_TRUE(std::isfinite(M::Best_Chi2));
+  EXPECT_NEAR(M::State().Best_Chi2, s4, 1e-3 * s4 + 1e-6);
+  EXPECT_TRUE(std::isfinite(M::State().Best_Chi2));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(VanexDataFiles, EachLayoutGivesItsPoints) {
     if (c.format > 0) answer_format(c.format);
     D::Open_Data_Files(fixture(c.file));
     EXPECT_EQ(K::test::unanswered(), 0);
-    ASSERT_EQ(P::nperfiles, c.profiles);
+    ASSERT_EQ(P::Store().nperfiles, c.profiles);
     for (int k = 1; k <= c.profiles; ++k) {
       // Banks are stored as the reader gives them, the last bank in the last slot.
       const std::string key = c.profiles == 1 ? c.file : c.file + "#" + std::to_string(k);
@@ -54,8 +54,8 @@ TEST(VanexDataFiles, EachLayoutGivesItsPoints) {
       EXPECT_EQ(P::Info(k).refl_pos.size(), 0);
       EXPECT_EQ(P::Info(k).n_phases, 0);
     }
-    EXPECT_EQ(W::RecentFiles(1).trimmed(), fixture(c.file));
-    EXPECT_EQ(W::Uniform_Profiles, c.profiles >= 2);
+    EXPECT_EQ(W::State().RecentFiles(1).trimmed(), fixture(c.file));
+    EXPECT_EQ(W::State().Uniform_Profiles, c.profiles >= 2);
     EXPECT_GE(vanex_window_record::count("Update_Recent_Files_Menu"), 1);
   }
 }
@@ -69,9 +69,9 @@ TEST(VanexDataFiles, SelectionOrderAndFormatOfTheLastName) {
   EXPECT_EQ(K::test::last_file_dialog().title, "Select data files to open");
   EXPECT_TRUE(K::test::last_file_dialog().multi);
   EXPECT_EQ(file_names(), (std::vector<std::string>{"c.xy", "b.xy", "a.xy"}));
-  EXPECT_TRUE(W::Uniform_Profiles);
-  EXPECT_EQ(W::RecentFiles(1).trimmed(), s.path("a.xy"));
-  EXPECT_EQ(W::RecentFiles(3).trimmed(), s.path("c.xy"));
+  EXPECT_TRUE(W::State().Uniform_Profiles);
+  EXPECT_EQ(W::State().RecentFiles(1).trimmed(), s.path("a.xy"));
+  EXPECT_EQ(W::State().RecentFiles(3).trimmed(), s.path("c.xy"));
   // Only the last slot gives up its status array.
   EXPECT_FALSE(P::Pattern(3).status_allocated);
   EXPECT_TRUE(P::Pattern(1).status_allocated);
@@ -80,15 +80,15 @@ TEST(VanexDataFiles, SelectionOrderAndFormatOfTheLastName) {
   answer_files({s.copy("synth.xy", "a.dat"), s.path("b.xy")});
   D::Open_Data_Files("");
   EXPECT_EQ(K::test::unanswered(), 0);
-  EXPECT_EQ(P::nperfiles, 5);
+  EXPECT_EQ(P::Store().nperfiles, 5);
   EXPECT_EQ(P::Info(4).file_name.trimmed(), "b.xy");
   EXPECT_EQ(P::Info(5).format_word.trimmed(), "XYSIGMA");
-  EXPECT_FALSE(W::Uniform_Profiles);
+  EXPECT_FALSE(W::State().Uniform_Profiles);
 
   // The file dialog cancelled: nothing.
   K::test::answer({K::test::Answer_Kind::File, 0, {}});
   D::Open_Data_Files("");
-  EXPECT_EQ(P::nperfiles, 5);
+  EXPECT_EQ(P::Store().nperfiles, 5);
 }
 
 TEST(VanexDataFiles, FormatDialogAndExtensions) {
@@ -97,16 +97,16 @@ TEST(VanexDataFiles, FormatDialogAndExtensions) {
   // A .dat alone asks; Cancel leaves everything and shows nothing.
   answer_format(0);
   D::Open_Data_Files(s.copy("synth.xy", "x.dat"));
-  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(P::Store().nperfiles, 0);
   EXPECT_EQ(K::test::unanswered(), 0);
-  EXPECT_FALSE(W::Uniform_Profiles);
+  EXPECT_FALSE(W::State().Uniform_Profiles);
 
   // The extension's case does not count: scan.Xrdml is PANALYTICAL (which this content is not).
   const std::string bad = s.put("scan.Xrdml", "not a diffractometer file\n");
   K::test::answer_box(1);
   D::Open_Data_Files(bad);
-  EXPECT_EQ(D::Format_Index, 12);
-  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(D::Format_Index(), 12);
+  EXPECT_EQ(P::Store().nperfiles, 0);
   EXPECT_EQ(K::test::last_box().title, "Error Message");
   EXPECT_EQ(K::test::last_box().text.rfind("ERROR in file: scan.Xrdml\n", 0), 0u) << K::test::last_box().text;
 
@@ -126,13 +126,13 @@ TEST(VanexDataFiles, ChecksAndReaderErrors) {
   for (int i = 0; i < 12; ++i) decreasing += std::to_string(20.0 - 0.5 * i) + " 100 10\n";
   const std::string a = s.copy("synth.xy", "a.xy"), c = s.copy("synth.xy", "c.xy");
   s.put("b.xy", decreasing);
-  W::Uniform_Profiles = true;
+  W::State().Uniform_Profiles = true;
   answer_files({a, s.path("b.xy"), c});
   K::test::answer_box(1);
   D::Open_Data_Files("");
   EXPECT_EQ(file_names(), std::vector<std::string>{"c.xy"});
   EXPECT_EQ(K::test::last_box().text, "ERROR Opening file: b.xy\nxmin value >= xmax value");
-  EXPECT_TRUE(W::Uniform_Profiles) << "the call ended before the flag";
+  EXPECT_TRUE(W::State().Uniform_Profiles) << "the call ended before the flag";
   EXPECT_EQ(K::test::unanswered(), 0);
 
   // Reader refusals: empty, truncated, non-numeric, binary.
@@ -149,7 +149,7 @@ TEST(VanexDataFiles, ChecksAndReaderErrors) {
     fresh_files();
     K::test::answer_box(1);
     D::Open_Data_Files(s.put(b.name, b.text));
-    EXPECT_EQ(P::nperfiles, 0);
+    EXPECT_EQ(P::Store().nperfiles, 0);
     EXPECT_EQ(K::test::last_box().text.rfind("ERROR in file: " + b.name + "\n", 0), 0u) << K::test::last_box().text;
     EXPECT_EQ(K::test::unanswered(), 0);
   }
@@ -166,16 +166,16 @@ TEST(VanexDataFiles, MultiBankFiles) {
   EXPECT_EQ(K::test::last_box().text.rfind("ERROR in file: hole.dat\n", 0), 0u) << K::test::last_box().text;
   EXPECT_EQ(file_names(), (std::vector<std::string>{"full.dat", "full.dat", "full.dat"}));
   EXPECT_EQ(P::Pattern(2).file_name.trimmed(), "full.dat");
-  EXPECT_TRUE(W::Uniform_Profiles);
+  EXPECT_TRUE(W::State().Uniform_Profiles);
 
   // 1999 profiles and three banks: one bank joins, then the capacity message.
   fresh_files();
   for (int i = 1; i <= 1999; ++i) add_profile("TOF", {1000.0f, 2000.0f}, 5000.0f);
-  P::xspace = "TOF";
+  P::Store().xspace = "TOF";
   K::test::answer_box(1);
   answer_format(14);
   D::Open_Data_Files(s.path("full.dat"));
-  EXPECT_EQ(P::nperfiles, 2000);
+  EXPECT_EQ(P::Store().nperfiles, 2000);
   EXPECT_EQ(K::test::last_box().text, std::string(P::Max_Profiles_Message));
   EXPECT_EQ(P::Info(2000).file_name.trimmed(), "full.dat");
   EXPECT_EQ(K::test::unanswered(), 0);
@@ -204,11 +204,11 @@ TEST(VanexDataFiles, CalculatedProfileMakesRietveldKind) {
     SCOPED_TRACE(c.file + " after " + std::to_string(c.before));
     fresh_files();
     for (int i = 1; i <= c.before; ++i) add_profile("2theta", {10.0f, 20.0f}, 1.54f);
-    if (c.before > 0) P::xspace = "2theta";
+    if (c.before > 0) P::Store().xspace = "2theta";
     D::Open_Data_Files(c.file);
-    ASSERT_EQ(P::nperfiles, c.before + 1);
-    EXPECT_EQ(P::Info(P::nperfiles).kind.trimmed(), c.kind);
-    EXPECT_EQ(W::Show_Calculated(P::nperfiles), c.kind == "RIETV");
+    ASSERT_EQ(P::Store().nperfiles, c.before + 1);
+    EXPECT_EQ(P::Info(P::Store().nperfiles).kind.trimmed(), c.kind);
+    EXPECT_EQ(W::State().Show_Calculated(P::Store().nperfiles), c.kind == "RIETV");
   }
 }
 
@@ -250,12 +250,12 @@ TEST(VanexDataFiles, RawDetectorsFromTheirFixtures) {
     add_profile("2theta", {1.0f, 90.0f}, 1.594f);
     add_profile("2theta", {1.0f, 90.0f}, 1.594f);
     add_profile("2theta", {1.0f, 90.0f}, 1.594f);
-    P::xspace = "2theta";
+    P::Store().xspace = "2theta";
     choose_efficiency(true);
     D::Open_Raw_Data_File(fixture(file));
     EXPECT_EQ(K::test::unanswered(), 0);
-    ASSERT_EQ(P::nperfiles, 3 + n);
-    EXPECT_TRUE(W::Efficiency_Correction);
+    ASSERT_EQ(P::Store().nperfiles, 3 + n);
+    EXPECT_TRUE(W::State().Efficiency_Correction);
     for (int d = 1; d <= n; ++d) {
       const int k = 3 + d;
       const std::vector<Point>& pts = want.at(file + "/" + std::to_string(d));
@@ -274,8 +274,8 @@ TEST(VanexDataFiles, RawDetectorsFromTheirFixtures) {
     fresh_files();
     choose_efficiency(false);
     D::Open_Raw_Data_File(fixture(file));
-    ASSERT_EQ(P::nperfiles, n);
-    EXPECT_FALSE(W::Efficiency_Correction);
+    ASSERT_EQ(P::Store().nperfiles, n);
+    EXPECT_FALSE(W::State().Efficiency_Correction);
     for (int d = 1; d <= n; ++d)
       EXPECT_FLOAT_EQ(P::Pattern(d).y(1), want.at(file + "/" + std::to_string(d))[0].v) << "detector " << d;
   }
@@ -289,16 +289,16 @@ TEST(VanexDataFiles, RawFilesByNameAndFailures) {
     fresh_files();
     choose_efficiency(false);
     D::Open_Raw_Data_File(raw_file(s, name, 70, 0));
-    EXPECT_EQ(P::nperfiles, n);
+    EXPECT_EQ(P::Store().nperfiles, n);
   }
   // The third detector refused by the x-space: none of the file's profiles stay.
   fresh_files();
   add_profile("2theta", {10.0f, 20.0f}, 1.5f);
-  P::xspace = "d-space";
+  P::Store().xspace = "d-space";
   choose_efficiency(false);
   K::test::answer_box(1);
   D::Open_Raw_Data_File(raw_file(s, "shifted.7k5", 50, 3));
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(K::test::last_box().text.rfind("Value outside the conversion range in ", 0), 0u) << K::test::last_box().text;
 
   // Header lines missing after each line: its message, store unchanged.
@@ -382,7 +382,7 @@ TEST(VanexDataFiles, EveryFormatRefusesDamagedFiles) {
       answer_format(index);
       K::test::answer_box(1);
       D::Open_Data_Files(s.put(name, text));
-      EXPECT_EQ(P::nperfiles, 0);
+      EXPECT_EQ(P::Store().nperfiles, 0);
       const std::string box = K::test::last_box().text;
       EXPECT_TRUE(box.rfind("ERROR in file: " + name + "\n", 0) == 0 || box.rfind("ERROR Opening file: " + name + "\n", 0) == 0)
           << box;

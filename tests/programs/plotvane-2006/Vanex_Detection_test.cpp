@@ -1,14 +1,15 @@
 // The detection commands through the kit's seam: dialogs 148 and 149, the settings they keep or store, the
 // wavelengths of the fitting job, and the lists replaced whole or left alone.
+#include "vanex_detection.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "vanex_detection.hpp"
+#include "core/vanex_search.hpp"
+#include "core/vanex_search_test_support.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_search.hpp"
-#include "vanex_search_test_support.hpp"
 #include "vanex_test_support.hpp"
 
 namespace {
@@ -21,15 +22,15 @@ namespace ST = vanex_search_test;
 
 void fresh() {
   fresh_window();
-  S::peak_threshold = 0.02f;
-  S::shoulder_threshold = 2.0f;
-  S::bkg_threshold = 0.05f;
-  S::Iterations = 3;
-  W::Peak_Type = 1;
-  W::Peak_List = {};
-  W::Background_Points = {};
-  F::Job.Lambda1 = F::Job.Lambda2 = 9.0f;
-  F::Job.ratio = 9.0f;
+  S::State().peak_threshold = 0.02f;
+  S::State().shoulder_threshold = 2.0f;
+  S::State().bkg_threshold = 0.05f;
+  S::State().Iterations = 3;
+  W::State().Peak_Type = 1;
+  W::State().Peak_List = {};
+  W::State().Background_Points = {};
+  F::State().Job.Lambda1 = F::State().Job.Lambda2 = 9.0f;
+  F::State().Job.ratio = 9.0f;
 }
 
 // Profile 1 of n well separated lines every 0.5 from 12, flat at 100, the plot showing all of it.
@@ -39,9 +40,9 @@ void lines_profile(int n, float wavelength = 1.2f) {
   const int points = static_cast<int>((4.0 + 0.5 * n) / 0.02);
   ST::make_pattern(P::Pattern(1), points, 10.0, 0.02, lines);
   P::Pattern(1).x_conversion(1) = wavelength;
-  P::nperfiles = 1;
-  W::Plot_Xmin = P::Pattern(1).xmin;
-  W::Plot_Xmax = P::Pattern(1).xmax;
+  P::Store().nperfiles = 1;
+  W::State().Plot_Xmin = P::Pattern(1).xmin;
+  W::State().Plot_Xmax = P::Pattern(1).xmax;
 }
 
 void set_real(int dialog, int field, float v) {
@@ -65,9 +66,9 @@ Outcome run(Command command) {
 TEST(VanexDetection, DialogsShowTheSettings) {
   ST::Scratch_Folder folder;
   fresh();
-  S::peak_threshold = 0.25f;
-  S::Iterations = 7;
-  W::Peak_Type = 4;
+  S::State().peak_threshold = 0.25f;
+  S::State().Iterations = 7;
+  W::State().Peak_Type = 4;
   std::string caption148, caption149;
   float shown_threshold = 0.0f;
   int shown_iterations = 0, shown_type = 0;
@@ -108,8 +109,8 @@ TEST(VanexDetection, CancelKeepsTheSettings) {
   ST::Scratch_Folder folder;
   fresh();
   lines_profile(3);
-  W::Peak_List.n = 1;
-  W::Peak_List.pos(1) = 50.0f;
+  W::State().Peak_List.n = 1;
+  W::State().Peak_List.pos(1) = 50.0f;
   when_shown(D::Dialog_Peak_Detection, [] {
     set_real(D::Dialog_Peak_Detection, D::Field_Peak_Threshold, 0.5f);
     set_real(D::Dialog_Peak_Detection, D::Field_Bkg_Threshold, 0.7f);
@@ -118,12 +119,12 @@ TEST(VanexDetection, CancelKeepsTheSettings) {
   });
   const Outcome o = run(D::Peak_Detection_Dialog);
   EXPECT_EQ(o.message, "Cancelled");
-  EXPECT_FLOAT_EQ(S::peak_threshold, 0.02f);
-  EXPECT_FLOAT_EQ(S::bkg_threshold, 0.05f);
-  EXPECT_EQ(W::Peak_Type, 1);
-  EXPECT_EQ(F::Job.Lambda1, 9.0f);
-  EXPECT_EQ(W::Peak_List.n, 1);
-  EXPECT_EQ(W::Peak_List.pos(1), 50.0f);
+  EXPECT_FLOAT_EQ(S::State().peak_threshold, 0.02f);
+  EXPECT_FLOAT_EQ(S::State().bkg_threshold, 0.05f);
+  EXPECT_EQ(W::State().Peak_Type, 1);
+  EXPECT_EQ(F::State().Job.Lambda1, 9.0f);
+  EXPECT_EQ(W::State().Peak_List.n, 1);
+  EXPECT_EQ(W::State().Peak_List.pos(1), 50.0f);
 }
 
 // OK with the Mo doublets sets the job's wavelengths before the search, which then fails on a 3-point profile.
@@ -131,9 +132,9 @@ TEST(VanexDetection, OkSetsTheWavelengthsEvenWhenTheSearchFails) {
   ST::Scratch_Folder folder;
   fresh();
   ST::make_pattern(P::Pattern(1), 3, 10.0, 0.1, {});
-  P::nperfiles = 1;
-  W::Plot_Xmin = 0.0f;
-  W::Plot_Xmax = 100.0f;
+  P::Store().nperfiles = 1;
+  W::State().Plot_Xmin = 0.0f;
+  W::State().Plot_Xmax = 100.0f;
   when_shown(D::Dialog_Peak_Detection, [] {
     set_real(D::Dialog_Peak_Detection, D::Field_Shoulder_Threshold, 3.5f);
     K::WDialogPutInteger(D::Field_Iterations, 0);
@@ -143,13 +144,13 @@ TEST(VanexDetection, OkSetsTheWavelengthsEvenWhenTheSearchFails) {
   const Outcome o = run(D::Peak_Detection_Dialog);
   EXPECT_EQ(o.status, -1);
   EXPECT_EQ(o.message, vx::rt::trim(std::string(S::Too_Few_Background)));
-  EXPECT_EQ(W::Peak_Type, 3);
-  EXPECT_FLOAT_EQ(S::shoulder_threshold, 3.5f);
-  EXPECT_EQ(S::Iterations, 0);
-  EXPECT_EQ(F::Job.Lambda1, 0.70926f);
-  EXPECT_EQ(F::Job.Lambda2, 0.71354f);
-  EXPECT_EQ(F::Job.ratio, 0.5f);
-  EXPECT_EQ(W::Peak_List.n, 0);
+  EXPECT_EQ(W::State().Peak_Type, 3);
+  EXPECT_FLOAT_EQ(S::State().shoulder_threshold, 3.5f);
+  EXPECT_EQ(S::State().Iterations, 0);
+  EXPECT_EQ(F::State().Job.Lambda1, 0.70926f);
+  EXPECT_EQ(F::State().Job.Lambda2, 0.71354f);
+  EXPECT_EQ(F::State().Job.ratio, 0.5f);
+  EXPECT_EQ(W::State().Peak_List.n, 0);
 }
 
 // The wavelengths of each radio button; satellites leave them alone.
@@ -169,9 +170,9 @@ TEST(VanexDetection, WavelengthsByPeakType) {
       K::test::click_button(D::Dialog_Peak_Detection, K::IDOK);
     });
     EXPECT_EQ(run(D::Peak_Detection_Dialog).status, 0);
-    EXPECT_EQ(F::Job.Lambda1, c.l1);
-    EXPECT_EQ(F::Job.Lambda2, c.l2);
-    EXPECT_EQ(F::Job.ratio, c.ratio);
+    EXPECT_EQ(F::State().Job.Lambda1, c.l1);
+    EXPECT_EQ(F::State().Job.Lambda2, c.l2);
+    EXPECT_EQ(F::State().Job.ratio, c.ratio);
   }
   fresh();
   lines_profile(2);
@@ -183,10 +184,10 @@ TEST(VanexDetection, WavelengthsByPeakType) {
   });
   const Outcome s = run(D::Satellite_Detection_Dialog);
   EXPECT_EQ(s.status, 0) << s.message;
-  EXPECT_EQ(W::Peak_List.n, 2);
-  EXPECT_EQ(W::Peak_Type, 2);
-  EXPECT_EQ(F::Job.Lambda1, 9.0f);
-  EXPECT_EQ(F::Job.ratio, 9.0f);
+  EXPECT_EQ(W::State().Peak_List.n, 2);
+  EXPECT_EQ(W::State().Peak_Type, 2);
+  EXPECT_EQ(F::State().Job.Lambda1, 9.0f);
+  EXPECT_EQ(F::State().Job.ratio, 9.0f);
 }
 
 // A peak type outside 1..4 (set by no dialog) selects single peaks in dialog 148 and gives the copper K-alpha1 line.
@@ -194,11 +195,11 @@ TEST(VanexDetection, PeakTypeOutsideTheButtons) {
   ST::Scratch_Folder folder;
   fresh();
   for (int type : {0, 7}) {
-    W::Peak_Type = type;
+    W::State().Peak_Type = type;
     D::Set_Wavelengths_From_Peak_Type();
-    EXPECT_EQ(F::Job.Lambda1, 1.540599f);
-    EXPECT_EQ(F::Job.Lambda2, 1.540599f);
-    EXPECT_EQ(F::Job.ratio, 1.0f);
+    EXPECT_EQ(F::State().Job.Lambda1, 1.540599f);
+    EXPECT_EQ(F::State().Job.Lambda2, 1.540599f);
+    EXPECT_EQ(F::State().Job.ratio, 1.0f);
   }
   int shown = 0;
   when_shown(D::Dialog_Peak_Detection, [&shown] {
@@ -208,7 +209,7 @@ TEST(VanexDetection, PeakTypeOutsideTheButtons) {
   });
   EXPECT_TRUE(D::Edit_Peak_Search_Settings());
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(W::Peak_Type, 1);
+  EXPECT_EQ(W::State().Peak_Type, 1);
 }
 
 // 300 peaks replace the list whole; 301 leave the old one and say so.
@@ -218,23 +219,23 @@ TEST(VanexDetection, PeakListLimit) {
     SCOPED_TRACE(n);
     fresh();
     lines_profile(n);
-    W::Peak_List.n = 2;
-    W::Peak_List.pos(1) = 1.0f;
-    W::Peak_List.pos(2) = 2.0f;
+    W::State().Peak_List.n = 2;
+    W::State().Peak_List.pos(1) = 1.0f;
+    W::State().Peak_List.pos(2) = 2.0f;
     when_shown(D::Dialog_Peak_Detection, [] { K::test::click_button(D::Dialog_Peak_Detection, K::IDOK); });
     const Outcome o = run(D::Peak_Detection_Dialog);
     if (n == 301) {
       EXPECT_EQ(o.status, -1);
       EXPECT_EQ(o.message, "Maximum number of peaks reached!");
-      EXPECT_EQ(W::Peak_List.n, 2);
-      EXPECT_EQ(W::Peak_List.pos(1), 1.0f);
+      EXPECT_EQ(W::State().Peak_List.n, 2);
+      EXPECT_EQ(W::State().Peak_List.pos(1), 1.0f);
     } else {
       EXPECT_EQ(o.status, 0) << o.message;
-      ASSERT_EQ(W::Peak_List.n, 300);
+      ASSERT_EQ(W::State().Peak_List.n, 300);
       for (int i = 1; i <= 300; ++i) {
-        EXPECT_NEAR(W::Peak_List.pos(i), 12.0f + 0.5f * static_cast<float>(i - 1), 0.01f);
-        EXPECT_NEAR(W::Peak_List.intensity(i), 1100.0f, 5.0f);
-        EXPECT_NEAR(W::Peak_List.background(i), 100.0f, 0.01f);
+        EXPECT_NEAR(W::State().Peak_List.pos(i), 12.0f + 0.5f * static_cast<float>(i - 1), 0.01f);
+        EXPECT_NEAR(W::State().Peak_List.intensity(i), 1100.0f, 5.0f);
+        EXPECT_NEAR(W::State().Peak_List.background(i), 100.0f, 0.01f);
       }
     }
   }
@@ -245,10 +246,10 @@ TEST(VanexDetection, BackgroundDetectionReplacesTheList) {
   ST::Scratch_Folder folder;
   fresh();
   lines_profile(4);
-  W::Background_Points.n = 3;
+  W::State().Background_Points.n = 3;
   for (int i = 1; i <= 3; ++i) {
-    W::Background_Points.x(i) = 11.0f + static_cast<float>(i);
-    W::Background_Points.y(i) = 5.0f;
+    W::State().Background_Points.x(i) = 11.0f + static_cast<float>(i);
+    W::State().Background_Points.y(i) = 5.0f;
   }
   when_shown(D::Dialog_Background_Detection, [] {
     set_real(D::Dialog_Background_Detection, D::Field_Bkg_Threshold, 0.1f);
@@ -257,13 +258,14 @@ TEST(VanexDetection, BackgroundDetectionReplacesTheList) {
   });
   const Outcome o = run(D::Background_Detection_Dialog);
   EXPECT_EQ(o.status, 0) << o.message;
-  EXPECT_FLOAT_EQ(S::bkg_threshold, 0.1f);
-  EXPECT_EQ(S::Iterations, 2);
-  EXPECT_EQ(F::Job.Lambda1, 9.0f);
-  ASSERT_GE(W::Background_Points.n, 2);
+  EXPECT_FLOAT_EQ(S::State().bkg_threshold, 0.1f);
+  EXPECT_EQ(S::State().Iterations, 2);
+  EXPECT_EQ(F::State().Job.Lambda1, 9.0f);
+  ASSERT_GE(W::State().Background_Points.n, 2);
   // The looser threshold lets a point of a line's far tail in.
-  for (int i = 1; i <= W::Background_Points.n; ++i) EXPECT_NEAR(W::Background_Points.y(i), 100.0f, 1.0f);
-  EXPECT_EQ(folder.lines("background.xy").size(), static_cast<size_t>(W::Background_Points.n + 3));
+  for (int i = 1; i <= W::State().Background_Points.n; ++i)
+    EXPECT_NEAR(W::State().Background_Points.y(i), 100.0f, 1.0f);
+  EXPECT_EQ(folder.lines("background.xy").size(), static_cast<size_t>(W::State().Background_Points.n + 3));
   EXPECT_TRUE(folder.exists("background.xy"));
 }
 
@@ -273,17 +275,17 @@ TEST(VanexDetection, BackgroundListLimit) {
   ST::Scratch_Folder folder;
   fresh();
   ST::make_pattern(P::Pattern(1), 100000, 10.0, 0.001, {{50.0, 1000.0, 0.05}});
-  P::nperfiles = 1;
-  W::Plot_Xmin = 0.0f;
-  W::Plot_Xmax = 1000.0f;
-  W::Background_Points.n = 1;
-  W::Background_Points.x(1) = 7.0f;
+  P::Store().nperfiles = 1;
+  W::State().Plot_Xmin = 0.0f;
+  W::State().Plot_Xmax = 1000.0f;
+  W::State().Background_Points.n = 1;
+  W::State().Background_Points.x(1) = 7.0f;
   when_shown(D::Dialog_Background_Detection, [] { K::test::click_button(D::Dialog_Background_Detection, K::IDOK); });
   const Outcome o = run(D::Background_Detection_Dialog);
   EXPECT_EQ(o.status, -1);
   EXPECT_EQ(o.message, "Max num. points for background");
-  EXPECT_EQ(W::Background_Points.n, 1);
-  EXPECT_EQ(W::Background_Points.x(1), 7.0f);
+  EXPECT_EQ(W::State().Background_Points.n, 1);
+  EXPECT_EQ(W::State().Background_Points.x(1), 7.0f);
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ std::vector<std::string> lines_of(const std::string& path) {
 
 void reset_totals() {
   for (int i = 1; i <= W::Max_Profiles; ++i) {
-    W::xshift_total(i) = 0.0f;
-    W::ymult_total(i) = 1.0f;
+    W::State().xshift_total(i) = 0.0f;
+    W::State().ymult_total(i) = 1.0f;
   }
 }
 
@@ -198,8 +198,8 @@ TEST(VanexEfficiency, MultiplyShiftApplyTwiceSaveAndTotals) {
   EXPECT_FLOAT_EQ(q.ymax, p2.ymax * 4.0f);
   EXPECT_FLOAT_EQ(q.ymin, p2.ymin * 4.0f);
   EXPECT_EQ(q.xmax, p2.xmax) << "x limits as they were";
-  EXPECT_FLOAT_EQ(W::xshift_total(2), 1.0f);
-  EXPECT_FLOAT_EQ(W::ymult_total(2), 4.0f);
+  EXPECT_FLOAT_EQ(W::State().xshift_total(2), 1.0f);
+  EXPECT_FLOAT_EQ(W::State().ymult_total(2), 4.0f);
   const std::vector<std::string> saved = lines_of("plotvane-2006.eff");
   ASSERT_EQ(saved.size(), 3u);
   EXPECT_EQ(saved[0], "    1       0.00000       1.00000");
@@ -257,8 +257,8 @@ TEST(VanexEfficiency, MultiplyDialogCases) {
          for (int i = 1; i <= 3; ++i) {
            EXPECT_FLOAT_EQ(P::Pattern(i).y(1), 30.0f) << i;
            EXPECT_FLOAT_EQ(P::Pattern(i).x(1), 1.5f) << i;
-           EXPECT_FLOAT_EQ(W::xshift_total(i), 0.5f) << i;
-           EXPECT_FLOAT_EQ(W::ymult_total(i), 3.0f) << i;
+           EXPECT_FLOAT_EQ(W::State().xshift_total(i), 0.5f) << i;
+           EXPECT_FLOAT_EQ(W::State().ymult_total(i), 3.0f) << i;
          }
        }},
       {"deselect all, then apply",
@@ -293,13 +293,13 @@ TEST(VanexEfficiency, MultiplyDialogCases) {
        [] {
          EXPECT_FLOAT_EQ(P::Pattern(1).x(1), 1.0f);
          EXPECT_FLOAT_EQ(P::Pattern(1).y(1), 20.0f);
-         EXPECT_FLOAT_EQ(W::xshift_total(1), 0.0f);
-         EXPECT_FLOAT_EQ(W::ymult_total(1), 2.0f);
+         EXPECT_FLOAT_EQ(W::State().xshift_total(1), 0.0f);
+         EXPECT_FLOAT_EQ(W::State().ymult_total(1), 2.0f);
          EXPECT_FLOAT_EQ(P::Pattern(3).x(1), 1.25f);
          EXPECT_FLOAT_EQ(P::Pattern(3).y(1), 10.0f);
          EXPECT_FLOAT_EQ(P::Pattern(3).sigma(1), 15.0f);
-         EXPECT_FLOAT_EQ(W::xshift_total(3), 0.25f);
-         EXPECT_FLOAT_EQ(W::ymult_total(3), 1.0f);
+         EXPECT_FLOAT_EQ(W::State().xshift_total(3), 0.25f);
+         EXPECT_FLOAT_EQ(W::State().ymult_total(3), 1.0f);
        }},
       {"a multiplier of 0 saved as efficiency 0",
        {[] {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "vanex_prf_fixtures.hpp"
-#include "vanex_prf_reader.hpp"
+#include "core/vanex_prf_fixtures.hpp"
+#include "core/vanex_prf_reader.hpp"
 
 namespace {
 

@@ -1,15 +1,16 @@
 // The start of profile fitting: the job's range from the background line or the plot's limits, its peaks from the
 // peak list or a search through dialog 148, the widths at half maximum and their mean fill-in.
+#include "vanex_fit_start.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/vanex_search.hpp"
+#include "core/vanex_search_test_support.hpp"
 #include "vanex_detection.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_fit_start.hpp"
-#include "vanex_search.hpp"
-#include "vanex_search_test_support.hpp"
 #include "vanex_test_support.hpp"
 
 namespace {
@@ -23,15 +24,15 @@ namespace ST = vanex_search_test;
 
 void fresh() {
   fresh_window();
-  S::peak_threshold = 0.02f;
-  S::shoulder_threshold = 2.0f;
-  S::bkg_threshold = 0.05f;
-  S::Iterations = 3;
-  W::Peak_Type = 1;
-  W::Peak_List = {};
-  W::Background_Points = {};
+  S::State().peak_threshold = 0.02f;
+  S::State().shoulder_threshold = 2.0f;
+  S::State().bkg_threshold = 0.05f;
+  S::State().Iterations = 3;
+  W::State().Peak_Type = 1;
+  W::State().Peak_List = {};
+  W::State().Background_Points = {};
   F::Reset_Fit_Job();
-  F::Job.Lambda1 = F::Job.Lambda2 = F::Job.ratio = 9.0f;
+  F::State().Job.Lambda1 = F::State().Job.Lambda2 = F::State().Job.ratio = 9.0f;
 }
 
 // Profile 1 from 10 to 100 by 0.02 with the given lines, the plot showing x from lo to hi.
@@ -39,9 +40,9 @@ void profile(const std::vector<ST::Line>& lines, const char* scat_var = "2theta"
   ST::make_pattern(P::Pattern(1), 4501, 10.0, 0.02, lines);
   P::Pattern(1).scat_var = scat_var;
   P::Pattern(1).x_conversion(1) = 1.3f;
-  P::nperfiles = 1;
-  W::Plot_Xmin = lo;
-  W::Plot_Xmax = hi;
+  P::Store().nperfiles = 1;
+  W::State().Plot_Xmin = lo;
+  W::State().Plot_Xmax = hi;
 }
 
 // y of the last point at or below x, found by walking (1 below the first point).
@@ -53,12 +54,12 @@ float y_below(float x) {
 }
 
 void give_peaks(const std::vector<ST::Line>& lines, float background = 100.0f) {
-  W::Peak_List.n = static_cast<int>(lines.size());
-  for (int k = 1; k <= W::Peak_List.n; ++k) {
+  W::State().Peak_List.n = static_cast<int>(lines.size());
+  for (int k = 1; k <= W::State().Peak_List.n; ++k) {
     const ST::Line& l = lines[static_cast<size_t>(k - 1)];
-    W::Peak_List.pos(k) = static_cast<float>(l.pos);
-    W::Peak_List.intensity(k) = static_cast<float>(background + l.height);
-    W::Peak_List.background(k) = background;
+    W::State().Peak_List.pos(k) = static_cast<float>(l.pos);
+    W::State().Peak_List.intensity(k) = static_cast<float>(background + l.height);
+    W::State().Peak_List.background(k) = background;
   }
 }
 
@@ -81,38 +82,38 @@ TEST(VanexFitStart, RangeFromThePlotLimitsOrTheBackgroundLine) {
     fresh();
     profile(Three, "2theta", c.lo, c.hi);
     give_peaks(Three);
-    W::Background_Points.n = static_cast<int>(c.line.size());
-    for (int i = 1; i <= W::Background_Points.n; ++i) {
-      W::Background_Points.x(i) = c.line[static_cast<size_t>(i - 1)];
-      W::Background_Points.y(i) = 7.0f;
+    W::State().Background_Points.n = static_cast<int>(c.line.size());
+    for (int i = 1; i <= W::State().Background_Points.n; ++i) {
+      W::State().Background_Points.x(i) = c.line[static_cast<size_t>(i - 1)];
+      W::State().Background_Points.y(i) = 7.0f;
     }
     FS::Start_Profile_Fitting();
-    EXPECT_TRUE(F::Job.ini_set);
-    EXPECT_TRUE(F::Job.fin_set);
-    EXPECT_EQ(F::Job.x_ini, c.x_ini);
-    EXPECT_EQ(F::Job.x_fin, c.x_fin);
+    EXPECT_TRUE(F::State().Job.ini_set);
+    EXPECT_TRUE(F::State().Job.fin_set);
+    EXPECT_EQ(F::State().Job.x_ini, c.x_ini);
+    EXPECT_EQ(F::State().Job.x_fin, c.x_fin);
     if (c.line.empty()) {
-      EXPECT_EQ(F::Job.y_ini, y_below(c.lo));
-      EXPECT_EQ(F::Job.y_fin, y_below(c.hi));
-      ASSERT_EQ(W::Background_Points.n, 2);
-      EXPECT_EQ(W::Background_Points.x(1), c.x_ini);
-      EXPECT_EQ(W::Background_Points.y(1), F::Job.y_ini);
-      EXPECT_EQ(W::Background_Points.x(2), c.x_fin);
-      EXPECT_EQ(W::Background_Points.y(2), F::Job.y_fin);
+      EXPECT_EQ(F::State().Job.y_ini, y_below(c.lo));
+      EXPECT_EQ(F::State().Job.y_fin, y_below(c.hi));
+      ASSERT_EQ(W::State().Background_Points.n, 2);
+      EXPECT_EQ(W::State().Background_Points.x(1), c.x_ini);
+      EXPECT_EQ(W::State().Background_Points.y(1), F::State().Job.y_ini);
+      EXPECT_EQ(W::State().Background_Points.x(2), c.x_fin);
+      EXPECT_EQ(W::State().Background_Points.y(2), F::State().Job.y_fin);
     } else {
-      EXPECT_EQ(F::Job.y_ini, 7.0f);
-      EXPECT_EQ(W::Background_Points.n, 3) << "the list is not changed";
+      EXPECT_EQ(F::State().Job.y_ini, 7.0f);
+      EXPECT_EQ(W::State().Background_Points.n, 3) << "the list is not changed";
     }
-    EXPECT_EQ(F::Job.n_peak, 3);
-    EXPECT_EQ(F::Job.Lambda1, 9.0f) << "the wavelengths change on the search's path only";
+    EXPECT_EQ(F::State().Job.n_peak, 3);
+    EXPECT_EQ(F::State().Job.Lambda1, 9.0f) << "the wavelengths change on the search's path only";
   }
   // The point below the first one: y of point 1; above the last: y of the last.
   fresh();
   profile(Three, "2theta", 5.0f, 120.0f);
   give_peaks(Three);
   FS::Start_Profile_Fitting();
-  EXPECT_EQ(F::Job.y_ini, P::Pattern(1).y(1));
-  EXPECT_EQ(F::Job.y_fin, P::Pattern(1).y(4501));
+  EXPECT_EQ(F::State().Job.y_ini, P::Pattern(1).y(1));
+  EXPECT_EQ(F::State().Job.y_fin, P::Pattern(1).y(4501));
 }
 
 // Three peaks at step 0.02: the window is 0.2; each record has its top, its width and (2theta) its left
@@ -124,15 +125,15 @@ TEST(VanexFitStart, PeaksByScatteringVariable) {
     profile(Three, var);
     give_peaks(Three);
     for (int k = 1; k <= 3; ++k) {
-      F::Job.peaks(k).shift_sigma = 0.05f * static_cast<float>(k);
-      F::Job.peaks(k).shift_alpha = F::Job.peaks(k).shift_beta = 3.0f;
+      F::State().Job.peaks(k).shift_sigma = 0.05f * static_cast<float>(k);
+      F::State().Job.peaks(k).shift_alpha = F::State().Job.peaks(k).shift_beta = 3.0f;
     }
     FS::Start_Profile_Fitting();
-    ASSERT_EQ(F::Job.n_peak, 3);
+    ASSERT_EQ(F::State().Job.n_peak, 3);
     const std::string v = var;
     for (int k = 1; k <= 3; ++k) {
       const ST::Line& l = Three[static_cast<size_t>(k - 1)];
-      const F::Fit_Peak& pk = F::Job.peaks(k);
+      const F::Fit_Peak& pk = F::State().Job.peaks(k);
       EXPECT_EQ(pk.pos, static_cast<float>(l.pos));
       EXPECT_EQ(pk.intensity, static_cast<float>(100.0 + l.height));
       EXPECT_TRUE(pk.top_marked);
@@ -166,33 +167,34 @@ TEST(VanexFitStart, WidthFillIn) {
     fresh();
     profile(Three, "distance");
     give_peaks(Three);
-    for (int k = 1; k <= 3; ++k) F::Job.peaks(k).shift_sigma = c.before[static_cast<size_t>(k - 1)];
+    for (int k = 1; k <= 3; ++k) F::State().Job.peaks(k).shift_sigma = c.before[static_cast<size_t>(k - 1)];
     FS::Start_Profile_Fitting();
-    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(F::Job.peaks(k).shift_sigma, c.after[static_cast<size_t>(k - 1)]);
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_FLOAT_EQ(F::State().Job.peaks(k).shift_sigma, c.after[static_cast<size_t>(k - 1)]);
   }
   fresh();
   profile(Three);
   give_peaks({{30.0, 1000.0, 0.1}, {150.0, 500.0, 0.1}, {61.0, 800.0, 0.12}});
   FS::Start_Profile_Fitting();
-  const float mean = (F::Job.peaks(1).shift_sigma + F::Job.peaks(3).shift_sigma) / 2.0f;
-  EXPECT_FLOAT_EQ(F::Job.peaks(2).shift_sigma, mean);
-  EXPECT_FLOAT_EQ(F::Job.peaks(2).shift_alpha, 150.0f - mean / 2.0f);
-  EXPECT_TRUE(F::Job.peaks(2).flank_marked);
+  const float mean = (F::State().Job.peaks(1).shift_sigma + F::State().Job.peaks(3).shift_sigma) / 2.0f;
+  EXPECT_FLOAT_EQ(F::State().Job.peaks(2).shift_sigma, mean);
+  EXPECT_FLOAT_EQ(F::State().Job.peaks(2).shift_alpha, 150.0f - mean / 2.0f);
+  EXPECT_TRUE(F::State().Job.peaks(2).flank_marked);
 }
 
 TEST(VanexFitStart, PeakListOfMoreThan300IsCut) {
   fresh();
   profile(Three, "distance");
-  W::Peak_List.n = 350;
+  W::State().Peak_List.n = 350;
   for (int k = 1; k <= 300; ++k) {
-    W::Peak_List.pos(k) = 20.0f + 0.1f * static_cast<float>(k);
-    W::Peak_List.intensity(k) = 200.0f;
+    W::State().Peak_List.pos(k) = 20.0f + 0.1f * static_cast<float>(k);
+    W::State().Peak_List.intensity(k) = 200.0f;
   }
   FS::Start_Profile_Fitting();
   EXPECT_EQ(K::test::last_box().text, "The maximum number of peaks to fit was reached!");
-  EXPECT_EQ(W::Peak_List.n, 300);
-  EXPECT_EQ(F::Job.n_peak, 300);
-  EXPECT_EQ(F::Job.peaks(300).pos, W::Peak_List.pos(300));
+  EXPECT_EQ(W::State().Peak_List.n, 300);
+  EXPECT_EQ(F::State().Job.n_peak, 300);
+  EXPECT_EQ(F::State().Job.peaks(300).pos, W::State().Peak_List.pos(300));
 }
 
 // An empty peak list: the search through dialog 148.
@@ -201,18 +203,18 @@ TEST(VanexFitStart, SearchThroughDialog148) {
   // Cancelled: no box, the range set, nothing else.
   fresh();
   profile(Three);
-  F::Job.n_peak = 5;
+  F::State().Job.n_peak = 5;
   when_shown(D::Dialog_Peak_Detection, [] {
     K::test::click_button(D::Dialog_Peak_Detection, D::Radio_Cu_Doublets);
     K::test::click_button(D::Dialog_Peak_Detection, K::IDCANCEL);
   });
   FS::Start_Profile_Fitting();
   EXPECT_EQ(K::test::last_box().text, "");
-  EXPECT_EQ(F::Job.x_ini, 20.0f);
-  EXPECT_EQ(W::Background_Points.n, 2);
-  EXPECT_EQ(F::Job.n_peak, 5);
-  EXPECT_EQ(F::Job.Lambda1, 9.0f);
-  EXPECT_EQ(W::Peak_Type, 1);
+  EXPECT_EQ(F::State().Job.x_ini, 20.0f);
+  EXPECT_EQ(W::State().Background_Points.n, 2);
+  EXPECT_EQ(F::State().Job.n_peak, 5);
+  EXPECT_EQ(F::State().Job.Lambda1, 9.0f);
+  EXPECT_EQ(W::State().Peak_Type, 1);
 
   // 12 lines found with the Cu doublets chosen: the wavelengths, the list and the job with widths.
   fresh();
@@ -224,16 +226,16 @@ TEST(VanexFitStart, SearchThroughDialog148) {
     K::test::click_button(D::Dialog_Peak_Detection, K::IDOK);
   });
   FS::Start_Profile_Fitting();
-  EXPECT_EQ(F::Job.Lambda1, 1.540599f);
-  EXPECT_EQ(F::Job.Lambda2, 1.54439f);
-  EXPECT_EQ(F::Job.ratio, 0.5f);
-  ASSERT_EQ(W::Peak_List.n, 12);
-  ASSERT_EQ(F::Job.n_peak, 12);
+  EXPECT_EQ(F::State().Job.Lambda1, 1.540599f);
+  EXPECT_EQ(F::State().Job.Lambda2, 1.54439f);
+  EXPECT_EQ(F::State().Job.ratio, 0.5f);
+  ASSERT_EQ(W::State().Peak_List.n, 12);
+  ASSERT_EQ(F::State().Job.n_peak, 12);
   for (int k = 1; k <= 12; ++k) {
     const ST::Line& l = twelve[static_cast<size_t>(k - 1)];
-    EXPECT_NEAR(F::Job.peaks(k).pos, l.pos, 0.01);
-    EXPECT_NEAR(F::Job.peaks(k).shift_sigma, l.fwhm, 0.02);
-    EXPECT_TRUE(F::Job.peaks(k).flank_marked);
+    EXPECT_NEAR(F::State().Job.peaks(k).pos, l.pos, 0.01);
+    EXPECT_NEAR(F::State().Job.peaks(k).shift_sigma, l.fwhm, 0.02);
+    EXPECT_TRUE(F::State().Job.peaks(k).flank_marked);
   }
 
   // No peak: the search's message in the error box, the list empty, the job's peaks as they were.
@@ -241,15 +243,15 @@ TEST(VanexFitStart, SearchThroughDialog148) {
   profile({});
   ST::make_pattern(P::Pattern(1), 4501, 10.0, 0.02, {{50.0, -40.0, 8.0}});
   P::Pattern(1).x_conversion(1) = 1.3f;
-  F::Job.n_peak = 4;
+  F::State().Job.n_peak = 4;
   when_shown(D::Dialog_Peak_Detection, [] { K::test::click_button(D::Dialog_Peak_Detection, K::IDOK); });
   K::test::answer_box(1);
   FS::Start_Profile_Fitting();
   EXPECT_EQ(K::test::last_box().title, "Error Message");
   EXPECT_EQ(K::test::last_box().text, " ! No peak detected !");
-  EXPECT_EQ(W::Peak_List.n, 0);
-  EXPECT_EQ(F::Job.n_peak, 4);
-  EXPECT_EQ(F::Job.Lambda1, 1.3f) << "single peaks: profile 1's wavelength, set before the search";
+  EXPECT_EQ(W::State().Peak_List.n, 0);
+  EXPECT_EQ(F::State().Job.n_peak, 4);
+  EXPECT_EQ(F::State().Job.Lambda1, 1.3f) << "single peaks: profile 1's wavelength, set before the search";
   EXPECT_EQ(K::test::unanswered(), 0);
 }
 

@@ -29,11 +29,11 @@ using namespace vanex_test;
 void tool_with(std::string_view symbol, std::string_view system, std::vector<float> cell) {
   fresh_window();
   H::Register_HKL_Dialogs();
-  H::Tool = H::HKL_Gen_State{};
-  H::Tool.symbol = symbol;
-  H::Tool.crystal_system = system;
-  for (int i = 1; i <= 6; ++i) H::Tool.cell(i) = cell[static_cast<size_t>(i - 1)];
-  W::N_HKL_Marks = 0;
+  H::Tool() = H::HKL_Gen_State{};
+  H::Tool().symbol = symbol;
+  H::Tool().crystal_system = system;
+  for (int i = 1; i <= 6; ++i) H::Tool().cell(i) = cell[static_cast<size_t>(i - 1)];
+  W::State().N_HKL_Marks = 0;
   K::WDialogLoad(H::Dialog_Tool);
   H::Set_HKL_Gen_Zoom();
   H::Put_Cell_Fields();
@@ -97,15 +97,15 @@ TEST(VanexHKLGen, CubicMarksInTwoTheta) {
   std::vector<float> x;
   for (int i = 0; i <= 29; ++i) x.push_back(5.0f + 5.0f * static_cast<float>(i));  // 5, 10, ..., 150
   add_profile("2theta", x, 1.5406f);
-  P::xspace = "2theta";
-  W::Plot_Xmin = 5.0f;
-  W::Plot_Xmax = 150.0f;
+  P::Store().xspace = "2theta";
+  W::State().Plot_Xmin = 5.0f;
+  W::State().Plot_Xmax = 150.0f;
   ASSERT_EQ(generate(), "");
   const int shells[] = {3, 4, 8, 11, 12, 16, 19, 20, 24};
   const char* labels[] = {" 1 1 1", " 2 0 0", " 2 2 0", " 3 1 1", " 2 2 2", " 4 0 0", " 3 3 1", " 4 2 0", " 4 2 2"};
-  ASSERT_EQ(W::N_HKL_Marks, 9);
+  ASSERT_EQ(W::State().N_HKL_Marks, 9);
   for (int i = 1; i <= 9; ++i) {
-    const W::HKL_Mark& m = W::HKL_Marks(i);
+    const W::HKL_Mark& m = W::State().HKL_Marks(i);
     const double s = std::sqrt(static_cast<double>(shells[i - 1])) / 8.0;
     const double pos = 2.0 * std::asin(1.5406 * s) * 180.0 / M_PI;
     EXPECT_NEAR(m.pos, pos, 1e-3) << i;
@@ -114,9 +114,9 @@ TEST(VanexHKLGen, CubicMarksInTwoTheta) {
     EXPECT_EQ(m.intensity, 10.0f * static_cast<float>(j)) << i;
   }
   // A window to 180° reaches the back-scattering limit without a position that is not a number.
-  W::Plot_Xmax = 180.0f;
+  W::State().Plot_Xmax = 180.0f;
   ASSERT_EQ(generate(), "");
-  for (int i = 1; i <= W::N_HKL_Marks; ++i) EXPECT_TRUE(std::isfinite(W::HKL_Marks(i).pos)) << i;
+  for (int i = 1; i <= W::State().N_HKL_Marks; ++i) EXPECT_TRUE(std::isfinite(W::State().HKL_Marks(i).pos)) << i;
 }
 
 // The label of negative indices, and the intensity of a mark below the first point in the other spaces.
@@ -127,16 +127,16 @@ TEST(VanexHKLGen, LabelsAndPositionsInEverySpace) {
   const Case cases[] = {{"d-space", 2.0f, 4.0f, 0, 0}, {"q-space", 1.5f, 3.0f, 0, 0}, {"s-space", 0.2f, 0.5f, 0, 0},
                         {"TOF", 8000.0f, 30000.0f, 7500.0f, -2.1f}, {"TOF", 8000.0f, 30000.0f, 7500.0f, 0.0f}};
   for (const Case& c : cases) {
-    P::xspace = c.space;
+    P::Store().xspace = c.space;
     P::Pattern(1).x_conversion(1) = c.c1;
     P::Pattern(1).x_conversion(2) = c.c2;
-    W::Plot_Xmin = c.xmin;
-    W::Plot_Xmax = c.xmax;
+    W::State().Plot_Xmin = c.xmin;
+    W::State().Plot_Xmax = c.xmax;
     ASSERT_EQ(generate(), "") << c.space;
-    ASSERT_GT(W::N_HKL_Marks, 5) << c.space;
+    ASSERT_GT(W::State().N_HKL_Marks, 5) << c.space;
     bool negative_label = false, one_minus_one = false;
-    for (int i = 1; i <= W::N_HKL_Marks; ++i) {
-      const W::HKL_Mark& m = W::HKL_Marks(i);
+    for (int i = 1; i <= W::State().N_HKL_Marks; ++i) {
+      const W::HKL_Mark& m = W::State().HKL_Marks(i);
       one_minus_one = one_minus_one || m.label == " 1 -1 0";
       EXPECT_GE(m.pos, c.xmin * 0.999f) << c.space << " " << i;
       EXPECT_LE(m.pos, c.xmax * 1.001f) << c.space << " " << i;
@@ -145,9 +145,9 @@ TEST(VanexHKLGen, LabelsAndPositionsInEverySpace) {
         // Ordered by sin(theta)/lambda: d and TOF fall, Q and s rise.
         const bool falling = std::string(c.space) == "d-space" || std::string(c.space) == "TOF";
         if (falling) {
-          EXPECT_LE(m.pos, W::HKL_Marks(i - 1).pos * 1.000001f) << c.space << " " << i;
+          EXPECT_LE(m.pos, W::State().HKL_Marks(i - 1).pos * 1.000001f) << c.space << " " << i;
         } else {
-          EXPECT_GE(m.pos, W::HKL_Marks(i - 1).pos * 0.999999f) << c.space << " " << i;
+          EXPECT_GE(m.pos, W::State().HKL_Marks(i - 1).pos * 0.999999f) << c.space << " " << i;
         }
       }
     }
@@ -157,20 +157,20 @@ TEST(VanexHKLGen, LabelsAndPositionsInEverySpace) {
   // d = 1/(2s) against its cell: a*, the (1 0 0) of a 5 x 6 x 7 orthogonal cell lies at d = 5.
   tool_with("P m m m", "Orthorhombic", {5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f});
   add_profile("d-space", {3.0f, 4.0f});
-  P::xspace = "d-space";
-  W::Plot_Xmin = 4.5f;
-  W::Plot_Xmax = 10.0f;
+  P::Store().xspace = "d-space";
+  W::State().Plot_Xmin = 4.5f;
+  W::State().Plot_Xmax = 10.0f;
   ASSERT_EQ(generate(), "");
-  ASSERT_EQ(W::N_HKL_Marks, 4) << "0 0 1, 0 1 0, 1 0 0 and 0 1 1 at 4.55";
-  EXPECT_EQ(W::HKL_Marks(1).label.trimmed(), " 0 0 1");
-  EXPECT_NEAR(W::HKL_Marks(1).pos, 7.0f, 1e-4f);
-  EXPECT_EQ(W::HKL_Marks(3).label.trimmed(), " 1 0 0");
-  EXPECT_NEAR(W::HKL_Marks(3).pos, 5.0f, 1e-4f);
-  EXPECT_EQ(W::HKL_Marks(3).intensity, 20.0f) << "beyond the last point";
-  W::Plot_Xmin = 1.0f;
-  W::Plot_Xmax = 3.0f;
+  ASSERT_EQ(W::State().N_HKL_Marks, 4) << "0 0 1, 0 1 0, 1 0 0 and 0 1 1 at 4.55";
+  EXPECT_EQ(W::State().HKL_Marks(1).label.trimmed(), " 0 0 1");
+  EXPECT_NEAR(W::State().HKL_Marks(1).pos, 7.0f, 1e-4f);
+  EXPECT_EQ(W::State().HKL_Marks(3).label.trimmed(), " 1 0 0");
+  EXPECT_NEAR(W::State().HKL_Marks(3).pos, 5.0f, 1e-4f);
+  EXPECT_EQ(W::State().HKL_Marks(3).intensity, 20.0f) << "beyond the last point";
+  W::State().Plot_Xmin = 1.0f;
+  W::State().Plot_Xmax = 3.0f;
   ASSERT_EQ(generate(), "");
-  EXPECT_EQ(W::HKL_Marks(1).intensity, 10.0f) << "below the first point: point 1";
+  EXPECT_EQ(W::State().HKL_Marks(1).intensity, 10.0f) << "below the first point: point 1";
 }
 
 // The window limits: the failures of the generation, each leaving the marks as they were, and the raised lower
@@ -178,9 +178,9 @@ TEST(VanexHKLGen, LabelsAndPositionsInEverySpace) {
 TEST(VanexHKLGen, WindowLimits) {
   tool_with("P m -3 m", "Cubic", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
   add_profile("2theta", {10.0f, 20.0f}, 1.5f);
-  P::xspace = "2theta";
-  W::Plot_Xmin = 0.0f;
-  W::Plot_Xmax = 120.0f;
+  P::Store().xspace = "2theta";
+  W::State().Plot_Xmin = 0.0f;
+  W::State().Plot_Xmax = 120.0f;
   ASSERT_EQ(generate(), "");
   // Every shell h >= k >= l >= 0 of P m -3 m with 0.1 sqrt(N) <= sin 60° / 1.5.
   const double smax = std::sin(M_PI / 3.0) / 1.5;
@@ -189,8 +189,8 @@ TEST(VanexHKLGen, WindowLimits) {
     for (int k = 0; k <= h; ++k)
       for (int l = 0; l <= k; ++l)
         if (h > 0 && 0.1 * std::sqrt(h * h + k * k + l * l) <= smax) ++want;
-  EXPECT_EQ(W::N_HKL_Marks, want);
-  const int kept = W::N_HKL_Marks;
+  EXPECT_EQ(W::State().N_HKL_Marks, want);
+  const int kept = W::State().N_HKL_Marks;
 
   struct Case { const char* space; float xmin, xmax; const char* message; };
   const Case cases[] = {
@@ -204,67 +204,67 @@ TEST(VanexHKLGen, WindowLimits) {
   };
   for (const Case& c : cases) {
     if (std::string(c.space) == "TOF") continue;
-    P::xspace = c.space;
-    W::Plot_Xmin = c.xmin;
-    W::Plot_Xmax = c.xmax;
+    P::Store().xspace = c.space;
+    W::State().Plot_Xmin = c.xmin;
+    W::State().Plot_Xmax = c.xmax;
     EXPECT_EQ(generate(), c.message) << c.space << " " << c.xmin << " " << c.xmax;
-    EXPECT_EQ(W::N_HKL_Marks, kept);
+    EXPECT_EQ(W::State().N_HKL_Marks, kept);
   }
   // An inverted window gives the marks of the upright one; one of zero width, off every reflection, none.
-  P::xspace = "2theta";
-  W::Plot_Xmin = 120.0f;
-  W::Plot_Xmax = 20.0f;
+  P::Store().xspace = "2theta";
+  W::State().Plot_Xmin = 120.0f;
+  W::State().Plot_Xmax = 20.0f;
   ASSERT_EQ(generate(), "");
-  const int inverted = W::N_HKL_Marks;
-  W::Plot_Xmin = 20.0f;
-  W::Plot_Xmax = 120.0f;
+  const int inverted = W::State().N_HKL_Marks;
+  W::State().Plot_Xmin = 20.0f;
+  W::State().Plot_Xmax = 120.0f;
   ASSERT_EQ(generate(), "");
-  EXPECT_EQ(inverted, W::N_HKL_Marks);
-  W::Plot_Xmin = W::Plot_Xmax = 50.0f;
+  EXPECT_EQ(inverted, W::State().N_HKL_Marks);
+  W::State().Plot_Xmin = W::State().Plot_Xmax = 50.0f;
   EXPECT_EQ(generate(), "");
-  EXPECT_EQ(W::N_HKL_Marks, 0);
+  EXPECT_EQ(W::State().N_HKL_Marks, 0);
   // A TOF window whose time has no root in d (dtt1^2 + 4 dtt2 t < 0) has no limit: refused, not sized from a NaN.
-  P::xspace = "TOF";
+  P::Store().xspace = "TOF";
   P::Pattern(1).x_conversion(1) = 7500.0f;
   P::Pattern(1).x_conversion(2) = -2.1f;
-  W::Plot_Xmin = 1000.0f;
-  W::Plot_Xmax = 1.0e7f;
+  W::State().Plot_Xmin = 1000.0f;
+  W::State().Plot_Xmax = 1.0e7f;
   EXPECT_EQ(generate(), "Bad window limits");
-  EXPECT_EQ(W::N_HKL_Marks, 0);
+  EXPECT_EQ(W::State().N_HKL_Marks, 0);
   // A d window from exactly 0 is bounded by the profile's smallest positive x; a TOF window from time 0 with dtt2 0
   // by its smallest positive time; without such a point there is no upper bound.
   tool_with("P m -3 m", "Cubic", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
   add_profile("d-space", {-1.0f, 0.0f, 2.0f, 4.0f});
-  P::xspace = "d-space";
-  W::Plot_Xmin = 0.0f;
-  W::Plot_Xmax = 6.0f;
+  P::Store().xspace = "d-space";
+  W::State().Plot_Xmin = 0.0f;
+  W::State().Plot_Xmax = 6.0f;
   ASSERT_EQ(generate(), "");
-  EXPECT_EQ(W::N_HKL_Marks, 6) << "d from 2 up: 1 0 0 ... 2 1 1";
-  EXPECT_NEAR(W::HKL_Marks(W::N_HKL_Marks).pos, 5.0f / std::sqrt(6.0f), 1e-4f);
+  EXPECT_EQ(W::State().N_HKL_Marks, 6) << "d from 2 up: 1 0 0 ... 2 1 1";
+  EXPECT_NEAR(W::State().HKL_Marks(W::State().N_HKL_Marks).pos, 5.0f / std::sqrt(6.0f), 1e-4f);
   tool_with("P m -3 m", "Cubic", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
   add_profile("TOF", {0.0f, 8000.0f, 30000.0f}, 7500.0f, 0.0f);
-  P::xspace = "TOF";
-  W::Plot_Xmin = 0.0f;
-  W::Plot_Xmax = 40000.0f;
+  P::Store().xspace = "TOF";
+  W::State().Plot_Xmin = 0.0f;
+  W::State().Plot_Xmax = 40000.0f;
   ASSERT_EQ(generate(), "");
-  EXPECT_GT(W::N_HKL_Marks, 0);
-  EXPECT_GE(W::HKL_Marks(W::N_HKL_Marks).pos, 8000.0f * 0.9999f);
+  EXPECT_GT(W::State().N_HKL_Marks, 0);
+  EXPECT_GE(W::State().HKL_Marks(W::State().N_HKL_Marks).pos, 8000.0f * 0.9999f);
   P::Pattern(1).x(2) = -1.0f;
   P::Pattern(1).x(3) = 0.0f;
   EXPECT_EQ(generate(), "Bad window limits");
   // An empty store: no wavelength, no points.
   tool_with("P m -3 m", "Cubic", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
   for (const char* space : {"2theta", "d-space", "TOF"}) {
-    P::xspace = space;
-    W::Plot_Xmin = 0.0f;
-    W::Plot_Xmax = 100.0f;
+    P::Store().xspace = space;
+    W::State().Plot_Xmin = 0.0f;
+    W::State().Plot_Xmax = 100.0f;
     EXPECT_EQ(generate(), "Bad window limits") << space;
   }
-  P::xspace = "q-space";
-  W::Plot_Xmin = 1.0f;
-  W::Plot_Xmax = 5.0f;
+  P::Store().xspace = "q-space";
+  W::State().Plot_Xmin = 1.0f;
+  W::State().Plot_Xmax = 5.0f;
   EXPECT_EQ(generate(), "") << "marks without points have no intensity to take";
-  EXPECT_EQ(W::HKL_Marks(1).intensity, 0.0f);
+  EXPECT_EQ(W::State().HKL_Marks(1).intensity, 0.0f);
 }
 
 // Cells that give none, and a cell whose list would exhaust memory at every slider step.
@@ -300,21 +300,21 @@ TEST(VanexHKLGen, BadCellsAndTooManyReflections) {
       K::WDialogPutString(H::Cell_Field[0], c.letters);
     }
     add_profile("d-space", {1.0f, 2.0f});
-    P::xspace = "d-space";
-    W::Plot_Xmin = 0.5f;
-    W::Plot_Xmax = 10.0f;
+    P::Store().xspace = "d-space";
+    W::State().Plot_Xmin = 0.5f;
+    W::State().Plot_Xmax = 10.0f;
     EXPECT_EQ(generate(), c.message) << c.symbol << " " << c.cell[0] << " " << c.cell[4];
-    EXPECT_EQ(W::N_HKL_Marks, std::string(c.message).empty() ? W::N_HKL_Marks : 0);
+    EXPECT_EQ(W::State().N_HKL_Marks, std::string(c.message).empty() ? W::State().N_HKL_Marks : 0);
   }
   // The large cell of the benchmark lies well inside the limit.
   tool_with("P b m n", "Orthorhombic", {20.0f, 20.0f, 30.0f, 90, 90, 90});
   add_profile("d-space", {1.0f, 2.0f});
-  P::xspace = "d-space";
-  W::Plot_Xmin = 0.5f;
-  W::Plot_Xmax = 100.0f;
+  P::Store().xspace = "d-space";
+  W::State().Plot_Xmin = 0.5f;
+  W::State().Plot_Xmax = 100.0f;
   EXPECT_EQ(generate(), "");
   // Reflections on d = 0.5 itself are kept: cctbx gives the same 51,187 at d_min 0.4999999 (51,185 at 0.5).
-  EXPECT_EQ(W::N_HKL_Marks, 51187);
+  EXPECT_EQ(W::State().N_HKL_Marks, 51187);
 }
 
 // The reference of cctbx for seven groups: the same reflections (an equivalent representative each), the same count,
@@ -426,17 +426,17 @@ TEST(VanexHKLGen, MarksAgainstCctbx) {
         }
       };
       const double x1 = x_of(c.smin), x2 = x_of(c.smax);
-      W::Plot_Xmin = static_cast<float>(std::min(x1, x2));
-      W::Plot_Xmax = static_cast<float>(std::max(x1, x2));
-      P::xspace = sp.name;
+      W::State().Plot_Xmin = static_cast<float>(std::min(x1, x2));
+      W::State().Plot_Xmax = static_cast<float>(std::max(x1, x2));
+      P::Store().xspace = sp.name;
       P::Pattern(1).x_conversion(1) = sp.c1;
       P::Pattern(1).x_conversion(2) = sp.c2;
       const std::string what = c.symbol + " in " + sp.name + " column " + std::to_string(sp.column);
       ASSERT_EQ(generate(), "") << what;
-      ASSERT_EQ(W::N_HKL_Marks, static_cast<int>(c.rows.size())) << what;
+      ASSERT_EQ(W::State().N_HKL_Marks, static_cast<int>(c.rows.size())) << what;
       std::vector<bool> used(c.rows.size(), false);
-      for (int i = 1; i <= W::N_HKL_Marks; ++i) {
-        const W::HKL_Mark& m = W::HKL_Marks(i);
+      for (int i = 1; i <= W::State().N_HKL_Marks; ++i) {
+        const W::HKL_Mark& m = W::State().HKL_Marks(i);
         std::stringstream ls(m.label.trimmed());
         vx::rt::V3<int> h{};
         ls >> h(1) >> h(2) >> h(3);
@@ -468,7 +468,7 @@ TEST(VanexHKLGen, MarksAgainstCctbx) {
 TEST(VanexHKLGen, InputDialog) {
   fresh_window();
   H::Register_HKL_Dialogs();
-  H::Tool = H::HKL_Gen_State{};
+  H::Tool() = H::HKL_Gen_State{};
   add_profile("2theta", {10.0f, 20.0f}, 1.5406f);
   struct States { const char* space; const char* scat_var; bool r2t, rtof, lambda, dtt1, dtt2; };
   const States rows[] = {{"2theta", "2theta", true, false, true, false, false},
@@ -477,7 +477,7 @@ TEST(VanexHKLGen, InputDialog) {
                          {"q-space", "TOF", false, false, false, false, false},
                          {"s-space", "2theta", false, false, false, false, false}};
   for (const States& r : rows) {
-    P::xspace = r.space;
+    P::Store().xspace = r.space;
     P::Pattern(1).scat_var = r.scat_var;
     P::Pattern(1).x_conversion(1) = 1.5406f;
     P::Pattern(1).x_conversion(2) = 0.25f;
@@ -536,8 +536,8 @@ TEST(VanexHKLGen, InputDialog) {
       {"Energy", "P -1", 1.0f, 0, "xspace not permitted for this operation", "P b m n", "", 1.5406f, 0.25f},
   };
   for (const Answer& a : answers) {
-    H::Tool = H::HKL_Gen_State{};
-    P::xspace = a.space;
+    H::Tool() = H::HKL_Gen_State{};
+    P::Store().xspace = a.space;
     P::Pattern(1).scat_var = "2theta";
     P::Pattern(1).x_conversion(1) = 1.5406f;
     P::Pattern(1).x_conversion(2) = 0.25f;
@@ -560,11 +560,11 @@ TEST(VanexHKLGen, InputDialog) {
     const std::string what = std::string(a.space) + " '" + a.symbol + "'";
     EXPECT_EQ(msg.trimmed(), a.message) << what;
     EXPECT_EQ(err, std::string(a.message) != "") << what;
-    EXPECT_EQ(H::Tool.symbol.trimmed(), a.stored) << what;
+    EXPECT_EQ(H::Tool().symbol.trimmed(), a.stored) << what;
     if (std::string(a.message) != "Empty SPGR field" && std::string(a.space) != "Energy" &&
         std::string(a.message).find("Bad w") == std::string::npos &&
         std::string(a.message).find("dtt2") == std::string::npos) {
-      EXPECT_EQ(H::Tool.crystal_system.trimmed(), a.system) << what;
+      EXPECT_EQ(H::Tool().crystal_system.trimmed(), a.system) << what;
     }
     EXPECT_EQ(P::Pattern(1).x_conversion(1), a.c1) << what;
     EXPECT_EQ(P::Pattern(1).x_conversion(2), a.c2) << what;
@@ -577,24 +577,24 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
   // Cubic a = 4: +20 of 200 scales a, b and c to 4.4 and puts the followers' sliders to +20.
   tool_with("F m -3 m", "Cubic", {4.0f, 4.0f, 4.0f, 90, 90, 90});
   add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
-  P::xspace = "2theta";
-  W::Plot_Xmin = 10.0f;
-  W::Plot_Xmax = 100.0f;
+  P::Store().xspace = "2theta";
+  W::State().Plot_Xmin = 10.0f;
+  W::State().Plot_Xmax = 100.0f;
   H::Set_Cell_Constraints();
   send(K::PushButton, H::Button_Start);
-  EXPECT_EQ(H::Tool.reference(1), 4.0f);
+  EXPECT_EQ(H::Tool().reference(1), 4.0f);
   EXPECT_FALSE(enabled(H::Dialog_Tool, H::Button_Start));
   EXPECT_TRUE(enabled(H::Dialog_Tool, H::Button_Stop));
   EXPECT_TRUE(enabled(H::Dialog_Tool, H::Cell_Slider[0]));
   EXPECT_TRUE(read_only(H::Dialog_Tool, H::Cell_Field[0])) << "the fields follow the sliders";
-  const int before = W::N_HKL_Marks;
+  const int before = W::State().N_HKL_Marks;
   R::clear();
   move_slider(H::Cell_Slider[0], 20);
   for (int i : {0, 1, 2}) EXPECT_NEAR(field_value(H::Cell_Field[i]), 4.4f, 1e-5f) << i;
   EXPECT_EQ(slider_value(H::Cell_Slider[1]), 20);
   EXPECT_EQ(slider_value(H::Cell_Slider[2]), 20);
-  EXPECT_NEAR(H::Tool.cell(3), 4.4f, 1e-5f);
-  EXPECT_GE(W::N_HKL_Marks, before) << "a larger cell, more marks in the same window";
+  EXPECT_NEAR(H::Tool().cell(3), 4.4f, 1e-5f);
+  EXPECT_GE(W::State().N_HKL_Marks, before) << "a larger cell, more marks in the same window";
   EXPECT_EQ(R::count("Plot_Current_Mode"), 1);
   // The b slider does not act in a cubic cell, yet the marks are rebuilt and redrawn.
   move_slider(H::Cell_Slider[1], -30);
@@ -602,7 +602,7 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
   EXPECT_EQ(R::count("Plot_Current_Mode"), 2);
   // The a box: reference 4.4, divisor 10000, labels of 1%.
   tick(H::Fine_Box[0], 1);
-  EXPECT_EQ(H::Tool.reference(1), H::Tool.cell(1));
+  EXPECT_EQ(H::Tool().reference(1), H::Tool().cell(1));
   EXPECT_EQ(slider_value(H::Cell_Slider[0]), 0);
   move_slider(H::Cell_Slider[0], 40);
   EXPECT_NEAR(field_value(H::Cell_Field[0]), 4.4f * 1.004f, 1e-5f);
@@ -612,16 +612,16 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
   K::WDialogGetString(H::Right_Label[0], right);
   EXPECT_EQ(left.trimmed() + right.trimmed(), "-1%+1%");
   tick(H::Fine_Box[0], 0);
-  EXPECT_EQ(H::Tool.divisor(1), 200.0f);
+  EXPECT_EQ(H::Tool().divisor(1), 200.0f);
   K::WDialogGetString(H::Left_Label[0], left);
   EXPECT_EQ(left.trimmed(), "-50%");
 
   // Triclinic: alpha's box gives 2000 (+40: 1.02 times); gamma's box leaves beta's scale.
   tool_with("P -1", "Triclinic", {5, 6, 7, 80.0f, 100.0f, 70.0f});
   add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
-  P::xspace = "2theta";
-  W::Plot_Xmin = 10.0f;
-  W::Plot_Xmax = 60.0f;
+  P::Store().xspace = "2theta";
+  W::State().Plot_Xmin = 10.0f;
+  W::State().Plot_Xmax = 60.0f;
   H::Set_Cell_Constraints();
   send(K::PushButton, H::Button_Start);
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(enabled(H::Dialog_Tool, H::Cell_Slider[i])) << i;
@@ -631,8 +631,8 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
   K::WDialogGetString(H::Left_Label[3], left);
   EXPECT_EQ(left.trimmed(), "-5%");
   tick(H::Fine_Box[5], 1);
-  EXPECT_EQ(H::Tool.divisor(6), 2000.0f);
-  EXPECT_EQ(H::Tool.divisor(5), 200.0f);
+  EXPECT_EQ(H::Tool().divisor(6), 2000.0f);
+  EXPECT_EQ(H::Tool().divisor(5), 200.0f);
   K::WDialogGetString(H::Left_Label[4], left);
   EXPECT_EQ(left.trimmed(), "-50%");
   move_slider(H::Cell_Slider[4], 20);
@@ -648,16 +648,16 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
   for (const Acts& a : acts) {
     tool_with(a.symbol, a.system, {5, 6, 7, 90, 95, 90});
     add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
-    P::xspace = "2theta";
-    W::Plot_Xmin = 10.0f;
-    W::Plot_Xmax = 40.0f;
+    P::Store().xspace = "2theta";
+    W::State().Plot_Xmin = 10.0f;
+    W::State().Plot_Xmax = 40.0f;
     H::Set_Cell_Constraints();
     H::Put_Cell_Fields();
     send(K::PushButton, H::Button_Start);
     for (int i = 0; i < 6; ++i) {
-      const float ref = H::Tool.reference(i + 1);
+      const float ref = H::Tool().reference(i + 1);
       move_slider(H::Cell_Slider[i], 20);
-      EXPECT_NEAR(H::Tool.cell(i + 1), a.act[i] ? 1.1f * ref : ref, 1e-4f) << a.system << " " << i;
+      EXPECT_NEAR(H::Tool().cell(i + 1), a.act[i] ? 1.1f * ref : ref, 1e-4f) << a.system << " " << i;
       move_slider(H::Cell_Slider[i], 0);
     }
   }
@@ -667,20 +667,20 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
 TEST(VanexHKLGen, HexagonalTies) {
   tool_with("P 63/m m c", "Hexagonal", {3.0f, 9.0f, 5.0f, 45.0f, 45.0f, 45.0f});
   add_profile("d-space", {1.0f, 2.0f});
-  P::xspace = "d-space";
-  W::Plot_Xmin = 1.0f;
-  W::Plot_Xmax = 6.0f;
+  P::Store().xspace = "d-space";
+  W::State().Plot_Xmin = 1.0f;
+  W::State().Plot_Xmax = 6.0f;
   ASSERT_EQ(generate(), "");
-  EXPECT_EQ(H::Tool.cell(2), 3.0f);
-  EXPECT_EQ(H::Tool.cell(4), 90.0f);
-  EXPECT_EQ(H::Tool.cell(5), 90.0f);
-  EXPECT_EQ(H::Tool.cell(6), 120.0f);
+  EXPECT_EQ(H::Tool().cell(2), 3.0f);
+  EXPECT_EQ(H::Tool().cell(4), 90.0f);
+  EXPECT_EQ(H::Tool().cell(5), 90.0f);
+  EXPECT_EQ(H::Tool().cell(6), 120.0f);
   // (1 0 0) of a = 3 hexagonal: d = a sqrt(3) / 2.
   bool found = false;
-  for (int i = 1; i <= W::N_HKL_Marks; ++i) {
-    if (W::HKL_Marks(i).label.trimmed() == " 1 0 0") {
+  for (int i = 1; i <= W::State().N_HKL_Marks; ++i) {
+    if (W::State().HKL_Marks(i).label.trimmed() == " 1 0 0") {
       found = true;
-      EXPECT_NEAR(W::HKL_Marks(i).pos, 3.0f * std::sqrt(3.0f) / 2.0f, 1e-4f);
+      EXPECT_NEAR(W::State().HKL_Marks(i).pos, 3.0f * std::sqrt(3.0f) / 2.0f, 1e-4f);
     }
   }
   EXPECT_TRUE(found);
@@ -697,11 +697,11 @@ TEST(VanexHKLGen, HexagonalTies) {
 TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   fresh_window();
   H::Register_HKL_Dialogs();
-  H::Tool = H::HKL_Gen_State{};
+  H::Tool() = H::HKL_Gen_State{};
   add_profile("2theta", {10.0f, 20.0f, 30.0f, 40.0f, 50.0f}, 1.5406f);
-  P::xspace = "2theta";
-  W::Plot_Xmin = 10.0f;
-  W::Plot_Xmax = 50.0f;
+  P::Store().xspace = "2theta";
+  W::State().Plot_Xmin = 10.0f;
+  W::State().Plot_Xmax = 50.0f;
   auto answer_input = [](float lambda) {
     when_shown(H::Dialog_Input, [lambda] {
       K::WDialogSelect(H::Dialog_Input);
@@ -712,7 +712,7 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   };
   answer_input(1.54f);
   H::Start_HKL_Gen();
-  EXPECT_TRUE(H::Tool.active);
+  EXPECT_TRUE(H::Tool().active);
   EXPECT_EQ(P::Pattern(1).x_conversion(1), 1.54f);
   ASSERT_EQ(R::count("Set_Tool_Menu_State"), 1);
   EXPECT_EQ(R::calls().front().name, "Set_Tool_Menu_State");
@@ -727,14 +727,14 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   // Start, a slider, Stop.
   R::clear();
   send(K::PushButton, H::Button_Start);
-  EXPECT_GT(W::N_HKL_Marks, 0);
+  EXPECT_GT(W::State().N_HKL_Marks, 0);
   EXPECT_EQ(R::count("Plot_Current_Mode"), 1);
   move_slider(H::Cell_Slider[0], 10);
   EXPECT_EQ(R::count("Plot_Current_Mode"), 2);
-  EXPECT_NEAR(H::Tool.cell(1), 5.25f, 1e-5f);
-  const int marks = W::N_HKL_Marks;
+  EXPECT_NEAR(H::Tool().cell(1), 5.25f, 1e-5f);
+  const int marks = W::State().N_HKL_Marks;
   send(K::PushButton, H::Button_Stop);
-  EXPECT_EQ(W::N_HKL_Marks, marks) << "the marks stay";
+  EXPECT_EQ(W::State().N_HKL_Marks, marks) << "the marks stay";
   EXPECT_TRUE(enabled(H::Dialog_Tool, H::Button_Start));
   EXPECT_FALSE(enabled(H::Dialog_Tool, H::Cell_Slider[0]));
   EXPECT_FALSE(read_only(H::Dialog_Tool, H::Cell_Field[0]));
@@ -746,7 +746,7 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   H::Start_HKL_Gen();
   EXPECT_EQ(P::Pattern(1).x_conversion(1), 1.6f);
   EXPECT_EQ(R::count("Set_Tool_Menu_State"), 0);
-  EXPECT_EQ(W::N_HKL_Marks, marks);
+  EXPECT_EQ(W::State().N_HKL_Marks, marks);
 
   // A Start that fails shows its message and keeps the window editing.
   K::WDialogSelect(H::Dialog_Tool);
@@ -759,7 +759,7 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   // Close: tool state 0, single mode, redraw; the window is gone.
   R::clear();
   send(K::PushButton, H::Button_Close);
-  EXPECT_FALSE(H::Tool.active);
+  EXPECT_FALSE(H::Tool().active);
   ASSERT_EQ(R::calls().size(), 3u);
   EXPECT_EQ(R::calls()[0].name, "Set_Tool_Menu_State");
   EXPECT_EQ(R::calls()[0].args, std::vector<std::string>{"0"});
@@ -770,11 +770,11 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   // Opened again and closed by its close box, without Start: the new wavelength stays in profile 1.
   answer_input(1.54f);
   H::Start_HKL_Gen();
-  EXPECT_TRUE(H::Tool.active);
-  EXPECT_NEAR(H::Tool.cell(1), 5.25f, 1e-5f) << "the cell persists between openings";
-  EXPECT_EQ(H::Tool.divisor(1), 200.0f);
+  EXPECT_TRUE(H::Tool().active);
+  EXPECT_NEAR(H::Tool().cell(1), 5.25f, 1e-5f) << "the cell persists between openings";
+  EXPECT_EQ(H::Tool().divisor(1), 200.0f);
   send(K::CloseRequest, 0);
-  EXPECT_FALSE(H::Tool.active);
+  EXPECT_FALSE(H::Tool().active);
   EXPECT_EQ(P::Pattern(1).x_conversion(1), 1.54f);
   // A failed input shows its message; a cancelled one shows none.
   K::test::answer_box(1);
@@ -785,7 +785,7 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   });
   H::Start_HKL_Gen();
   EXPECT_EQ(K::test::last_box().text, "Bad wavelength");
-  EXPECT_FALSE(H::Tool.active);
+  EXPECT_FALSE(H::Tool().active);
   EXPECT_EQ(K::test::unanswered(), 0);
 }
 
@@ -806,9 +806,9 @@ TEST(VanexHKLGen, FieldStatesOfTheTies) {
   for (const Row& r : rows) {
     tool_with(r.symbol, r.system, {5, 6, 7, 80, 100, 70});
     add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
-    P::xspace = "2theta";
-    W::Plot_Xmin = 10.0f;
-    W::Plot_Xmax = 40.0f;
+    P::Store().xspace = "2theta";
+    W::State().Plot_Xmin = 10.0f;
+    W::State().Plot_Xmax = 40.0f;
     for (int pass = 0; pass < 2; ++pass) {
       const std::string what = std::string(r.system) + (pass == 0 ? " editing" : " after Stop");
       if (pass == 0) {
@@ -818,7 +818,7 @@ TEST(VanexHKLGen, FieldStatesOfTheTies) {
         send(K::PushButton, H::Button_Stop);
       }
       for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(H::Tool.cell(i + 1), r.tied[i]) << what << " " << i;
+        EXPECT_EQ(H::Tool().cell(i + 1), r.tied[i]) << what << " " << i;
         EXPECT_EQ(field_value(H::Cell_Field[i]), r.tied[i]) << what << " " << i;
         EXPECT_EQ(enabled(d, H::Cell_Field[i]) && !read_only(d, H::Cell_Field[i]), r.free[i]) << what << " " << i;
         EXPECT_TRUE(enabled(d, H::Cell_Field[i])) << what << " " << i << ": tied fields are shown read-only";
@@ -836,7 +836,7 @@ TEST(VanexHKLGen, FieldStatesOfTheTies) {
       if (pass == 1) break;
 
       send(K::PushButton, H::Button_Start);
-      ASSERT_GT(W::N_HKL_Marks, 0) << r.system;
+      ASSERT_GT(W::State().N_HKL_Marks, 0) << r.system;
       for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(slider_value(H::Cell_Slider[i]), 0) << r.system << " " << i;
         EXPECT_TRUE(enabled(d, H::Cell_Slider[i])) << r.system << " " << i << ": tied sliders are shown read-only";
@@ -845,7 +845,7 @@ TEST(VanexHKLGen, FieldStatesOfTheTies) {
         EXPECT_EQ(K::test::field_widget(d, H::Fine_Box[i])->testAttribute(Qt::WA_TransparentForMouseEvents),
                   !r.free[i]) << r.system << " Fine box " << i;
         EXPECT_TRUE(read_only(d, H::Cell_Field[i])) << r.system << " " << i;
-        EXPECT_EQ(H::Tool.reference(i + 1), r.tied[i]) << r.system << " " << i;
+        EXPECT_EQ(H::Tool().reference(i + 1), r.tied[i]) << r.system << " " << i;
       }
       EXPECT_FALSE(enabled(d, H::Button_Start) || enabled(d, H::Button_Change)) << r.system;
       EXPECT_TRUE(enabled(d, H::Button_Stop)) << r.system;
@@ -854,7 +854,7 @@ TEST(VanexHKLGen, FieldStatesOfTheTies) {
   // A crystal-system text that is none of the seven leaves the cell and the fields' states as they were.
   tool_with("P b m n", "", {5, 6, 7, 80, 100, 70});
   H::Set_Cell_Constraints();
-  EXPECT_EQ(H::Tool.cell(4), 80.0f);
+  EXPECT_EQ(H::Tool().cell(4), 80.0f);
   EXPECT_FALSE(enabled(d, H::Cell_Slider[0]));
   EXPECT_TRUE(enabled(d, H::Button_Start));
 }
@@ -864,27 +864,27 @@ TEST(VanexHKLGen, FieldStatesOfTheTies) {
 TEST(VanexHKLGen, ChangeButton) {
   tool_with("P b m n", "Orthorhombic", {5, 6, 7, 90, 90, 90});
   add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
-  P::xspace = "2theta";
-  W::Plot_Xmin = 10.0f;
-  W::Plot_Xmax = 40.0f;
+  P::Store().xspace = "2theta";
+  W::State().Plot_Xmin = 10.0f;
+  W::State().Plot_Xmax = 40.0f;
   H::Set_Cell_Constraints();
   ASSERT_EQ(generate(), "");
-  const int marks = W::N_HKL_Marks;
+  const int marks = W::State().N_HKL_Marks;
   when_shown(H::Dialog_Input, [] {
     K::WDialogSelect(H::Dialog_Input);
     K::WDialogPutString(H::Field_Space_Group, "F m -3 m");
     K::test::click_button(H::Dialog_Input, K::IDOK);
   });
   send(K::PushButton, H::Button_Change);
-  EXPECT_EQ(H::Tool.symbol.trimmed(), "F m -3 m");
-  EXPECT_EQ(H::Tool.cell(2), 5.0f) << "the cubic ties";
+  EXPECT_EQ(H::Tool().symbol.trimmed(), "F m -3 m");
+  EXPECT_EQ(H::Tool().cell(2), 5.0f) << "the cubic ties";
   EXPECT_EQ(field_value(H::Cell_Field[2]), 5.0f);
   EXPECT_TRUE(read_only(H::Dialog_Tool, H::Cell_Field[1]));
   K::WDialogSelect(H::Dialog_Tool);
   vx::rt::Text<30> sys{};
   K::WDialogGetString(H::Label_Crystal_System, sys);
   EXPECT_EQ(sys.trimmed(), "Cubic");
-  EXPECT_EQ(W::N_HKL_Marks, marks) << "the marks are not rebuilt";
+  EXPECT_EQ(W::State().N_HKL_Marks, marks) << "the marks are not rebuilt";
 
   K::test::answer_box(1);
   when_shown(H::Dialog_Input, [] {
@@ -894,18 +894,18 @@ TEST(VanexHKLGen, ChangeButton) {
   });
   send(K::PushButton, H::Button_Change);
   EXPECT_EQ(K::test::last_box().text, "Empty SPGR field");
-  EXPECT_EQ(H::Tool.symbol.trimmed(), "F m -3 m");
+  EXPECT_EQ(H::Tool().symbol.trimmed(), "F m -3 m");
   const int unanswered = K::test::unanswered();
   when_shown(H::Dialog_Input, [] { K::test::click_button(H::Dialog_Input, K::IDCANCEL); });
   send(K::PushButton, H::Button_Change);
   EXPECT_EQ(K::test::unanswered(), unanswered) << "a cancel shows no box";
   // The menu command too shows nothing for a cancel, and opens no window.
   K::WDialogUnload(H::Dialog_Tool);
-  H::Tool.active = false;
+  H::Tool().active = false;
   when_shown(H::Dialog_Input, [] { K::test::click_button(H::Dialog_Input, K::IDCANCEL); });
   H::Start_HKL_Gen();
   EXPECT_EQ(K::test::unanswered(), unanswered);
-  EXPECT_FALSE(H::Tool.active);
+  EXPECT_FALSE(H::Tool().active);
   EXPECT_EQ(K::test::dialog_widget(H::Dialog_Tool), nullptr);
 }
 
@@ -913,19 +913,19 @@ TEST(VanexHKLGen, ChangeButton) {
 TEST(VanexHKLGen, SliderFailuresAreNotShown) {
   tool_with("P m -3 m", "Cubic", {5, 5, 5, 90, 90, 90});
   add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
-  P::xspace = "2theta";
-  W::Plot_Xmin = 10.0f;
-  W::Plot_Xmax = 60.0f;
+  P::Store().xspace = "2theta";
+  W::State().Plot_Xmin = 10.0f;
+  W::State().Plot_Xmax = 60.0f;
   H::Set_Cell_Constraints();
   send(K::PushButton, H::Button_Start);
-  const int marks = W::N_HKL_Marks;
+  const int marks = W::State().N_HKL_Marks;
   ASSERT_GT(marks, 0);
   const int unanswered = K::test::unanswered();
   R::clear();
-  W::Plot_Xmin = -10.0f;  // sin(theta)/lambda of the lower limit below 0: "Error liminf*limsup < 0.0001"
+  W::State().Plot_Xmin = -10.0f;  // sin(theta)/lambda of the lower limit below 0: "Error liminf*limsup < 0.0001"
   move_slider(H::Cell_Slider[0], 10);
-  EXPECT_NEAR(H::Tool.cell(1), 5.25f, 1e-5f) << "the cell still follows the slider";
-  EXPECT_EQ(W::N_HKL_Marks, marks);
+  EXPECT_NEAR(H::Tool().cell(1), 5.25f, 1e-5f) << "the cell still follows the slider";
+  EXPECT_EQ(W::State().N_HKL_Marks, marks);
   EXPECT_EQ(R::count("Plot_Current_Mode"), 1);
   EXPECT_EQ(K::test::unanswered(), unanswered) << "no box";
 }
@@ -935,11 +935,11 @@ TEST(VanexHKLGen, SliderFailuresAreNotShown) {
 TEST(VanexHKLGen, BadSymbolThenGeneration) {
   fresh_window();
   H::Register_HKL_Dialogs();
-  H::Tool = H::HKL_Gen_State{};
+  H::Tool() = H::HKL_Gen_State{};
   add_profile("d-space", {1.0f, 2.0f});
-  P::xspace = "d-space";
-  W::Plot_Xmin = 1.0f;
-  W::Plot_Xmax = 6.0f;
+  P::Store().xspace = "d-space";
+  W::State().Plot_Xmin = 1.0f;
+  W::State().Plot_Xmax = 6.0f;
   when_shown(H::Dialog_Input, [] {
     K::WDialogSelect(H::Dialog_Input);
     K::WDialogPutString(H::Field_Space_Group, "F m -3 m");
@@ -956,22 +956,22 @@ TEST(VanexHKLGen, BadSymbolThenGeneration) {
   });
   H::Get_HKL_Gen_Input(err, msg);
   EXPECT_EQ(msg.trimmed(), "Bad SPGR, unknow CrystalSys");
-  EXPECT_EQ(H::Tool.symbol.trimmed(), "F m -3 m");
-  EXPECT_TRUE(H::Tool.crystal_system.blank()) << "the lattice and system parse, the group does not";
-  H::Tool.cell = vx::rt::FVec<float, 6>{4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
+  EXPECT_EQ(H::Tool().symbol.trimmed(), "F m -3 m");
+  EXPECT_TRUE(H::Tool().crystal_system.blank()) << "the lattice and system parse, the group does not";
+  H::Tool().cell = vx::rt::FVec<float, 6>{4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
   K::WDialogLoad(H::Dialog_Tool);
   H::Put_Cell_Fields();
   K::WDialogPutReal(H::Cell_Field[0], 9.0f);  // not read: no system names the free parameters
   ASSERT_EQ(generate(), "");
-  EXPECT_EQ(H::Tool.crystal_system.trimmed(), "Cubic");
-  EXPECT_EQ(H::Tool.cell(1), 4.0f);
+  EXPECT_EQ(H::Tool().crystal_system.trimmed(), "Cubic");
+  EXPECT_EQ(H::Tool().cell(1), 4.0f);
   // F m -3 m, a = 4 between d 1 and 6: 1 1 1, 2 0 0, 2 2 0, 3 1 1, 2 2 2 (d 2.31 ... 1.15), and 4 0 0 at d 1.
-  EXPECT_EQ(W::N_HKL_Marks, 6);
-  EXPECT_EQ(W::HKL_Marks(1).label.trimmed(), " 1 1 1");
+  EXPECT_EQ(W::State().N_HKL_Marks, 6);
+  EXPECT_EQ(W::State().HKL_Marks(1).label.trimmed(), " 1 1 1");
   // A stored symbol that builds no group (never one the input accepted) gives no marks as a success.
-  H::Tool.symbol = "F m -3 x";
+  H::Tool().symbol = "F m -3 x";
   EXPECT_EQ(generate(), "Bad SPGR, unknow CrystalSys");
-  EXPECT_EQ(W::N_HKL_Marks, 6);
+  EXPECT_EQ(W::State().N_HKL_Marks, 6);
 }
 
 // Real input on the shown window, through the kit's queue and the loop's router: the buttons always, the slider and
@@ -979,18 +979,18 @@ TEST(VanexHKLGen, BadSymbolThenGeneration) {
 TEST(VanexHKLGen, RealInputThroughTheQueue) {
   fresh_window();
   H::Register_HKL_Dialogs();
-  H::Tool = H::HKL_Gen_State{};
+  H::Tool() = H::HKL_Gen_State{};
   add_profile("2theta", {10.0f, 20.0f, 30.0f, 40.0f, 50.0f}, 1.5406f);
-  P::xspace = "2theta";
-  W::Plot_Xmin = 10.0f;
-  W::Plot_Xmax = 50.0f;
+  P::Store().xspace = "2theta";
+  W::State().Plot_Xmin = 10.0f;
+  W::State().Plot_Xmax = 50.0f;
   when_shown(H::Dialog_Input, [] {
     K::WDialogSelect(H::Dialog_Input);
     K::WDialogPutString(H::Field_Space_Group, "F m -3 m");
     K::test::click_button(H::Dialog_Input, K::IDOK);
   });
   H::Start_HKL_Gen();
-  ASSERT_TRUE(H::Tool.active);
+  ASSERT_TRUE(H::Tool().active);
   auto pump = [] {
     K::test::settle();
     int n = 0, itype = 0;
@@ -1008,14 +1008,14 @@ TEST(VanexHKLGen, RealInputThroughTheQueue) {
   pump();
   ASSERT_TRUE(K::test::click_button(H::Dialog_Tool, H::Button_Start));
   EXPECT_GE(pump(), 1);
-  ASSERT_GT(W::N_HKL_Marks, 0);
+  ASSERT_GT(W::State().N_HKL_Marks, 0);
   drag(H::Cell_Slider[0], 20);
   EXPECT_GE(pump(), 1);
-  EXPECT_NEAR(H::Tool.cell(1), 5.5f, 1e-5f);
+  EXPECT_NEAR(H::Tool().cell(1), 5.5f, 1e-5f);
   EXPECT_EQ(slider_value(H::Cell_Slider[2]), 20) << "c follows a";
   K::test::click_button(H::Dialog_Tool, H::Fine_Box[0]);
   pump();
-  EXPECT_EQ(H::Tool.divisor(1), 10000.0f);
+  EXPECT_EQ(H::Tool().divisor(1), 10000.0f);
   EXPECT_EQ(slider_value(H::Cell_Slider[0]), 0);
   ASSERT_TRUE(K::test::click_button(H::Dialog_Tool, H::Button_Stop));
   pump();
@@ -1023,11 +1023,11 @@ TEST(VanexHKLGen, RealInputThroughTheQueue) {
   // Editing again: field changes are off, a slider moved by hand changes nothing.
   drag(H::Cell_Slider[0], 30);
   EXPECT_EQ(pump(), 0);
-  EXPECT_NEAR(H::Tool.cell(1), 5.5f, 1e-5f);
+  EXPECT_NEAR(H::Tool().cell(1), 5.5f, 1e-5f);
   ASSERT_TRUE(K::test::click_button(H::Dialog_Tool, H::Button_Close));
   pump();
-  EXPECT_FALSE(H::Tool.active);
-  EXPECT_EQ(W::Tool_State, 0);
+  EXPECT_FALSE(H::Tool().active);
+  EXPECT_EQ(W::State().Tool_State, 0);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Instrument runs as profiles (ranges, picked files, compressed runs unpacked in a private folder), the instrument
 // catalogue, the header viewer, and the run-range dialog with the run extractor's instruction file.
-#include <gtest/gtest.h>
+#include "vanex_instrument_runs.hpp"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,26 +11,24 @@
 #include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QTimer>
-
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
-#include <span>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_prf_fixtures.hpp"
 #include "kit/kit_test.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "patterns/ORVL_Instrument_Runs.hpp"
-#include "vanex_instrument_runs.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_prf_fixtures.hpp"
+#include "support/program_run_support.hpp"
 #include "vanex_run_range.hpp"
 #include "vanex_test_support.hpp"
-#include "support/program_run_support.hpp"
 
 namespace {
 
@@ -114,9 +114,9 @@ std::vector<std::string> listing(const std::string& dir) {
 
 void fresh_runs() {
   fresh_window();
-  W::Uniform_Profiles = false;
-  for (int i = 1; i <= 5; ++i) W::RecentFiles(i) = "-";
-  vanex_preferences::Preferences = vanex_preferences::Plot_Preferences{};
+  W::State().Uniform_Profiles = false;
+  for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
+  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
 }
 
 // The range dialog answered with a folder, two run numbers, the compressed button and OK.
@@ -196,7 +196,7 @@ TEST_F(VanexInstrumentRuns, RangePlainAndCompressedGiveTheLibrarysPatterns) {
     answer_range(folder, 123455, 123457, *kind != 0);
     T::record_commands(true, true);
     IR::Open_Instrument_Numors();
-    ASSERT_EQ(P::nperfiles, 3);
+    ASSERT_EQ(P::Store().nperfiles, 3);
     for (int k = 1; k <= 3; ++k) {
       const std::string name = std::to_string(123454 + k);
       expect_same_points(P::Pattern(k), direct(runs("data/p8t/") + name));
@@ -206,8 +206,8 @@ TEST_F(VanexInstrumentRuns, RangePlainAndCompressedGiveTheLibrarysPatterns) {
       EXPECT_EQ(P::Info(k).refl_pos.size(), 0);
     }
     EXPECT_TRUE(P::Pattern(3).sigma_allocated);  // 20 profiles or fewer: the last one purged for a refinement
-    EXPECT_TRUE(W::Uniform_Profiles);
-    EXPECT_EQ(W::RecentFiles(1).trimmed(), folder + "/123457" + (*kind ? ".Z" : ""));
+    EXPECT_TRUE(W::State().Uniform_Profiles);
+    EXPECT_EQ(W::State().RecentFiles(1).trimmed(), folder + "/123457" + (*kind ? ".Z" : ""));
     EXPECT_TRUE(listing(tmp).empty()) << listing(tmp).size();
     if (*kind) {
       ASSERT_EQ(T::commands().size(), 3u);
@@ -227,20 +227,20 @@ TEST_F(VanexInstrumentRuns, EmptyRangeAndAReadErrorInTheMiddle) {
   answer_range(runs("data/p8t"), 123457, 123455, false);
   T::answer_box(1);  // "No Numors for allocating are present!!!"
   IR::Open_Instrument_Numors();
-  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(P::Store().nperfiles, 0);
   EXPECT_EQ(T::last_box().text, "No Numors for allocating are present!!!");
-  EXPECT_FALSE(W::Uniform_Profiles);
+  EXPECT_FALSE(W::State().Uniform_Profiles);
 
   // Run 3 of 5 cut short: 1 and 2 stay, the error box tells the library's message, 4 and 5 are not read, and the
   // final steps are not done.
   answer_range(runs("data/p8t/broken"), 1, 5, false);
   T::answer_box(1);
   IR::Open_Instrument_Numors();
-  EXPECT_EQ(P::nperfiles, 2);
+  EXPECT_EQ(P::Store().nperfiles, 2);
   EXPECT_EQ(T::last_box().title, "Error Message");
   EXPECT_EQ(T::last_box().text, "This numor does not correspond with P8T Format");
-  EXPECT_FALSE(W::Uniform_Profiles);
-  EXPECT_EQ(W::RecentFiles(1).trimmed(), runs("data/p8t/broken") + "/000002");
+  EXPECT_FALSE(W::State().Uniform_Profiles);
+  EXPECT_EQ(W::State().RecentFiles(1).trimmed(), runs("data/p8t/broken") + "/000002");
   EXPECT_EQ(T::unanswered(), 0);
 }
 
@@ -295,9 +295,9 @@ TEST_F(VanexInstrumentRuns, RunsThatGiveNoProfile) {
     SCOPED_TRACE(c.name);
     fresh_runs();
     const std::string tmp = private_temp("runs_tmp_bad");
-    vanex_preferences::Preferences.archive_command = "no_such_unpacker_here";
+    vanex_preferences::Preferences().archive_command = "no_such_unpacker_here";
     c.start(c.boxes);
-    EXPECT_EQ(P::nperfiles, c.profiles);
+    EXPECT_EQ(P::Store().nperfiles, c.profiles);
     EXPECT_EQ(T::unanswered(), 0);
     EXPECT_EQ(T::last_box().title, c.title);
     EXPECT_EQ(T::last_box().text.substr(0, c.text.size()), c.text) << T::last_box().text;
@@ -307,12 +307,12 @@ TEST_F(VanexInstrumentRuns, RunsThatGiveNoProfile) {
   // A window in another x-space refuses every run, and every run is tried.
   fresh_runs();
   private_temp("runs_tmp_merge");
-  P::xspace = "TOF";
+  P::Store().xspace = "TOF";
   range(runs("data/p8t"), 123455, 123457, false)(3);
-  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(P::Store().nperfiles, 0);
   EXPECT_EQ(T::unanswered(), 0);
   EXPECT_EQ(T::last_box().text.substr(0, 34), "Present space: TOF, file in 2theta") << T::last_box().text;
-  EXPECT_FALSE(W::Uniform_Profiles);
+  EXPECT_FALSE(W::State().Uniform_Profiles);
 
   fs::remove_all(tree);
 }
@@ -327,16 +327,16 @@ TEST_F(VanexInstrumentRuns, TheStoreFillsUpWithOneBox) {
   answer_range(dir, 1, P::Max_Profiles + 1, false);
   T::answer_box(1);
   IR::Open_Instrument_Numors();
-  EXPECT_EQ(P::nperfiles, P::Max_Profiles);
+  EXPECT_EQ(P::Store().nperfiles, P::Max_Profiles);
   EXPECT_EQ(T::last_box().text, P::Max_Profiles_Message);
   EXPECT_EQ(T::unanswered(), 0);
-  EXPECT_TRUE(W::Uniform_Profiles);
+  EXPECT_TRUE(W::State().Uniform_Profiles);
   // Hundreds of files picked at once.
   T::Answer pick{T::Answer_Kind::File, 1, {}, 1, 0};
   for (int n = 1; n <= 300; ++n) pick.paths.push_back(dir + "/" + vx::rt::sformat("(i6.6)", n));
   T::answer(pick);
   IR::Open_Numor_Files();
-  EXPECT_EQ(P::nperfiles, 300);
+  EXPECT_EQ(P::Store().nperfiles, 300);
   EXPECT_EQ(P::Info(300).file_name.trimmed(), "000300");
   // Above 20 profiles the last one keeps only its points.
   EXPECT_FALSE(P::Pattern(300).sigma_allocated);
@@ -353,7 +353,7 @@ TEST_F(VanexInstrumentRuns, PickedFilesAndTheCatalogue) {
   for (const char* n : {"123455", "123456"}) fs::copy_file(runs("data/p8t/") + n, tree + "/data/p8t/" + n);
   T::answer({T::Answer_Kind::File, 1, {tree + "/data/p8t/123455", tree + "/data/p8t/123456"}, 1, 0});
   IR::Open_Numor_Files();
-  ASSERT_EQ(P::nperfiles, 2);
+  ASSERT_EQ(P::Store().nperfiles, 2);
   EXPECT_EQ(P::Info(2).file_name.trimmed(), "123456");
   EXPECT_EQ(T::last_file_dialog().title, "Select Numors to open");
   EXPECT_TRUE(T::last_file_dialog().multi);
@@ -363,7 +363,7 @@ TEST_F(VanexInstrumentRuns, PickedFilesAndTheCatalogue) {
   fs::copy_file(runs("071/k3m/001234"), tree + "/071/k3m/001234");
   T::answer({T::Answer_Kind::File, 1, {tree + "/071/k3m/001234"}, 1, 0});
   IR::Open_Numor_Files();
-  ASSERT_EQ(P::nperfiles, 1);
+  ASSERT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Info(1).format_word.trimmed(), "K3M");
   EXPECT_GE(P::Pattern(1).npts, 1);
 
@@ -373,7 +373,7 @@ TEST_F(VanexInstrumentRuns, PickedFilesAndTheCatalogue) {
   steps(IR::Dialog_Instrument, {[] { T::click_button(IR::Dialog_Instrument, K::IDCANCEL); }});
   T::answer({T::Answer_Kind::File, 1, {dir + "/123455"}, 1, 0});
   IR::Open_Numor_Files();
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(T::unanswered(), 0);
 }
 
@@ -411,7 +411,7 @@ TEST_F(VanexInstrumentRuns, HeaderViewer) {
   fresh_runs();
   private_temp("runs_tmp_view");
   const std::string work = scratch_folder("runs_view_work");
-  W::Working_Folder = work + "/";
+  W::State().Working_Folder = work + "/";
   std::string shown;
   bool file_there = false;
   struct Viewer {
@@ -448,7 +448,7 @@ TEST_F(VanexInstrumentRuns, HeaderViewer) {
   EXPECT_NE(shown.find("123455"), std::string::npos) << shown;
   EXPECT_NE(shown.find("123456"), std::string::npos) << shown;
   EXPECT_FALSE(fs::exists(work + "/headerinfo.tmp"));
-  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(P::Store().nperfiles, 0);
 
   // NEPTO, chosen from the catalogue: the box names NEPT, then the viewer comes with nothing in it.
   const std::string dir = scratch_folder("runs_nepto");
@@ -654,7 +654,7 @@ TEST_F(VanexRunRange, SaveOnlyOutputFolderAndRefusals) {
         }});
   T::answer_box(1);
   IR::Open_Instrument_Numors();
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_TRUE(fs::exists(out + "/only.inp"));
   // Cancel: blank results.
   steps(RR::Dialog_Run_Range, {[] { T::click_button(RR::Dialog_Run_Range, K::IDCANCEL); }});

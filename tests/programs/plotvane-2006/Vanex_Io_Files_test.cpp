@@ -1,5 +1,7 @@
 // Opening profile files into the window (replace question, NUL selections, recent files), the buffer list, the
 // free-format and x-y-sigma exports and the background points file, through the kit's scripted dialogs.
+#include "vanex_io_files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,10 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_prf_fixtures.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "vanex_data_files.hpp"
-#include "vanex_io_files.hpp"
-#include "vanex_prf_fixtures.hpp"
 #include "vanex_test_support.hpp"
 
 namespace {
@@ -27,9 +28,9 @@ void answer_file(const std::string& path) { T::answer({T::Answer_Kind::File, 1, 
 
 void fresh() {
   fresh_window();
-  for (int i = 1; i <= 5; ++i) W::RecentFiles(i) = "-";
-  W::Profile_Shown = {};
-  W::Background_Points = {};
+  for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
+  W::State().Profile_Shown = {};
+  W::State().Background_Points = {};
 }
 
 std::string prf(const std::string& dir, const std::string& name, int npts) {
@@ -41,20 +42,20 @@ TEST(VanexOpenPrf, FirstThenReplacedOrKept) {
   const std::string dir = scratch_folder("open_prf");
   const std::string a = prf(dir, "a.prf", 5), b = prf(dir, "b.prf", 7);
   IO::Open_Prf_File(a);
-  ASSERT_EQ(P::nperfiles, 1);
-  EXPECT_TRUE(P::ProfilePRFpresent);
-  EXPECT_EQ(P::ProfilePRFactive, 1);
-  EXPECT_EQ(W::RecentFiles(1).trimmed(), a);
+  ASSERT_EQ(P::Store().nperfiles, 1);
+  EXPECT_TRUE(P::Store().ProfilePRFpresent);
+  EXPECT_EQ(P::Store().ProfilePRFactive, 1);
+  EXPECT_EQ(W::State().RecentFiles(1).trimmed(), a);
   EXPECT_EQ(vanex_window_record::count("Update_Recent_Files_Menu"), 1);
-  EXPECT_EQ(W::X_Axis_Title.trimmed(), "2theta (deg)");
+  EXPECT_EQ(W::State().X_Axis_Title.trimmed(), "2theta (deg)");
 
   // No: the old profile stays, the new name still goes to the top of the recent files.
   T::answer_box(2);
   IO::Open_Prf_File(b);
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Pattern(1).npts, 5);
-  EXPECT_EQ(W::RecentFiles(1).trimmed(), b);
-  EXPECT_EQ(W::RecentFiles(2).trimmed(), a);
+  EXPECT_EQ(W::State().RecentFiles(1).trimmed(), b);
+  EXPECT_EQ(W::State().RecentFiles(2).trimmed(), a);
   const T::Box_Record& box = T::last_box();
   EXPECT_EQ(box.title, "Warning");
   EXPECT_EQ(box.text, "The main window contain a PRF profile:\n\na.prf\n\nDo you want overwrite this profile?");
@@ -64,23 +65,23 @@ TEST(VanexOpenPrf, FirstThenReplacedOrKept) {
   // Yes: one PRF slot holding the new data.
   T::answer_box(1);
   IO::Open_Prf_File(b);
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Pattern(1).npts, 7);
   EXPECT_EQ(P::Info(1).file_name.trimmed(), "b.prf");
-  EXPECT_EQ(W::RecentFiles(2).trimmed(), a);  // already first: the list is unchanged
+  EXPECT_EQ(W::State().RecentFiles(2).trimmed(), a);  // already first: the list is unchanged
   EXPECT_EQ(T::unanswered(), 0);
 
   // The flag without a slot: the PRF profile is looked up again, and with none the new one stays.
-  P::ProfilePRFactive = 0;
+  P::Store().ProfilePRFactive = 0;
   T::answer_box(2);
   IO::Open_Prf_File(a);
-  EXPECT_EQ(P::nperfiles, 1);
-  EXPECT_EQ(P::ProfilePRFactive, 1);
+  EXPECT_EQ(P::Store().nperfiles, 1);
+  EXPECT_EQ(P::Store().ProfilePRFactive, 1);
   P::Info(1).kind = "DATA";
-  P::ProfilePRFactive = 0;
+  P::Store().ProfilePRFactive = 0;
   IO::Open_Prf_File(a);
-  EXPECT_EQ(P::nperfiles, 2);
-  EXPECT_EQ(P::ProfilePRFactive, 2);
+  EXPECT_EQ(P::Store().nperfiles, 2);
+  EXPECT_EQ(P::Store().ProfilePRFactive, 2);
   EXPECT_EQ(T::unanswered(), 0);
 }
 
@@ -89,36 +90,36 @@ TEST(VanexOpenPrf, SelectionsFailuresAndRecentFiles) {
   const std::string dir = scratch_folder("open_prf2");
   const std::string a = prf(dir, "a.prf", 5);
   IO::Open_Prf_File(a + std::string("\0\0", 2));
-  EXPECT_EQ(P::nperfiles, 1);
-  EXPECT_EQ(W::RecentFiles(1).trimmed(), a);
+  EXPECT_EQ(P::Store().nperfiles, 1);
+  EXPECT_EQ(W::State().RecentFiles(1).trimmed(), a);
   fresh();
   IO::Open_Prf_File(dir + std::string("\0a.prf\0b.prf\0", 13));
   EXPECT_EQ(T::last_box().text, "Trying to select more than one file!");
-  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(P::Store().nperfiles, 0);
 
   // The reader's message in the error box, the slot given back, the recent list untouched.
   fresh();
   IO::Open_Prf_File(dir + "/none.prf");
   EXPECT_EQ(T::last_box().text, "ERROR 00: File not found");
-  EXPECT_EQ(P::nperfiles, 0);
-  EXPECT_EQ(W::RecentFiles(1).trimmed(), "-");
+  EXPECT_EQ(P::Store().nperfiles, 0);
+  EXPECT_EQ(W::State().RecentFiles(1).trimmed(), "-");
   EXPECT_EQ(vanex_window_record::count("Update_Recent_Files_Menu"), 0);
 
   // Position 4 comes first and the first goes to 4; a new name pushes the others down.
   fresh();
   const std::vector<std::string> names = {"one", "two", "three", a, "five"};
-  for (int i = 1; i <= 5; ++i) W::RecentFiles(i) = names[static_cast<size_t>(i - 1)];
+  for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = names[static_cast<size_t>(i - 1)];
   IO::Open_Prf_File(a);
-  EXPECT_EQ(W::RecentFiles(1).trimmed(), a);
-  EXPECT_EQ(W::RecentFiles(2).trimmed(), "two");
-  EXPECT_EQ(W::RecentFiles(3).trimmed(), "three");
-  EXPECT_EQ(W::RecentFiles(4).trimmed(), "one");
+  EXPECT_EQ(W::State().RecentFiles(1).trimmed(), a);
+  EXPECT_EQ(W::State().RecentFiles(2).trimmed(), "two");
+  EXPECT_EQ(W::State().RecentFiles(3).trimmed(), "three");
+  EXPECT_EQ(W::State().RecentFiles(4).trimmed(), "one");
   const std::string c = prf(dir, "c.prf", 5);
   T::answer_box(2);
   IO::Open_Prf_File(c);
-  EXPECT_EQ(W::RecentFiles(1).trimmed(), c);
-  EXPECT_EQ(W::RecentFiles(2).trimmed(), a);
-  EXPECT_EQ(W::RecentFiles(5).trimmed(), "one");
+  EXPECT_EQ(W::State().RecentFiles(1).trimmed(), c);
+  EXPECT_EQ(W::State().RecentFiles(2).trimmed(), a);
+  EXPECT_EQ(W::State().RecentFiles(5).trimmed(), "one");
 }
 
 TEST(VanexBufferFile, DataSlotsOnlyAndTheOverwriteBox) {
@@ -252,13 +253,13 @@ TEST(VanexExports, FreeFormatResampledByTheNaturalSpline) {
   EXPECT_NE(read_file(dir + "/d.dat").find(" 99.4000  1.0000"), std::string::npos);
   // The lowest shown profile; x that do not increase are refused.
   add_profile("2theta", {1.0f, 1.0f, 2.0f});
-  W::Profile_Shown(2) = true;
+  W::State().Profile_Shown(2) = true;
   answer_file(dir + "/q.dat");
   IO::Export_Dat_File();
   EXPECT_EQ(T::last_box().text, "X values must increase to save as free format");
   EXPECT_FALSE(std::filesystem::exists(dir + "/q.dat"));
   // A name whose only point is in its folder gets no extension; a full disk leaves the error box.
-  W::Profile_Shown(2) = false;
+  W::State().Profile_Shown(2) = false;
   std::filesystem::create_directories(dir + "/run.2");
   answer_file(dir + "/run.2/plain");
   IO::Export_Dat_File();
@@ -366,7 +367,7 @@ TEST(VanexExports, TenOpenExportCyclesLeaveTheFirstExportByteForByte) {
           T::click_button(vanex_data_files::Dialog_Data_Format, K::IDOK);
         });
       vanex_data_files::Open_Data_Files(file);
-      ASSERT_EQ(P::nperfiles, 1) << "cycle " << cycle << ": " << T::last_box().text;
+      ASSERT_EQ(P::Store().nperfiles, 1) << "cycle " << cycle << ": " << T::last_box().text;
       answer_file(file);
       T::answer_box(1);
       c.export_file();
@@ -386,9 +387,9 @@ TEST(VanexBackgroundFile, PointsHeaderAndRefusals) {
   add_profile("2theta", {1, 2, 3}, 0, 0, "p1.dat");
   P::Info(1).folder = "/data";
   P::Pattern(1).instrument = "XYSIGMA";
-  W::Background_Points.n = 1;
-  W::Background_Points.x(1) = 25.5f;
-  W::Background_Points.y(1) = 130.25f;
+  W::State().Background_Points.n = 1;
+  W::State().Background_Points.x(1) = 25.5f;
+  W::State().Background_Points.y(1) = 130.25f;
   const std::string file = dir + "/bg.bgr";
   answer_file(file);
   IO::Save_Background_File(failed, message);

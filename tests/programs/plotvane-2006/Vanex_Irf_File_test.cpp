@@ -1,11 +1,12 @@
 // The resolution-file reader: the title's ireso, every keyword with its columns and flags, the number lines, limits,
 // malformed lines and the two failures.
+#include "core/vanex_irf_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "vanex_files_test_support.hpp"
-#include "vanex_irf_file.hpp"
 
 namespace {
 
@@ -14,7 +15,8 @@ namespace I = vanex_irf_file;
 
 int read(const Scratch& s, const std::string& text) {
   int err = -1;
-  I::Read_IRF_File(s.put("inst.irf", text), err);
+  std::string message;
+  I::Read_IRF_File(s.put("inst.irf", text), err, message);
   return err;
 }
 
@@ -49,7 +51,7 @@ TEST(VanexIrfFile, KeywordsColumnsAndFlags) {
       "1 2 3 4 5 6 7\n"
       "17\n";
   EXPECT_EQ(read(s, text), 0);
-  const I::IRF_Record& r = I::IRF;
+  const I::IRF_Record& r = I::IRF();
   EXPECT_EQ(r.title.trimmed(), "D2B instrument ireso 6");
   EXPECT_EQ(r.ireso, 6);
   EXPECT_EQ(r.job, 3);
@@ -84,9 +86,9 @@ TEST(VanexIrfFile, KeywordsColumnsAndFlags) {
 
   // A second read starts from the defaults.
   EXPECT_EQ(read(s, "title only\n"), 0);
-  EXPECT_EQ(I::IRF.job, 0);
-  EXPECT_EQ(I::IRF.prof_flag, 0);
-  EXPECT_FLOAT_EQ(I::IRF.three(1, 1), 0.0f);
+  EXPECT_EQ(I::IRF().job, 0);
+  EXPECT_EQ(I::IRF().prof_flag, 0);
+  EXPECT_FLOAT_EQ(I::IRF().three(1, 1), 0.0f);
 }
 
 // One file per row: what one line (or the title) does to the record.
@@ -156,7 +158,7 @@ TEST(VanexIrfFile, EdgeCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(read(s, c.text), 0);
-    EXPECT_TRUE(c.holds(I::IRF));
+    EXPECT_TRUE(c.holds(I::IRF()));
   }
 }
 
@@ -164,18 +166,22 @@ TEST(VanexIrfFile, NamesAndFailures) {
   fresh_window();
   Scratch s;
   int err = -1;
+  std::string message = "left over";
   s.put("inst.irf", "by name without extension\n");
-  I::Read_IRF_File(s.path("inst"), err);
+  I::Read_IRF_File(s.path("inst"), err, message);
   EXPECT_EQ(err, 0);
-  EXPECT_EQ(I::IRF.title.trimmed(), "by name without extension");
-  I::Read_IRF_File(s.path("absent"), err);
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(I::IRF().title.trimmed(), "by name without extension");
+  // The reader hands its reason back and shows nothing; the dialogs that read a file show it.
+  const std::size_t boxes = K::test::boxes().size();
+  I::Read_IRF_File(s.path("absent"), err, message);
   EXPECT_EQ(err, 1);
-  EXPECT_EQ(K::test::last_box().text, "Error when openning the IRF File: " + s.path("absent.irf"));
-  EXPECT_EQ(K::test::last_box().title, "Error Message");
-  I::Read_IRF_File(s.put("empty.irf", ""), err);
+  EXPECT_EQ(message, "Error when openning the IRF File: " + s.path("absent.irf"));
+  I::Read_IRF_File(s.put("empty.irf", ""), err, message);
   EXPECT_EQ(err, 1);
-  EXPECT_EQ(K::test::last_box().text, "Error reading IRF File: " + s.path("empty.irf"));
-  EXPECT_TRUE(I::IRF.title.trimmed().empty());
+  EXPECT_EQ(message, "Error reading IRF File: " + s.path("empty.irf"));
+  EXPECT_EQ(K::test::boxes().size(), boxes);
+  EXPECT_TRUE(I::IRF().title.trimmed().empty());
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST(VanexMerge, DecisionTable) {
   for (const Merge_Case& c : cases) {
     SCOPED_TRACE(c.space + " <- " + c.var);
     fresh_window();
-    P::xspace = c.space;
+    P::Store().xspace = c.space;
     P::Diffraction_Pattern pat;
     P::Profile_Info info;
     fill_profile(pat, info, c.var, {30.0f, 60.0f}, c.var == "TOF" ? 1000.0f : 1.5f, 0.0f, "new.dat");
@@ -90,7 +90,7 @@ TEST(VanexMerge, DecisionTable) {
       EXPECT_EQ(msg.trimmed(), vx::rt::trim(c.msg));
       EXPECT_EQ(msg.view().substr(0, c.msg.size()), c.msg) << "the trailing blanks too";
     }
-    EXPECT_EQ(P::xspace.trimmed(), c.space) << "a merge into a window keeps its x-space";
+    EXPECT_EQ(P::Store().xspace.trimmed(), c.space) << "a merge into a window keeps its x-space";
     const std::string after_x = std::to_string(pat.x(1)) + " " + std::to_string(pat.x(2));
     if (c.msg.empty()) {
       EXPECT_NE(after_x, before_x);
@@ -106,7 +106,7 @@ TEST(VanexMerge, DecisionTable) {
 // q-space window 2 pi / 1.5.
 TEST(VanexMerge, ConvertsIntoTheWindow) {
   fresh_window();
-  P::xspace = "d-space";
+  P::Store().xspace = "d-space";
   P::Diffraction_Pattern pat;
   P::Profile_Info info;
   bool err = true;
@@ -122,7 +122,7 @@ TEST(VanexMerge, ConvertsIntoTheWindow) {
   X::Merge_Profile_Xspace(pat, info, err, msg);
   EXPECT_FALSE(err);
   EXPECT_FLOAT_EQ(pat.x(1), 2.0f);
-  P::xspace = "q-space";
+  P::Store().xspace = "q-space";
   fill_profile(pat, info, "2theta", {60.0f}, 1.5f);
   X::Merge_Profile_Xspace(pat, info, err, msg);
   EXPECT_FALSE(err);
@@ -143,7 +143,7 @@ TEST(VanexMerge, PointsWithoutAValueAreRefused) {
   for (const Case& c : {Case{"d-space", "2theta", {0.0f, -2.0f}, 0.0f}, Case{"q-space", "2theta", {nan, 20.0f}, 0.0f},
                         Case{"s-space", "TOF", {1000.0f, 30000.0f}, -10.0f},
                         Case{"q-space", "TOF", {-1000.0f, 2000.0f}, 0.0f}}) {
-    P::xspace = c.space;
+    P::Store().xspace = c.space;
     const int i = add_profile(c.var, c.x, c.var == "TOF" ? 1000.0f : 1.5f, c.c2, "edge.dat");
     const std::string before = fingerprint(i);
     bool err = false;
@@ -176,9 +176,9 @@ TEST(VanexMerge, FirstProfileSetsTheXspace) {
     X::Merge_Profile_Xspace(pat, info, err, msg);
     EXPECT_FALSE(err);
     EXPECT_EQ(msg.trimmed(), "noerror");
-    EXPECT_EQ(P::xspace.trimmed(), c.space);
-    EXPECT_EQ(W::X_Axis_Title.trimmed(), c.xtitle) << c.var << " " << c.xlabel;
-    EXPECT_EQ(W::Y_Axis_Title.trimmed(), c.ytitle) << c.var << " " << c.ylabel;
+    EXPECT_EQ(P::Store().xspace.trimmed(), c.space);
+    EXPECT_EQ(W::State().X_Axis_Title.trimmed(), c.xtitle) << c.var << " " << c.xlabel;
+    EXPECT_EQ(W::State().Y_Axis_Title.trimmed(), c.ytitle) << c.var << " " << c.ylabel;
   }
   // Then a 2theta profile into the TOF window is refused with the two lines of the TOF row.
   fresh_window();
@@ -207,7 +207,7 @@ TEST(VanexMerge, WavelengthDialog) {
                         Case{"-2.5", true, refused}, Case{"abc", true, refused}, Case{"1.5", false, ""}}) {
     SCOPED_TRACE(c.typed);
     fresh_window();
-    P::xspace = "q-space";
+    P::Store().xspace = "q-space";
     const int i = add_profile("2theta", {60.0f, 90.0f}, 0.0f, 0.0f, "zero.dat");
     const std::string before = fingerprint(i);
     std::string name_shown, caption;
@@ -257,7 +257,7 @@ TEST(VanexMerge, DttDialog) {
                         Case{"1000", "no number", false, ""}}) {
     SCOPED_TRACE(c.dtt1 + " " + c.dtt2);
     fresh_window();
-    P::xspace = "d-space";
+    P::Store().xspace = "d-space";
     const int i = add_profile("TOF", {2000.0f, 4000.0f}, 0.0f, 7.0f, "run.dat");
     const std::string before = fingerprint(i);
     std::string caption;
@@ -341,23 +341,23 @@ TEST(VanexAxisLabels, TableOfSpaces) {
     SCOPED_TRACE(c.space);
     fresh_window();
     // A menu state left from before: everything set, to see the reset.
-    for (int k = 1; k <= 7; ++k) X::Xspace_Menu(k).checked = X::Xspace_Menu(k).enabled = true;
-    W::X_Axis_Title = "kept x";
-    W::Y_Axis_Title = "kept y";
+    for (int k = 1; k <= 7; ++k) X::Xspace_Menu()(k).checked = X::Xspace_Menu()(k).enabled = true;
+    W::State().X_Axis_Title = "kept x";
+    W::State().Y_Axis_Title = "kept y";
     std::optional<std::string_view> source, xtext, ytext;
     if (c.source) source = *c.source;
     if (c.xtext) xtext = *c.xtext;
     if (c.ytext) ytext = *c.ytext;
     X::Set_Axis_Labels(c.space, source, xtext, ytext);
-    EXPECT_EQ(P::xspace.trimmed(), c.space);
-    EXPECT_EQ(W::X_Axis_Title.trimmed(), c.xtitle);
-    EXPECT_EQ(W::Y_Axis_Title.trimmed(), c.ytitle);
+    EXPECT_EQ(P::Store().xspace.trimmed(), c.space);
+    EXPECT_EQ(W::State().X_Axis_Title.trimmed(), c.xtitle);
+    EXPECT_EQ(W::State().Y_Axis_Title.trimmed(), c.ytitle);
     for (int k = 1; k <= 7; ++k) {
       if (k <= 5) {  // the change commands have no check mark here
-        EXPECT_EQ(X::Xspace_Menu(k).checked, c.menu.checked[k - 1]) << "command " << X::Xspace_Menu(k).command;
+        EXPECT_EQ(X::Xspace_Menu()(k).checked, c.menu.checked[k - 1]) << "command " << X::Xspace_Menu()(k).command;
       }
       if (k > 2) {
-        EXPECT_EQ(X::Xspace_Menu(k).enabled, c.menu.enabled[k - 1]) << "command " << X::Xspace_Menu(k).command;
+        EXPECT_EQ(X::Xspace_Menu()(k).enabled, c.menu.enabled[k - 1]) << "command " << X::Xspace_Menu()(k).command;
       }
     }
     EXPECT_EQ(K::WInfoError(), K::ErrNone) << "no menu is open: the kit is left alone";
@@ -372,7 +372,7 @@ TEST(VanexAxisLabels, OpenMenuTakesTheRecord) {
   xs.text = "&X space";
   for (int k = 1; k <= 7; ++k) {
     K::Menu_Item item;
-    item.command = X::Xspace_Menu(k).command;
+    item.command = X::Xspace_Menu()(k).command;
     item.text = "command " + std::to_string(item.command);
     item.checkable = true;
     xs.items.push_back(item);
@@ -380,11 +380,11 @@ TEST(VanexAxisLabels, OpenMenuTakesTheRecord) {
   menu.items.push_back(xs);
   K::WMenuRegister(30001, menu);
   K::WindowOpen("plot", 400, 300, 30001);
-  W::Main_Menu_Open = true;
+  W::State().Main_Menu_Open = true;
   for (const char* space : {"2theta", "TOF", "d-space", "q-space", "s-space", "mono", "Energy", "----"}) {
     X::Set_Axis_Labels(space);
     for (int k = 1; k <= 7; ++k) {
-      const X::Menu_Command_State& e = X::Xspace_Menu(k);
+      const X::Menu_Command_State& e = X::Xspace_Menu()(k);
       if (k <= 5) {
         EXPECT_EQ(K::WMenuGetState(e.command, K::ItemChecked), e.checked ? 1 : 0) << space << " " << e.command;
       }
@@ -398,7 +398,7 @@ TEST(VanexAxisLabels, OpenMenuTakesTheRecord) {
   X::Set_Axis_Labels("2theta");
   EXPECT_EQ(K::WMenuGetState(X::Cmd_TOF, K::ItemEnabled), 0);
   EXPECT_EQ(K::WInfoError(), K::ErrNone);
-  W::Main_Menu_Open = false;
+  W::State().Main_Menu_Open = false;
   K::WindowClose();
 }
 

@@ -1,5 +1,7 @@
 // The peak list saved as a free list and as the inputs of DICVOL06, ITO15, TREOR-90 and the propagation-vector search,
 // through the kit's scripted dialogs, against golden files written by tools/plotvane_fixtures/make_peak_goldens.py.
+#include "vanex_peak_files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "vanex_peak_files.hpp"
-#include "vanex_prf_fixtures.hpp"
+#include "core/vanex_prf_fixtures.hpp"
+#include "support/program_run_support.hpp"
 #include "vanex_satellite_file.hpp"
 #include "vanex_test_support.hpp"
-#include "support/program_run_support.hpp"
 
 namespace {
 
@@ -31,12 +32,12 @@ std::string golden(const std::string& name) {
 
 // The generator's peaks: position 10 + 1.25 i, intensity 500 + 37.75 i, background 120 + 0.5 i.
 void set_peaks(int n) {
-  W::Peak_List = {};
-  W::Peak_List.n = n;
+  W::State().Peak_List = {};
+  W::State().Peak_List.n = n;
   for (int i = 1; i <= n; ++i) {
-    W::Peak_List.pos(i) = 10.0f + 1.25f * static_cast<float>(i);
-    W::Peak_List.intensity(i) = 500.0f + 37.75f * static_cast<float>(i);
-    W::Peak_List.background(i) = 120.0f + 0.5f * static_cast<float>(i);
+    W::State().Peak_List.pos(i) = 10.0f + 1.25f * static_cast<float>(i);
+    W::State().Peak_List.intensity(i) = 500.0f + 37.75f * static_cast<float>(i);
+    W::State().Peak_List.background(i) = 120.0f + 0.5f * static_cast<float>(i);
   }
 }
 
@@ -47,8 +48,8 @@ void fresh(int n_peaks, std::string_view title = "", std::string_view scat_var =
   P::Info(1).folder = "/data/nio";
   P::Pattern(1).instrument = "XYSIGMA";
   P::Pattern(1).title = title;
-  P::xspace = scat_var;
-  W::Peak_Type = peak_type;
+  P::Store().xspace = scat_var;
+  W::State().Peak_Type = peak_type;
   set_peaks(n_peaks);
 }
 
@@ -357,7 +358,7 @@ TEST(VanexSatelliteFile, ListKeywordByXspaceAndToleranceLineByVariable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xspace);
     fresh(c.peaks, "t", c.scat_var);
-    P::xspace = c.xspace;
+    P::Store().xspace = c.xspace;
     S::Satellite_Input in = S::Prefill(P::Pattern(1).title.view(), c.scat_var, 2.4f);
     in.output = 2;
     in.commensurate = true;
@@ -375,8 +376,9 @@ TEST(VanexSatelliteFile, ListKeywordByXspaceAndToleranceLineByVariable) {
       EXPECT_EQ(lines[k++], c.list_line);
     }
     EXPECT_EQ(lines.size(), k + static_cast<std::size_t>(c.peaks));
-    EXPECT_EQ(lines.back(), vx::rt::sformat("(3f15.5)", W::Peak_List.pos(c.peaks), W::Peak_List.intensity(c.peaks),
-                                            W::Peak_List.background(c.peaks)));
+    EXPECT_EQ(lines.back(),
+              vx::rt::sformat("(3f15.5)", W::State().Peak_List.pos(c.peaks), W::State().Peak_List.intensity(c.peaks),
+                              W::State().Peak_List.background(c.peaks)));
   }
 }
 
@@ -418,12 +420,12 @@ TEST(VanexSatelliteFile, TheSearchFindsNickelOxidesVector) {
   std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/peak_files/nio_satellites_2k4.txt");
   float x = 0.0f, y = 0.0f, b = 0.0f;
   while (in >> x >> y >> b) {
-    ++W::Peak_List.n;
-    W::Peak_List.pos(W::Peak_List.n) = x;
-    W::Peak_List.intensity(W::Peak_List.n) = y;
-    W::Peak_List.background(W::Peak_List.n) = b;
+    ++W::State().Peak_List.n;
+    W::State().Peak_List.pos(W::State().Peak_List.n) = x;
+    W::State().Peak_List.intensity(W::State().Peak_List.n) = y;
+    W::State().Peak_List.background(W::State().Peak_List.n) = b;
   }
-  ASSERT_EQ(W::Peak_List.n, 5);
+  ASSERT_EQ(W::State().Peak_List.n, 5);
   answer_dialog(S::Dialog_Satellite, nullptr);
   const std::filesystem::path dir = vxtest::program::Work("vanex_sat", "nio");
   answer_file((dir / "nio.sat").string());

@@ -44,8 +44,8 @@ struct Fit_Case {
 
 // The job and the vector as the dialog leaves them, every flag as given.
 void load_job(const Fit_Case& s, int flags) {
-  auto& job = F::Job;
-  auto& v = F::Fit_Vector;
+  auto& job = F::State().Job;
+  auto& v = F::State().Fit_Vector;
   F::Reset_Fit_Job();
   job.make_irf = job.make_ipc = job.plot_peaks = job.save_calc = false;
   job.fit_done = job.pik_read = false;
@@ -58,17 +58,17 @@ void load_job(const Fit_Case& s, int flags) {
   job.lambda_ratio = s.lambda2 / s.lambda1;
   job.n_ba = static_cast<int>(s.bkg.size());
   job.n_peak = static_cast<int>(s.peaks.size());
-  F::Conditions.max_cycles = 200;
-  W::Background_Points.n = job.n_ba;
+  F::State().Conditions.max_cycles = 200;
+  W::State().Background_Points.n = job.n_ba;
   for (int i = 1; i <= 9; ++i) {
     v.value(i) = s.glb[static_cast<size_t>(i - 1)];
     v.refine_code(i) = static_cast<std::int16_t>(flags);
   }
   v.refine_code(1) = v.refine_code(2) = v.refine_code(3) = v.refine_code(7) = v.refine_code(9) = 0;
   for (int j = 1; j <= job.n_ba; ++j) {
-    W::Background_Points.x(j) = s.bkg[static_cast<size_t>(j - 1)].first;
-    W::Background_Points.y(j) = s.bkg[static_cast<size_t>(j - 1)].second;
-    v.value(9 + j) = W::Background_Points.y(j);
+    W::State().Background_Points.x(j) = s.bkg[static_cast<size_t>(j - 1)].first;
+    W::State().Background_Points.y(j) = s.bkg[static_cast<size_t>(j - 1)].second;
+    v.value(9 + j) = W::State().Background_Points.y(j);
     v.refine_code(9 + j) = static_cast<std::int16_t>(flags);
   }
   int k = 0;
@@ -96,8 +96,8 @@ void load_job(const Fit_Case& s, int flags) {
 // point's standard deviation is added.
 void make_profile(const Fit_Case& s, const std::string& name, bool noise = false) {
   load_job(s, 0);
-  M::Asymmetry_On = s.glb[1] + s.glb[2] >= 1.0e-5f ? -1 : 0;
-  M::DL_Zero = s.glb[2] <= 1.0e-5f ? 1 : 0;
+  M::State().Asymmetry_On = s.glb[1] + s.glb[2] >= 1.0e-5f ? -1 : 0;
+  M::State().DL_Zero = s.glb[2] <= 1.0e-5f ? 1 : 0;
   std::vector<float> xs;
   for (int i = 0; s.from + s.step * static_cast<float>(i) <= s.to; ++i) xs.push_back(s.from + s.step * static_cast<float>(i));
   add_profile("2theta", xs, s.lambda1, s.lambda2, name);
@@ -105,7 +105,7 @@ void make_profile(const Fit_Case& s, const std::string& name, bool noise = false
   pat.title = "Synthetic pattern for the peak fit";
   for (int i = 1; i <= pat.npts; ++i) {
     float y = 0.0f;
-    M::Calc_CW_Profile_Point(i, pat.x(i), y, F::Fit_Vector, false);
+    M::Calc_CW_Profile_Point(i, pat.x(i), y, F::State().Fit_Vector, false);
     if (noise) y += std::sqrt(y) * 1.7320508f * (static_cast<float>((i * 7919) % 1000) / 500.0f - 1.0f);
     pat.y(i) = y;
     pat.sigma(i) = std::max(y, 1.0f);
@@ -136,7 +136,7 @@ struct Run_Folder : Scratch {
     fs::current_path(dir);
     GM::Close_Info_Window();
     fresh_window();
-    M::Best_Chi2 = 1.0e30f;
+    M::State().Best_Chi2 = 1.0e30f;
     Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
   }
   ~Run_Folder() {
@@ -152,13 +152,13 @@ int run(const std::string& name) {
 }
 
 TEST(VanexPeaksolve, WidthSplitAndRootSearch) {
-  S::Tch_Target_Eta = 0.5f;
+  S::State().Tch_Target_Eta = 0.5f;
   bool bracketed = false;
   const float q = S::Brent_Root(S::Tch_Eta_Residual, 0.0f, 1.0f, 1.0e-6f, bracketed);
   EXPECT_TRUE(bracketed);
   EXPECT_NEAR(q, 0.422158f, 2.0e-6f);
-  S::Tch_Target_Fwhm = 0.1f;
-  S::Tch_Lorentz_Width = 0.1f * q;
+  S::State().Tch_Target_Fwhm = 0.1f;
+  S::State().Tch_Lorentz_Width = 0.1f * q;
   const float hg = S::Brent_Root(S::Tch_Fwhm_Residual, 0.0f, 0.1f, 1.0e-6f, bracketed);
   EXPECT_TRUE(bracketed);
   EXPECT_NEAR(0.1f * q, 0.042216f, 1.0e-6f);
@@ -186,26 +186,26 @@ TEST(VanexPeaksolve, FitFilesAndGoldenListing) {
   start.glb[7] = 0.3f;
   for (auto& b : start.bkg) b.second += 5.0f;
   load_job(start, 1);
-  F::Job.make_irf = true;
+  F::State().Job.make_irf = true;
   T::answer_box(1);  // the final information
   ASSERT_EQ(run("quartz.dat"), 0);
   EXPECT_EQ(T::unanswered(), 0) << "converged: no question";
-  EXPECT_TRUE(F::Conditions.converged);
+  EXPECT_TRUE(F::State().Conditions.converged);
   for (size_t k = 0; k < truth.peaks.size(); ++k) {
     SCOPED_TRACE(k);
-    const F::Fit_Peak& p = F::Job.peaks(static_cast<int>(k) + 1);
+    const F::Fit_Peak& p = F::State().Job.peaks(static_cast<int>(k) + 1);
     EXPECT_NEAR(p.pos, truth.peaks[k].pos, 0.002f);
     EXPECT_NEAR(p.intensity, truth.peaks[k].intensity, 0.01f * truth.peaks[k].intensity);
     EXPECT_NEAR(P::Info(1).refl_pos(static_cast<int>(k) + 1), p.pos, 1.0e-6f);
   }
-  EXPECT_NEAR(F::Job.glb(1), 0.02f, 3.0f * F::Fit_Vector.sigma(4));
-  EXPECT_NEAR(F::Job.glb(5), 0.4f, 1.0e-2f);
-  EXPECT_NEAR(W::Background_Points.y(2), 120.0f, 1.0f);
-  EXPECT_FLOAT_EQ(F::Job.y_fin, W::Background_Points.y(3));
-  EXPECT_TRUE(F::Job.fit_done);
-  EXPECT_TRUE(W::Fitted_State);
-  EXPECT_EQ(P::nperfiles, 1);
-  EXPECT_EQ(P::ProfilePRFactive, 1);
+  EXPECT_NEAR(F::State().Job.glb(1), 0.02f, 3.0f * F::State().Fit_Vector.sigma(4));
+  EXPECT_NEAR(F::State().Job.glb(5), 0.4f, 1.0e-2f);
+  EXPECT_NEAR(W::State().Background_Points.y(2), 120.0f, 1.0f);
+  EXPECT_FLOAT_EQ(F::State().Job.y_fin, W::State().Background_Points.y(3));
+  EXPECT_TRUE(F::State().Job.fit_done);
+  EXPECT_TRUE(W::State().Fitted_State);
+  EXPECT_EQ(P::Store().nperfiles, 1);
+  EXPECT_EQ(P::Store().ProfilePRFactive, 1);
   EXPECT_EQ(P::Info(1).n_refl, 3);
   EXPECT_EQ(P::Info(1).refl_label(2).trimmed(), "Peak #   2");
   EXPECT_EQ(P::Info(1).refl_code.size(), 3);
@@ -245,7 +245,7 @@ TEST(VanexPeaksolve, FitFilesAndGoldenListing) {
   EXPECT_EQ(irf[0], "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
   EXPECT_EQ(irf[1], "       3    <<<< Include number of points in the following list");
   EXPECT_EQ(irf[2].size(), 62u);
-  EXPECT_NEAR(std::stof(irf[2].substr(0, 13)), F::Job.peaks(1).pos, 1.0e-5f);
+  EXPECT_NEAR(std::stof(irf[2].substr(0, 13)), F::State().Job.peaks(1).pos, 1.0e-5f);
 
   T::answer_box(1);
   ASSERT_EQ(run("quartz.dat"), 0);
@@ -265,41 +265,52 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
     std::function<void()> check;
   };
   const std::vector<Case> cases = {
-      {"a.b.dat gives a.b_pf.out", "a.b.dat", nullptr, nullptr,
-       [] { EXPECT_TRUE(fs::exists("a.b_pf.out")); }},
+      {"a.b.dat gives a.b_pf.out", "a.b.dat", nullptr, nullptr, [] { EXPECT_TRUE(fs::exists("a.b_pf.out")); }},
       {"a name without a point", "noext", nullptr, nullptr, [] { EXPECT_TRUE(fs::exists("noext_pf.out")); }},
-      {"eta 1.2 gives the starred line", "star.dat", [](Fit_Case& s) { s.glb[7] = 1.2f; s.glb[8] = 0.0f; },
-       [] { F::Job.make_irf = true; },
+      {"eta 1.2 gives the starred line", "star.dat",
+       [](Fit_Case& s) {
+         s.glb[7] = 1.2f;
+         s.glb[8] = 0.0f;
+       },
+       [] { F::State().Job.make_irf = true; },
        [] {
          const auto irf = lines_of(read_file("star_pf.irf"));
          ASSERT_EQ(irf.size(), 5u);
          EXPECT_EQ(irf[2], "    23.500000     ******    ******    0.000000    0.000000");
        }},
-      {"a peak out of use", "use.dat", [](Fit_Case& s) { s.peaks[1].use = 0; }, [] { F::Job.make_irf = true; },
+      {"a peak out of use", "use.dat", [](Fit_Case& s) { s.peaks[1].use = 0; }, [] { F::State().Job.make_irf = true; },
        [] {
-         EXPECT_EQ(F::Fit_Vector.n_params, 9 + 3 + 8);
-         EXPECT_EQ(F::Fit_Vector.value(17), 31.2f) << "the next peak moves up";
-         EXPECT_EQ(F::Job.peaks(2).pos, 26.6f);
+         EXPECT_EQ(F::State().Fit_Vector.n_params, 9 + 3 + 8);
+         EXPECT_EQ(F::State().Fit_Vector.value(17), 31.2f) << "the next peak moves up";
+         EXPECT_EQ(F::State().Job.peaks(2).pos, 26.6f);
          EXPECT_EQ(P::Info(1).n_refl, 2);
          EXPECT_EQ(lines_of(read_file("use_pf.irf")).size(), 4u);
          EXPECT_EQ(read_file("use_pf.out").find("26.600000"), std::string::npos);
        }},
       {"one wavelength clears the ratio", "one.dat", [](Fit_Case& s) { s.lambda2 = s.lambda1; },
-       [] { F::Fit_Vector.refine_code(1) = 1; F::Fit_Vector.refine_code(4) = 0; },
        [] {
-         EXPECT_EQ(F::Fit_Vector.value(1), 0.0f);
-         EXPECT_EQ(F::Fit_Vector.refine_code(1), 0);
+         F::State().Fit_Vector.refine_code(1) = 1;
+         F::State().Fit_Vector.refine_code(4) = 0;
+       },
+       [] {
+         EXPECT_EQ(F::State().Fit_Vector.value(1), 0.0f);
+         EXPECT_EQ(F::State().Fit_Vector.refine_code(1), 0);
          EXPECT_NE(read_file("one_pf.out").find(" => Kalph2/Kalph1 ratio    :      0.000000  0"), std::string::npos);
        }},
-      {"D_L 0.00001 is taken as 0", "dl.dat", [](Fit_Case& s) { s.glb[1] = 0.02f; s.glb[2] = 0.00001f; }, nullptr,
+      {"D_L 0.00001 is taken as 0", "dl.dat",
+       [](Fit_Case& s) {
+         s.glb[1] = 0.02f;
+         s.glb[2] = 0.00001f;
+       },
+       nullptr,
        [] {
-         EXPECT_EQ(M::DL_Zero, 1);
-         EXPECT_NE(M::Asymmetry_On, 0);
+         EXPECT_EQ(M::State().DL_Zero, 1);
+         EXPECT_NE(M::State().Asymmetry_On, 0);
          EXPECT_NE(read_file("dl_pf.out").find(" => Asymmetry parameter D_L:      0.000000  0"), std::string::npos);
        }},
-      {"single-peak profiles", "single.dat", nullptr, [] { F::Job.plot_peaks = true; },
+      {"single-peak profiles", "single.dat", nullptr, [] { F::State().Job.plot_peaks = true; },
        [] {
-         EXPECT_EQ(P::nperfiles, 4);
+         EXPECT_EQ(P::Store().nperfiles, 4);
          EXPECT_EQ(P::Info(2).file_name.trimmed(), "Peak_number:  1");
          const auto rows = lines_of(read_file("peaksolve_obscalc.xyy"));
          ASSERT_EQ(static_cast<int>(rows.size()), P::Pattern(1).npts);
@@ -317,9 +328,9 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
          s.peaks.clear();
          for (int k = 0; k < 16; ++k) s.peaks.push_back({21.0f + 0.8f * static_cast<float>(k), 500.0f});
        },
-       [] { F::Job.plot_peaks = true; },
+       [] { F::State().Job.plot_peaks = true; },
        [] {
-         EXPECT_EQ(P::nperfiles, 1);
+         EXPECT_EQ(P::Store().nperfiles, 1);
          EXPECT_FALSE(fs::exists("peaksolve_obscalc.xyy"));
        }},
       {"points without a usable variance", "var.dat", nullptr,
@@ -356,7 +367,7 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
     EXPECT_EQ(T::unanswered(), 0) << "the question once, then the information";
     EXPECT_TRUE(fs::exists(F::Pik_Stem(c.file) + "-0200-0355.pik"));
     if (c.file != "many.dat" && c.file != "single.dat") {
-      EXPECT_EQ(P::nperfiles, 1) << "the profiles after profile 1 drop out";
+      EXPECT_EQ(P::Store().nperfiles, 1) << "the profiles after profile 1 drop out";
     }
     c.check();
   }
@@ -371,14 +382,14 @@ TEST(VanexPeaksolve, DecliningTheQuestion) {
   Fit_Case start = truth;
   for (Peak& p : start.peaks) p.pos += 0.02f;
   load_job(start, 1);
-  F::Conditions.max_cycles = 3;
+  F::State().Conditions.max_cycles = 3;
   T::answer_box(2);  // "Convergence not reached!. Do you want continue?": No
   T::answer_box(1);  // the final information
   ASSERT_EQ(run("decline.dat"), 0);
   EXPECT_EQ(T::unanswered(), 0);
-  EXPECT_FALSE(F::Conditions.converged);
-  EXPECT_EQ(F::Job.peaks(1).pos, F::Fit_Vector.value(13));
-  EXPECT_NE(F::Job.peaks(1).pos, 23.52f) << "the values of the call";
+  EXPECT_FALSE(F::State().Conditions.converged);
+  EXPECT_EQ(F::State().Job.peaks(1).pos, F::State().Fit_Vector.value(13));
+  EXPECT_NE(F::State().Job.peaks(1).pos, 23.52f) << "the values of the call";
   EXPECT_NE(read_file("decline_pf.out").find(" => Final   Chi2:"), std::string::npos);
   EXPECT_TRUE(fs::exists("decline-0200-0355.pik"));
   EXPECT_EQ(vanex_window_record::count("plot_graph2d"), 1);
@@ -403,13 +414,13 @@ TEST(VanexPeaksolve, TooFewPointsForTheFit) {
     ASSERT_EQ(run("few.dat"), 0);
     EXPECT_EQ(T::unanswered(), 0);
     EXPECT_NE(T::last_box().text.find("Improper input parameters"), std::string::npos);
-    EXPECT_EQ(F::Job.peaks(2).pos, 26.6f);
-    EXPECT_EQ(F::Job.peaks(2).intensity, 5000.0f);
+    EXPECT_EQ(F::State().Job.peaks(2).pos, 26.6f);
+    EXPECT_EQ(F::State().Job.peaks(2).intensity, 5000.0f);
     const std::string listing = read_file("few_pf.out");
     EXPECT_EQ(listing.find("nan"), std::string::npos);
     EXPECT_EQ(listing.find("NaN"), std::string::npos);
-    EXPECT_TRUE(std::isfinite(W::Plot_Ymin));
-    EXPECT_TRUE(std::isfinite(W::Plot_Ymax));
+    EXPECT_TRUE(std::isfinite(W::State().Plot_Ymin));
+    EXPECT_TRUE(std::isfinite(W::State().Plot_Ymax));
     EXPECT_TRUE(fs::exists(none ? "few-0400-0450.pik" : "few-0230-0230.pik"));
   }
 }
@@ -422,16 +433,16 @@ TEST(VanexPeaksolve, FilesThatCannotBeMade) {
   make_profile(s, "blocked.dat");
   load_job(s, 0);
   fs::create_directory("blocked_pf.out");
-  W::Background_Points.x(1) = 1.0f;
+  W::State().Background_Points.x(1) = 1.0f;
   ASSERT_EQ(run("blocked.dat"), 1);
   EXPECT_EQ(T::last_box().text, "Unable to create the file blocked_pf.out");
-  EXPECT_EQ(W::Background_Points.x(1), 1.0f);
-  EXPECT_FALSE(F::Job.fit_done);
+  EXPECT_EQ(W::State().Background_Points.x(1), 1.0f);
+  EXPECT_FALSE(F::State().Job.fit_done);
   EXPECT_FALSE(fs::exists("blocked-0200-0355.pik"));
 
   fs::create_directory("other_pf.irf");
   load_job(s, 0);
-  F::Job.make_irf = true;
+  F::State().Job.make_irf = true;
   T::answer_box(1);
   T::answer_box(1);
   ASSERT_EQ(run("other.dat"), 0);

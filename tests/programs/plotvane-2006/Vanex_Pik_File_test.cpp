@@ -22,10 +22,10 @@ struct Pik_Folder : Scratch {
   Pik_Folder() {
     fresh_window();
     F::Reset_Fit_Job();
-    F::Conditions = {};
-    F::Fit_Vector = {};
-    W::Background_Points = {};
-    W::Peak_List = {};
+    F::State().Conditions = {};
+    F::State().Fit_Vector = {};
+    W::State().Background_Points = {};
+    W::State().Peak_List = {};
     fs::current_path(dir);
   }
   ~Pik_Folder() { fs::current_path(old); }
@@ -81,31 +81,31 @@ TEST(VanexPikFile, ReadsConstantWavelengthJobListsAndConditions) {
   bool error = false;
   F::Read_Pik_File(name, error);
   ASSERT_FALSE(error) << last_message();
-  EXPECT_EQ(F::Job.title.trimmed(), "Quartz 20-35");
-  EXPECT_FLOAT_EQ(F::Job.Lambda2, 1.54439f);
-  EXPECT_FLOAT_EQ(F::Job.ratio, 0.5f);
-  EXPECT_EQ(F::Job.asym_flag(1), 1);
-  EXPECT_FLOAT_EQ(F::Job.glb(4), 0.0f);
-  EXPECT_FLOAT_EQ(F::Job.glb(5), 0.4f);
-  EXPECT_EQ(F::Job.Jobt, 1);
-  EXPECT_EQ(F::Conditions.max_cycles, 25);
-  EXPECT_EQ(F::Conditions.weight_scheme, 1);
-  EXPECT_EQ(F::Conditions.corr_threshold, 60);
-  EXPECT_FALSE(F::Conditions.box_constraint);
-  EXPECT_FLOAT_EQ(F::Conditions.max_change_percent, 4.0f);
-  EXPECT_EQ(F::Job.peaks(2).flag(4), 1);
-  EXPECT_FLOAT_EQ(F::Job.peaks(2).shift_eta, 0.02f);
-  EXPECT_TRUE(F::Job.pik_read);
+  EXPECT_EQ(F::State().Job.title.trimmed(), "Quartz 20-35");
+  EXPECT_FLOAT_EQ(F::State().Job.Lambda2, 1.54439f);
+  EXPECT_FLOAT_EQ(F::State().Job.ratio, 0.5f);
+  EXPECT_EQ(F::State().Job.asym_flag(1), 1);
+  EXPECT_FLOAT_EQ(F::State().Job.glb(4), 0.0f);
+  EXPECT_FLOAT_EQ(F::State().Job.glb(5), 0.4f);
+  EXPECT_EQ(F::State().Job.Jobt, 1);
+  EXPECT_EQ(F::State().Conditions.max_cycles, 25);
+  EXPECT_EQ(F::State().Conditions.weight_scheme, 1);
+  EXPECT_EQ(F::State().Conditions.corr_threshold, 60);
+  EXPECT_FALSE(F::State().Conditions.box_constraint);
+  EXPECT_FLOAT_EQ(F::State().Conditions.max_change_percent, 4.0f);
+  EXPECT_EQ(F::State().Job.peaks(2).flag(4), 1);
+  EXPECT_FLOAT_EQ(F::State().Job.peaks(2).shift_eta, 0.02f);
+  EXPECT_TRUE(F::State().Job.pik_read);
   // The range widened to the background points: 21 leaves 20.05, 35 leaves 35.5.
-  EXPECT_FLOAT_EQ(F::Job.x_ini, 20.05f);
-  EXPECT_FLOAT_EQ(F::Job.x_fin, 35.5f);
-  EXPECT_EQ(W::Background_Points.n, 2);
+  EXPECT_FLOAT_EQ(F::State().Job.x_ini, 20.05f);
+  EXPECT_FLOAT_EQ(F::State().Job.x_fin, 35.5f);
+  EXPECT_EQ(W::State().Background_Points.n, 2);
   // The peak list holds the file's peaks with the background line under them (flat beyond the first point).
-  ASSERT_EQ(W::Peak_List.n, 2);
-  EXPECT_FLOAT_EQ(W::Peak_List.pos(2), 26.64f);
-  EXPECT_FLOAT_EQ(W::Peak_List.intensity(1), 1200.0f);
-  EXPECT_FLOAT_EQ(W::Peak_List.background(1), 100.0f);
-  EXPECT_NEAR(W::Peak_List.background(2), 100.0f + 40.0f * 5.64f / 14.0f, 1e-3);
+  ASSERT_EQ(W::State().Peak_List.n, 2);
+  EXPECT_FLOAT_EQ(W::State().Peak_List.pos(2), 26.64f);
+  EXPECT_FLOAT_EQ(W::State().Peak_List.intensity(1), 1200.0f);
+  EXPECT_FLOAT_EQ(W::State().Peak_List.background(1), 100.0f);
+  EXPECT_NEAR(W::State().Peak_List.background(2), 100.0f + 40.0f * 5.64f / 14.0f, 1e-3);
 }
 
 // Cut after every line: each place fails with the message of the line that is missing, the job keeps what came
@@ -134,17 +134,17 @@ TEST(VanexPikFile, FileCutAfterEveryLine) {
   ASSERT_EQ(expected.size() + 1, cw_lines.size());
   for (size_t cut = 1; cut < cw_lines.size(); ++cut) {
     SCOPED_TRACE(cut);
-    F::Job.pik_read = false;
+    F::State().Job.pik_read = false;
     const std::string name = f.put("cut.pik", join(cw_lines, cut));
     bool error = false;
     F::Read_Pik_File(name, error);
     EXPECT_TRUE(error);
     EXPECT_EQ(last_message(), shown(expected[cut - 1]));
-    EXPECT_FALSE(F::Job.pik_read);
+    EXPECT_FALSE(F::State().Job.pik_read);
   }
   // The peaks before the cut stay read, n_peak keeps the file's value.
-  EXPECT_FLOAT_EQ(F::Job.peaks(1).pos, 20.86f);
-  EXPECT_EQ(F::Job.n_peak, 2);
+  EXPECT_FLOAT_EQ(F::State().Job.peaks(1).pos, 20.86f);
+  EXPECT_EQ(F::State().Job.n_peak, 2);
 }
 
 // One line changed at a time: letters, a number short, limits, the kind switch, comments and titles.
@@ -203,13 +203,13 @@ TEST(VanexPikFile, KindSwitchLimitsAndConditions) {
   v[3] = "20.05 35.5 0 0 25 0 1 0 1 60 0 4.0";
   F::Read_Pik_File(f.put("tof.pik", join(v, v.size())), error);
   ASSERT_FALSE(error) << last_message();
-  EXPECT_FLOAT_EQ(F::Job.d2tof, 1.54056f);
-  EXPECT_FLOAT_EQ(F::Job.glb(1), 0.5f);
-  EXPECT_FLOAT_EQ(F::Job.glb(6), 0.006f);
+  EXPECT_FLOAT_EQ(F::State().Job.d2tof, 1.54056f);
+  EXPECT_FLOAT_EQ(F::State().Job.glb(1), 0.5f);
+  EXPECT_FLOAT_EQ(F::State().Job.glb(6), 0.006f);
   // A comment between title and header is the header: this file then reads as time of flight too.
   v = cw_lines;
   v.insert(v.begin() + 2, "! Ang_init is only on the next line");
-  F::Job.d2tof = 0.0f;
+  F::State().Job.d2tof = 0.0f;
   F::Read_Pik_File(f.put("comment.pik", join(v, v.size())), error);
   ASSERT_FALSE(error);  // the first comment holds "Ang_init": constant wavelength
   v[2] = "! a note";
@@ -223,15 +223,15 @@ TEST(VanexPikFile, KindSwitchLimitsAndConditions) {
   for (int i = 0; i < 6; ++i) tof << "0.1 1\n";
   tof << "4800.0 10.0 1\n20000.0 12.0 1\n39000.0 14.0 0\n";
   tof << "10000.0 50.0 0 0 0 0 1 1 1 0 0 0\n30000.0 60.0 0 0 0 0 1 1 1 0 0 0\n";
-  F::Conditions = {};
+  F::State().Conditions = {};
   F::Read_Pik_File(f.put("run.pik", tof.str()), error);
   ASSERT_FALSE(error) << last_message();
-  EXPECT_EQ(F::Conditions.corr_threshold, 50);
-  EXPECT_TRUE(F::Conditions.box_constraint);
-  EXPECT_FLOAT_EQ(F::Job.x_ini, 4800.0f);
-  EXPECT_FLOAT_EQ(F::Job.x_fin, 40000.0f);
-  EXPECT_FLOAT_EQ(F::Job.d2tof, 7500.0f);
-  EXPECT_EQ(F::Job.peaks(2).flag(3), 1);
+  EXPECT_EQ(F::State().Conditions.corr_threshold, 50);
+  EXPECT_TRUE(F::State().Conditions.box_constraint);
+  EXPECT_FLOAT_EQ(F::State().Job.x_ini, 4800.0f);
+  EXPECT_FLOAT_EQ(F::State().Job.x_fin, 40000.0f);
+  EXPECT_FLOAT_EQ(F::State().Job.d2tof, 7500.0f);
+  EXPECT_EQ(F::State().Job.peaks(2).flag(3), 1);
 
   // 120 background points are accepted.
   std::ostringstream many;
@@ -240,9 +240,9 @@ TEST(VanexPikFile, KindSwitchLimitsAndConditions) {
   for (int i = 1; i <= 120; ++i) many << 5000 + 100 * i << " 1.0 1\n";
   F::Read_Pik_File(f.put("many.pik", many.str()), error);
   ASSERT_FALSE(error) << last_message();
-  EXPECT_EQ(W::Background_Points.n, 120);
-  EXPECT_FLOAT_EQ(F::Job.x_ini, 5100.0f);
-  EXPECT_EQ(W::Peak_List.n, 0);
+  EXPECT_EQ(W::State().Background_Points.n, 120);
+  EXPECT_FLOAT_EQ(F::State().Job.x_ini, 5100.0f);
+  EXPECT_EQ(W::State().Peak_List.n, 0);
 
   F::Read_Pik_File(f.path("absent.pik"), error);
   EXPECT_TRUE(error);
@@ -251,29 +251,29 @@ TEST(VanexPikFile, KindSwitchLimitsAndConditions) {
 
 // A job and its vector: globals, three background points, three peaks of which the second is left out.
 void cw_job() {
-  F::Job.n_ba = 3;
-  F::Job.n_peak = 3;
-  F::Job.x_ini = 10.5f;
-  F::Job.x_fin = 95.25f;
-  F::Job.Lambda1 = 1.54056f;
-  F::Job.Lambda2 = 1.54439f;
-  F::Conditions.max_cycles = 30;
-  F::Conditions.weight_scheme = 0;
-  F::Conditions.corr_threshold = 70;
-  F::Conditions.max_change_percent = 2.5f;
-  F::Job.peaks(2).use = 0;
-  W::Background_Points.n = 3;
+  F::State().Job.n_ba = 3;
+  F::State().Job.n_peak = 3;
+  F::State().Job.x_ini = 10.5f;
+  F::State().Job.x_fin = 95.25f;
+  F::State().Job.Lambda1 = 1.54056f;
+  F::State().Job.Lambda2 = 1.54439f;
+  F::State().Conditions.max_cycles = 30;
+  F::State().Conditions.weight_scheme = 0;
+  F::State().Conditions.corr_threshold = 70;
+  F::State().Conditions.max_change_percent = 2.5f;
+  F::State().Job.peaks(2).use = 0;
+  W::State().Background_Points.n = 3;
   const float bx[3] = {10.5f, 50.0f, 95.25f};
-  for (int j = 1; j <= 3; ++j) W::Background_Points.x(j) = bx[j - 1];
+  for (int j = 1; j <= 3; ++j) W::State().Background_Points.x(j) = bx[j - 1];
   const int np = 9 + 3 + 8;
-  F::Fit_Vector.n_params = np;
+  F::State().Fit_Vector.n_params = np;
   for (int i = 1; i <= np; ++i) {
-    F::Fit_Vector.value(i) = 0.125f * static_cast<float>(i) - 0.5f;
-    F::Fit_Vector.refine_code(i) = static_cast<std::int16_t>(i % 2);
+    F::State().Fit_Vector.value(i) = 0.125f * static_cast<float>(i) - 0.5f;
+    F::State().Fit_Vector.refine_code(i) = static_cast<std::int16_t>(i % 2);
   }
-  F::Fit_Vector.value(13) = 20.5f;    // position of active peak 1
-  F::Fit_Vector.value(14) = 1234.5f;  // its intensity
-  F::Fit_Vector.value(17) = 60.25f;   // active peak 2 (record 3)
+  F::State().Fit_Vector.value(13) = 20.5f;    // position of active peak 1
+  F::State().Fit_Vector.value(14) = 1234.5f;  // its intensity
+  F::State().Fit_Vector.value(17) = 60.25f;   // active peak 2 (record 3)
 }
 
 TEST(VanexPikFile, ConstantWavelengthWriterNamesLinesAndRoundTrip) {
@@ -293,27 +293,27 @@ TEST(VanexPikFile, ConstantWavelengthWriterNamesLinesAndRoundTrip) {
 
   // Read back: the job as written, each active peak with use 1, the vector's values now in the job.
   F::Reset_Fit_Job();
-  W::Background_Points = {};
+  W::State().Background_Points = {};
   bool error = false;
   F::Read_Pik_File(name, error);
   ASSERT_FALSE(error) << last_message();
-  EXPECT_EQ(F::Job.n_peak, 2);
-  EXPECT_FLOAT_EQ(F::Job.ratio, -0.375f);
-  EXPECT_EQ(F::Job.ratio_flag, 1);
-  EXPECT_FLOAT_EQ(F::Job.glb(6), 0.625f);
-  EXPECT_FLOAT_EQ(W::Background_Points.y(3), 1.0f);
-  EXPECT_EQ(F::Job.bkg_flag(2), 1);
-  EXPECT_FLOAT_EQ(F::Job.peaks(2).pos, 60.25f);
-  EXPECT_EQ(F::Job.peaks(2).use, 1);
-  EXPECT_EQ(F::Job.peaks(1).flag(1), 1);
-  EXPECT_EQ(F::Job.peaks(1).flag(2), 0);
-  EXPECT_FLOAT_EQ(F::Conditions.max_change_percent, 3.0f);
+  EXPECT_EQ(F::State().Job.n_peak, 2);
+  EXPECT_FLOAT_EQ(F::State().Job.ratio, -0.375f);
+  EXPECT_EQ(F::State().Job.ratio_flag, 1);
+  EXPECT_FLOAT_EQ(F::State().Job.glb(6), 0.625f);
+  EXPECT_FLOAT_EQ(W::State().Background_Points.y(3), 1.0f);
+  EXPECT_EQ(F::State().Job.bkg_flag(2), 1);
+  EXPECT_FLOAT_EQ(F::State().Job.peaks(2).pos, 60.25f);
+  EXPECT_EQ(F::State().Job.peaks(2).use, 1);
+  EXPECT_EQ(F::State().Job.peaks(1).flag(1), 1);
+  EXPECT_EQ(F::State().Job.peaks(1).flag(2), 0);
+  EXPECT_FLOAT_EQ(F::State().Conditions.max_change_percent, 3.0f);
 
   // Scale 1 above 180 degrees; a negative half rounds away from zero; the file is replaced.
-  F::Job.x_ini = 200.0f;
-  F::Job.x_fin = 350.0f;
-  W::Background_Points.x(3) = 350.0f;
-  F::Conditions.max_change_percent = -2.5f;
+  F::State().Job.x_ini = 200.0f;
+  F::State().Job.x_fin = 350.0f;
+  W::State().Background_Points.x(3) = 350.0f;
+  F::State().Conditions.max_change_percent = -2.5f;
   EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t"), "sample-0200-0350.pik");
   EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t"), "sample-0200-0350.pik");
   EXPECT_EQ(lines_of(read_file("sample-0200-0350.pik"))[2].substr(74), "    -3");
@@ -325,22 +325,22 @@ TEST(VanexPikFile, ConstantWavelengthWriterNamesLinesAndRoundTrip) {
 
 TEST(VanexPikFile, TimeOfFlightWriterNumbersFilesAndRoundTrip) {
   Pik_Folder f;
-  F::Job.n_ba = 2;
-  F::Job.n_peak = 1;
-  F::Job.x_ini = 5000.0f;
-  F::Job.x_fin = 40000.0f;
-  F::Job.d2tof = 7476.5f;
-  F::Conditions.max_cycles = 20;
-  F::Conditions.corr_threshold = 50;
-  F::Conditions.box_constraint = true;
-  F::Conditions.max_change_percent = 2.5f;
-  W::Background_Points.n = 2;
-  W::Background_Points.x(1) = 5000.0f;
-  W::Background_Points.x(2) = 40000.0f;
-  F::Fit_Vector.n_params = 14;
+  F::State().Job.n_ba = 2;
+  F::State().Job.n_peak = 1;
+  F::State().Job.x_ini = 5000.0f;
+  F::State().Job.x_fin = 40000.0f;
+  F::State().Job.d2tof = 7476.5f;
+  F::State().Conditions.max_cycles = 20;
+  F::State().Conditions.corr_threshold = 50;
+  F::State().Conditions.box_constraint = true;
+  F::State().Conditions.max_change_percent = 2.5f;
+  W::State().Background_Points.n = 2;
+  W::State().Background_Points.x(1) = 5000.0f;
+  W::State().Background_Points.x(2) = 40000.0f;
+  F::State().Fit_Vector.n_params = 14;
   for (int i = 1; i <= 14; ++i) {
-    F::Fit_Vector.value(i) = 1.5f * static_cast<float>(i);
-    F::Fit_Vector.refine_code(i) = 1;
+    F::State().Fit_Vector.value(i) = 1.5f * static_cast<float>(i);
+    F::State().Fit_Vector.refine_code(i) = 1;
   }
   EXPECT_EQ(F::Write_Tof_Pik_File(123.4567f, "run12.dat", "Run 12"), "run12.pik");
   EXPECT_EQ(F::Write_Tof_Pik_File(1.0f, "run12.dat", "Run 12"), "run12_01.pik");
@@ -363,32 +363,32 @@ TEST(VanexPikFile, TimeOfFlightWriterNumbersFilesAndRoundTrip) {
   bool error = false;
   F::Read_Pik_File("run12.pik", error);
   ASSERT_FALSE(error) << last_message();
-  EXPECT_FLOAT_EQ(F::Job.d2tof, 7476.5f);
-  EXPECT_FLOAT_EQ(F::Job.glb(6), 9.0f);
-  EXPECT_FLOAT_EQ(W::Background_Points.y(2), 12.0f);
-  EXPECT_FLOAT_EQ(F::Job.peaks(1).shift_beta, 19.5f);
-  EXPECT_EQ(F::Job.peaks(1).flag(6), 1);
-  EXPECT_FLOAT_EQ(F::Conditions.max_change_percent, 3.0f);
+  EXPECT_FLOAT_EQ(F::State().Job.d2tof, 7476.5f);
+  EXPECT_FLOAT_EQ(F::State().Job.glb(6), 9.0f);
+  EXPECT_FLOAT_EQ(W::State().Background_Points.y(2), 12.0f);
+  EXPECT_FLOAT_EQ(F::State().Job.peaks(1).shift_beta, 19.5f);
+  EXPECT_EQ(F::State().Job.peaks(1).flag(6), 1);
+  EXPECT_FLOAT_EQ(F::State().Conditions.max_change_percent, 3.0f);
 }
 
 TEST(VanexPikFile, ResetOfTheFittingTool) {
   Pik_Folder f;
-  F::Job.n_cycles = 5;
-  F::Job.glb(3) = 1.0f;
-  F::Job.glb_flag(3) = 1;
-  F::Job.peaks(300).use = 0;
-  F::Job.peaks(300).flag(4) = 1;
-  F::Job.peaks(300).label = "p";
-  F::Job.pik_read = true;
+  F::State().Job.n_cycles = 5;
+  F::State().Job.glb(3) = 1.0f;
+  F::State().Job.glb_flag(3) = 1;
+  F::State().Job.peaks(300).use = 0;
+  F::State().Job.peaks(300).flag(4) = 1;
+  F::State().Job.peaks(300).label = "p";
+  F::State().Job.pik_read = true;
   F::Reset_Fit_Job();
-  EXPECT_EQ(F::Job.n_cycles, 30);
-  EXPECT_EQ(F::Job.glb(3), 0.0f);
-  EXPECT_EQ(F::Job.glb_flag(3), 0);
-  EXPECT_EQ(F::Job.peaks(300).use, 1);
-  EXPECT_EQ(F::Job.peaks(300).flag(1), 1);
-  EXPECT_EQ(F::Job.peaks(300).flag(4), 0);
-  EXPECT_TRUE(F::Job.peaks(300).label == "");
-  EXPECT_TRUE(F::Job.pik_read);
+  EXPECT_EQ(F::State().Job.n_cycles, 30);
+  EXPECT_EQ(F::State().Job.glb(3), 0.0f);
+  EXPECT_EQ(F::State().Job.glb_flag(3), 0);
+  EXPECT_EQ(F::State().Job.peaks(300).use, 1);
+  EXPECT_EQ(F::State().Job.peaks(300).flag(1), 1);
+  EXPECT_EQ(F::State().Job.peaks(300).flag(4), 0);
+  EXPECT_TRUE(F::State().Job.peaks(300).label == "");
+  EXPECT_TRUE(F::State().Job.pik_read);
 }
 
 }  // namespace

@@ -1,19 +1,20 @@
 // The preferences file: the defaults against a file written by an independent formatter of the layout, the round
 // trip of every value, older files, the optional lines, clamped fields, truncated and malformed files, and where the
 // file goes.
+#include "core/vanex_preferences.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "vanex_configuration.hpp"
-#include "window/vanex_initialize.hpp"
+#include "core/vanex_configuration.hpp"
 #include "vanex_files_test_support.hpp"
-#include "vanex_preferences.hpp"
+#include "window/vanex_initialize.hpp"
 
 namespace {
 
@@ -51,7 +52,7 @@ struct Settings {
     ::setenv("HOME", s.dir.c_str(), 1);
     ::setenv("VARDEX", "/opt/vardex", 1);
     vanex_initialize::init_configure();
-    F::Preferences = F::Plot_Preferences{};
+    F::Preferences() = F::Plot_Preferences{};
     F::Set_Start_Up_Preferences();
   }
   ~Settings() {
@@ -137,7 +138,7 @@ F::Plot_Preferences changed() {
 
 TEST(VanexPreferences, DefaultsMatchTheLayoutAndReadBack) {
   Settings st;
-  EXPECT_EQ(C::Preferences_File_Name.trimmed(), "vaneq050.set");
+  EXPECT_EQ(C::State().Preferences_File_Name.trimmed(), "vaneq050.set");
   EXPECT_EQ(C::Preferences_Name_From_Version("Version: 1.27"), "vaneq127.set");
   bool err = true;
   vx::rt::Text<200> msg;
@@ -157,16 +158,16 @@ TEST(VanexPreferences, DefaultsMatchTheLayoutAndReadBack) {
   EXPECT_EQ(read_all(st.s.path("vaneq050.set")), golden);
 
   const std::string defaults = F::Preferences_Text();
-  F::Preferences = changed();
+  F::Preferences() = changed();
   std::string m;
   ASSERT_TRUE(read(st.file(), m)) << m;
   EXPECT_EQ(F::Preferences_Text(), defaults);
 
   // And every other value back as written.
-  F::Preferences = changed();
+  F::Preferences() = changed();
   const std::string other = F::Preferences_Text();
   F::Write_Preferences(err, msg, "global");
-  F::Preferences = F::Plot_Preferences{};
+  F::Preferences() = F::Plot_Preferences{};
   ASSERT_TRUE(read(st.file(), m)) << m;
   EXPECT_EQ(F::Preferences_Text(), other);
   // Saved and read again and again, the file stays as its first save wrote it.
@@ -174,12 +175,12 @@ TEST(VanexPreferences, DefaultsMatchTheLayoutAndReadBack) {
   for (int cycle = 1; cycle <= 10; ++cycle) {
     F::Write_Preferences(err, msg, "global");
     ASSERT_FALSE(err) << msg.trimmed();
-    F::Preferences = F::Plot_Preferences{};
+    F::Preferences() = F::Plot_Preferences{};
     ASSERT_TRUE(read(st.file(), m)) << m;
     ASSERT_EQ(read_all(st.file()), saved) << "after cycle " << cycle;
   }
-  EXPECT_EQ(F::Preferences.engine_program.trimmed(), "vardexc");
-  EXPECT_EQ(F::Preferences.console_prefix.trimmed(), "konsole -e");
+  EXPECT_EQ(F::Preferences().engine_program.trimmed(), "vardexc");
+  EXPECT_EQ(F::Preferences().console_prefix.trimmed(), "konsole -e");
 }
 
 TEST(VanexPreferences, OptionalLinesOlderFilesAndClampedFields) {
@@ -188,49 +189,49 @@ TEST(VanexPreferences, OptionalLinesOlderFilesAndClampedFields) {
       lines_of(read_all(std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/vaneq050_defaults.set"));
   std::string m;
   // An older file without lines 14 and 15: read whole, both values kept.
-  F::Preferences.engine_program = "keep engine";
-  F::Preferences.console_prefix = "keep prefix";
+  F::Preferences().engine_program = "keep engine";
+  F::Preferences().console_prefix = "keep prefix";
   ASSERT_TRUE(read(st.s.put("old.set", join(golden, 0, 13) + join(golden, 15, golden.size())), m)) << m;
-  EXPECT_EQ(F::Preferences.engine_program.trimmed(), "keep engine");
-  EXPECT_EQ(F::Preferences.console_prefix.trimmed(), "keep prefix");
-  EXPECT_EQ(F::Preferences.quick_view_working_colour, vanex_preferences::RGB(192, 192, 192));
+  EXPECT_EQ(F::Preferences().engine_program.trimmed(), "keep engine");
+  EXPECT_EQ(F::Preferences().console_prefix.trimmed(), "keep prefix");
+  EXPECT_EQ(F::Preferences().quick_view_working_colour, vanex_preferences::RGB(192, 192, 192));
 
   // One line of the two: an engine name is line 14, anything else line 15.
   ASSERT_TRUE(read(st.s.put("one.set", join(golden, 0, 14) + join(golden, 15, golden.size())), m)) << m;
-  EXPECT_EQ(F::Preferences.engine_program.trimmed(), "vardexw");
+  EXPECT_EQ(F::Preferences().engine_program.trimmed(), "vardexw");
   ASSERT_TRUE(read(st.s.put("one.set", join(golden, 0, 13) + join(golden, 14, golden.size())), m)) << m;
-  EXPECT_EQ(F::Preferences.console_prefix.trimmed(), "xterm -e");
+  EXPECT_EQ(F::Preferences().console_prefix.trimmed(), "xterm -e");
   // Both, with a blank console prefix: it stays as it was.
-  F::Preferences.console_prefix = "keep prefix";
+  F::Preferences().console_prefix = "keep prefix";
   ASSERT_TRUE(read(st.s.put("blank.set", join(golden, 0, 14) + "\n" + join(golden, 15, golden.size())), m)) << m;
-  EXPECT_EQ(F::Preferences.console_prefix.trimmed(), "keep prefix");
+  EXPECT_EQ(F::Preferences().console_prefix.trimmed(), "keep prefix");
 
   // A user's engine program without either engine name reads back.
-  F::Preferences = F::Plot_Preferences{};
-  F::Preferences.engine_program = "myengine";
+  F::Preferences() = F::Plot_Preferences{};
+  F::Preferences().engine_program = "myengine";
   bool err = true;
   vx::rt::Text<200> msg;
   F::Write_Preferences(err, msg, "global");
-  F::Preferences.engine_program = "";
+  F::Preferences().engine_program = "";
   ASSERT_TRUE(read(st.file(), m)) << m;
-  EXPECT_EQ(F::Preferences.engine_program.trimmed(), "myengine");
-  EXPECT_EQ(F::Preferences.console_prefix.trimmed(), "xterm -e");
+  EXPECT_EQ(F::Preferences().engine_program.trimmed(), "myengine");
+  EXPECT_EQ(F::Preferences().console_prefix.trimmed(), "xterm -e");
 
   // Values beyond their columns are written at the nearest value that fits, so the file reads back.
-  F::Preferences = F::Plot_Preferences{};
-  F::Preferences.window_width = 100000;
-  F::Preferences.window_height = -3;
-  F::Preferences.frame_background = 1 << 25;
-  F::Preferences.start_fill_colour = -7;
-  F::Preferences.engine_program = std::string(40, 'e');
+  F::Preferences() = F::Plot_Preferences{};
+  F::Preferences().window_width = 100000;
+  F::Preferences().window_height = -3;
+  F::Preferences().frame_background = 1 << 25;
+  F::Preferences().start_fill_colour = -7;
+  F::Preferences().engine_program = std::string(40, 'e');
   F::Write_Preferences(err, msg, "global");
   EXPECT_EQ(lines_of(read_all(st.file()))[3].substr(0, 10), "99999    1");
   ASSERT_TRUE(read(st.file(), m)) << m;
-  EXPECT_EQ(F::Preferences.window_width, 99999);
-  EXPECT_EQ(F::Preferences.window_height, 1);
-  EXPECT_EQ(F::Preferences.frame_background, 16777215);
-  EXPECT_EQ(F::Preferences.start_fill_colour, 0);
-  EXPECT_EQ(F::Preferences.engine_program.trimmed(), std::string(30, 'e'));
+  EXPECT_EQ(F::Preferences().window_width, 99999);
+  EXPECT_EQ(F::Preferences().window_height, 1);
+  EXPECT_EQ(F::Preferences().frame_background, 16777215);
+  EXPECT_EQ(F::Preferences().start_fill_colour, 0);
+  EXPECT_EQ(F::Preferences().engine_program.trimmed(), std::string(30, 'e'));
 }
 
 // Colours outside 0 ... 16777215 in a file are taken modulo their 24 bits, in a whole file and in one that stops
@@ -245,17 +246,17 @@ TEST(VanexPreferences, ColoursFromAFileKeepTheirLow24Bits) {
   lines[31] = "  33554432  15461355  12632256  T";
   std::string m;
   ASSERT_TRUE(read(st.s.put("wide.set", join(lines, 0, lines.size())), m)) << m;
-  EXPECT_EQ(F::Preferences.start_fill_colour, 0);
-  EXPECT_EQ(F::Preferences.start_text_colour, 16777215);
-  EXPECT_EQ(F::Preferences.profile_styles(1).line_colour, 255);
-  EXPECT_EQ(F::Preferences.profile_styles(1).marker_colour, 1);
-  EXPECT_EQ(F::Preferences.frame_background, 0);
-  EXPECT_EQ(F::Preferences.frame_foreground, 15461355);
+  EXPECT_EQ(F::Preferences().start_fill_colour, 0);
+  EXPECT_EQ(F::Preferences().start_text_colour, 16777215);
+  EXPECT_EQ(F::Preferences().profile_styles(1).line_colour, 255);
+  EXPECT_EQ(F::Preferences().profile_styles(1).marker_colour, 1);
+  EXPECT_EQ(F::Preferences().frame_background, 0);
+  EXPECT_EQ(F::Preferences().frame_foreground, 15461355);
   // A file that stops after its main-window line still leaves those colours folded.
-  F::Preferences = F::Plot_Preferences{};
+  F::Preferences() = F::Plot_Preferences{};
   EXPECT_FALSE(read(st.s.put("short.set", join(lines, 0, 4)), m));
-  EXPECT_EQ(F::Preferences.start_fill_colour, 0);
-  EXPECT_EQ(F::Preferences.start_text_colour, 16777215);
+  EXPECT_EQ(F::Preferences().start_fill_colour, 0);
+  EXPECT_EQ(F::Preferences().start_text_colour, 16777215);
 }
 
 TEST(VanexPreferences, TruncatedAndMalformedFiles) {

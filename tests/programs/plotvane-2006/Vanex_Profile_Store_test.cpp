@@ -18,7 +18,7 @@ void load_named(const std::vector<std::string>& names) {
 }
 std::vector<std::string> names() {
   std::vector<std::string> v;
-  for (int i = 1; i <= P::nperfiles; ++i) v.push_back(P::Info(i).file_name.trimmed());
+  for (int i = 1; i <= P::Store().nperfiles; ++i) v.push_back(P::Info(i).file_name.trimmed());
   return v;
 }
 std::vector<float> values(const vx::rt::Vec<float>& v) { return {v.begin(), v.end()}; }
@@ -35,19 +35,18 @@ struct Store_Case {
 
 TEST(VanexProfileStore, EdgeCases) {
   const std::vector<Store_Case> cases = {
-      {"the 2001st profile is refused with its box",
+      {"the 2001st profile is refused, the box left to the loader",
        [] {
-         P::nperfiles = 1999;
+         P::Store().nperfiles = 1999;
          EXPECT_TRUE(P::Add_Profile_Slot());
-         EXPECT_EQ(P::nperfiles, 2000);
-         K::test::answer_box(1);
+         EXPECT_EQ(P::Store().nperfiles, 2000);
+         const std::size_t boxes = K::test::boxes().size();
          EXPECT_FALSE(P::Add_Profile_Slot());
-         EXPECT_EQ(P::nperfiles, 2000);
-         EXPECT_EQ(K::test::last_box().text, "The maximum number of profiles has been attained!");
-         EXPECT_EQ(K::test::last_box().title, "Error Message");
+         EXPECT_EQ(P::Store().nperfiles, 2000);
+         EXPECT_EQ(K::test::boxes().size(), boxes);
          P::Drop_Profile_Slot();
-         EXPECT_EQ(P::nperfiles, 1999);
-         P::nperfiles = 0;
+         EXPECT_EQ(P::Store().nperfiles, 1999);
+         P::Store().nperfiles = 0;
        }},
       {"sort modes 1, 2, 0 and 3 with the keys 3, 1, 2",
        [] {
@@ -244,13 +243,13 @@ TEST(VanexProfileStore, PrfStateAndDifferentVariables) {
       const int i = add_profile(var, {1.0f});
       P::Info(i).kind = kind;
     }
-    P::ProfilePRFactive = 7;
-    P::ProfilePRFpresent = true;
+    P::Store().ProfilePRFactive = 7;
+    P::Store().ProfilePRFpresent = true;
     // The main window's redraw (here the recorder) takes the state from the store.
     vanex_window_calls::Plot_ReMake();
-    EXPECT_EQ(P::ProfilePRFactive, cases[k].active) << k;
-    EXPECT_EQ(P::ProfilePRFpresent, cases[k].active > 0) << k;
-    EXPECT_EQ(W::Different_Scat_Var, cases[k].different) << k;
+    EXPECT_EQ(P::Store().ProfilePRFactive, cases[k].active) << k;
+    EXPECT_EQ(P::Store().ProfilePRFpresent, cases[k].active > 0) << k;
+    EXPECT_EQ(W::State().Different_Scat_Var, cases[k].different) << k;
     EXPECT_EQ(vanex_window_record::count("Plot_ReMake"), 1);
   }
 }

@@ -74,7 +74,7 @@ TEST(VanexProfileSums, SumAndAverageCases) {
     const bool same = c.name.find("identical") != std::string::npos;
     store_of(c.points, same);
     c.prepare();
-    const int before = P::nperfiles;
+    const int before = P::Store().nperfiles;
     std::vector<std::string> prints;
     for (int i = 1; i <= before; ++i) prints.push_back(fingerprint(i));
     when_shown(S::Dialog_Sum, [&c] { tick_and(c.ticked, c.button); });
@@ -86,11 +86,11 @@ TEST(VanexProfileSums, SumAndAverageCases) {
       EXPECT_EQ(status, -1);
       EXPECT_EQ(msg.view().substr(0, c.msg.size()), c.msg);
       EXPECT_EQ(msg.trimmed(), vx::rt::trim(c.msg));
-      EXPECT_EQ(P::nperfiles, before);
+      EXPECT_EQ(P::Store().nperfiles, before);
       continue;
     }
     ASSERT_EQ(status, 0);
-    ASSERT_EQ(P::nperfiles, before + 1);
+    ASSERT_EQ(P::Store().nperfiles, before + 1);
     const P::Diffraction_Pattern& r = P::Pattern(before + 1);
     const P::Diffraction_Pattern& s1 = P::Pattern(c.ticked[0]);
     const float n = static_cast<float>(c.ticked.size());
@@ -167,18 +167,18 @@ TEST(VanexProfileSums, GridRowsSelectAllAndCapacity) {
 
   // A full store: the loaders' message, nothing appended.
   P::Info(2).kind = "DATA";
-  const int keep = P::nperfiles;
-  P::nperfiles = P::Max_Profiles;
+  const int keep = P::Store().nperfiles;
+  P::Store().nperfiles = P::Max_Profiles;
   when_shown(S::Dialog_Sum, [] { tick_and({1, 3}, K::IDOK); });
   S::Sum_Profiles(0, status, msg);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(msg.trimmed(), P::Max_Profiles_Message);
-  EXPECT_EQ(P::nperfiles, P::Max_Profiles);
+  EXPECT_EQ(P::Store().nperfiles, P::Max_Profiles);
   when_shown(S::Dialog_Difference, [] { K::test::click_button(S::Dialog_Difference, K::IDOK); });
   S::Difference_Profiles(status, msg);
   EXPECT_EQ(msg.trimmed(), P::Max_Profiles_Message);
-  EXPECT_EQ(P::nperfiles, P::Max_Profiles);
-  P::nperfiles = keep;
+  EXPECT_EQ(P::Store().nperfiles, P::Max_Profiles);
+  P::Store().nperfiles = keep;
 }
 
 struct Difference_Case {
@@ -215,7 +215,7 @@ TEST(VanexProfileSums, DifferenceCases) {
     fresh_window();
     store_of(c.points);
     c.prepare();
-    const int before = P::nperfiles;
+    const int before = P::Store().nperfiles;
     std::vector<std::string> prints;
     for (int i = 1; i <= before; ++i) prints.push_back(fingerprint(i));
     std::string entry;
@@ -238,11 +238,11 @@ TEST(VanexProfileSums, DifferenceCases) {
     if (!c.msg.empty()) {
       EXPECT_EQ(status, -1);
       EXPECT_EQ(msg.trimmed(), c.msg);
-      EXPECT_EQ(P::nperfiles, before);
+      EXPECT_EQ(P::Store().nperfiles, before);
       continue;
     }
     ASSERT_EQ(status, 0);
-    ASSERT_EQ(P::nperfiles, before + 1);
+    ASSERT_EQ(P::Store().nperfiles, before + 1);
     const P::Diffraction_Pattern& r = P::Pattern(before + 1);
     float lo = 1e30f, hi = -1e30f;
     for (int i = 1; i <= r.y.size(); ++i) {
@@ -270,7 +270,7 @@ TEST(VanexProfileSums, DifferenceOfAnEmptyStore) {
   EXPECT_EQ(status, -1);
   EXPECT_EQ(msg.trimmed(), "Cancelled");
   EXPECT_EQ(K::test::dialog_widget(S::Dialog_Difference), nullptr);
-  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(P::Store().nperfiles, 0);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ using namespace vanex_files_test;
 
 std::vector<std::string> recent() {
   std::vector<std::string> v;
-  for (int i = 1; i <= 5; ++i) v.push_back(W::RecentFiles(i).trimmed());
+  for (int i = 1; i <= 5; ++i) v.push_back(W::State().RecentFiles(i).trimmed());
   return v;
 }
 
@@ -29,7 +29,7 @@ TEST(VanexRecentFiles, UpdateRuleFileAndEntries) {
   R::Add_Recent_File("D");
   EXPECT_EQ(recent(), (std::vector<std::string>{"D", "E", "F", "C", "B"}));
   R::Add_Recent_File(std::string(250, 'x'));
-  EXPECT_EQ(W::RecentFiles(1).trimmed(), std::string(200, 'x'));
+  EXPECT_EQ(W::State().RecentFiles(1).trimmed(), std::string(200, 'x'));
 
   // The file: one entry a line, "-" kept, a blank entry an empty line; read back; more than five lines and long
   // lines do not spill over.
@@ -37,13 +37,13 @@ TEST(VanexRecentFiles, UpdateRuleFileAndEntries) {
   const char* home = std::getenv("HOME");
   const std::string old_home = home ? home : "";
   ::setenv("HOME", s.dir.c_str(), 1);
-  W::RecentFiles(2) = "-";
-  W::RecentFiles(3) = "";
+  W::State().RecentFiles(2) = "-";
+  W::State().RecentFiles(3) = "";
   R::Save_Recent_Files();
   std::ifstream in(s.path(".vxsu/plotvane.mlf"));
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, std::string(200, 'x') + "\n-\n\nF\nC\n");
-  for (int i = 1; i <= 5; ++i) W::RecentFiles(i) = "-";
+  for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
   R::Load_Recent_Files();
   EXPECT_EQ(recent(), (std::vector<std::string>{std::string(200, 'x'), "-", "", "F", "C"}));
   s.put(".vxsu/plotvane.mlf", std::string(300, 'y') + "\n2\n3\n4\n5\n6\n7\n");
@@ -53,7 +53,7 @@ TEST(VanexRecentFiles, UpdateRuleFileAndEntries) {
   fs::remove(s.path(".vxsu/plotvane.mlf"));
   fs::create_directory(s.path(".vxsu/plotvane.mlf"));
   R::Load_Recent_Files();
-  EXPECT_EQ(W::RecentFiles(2).trimmed(), "2");
+  EXPECT_EQ(W::State().RecentFiles(2).trimmed(), "2");
   ::setenv("HOME", old_home.c_str(), 1);
 }
 
@@ -72,15 +72,15 @@ TEST(VanexRecentFiles, OpeningAnEntry) {
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
     K::test::answer_box(1);
-    R::Open_Recent_File(c.name);
+    FO::Open_Recent_File(c.name);
     EXPECT_EQ(K::test::last_box().text, c.box);
-    EXPECT_EQ(P::nperfiles, 0);
+    EXPECT_EQ(P::Store().nperfiles, 0);
   }
   answer_format(9);
-  R::Open_Recent_File(s.copy("synth.xy", "upper.DAT"));
+  FO::Open_Recent_File(s.copy("synth.xy", "upper.DAT"));
   EXPECT_EQ(file_names(), std::vector<std::string>{"upper.DAT"});
-  R::Open_Recent_File(s.copy("synth.xy", "second.XY"));
-  EXPECT_EQ(P::nperfiles, 2);
+  FO::Open_Recent_File(s.copy("synth.xy", "second.XY"));
+  EXPECT_EQ(P::Store().nperfiles, 2);
   EXPECT_EQ(K::test::unanswered(), 0);
 }
 
@@ -122,23 +122,23 @@ TEST(VanexBufferFiles, HeaderListFoldersAndFailures) {
     SCOPED_TRACE(c.name);
     fresh_files();
     for (int i = 1; i <= c.before; ++i) add_profile("2theta", {10.0f, 20.0f}, 1.54f);
-    if (c.before > 0) P::xspace = "2theta";
+    if (c.before > 0) P::Store().xspace = "2theta";
     std::string text = c.text;
     for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@')) text.replace(at, 1, s.dir);
     const std::string buffer = s.put("list.buf", text);
     answer_format(9);
     if (!c.box.empty()) K::test::answer_box(1);
-    R::Load_Buffer_File(buffer);
+    FO::Load_Buffer_File(buffer);
     EXPECT_EQ(file_names(), c.names);
-    EXPECT_EQ(vanex_preferences::Preferences.multi_plot_title.trimmed(), c.title);
+    EXPECT_EQ(vanex_preferences::Preferences().multi_plot_title.trimmed(), c.title);
     if (!c.box.empty()) {
       EXPECT_EQ(K::test::last_box().text.rfind(c.box, 0), 0u) << K::test::last_box().text.substr(0, 80);
     }
     EXPECT_EQ(K::test::unanswered(), 0);
-    EXPECT_EQ(W::Uniform_Profiles, c.uniform);
-    EXPECT_EQ(W::RecentFiles(1).trimmed(), buffer);
-    EXPECT_EQ(R::Buffer_File_Name.trimmed(), buffer);
-    for (int k = c.before + 1; k <= P::nperfiles; ++k) {
+    EXPECT_EQ(W::State().Uniform_Profiles, c.uniform);
+    EXPECT_EQ(W::State().RecentFiles(1).trimmed(), buffer);
+    EXPECT_EQ(FO::Buffer_File_Name().trimmed(), buffer);
+    for (int k = c.before + 1; k <= P::Store().nperfiles; ++k) {
       EXPECT_EQ(P::Info(k).kind.trimmed(), "DATA");
       EXPECT_FALSE(P::Pattern(k).sigma_allocated) << "kept as x and y";
       EXPECT_EQ(P::Info(k).folder.trimmed(), P::Info(k).file_name.trimmed() == "d.xy" ? s.path("other") : "");
@@ -152,17 +152,17 @@ TEST(VanexBufferFiles, MissingFileCapacityAndDialogs) {
   Scratch s;
   // Missing: the box with OK and Cancel; Cancel stops before the recent list, OK goes on to the failed open.
   K::test::answer_box(0);
-  R::Load_Buffer_File(s.path("none.buf"));
+  FO::Load_Buffer_File(s.path("none.buf"));
   EXPECT_EQ(K::test::last_box().title, "File doesn't exist");
   EXPECT_EQ(K::test::last_box().text, "File doesn't exist...");
   EXPECT_EQ(K::test::last_box().buttons.size(), 2u);
-  EXPECT_EQ(W::RecentFiles(1).trimmed(), "-");
+  EXPECT_EQ(W::State().RecentFiles(1).trimmed(), "-");
   K::test::answer_box(1);
   answer_format(9);
   K::test::answer_box(1);
-  R::Load_Buffer_File(s.path("none.buf"));
+  FO::Load_Buffer_File(s.path("none.buf"));
   EXPECT_EQ(K::test::last_box().text, "Unable to read buffer file");
-  EXPECT_EQ(W::RecentFiles(1).trimmed(), s.path("none.buf"));
+  EXPECT_EQ(W::State().RecentFiles(1).trimmed(), s.path("none.buf"));
   EXPECT_EQ(K::test::unanswered(), 0);
 
   // Format dialog cancelled: the list is updated, nothing loaded.
@@ -170,29 +170,29 @@ TEST(VanexBufferFiles, MissingFileCapacityAndDialogs) {
   s.copy("synth.xy", "a.xy");
   s.copy("synth.xy", "b.xy");
   answer_format(0);
-  R::Load_Buffer_File(buffer);
-  EXPECT_EQ(P::nperfiles, 0);
-  EXPECT_EQ(W::RecentFiles(1).trimmed(), buffer);
+  FO::Load_Buffer_File(buffer);
+  EXPECT_EQ(P::Store().nperfiles, 0);
+  EXPECT_EQ(W::State().RecentFiles(1).trimmed(), buffer);
 
   // The file dialog when the name is blank.
   K::test::answer({K::test::Answer_Kind::File, 1, {buffer}});
   answer_format(9);
-  R::Load_Buffer_File("");
+  FO::Load_Buffer_File("");
   EXPECT_EQ(K::test::last_file_dialog().title, "Load Buffer Data File");
-  EXPECT_EQ(P::nperfiles, 2);
+  EXPECT_EQ(P::Store().nperfiles, 2);
 
   // Two names at 1999 profiles: one read, then the capacity message; the flag untouched.
   fresh_files();
   for (int i = 1; i <= 1999; ++i) add_profile("2theta", {10.0f, 20.0f}, 1.54f);
-  P::xspace = "2theta";
-  W::Uniform_Profiles = true;
+  P::Store().xspace = "2theta";
+  W::State().Uniform_Profiles = true;
   answer_format(9);
   K::test::answer_box(1);
-  R::Load_Buffer_File(buffer);
-  EXPECT_EQ(P::nperfiles, 2000);
+  FO::Load_Buffer_File(buffer);
+  EXPECT_EQ(P::Store().nperfiles, 2000);
   EXPECT_EQ(P::Info(2000).file_name.trimmed(), "a.xy");
   EXPECT_EQ(K::test::last_box().text, std::string(P::Max_Profiles_Message));
-  EXPECT_TRUE(W::Uniform_Profiles);
+  EXPECT_TRUE(W::State().Uniform_Profiles);
   EXPECT_EQ(K::test::unanswered(), 0);
 }
 
@@ -212,7 +212,7 @@ TEST(VanexBufferFiles, SavedBufferRoundTrip) {
   for (int i = 0; i < 30; ++i) other += std::to_string(20.0 + 0.1 * i) + " " + std::to_string(50 + 3 * i) + " 2\n";
   answer_files({s.copy("synth.xy", "a.xy"), s.put("b.xy", other), s.copy("synth.xy", "c.xy")});
   D::Open_Data_Files("");
-  ASSERT_EQ(P::nperfiles, 3);
+  ASSERT_EQ(P::Store().nperfiles, 3);
   P::Info(2).folder = "";
   std::vector<std::vector<float>> before;
   for (int k = 1; k <= 3; ++k) {
@@ -228,8 +228,8 @@ TEST(VanexBufferFiles, SavedBufferRoundTrip) {
 
   fresh_files();
   answer_format(9);
-  R::Load_Buffer_File(s.path("list.buf"));
-  ASSERT_EQ(P::nperfiles, 3);
+  FO::Load_Buffer_File(s.path("list.buf"));
+  ASSERT_EQ(P::Store().nperfiles, 3);
   EXPECT_EQ(file_names(), (std::vector<std::string>{"c.xy", "b.xy", "a.xy"}));
   for (int k = 1; k <= 3; ++k) {
     // x, y and the constants as before; the buffer keeps no variances.

@@ -298,9 +298,9 @@ TEST(VanexSmoothing, DialogCommandsKindsAndCopies) {
     SCOPED_TRACE(c.name);
     Working_Folder wf;
     fresh_window();
-    W::Plot_Mode = "multi";
+    W::State().Plot_Mode = "multi";
     store_of(c.kinds);
-    const int before = P::nperfiles;
+    const int before = P::Store().nperfiles;
     std::vector<std::string> prints;
     for (int i = 1; i <= before; ++i) prints.push_back(fingerprint(i));
     const std::string long_name(250, 'n');
@@ -320,13 +320,13 @@ TEST(VanexSmoothing, DialogCommandsKindsAndCopies) {
     if (!c.boxes.empty()) {
       EXPECT_EQ(K::test::last_box().text, c.boxes.back());
     }
-    EXPECT_EQ(P::nperfiles, before + c.added);
+    EXPECT_EQ(P::Store().nperfiles, before + c.added);
     for (int i = 1; i <= before; ++i) {
       const bool changed = std::find(c.changed.begin(), c.changed.end(), i) != c.changed.end();
       EXPECT_EQ(fingerprint(i) != prints[static_cast<size_t>(i - 1)], changed) << "profile " << i;
     }
     if (c.added == 1) {
-      const int n = P::nperfiles;
+      const int n = P::Store().nperfiles;
       EXPECT_EQ(P::Info(n).kind.trimmed(), "SMOO");
       EXPECT_EQ(P::Info(n).file_name.trimmed(), "<smoothing>");
       EXPECT_EQ(P::Pattern(n).title.view(), ("Smoothing Fourier of " + long_name.substr(0, 200)).substr(0, 180));
@@ -340,7 +340,7 @@ TEST(VanexSmoothing, DialogCommandsKindsAndCopies) {
 TEST(VanexSmoothing, FourierEfficiencyFileOfTheCopy) {
   Working_Folder wf;
   fresh_window();
-  W::Plot_Mode = "single";
+  W::State().Plot_Mode = "single";
   store_of({"DATA"}, 30);
   P::Pattern(1).y(10) = -50.0f;  // the filtered value stays below 0 there
   for (int i = 11; i <= 12; ++i) P::Pattern(1).y(i) = -500.0f;
@@ -352,7 +352,7 @@ TEST(VanexSmoothing, FourierEfficiencyFileOfTheCopy) {
     K::test::click_button(S::Dialog_Smoothing, K::IDOK);
   });
   S::Fourier_Filtering();
-  ASSERT_EQ(P::nperfiles, 2);
+  ASSERT_EQ(P::Store().nperfiles, 2);
   std::ifstream f("plotvane-2006.eff");
   std::vector<std::string> lines;
   for (std::string s; std::getline(f, s);) lines.push_back(s);
@@ -386,12 +386,12 @@ TEST(VanexSmoothing, FourierEfficiencyFileOfTheCopy) {
   });
   S::Fourier_Filtering();
   EXPECT_EQ(K::test::last_box().text, "Unable to write the file plotvane-2006.eff");
-  EXPECT_EQ(P::nperfiles, 2);
+  EXPECT_EQ(P::Store().nperfiles, 2);
 }
 
 TEST(VanexSmoothing, FieldChangesCancelAndAFullStore) {
   fresh_window();
-  W::Plot_Mode = "multi";
+  W::State().Plot_Mode = "multi";
   store_of({"DATA"});
   const std::string print = fingerprint(1);
   std::vector<bool> enabled;
@@ -411,9 +411,9 @@ TEST(VanexSmoothing, FieldChangesCancelAndAFullStore) {
   S::Polynomial_Smoothing();
   EXPECT_EQ(enabled, (std::vector<bool>{true, false, true}));
   EXPECT_EQ(fingerprint(1), print) << "Cancel changes nothing";
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Store().nperfiles, 1);
 
-  P::nperfiles = P::Max_Profiles;
+  P::Store().nperfiles = P::Max_Profiles;
   K::test::answer_box(1);
   when_shown(S::Dialog_Smoothing, [] {
     K::WDialogSelect(S::Dialog_Smoothing);
@@ -422,20 +422,20 @@ TEST(VanexSmoothing, FieldChangesCancelAndAFullStore) {
   });
   S::Polynomial_Smoothing();
   EXPECT_EQ(K::test::last_box().text, P::Max_Profiles_Message);
-  EXPECT_EQ(P::nperfiles, P::Max_Profiles);
+  EXPECT_EQ(P::Store().nperfiles, P::Max_Profiles);
   EXPECT_EQ(fingerprint(1), print);
-  P::nperfiles = 1;
+  P::Store().nperfiles = 1;
 }
 
 // While the dialog waits, each repaint request of the main window puts the main window's bitmap back on it.
 TEST(VanexSmoothing, ExposuresPutTheBitmapBack) {
   fresh_window();
-  W::Plot_Mode = "multi";
+  W::State().Plot_Mode = "multi";
   store_of({"DATA"});
   K::WindowOpen("plot", 400, 300);
   int bitmap = 0;
   K::WBitmapCreate(bitmap, 400, 300);
-  W::Main_Window_Bitmap = bitmap;
+  W::State().Main_Window_Bitmap = bitmap;
   // The window's own first exposure is served here, so that only the injected ones reach the dialog's loop.
   K::test::settle();
   int kind = 0;
@@ -455,7 +455,7 @@ TEST(VanexSmoothing, ExposuresPutTheBitmapBack) {
   });
   S::Polynomial_Smoothing();
   EXPECT_EQ(puts, 2u);
-  W::Main_Window_Bitmap = 0;
+  W::State().Main_Window_Bitmap = 0;
   K::WBitmapDestroy(bitmap);
   K::WindowClose();
 }
@@ -477,7 +477,7 @@ TEST(VanexSmoothing, ParameterFieldOfEachCommandAndAFullStore) {
   for (bool fourier : {false, true}) {
     SCOPED_TRACE(fourier ? "Fourier" : "polynomial");
     fresh_window();
-    W::Plot_Mode = "multi";
+    W::State().Plot_Mode = "multi";
     store_of({"DATA"});
     std::string text;
     int shown = 0;
@@ -500,15 +500,15 @@ TEST(VanexSmoothing, ParameterFieldOfEachCommandAndAFullStore) {
 
   Working_Folder wf;
   const std::string print = fingerprint(1);
-  P::nperfiles = P::Max_Profiles;
+  P::Store().nperfiles = P::Max_Profiles;
   K::test::answer_box(1);
   answer_smoothing(5, false, true, true);
   S::Fourier_Filtering();
   EXPECT_EQ(K::test::last_box().text, P::Max_Profiles_Message);
   EXPECT_EQ(K::test::unanswered(), 0);
-  EXPECT_EQ(P::nperfiles, P::Max_Profiles);
+  EXPECT_EQ(P::Store().nperfiles, P::Max_Profiles);
   EXPECT_FALSE(fs::exists("plotvane-2006.eff")) << "nothing written for a copy that is not made";
-  P::nperfiles = 1;
+  P::Store().nperfiles = 1;
   EXPECT_EQ(fingerprint(1), print);
 }
 
@@ -519,7 +519,7 @@ TEST(VanexSmoothing, CommandsOnProfilesOfNoneToFivePoints) {
     SCOPED_TRACE(std::to_string(n) + " points");
     Working_Folder wf;
     fresh_window();
-    W::Plot_Mode = "multi";
+    W::State().Plot_Mode = "multi";
     store_of({"DATA", "DATA"}, n);
     const P::Diffraction_Pattern raw = [] {
       P::Diffraction_Pattern c;
@@ -537,13 +537,13 @@ TEST(VanexSmoothing, CommandsOnProfilesOfNoneToFivePoints) {
     }
     answer_smoothing(5, false, true, false);
     S::Polynomial_Smoothing();
-    ASSERT_EQ(P::nperfiles, 3);
+    ASSERT_EQ(P::Store().nperfiles, 3);
     EXPECT_EQ(P::Pattern(3).y.size(), n);
     answer_smoothing(5, true, false, false);
     S::Fourier_Filtering();
     answer_smoothing(5, false, true, true);
     S::Fourier_Filtering();
-    ASSERT_EQ(P::nperfiles, 4);
+    ASSERT_EQ(P::Store().nperfiles, 4);
     EXPECT_EQ(P::Info(4).kind.trimmed(), "SMOO");
     std::ifstream f("plotvane-2006.eff");
     int lines = 0;
@@ -558,12 +558,12 @@ TEST(VanexSmoothing, CommandsOnProfilesOfNoneToFivePoints) {
 TEST(VanexSmoothing, AProfileHoldingNaN) {
   Working_Folder wf;
   fresh_window();
-  W::Plot_Mode = "multi";
+  W::State().Plot_Mode = "multi";
   store_of({"DATA"}, 40);
   P::Pattern(1).y(7) = std::numeric_limits<float>::quiet_NaN();
   answer_smoothing(5, false, true, true);
   S::Fourier_Filtering();
-  ASSERT_EQ(P::nperfiles, 2);
+  ASSERT_EQ(P::Store().nperfiles, 2);
   EXPECT_TRUE(std::isnan(P::Pattern(2).y(20)));
   std::ifstream f("plotvane-2006.eff");
   std::vector<std::string> lines;

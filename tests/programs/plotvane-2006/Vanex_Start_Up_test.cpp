@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_prf_fixtures.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
-#include "vanex_configuration.hpp"
-#include "window/vanex_initialize.hpp"
 #include "vanex_files_test_support.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_main.hpp"
-#include "vanex_prf_fixtures.hpp"
+#include "window/vanex_initialize.hpp"
 
 namespace {
 
@@ -47,8 +48,8 @@ struct Start {
   }
   void preferences(int width, int height) {
     vanex_initialize::init_configure();
-    vanex_preferences::Preferences.window_width = width;
-    vanex_preferences::Preferences.window_height = height;
+    vanex_preferences::Preferences().window_width = width;
+    vanex_preferences::Preferences().window_height = height;
     bool err = true;
     vx::rt::Text<200> msg;
     vanex_preferences::Write_Preferences(err, msg, "global");
@@ -65,19 +66,19 @@ TEST(VanexStartUp, WithoutPreferencesTheDefaultsAndOneWarning) {
   EXPECT_EQ(K::test::last_box().text,
             "WARNING: No preferences file.\nDefault preferences will be used\nGo to <Options> menu, click on "
             "<Preferences>\nand then on <Save global preferences>");
-  EXPECT_EQ(M::Window_Width, 800);
-  EXPECT_EQ(M::Window_Height, 500);
+  EXPECT_EQ(M::State().Window_Width, 800);
+  EXPECT_EQ(M::State().Window_Height, 500);
   ASSERT_NE(K::test::window_widget(0), nullptr);
   EXPECT_EQ(K::test::window_widget(0)->windowTitle().toStdString(), "Plotvane-2006 Version: 0.50-2012");
   EXPECT_NE(K::test::status_part(5), nullptr);
-  EXPECT_EQ(M::Preferences_Path.trimmed(), st.s.path("home/.vxsu/vaneq050.set"));
-  EXPECT_EQ(vanex_preferences::Preferences.vardex_path.trimmed(), st.s.path("vardex"));
+  EXPECT_EQ(M::State().Preferences_Path.trimmed(), st.s.path("home/.vxsu/vaneq050.set"));
+  EXPECT_EQ(vanex_preferences::Preferences().vardex_path.trimmed(), st.s.path("vardex"));
   // The start screen, the reset, the empty window, the start screen again.
   std::vector<std::string> names;
   for (const auto& c : vanex_window_record::calls()) names.push_back(c.name);
   EXPECT_EQ(names, (std::vector<std::string>{"Update_Recent_Files_Menu", "Draw_Start_Screen", "Reset_Main_Window",
                                              "Set_Mode_None", "Draw_Start_Screen"}));
-  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(P::Store().nperfiles, 0);
 }
 
 TEST(VanexStartUp, PreferencesFileAndWindowSizeArguments) {
@@ -99,25 +100,25 @@ TEST(VanexStartUp, PreferencesFileAndWindowSizeArguments) {
     fresh_files();
     st.run(c.args);
     EXPECT_EQ(K::test::unanswered(), 0) << "no box with a good preferences file";
-    EXPECT_EQ(M::Window_Width, c.width);
-    EXPECT_EQ(M::Window_Height, c.height);
+    EXPECT_EQ(M::State().Window_Width, c.width);
+    EXPECT_EQ(M::State().Window_Height, c.height);
   }
   // The recent files of the last run come back at start.
-  W::RecentFiles(1) = "remembered.xy";
+  W::State().RecentFiles(1) = "remembered.xy";
   vanex_recent_files::Save_Recent_Files();
-  W::RecentFiles(1) = "-";
+  W::State().RecentFiles(1) = "-";
   fresh_files();
   st.run({});
-  EXPECT_EQ(W::RecentFiles(1).trimmed(), "remembered.xy");
+  EXPECT_EQ(W::State().RecentFiles(1).trimmed(), "remembered.xy");
 
   // A damaged file: the defaults, and the box with the reader's message.
-  std::ofstream(M::Preferences_Path.trimmed(), std::ios::trunc) << "<<<<< header\n";
+  std::ofstream(M::State().Preferences_Path.trimmed(), std::ios::trunc) << "<<<<< header\n";
   fresh_files();
   K::test::answer_box(1);
   st.run({});
   EXPECT_EQ(K::test::last_box().text,
             "ERROR: loading preferences file.\nError reading line 2 of header\nDefault preferences will be used");
-  EXPECT_EQ(M::Window_Width, 800);
+  EXPECT_EQ(M::State().Window_Width, 800);
 }
 
 TEST(VanexStartUp, FileNamedOnTheCommandLine) {
@@ -125,8 +126,8 @@ TEST(VanexStartUp, FileNamedOnTheCommandLine) {
   st.preferences(800, 500);
   vanex_prf_fixtures::write_lines(st.s.path("x.PRF"), vanex_prf_fixtures::engine_file(20, {{11.0f, 1, 1, 1, 1, 0}}, 1, false));
   st.run({"\"x.PRF\""});
-  EXPECT_EQ(M::Command_Line_File.trimmed(), "x.PRF");
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(M::State().Command_Line_File.trimmed(), "x.PRF");
+  EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Info(1).kind.trimmed(), "PRF");
   EXPECT_EQ(vanex_window_record::count("Plot_ReMake"), 1);
 
@@ -135,7 +136,7 @@ TEST(VanexStartUp, FileNamedOnTheCommandLine) {
   st.s.copy("synth.xy", "sub/a.xy");
   fresh_files();
   st.run({"sub/a.xy"});
-  ASSERT_EQ(P::nperfiles, 1);
+  ASSERT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Info(1).folder.trimmed(), "sub");
   EXPECT_EQ(vx::rt::current_folder(), st.s.dir);
   EXPECT_EQ(vanex_window_record::count("Plot_ReMake"), 1);
@@ -143,7 +144,7 @@ TEST(VanexStartUp, FileNamedOnTheCommandLine) {
   // An extension not listed: nothing, no box; none at all: the box.
   fresh_files();
   st.run({"a.foo"});
-  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(P::Store().nperfiles, 0);
   EXPECT_EQ(vanex_window_record::count("Plot_ReMake"), 0);
   EXPECT_EQ(K::test::unanswered(), 0);
   for (const char* arg : {"noextension", "-w", "\""}) {
@@ -151,7 +152,7 @@ TEST(VanexStartUp, FileNamedOnTheCommandLine) {
     fresh_files();
     K::test::answer_box(1);
     st.run({arg});
-    EXPECT_EQ(P::nperfiles, 0);
+    EXPECT_EQ(P::Store().nperfiles, 0);
     if (std::string(arg) != "\"") {
       EXPECT_EQ(K::test::last_box().title, "Plotvane-2006");
       EXPECT_EQ(K::test::last_box().text, "ERROR: Unkown Data File format");
@@ -164,7 +165,7 @@ TEST(VanexStartUp, MessagesGoToTheHandlerOfTheirWindow) {
   Start st;
   st.preferences(800, 500);
   st.run({});
-  W::Editor_Child = 41;  // as opening the built-in editor's window sets it
+  W::State().Editor_Child = 41;  // as opening the built-in editor's window sets it
   struct Case {
     int win;
     bool dialog;
@@ -187,12 +188,12 @@ TEST(VanexStartUp, MessagesGoToTheHandlerOfTheirWindow) {
       EXPECT_EQ(vanex_window_record::calls()[0].name, c.handler);
       EXPECT_EQ(vanex_window_record::calls()[0].args, std::vector<std::string>{std::to_string(K::Expose)});
     }
-    EXPECT_EQ(W::Message.win, c.win);
+    EXPECT_EQ(vanex_loop_message::State().Message.win, c.win);
   }
   // Through the loop: the queued messages in order, then the main window's close request ends the program and
   // keeps the recent files.
   vanex_window_record::clear();
-  W::RecentFiles(1) = "last.xy";
+  W::State().RecentFiles(1) = "last.xy";
   for (const Case& c : cases) {
     K::Win_Message m;
     m.win = c.win;

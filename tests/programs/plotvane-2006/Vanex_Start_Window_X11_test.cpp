@@ -50,7 +50,7 @@ TEST(VanexStartWindow, ScreenshotsDuringAndAfterLoadingAFile) {
   vx::rt::set_command_arguments(std::vector<std::string>{"plotvane-2006", s.path("scan.dat")});
   ASSERT_TRUE(vanex_main::Start_Up());
   ASSERT_TRUE(answered);
-  ASSERT_EQ(P::nperfiles, 1) << "the file was read in the format chosen";
+  ASSERT_EQ(P::Store().nperfiles, 1) << "the file was read in the format chosen";
 
   QWidget* main = K::test::window_widget(0);
   ASSERT_NE(main, nullptr);

@@ -24,25 +24,25 @@ namespace F = vanex_fit_setup;
 void job_with(int np, int nb) {
   fresh_window();
   F::Reset_Fit_Job();
-  F::Fit_Vector = {};
-  W::Fresh_Peaks = false;
-  F::Job.x_ini = 10000.0f;
-  F::Job.y_ini = 5.0f;
-  F::Job.x_fin = 20000.0f;
-  F::Job.y_fin = 9.0f;
-  F::Job.n_cycles = 25;
-  F::Job.d2tof = 7000.0f;
+  F::State().Fit_Vector = {};
+  W::State().Fresh_Peaks = false;
+  F::State().Job.x_ini = 10000.0f;
+  F::State().Job.y_ini = 5.0f;
+  F::State().Job.x_fin = 20000.0f;
+  F::State().Job.y_fin = 9.0f;
+  F::State().Job.n_cycles = 25;
+  F::State().Job.d2tof = 7000.0f;
   const float glb[6] = {0.5f, 0.05f, 0.3f, 2.0f, 1.5f, 0.1f};
   for (int i = 1; i <= 6; ++i) {
-    F::Job.glb(i) = glb[i - 1];
-    F::Job.glb_flag(i) = i % 2;
+    F::State().Job.glb(i) = glb[i - 1];
+    F::State().Job.glb_flag(i) = i % 2;
   }
-  W::Peak_List.n = np;
+  W::State().Peak_List.n = np;
   for (int k = 1; k <= np; ++k) {
-    W::Peak_List.pos(k) = 12000.0f + 1000.0f * static_cast<float>(k);
-    W::Peak_List.background(k) = 10.0f + static_cast<float>(k);
-    F::Fit_Peak& p = F::Job.peaks(k);
-    p.pos = W::Peak_List.pos(k);
+    W::State().Peak_List.pos(k) = 12000.0f + 1000.0f * static_cast<float>(k);
+    W::State().Peak_List.background(k) = 10.0f + static_cast<float>(k);
+    F::Fit_Peak& p = F::State().Job.peaks(k);
+    p.pos = W::State().Peak_List.pos(k);
     p.intensity = 1000.0f * static_cast<float>(k);
     p.shift_sigma = 20.0f * static_cast<float>(k);
     p.shift_alpha = 0.01f * static_cast<float>(k);
@@ -50,11 +50,11 @@ void job_with(int np, int nb) {
     p.shift_eta = 0.03f * static_cast<float>(k);
     p.flag = {1, 1, 1, 0, 1, 0};
   }
-  W::Background_Points.n = nb;
+  W::State().Background_Points.n = nb;
   for (int j = 1; j <= nb; ++j) {
-    W::Background_Points.x(j) = 10000.0f + 10000.0f * static_cast<float>(j - 1) / static_cast<float>(nb - 1);
-    W::Background_Points.y(j) = 5.0f + static_cast<float>(j);
-    F::Job.bkg_flag(j) = 0;
+    W::State().Background_Points.x(j) = 10000.0f + 10000.0f * static_cast<float>(j - 1) / static_cast<float>(nb - 1);
+    W::State().Background_Points.y(j) = 5.0f + static_cast<float>(j);
+    F::State().Job.bkg_flag(j) = 0;
   }
 }
 
@@ -84,7 +84,7 @@ TEST(VanexTofDialog, PreconditionsOpenNoDialog) {
   EXPECT_EQ(run_dialog(nullptr), -1);
   EXPECT_EQ(T::last_box().text, "ERROR: The background line is not yet selected!");
   job_with(0, 3);
-  F::Job.n_peak = 0;
+  F::State().Job.n_peak = 0;
   EXPECT_EQ(run_dialog(nullptr), -1);
   EXPECT_EQ(T::last_box().text, "ERROR: No peak has been selected!");
   EXPECT_EQ(T::dialog_widget(D::Dialog_TOF_Fit), nullptr);
@@ -95,9 +95,9 @@ TEST(VanexTofDialog, PreconditionsOpenNoDialog) {
 // the previous value; the marker cleared. A second opening without a search keeps what the first left.
 TEST(VanexTofDialog, FreshSearchEstimatesSigma1Once) {
   job_with(2, 3);
-  W::Fresh_Peaks = true;
-  F::Job.peaks(7).shift_sigma = 3.0f;
-  F::Job.peaks(7).flag(3) = 1;
+  W::State().Fresh_Peaks = true;
+  F::State().Job.peaks(7).shift_sigma = 3.0f;
+  F::State().Job.peaks(7).flag(3) = 1;
   const float sig1 = 60.0f / 2.0f / (2.35482f * 2.35482f);
   float shown = 0.0f, sig1_cell = 0.0f;
   int sig1_flag = -1, sigma_flag = -1;
@@ -112,19 +112,19 @@ TEST(VanexTofDialog, FreshSearchEstimatesSigma1Once) {
   EXPECT_FLOAT_EQ(shown, 7000.0f);
   EXPECT_NEAR(sig1, 5.41f, 0.005f);
   EXPECT_NEAR(sig1_cell, sig1, 1.0e-4f);
-  EXPECT_NEAR(F::Job.glb(4), sig1, 1.0e-4f);
+  EXPECT_NEAR(F::State().Job.glb(4), sig1, 1.0e-4f);
   EXPECT_EQ(sig1_flag, 1);
-  EXPECT_EQ(F::Job.glb_flag(4), 1);
+  EXPECT_EQ(F::State().Job.glb_flag(4), 1);
   EXPECT_EQ(sigma_flag, 0);
-  EXPECT_FLOAT_EQ(F::Job.d2tof, 5000.0f);
-  EXPECT_FALSE(W::Fresh_Peaks);
+  EXPECT_FLOAT_EQ(F::State().Job.d2tof, 5000.0f);
+  EXPECT_FALSE(W::State().Fresh_Peaks);
   for (int j : {1, 2, 7, 300}) {
-    EXPECT_EQ(F::Job.peaks(j).shift_sigma, 0.0f) << j;
-    EXPECT_EQ(F::Job.peaks(j).flag(3), 0) << j;
+    EXPECT_EQ(F::State().Job.peaks(j).shift_sigma, 0.0f) << j;
+    EXPECT_EQ(F::State().Job.peaks(j).flag(3), 0) << j;
   }
 
   // Second opening: no new search. Edit Sig-1 and a sigma shift, accept; the field still says 7000.
-  W::Peak_List.n = 2;
+  W::State().Peak_List.n = 2;
   EXPECT_EQ(run_dialog([&] {
               shown = field_d2tof();
               put(D::Grid_Global, 7, 1, "8.5");
@@ -133,7 +133,7 @@ TEST(VanexTofDialog, FreshSearchEstimatesSigma1Once) {
             }),
             0);
   EXPECT_FLOAT_EQ(shown, 5000.0f) << "the job's constant is shown at the next opening";
-  EXPECT_FLOAT_EQ(F::Job.d2tof, 5000.0f);
+  EXPECT_FLOAT_EQ(F::State().Job.d2tof, 5000.0f);
   EXPECT_EQ(run_dialog([&] {
               sig1_cell = cell(D::Grid_Global, 7, 1);
               shown = cell(D::Grid_Peaks, 6, 1);
@@ -156,8 +156,8 @@ TEST(VanexTofDialog, OpeningDefaults) {
                                          {1.0e-4f, 2.0f, 1.0e-4f, 2.0f}}) {
     SCOPED_TRACE(c.alpha);
     job_with(3, 4);
-    F::Job.glb(1) = c.alpha;
-    F::Job.glb(2) = c.beta;
+    F::State().Job.glb(1) = c.alpha;
+    F::State().Job.glb(2) = c.beta;
     std::vector<int> flags;
     float a = 0.0f, b = 0.0f;
     int rows = 0;
@@ -173,10 +173,10 @@ TEST(VanexTofDialog, OpeningDefaults) {
               }),
               -1);
     for (int f : flags) EXPECT_EQ(f, 1);
-    EXPECT_EQ(F::Job.bkg_flag(300), 1);
+    EXPECT_EQ(F::State().Job.bkg_flag(300), 1);
     EXPECT_FLOAT_EQ(a, c.shown_alpha);
     EXPECT_FLOAT_EQ(b, c.shown_beta);
-    EXPECT_FLOAT_EQ(F::Job.glb(1), c.shown_alpha);
+    EXPECT_FLOAT_EQ(F::State().Job.glb(1), c.shown_alpha);
     EXPECT_EQ(rows, 5);
     for (bool e : editable) EXPECT_FALSE(e) << "row 4 is past the last peak";
   }
@@ -227,7 +227,7 @@ TEST(VanexTofDialog, ButtonsActOnTheCells) {
     ASSERT_EQ(seen.size(), 4 * c.background.size() + 3 * c.peaks.size());
     for (float v : seen) EXPECT_EQ(v, c.state < 0 ? 0.0f : static_cast<float>(c.state));
     EXPECT_EQ(untouched, (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 1, 1}));
-    EXPECT_FLOAT_EQ(F::Job.peaks(3).shift_eta, 0.09f) << "Cancel keeps the job's shifts";
+    EXPECT_FLOAT_EQ(F::State().Job.peaks(3).shift_eta, 0.09f) << "Cancel keeps the job's shifts";
   }
 }
 
@@ -252,10 +252,10 @@ TEST(VanexTofDialog, AcceptFillsTheJobAndTheVector) {
                 click(K::IDOK);
               }),
               0);
-    const auto& job = F::Job;
-    const auto& v = F::Fit_Vector;
+    const auto& job = F::State().Job;
+    const auto& v = F::State().Fit_Vector;
     EXPECT_EQ(job.n_cycles, 40);
-    EXPECT_EQ(F::Conditions.max_cycles, 40);
+    EXPECT_EQ(F::State().Conditions.max_cycles, 40);
     EXPECT_FLOAT_EQ(job.d2tof, c.d2tof);
     EXPECT_TRUE(job.save_calc);
     EXPECT_FALSE(job.plot_peaks);
@@ -287,10 +287,10 @@ TEST(VanexTofDialog, AcceptFillsTheJobAndTheVector) {
 }
 
 TEST(VanexTofDialog, ParameterNamesHaveNoBlanks) {
-  F::Fit_Vector = {};
-  F::Fit_Vector.param_name(3000) = "old";
+  F::State().Fit_Vector = {};
+  F::State().Fit_Vector.param_name(3000) = "old";
   D::Set_TOF_Parameter_Names(12, 105);
-  const auto& v = F::Fit_Vector;
+  const auto& v = F::State().Fit_Vector;
   EXPECT_EQ(v.param_name(18).trimmed(), "background_12");
   EXPECT_EQ(v.param_name(18 + 6 * 104 + 1).trimmed(), "TOF___Pos_105");
   EXPECT_EQ(v.param_name(18 + 6 * 104 + 6).trimmed(), "Shf___Eta_105");
@@ -330,18 +330,18 @@ TEST(VanexTofDialog, CellsWithoutNumbers) {
               0);
     if (global) {
       EXPECT_EQ(message_while_open, c.message);
-      EXPECT_FLOAT_EQ(F::Job.glb((c.column + 1) / 2), 2.5f);
-      EXPECT_EQ(F::Fit_Vector.param_name(11).trimmed(), "TOF___Pos_1");
+      EXPECT_FLOAT_EQ(F::State().Job.glb((c.column + 1) / 2), 2.5f);
+      EXPECT_EQ(F::State().Fit_Vector.param_name(11).trimmed(), "TOF___Pos_1");
     } else {
       EXPECT_EQ(T::last_box().text, c.message);
     }
     if (c.grid == D::Grid_Background) {
-      EXPECT_EQ(F::Job.bkg_flag(3), 0);
+      EXPECT_EQ(F::State().Job.bkg_flag(3), 0);
     }
     if (c.grid == D::Grid_Peaks) {
-      EXPECT_EQ(F::Job.peaks(2).use, 0);
-      for (int f = 1; f <= 6; ++f) EXPECT_EQ(F::Job.peaks(2).flag(f), 0);
-      EXPECT_FLOAT_EQ(F::Fit_Vector.value(6 + 4 + 6 + 1), 15000.0f) << "peak 3 moves up";
+      EXPECT_EQ(F::State().Job.peaks(2).use, 0);
+      for (int f = 1; f <= 6; ++f) EXPECT_EQ(F::State().Job.peaks(2).flag(f), 0);
+      EXPECT_FLOAT_EQ(F::State().Fit_Vector.value(6 + 4 + 6 + 1), 15000.0f) << "peak 3 moves up";
     }
   }
 }
@@ -383,9 +383,9 @@ TEST(VanexTofDialog, LoadIrfFile) {
     EXPECT_EQ(glb, (std::vector<float>{c.alpha, c.beta, c.sig2, c.sig1, c.sig0, 0.1f}));
     EXPECT_EQ(flags, (std::vector<int>{1, 0, 1, 0, 1, 0}));
     EXPECT_FLOAT_EQ(shown, c.d2tof);
-    EXPECT_FLOAT_EQ(F::Job.d2tof, c.d2tof);
-    EXPECT_FLOAT_EQ(F::Job.glb(1), c.alpha);
-    EXPECT_FLOAT_EQ(F::Job.glb(4), c.sig1);
+    EXPECT_FLOAT_EQ(F::State().Job.d2tof, c.d2tof);
+    EXPECT_FLOAT_EQ(F::State().Job.glb(1), c.alpha);
+    EXPECT_FLOAT_EQ(F::State().Job.glb(4), c.sig1);
     EXPECT_EQ(T::last_file_dialog().title, "Plotvane: TOF Fitting Procedure");
   }
 }

@@ -33,12 +33,12 @@ std::string data(const std::string& name) {
 // The shape through the model routine: one peak of intensity 1 at 20000 us on a background of 0, its width given
 // by its sigma shift alone (the Sig terms 0), at t = 20000 + D, which the grid keeps exact in single precision.
 float shape_value(const std::vector<double>& r) {
-  F::Job.n_ba = 2;
-  F::Job.d2tof = 7000.0f;
-  W::Background_Points.n = 2;
-  W::Background_Points.x(1) = 0.0f;
-  W::Background_Points.x(2) = 1.0e6f;
-  auto& v = F::Fit_Vector;
+  F::State().Job.n_ba = 2;
+  F::State().Job.d2tof = 7000.0f;
+  W::State().Background_Points.n = 2;
+  W::State().Background_Points.x(1) = 0.0f;
+  W::State().Background_Points.x(2) = 1.0e6f;
+  auto& v = F::State().Fit_Vector;
   v = {};
   v.value(1) = static_cast<float>(r[1]);
   v.value(2) = static_cast<float>(r[2]);
@@ -87,8 +87,8 @@ TEST(VanexTofFitReference, ShapeOverTheWholeGrid) {
 // The job and vector of a .ref file from the given keys: alpha, beta, Sig-1, the background values, the positions
 // and the intensities free, as the script fits them; Sig-0, Sig-2, Eta and the shifts fixed.
 void load(const std::map<std::string, std::vector<float>>& r, const std::string& which) {
-  auto& job = F::Job;
-  auto& v = F::Fit_Vector;
+  auto& job = F::State().Job;
+  auto& v = F::State().Fit_Vector;
   F::Reset_Fit_Job();
   job.fit_done = job.pik_read = false;
   v = {};
@@ -101,15 +101,15 @@ void load(const std::map<std::string, std::vector<float>>& r, const std::string&
   job.n_peak = static_cast<int>(pk.size() / 2);
   job.x_ini = bx.front();
   job.x_fin = bx.back();
-  F::Conditions.max_cycles = 300;
+  F::State().Conditions.max_cycles = 300;
   for (int i = 1; i <= 6; ++i) {
     v.value(i) = glb[static_cast<size_t>(i - 1)];
     v.refine_code(i) = i == 1 || i == 2 || i == 4 ? 1 : 0;
   }
-  W::Background_Points.n = job.n_ba;
+  W::State().Background_Points.n = job.n_ba;
   for (int j = 1; j <= job.n_ba; ++j) {
-    W::Background_Points.x(j) = bx[static_cast<size_t>(j - 1)];
-    W::Background_Points.y(j) = by[static_cast<size_t>(j - 1)];
+    W::State().Background_Points.x(j) = bx[static_cast<size_t>(j - 1)];
+    W::State().Background_Points.y(j) = by[static_cast<size_t>(j - 1)];
     v.value(6 + j) = by[static_cast<size_t>(j - 1)];
     v.refine_code(6 + j) = 1;
   }
@@ -139,7 +139,7 @@ TEST(VanexTofFitReference, FitAgainstScipy) {
     fs::current_path(s.dir);
     GM::Close_Info_Window();
     fresh_window();
-    M::Best_Chi2 = 1.0e30f;
+    M::State().Best_Chi2 = 1.0e30f;
     const auto r = reference(data(std::string(name) + ".ref"));
     const auto xys = rows(data(std::string(name) + ".xys"));
     ASSERT_EQ(xys.size(), 2001u);
@@ -158,19 +158,19 @@ TEST(VanexTofFitReference, FitAgainstScipy) {
     vanex_tofsolve::Run_Tofsolve(std::string(name) + ".dat", pat, error);
     fs::current_path(old);
     ASSERT_EQ(error, 0);
-    EXPECT_TRUE(F::Conditions.converged);
+    EXPECT_TRUE(F::State().Conditions.converged);
     const auto& truth = r.at("true_peaks");
-    for (int k = 1; k <= F::Job.n_peak; ++k) {
+    for (int k = 1; k <= F::State().Job.n_peak; ++k) {
       SCOPED_TRACE(k);
-      EXPECT_NEAR(F::Job.peaks(k).pos, truth[static_cast<size_t>(2 * k - 2)], 0.5f);
-      EXPECT_NEAR(F::Job.peaks(k).intensity, truth[static_cast<size_t>(2 * k - 1)],
+      EXPECT_NEAR(F::State().Job.peaks(k).pos, truth[static_cast<size_t>(2 * k - 2)], 0.5f);
+      EXPECT_NEAR(F::State().Job.peaks(k).intensity, truth[static_cast<size_t>(2 * k - 1)],
                   0.01f * truth[static_cast<size_t>(2 * k - 1)]);
     }
     const auto& sg = r.at("scipy_global");
     const auto& sd = r.at("scipy_sd_global");
     for (int i : {1, 4}) {
       SCOPED_TRACE(i == 1 ? "alpha" : "Sig-1");
-      EXPECT_NEAR(F::Job.glb(i), sg[static_cast<size_t>(i - 1)], sd[static_cast<size_t>(i - 1)]);
+      EXPECT_NEAR(F::State().Job.glb(i), sg[static_cast<size_t>(i - 1)], sd[static_cast<size_t>(i - 1)]);
     }
     GM::Close_Info_Window();
   }

@@ -28,15 +28,15 @@ struct Model {
 };
 
 void load(const Model& md) {
-  F::Job.n_ba = static_cast<int>(md.bkg.size());
-  F::Job.d2tof = md.d2tof;
-  W::Background_Points.n = F::Job.n_ba;
-  auto& v = F::Fit_Vector;
+  F::State().Job.n_ba = static_cast<int>(md.bkg.size());
+  F::State().Job.d2tof = md.d2tof;
+  W::State().Background_Points.n = F::State().Job.n_ba;
+  auto& v = F::State().Fit_Vector;
   v = {};
   int i = 0;
   for (float g : md.glb) v.value(++i) = g;
   for (size_t j = 0; j < md.bkg.size(); ++j) {
-    W::Background_Points.x(static_cast<int>(j) + 1) = md.bkg[j].first;
+    W::State().Background_Points.x(static_cast<int>(j) + 1) = md.bkg[j].first;
     v.value(++i) = md.bkg[j].second;
   }
   for (const auto& p : md.peaks)
@@ -61,14 +61,14 @@ TEST(VanexTofModel, JacobianAgainstCentralDifferences) {
       md.peaks[1][5] = -0.03f;
     }
     load(md);
-    const int n = F::Fit_Vector.n_params;
+    const int n = F::State().Fit_Vector.n_params;
     ASSERT_EQ(n, 6 + 3 + 12);
     // Steps above single-precision noise and small beside the widths (FWHM about 30 us) and the decays.
     const double glb_step[6] = {1.0e-3, 2.0e-4, 1.0e-2, 0.1, 0.5, 1.0e-2};
     const double peak_step[6] = {0.1, 10.0, 0.5, 1.0e-3, 2.0e-4, 1.0e-2};
     for (float t : {13950.0f, 14000.0f, 14045.0f, 14120.0f, 12000.0f, 17470.0f, 17520.0f, 17650.0f, 9000.0f}) {
       SCOPED_TRACE(t);
-      LSV v = F::Fit_Vector;
+      LSV v = F::State().Fit_Vector;
       float y = 0.0f;
       M::Tof_Profile_Derivatives(1, t, y, v, true);
       for (int j = 1; j <= n; ++j) {
@@ -78,7 +78,7 @@ TEST(VanexTofModel, JacobianAgainstCentralDifferences) {
         const double step = j <= 6 ? glb_step[j - 1] : j <= 9 ? 0.5 : peak_step[(j - 10) % 6];
         double f[2];
         for (int s = 0; s < 2; ++s) {
-          LSV w = F::Fit_Vector;
+          LSV w = F::State().Fit_Vector;
           w.value(j) = static_cast<float>(static_cast<double>(w.value(j)) + (s ? step : -step));
           float yy = 0.0f;
           M::Tof_Profile_Value(1, t, yy, w);
@@ -101,21 +101,21 @@ TEST(VanexTofModel, PeakTables) {
   md.glb = {0.3f, 0.05f, 1.0f, 40.0f, 5.0f, 0.0f};
   load(md);
   float y = 0.0f;
-  M::Tof_Profile_Value(1, 14000.0f, y, F::Fit_Vector);
-  ASSERT_EQ(M::Tables.np, 3);
-  EXPECT_FLOAT_EQ(M::Tables.v(1), 5.0f + 40.0f * 4.0f + 16.0f);
-  EXPECT_FLOAT_EQ(M::Tables.dv_sig2(1), 16.0f);
-  EXPECT_FLOAT_EQ(M::Tables.dv_sig1(2), 6.25f);
-  EXPECT_FLOAT_EQ(M::Tables.dv_sig0(3), 1.0f);
-  EXPECT_FLOAT_EQ(M::Tables.intensity(2), 3000.0f);
+  M::Tof_Profile_Value(1, 14000.0f, y, F::State().Fit_Vector);
+  ASSERT_EQ(M::State().Tables.np, 3);
+  EXPECT_FLOAT_EQ(M::State().Tables.v(1), 5.0f + 40.0f * 4.0f + 16.0f);
+  EXPECT_FLOAT_EQ(M::State().Tables.dv_sig2(1), 16.0f);
+  EXPECT_FLOAT_EQ(M::State().Tables.dv_sig1(2), 6.25f);
+  EXPECT_FLOAT_EQ(M::State().Tables.dv_sig0(3), 1.0f);
+  EXPECT_FLOAT_EQ(M::State().Tables.intensity(2), 3000.0f);
 
-  F::Fit_Vector.value(3) = F::Fit_Vector.value(4) = F::Fit_Vector.value(5) = 0.0f;
-  F::Job.d2tof = 0.0f;
-  LSV v = F::Fit_Vector;
+  F::State().Fit_Vector.value(3) = F::State().Fit_Vector.value(4) = F::State().Fit_Vector.value(5) = 0.0f;
+  F::State().Job.d2tof = 0.0f;
+  LSV v = F::State().Fit_Vector;
   M::Tof_Profile_Derivatives(1, 14000.0f, y, v, true);
-  EXPECT_FLOAT_EQ(M::Tables.d2tof, 6000.0f);
-  EXPECT_EQ(M::Tables.v(1), 0.0f);
-  EXPECT_EQ(M::Tables.dv_sig1(1), 0.0f);
+  EXPECT_FLOAT_EQ(M::State().Tables.d2tof, 6000.0f);
+  EXPECT_EQ(M::State().Tables.v(1), 0.0f);
+  EXPECT_EQ(M::State().Tables.dv_sig1(1), 0.0f);
   // shift_sigma 10 still gives the first peak its width: finite values and slopes, none on the Sig terms.
   EXPECT_TRUE(std::isfinite(y));
   EXPECT_GT(y, 12.0f);
@@ -145,10 +145,10 @@ TEST(VanexTofModel, LorentzianSwitch) {
     md.glb[5] = c.eta;
     md.peaks[1][5] = c.shift;
     load(md);
-    F::Fit_Vector.refine_code(6) = static_cast<std::int16_t>(c.eta_code);
-    F::Fit_Vector.refine_code(21) = static_cast<std::int16_t>(c.shift_code);
+    F::State().Fit_Vector.refine_code(6) = static_cast<std::int16_t>(c.eta_code);
+    F::State().Fit_Vector.refine_code(21) = static_cast<std::int16_t>(c.shift_code);
     float y = 0.0f;
-    M::Tof_Profile_Value(1, 14000.0f, y, F::Fit_Vector);
+    M::Tof_Profile_Value(1, 14000.0f, y, F::State().Fit_Vector);
     EXPECT_EQ(Vardex_Tof_Profiles::Tof_Lorentz_Flag, c.flag);
   }
   // Without peak parameters only Eta and its code decide.
@@ -158,9 +158,9 @@ TEST(VanexTofModel, LorentzianSwitch) {
   md.glb[5] = 0.5f;
   load(md);
   float y = 0.0f;
-  M::Tof_Profile_Value(1, 14000.0f, y, F::Fit_Vector);
+  M::Tof_Profile_Value(1, 14000.0f, y, F::State().Fit_Vector);
   EXPECT_EQ(Vardex_Tof_Profiles::Tof_Lorentz_Flag, -1);
-  EXPECT_EQ(M::Tables.np, 0);
+  EXPECT_EQ(M::State().Tables.np, 0);
   EXPECT_FLOAT_EQ(y, 10.0f + 2.0f * 0.8f);
 }
 
@@ -174,7 +174,7 @@ TEST(VanexTofModel, GuardsAndBackground) {
   md.peaks[1][2] = std::nanf("");
   load(md);
   for (float t : {13990.0f, 14010.0f, 17500.0f}) {
-    LSV v = F::Fit_Vector;
+    LSV v = F::State().Fit_Vector;
     float y = 0.0f;
     M::Tof_Profile_Derivatives(1, t, y, v, true);
     EXPECT_TRUE(std::isfinite(y)) << t;
@@ -187,7 +187,7 @@ TEST(VanexTofModel, GuardsAndBackground) {
   }
   // Beyond the line on either side: parameters 7 and 8 with c from the whole line.
   for (float t : {9000.0f, 21000.0f}) {
-    LSV v = F::Fit_Vector;
+    LSV v = F::State().Fit_Vector;
     v.n_params = 9;
     float y = 0.0f;
     M::Tof_Profile_Derivatives(1, t, y, v, true);
@@ -204,9 +204,9 @@ TEST(VanexTofModel, GuardsAndBackground) {
 TEST(VanexTofModel, ModelRoutineChiSquareAndCounters) {
   fresh_window();
   load(two_peaks);
-  auto& v = F::Fit_Vector;
+  auto& v = F::State().Fit_Vector;
   for (int j : {7, 10, 11}) v.refine_code(j) = 1;
-  auto& p = vanex_cw_model::Points;
+  auto& p = vanex_cw_model::State().Points;
   const int m = 12;
   p.m = m;
   for (auto* a : {&p.x, &p.yobs, &p.sig, &p.ycalc, &p.bgr, &p.w}) a->allocate(m);
@@ -220,9 +220,9 @@ TEST(VanexTofModel, ModelRoutineChiSquareAndCounters) {
   xfree(1) = v.value(7);
   xfree(2) = 14010.0f;
   xfree(3) = v.value(11);
-  M::Best_Chi2 = 1.0e30f;
-  F::Conditions.n_function_calls = 4;
-  F::Conditions.n_jacobian_calls = 0;
+  M::State().Best_Chi2 = 1.0e30f;
+  F::State().Conditions.n_function_calls = 4;
+  F::State().Conditions.n_jacobian_calls = 0;
   int flag = 1;
   M::Tof_Fit_Model(m, 3, xfree, fvec, fjac, flag);
   LSV w = v;
@@ -234,16 +234,16 @@ TEST(VanexTofModel, ModelRoutineChiSquareAndCounters) {
     EXPECT_FLOAT_EQ(fvec(i), (50.0f - y) / 2.0f);
     ss += static_cast<double>(fvec(i)) * static_cast<double>(fvec(i));
   }
-  EXPECT_NEAR(M::Best_Chi2, ss / 9.0, 1e-4 * ss);
-  EXPECT_EQ(F::Conditions.n_function_calls, 5);
-  EXPECT_EQ(F::Fit_Vector.value(10), 14000.0f) << "the job's vector is left alone";
+  EXPECT_NEAR(M::State().Best_Chi2, ss / 9.0, 1e-4 * ss);
+  EXPECT_EQ(F::State().Conditions.n_function_calls, 5);
+  EXPECT_EQ(F::State().Fit_Vector.value(10), 14000.0f) << "the job's vector is left alone";
   xfree(3) = 1.0e6f;
   M::Tof_Fit_Model(m, 3, xfree, fvec, fjac, flag);
-  EXPECT_EQ(F::Conditions.n_function_calls, 5) << "a worse evaluation shows no line";
+  EXPECT_EQ(F::State().Conditions.n_function_calls, 5) << "a worse evaluation shows no line";
   xfree(3) = 5000.0f;
   flag = 2;
   M::Tof_Fit_Model(m, 3, xfree, fvec, fjac, flag);
-  EXPECT_EQ(F::Conditions.n_jacobian_calls, 1);
+  EXPECT_EQ(F::State().Conditions.n_jacobian_calls, 1);
   for (int i = 1; i <= m; ++i) {
     LSV d = w;
     float y = 0.0f;
@@ -253,12 +253,12 @@ TEST(VanexTofModel, ModelRoutineChiSquareAndCounters) {
     EXPECT_FLOAT_EQ(fjac(i, 3), -d.derivative(11) / 2.0f);
   }
   // As many points as free parameters: divided by 1.
-  M::Best_Chi2 = 1.0e30f;
+  M::State().Best_Chi2 = 1.0e30f;
   flag = 1;
   M::Tof_Fit_Model(3, 3, xfree, fvec, fjac, flag);
   double s3 = 0.0;
   for (int i = 1; i <= 3; ++i) s3 += static_cast<double>(fvec(i)) * static_cast<double>(fvec(i));
-  EXPECT_NEAR(M::Best_Chi2, s3, 1e-4 * s3 + 1e-6);
+  EXPECT_NEAR(M::State().Best_Chi2, s3, 1e-4 * s3 + 1e-6);
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ struct Fit_Case {
 
 // The job and the vector as the dialog leaves them: background, Sig-1, positions and intensities free when asked.
 void load_job(const Fit_Case& s, bool free) {
-  auto& job = F::Job;
-  auto& v = F::Fit_Vector;
+  auto& job = F::State().Job;
+  auto& v = F::State().Fit_Vector;
   F::Reset_Fit_Job();
   job.fit_done = job.pik_read = false;
   v = {};
@@ -53,14 +53,14 @@ void load_job(const Fit_Case& s, bool free) {
   job.d2tof = 7000.0f;
   job.n_ba = static_cast<int>(s.bkg.size());
   job.n_peak = static_cast<int>(s.peaks.size());
-  F::Conditions.max_cycles = 100;
-  W::Background_Points.n = job.n_ba;
+  F::State().Conditions.max_cycles = 100;
+  W::State().Background_Points.n = job.n_ba;
   for (int i = 1; i <= 6; ++i) v.value(i) = s.glb[static_cast<size_t>(i - 1)];
   v.refine_code(4) = free ? 1 : 0;
   for (int j = 1; j <= job.n_ba; ++j) {
-    W::Background_Points.x(j) = s.bkg[static_cast<size_t>(j - 1)].first;
-    W::Background_Points.y(j) = s.bkg[static_cast<size_t>(j - 1)].second;
-    v.value(6 + j) = W::Background_Points.y(j);
+    W::State().Background_Points.x(j) = s.bkg[static_cast<size_t>(j - 1)].first;
+    W::State().Background_Points.y(j) = s.bkg[static_cast<size_t>(j - 1)].second;
+    v.value(6 + j) = W::State().Background_Points.y(j);
     v.refine_code(6 + j) = free ? 1 : 0;
   }
   int k = 0;
@@ -92,7 +92,7 @@ void make_profile(const Fit_Case& s, const std::string& name) {
   pat.title = "Synthetic TOF pattern";
   for (int i = 1; i <= pat.npts; ++i) {
     float y = 0.0f;
-    M::Tof_Profile_Value(i, pat.x(i), y, F::Fit_Vector);
+    M::Tof_Profile_Value(i, pat.x(i), y, F::State().Fit_Vector);
     y += std::sqrt(y) * 0.8660254f * (static_cast<float>((i * 7919) % 1000) / 500.0f - 1.0f);
     pat.y(i) = y;
     pat.sigma(i) = std::max(y, 1.0f);
@@ -117,7 +117,7 @@ struct Run_Folder : Scratch {
     fs::current_path(dir);
     GM::Close_Info_Window();
     fresh_window();
-    M::Best_Chi2 = 1.0e30f;
+    M::State().Best_Chi2 = 1.0e30f;
   }
   ~Run_Folder() {
     GM::Close_Info_Window();
@@ -150,31 +150,31 @@ TEST(VanexTofsolve, FitFilesAndCopyBack) {
   }
   start.glb[3] = 30.0f;
   load_job(start, true);
-  ASSERT_EQ(F::Fit_Vector.n_params, 21);
-  F::Conditions.corr_threshold = 5;
-  F::Conditions.tolerance = 0.1f;
+  ASSERT_EQ(F::State().Fit_Vector.n_params, 21);
+  F::State().Conditions.corr_threshold = 5;
+  F::State().Conditions.tolerance = 0.1f;
   T::answer_box(1);
   ASSERT_EQ(run("tofdata.dat"), 0);
-  EXPECT_EQ(F::Conditions.corr_threshold, 70);
-  EXPECT_FLOAT_EQ(F::Conditions.tolerance, 1.0e-5f);
-  EXPECT_TRUE(F::Conditions.converged);
+  EXPECT_EQ(F::State().Conditions.corr_threshold, 70);
+  EXPECT_FLOAT_EQ(F::State().Conditions.tolerance, 1.0e-5f);
+  EXPECT_TRUE(F::State().Conditions.converged);
   EXPECT_EQ(T::unanswered(), 0);
   for (int j : {1, 3}) {
     SCOPED_TRACE(j);
     const Peak& p = truth.peaks[static_cast<size_t>(j - 1)];
-    EXPECT_NEAR(F::Job.peaks(j).pos, p.pos, 0.5f);
-    EXPECT_NEAR(F::Job.peaks(j).intensity, p.intensity, 0.01f * p.intensity);
+    EXPECT_NEAR(F::State().Job.peaks(j).pos, p.pos, 0.5f);
+    EXPECT_NEAR(F::State().Job.peaks(j).intensity, p.intensity, 0.01f * p.intensity);
   }
-  EXPECT_FLOAT_EQ(F::Job.peaks(2).pos, 16003.0f) << "the unused record keeps its values";
-  EXPECT_NEAR(F::Job.glb(4), 40.0f, 3.0f * F::Fit_Vector.sigma(4) + 0.5f);
-  EXPECT_FLOAT_EQ(F::Job.y_ini, F::Fit_Vector.value(7));
-  EXPECT_FLOAT_EQ(F::Job.y_fin, W::Background_Points.y(3));
-  EXPECT_TRUE(F::Job.fit_done);
-  EXPECT_TRUE(W::Fitted_State);
+  EXPECT_FLOAT_EQ(F::State().Job.peaks(2).pos, 16003.0f) << "the unused record keeps its values";
+  EXPECT_NEAR(F::State().Job.glb(4), 40.0f, 3.0f * F::State().Fit_Vector.sigma(4) + 0.5f);
+  EXPECT_FLOAT_EQ(F::State().Job.y_ini, F::State().Fit_Vector.value(7));
+  EXPECT_FLOAT_EQ(F::State().Job.y_fin, W::State().Background_Points.y(3));
+  EXPECT_TRUE(F::State().Job.fit_done);
+  EXPECT_TRUE(W::State().Fitted_State);
   const auto& info1 = P::Info(1);
   ASSERT_EQ(info1.n_refl, 2);
   EXPECT_EQ(info1.refl_label(2).trimmed(), "Peak #   2");
-  EXPECT_FLOAT_EQ(info1.refl_pos(2), F::Job.peaks(3).pos);
+  EXPECT_FLOAT_EQ(info1.refl_pos(2), F::State().Job.peaks(3).pos);
   EXPECT_EQ(info1.refl_code.size(), 2);
   EXPECT_EQ(vanex_window_record::count("plot_graph2d"), 1);
   const auto& pat = P::Pattern(1);
@@ -209,14 +209,14 @@ TEST(VanexTofsolve, FitFilesAndCopyBack) {
   // The refined .pik file read back gives the refined job, its active peaks only.
   const std::string pik = pik_file();
   ASSERT_FALSE(pik.empty());
-  const float pos3 = F::Job.peaks(3).pos, sig1 = F::Job.glb(4);
+  const float pos3 = F::State().Job.peaks(3).pos, sig1 = F::State().Job.glb(4);
   F::Reset_Fit_Job();
   bool error = false;
   F::Read_Pik_File(pik, error);
   EXPECT_FALSE(error);
-  EXPECT_EQ(F::Job.n_peak, 2);
-  EXPECT_NEAR(F::Job.peaks(2).pos, pos3, 1.0e-3f);
-  EXPECT_NEAR(F::Job.glb(4), sig1, 1.0e-4f * sig1);
+  EXPECT_EQ(F::State().Job.n_peak, 2);
+  EXPECT_NEAR(F::State().Job.peaks(2).pos, pos3, 1.0e-3f);
+  EXPECT_NEAR(F::State().Job.glb(4), sig1, 1.0e-4f * sig1);
 }
 
 // Intensities of 25000: the final report scales them with the line 0.4000000 while the job keeps them unscaled; a
@@ -228,7 +228,7 @@ TEST(VanexTofsolve, ScaleLineLowestChiSquareAndName) {
   c.peaks = {{13000.0f, 25000.0f}, {17500.0f, 8000.0f}};
   make_profile(c, "noext");
   load_job(c, true);
-  F::Fit_Vector.refine_code(11) = 0;  // the largest intensity stays 25000
+  F::State().Fit_Vector.refine_code(11) = 0;  // the largest intensity stays 25000
   T::answer_box(1);
   ASSERT_EQ(run("noext"), 0);
   EXPECT_TRUE(fs::exists("noext_pf.out"));
@@ -236,7 +236,7 @@ TEST(VanexTofsolve, ScaleLineLowestChiSquareAndName) {
   EXPECT_NE(text.find("  Scale factor applied to all integrated intensities:   0.4000000"), std::string::npos);
   EXPECT_NE(text.find("  Final parameters and Standard Deviations"), std::string::npos);
   EXPECT_NE(text.find(" => Iteration number:"), std::string::npos);
-  EXPECT_FLOAT_EQ(F::Job.peaks(1).intensity, 25000.0f);
+  EXPECT_FLOAT_EQ(F::State().Job.peaks(1).intensity, 25000.0f);
   GM::Close_Info_Window();
   auto& pat = P::Pattern(1);
   for (int i = 1; i <= pat.npts; ++i)
@@ -264,11 +264,11 @@ TEST(VanexTofsolve, BadInputFinishesTheRun) {
          for (int i = 1; i <= P::Pattern(1).npts; ++i) P::Pattern(1).sigma(i) = 0.0f;
        },
        " => Points with no usable variance:   1999"},
-      {"d2tof 0", [] { F::Job.d2tof = 0.0f; }, nullptr},
+      {"d2tof 0", [] { F::State().Job.d2tof = 0.0f; }, nullptr},
       {"range of 2 points",
        [] {
-         F::Job.x_fin = 10002.0f;
-         W::Background_Points.x(3) = 10002.0f;
+         F::State().Job.x_fin = 10002.0f;
+         W::State().Background_Points.x(3) = 10002.0f;
        },
        nullptr},
   };
@@ -279,11 +279,12 @@ TEST(VanexTofsolve, BadInputFinishesTheRun) {
     make_profile(truth, "bad.dat");
     load_job(truth, true);
     c.spoil();
-    const float pos = F::Fit_Vector.value(10);
+    const float pos = F::State().Fit_Vector.value(10);
     T::answer_box(1);
     T::answer_box(1);
     ASSERT_EQ(run("bad.dat"), 0);
-    for (int j = 1; j <= F::Fit_Vector.n_params; ++j) EXPECT_TRUE(std::isfinite(F::Fit_Vector.value(j))) << j;
+    for (int j = 1; j <= F::State().Fit_Vector.n_params; ++j)
+      EXPECT_TRUE(std::isfinite(F::State().Fit_Vector.value(j))) << j;
     for (int i = 1; i <= P::Pattern(1).npts; ++i) ASSERT_TRUE(std::isfinite(P::Pattern(1).ycalc(i))) << i;
     EXPECT_FALSE(pik_file().empty());
     std::ifstream in("bad_pf.out");
@@ -292,10 +293,10 @@ TEST(VanexTofsolve, BadInputFinishesTheRun) {
       EXPECT_NE(all.find(c.listed), std::string::npos);
     }
     if (std::string(c.name) == "range of 2 points") {
-      EXPECT_FALSE(F::Conditions.converged);
-      EXPECT_FLOAT_EQ(F::Job.peaks(1).pos, pos) << "refused: the parameters stay";
+      EXPECT_FALSE(F::State().Conditions.converged);
+      EXPECT_FLOAT_EQ(F::State().Job.peaks(1).pos, pos) << "refused: the parameters stay";
     } else {
-      EXPECT_TRUE(F::Conditions.converged);
+      EXPECT_TRUE(F::State().Conditions.converged);
     }
   }
 }
@@ -328,10 +329,10 @@ TEST(VanexTofsolve, QuestionLoopByTheBoxesShown) {
     Fit_Case start = truth;
     for (Peak& p : start.peaks) p.pos += 3.0f;
     load_job(start, true);
-    F::Conditions.max_cycles = c.max_cycles;
+    F::State().Conditions.max_cycles = c.max_cycles;
     if (c.two_points) {
-      F::Job.x_fin = 10002.0f;
-      W::Background_Points.x(3) = 10002.0f;
+      F::State().Job.x_fin = 10002.0f;
+      W::State().Background_Points.x(3) = 10002.0f;
     }
     if (c.questions > 0) T::answer_box(c.answer);
     T::answer_box(1);
@@ -342,7 +343,7 @@ TEST(VanexTofsolve, QuestionLoopByTheBoxesShown) {
     EXPECT_EQ(T::unanswered(), 0);
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().text.find(" => Final   Chi2:"), std::string::npos) << boxes.back().text;
-    EXPECT_EQ(F::Conditions.converged, c.converged);
+    EXPECT_EQ(F::State().Conditions.converged, c.converged);
   }
 }
 
@@ -356,7 +357,7 @@ TEST(VanexTofsolve, ListingThatCannotBeMade) {
   T::answer_box(1);
   EXPECT_EQ(run("blocked.dat"), 1);
   EXPECT_EQ(T::last_box().text, "Unable to create the file blocked_pf.out");
-  EXPECT_FALSE(F::Job.fit_done);
+  EXPECT_FALSE(F::State().Job.fit_done);
   EXPECT_EQ(pik_file(), "");
 }
 
@@ -366,7 +367,7 @@ TEST(VanexTofsolve, FitWithLorentzianPartKeepsBackgroundSwitch) {
   for (const bool background : {true, false}) {
     SCOPED_TRACE(background);
     Run_Folder f;
-    W::Show_Background = background;
+    W::State().Show_Background = background;
     Fit_Case truth;
     truth.glb[5] = 0.4f;
     make_profile(truth, "mixed.dat");
@@ -376,19 +377,19 @@ TEST(VanexTofsolve, FitWithLorentzianPartKeepsBackgroundSwitch) {
       p.intensity *= 0.9f;
     }
     load_job(start, true);
-    F::Fit_Vector.refine_code(4) = 0;
+    F::State().Fit_Vector.refine_code(4) = 0;
     T::answer_box(1);
     T::answer_box(1);
     ASSERT_EQ(run("mixed.dat"), 0);
-    EXPECT_TRUE(F::Conditions.converged);
+    EXPECT_TRUE(F::State().Conditions.converged);
     for (int j : {1, 3}) {
       SCOPED_TRACE(j);
       const Peak& p = truth.peaks[static_cast<size_t>(j - 1)];
-      EXPECT_NEAR(F::Job.peaks(j).pos, p.pos, 0.5f);
-      EXPECT_NEAR(F::Job.peaks(j).intensity, p.intensity, 0.01f * p.intensity);
+      EXPECT_NEAR(F::State().Job.peaks(j).pos, p.pos, 0.5f);
+      EXPECT_NEAR(F::State().Job.peaks(j).intensity, p.intensity, 0.01f * p.intensity);
     }
-    EXPECT_FLOAT_EQ(F::Job.glb(6), 0.4f);
-    EXPECT_EQ(W::Show_Background, background);
+    EXPECT_FLOAT_EQ(F::State().Job.glb(6), 0.4f);
+    EXPECT_EQ(W::State().Show_Background, background);
   }
 }
 
@@ -406,8 +407,8 @@ TEST(VanexTofsolve, PikFileThatCannotBeMade) {
   T::answer_box(1);
   ASSERT_EQ(run("nopik.dat"), 0);
   EXPECT_EQ(T::last_box().text, "Unable to create the file nopik.pik");
-  EXPECT_TRUE(F::Job.fit_done);
-  EXPECT_NEAR(F::Job.peaks(1).pos, truth.peaks[0].pos, 0.5f);
+  EXPECT_TRUE(F::State().Job.fit_done);
+  EXPECT_NEAR(F::State().Job.peaks(1).pos, truth.peaks[0].pos, 0.5f);
   EXPECT_TRUE(fs::exists("nopik_pf.out"));
   EXPECT_EQ(vanex_window_record::count("plot_graph2d"), 1);
 }

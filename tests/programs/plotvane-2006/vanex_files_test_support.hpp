@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
 #include "vanex_data_files.hpp"
-#include "vanex_preferences.hpp"
+#include "vanex_file_openers.hpp"
 #include "vanex_recent_files.hpp"
 #include "vanex_test_support.hpp"
 
@@ -21,6 +22,7 @@ namespace vanex_files_test {
 using namespace vanex_test;
 namespace D = vanex_data_files;
 namespace R = vanex_recent_files;
+namespace FO = vanex_file_openers;
 namespace fs = std::filesystem;
 
 inline std::string fixture(const std::string& name) {
@@ -53,12 +55,12 @@ struct Scratch {
 inline void fresh_files() {
   fresh_window();
   D::Register_Data_Dialogs();
-  D::Format_Index = 1;
-  W::Uniform_Profiles = false;
-  W::Efficiency_Correction = false;
-  W::Show_Calculated = {};
-  for (int i = 1; i <= 5; ++i) W::RecentFiles(i) = "-";
-  vanex_preferences::Preferences = vanex_preferences::Plot_Preferences{};
+  D::Format_Index() = 1;
+  W::State().Uniform_Profiles = false;
+  W::State().Efficiency_Correction = false;
+  W::State().Show_Calculated = {};
+  for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
+  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
 }
 
 // Dialog 104 answered with the format index's button and OK, or cancelled (index 0).
@@ -110,7 +112,7 @@ inline std::map<std::string, std::vector<Point>> expected_points() {
 
 inline std::vector<std::string> file_names() {
   std::vector<std::string> v;
-  for (int i = 1; i <= P::nperfiles; ++i) v.push_back(P::Info(i).file_name.trimmed());
+  for (int i = 1; i <= P::Store().nperfiles; ++i) v.push_back(P::Info(i).file_name.trimmed());
   return v;
 }
 

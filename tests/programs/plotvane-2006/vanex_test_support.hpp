@@ -3,16 +3,15 @@
 
 #include <QTimer>
 #include <QWidget>
-
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_xspace.hpp"
 #include "window_record/vanex_window_record.hpp"
 
@@ -29,11 +28,11 @@ inline void fresh_window() {
   K::test::reset();
   X::Register_Xspace_Dialogs();
   P::Clear_All_Profiles();
-  P::xspace = "----";
-  W::Different_Scat_Var = false;
-  W::Main_Menu_Open = false;
-  W::X_Axis_Title = "";
-  W::Y_Axis_Title = "";
+  P::Store().xspace = "----";
+  W::State().Different_Scat_Var = false;
+  W::State().Main_Menu_Open = false;
+  W::State().X_Axis_Title = "";
+  W::State().Y_Axis_Title = "";
   vanex_window_record::clear();
   K::WInfoError();
 }
@@ -70,9 +69,9 @@ inline void fill_profile(P::Diffraction_Pattern& pat, P::Profile_Info& info, std
 // Appends a profile to the store.
 inline int add_profile(std::string_view scat_var, const std::vector<float>& x, float c1 = 0.0f, float c2 = 0.0f,
                        std::string_view name = "profile.dat") {
-  ++P::nperfiles;
-  fill_profile(P::Pattern(P::nperfiles), P::Info(P::nperfiles), scat_var, x, c1, c2, name);
-  return P::nperfiles;
+  ++P::Store().nperfiles;
+  fill_profile(P::Pattern(P::Store().nperfiles), P::Info(P::Store().nperfiles), scat_var, x, c1, c2, name);
+  return P::Store().nperfiles;
 }
 
 // Runs act once the dialog is shown (its own loop then runs; act answers it).

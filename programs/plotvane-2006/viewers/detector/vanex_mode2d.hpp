@@ -114,7 +114,7 @@ struct Mode2D_State {
   Panel_Record Panel{};
 };
 
-inline Mode2D_State State{};
+Mode2D_State& State();
 
 // ---- Instruments and runs ----
 
@@ -166,7 +166,7 @@ struct Graph_Settings_Record {
   float plot_xmin = 0, plot_xmax = 1, plot_ymin = 0, plot_ymax = 1;
   float zmin = 0, zmax = 1;
 };
-inline vx::rt::FVec<Graph_Settings_Record, 3> Graph_Settings{};
+vx::rt::FVec<Graph_Settings_Record, 3>& Graph_Settings();
 // Every (min, max) pair of record n to (0, 1).
 void Reset_Graph_Settings(int n);
 // The fields of record n to the outputs given: area x1, y1, x2, y2; units x1, y1, x2, y2; extra min, max; plot area
@@ -211,7 +211,7 @@ inline constexpr int Viewer_Width = 1000, Viewer_Height = 650;
 inline constexpr int List_Year = 1626, List_Cycle = 1627, List_Instrument = 1577;
 inline constexpr const char* Leaving_Message = " Leaving 2D mode";
 // The year the year list ends with; 0 reads the system clock.
-inline int Clock_Year = 0;
+int& Clock_Year();
 
 // "----", then every year from 1973 to the year given.
 std::vector<std::string> Build_Year_List(int current_year);
@@ -244,7 +244,7 @@ inline constexpr const char* Msg_Year_And_Cycle = "Please, Select a Year and the
 // ---- The mouse ----
 
 // The h, k, l shown last in the status bar.
-inline vx::rt::V3<float> Last_HKL{};
+vx::rt::V3<float>& Last_HKL();
 // A pointer position in fractions of the pane as plot coordinates of the map (or of the omega scan) drawn last.
 void Plot_Position(float gx, float gy, float& px, float& py);
 // Within the limits of the map or curve drawn last.
@@ -267,9 +267,9 @@ void Reset_Mouse_2D();
 // loop until a close request (or a right click in its window); a zone under 4 x 4 pixels only gives a message.
 void Zone_View_3D();
 // When set (by the tests' user), the zone view takes a message only when one waits and runs this when none does.
-inline std::function<void()> Zone_View_Idle{};
+std::function<void()>& Zone_View_Idle();
 // A close request of another window that ended the zone view, for the viewer's loop to serve after it.
-inline std::optional<vx::kit::Win_Message> Zone_Passed_Close{};
+std::optional<vx::kit::Win_Message>& Zone_Passed_Close();
 
 // The viewer's windows closed and the main window put back in the mode its store calls for.
 void Leave_Mode2D();

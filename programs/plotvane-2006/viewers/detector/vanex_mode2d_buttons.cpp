@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
-#include "vanex_shared_state.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
 #include "window/vanex_preferences_dialog.hpp"
 
@@ -19,12 +19,12 @@ namespace IR = ORVL_Instrument_Runs;
 namespace {
 
 void enable(std::initializer_list<int> fields, bool on) {
-  for (int f : fields) State.Panel.enabled[f] = on;
+  for (int f : fields) State().Panel.enabled[f] = on;
 }
 
 int number(int field, int fallback) {
-  const auto it = State.Panel.text.find(field);
-  if (it == State.Panel.text.end()) return fallback;
+  const auto it = State().Panel.text.find(field);
+  if (it == State().Panel.text.end()) return fallback;
   try {
     return std::stoi(it->second);
   } catch (...) {
@@ -34,7 +34,7 @@ int number(int field, int fallback) {
 
 // The view the radio buttons choose; no choice leaves the flags.
 void read_view() {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   K::WDialogSelect(Dialog_Numor_Panel);
   int position = 0;
   K::WDialogGetRadioButton(1649, position);
@@ -46,13 +46,13 @@ void read_view() {
 }
 
 int view_planes() {
-  const Mode2D_State& s = State;
+  const Mode2D_State& s = State();
   return s.View_H ? s.Grid_NH : s.View_K ? s.Grid_NK : s.Grid_NL;
 }
 
 // The strongest cell of the grid along the view's axis: L outer, K, H inner, the first strict maximum.
 int strongest_plane() {
-  const Mode2D_State& s = State;
+  const Mode2D_State& s = State();
   const auto& g = s.Reciprocal_Grid;
   if (!g.allocated()) return 1;
   int bh = 1, bk = 1, bl = 1;
@@ -70,7 +70,7 @@ int strongest_plane() {
 }
 
 void show_run_at(int index) {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   if (index < 1 || index > std::min(s.Numor_Count, s.Run_List.size())) return;
   s.Current_Numor = s.Run_List(index).numor;
   s.Current_Index = Find_Run_Index(s.Current_Numor);
@@ -85,7 +85,7 @@ void show_run_at(int index) {
 }
 
 void close_views() {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   if (s.Section_Window > 0) K::WindowCloseChild(s.Section_Window);
   s.Section_Window = -1;
   if (s.Zone_Window > 0) {
@@ -105,7 +105,7 @@ int chosen(int field) {
 }
 
 void reset_search() {
-  State.Panel.text[1620] = std::to_string(1);
+  State().Panel.text[1620] = std::to_string(1);
   K::WDialogSelect(Dialog_Numor_Panel);
   K::WDialogPutOption(List_Year, 1);
   K::WDialogPutOption(List_Cycle, 8);
@@ -113,7 +113,7 @@ void reset_search() {
 }
 
 void search() {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   const auto typed = s.Panel.text.find(1620);
   int numor = 0;
   bool number = typed != s.Panel.text.end() && !vx::rt::trim(typed->second).empty();
@@ -165,7 +165,7 @@ void search() {
 }  // namespace
 
 void Numor_Panel_Button(int button) {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   K::WDialogSelect(Dialog_Numor_Panel);
   K::WInfoError();
   const bool runs = s.Runs_Loaded && s.Current_Index >= 1 && s.Current_Index <= s.Run_List.size();
@@ -207,7 +207,7 @@ void Numor_Panel_Button(int button) {
       Read_Runs();
       return;
     case 1597:
-      vanex_shared_state::Plot_Mode = "graph_2dcontour";
+      vanex_shared_state::State().Plot_Mode = "graph_2dcontour";
       vanex_preferences::Preferences_Dialog(s.Viewer_Window);
       if (s.Image_Drawn) Redraw_2D_Views();
       return;

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_preferences.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
 #include "window/vanex_graphics.hpp"
 
@@ -16,7 +16,7 @@ namespace K = vx::kit;
 namespace G = vanex_graphics;
 
 void Build_Frame_Image() {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   if (s.Npix_X < 1 || s.Npix_Y < 1) return;
   if (!s.Frame_Image.allocated() || s.Frame_Image.extent(1) != s.Npix_X || s.Frame_Image.extent(2) != s.Npix_Y)
     s.Frame_Image.allocate(s.Npix_X, s.Npix_Y);
@@ -51,7 +51,7 @@ void Build_Frame_Image() {
 }
 
 void Show_Frame_Image() {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   const auto plane = [&s](const vx::rt::Vec<float>& axis) {
     const int n = axis.size();
     return n >= 1 ? axis(std::clamp(s.Current_Frame, 1, n)) : 0.0f;
@@ -84,7 +84,7 @@ void Show_Frame_Image() {
 }
 
 void Redraw_2D_Views() {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   if (s.Plot_Mode == 0) {
     Show_Frame_Image();
   } else if (s.Plot_Mode == 1 && s.Window_2D >= 0) {
@@ -106,7 +106,7 @@ void Redraw_2D_Views() {
   if (s.Select_Tool == 2 && s.Zone_Window > 0) Zone_View_3D();
   if (s.Select_Tool == 1) {
     K::IGrSelect(K::TargetWindow, s.Window_2D);
-    const Graph_Settings_Record& r = Graph_Settings(1);
+    const Graph_Settings_Record& r = Graph_Settings()(1);
     K::IGrArea(static_cast<double>(r.area_x1), static_cast<double>(r.area_y1), static_cast<double>(r.area_x2),
                static_cast<double>(r.area_y2));
     K::IGrUnits(static_cast<double>(r.units_x1), static_cast<double>(r.units_y1), static_cast<double>(r.units_x2),
@@ -122,21 +122,21 @@ void Redraw_2D_Views() {
 
 void Draw_2D_Start_Screen() {
   namespace C = vanex_configuration;
-  const Mode2D_State& s = State;
-  const double W = static_cast<double>(G::Window_Units(3)), H = static_cast<double>(G::Window_Units(4));
+  const Mode2D_State& s = State();
+  const double W = static_cast<double>(G::State().Window_Units(3)), H = static_cast<double>(G::State().Window_Units(4));
   K::IGrSelect(K::TargetWindow, s.Window_2D);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(static_cast<double>(G::Window_Units(1)), static_cast<double>(G::Window_Units(2)), W, H);
+  K::IGrUnits(static_cast<double>(G::State().Window_Units(1)), static_cast<double>(G::State().Window_Units(2)), W, H);
   K::IGrBackground(vanex_preferences::RGB(255, 255, 255));
   K::IGrAreaClear();
   K::IGrColour("Blue");
   K::IGrCharJustify("C");
   K::WGrTextFont(101, 1, 0.05, 0.07);
-  K::WGrTextString(0.5 * W, 0.6 * H, C::Program_Name.trimmed());
+  K::WGrTextString(0.5 * W, 0.6 * H, C::State().Program_Name.trimmed());
   K::WGrTextFont(101, 3, 0.02, 0.04);
   K::WGrTextString(0.5 * W, 0.5 * H, "2D/3D Image Visualisation of 2D-detectors");
   K::WGrTextFont(101, 1, 0.015, 0.03);
-  K::WGrTextString(0.5 * W, 0.2 * H, C::Program_Version.trimmed() + "  " + C::Program_Date.trimmed());
+  K::WGrTextString(0.5 * W, 0.2 * H, C::State().Program_Version.trimmed() + "  " + C::State().Program_Date.trimmed());
   K::WGrTextFont(101, 0, 0.01, 0.02);
   K::IGrCharJustify("L");
   K::WInfoError();

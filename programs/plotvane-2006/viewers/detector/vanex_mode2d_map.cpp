@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
 #include "density_maps/ORVL_Density_Maps.hpp"
 #include "kit/kit.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/intrinsics.hpp"
-#include "vanex_preferences.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
 #include "window/vanex_graphics.hpp"
-#include "window/vanex_graphics_internal.hpp"
+#include "window/vanex_text_styles.hpp"
 
 namespace vanex_mode2d {
 
@@ -34,7 +34,8 @@ void pg_units(double x1, double y1, double x2, double y2) {
 
 void window_units() {
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(d(G::Window_Units(1)), d(G::Window_Units(2)), d(G::Window_Units(3)), d(G::Window_Units(4)));
+  K::IGrUnits(d(G::State().Window_Units(1)), d(G::State().Window_Units(2)), d(G::State().Window_Units(3)),
+              d(G::State().Window_Units(4)));
 }
 
 // The cell of an axis that holds v, and v's place in it (0 to 1); a value outside the axis takes its edge cell.
@@ -157,14 +158,14 @@ bool has_scan_values(std::string_view instrument) {
 }  // namespace
 
 void Reset_Graph_Settings(int n) {
-  if (n >= 1 && n <= 3) Graph_Settings(n) = Graph_Settings_Record{};
+  if (n >= 1 && n <= 3) Graph_Settings()(n) = Graph_Settings_Record{};
 }
 
 void Get_Graph_Settings(int n, float* ax1, float* ay1, float* ax2, float* ay2, float* ux1, float* uy1, float* ux2,
                         float* uy2, float* emin, float* emax, float* px1, float* py1, float* px2, float* py2,
                         float* xmin, float* ymin, float* xmax, float* ymax, float* zmin, float* zmax) {
   if (n < 1 || n > 3) return;
-  const Graph_Settings_Record& r = Graph_Settings(n);
+  const Graph_Settings_Record& r = Graph_Settings()(n);
   const std::pair<float*, float> out[20] = {
       {ax1, r.area_x1},    {ay1, r.area_y1},    {ax2, r.area_x2},    {ay2, r.area_y2},    {ux1, r.units_x1},
       {uy1, r.units_y1},   {ux2, r.units_x2},   {uy2, r.units_y2},   {emin, r.extra_min}, {emax, r.extra_max},
@@ -182,7 +183,7 @@ void Set_Graph_Settings(int n, std::optional<float> ax1, std::optional<float> ay
                         std::optional<float> ymin, std::optional<float> xmax, std::optional<float> ymax,
                         std::optional<float> zmin, std::optional<float> zmax) {
   if (n < 1 || n > 3) return;
-  Graph_Settings_Record& r = Graph_Settings(n);
+  Graph_Settings_Record& r = Graph_Settings()(n);
   const std::pair<float*, std::optional<float>> in[20] = {
       {&r.area_x1, ax1},    {&r.area_y1, ay1},    {&r.area_x2, ax2},    {&r.area_y2, ay2},    {&r.units_x1, ux1},
       {&r.units_y1, uy1},   {&r.units_x2, ux2},   {&r.units_y2, uy2},   {&r.extra_min, emin}, {&r.extra_max, emax},
@@ -193,8 +194,8 @@ void Set_Graph_Settings(int n, std::optional<float> ax1, std::optional<float> ay
 }
 
 void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
-  Mode2D_State& s = State;
-  VP::Plot_Preferences& pref = VP::Preferences;
+  Mode2D_State& s = State();
+  VP::Plot_Preferences& pref = VP::Preferences();
   s.Shown_Limits = {x_min, x_max, y_min, y_max};
   const int cols = s.Frame_Image.allocated() ? s.Frame_Image.extent(1) : 0;
   const int rows = s.Frame_Image.allocated() ? s.Frame_Image.extent(2) : 0;
@@ -223,10 +224,11 @@ void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
   K::WBitmapCreate(s.Map_Bitmap, width, height);
   K::IGrSelect(K::TargetBitmap, s.Map_Bitmap);
   window_units();
-  const float W = G::Window_Units(3), H = G::Window_Units(4);
-  Set_Graph_Settings(1, 0.0f, 0.0f, 1.0f, 1.0f, G::Window_Units(1), G::Window_Units(2), W, H);
+  const float W = G::State().Window_Units(3), H = G::State().Window_Units(4);
+  Set_Graph_Settings(1, 0.0f, 0.0f, 1.0f, 1.0f, G::State().Window_Units(1), G::State().Window_Units(2), W, H);
   // 4. and 5. Equal side margins, the bottom one; the background and the plot area.
-  const float px1 = G::Plot_Frame(2), py1 = G::Plot_Frame(2), px2 = 1.0f - G::Plot_Frame(2), py2 = G::Plot_Frame(4);
+  const float px1 = G::State().Plot_Frame(2), py1 = G::State().Plot_Frame(2), px2 = 1.0f - G::State().Plot_Frame(2),
+              py2 = G::State().Plot_Frame(4);
   K::IPgArea(d(px1), d(py1), d(px2), d(py2));
   K::IGrBackground(pref.contour_background);
   K::IGrAreaClear();
@@ -286,8 +288,9 @@ void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
       fill_bands(z, nx, ny, levels, colours);
       const VP::Text_Style& t = pref.y_scale;
       K::IGrColourN(t.colour);
-      K::WGrTextFont(G::detail::pick(VP::Font_Codes, t.font), G::detail::pick(VP::Text_Style_Codes, t.style),
-                     0.8 * d(VP::Milli_To_Real(t.size)), 0.8 * d(VP::Milli_To_Real_Double(t.size)));
+      K::WGrTextFont(vanex_text_styles::pick(VP::Font_Codes, t.font),
+                     vanex_text_styles::pick(VP::Text_Style_Codes, t.style), 0.8 * d(VP::Milli_To_Real(t.size)),
+                     0.8 * d(VP::Milli_To_Real_Double(t.size)));
       std::vector<std::string> labels;
       for (int i = 1; i <= n; ++i)
         labels.push_back(vx::rt::Text<8>(i == 1   ? std::string("1 Min")
@@ -300,24 +303,24 @@ void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
 
   // 9. Title, axis titles and scales.
   if (pref.title.position > 1) {
-    G::detail::apply_text(pref.title);
-    K::IPgTitle(s.Map_Title.trimmed(), std::string(1, G::detail::position_letter(pref.title.position)));
+    vanex_text_styles::apply_text(pref.title);
+    K::IPgTitle(s.Map_Title.trimmed(), std::string(1, vanex_text_styles::position_letter(pref.title.position)));
   }
   const char* x_title = !s.Reciprocal_Mode     ? "X-Horizontal PIXEL"
                         : s.View_L || s.View_K ? " H-(r.l.u.)"
                                                : " K-(r.l.u.)";
   const char* y_title = !s.Reciprocal_Mode ? "Y-Vertical PIXEL" : s.View_H || s.View_K ? " L-(r.l.u.)" : " K-(r.l.u.)";
   if (pref.x_label.position > 1) {
-    G::detail::apply_text(pref.x_label);
-    K::IPgXLabel(x_title, std::string(1, G::detail::position_letter(pref.x_label.position)));
+    vanex_text_styles::apply_text(pref.x_label);
+    K::IPgXLabel(x_title, std::string(1, vanex_text_styles::position_letter(pref.x_label.position)));
   }
   if (pref.y_label.position > 1) {
-    G::detail::apply_text(pref.y_label);
-    K::IPgYLabel(y_title, G::detail::pick(VP::YLabel_Position_Codes, pref.y_label.position));
+    vanex_text_styles::apply_text(pref.y_label);
+    K::IPgYLabel(y_title, vanex_text_styles::pick(VP::YLabel_Position_Codes, pref.y_label.position));
   }
-  G::detail::apply_text(pref.x_scale);
+  vanex_text_styles::apply_text(pref.x_scale);
   K::IPgXScale("TN");
-  G::detail::apply_text(pref.y_scale);
+  vanex_text_styles::apply_text(pref.y_scale);
   K::IPgYScale("TN");
 
   // 10. The picture onto the pane.
@@ -329,7 +332,7 @@ void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
 }
 
 void Extract_Scan_Curve() {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   if (s.Plot_Mode == 0) {
     // Every instrument's section: it reads only the image.
     const int cols = s.Frame_Image.allocated() ? s.Frame_Image.extent(1) : 0;
@@ -370,7 +373,7 @@ void Extract_Scan_Curve() {
 }
 
 void Draw_Scan_Curve() {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   K::IGrBackground(vanex_preferences::RGB(255, 255, 255));
   K::IGrAreaClear();
   if (s.Plot_Mode != 0 && s.Plot_Mode != 1) return;
@@ -385,7 +388,7 @@ void Draw_Scan_Curve() {
     K::IPgBorder();
     K::WGrTextFont(101, 0, 0.0133, 0.04);
     K::IGrCharJustify("C");
-    K::WGrTextString(0.5 * d(G::Window_Units(3)), 0.5 * d(G::Window_Units(4)), No_Scan_Values);
+    K::WGrTextString(0.5 * d(G::State().Window_Units(3)), 0.5 * d(G::State().Window_Units(4)), No_Scan_Values);
     return;
   }
   std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));

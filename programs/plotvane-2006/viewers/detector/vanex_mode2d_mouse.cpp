@@ -28,13 +28,13 @@ Rubber_Band band{};
 
 // The pane's drawing target in fractions of it, where the band is drawn.
 void fraction_units() {
-  K::IGrSelect(K::TargetWindow, State.Window_2D);
+  K::IGrSelect(K::TargetWindow, State().Window_2D);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(0.0, 0.0, 1.0, 1.0);
 }
 
 void draw_band(float x, float y) {
-  if (State.Select_Shape == 1)
+  if (State().Select_Shape == 1)
     K::IGrJoin(band.x0, band.y0, x, y);
   else
     K::IGrRectangle(band.x0, band.y0, x, y);
@@ -42,12 +42,12 @@ void draw_band(float x, float y) {
 
 // The axes of the map: pixel numbers, or the grid's lists of the view.
 const vx::rt::Vec<float>* x_axis() {
-  const Mode2D_State& s = State;
+  const Mode2D_State& s = State();
   if (!s.Reciprocal_Mode) return nullptr;
   return s.View_H ? &s.Grid_K : &s.Grid_H;
 }
 const vx::rt::Vec<float>* y_axis() {
-  const Mode2D_State& s = State;
+  const Mode2D_State& s = State();
   if (!s.Reciprocal_Mode) return nullptr;
   return s.View_L ? &s.Grid_K : &s.Grid_L;
 }
@@ -62,7 +62,7 @@ void out(int part, const std::string& text) { K::WindowOutStatusBar(part, text);
 std::string right_trimmed(const std::string& s) { return vx::rt::trim(s); }
 
 void read_out(float px, float py) {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   K::WindowSelect(s.Window_2D);
   if (!Mouse_Inside(px, py)) {
     for (int part = 1; part <= 4; ++part) out(part, " ");
@@ -83,14 +83,14 @@ void read_out(float px, float py) {
   if (i >= 1 && j >= 1) out(2, right_trimmed(" Int= " + vx::rt::sformat("(f10.2)", s.Frame_Image(i, j))));
   vx::rt::V3<float> hkl{};
   if (s.Instrument_Known && Pixel_HKL(px, py, hkl)) {
-    Last_HKL = hkl;
+    Last_HKL() = hkl;
     out(1, right_trimmed(" Last (h,k,l)-real :" + vx::rt::sformat("(3f10.3)", hkl(1), hkl(2), hkl(3))));
   }
   K::WInfoError();
 }
 
 void open_section_window() {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   if (s.Section_Window > 0) return;
   int handle = 0;
   K::WindowOpenChild(handle, "Cross Section", 220, 280);
@@ -98,7 +98,7 @@ void open_section_window() {
 }
 
 void release(float gx, float gy) {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   fraction_units();
   draw_band(band.x1, band.y1);
   K::IGrPlotMode(K::DrawNormal);
@@ -146,19 +146,19 @@ void release(float gx, float gy) {
 }  // namespace
 
 void Plot_Position(float gx, float gy, float& px, float& py) {
-  const Graph_Settings_Record& r = Graph_Settings(State.Plot_Mode == 1 ? 2 : 1);
+  const Graph_Settings_Record& r = Graph_Settings()(State().Plot_Mode == 1 ? 2 : 1);
   const float wx = r.plot_x2 - r.plot_x1, wy = r.plot_y2 - r.plot_y1;
   px = wx != 0.0f ? r.plot_xmin + (gx - r.plot_x1) / wx * (r.plot_xmax - r.plot_xmin) : r.plot_xmin;
   py = wy != 0.0f ? r.plot_ymin + (gy - r.plot_y1) / wy * (r.plot_ymax - r.plot_ymin) : r.plot_ymin;
 }
 
 bool Mouse_Inside(float px, float py) {
-  const auto& l = State.Shown_Limits;
+  const auto& l = State().Shown_Limits;
   return l(1) < l(2) && l(3) < l(4) && px >= l(1) && px <= l(2) && py >= l(3) && py <= l(4);
 }
 
 void Map_Cell(float px, float py, int& i, int& j) {
-  const Mode2D_State& s = State;
+  const Mode2D_State& s = State();
   i = j = 0;
   if (!s.Frame_Image.allocated()) return;
   const int ni = s.Frame_Image.extent(1), nj = s.Frame_Image.extent(2);
@@ -177,7 +177,7 @@ void Map_Cell(float px, float py, int& i, int& j) {
 }
 
 bool Pixel_HKL(float px, float py, vx::rt::V3<float>& hkl) {
-  const Mode2D_State& s = State;
+  const Mode2D_State& s = State();
   if (s.Reciprocal_Mode) {
     const auto slice = [&s](const vx::rt::Vec<float>& a) {
       return a.size() >= 1 ? a(std::clamp(s.Current_Frame, 1, a.size())) : 0.0f;
@@ -202,7 +202,7 @@ bool Pixel_HKL(float px, float py, vx::rt::V3<float>& hkl) {
 }
 
 void Zoom_Limits(float ax, float ay, float px, float py) {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   const auto& l = s.Shown_Limits;
   if (std::abs(px - ax) <= 0.02f) {
     s.Plot_Limits = l;
@@ -222,7 +222,7 @@ void Reset_Mouse_2D() {
 }
 
 void Mouse_Event_2D(int itype, const K::Win_Message& m) {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   if (m.dialog) return;
   switch (itype) {
     case K::MouseButDown: {

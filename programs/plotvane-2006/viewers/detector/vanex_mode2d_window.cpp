@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_window_calls.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
 #include "window/vanex_graphics.hpp"
@@ -58,43 +58,43 @@ int system_year() {
 
 // A toggle button's state, kept in the panel record (the kit refuses a number while no toolbar shows it).
 void tool(int command, bool on) {
-  State.Panel.tool_on[command] = on;
+  State().Panel.tool_on[command] = on;
   K::WMenuSetState(command, K::ItemChecked, on ? 1 : 0);
   K::WInfoError();
 }
 bool tool_on(int command) {
-  const auto it = State.Panel.tool_on.find(command);
-  return it != State.Panel.tool_on.end() && it->second;
+  const auto it = State().Panel.tool_on.find(command);
+  return it != State().Panel.tool_on.end() && it->second;
 }
 
 void shape(int select_shape) {
-  State.Select_Shape = select_shape;
+  State().Select_Shape = select_shape;
   tool(Tool_Rectangle, select_shape == 0);
   tool(Tool_Line, select_shape == 1);
 }
 
 void close_section() {
-  if (State.Section_Window > 0) K::WindowCloseChild(State.Section_Window);
-  State.Section_Window = -1;
+  if (State().Section_Window > 0) K::WindowCloseChild(State().Section_Window);
+  State().Section_Window = -1;
 }
 void close_zone() {
-  if (State.Zone_Window > 0) {
+  if (State().Zone_Window > 0) {
     K::WglSelect(0);
-    K::WindowCloseChild(State.Zone_Window);
+    K::WindowCloseChild(State().Zone_Window);
   }
-  State.Zone_Window = -1;
+  State().Zone_Window = -1;
 }
 
 void select_pane() {
-  if (State.Window_2D < 0) return;
-  K::WindowSelect(State.Window_2D);
-  K::IGrSelect(K::TargetWindow, State.Window_2D);
+  if (State().Window_2D < 0) return;
+  K::WindowSelect(State().Window_2D);
+  K::IGrSelect(K::TargetWindow, State().Window_2D);
 }
 
 void settings_to_drawing(const Graph_Settings_Record& r, bool area) {
-  if (area) G::Plot_Frame = {r.plot_x1, r.plot_y1, r.plot_x2, r.plot_y2};
-  K::IPgArea(static_cast<double>(G::Plot_Frame(1)), static_cast<double>(G::Plot_Frame(2)),
-             static_cast<double>(G::Plot_Frame(3)), static_cast<double>(G::Plot_Frame(4)));
+  if (area) G::State().Plot_Frame = {r.plot_x1, r.plot_y1, r.plot_x2, r.plot_y2};
+  K::IPgArea(static_cast<double>(G::State().Plot_Frame(1)), static_cast<double>(G::State().Plot_Frame(2)),
+             static_cast<double>(G::State().Plot_Frame(3)), static_cast<double>(G::State().Plot_Frame(4)));
   K::IPgUnits(static_cast<double>(r.plot_xmin), static_cast<double>(r.plot_ymin), static_cast<double>(r.plot_xmax),
               static_cast<double>(r.plot_ymax));
   K::IPgUnitsZ(static_cast<double>(r.zmin), static_cast<double>(r.zmax));
@@ -102,18 +102,18 @@ void settings_to_drawing(const Graph_Settings_Record& r, bool area) {
 
 // The pane drawn again after an expose (the plot area re-read from its record) or a resize (the current one kept).
 void redraw_pane(bool expose) {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   select_pane();
   if (!s.Image_Drawn) {
     Draw_2D_Start_Screen();
     return;
   }
   if (s.Plot_Mode == 0) {
-    const Graph_Settings_Record& r = Graph_Settings(1);
+    const Graph_Settings_Record& r = Graph_Settings()(1);
     settings_to_drawing(r, expose);
     Draw_Detector_Map(r.plot_xmin, r.plot_xmax, r.plot_ymin, r.plot_ymax);
   } else if (s.Plot_Mode == 1) {
-    settings_to_drawing(Graph_Settings(expose ? 2 : 1), expose);
+    settings_to_drawing(Graph_Settings()(expose ? 2 : 1), expose);
     Extract_Scan_Curve();
     Draw_Scan_Curve();
     s.Image_Drawn = true;
@@ -122,12 +122,12 @@ void redraw_pane(bool expose) {
 }
 
 void resize_section() {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   K::IGrSelect(K::TargetWindow, s.Section_Window);
   Extract_Scan_Curve();
   Draw_Scan_Curve();
   s.Image_Drawn = true;
-  const Graph_Settings_Record& r = Graph_Settings(1);
+  const Graph_Settings_Record& r = Graph_Settings()(1);
   select_pane();
   settings_to_drawing(r, true);
   Draw_Detector_Map(r.plot_xmin, r.plot_xmax, r.plot_ymin, r.plot_ymax);
@@ -151,8 +151,8 @@ void panel_initial_contents() {
 }  // namespace
 
 void Put_Panel() {
-  Panel_Record& p = State.Panel;
-  if (State.Viewer_Window < 0) return;
+  Panel_Record& p = State().Panel;
+  if (State().Viewer_Window < 0) return;
   K::WInfoError();
   K::WDialogSelect(Dialog_Numor_Panel);
   if (K::WInfoError() != 0) return;
@@ -201,8 +201,8 @@ void Put_Panel() {
     for (int f : {Field_Read_First, Field_Read_Last}) K::WDialogRangeInteger(f, p.read_min, p.read_max);
   K::WDialogColour(Field_Read_Indicator, p.indicator);
   K::WInfoError();
-  if (p.toolbar_attached && !toolbar_shown && State.Window_2D > 0) {
-    K::WindowSelect(State.Window_2D);
+  if (p.toolbar_attached && !toolbar_shown && State().Window_2D > 0) {
+    K::WindowSelect(State().Window_2D);
     K::WMenuToolbar(Toolbar_2D);
     toolbar_shown = K::WInfoError() == 0;
   }
@@ -211,8 +211,8 @@ void Put_Panel() {
 }
 
 void Get_Panel() {
-  Panel_Record& p = State.Panel;
-  if (State.Viewer_Window < 0) return;
+  Panel_Record& p = State().Panel;
+  if (State().Viewer_Window < 0) return;
   K::WInfoError();
   K::WDialogSelect(Dialog_Numor_Panel);
   if (K::WInfoError() != 0) return;
@@ -335,7 +335,7 @@ void Register_Mode2D_Resources() {
 }
 
 void Open_Mode2D_Window() {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   Register_Mode2D_Resources();
   int viewer = 0;
   K::WindowOpenChild(viewer, Viewer_Title, Viewer_Width, Viewer_Height);
@@ -348,9 +348,9 @@ void Open_Mode2D_Window() {
   K::WDialogLoad(Dialog_Numor_Panel);
   panel_initial_contents();
   K::WDialogShowInPane(viewer);
-  kept_units = G::Window_Units;
-  kept_frame = G::Plot_Frame;
-  s.Year_List = Build_Year_List(Clock_Year > 0 ? Clock_Year : system_year());
+  kept_units = G::State().Window_Units;
+  kept_frame = G::State().Plot_Frame;
+  s.Year_List = Build_Year_List(Clock_Year() > 0 ? Clock_Year() : system_year());
   K::WDialogSelect(Dialog_Numor_Panel);
   K::WDialogPutMenu(List_Year, s.Year_List, static_cast<int>(s.Year_List.size()), 1);
   for (int f : Off_At_Entry) {
@@ -362,12 +362,12 @@ void Open_Mode2D_Window() {
   K::WindowStatusBarParts(4, {4500, 2500, 1500, -1});
   K::IGrSelect(K::TargetWindow, s.Window_2D);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(static_cast<double>(G::Window_Units(1)), static_cast<double>(G::Window_Units(2)),
-              static_cast<double>(G::Window_Units(3)), static_cast<double>(G::Window_Units(4)));
+  K::IGrUnits(static_cast<double>(G::State().Window_Units(1)), static_cast<double>(G::State().Window_Units(2)),
+              static_cast<double>(G::State().Window_Units(3)), static_cast<double>(G::State().Window_Units(4)));
   K::IGrBackground(192 + 256 * 192 + 65536 * 192);
   Reset_Graph_Settings(1);
-  Set_Graph_Settings(1, std::nullopt, std::nullopt, std::nullopt, std::nullopt, G::Window_Units(1),
-                     G::Window_Units(2), G::Window_Units(3), G::Window_Units(4));
+  Set_Graph_Settings(1, std::nullopt, std::nullopt, std::nullopt, std::nullopt, G::State().Window_Units(1),
+                     G::State().Window_Units(2), G::State().Window_Units(3), G::State().Window_Units(4));
   s.Image_Drawn = false;
   s.Plot_Mode = 0;
   s.Select_Tool = 0;
@@ -382,7 +382,7 @@ void Open_Mode2D_Window() {
 }
 
 void Toolbar_Command(int command) {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   switch (command) {
     case Tool_Contour: {
       s.Plot_Mode = 0;
@@ -471,7 +471,7 @@ void Toolbar_Command(int command) {
 }
 
 bool Mode2D_Message(int itype, const K::Win_Message& m) {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   switch (itype) {
     case K::CommandRequested:
       Toolbar_Command(m.value1);
@@ -525,7 +525,7 @@ bool Mode2D_Message(int itype, const K::Win_Message& m) {
 }
 
 void Leave_Mode2D() {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   close_section();
   close_zone();
   ORVL_GUI_Messages::Show_Info_Message(Leaving_Message);
@@ -539,10 +539,10 @@ void Leave_Mode2D() {
   K::WindowSelect(0);
   K::IGrSelect(K::TargetWindow, 0);
   WC::Update_Recent_Files_Menu();
-  G::Plot_Frame = kept_frame;
-  G::Window_Units = kept_units;
+  G::State().Plot_Frame = kept_frame;
+  G::State().Window_Units = kept_units;
   // The main window goes back to what its store shows: the start screen when it holds no profile, else its plot.
-  if (vanex_profile_store::nperfiles < 1) {
+  if (vanex_profile_store::Store().nperfiles < 1) {
     WC::Set_Mode_None();
     WC::Draw_Start_Screen();
   } else {
@@ -560,9 +560,9 @@ void Mode2D_Main() {
     K::WMessage(itype, m);
     if (Mode2D_Message(itype, m)) return;
     // A close box pressed while the zone view ran ended that view; its own window is closed now.
-    if (Zone_Passed_Close) {
-      const K::Win_Message passed = *Zone_Passed_Close;
-      Zone_Passed_Close.reset();
+    if (Zone_Passed_Close()) {
+      const K::Win_Message passed = *Zone_Passed_Close();
+      Zone_Passed_Close().reset();
       if (Mode2D_Message(K::CloseRequest, passed)) return;
     }
   }

@@ -33,7 +33,7 @@ std::vector<double> unit_matrix() {
 }
 
 void draw(const Zone_View& v) {
-  const Mode2D_State& s = State;
+  const Mode2D_State& s = State();
   K::WindowSelect(s.Zone_Window);
   K::WglSelect(K::TargetWindow, s.Zone_Window);
   // The eye looks along the third axis of the rotation; its second axis stays upwards, so that no turn leaves the
@@ -48,14 +48,14 @@ void draw(const Zone_View& v) {
 }
 
 void back_to_pane() {
-  const Mode2D_State& s = State;
+  const Mode2D_State& s = State();
   if (s.Window_2D < 0) return;
   K::WindowSelect(s.Window_2D);
   K::IGrSelect(K::TargetWindow, s.Window_2D);
 }
 
 void close_zone_window() {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   // A drag cut short by the close leaves no release reporting switched on for the viewer.
   K::WMessageEnable(K::MouseButUp, 0);
   K::WglSelect(0);
@@ -65,11 +65,11 @@ void close_zone_window() {
   K::WInfoError();
 }
 
-void next_message(int& itype, K::Win_Message& m) { K::WMessageOrIdle(itype, m, Zone_View_Idle); }
+void next_message(int& itype, K::Win_Message& m) { K::WMessageOrIdle(itype, m, Zone_View_Idle()); }
 
 // The surface of the zone into the model; false (the message shown) for a zone too small to draw.
 bool build_surface() {
-  const Mode2D_State& s = State;
+  const Mode2D_State& s = State();
   const auto& l = s.Plot_Limits;
   const int x1 = std::max(static_cast<int>(std::lround(l(1))), 1);
   const int x2 = std::min(static_cast<int>(std::lround(l(2))), s.Npix_X);
@@ -117,7 +117,7 @@ bool build_surface() {
 }  // namespace
 
 void Zone_View_3D() {
-  Mode2D_State& s = State;
+  Mode2D_State& s = State();
   if (s.Zone_Window <= 0) return;
   K::WindowSelect(s.Zone_Window);
   K::IGrSelect(K::TargetWindow, s.Zone_Window);
@@ -151,7 +151,7 @@ void Zone_View_3D() {
     next_message(itype, m);
     if (itype == K::CloseRequest) {
       // A close request of another window ends the view too, and is handed on so that its window still closes.
-      if (m.dialog || m.win != s.Zone_Window) Zone_Passed_Close = m;
+      if (m.dialog || m.win != s.Zone_Window) Zone_Passed_Close() = m;
       close_zone_window();
       return;
     }

@@ -19,7 +19,7 @@ using vx::rt::Text;
 
 namespace {
 
-Generic_Graph_Record& S() { return Generic_Graph_Store; }
+Generic_Graph_Record& S() { return Generic_Graph_Store(); }
 
 // The failed read's message, and an empty store: a drawing never meets counts that disagree with the arrays.
 void fail(const char* message, int& status) {
@@ -284,6 +284,26 @@ std::string Export_File_Name(std::string_view chosen, std::string_view kind) {
   const size_t dot = chosen.rfind('.');
   if (dot != std::string_view::npos) return std::string(chosen.substr(0, dot + 1)).append(kind);
   return vx::rt::trim(chosen).append(".").append(kind);
+}
+
+Generic_Graph_Record& Generic_Graph_Store() {
+  static Generic_Graph_Record value{};
+  return value;
+}
+
+Sequential_Selection_Record& Sequential_Selection() {
+  static Sequential_Selection_Record value{};
+  return value;
+}
+
+std::function<void()>& Dialog_Idle() {
+  static std::function<void()> value{};
+  return value;
+}
+
+int& Generic_Window() {
+  static int value = 0;
+  return value;
 }
 
 }  // namespace vanex_generic_graphs

@@ -30,7 +30,7 @@ struct Generic_Graph_Record {
   // Every line of the last file read, cut at 132 characters.
   vx::rt::Vec<File_Line> file_lines{};
 };
-inline Generic_Graph_Record Generic_Graph_Store{};
+Generic_Graph_Record& Generic_Graph_Store();
 
 // The names of the quantities of the last sequential-results file and the ticks of its dialog, kept for Reload.
 struct Sequential_Selection_Record {
@@ -42,7 +42,7 @@ struct Sequential_Selection_Record {
   vx::rt::Vec<vx::rt::Text<50>> parameter_names{};
   vx::rt::Vec<int> x_ticks{}, y_ticks{}, error_ticks{}, marker_ticks{}, key_ticks{};
 };
-inline Sequential_Selection_Record Sequential_Selection{};
+Sequential_Selection_Record& Sequential_Selection();
 
 // The window's resources.
 inline constexpr int Menu_Generic = 30004;
@@ -100,7 +100,7 @@ void Read_Sequential_Results_File(std::string_view path, bool read_anew, int& st
 // The kept file lines and the selection released (Close, Exit).
 void Release_Sequential_Selection();
 // Called by dialog 175's loop whenever no message waits, in place of waiting, when set: the tests' user steps.
-inline std::function<void()> Dialog_Idle{};
+std::function<void()>& Dialog_Idle();
 
 // The drawings of the store in the selected target, whose units are 0..1 on the whole area.
 void Plot_Generic_Lines();
@@ -119,7 +119,7 @@ void Open_Generic_Window(std::optional<bool> open_now = std::nullopt);
 // One message of the window's loop; true when the mode ends (Exit or the window's close box).
 bool Generic_Message(int itype, const vx::kit::Win_Message& msg);
 // The window's handle, 0 while it is closed.
-inline int Generic_Window = 0;
+int& Generic_Window();
 // result 0 done, 1 an open or reload failed or was cancelled, -1 after Exit.
 void Generic_Graph_Command(int command, int& result);
 void Open_Generic_File(int& status);

@@ -5,27 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
 #include "kit/kit.hpp"
-#include "vanex_preferences.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
 #include "window/vanex_graphics.hpp"
-#include "window/vanex_graphics_internal.hpp"
+#include "window/vanex_text_styles.hpp"
 
 namespace vanex_generic_graphs {
 
 namespace K = vx::kit;
 namespace VP = vanex_preferences;
-using vanex_graphics::detail::apply_text;
-using vanex_graphics::detail::pick;
-using vanex_graphics::detail::position_letter;
+using vanex_text_styles::apply_text;
+using vanex_text_styles::pick;
+using vanex_text_styles::position_letter;
 
 namespace {
 
 using Points = std::vector<double>;
-const Generic_Graph_Record& S() { return Generic_Graph_Store; }
+const Generic_Graph_Record& S() { return Generic_Graph_Store(); }
 
 // Curve c in the style of entry ((c - 1) mod 12) + 1.
-const VP::Profile_Style& curve_style(int c) { return VP::Preferences.profile_styles(VP::Profile_Style_Row(c)); }
+const VP::Profile_Style& curve_style(int c) { return VP::Preferences().profile_styles(VP::Profile_Style_Row(c)); }
 // The preference's line styles start at 0 for solid; the kit's at 1.
 int kit_line(int style) { return std::max(style, 0) + 1; }
 // A curve asked to show markers whose style has none gets the kit's open circle, so that its points stay visible.
@@ -67,14 +67,14 @@ bool any(const vx::rt::FVec<bool, Max_Curves>& flags) {
 }
 
 void title_step() {
-  const auto& pref = VP::Preferences;
+  const auto& pref = VP::Preferences();
   apply_text(pref.title);
   const char where = position_letter(pref.title.position);
   if (where != 'N') K::IPgTitle(S().graph_title.trimmed(), std::string(1, where));
 }
 
 void label_steps() {
-  const auto& pref = VP::Preferences;
+  const auto& pref = VP::Preferences();
   apply_text(pref.x_label);
   const char where = position_letter(pref.x_label.position);
   if (where != 'N') K::IPgXLabel(S().x_label.trimmed(), std::string(1, where));
@@ -91,7 +91,7 @@ void frame_step() {
 }
 
 void axis_step() {
-  const auto& pref = VP::Preferences;
+  const auto& pref = VP::Preferences();
   K::IPgXTickLength(1.0);
   K::IPgXMinorTicks(-1);
   K::IPgXNumberAngle(0.0);
@@ -107,7 +107,7 @@ void axis_step() {
 }
 
 void key_font() {
-  const auto& k = VP::Preferences.legend;
+  const auto& k = VP::Preferences().legend;
   K::WGrTextFont(pick(VP::Font_Codes, k.font), pick(VP::Text_Style_Codes, k.style), VP::Milli_To_Real(k.size),
                  VP::Milli_To_Real_Double(k.size));
 }
@@ -123,7 +123,7 @@ void key_step(int sets) {
 }
 
 void plot_area() {
-  const auto& f = vanex_graphics::Plot_Frame;
+  const auto& f = vanex_graphics::State().Plot_Frame;
   K::IPgArea(f(1), f(2), f(3), f(4));
 }
 
@@ -259,7 +259,7 @@ void Plot_Generic_Polar() {
   K::IPgPolarUnits(rmax);
   K::WInfoError();
   title_step();
-  const auto& pref = VP::Preferences;
+  const auto& pref = VP::Preferences();
   K::WGrTextFont(pick(VP::Font_Codes, pref.x_scale.font), pick(VP::Text_Style_Codes, pref.x_scale.style),
                  VP::Milli_To_Real(pref.x_scale.size), VP::Milli_To_Real_Double(pref.x_scale.size));
   K::IGrColourN(pref.x_label.colour);
@@ -332,7 +332,7 @@ void Plot_Generic_Pie() {
 }
 
 void Redraw_Generic_Graph() {
-  const std::string kind = Generic_Graph_Store.plot_kind.trimmed();
+  const std::string kind = Generic_Graph_Store().plot_kind.trimmed();
   if (kind == "polyl" || kind == "scatt") {
     Plot_Generic_Lines();
   } else if (kind == "histo") {

@@ -22,8 +22,8 @@ using vx::rt::Text;
 
 namespace {
 
-Generic_Graph_Record& S() { return Generic_Graph_Store; }
-Sequential_Selection_Record& Q() { return Sequential_Selection; }
+Generic_Graph_Record& S() { return Generic_Graph_Store(); }
+Sequential_Selection_Record& Q() { return Sequential_Selection(); }
 
 void fail(std::string_view message, int& status) {
   ORVL_GUI_Messages::Show_Error_Message(message);
@@ -225,8 +225,8 @@ void y_grid_changed() {
 bool run_dialog() {
   register_dialog();
   K::WInfoError();
-  if (Generic_Window > 0) {
-    K::WDialogLoad(Dialog_Sequential, Generic_Window);
+  if (Generic_Window() > 0) {
+    K::WDialogLoad(Dialog_Sequential, Generic_Window());
   } else {
     K::WDialogLoad(Dialog_Sequential);
   }
@@ -240,8 +240,8 @@ bool run_dialog() {
     K::Win_Message m;
     K::WMessagePeek(kind, m);
     if (kind == 0) {
-      if (Dialog_Idle) {
-        Dialog_Idle();
+      if (Dialog_Idle()) {
+        Dialog_Idle()();
         continue;
       }
       K::WMessage(kind, m);
@@ -419,8 +419,8 @@ std::string read_selection(std::string_view path) {
 }  // namespace
 
 void Release_Sequential_Selection() {
-  Sequential_Selection = Sequential_Selection_Record{};
-  Generic_Graph_Store.file_lines.deallocate();
+  Sequential_Selection() = Sequential_Selection_Record{};
+  Generic_Graph_Store().file_lines.deallocate();
 }
 
 void Read_Sequential_Results_File(std::string_view path, bool read_anew, int& status) {
@@ -428,7 +428,7 @@ void Read_Sequential_Results_File(std::string_view path, bool read_anew, int& st
   if (read_anew) {
     const std::string message = read_selection(path);
     if (!message.empty()) {
-      Sequential_Selection = Sequential_Selection_Record{};
+      Sequential_Selection() = Sequential_Selection_Record{};
       return fail(message, status);
     }
   }

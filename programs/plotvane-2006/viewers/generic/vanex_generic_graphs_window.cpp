@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_shared_state.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
 #include "window/vanex_preferences_dialog.hpp"
 
@@ -61,8 +61,8 @@ void register_resources() {
 
 // The window selected for drawing, units 0 to 1 on the whole of it, a white background.
 void drawing_setup() {
-  if (Generic_Window <= 0) return;
-  K::IGrSelect(K::TargetWindow, Generic_Window);
+  if (Generic_Window() <= 0) return;
+  K::IGrSelect(K::TargetWindow, Generic_Window());
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(0.0, 0.0, 1.0, 1.0);
   K::IGrBackground(White);
@@ -70,7 +70,7 @@ void drawing_setup() {
 
 void show_store() {
   drawing_setup();
-  if (Generic_Graph_Store.n_curves < 1) {
+  if (Generic_Graph_Store().n_curves < 1) {
     Draw_Generic_Title_Screen();
   } else {
     Redraw_Generic_Graph();
@@ -81,13 +81,13 @@ void show_store() {
 // window as it was.
 void after_read(int status, int& result) {
   result = status == 0 ? 0 : 1;
-  if (status == 0 || (!file_dialog_cancelled && Generic_Graph_Store.n_curves < 1)) show_store();
+  if (status == 0 || (!file_dialog_cancelled && Generic_Graph_Store().n_curves < 1)) show_store();
 }
 
 void leave_window() {
   Release_Sequential_Selection();
-  if (Generic_Window > 0) K::WindowCloseChild(Generic_Window);
-  Generic_Window = 0;
+  if (Generic_Window() > 0) K::WindowCloseChild(Generic_Window());
+  Generic_Window() = 0;
 }
 
 }  // namespace
@@ -99,11 +99,11 @@ void Draw_Generic_Title_Screen() {
   K::IGrColour("Blue");
   K::IGrCharJustify("C");
   K::WGrTextFont(K::FontSans, 1, 0.05, 0.07);
-  K::WGrTextString(0.5, 0.6, C::Program_Name.trimmed());
+  K::WGrTextString(0.5, 0.6, C::State().Program_Name.trimmed());
   K::WGrTextFont(K::FontSans, 3, 0.02, 0.04);
   K::WGrTextString(0.5, 0.5, "Generic Graphics Mode");
   K::WGrTextFont(K::FontSans, 1, 0.015, 0.03);
-  K::WGrTextString(0.5, 0.2, C::Program_Version.trimmed() + "  " + C::Program_Date.trimmed());
+  K::WGrTextString(0.5, 0.2, C::State().Program_Version.trimmed() + "  " + C::State().Program_Date.trimmed());
   K::IGrCharJustify("L");
   K::WGrTextFont(K::FontSans, 0, 0.01, 0.02);
 }
@@ -117,7 +117,7 @@ void Open_Generic_Window(std::optional<bool> open_now) {
   register_resources();
   int handle = 0;
   K::WindowOpenChild(handle, Window_Title, Window_Width, Window_Height);
-  Generic_Window = handle;
+  Generic_Window() = handle;
   K::WindowSelect(handle);
   K::WMenu(Menu_Generic);
   K::WMenuToolbar(Toolbar_Generic);
@@ -138,17 +138,17 @@ bool Generic_Message(int itype, const K::Win_Message& m) {
   if (m.dialog) return false;
   switch (itype) {
     case K::CommandRequested: {
-      if (m.win != Generic_Window) return false;
+      if (m.win != Generic_Window()) return false;
       int result = 0;
       Generic_Graph_Command(m.value1, result);
       return result == -1;
     }
     case K::Expose:
     case K::Resize:
-      if (m.win == Generic_Window) show_store();
+      if (m.win == Generic_Window()) show_store();
       return false;
     case K::CloseRequest:
-      if (m.win != Generic_Window) return false;
+      if (m.win != Generic_Window()) return false;
       leave_window();
       return true;
     default:
@@ -172,12 +172,12 @@ void Open_Generic_File(int& status) {
   vx::rt::Text<255> dir{};
   K::IOsDirName(vx::rt::TextRef(dir));
   vx::rt::Text<512> file{};
-  file = dir.trimmed() + vanex_shared_state::PathSep + ".gdf";
+  file = dir.trimmed() + vanex_shared_state::State().PathSep + ".gdf";
   K::WSelectFile("Generic Data Files|*.gdf;*.seq|", K::PromptOn, vx::rt::TextRef(file), "Generic Data Files");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || file.blank()) return;
   file_dialog_cancelled = false;
   const std::string path = file.trimmed();
-  Generic_Graph_Store.data_file = path;
+  Generic_Graph_Store().data_file = path;
   const std::string ext = Extension_Of(path).trimmed();
   if (ext == ".gdf") {
     Read_Generic_Data_File(path, status);
@@ -191,7 +191,7 @@ void Open_Generic_File(int& status) {
 
 void Generic_Graph_Command(int command, int& result) {
   result = 0;
-  auto& s = Generic_Graph_Store;
+  auto& s = Generic_Graph_Store();
   switch (command) {
     case Cmd_Open: {
       int status = 0;
@@ -236,7 +236,7 @@ void Generic_Graph_Command(int command, int& result) {
       result = -1;
       break;
     case Cmd_Preferences:
-      vanex_preferences::Preferences_Dialog(Generic_Window);
+      vanex_preferences::Preferences_Dialog(Generic_Window());
       // The preferences' own drawing may have left another target and background.
       drawing_setup();
       break;

@@ -1,18 +1,19 @@
 // The 3-D model window: its opening, its loop with the mouse, the wheel and the turntable, the commands of menu 30002 and its leaving.
+#include "viewers/model3d/vanex_3dmodel.hpp"
+
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "Command_Words.hpp"
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
-#include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_initialize.hpp"
 #include "window/vanex_win_root.hpp"
@@ -82,40 +83,40 @@ void build_info(K::Dialog_Spec& d) {
 
 // The next message of the loops: waited for, or, with the tests' user set, taken when one waits and the user's
 // next step run when none does.
-void next_message(int& itype, K::Win_Message& msg) { K::WMessageOrIdle(itype, msg, Model3D_Idle); }
+void next_message(int& itype, K::Win_Message& msg) { K::WMessageOrIdle(itype, msg, State().Model3D_Idle); }
 
 void select_render_method(int method) {
   for (int m = 0; m < 6; ++m) K::WMenuSetState(Render_Commands[m], K::ItemChecked, m == method ? 1 : 0);
-  render_method = method;
+  State().render_method = method;
   Draw_Model3D();
 }
 
 void play(float step) {
-  rotation_step = step;
+  State().rotation_step = step;
   K::WMessageTimer(Animation_Interval, Animation_Timer);
 }
 
 void animation_step() {
-  float r = observer_rotation + rotation_step;
-  if (r > 180.0f) r = -180.0f + rotation_step;
-  if (r < -180.0f) r = 180.0f + rotation_step;
-  observer_rotation = r;
+  float r = State().observer_rotation + State().rotation_step;
+  if (r > 180.0f) r = -180.0f + State().rotation_step;
+  if (r < -180.0f) r = 180.0f + State().rotation_step;
+  State().observer_rotation = r;
   Update_Trackbar_Copies();
   Compute_Eye_Position();
   Draw_Model3D();
 }
 
 void turn(float x, float y) {
-  float r = observer_rotation + (drag_x - x) * 180.0f / 1200.0f;
+  float r = State().observer_rotation + (State().drag_x - x) * 180.0f / 1200.0f;
   while (r > 180.0f) r -= 360.0f;
   while (r < -180.0f) r += 360.0f;
-  observer_rotation = r;
-  float e = observer_elevation + (drag_y - y) * 180.0f / 800.0f;
+  State().observer_rotation = r;
+  float e = State().observer_elevation + (State().drag_y - y) * 180.0f / 800.0f;
   if (e >= 90.0f) e = 89.9f;
   if (e <= -90.0f) e = -89.9f;
-  observer_elevation = e;
-  drag_x = x;
-  drag_y = y;
+  State().observer_elevation = e;
+  State().drag_x = x;
+  State().drag_y = y;
   Update_Trackbar_Copies();
   Compute_Eye_Position();
   Draw_Model3D();
@@ -123,10 +124,10 @@ void turn(float x, float y) {
 
 // The pointer in the window's units (0 .. 1200 across, 0 .. 800 up).
 float units_x(const K::Win_Message& m) {
-  return G::Window_Units(1) + m.gx * (G::Window_Units(3) - G::Window_Units(1));
+  return G::State().Window_Units(1) + m.gx * (G::State().Window_Units(3) - G::State().Window_Units(1));
 }
 float units_y(const K::Win_Message& m) {
-  return G::Window_Units(2) + m.gy * (G::Window_Units(4) - G::Window_Units(2));
+  return G::State().Window_Units(2) + m.gy * (G::State().Window_Units(4) - G::State().Window_Units(2));
 }
 
 void choose_colour(int& colour) {
@@ -144,35 +145,36 @@ void save_model_file() {
                  "with the utility: 3DView. From 3Dview you can change the orientation and save the image in various "
                  "formats",
                  "Information");
-  vx::rt::Text<250> file = Model_File_Name;
+  vx::rt::Text<250> file = State().Model_File_Name;
   K::WSelectFile("Winteracter 3D model files|*.w3d|", K::SaveDialog, vx::rt::TextRef(file), "Save 3D model file");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || file.blank()) return;
   const std::string name = W3d_File_Name(file.view());
-  Model_File_Name = name;
+  State().Model_File_Name = name;
   (void)K::WInfoError();
   K::W3dSave(name);
   if (K::WInfoError() != 0) ORVL_GUI_Messages::Show_Error_Message("Unable to write " + name);
 }
 
 void print_model() {
-  if (!G::Select_Print_Device(Print_File_Name)) return;
-  K::IGrSelect(K::TargetWindow, Model_Window);
+  if (!G::Select_Print_Device(State().Print_File_Name)) return;
+  K::IGrSelect(K::TargetWindow, State().Model_Window);
   K::IGrHardcopy("");
-  K::IGrColourN(edge_colour);
-  K::W3dLight(light_position[0], light_position[1], light_position[2]);
-  K::W3dEye(eye_position[0], eye_position[1], eye_position[2], 0.0, 0.0, 0.0);
-  K::W3dRender(render_method);
+  K::IGrColourN(State().edge_colour);
+  K::W3dLight(State().light_position[0], State().light_position[1], State().light_position[2]);
+  K::W3dEye(State().eye_position[0], State().eye_position[1], State().eye_position[2], 0.0, 0.0, 0.0);
+  K::W3dRender(State().render_method);
   G::Draw_Model_Label();
   K::IGrHardcopy("S");
-  K::IGrSelect(K::TargetWindow, Model_Window);
+  K::IGrSelect(K::TargetWindow, State().Model_Window);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(G::Window_Units(1), G::Window_Units(2), G::Window_Units(3), G::Window_Units(4));
+  K::IGrUnits(G::State().Window_Units(1), G::State().Window_Units(2), G::State().Window_Units(3),
+              G::State().Window_Units(4));
 }
 
 void model_information() {
   int vertices = 0, facets = 0, max_vertices = 0, max_facets = 0;
   K::W3dCounts(vertices, facets, max_vertices, max_facets);
-  K::WDialogLoad(Dialog_Info, Model_Window);
+  K::WDialogLoad(Dialog_Info, State().Model_Window);
   K::WDialogPutInteger(Field_Info_Vertices, vertices);
   K::WDialogPutInteger(Field_Info_Facets, facets);
   K::WDialogPutInteger(Field_Info_Max_Vertices, max_vertices);
@@ -183,12 +185,11 @@ void model_information() {
 
 void web_site() {
   // The navigator's words and the address as an argument of its own: nothing of either reaches a shell.
-  std::vector<std::string> words =
-      Command_Words::split(vanex_preferences::Preferences.web_navigator.trimmed());
+  std::vector<std::string> words = Command_Words::split(vanex_preferences::Preferences().web_navigator.trimmed());
   if (words.empty()) return;
   const std::string program = words.front();
   words.erase(words.begin());
-  words.push_back(vanex_initialize::About_Texts.web_site.trimmed());
+  words.push_back(vanex_initialize::State().About_Texts.web_site.trimmed());
   K::IOsCommand(program, words);
 }
 
@@ -217,20 +218,30 @@ Next command(int number) {
       Build_Model3D();
       Draw_Model3D();
       break;
-    case Cmd_Model_Colour: choose_colour(model_colour); break;
-    case Cmd_Edge_Colour: choose_colour(edge_colour); break;
+    case Cmd_Model_Colour:
+      choose_colour(State().model_colour);
+      break;
+    case Cmd_Edge_Colour:
+      choose_colour(State().edge_colour);
+      break;
     case Cmd_Play_High: play(5.0f); break;
     case Cmd_Play_Medium: play(2.0f); break;
     case Cmd_Play_Low: play(1.0f); break;
-    case Cmd_Clockwise: rotation_step = std::fabs(rotation_step); break;
-    case Cmd_Anti_Clockwise: rotation_step = -std::fabs(rotation_step); break;
+    case Cmd_Clockwise:
+      State().rotation_step = std::fabs(State().rotation_step);
+      break;
+    case Cmd_Anti_Clockwise:
+      State().rotation_step = -std::fabs(State().rotation_step);
+      break;
     case Cmd_Stop: K::WMessageTimer(0, Animation_Timer); break;
     case Cmd_Web_Site: web_site(); break;
     case Cmd_Info_Model: model_information(); break;
-    case Cmd_About: vanex_win_root::About_Dialog(Model_Window); break;
+    case Cmd_About:
+      vanex_win_root::About_Dialog(State().Model_Window);
+      break;
     default: break;
   }
-  return Model_Too_Large ? Next::Leave : Next::Stay;
+  return State().Model_Too_Large ? Next::Leave : Next::Stay;
 }
 
 Next serve(int itype, const K::Win_Message& msg) {
@@ -238,18 +249,18 @@ Next serve(int itype, const K::Win_Message& msg) {
     if (msg.value1 == Animation_Timer) animation_step();
     return Next::Stay;
   }
-  if (msg.dialog || msg.win != Model_Window) return Next::Stay;
+  if (msg.dialog || msg.win != State().Model_Window) return Next::Stay;
   switch (itype) {
     case K::CommandRequested: return command(msg.value1);
     case K::MouseButDown:
       if (msg.value1 == K::LeftButton) {
         K::WMessageEnable(K::MouseButUp, 1);
-        dragging = true;
-        drag_x = units_x(msg);
-        drag_y = units_y(msg);
+        State().dragging = true;
+        State().drag_x = units_x(msg);
+        State().drag_y = units_y(msg);
       } else if (msg.value1 == K::WheelNearer || msg.value1 == K::WheelFarther) {
-        observer_distance = msg.value1 == K::WheelNearer ? std::fmin(30.0f, observer_distance + 1.0f)
-                                                         : std::fmax(2.0f, observer_distance - 1.0f);
+        State().observer_distance = msg.value1 == K::WheelNearer ? std::fmin(30.0f, State().observer_distance + 1.0f)
+                                                                 : std::fmax(2.0f, State().observer_distance - 1.0f);
         Update_Trackbar_Copies();
         Compute_Eye_Position();
         Draw_Model3D();
@@ -257,15 +268,15 @@ Next serve(int itype, const K::Win_Message& msg) {
       break;
     case K::MouseButUp:
       K::WMessageEnable(K::MouseButUp, 0);
-      dragging = false;
+      State().dragging = false;
       break;
     case K::MouseMove:
-      if (!dragging) break;
+      if (!State().dragging) break;
       // A release that came before its press was served found the report of releases still off and was lost: a
       // move without the left button ends the drag instead of turning the view.
       if ((msg.value2 & K::MoveLeft) == 0) {
         K::WMessageEnable(K::MouseButUp, 0);
-        dragging = false;
+        State().dragging = false;
         break;
       }
       turn(units_x(msg), units_y(msg));
@@ -279,21 +290,23 @@ Next serve(int itype, const K::Win_Message& msg) {
 }
 
 void open_window() {
-  K::WindowOpenChild(Model_Window, C::Program_Name.trimmed() + " " + C::Program_Version.trimmed(), 800, 600);
-  K::WindowSelect(Model_Window);
+  K::WindowOpenChild(State().Model_Window,
+                     C::State().Program_Name.trimmed() + " " + C::State().Program_Version.trimmed(), 800, 600);
+  K::WindowSelect(State().Model_Window);
   K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
   K::WMenu(Model_Menu);
   K::WMenuSetState(Cmd_Hidden_Lines, K::ItemEnabled, 0);
   K::WMenuSetState(Cmd_Phong, K::ItemEnabled, 0);
   K::WindowOutStatusBar(5, "Model 3D");
-  K::IGrSelect(K::TargetWindow, Model_Window);
+  K::IGrSelect(K::TargetWindow, State().Model_Window);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(G::Window_Units(1), G::Window_Units(2), G::Window_Units(3), G::Window_Units(4));
+  K::IGrUnits(G::State().Window_Units(1), G::State().Window_Units(2), G::State().Window_Units(3),
+              G::State().Window_Units(4));
   K::IGrBackground(Model_Background);
-  K::WglSelect(K::TargetWindow, Model_Window);
+  K::WglSelect(K::TargetWindow, State().Model_Window);
   // The kit reports pointer moves only when asked; the main window's mode routines set them again at leaving.
   K::WMessageEnable(K::MouseMove, 1);
-  render_method = 4;
+  State().render_method = 4;
   for (int m = 0; m < 6; ++m) K::WMenuSetState(Render_Commands[m], K::ItemChecked, m == 4 ? 1 : 0);
   Set_Opening_Values();
 }
@@ -302,14 +315,14 @@ void leave_window() {
   namespace W = vanex_shared_state;
   namespace WC = vanex_window_calls;
   // A release that the closed window can no longer report would leave the next opening dragging.
-  dragging = false;
+  State().dragging = false;
   K::WMessageEnable(K::MouseButUp, 0);
   K::WglSelect(0);
-  K::WindowCloseChild(Model_Window);
-  Model_Window = -1;
+  K::WindowCloseChild(State().Model_Window);
+  State().Model_Window = -1;
   K::WindowSelect(0);
   K::IGrSelect(K::TargetWindow, 0);
-  const std::string mode = W::Plot_Mode.trimmed();
+  const std::string mode = W::State().Plot_Mode.trimmed();
   if (mode == "multi") {
     WC::Set_Mode_Multi();
   } else if (mode == "graph2dcontour" || mode == "graph_2dcontour") {
@@ -328,40 +341,40 @@ void leave_window() {
 }  // namespace
 
 void Compute_Eye_Position() {
-  const double e = static_cast<double>(observer_elevation) * Degree;
-  const double r = static_cast<double>(observer_rotation) * Degree;
-  const double d = static_cast<double>(observer_distance);
-  eye_position[0] = static_cast<float>(d * std::cos(e) * std::sin(r));
-  eye_position[1] = static_cast<float>(d * std::sin(e));
-  eye_position[2] = static_cast<float>(d * std::cos(e) * std::cos(r));
+  const double e = static_cast<double>(State().observer_elevation) * Degree;
+  const double r = static_cast<double>(State().observer_rotation) * Degree;
+  const double d = static_cast<double>(State().observer_distance);
+  State().eye_position[0] = static_cast<float>(d * std::cos(e) * std::sin(r));
+  State().eye_position[1] = static_cast<float>(d * std::sin(e));
+  State().eye_position[2] = static_cast<float>(d * std::cos(e) * std::cos(r));
 }
 
 void Compute_Light_Position() {
-  const double e = static_cast<double>(light_elevation) * Degree;
-  const double r = static_cast<double>(light_rotation) * Degree;
-  const double d = static_cast<double>(light_distance);
-  light_position[0] = static_cast<float>(d * std::cos(e) * std::sin(r));
-  light_position[1] = static_cast<float>(d * std::sin(e));
-  light_position[2] = static_cast<float>(d * std::cos(e) * std::cos(r));
+  const double e = static_cast<double>(State().light_elevation) * Degree;
+  const double r = static_cast<double>(State().light_rotation) * Degree;
+  const double d = static_cast<double>(State().light_distance);
+  State().light_position[0] = static_cast<float>(d * std::cos(e) * std::sin(r));
+  State().light_position[1] = static_cast<float>(d * std::sin(e));
+  State().light_position[2] = static_cast<float>(d * std::cos(e) * std::cos(r));
 }
 
 void Update_Trackbar_Copies() {
-  track_light_elevation = static_cast<int>(light_elevation);
-  track_light_rotation = static_cast<int>(light_rotation);
-  track_observer_rotation = static_cast<int>(observer_rotation);
-  track_observer_elevation = static_cast<int>(observer_elevation);
-  track_observer_distance = static_cast<int>(observer_distance);
+  State().track_light_elevation = static_cast<int>(State().light_elevation);
+  State().track_light_rotation = static_cast<int>(State().light_rotation);
+  State().track_observer_rotation = static_cast<int>(State().observer_rotation);
+  State().track_observer_elevation = static_cast<int>(State().observer_elevation);
+  State().track_observer_distance = static_cast<int>(State().observer_distance);
 }
 
 void Set_Opening_Values() {
-  light_elevation = 45.0f;
-  light_rotation = 0.0f;
-  light_distance = 12.0f;
-  observer_elevation = 22.5f;
-  observer_rotation = -45.0f;
-  observer_distance = 20.0f;
-  scale_x = scale_y = scale_z = 1.0f;
-  drag_x = drag_y = 0.0f;
+  State().light_elevation = 45.0f;
+  State().light_rotation = 0.0f;
+  State().light_distance = 12.0f;
+  State().observer_elevation = 22.5f;
+  State().observer_rotation = -45.0f;
+  State().observer_distance = 20.0f;
+  State().scale_x = State().scale_y = State().scale_z = 1.0f;
+  State().drag_x = State().drag_y = 0.0f;
   Compute_Light_Position();
   Compute_Eye_Position();
   Update_Trackbar_Copies();
@@ -383,12 +396,12 @@ void Register_Model3D_Resources() {
 }
 
 void Draw_Model3D() {
-  K::WindowSelect(Model_Window);
-  K::WglSelect(K::TargetWindow, Model_Window);
-  K::IGrColourN(edge_colour);
-  K::W3dLight(light_position[0], light_position[1], light_position[2]);
-  K::W3dEye(eye_position[0], eye_position[1], eye_position[2], 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-  K::W3dRender(render_method);
+  K::WindowSelect(State().Model_Window);
+  K::WglSelect(K::TargetWindow, State().Model_Window);
+  K::IGrColourN(State().edge_colour);
+  K::W3dLight(State().light_position[0], State().light_position[1], State().light_position[2]);
+  K::W3dEye(State().eye_position[0], State().eye_position[1], State().eye_position[2], 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+  K::W3dRender(State().render_method);
   K::WglSwapBuffers();
 }
 
@@ -397,19 +410,24 @@ void Model3D_Main() {
   open_window();
   Smooth_Model_Grid();
   Build_Model3D();
-  if (Model_Too_Large) {
+  if (State().Model_Too_Large) {
     leave_window();
     return;
   }
   Draw_Model3D();
   for (;;) {
-    K::WindowSelect(Model_Window);
+    K::WindowSelect(State().Model_Window);
     int itype = 0;
     K::Win_Message msg;
     next_message(itype, msg);
     if (serve(itype, msg) == Next::Leave) break;
   }
   leave_window();
+}
+
+Model3D_State& State() {
+  static Model3D_State state;
+  return state;
 }
 
 }  // namespace vanex_3dmodel

@@ -74,43 +74,6 @@ constexpr int Rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 // The model window's background, which the renderer clears each frame to.
 inline constexpr int Model_Background = Rgb(192, 192, 192);
 
-// ---- Model3D_State: the window's state (angles in degrees, colours r + 256 g + 65536 b) ----
-inline int Model_Window = -1;  // the child window's handle while it is open
-inline int render_method = 4;
-inline float light_elevation = 45.0f, light_rotation = 0.0f, light_distance = 12.0f;
-inline float light_position[3] = {0.0f, 0.0f, 0.0f};
-inline float observer_elevation = 22.5f, observer_rotation = -45.0f, observer_distance = 20.0f;
-inline float eye_position[3] = {0.0f, 0.0f, 0.0f};
-inline float scale_x = 1.0f, scale_y = 1.0f, scale_z = 1.0f;
-// Kept from opening to opening.
-inline float rotation_step = 4.0f;
-inline int model_colour = Rgb(160, 50, 192);
-inline int edge_colour = 0;
-inline bool dragging = false;
-inline float drag_x = 0.0f, drag_y = 0.0f;
-// The trackbar copies, truncated towards zero: light elevation and rotation, eye rotation, elevation and distance.
-inline int track_light_elevation = 0, track_light_rotation = 0;
-inline int track_observer_rotation = 0, track_observer_elevation = 0, track_observer_distance = 0;
-inline vx::rt::Text<250> Model_File_Name{};
-inline vx::rt::Text<250> Print_File_Name{};
-// The kit's bitmaps of the two dialog pictures (0 while none is kept).
-inline int Light_Bitmap = 0, Observer_Bitmap = 0;
-
-// The vertex coordinates of the last build, vertex k = (j - 1) nx + i at index k - 1, in the kit's own form so that
-// they go to the store without a copy.
-inline std::vector<double> Model_X{}, Model_Y{}, Model_Z{};
-// The store capacities the last build chose (3 N and 9 N, or more on a grid too small for those to hold the bars and
-// texts beside the surface), and whether that build could not hold the surface at all.
-inline int Capacity_Vertices = 0, Capacity_Facets = 0;
-inline bool Model_Too_Large = false;
-// The texts of the last build in the order they were added: the five x labels, the x title, the five profile labels
-// (the last profile's first), the profile title.
-inline std::vector<std::string> Model_Texts{};
-
-// Called by the window's loop and by the light and observer dialogs' loops whenever no message waits, in place of
-// waiting for one (the tests' user); empty by default, so that the loops wait.
-inline std::function<void()> Model3D_Idle{};
-
 // eye_position and light_position from their angles and distances (degrees to radians by 0.017453292).
 void Compute_Eye_Position();
 void Compute_Light_Position();
@@ -125,9 +88,9 @@ void Register_Model3D_Resources();
 // Dialogs 130, 123 and 131 alone.
 void Register_Model3D_Dialogs();
 
-// Runs the 3-D model window of the grid the main window built (vanex_graphics::Grid_X, Grid_Y, Grid_Z,
+// Runs the 3-D model window of the grid the main window built (vanex_graphics::State().Grid_X, Grid_Y, Grid_Z,
 // Grid_Y_Label) to its end: opening, smoothing, building and drawing, its loop, then the main window's plot mode set
-// again from vanex_shared_state::Plot_Mode and redrawn.
+// again from vanex_shared_state::State().Plot_Mode and redrawn.
 void Model3D_Main();
 // The model in the window: edge colour, light 1, the eye looking at the origin with y up, rendered by render_method,
 // the buffers swapped.
@@ -151,5 +114,44 @@ void Scale_Factor_Dialog();
 // The position texts of the dialog and its picture of the top and side views drawn anew.
 void Draw_Light_Picture();
 void Draw_Observer_Picture();
+
+// The model window's grid, view, light, colours and drag, kept from one message to the next.
+struct Model3D_State {
+  // ---- Model3D_State: the window's state (angles in degrees, colours r + 256 g + 65536 b) ----
+  int Model_Window = -1;  // the child window's handle while it is open
+  int render_method = 4;
+  float light_elevation = 45.0f, light_rotation = 0.0f, light_distance = 12.0f;
+  float light_position[3] = {0.0f, 0.0f, 0.0f};
+  float observer_elevation = 22.5f, observer_rotation = -45.0f, observer_distance = 20.0f;
+  float eye_position[3] = {0.0f, 0.0f, 0.0f};
+  float scale_x = 1.0f, scale_y = 1.0f, scale_z = 1.0f;
+  // Kept from opening to opening.
+  float rotation_step = 4.0f;
+  int model_colour = Rgb(160, 50, 192);
+  int edge_colour = 0;
+  bool dragging = false;
+  float drag_x = 0.0f, drag_y = 0.0f;
+  // The trackbar copies, truncated towards zero: light elevation and rotation, eye rotation, elevation and distance.
+  int track_light_elevation = 0, track_light_rotation = 0;
+  int track_observer_rotation = 0, track_observer_elevation = 0, track_observer_distance = 0;
+  vx::rt::Text<250> Model_File_Name{};
+  vx::rt::Text<250> Print_File_Name{};
+  // The kit's bitmaps of the two dialog pictures (0 while none is kept).
+  int Light_Bitmap = 0, Observer_Bitmap = 0;
+  // The vertex coordinates of the last build, vertex k = (j - 1) nx + i at index k - 1, in the kit's own form so that
+  // they go to the store without a copy.
+  std::vector<double> Model_X{}, Model_Y{}, Model_Z{};
+  // The store capacities the last build chose (3 N and 9 N, or more on a grid too small for those to hold the bars and
+  // texts beside the surface), and whether that build could not hold the surface at all.
+  int Capacity_Vertices = 0, Capacity_Facets = 0;
+  bool Model_Too_Large = false;
+  // The texts of the last build in the order they were added: the five x labels, the x title, the five profile labels
+  // (the last profile's first), the profile title.
+  std::vector<std::string> Model_Texts{};
+  // Called by the window's loop and by the light and observer dialogs' loops whenever no message waits, in place of
+  // waiting for one (the tests' user); empty by default, so that the loops wait.
+  std::function<void()> Model3D_Idle{};
+};
+Model3D_State& State();
 
 }  // namespace vanex_3dmodel

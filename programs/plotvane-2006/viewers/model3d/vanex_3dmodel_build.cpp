@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_smoothing.hpp"
 #include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_graphics.hpp"
@@ -51,7 +51,7 @@ void flat_text(double x, double y, double z, double sx, double sy, double sz, st
   // After the rotation the glyphs' y runs along -z and their z along y.
   K::W3dTranslate(x / sx, -z / sy, y / sz);
   K::W3dText(text);
-  Model_Texts.emplace_back(text);
+  State().Model_Texts.emplace_back(text);
 }
 
 }  // namespace
@@ -59,35 +59,35 @@ void flat_text(double x, double y, double z, double sx, double sy, double sz, st
 std::string Label_Text(float value) { return vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f20.1)", value))); }
 
 void Smooth_Model_Grid() {
-  const int nx = G::Grid_Z.rows(), ny = G::Grid_Z.cols();
+  const int nx = G::State().Grid_Z.rows(), ny = G::State().Grid_Z.cols();
   if (nx < 1 || ny < 1) return;
-  float* z = G::Grid_Z.data();
+  float* z = G::State().Grid_Z.data();
   for (int j = 0; j < ny; ++j) vanex_smoothing::Low_Pass_Filter(z + static_cast<std::ptrdiff_t>(j) * nx, nx, 1);
   for (int i = 0; i < nx; ++i) vanex_smoothing::Low_Pass_Filter(z + i, ny, nx);
 }
 
 void Build_Model3D() {
   namespace S = vanex_shared_state;
-  Model_Too_Large = false;
-  Model_Texts.clear();
-  const int nx = G::Grid_Z.rows(), ny = G::Grid_Z.cols();
+  State().Model_Too_Large = false;
+  State().Model_Texts.clear();
+  const int nx = G::State().Grid_Z.rows(), ny = G::State().Grid_Z.cols();
   const std::int64_t n64 = static_cast<std::int64_t>(nx) * ny;
   // The store numbers its capacities as ints: a grid whose 9 N facets do not fit there cannot be shown whole.
   if (nx < 2 || ny < 2 || 9 * n64 > INT_MAX) {
-    Model_Too_Large = true;
+    State().Model_Too_Large = true;
     ORVL_GUI_Messages::Show_Error_Message(Too_Large_Message);
     return;
   }
   const int n = static_cast<int>(n64);
-  Model_X.assign(static_cast<size_t>(n), 0.0);
-  Model_Y.assign(static_cast<size_t>(n), 0.0);
-  Model_Z.assign(static_cast<size_t>(n), 0.0);
+  State().Model_X.assign(static_cast<size_t>(n), 0.0);
+  State().Model_Y.assign(static_cast<size_t>(n), 0.0);
+  State().Model_Z.assign(static_cast<size_t>(n), 0.0);
 
-  const double v = 3.0 * static_cast<double>(scale_x);
-  const double w = 2.0 * static_cast<double>(scale_z);
-  const double h = 2.5 * static_cast<double>(scale_y);
+  const double v = 3.0 * static_cast<double>(State().scale_x);
+  const double w = 2.0 * static_cast<double>(State().scale_z);
+  const double h = 2.5 * static_cast<double>(State().scale_y);
   const double b = h / 3.0;
-  const float* grid = G::Grid_Z.data();
+  const float* grid = G::State().Grid_Z.data();
   // A point that is not a number is left out of the height range and of every facet that touches it.
   float zmin = std::numeric_limits<float>::infinity(), zmax = -std::numeric_limits<float>::infinity();
   for (int k = 0; k < n; ++k) {
@@ -105,25 +105,25 @@ void Build_Model3D() {
     const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(j) * nx;
     for (int i = 0; i < nx; ++i) {
       const float g = grid[row + i];
-      Model_X[static_cast<size_t>(row + i)] = -v / 2 + i * dx;
-      Model_Y[static_cast<size_t>(row + i)] =
+      State().Model_X[static_cast<size_t>(row + i)] = -v / 2 + i * dx;
+      State().Model_Y[static_cast<size_t>(row + i)] =
           std::isnan(g) ? -b : (static_cast<double>(g) - static_cast<double>(zmin)) * f - b;
-      Model_Z[static_cast<size_t>(row + i)] = zj;
+      State().Model_Z[static_cast<size_t>(row + i)] = zj;
       missing = missing || std::isnan(g);
     }
   }
 
   // The texts first: the store must have room for their glyphs.
-  const float x1 = G::Grid_X(1), xn = G::Grid_X(G::Grid_X.size());
+  const float x1 = G::State().Grid_X(1), xn = G::State().Grid_X(G::State().Grid_X.size());
   const float fractions[5] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
   std::string x_labels[5], profile_labels[5];
   for (int p = 0; p < 5; ++p) x_labels[p] = Label_Text(p == 4 ? xn : x1 + fractions[p] * (xn - x1));
   const int at[5] = {ny, 3 * ny / 4, ny / 2, ny / 4, 1};
   for (int p = 0; p < 5; ++p) {
-    const bool shown = p == 0 || p == 4 || vanex_profile_store::nperfiles >= 5;
-    profile_labels[p] = shown ? Label_Text(G::Grid_Y(at[p])) : std::string();
+    const bool shown = p == 0 || p == 4 || vanex_profile_store::Store().nperfiles >= 5;
+    profile_labels[p] = shown ? Label_Text(G::State().Grid_Y(at[p])) : std::string();
   }
-  const std::string x_title = S::X_Axis_Title.trimmed(), profile_title = G::Grid_Y_Label.trimmed();
+  const std::string x_title = S::State().X_Axis_Title.trimmed(), profile_title = G::State().Grid_Y_Label.trimmed();
   std::int64_t characters = static_cast<std::int64_t>(x_title.size() + profile_title.size());
   for (int p = 0; p < 5; ++p) characters += static_cast<std::int64_t>(x_labels[p].size() + profile_labels[p].size());
   // 3 N vertices and 9 N facets leave room for the bars and texts only on a large grid: a small one gets what they
@@ -133,22 +133,22 @@ void Build_Model3D() {
   const std::int64_t max_vertices = std::max<std::int64_t>(3 * n64, n64 + room);
   const std::int64_t max_facets = std::max<std::int64_t>(9 * n64, surface_facets + room);
   if (max_facets > INT_MAX || max_vertices > INT_MAX) {
-    Model_Too_Large = true;
+    State().Model_Too_Large = true;
     ORVL_GUI_Messages::Show_Error_Message(Too_Large_Message);
     return;
   }
 
   (void)K::WInfoError();
   K::W3dNew(static_cast<int>(max_vertices), static_cast<int>(max_facets), 30);
-  K::W3dVertices(Model_X, Model_Y, Model_Z, n);
+  K::W3dVertices(State().Model_X, State().Model_Y, State().Model_Z, n);
   if (K::WInfoError() != 0) {
-    Model_Too_Large = true;
+    State().Model_Too_Large = true;
     ORVL_GUI_Messages::Show_Error_Message(Too_Large_Message);
     return;
   }
-  Capacity_Vertices = static_cast<int>(max_vertices);
-  Capacity_Facets = static_cast<int>(max_facets);
-  K::IGrColourN(edge_colour);
+  State().Capacity_Vertices = static_cast<int>(max_vertices);
+  State().Capacity_Facets = static_cast<int>(max_facets);
+  K::IGrColourN(State().edge_colour);
   K::W3dMaterialN(1);
   std::vector<int> cell(5);
   for (int j = 1; j < ny; ++j) {
@@ -204,9 +204,9 @@ void Build_Model3D() {
   K::W3dTranslate(0.0, 0.0, 0.0);
   K::W3dTranslate(0.0, -1.4 * v / (2 * 0.15), -b / 0.10);
   K::W3dText(profile_title);
-  Model_Texts.push_back(profile_title);
+  State().Model_Texts.push_back(profile_title);
 
-  K::W3dMaterial(1, model_colour);
+  K::W3dMaterial(1, State().model_colour);
   K::W3dMaterial(2, Rgb(30, 212, 192));
   K::W3dMaterial(3, Rgb(192, 0, 0));
   K::W3dMaterial(4, Rgb(0, 192, 0));

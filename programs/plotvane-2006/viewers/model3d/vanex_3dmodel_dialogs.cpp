@@ -71,7 +71,7 @@ void build_scale(K::Dialog_Spec& d) {
 std::string f82(float v) { return vx::rt::sformat("(f8.2)", v); }
 
 // The next message of a control dialog's loop: waited for, or the tests' user's step when none waits.
-void next_message(int& itype, K::Win_Message& msg) { K::WMessageOrIdle(itype, msg, Model3D_Idle); }
+void next_message(int& itype, K::Win_Message& msg) { K::WMessageOrIdle(itype, msg, State().Model3D_Idle); }
 
 // The picture of both views: the top view on the left with the marker at rotation r, the side view on the right
 // with the marker at elevation e; the field takes it and the units go back to the window's.
@@ -112,7 +112,7 @@ void draw_picture(int& bitmap, int field, int background, int marker, float r, f
   const int blue = Rgb(0, 0, 255);
   for (const double x : {69.0, 219.0}) {
     K::IGrFillPattern(K::FillSolid);
-    K::IGrColourN(model_colour);
+    K::IGrColourN(State().model_colour);
     K::IGrRectangle(x, 46.0, x + 12.0, 54.0);
     K::IGrFillPattern(K::FillOutline);
     K::IGrColourN(blue);
@@ -132,9 +132,10 @@ void draw_picture(int& bitmap, int field, int background, int marker, float r, f
   K::WDialogPutImage(field, bitmap);
   // The background colour is the kit's one for every target: the model's frames are cleared to it.
   K::IGrBackground(Model_Background);
-  K::IGrSelect(K::TargetWindow, Model_Window);
+  K::IGrSelect(K::TargetWindow, State().Model_Window);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
-  K::IGrUnits(G::Window_Units(1), G::Window_Units(2), G::Window_Units(3), G::Window_Units(4));
+  K::IGrUnits(G::State().Window_Units(1), G::State().Window_Units(2), G::State().Window_Units(3),
+              G::State().Window_Units(4));
 }
 
 // Runs a control dialog to its end: each trackbar move sets its value through moved, redraws the picture and the
@@ -171,30 +172,31 @@ void Register_Model3D_Dialogs() {
 void Draw_Light_Picture() {
   Compute_Light_Position();
   K::WDialogSelect(Dialog_Light);
-  K::WDialogPutString(Text_Light_X, f82(light_position[0]));
-  K::WDialogPutString(Text_Light_Y, f82(light_position[1]));
-  K::WDialogPutString(Text_Light_Z, f82(light_position[2]));
-  draw_picture(Light_Bitmap, Picture_Light, Rgb(100, 162, 80), Rgb(220, 220, 220), light_rotation, light_elevation);
+  K::WDialogPutString(Text_Light_X, f82(State().light_position[0]));
+  K::WDialogPutString(Text_Light_Y, f82(State().light_position[1]));
+  K::WDialogPutString(Text_Light_Z, f82(State().light_position[2]));
+  draw_picture(State().Light_Bitmap, Picture_Light, Rgb(100, 162, 80), Rgb(220, 220, 220), State().light_rotation,
+               State().light_elevation);
 }
 
 void Draw_Observer_Picture() {
   Compute_Eye_Position();
   K::WDialogSelect(Dialog_Observer);
-  K::WDialogPutString(Text_Observer_X, f82(eye_position[0]));
-  K::WDialogPutString(Text_Observer_Y, f82(eye_position[1]));
-  K::WDialogPutString(Text_Observer_Z, f82(eye_position[2]));
-  K::WindowSelect(Model_Window);
-  K::WindowOutStatusBar(3, " Rotation : " + vx::rt::trim(f82(observer_rotation)));
-  K::WindowOutStatusBar(4, " Elevation : " + vx::rt::trim(f82(observer_elevation)));
-  draw_picture(Observer_Bitmap, Picture_Observer, Rgb(194, 162, 156), Rgb(255, 50, 50), observer_rotation,
-               observer_elevation);
+  K::WDialogPutString(Text_Observer_X, f82(State().eye_position[0]));
+  K::WDialogPutString(Text_Observer_Y, f82(State().eye_position[1]));
+  K::WDialogPutString(Text_Observer_Z, f82(State().eye_position[2]));
+  K::WindowSelect(State().Model_Window);
+  K::WindowOutStatusBar(3, " Rotation : " + vx::rt::trim(f82(State().observer_rotation)));
+  K::WindowOutStatusBar(4, " Elevation : " + vx::rt::trim(f82(State().observer_elevation)));
+  draw_picture(State().Observer_Bitmap, Picture_Observer, Rgb(194, 162, 156), Rgb(255, 50, 50),
+               State().observer_rotation, State().observer_elevation);
 }
 
 void Light_Dialog() {
-  K::WDialogLoad(Dialog_Light, Model_Window);
+  K::WDialogLoad(Dialog_Light, State().Model_Window);
   Update_Trackbar_Copies();
-  K::WDialogPutTrackbar(Track_Light_Elevation, track_light_elevation);
-  K::WDialogPutTrackbar(Track_Light_Rotation, track_light_rotation);
+  K::WDialogPutTrackbar(Track_Light_Elevation, State().track_light_elevation);
+  K::WDialogPutTrackbar(Track_Light_Rotation, State().track_light_rotation);
   Compute_Light_Position();
   K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
   Draw_Light_Picture();
@@ -203,9 +205,9 @@ void Light_Dialog() {
       Dialog_Light,
       [](int field, int position) {
         if (field == Track_Light_Elevation) {
-          light_elevation = static_cast<float>(position);
+          State().light_elevation = static_cast<float>(position);
         } else if (field == Track_Light_Rotation) {
-          light_rotation = static_cast<float>(position);
+          State().light_rotation = static_cast<float>(position);
         } else {
           return false;
         }
@@ -218,11 +220,11 @@ void Light_Dialog() {
 }
 
 void Observer_Dialog() {
-  K::WDialogLoad(Dialog_Observer, Model_Window);
+  K::WDialogLoad(Dialog_Observer, State().Model_Window);
   Update_Trackbar_Copies();
-  K::WDialogPutTrackbar(Track_Observer_Rotation, track_observer_rotation);
-  K::WDialogPutTrackbar(Track_Observer_Distance, track_observer_distance);
-  K::WDialogPutTrackbar(Track_Observer_Elevation, track_observer_elevation);
+  K::WDialogPutTrackbar(Track_Observer_Rotation, State().track_observer_rotation);
+  K::WDialogPutTrackbar(Track_Observer_Distance, State().track_observer_distance);
+  K::WDialogPutTrackbar(Track_Observer_Elevation, State().track_observer_elevation);
   Compute_Eye_Position();
   K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
   Draw_Observer_Picture();
@@ -232,11 +234,11 @@ void Observer_Dialog() {
       [](int field, int position) {
         const float p = static_cast<float>(position);
         if (field == Track_Observer_Elevation) {
-          observer_elevation = std::fmax(-89.9f, std::fmin(89.9f, p));
+          State().observer_elevation = std::fmax(-89.9f, std::fmin(89.9f, p));
         } else if (field == Track_Observer_Rotation) {
-          observer_rotation = p;
+          State().observer_rotation = p;
         } else if (field == Track_Observer_Distance) {
-          observer_distance = p;
+          State().observer_distance = p;
         } else {
           return false;
         }
@@ -249,13 +251,13 @@ void Observer_Dialog() {
 }
 
 void Scale_Factor_Dialog() {
-  K::WDialogLoad(Dialog_Scale, Model_Window);
-  K::WDialogPutReal(Field_Scale_X, scale_x, "(F4.2)");
-  K::WDialogPutReal(Field_Scale_Y, scale_y, "(F4.2)");
-  K::WDialogPutReal(Field_Scale_Z, scale_z, "(F4.2)");
+  K::WDialogLoad(Dialog_Scale, State().Model_Window);
+  K::WDialogPutReal(Field_Scale_X, State().scale_x, "(F4.2)");
+  K::WDialogPutReal(Field_Scale_Y, State().scale_y, "(F4.2)");
+  K::WDialogPutReal(Field_Scale_Z, State().scale_z, "(F4.2)");
   K::WDialogShow(-1, -1, 0, K::DialogModal);
   if (K::WInfoDialog(K::ExitButtonCommon) == 1) {
-    float v[3] = {scale_x, scale_y, scale_z};
+    float v[3] = {State().scale_x, State().scale_y, State().scale_z};
     bool good = true;
     const int fields[3] = {Field_Scale_X, Field_Scale_Y, Field_Scale_Z};
     for (int k = 0; k < 3; ++k) {
@@ -265,9 +267,9 @@ void Scale_Factor_Dialog() {
       if (K::WInfoError() != 0 || !(v[k] >= 0.2f && v[k] <= 5.0f)) good = false;
     }
     if (good) {
-      scale_x = v[0];
-      scale_y = v[1];
-      scale_z = v[2];
+      State().scale_x = v[0];
+      State().scale_y = v[1];
+      State().scale_z = v[2];
       Build_Model3D();
       Draw_Model3D();
     } else {

@@ -5,14 +5,13 @@
 
 #include <QColor>
 #include <QImage>
-
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "vanex_configuration.hpp"
-#include "vanex_preferences.hpp"
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
 
@@ -28,29 +27,29 @@ constexpr int NX = 50, NY = 10;
 
 class Contour : public ::testing::Test {
  protected:
-  VP::Plot_Preferences saved = VP::Preferences;
+  VP::Plot_Preferences saved = VP::Preferences();
   void SetUp() override {
     open_main_window();
     // z rises with x only: the bands are upright stripes, each node well inside its own.
-    G::Grid_X.deallocate();
-    G::Grid_Y.deallocate();
-    G::Grid_Z.deallocate();
-    G::Grid_X.allocate(NX);
-    G::Grid_Y.allocate(NY);
-    G::Grid_Z.allocate(NX, NY);
-    for (int i = 1; i <= NX; ++i) G::Grid_X(i) = 10.0f + 0.5f * static_cast<float>(i - 1);
-    for (int j = 1; j <= NY; ++j) G::Grid_Y(j) = static_cast<float>(j);
+    G::State().Grid_X.deallocate();
+    G::State().Grid_Y.deallocate();
+    G::State().Grid_Z.deallocate();
+    G::State().Grid_X.allocate(NX);
+    G::State().Grid_Y.allocate(NY);
+    G::State().Grid_Z.allocate(NX, NY);
+    for (int i = 1; i <= NX; ++i) G::State().Grid_X(i) = 10.0f + 0.5f * static_cast<float>(i - 1);
+    for (int j = 1; j <= NY; ++j) G::State().Grid_Y(j) = static_cast<float>(j);
     for (int j = 1; j <= NY; ++j)
-      for (int i = 1; i <= NX; ++i) G::Grid_Z(i, j) = static_cast<float>(i);
-    G::Grid_Y_Label = "Pattern";
-    VP::Preferences.contour_min_z = 255 * 65536;  // blue
-    VP::Preferences.contour_max_z = 255;          // red
+      for (int i = 1; i <= NX; ++i) G::State().Grid_Z(i, j) = static_cast<float>(i);
+    G::State().Grid_Y_Label = "Pattern";
+    VP::Preferences().contour_min_z = 255 * 65536;  // blue
+    VP::Preferences().contour_max_z = 255;          // red
   }
-  void TearDown() override { VP::Preferences = saved; }
+  void TearDown() override { VP::Preferences() = saved; }
   QImage picture() const {
-    return K::test::picture(K::TargetBitmap, W::Main_Window_Bitmap).convertToFormat(QImage::Format_RGB32);
+    return K::test::picture(K::TargetBitmap, W::State().Main_Window_Bitmap).convertToFormat(QImage::Format_RGB32);
   }
-  const Prims& prims() const { return K::test::primitives(K::TargetBitmap, W::Main_Window_Bitmap); }
+  const Prims& prims() const { return K::test::primitives(K::TargetBitmap, W::State().Main_Window_Bitmap); }
   int count(const char* kind) const {
     int n = 0;
     for (const auto& p : prims()) n += p.kind == kind;
@@ -69,7 +68,7 @@ class Contour : public ::testing::Test {
                           static_cast<int>(std::lround((img.height() - 1) * (1.0 - fy))));
   }
   void draw(int kind) {
-    VP::Preferences.contour_type = kind;
+    VP::Preferences().contour_type = kind;
     K::WInfoError();
     G::plot_graph2dcontour(10.0f, 34.5f, 1, NY);
     EXPECT_EQ(K::WInfoError(), 0);
@@ -83,7 +82,7 @@ bool contains(const std::vector<std::string>& v, const std::string& s) {
 }
 
 TEST_F(Contour, CustomBandsAtTheLevelsWithTheirKey) {
-  auto& pref = VP::Preferences;
+  auto& pref = VP::Preferences();
   pref.contour_granularity = 8;
   for (int i = 1; i <= 20; ++i) pref.contour_level_colours(i) = (10 * i) + 256 * (200 - 5 * i) + 65536 * (3 * i);
   draw(5);
@@ -102,18 +101,18 @@ TEST_F(Contour, CustomBandsAtTheLevelsWithTheirKey) {
   const auto t = texts();
   for (const char* label : {"1 Min", "2", "3", "4", "5", "6", "7", "8 Max"}) EXPECT_TRUE(contains(t, label)) << label;
   EXPECT_GT(count("polygon"), 0);
-  EXPECT_EQ(G::Drawn_First, 1);
-  EXPECT_EQ(G::Drawn_Last, NY);
-  EXPECT_FLOAT_EQ(G::Drawn_Window(1), 10.0f);
-  EXPECT_FLOAT_EQ(G::Drawn_Window(2), 34.5f);
+  EXPECT_EQ(G::State().Drawn_First, 1);
+  EXPECT_EQ(G::State().Drawn_Last, NY);
+  EXPECT_FLOAT_EQ(G::State().Drawn_Window(1), 10.0f);
+  EXPECT_FLOAT_EQ(G::State().Drawn_Window(2), 34.5f);
 }
 
 TEST_F(Contour, ClampsAreStoredBack) {
-  VP::Preferences.contour_granularity = 13;
-  VP::Preferences.contour_levels = 2;
+  VP::Preferences().contour_granularity = 13;
+  VP::Preferences().contour_levels = 2;
   draw(5);
-  EXPECT_EQ(VP::Preferences.contour_granularity, 12);
-  EXPECT_EQ(VP::Preferences.contour_levels, 3);
+  EXPECT_EQ(VP::Preferences().contour_granularity, 12);
+  EXPECT_EQ(VP::Preferences().contour_levels, 3);
   EXPECT_TRUE(contains(texts(), "12 Max"));
   EXPECT_EQ(G::Custom_Band_Count(25), 20);
   EXPECT_EQ(G::Custom_Band_Count(1), 4);
@@ -138,13 +137,13 @@ TEST_F(Contour, LinesDrawNoBandsAndGradientsRunFromMinToMax) {
 }
 
 TEST_F(Contour, TitlesFollowTheGridAndThePositions) {
-  auto& pref = VP::Preferences;
+  auto& pref = VP::Preferences();
   pref.title.position = 3;
   pref.y_label.position = 7;
   draw(1);
   EXPECT_TRUE(contains(texts(), pref.contour_title.trimmed()));
   EXPECT_TRUE(contains(texts(), "Pattern"));
-  G::Grid_Y_Label = "Temperature";
+  G::State().Grid_Y_Label = "Temperature";
   pref.title.position = 1;  // "-none-"
   draw(1);
   EXPECT_FALSE(contains(texts(), pref.contour_title.trimmed()));
@@ -153,7 +152,7 @@ TEST_F(Contour, TitlesFollowTheGridAndThePositions) {
 
 TEST_F(Contour, FlatGridDrawsWithoutAKitError) {
   for (int j = 1; j <= NY; ++j)
-    for (int i = 1; i <= NX; ++i) G::Grid_Z(i, j) = 7.0f;
+    for (int i = 1; i <= NX; ++i) G::State().Grid_Z(i, j) = 7.0f;
   for (const int kind : {1, 3, 5}) {
     SCOPED_TRACE(kind);
     draw(kind);
@@ -163,21 +162,21 @@ TEST_F(Contour, FlatGridDrawsWithoutAKitError) {
 // A node without a number stays out of the spans and is missing: the frame shows where its triangles were, and the
 // rest draws in its bands.
 TEST_F(Contour, NodeWithoutANumberIsMissing) {
-  G::Grid_Z(NX, 3) = std::numeric_limits<float>::quiet_NaN();
-  G::Grid_Z(25, 5) = std::numeric_limits<float>::quiet_NaN();
-  VP::Preferences.contour_granularity = 8;
+  G::State().Grid_Z(NX, 3) = std::numeric_limits<float>::quiet_NaN();
+  G::State().Grid_Z(25, 5) = std::numeric_limits<float>::quiet_NaN();
+  VP::Preferences().contour_granularity = 8;
   draw(5);
   for (const auto& p : prims())
     for (const double v : p.points) ASSERT_TRUE(std::isfinite(v)) << p.kind;
   const QImage img = picture();
-  const int frame = VP::Preferences.contour_foreground;
+  const int frame = VP::Preferences().contour_foreground;
   EXPECT_EQ(node(img, 25, 5).rgb() & 0xffffff, QColor(frame & 255, (frame >> 8) & 255, (frame >> 16) & 255).rgb() &
                                                    0xffffff);
   // The span is still 1 to 49 on the other nodes: node 10 stays in band 2.
-  EXPECT_EQ(node(img, 10, 5).rgb() & 0xffffff, QColor(VP::Preferences.contour_level_colours(2) & 255,
-                                                      (VP::Preferences.contour_level_colours(2) >> 8) & 255,
-                                                      (VP::Preferences.contour_level_colours(2) >> 16) & 255)
-                                                   .rgb() &
+  EXPECT_EQ(node(img, 10, 5).rgb() & 0xffffff, QColor(VP::Preferences().contour_level_colours(2) & 255,
+                                                      (VP::Preferences().contour_level_colours(2) >> 8) & 255,
+                                                      (VP::Preferences().contour_level_colours(2) >> 16) & 255)
+                                                       .rgb() &
                                                    0xffffff);
 }
 
@@ -185,8 +184,8 @@ TEST_F(Contour, NodeWithoutANumberIsMissing) {
 // height of the window units.
 TEST_F(Contour, ModelLabelOfBlankTexts) {
   namespace C = vanex_configuration;
-  C::Program_Name = "";
-  C::Program_Version = "";
+  C::State().Program_Name = "";
+  C::State().Program_Version = "";
   int bitmap = 0;
   K::WBitmapCreate(bitmap, 1200, 800);
   K::IGrSelect(K::TargetBitmap, bitmap);
@@ -207,18 +206,18 @@ TEST_F(Contour, ModelLabelOfBlankTexts) {
 // The redraw in "graph2dcontour" takes the stacked views' profile range; after the 2-D plot the same grid draws
 // the same picture again.
 TEST_F(Contour, RedrawByModeAndTheGridKept) {
-  VP::Preferences.contour_type = 5;
-  G::Pattern_First = 2;
-  G::Pattern_Last = 9;
-  W::Plot_Xmin = 10.0f;
-  W::Plot_Xmax = 34.5f;
-  W::Plot_Mode = "graph2dcontour";
+  VP::Preferences().contour_type = 5;
+  G::State().Pattern_First = 2;
+  G::State().Pattern_Last = 9;
+  W::State().Plot_Xmin = 10.0f;
+  W::State().Plot_Xmax = 34.5f;
+  W::State().Plot_Mode = "graph2dcontour";
   WC::Plot_Current_Mode();
-  EXPECT_EQ(G::Drawn_First, 2);
-  EXPECT_EQ(G::Drawn_Last, 9);
+  EXPECT_EQ(G::State().Drawn_First, 2);
+  EXPECT_EQ(G::State().Drawn_Last, 9);
   const QImage first = picture();
   // The 2-D plot of a profile in between, then the contour view again without a new grid.
-  ++P::nperfiles;
+  ++P::Store().nperfiles;
   auto& pat = P::Pattern(1);
   P::Clear_Pattern(pat);
   P::Clear_Profile_Info(P::Info(1));
@@ -226,10 +225,10 @@ TEST_F(Contour, RedrawByModeAndTheGridKept) {
   for (int i = 1; i <= 3; ++i) pat.x(i) = static_cast<float>(i), pat.y(i) = static_cast<float>(i);
   pat.xmin = pat.ymin = 1.0f;
   pat.xmax = pat.ymax = 3.0f;
-  W::Plot_Mode = "single";
+  W::State().Plot_Mode = "single";
   WC::Plot_Current_Mode();
   EXPECT_NE(picture(), first);
-  W::Plot_Mode = "graph2dcontour";
+  W::State().Plot_Mode = "graph2dcontour";
   WC::Plot_Current_Mode();
   const QImage again = picture();
   int differ = 0;

@@ -1,7 +1,8 @@
 // Running the console engine and the pair-distribution program from the window: the command lines recorded, the
 // data-file decision, the profile read back (checked against an independent numpy reading) and the refusals.
-#include <gtest/gtest.h>
+#include "window/vanex_engine_runs.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,11 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
 #include "kit/kit_test.hpp"
 #include "rt/text.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
-#include "window/vanex_engine_runs.hpp"
 #include "window/vanex_initialize.hpp"
 
 namespace {
@@ -40,13 +40,13 @@ class EngineRuns : public ::testing::Test {
   void SetUp() override {
     open_main_window();
     P::Clear_All_Profiles();
-    auto& e = vanex_preferences::Preferences;
+    auto& e = vanex_preferences::Preferences();
     e.engine_program = "vardexc";
     e.console_prefix = "";
     e.vardex_path = "";
-    I::Viduv_Programs(12) = "Quorpel";
-    I::Current_Control_File = "";
-    I::Current_Data_File = "";
+    I::State().Viduv_Programs(12) = "Quorpel";
+    I::State().Current_Control_File = "";
+    I::State().Current_Data_File = "";
     // The engine is found through the search path, as a user's settings name it.
     static const bool path_set = [] {
       const std::string dir = fs::path(VX_VARDEXC_PATH).parent_path().string();
@@ -104,9 +104,9 @@ TEST_F(EngineRuns, TheEngineRunsOnNaclNWithoutADataArgumentAndItsProfileIsLoaded
   EXPECT_EQ(T::commands()[0].args, args({"nacl_n", "lprompt"}));
   EXPECT_EQ(T::commands()[0].flags, K::ProcBlocked);
   ASSERT_EQ(ierr, 0) << ::testing::PrintToString(box_texts());
-  ASSERT_EQ(P::nperfiles, 1);
+  ASSERT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Info(1).file_name.trimmed(), "nacl_n.prf");
-  EXPECT_EQ(I::Current_Control_File.trimmed(), "nacl_n.pcr");
+  EXPECT_EQ(I::State().Current_Control_File.trimmed(), "nacl_n.pcr");
   EXPECT_EQ(fs::current_path(), fs::path(s.dir));
 
   const auto cols = numpy_columns(s.path("nacl_n.prf"));
@@ -173,7 +173,7 @@ TEST_F(EngineRuns, TheDataArgumentFollowsNpattTheJobAndTheFilesBesideIt) {
     std::ofstream(here.path("code.pcr"), std::ios::binary) << c.pcr;
     for (const char* f : c.beside) here.put(f, "1\n");
     T::reset();
-    I::Current_Data_File = "";
+    I::State().Current_Data_File = "";
     choose(here.path("code.pcr"));
     if (c.dialog && *c.dialog) T::answer({T::Answer_Kind::File, 1, {here.path(c.dialog)}});
     if (c.dialog && !*c.dialog) T::answer({T::Answer_Kind::File, 0, {}});
@@ -181,7 +181,7 @@ TEST_F(EngineRuns, TheDataArgumentFollowsNpattTheJobAndTheFilesBesideIt) {
     int ierr = 7;
     D::Run_Engine_Job(ierr);
     EXPECT_EQ(ierr, -1);
-    EXPECT_EQ(P::nperfiles, 0);
+    EXPECT_EQ(P::Store().nperfiles, 0);
     // The data-file dialog is shown only when the decision needs it.
     EXPECT_EQ(T::last_file_dialog().filters.front().find("PCR") == std::string::npos, c.dialog != nullptr);
     if (c.expected.empty()) {
@@ -193,7 +193,7 @@ TEST_F(EngineRuns, TheDataArgumentFollowsNpattTheJobAndTheFilesBesideIt) {
       // Nothing ran, so there is no profile to read.
       EXPECT_EQ(T::last_box().text, "PRF File not found");
     }
-    EXPECT_EQ(I::Current_Data_File.trimmed(), *c.data_file ? here.path(c.data_file) : "");
+    EXPECT_EQ(I::State().Current_Data_File.trimmed(), *c.data_file ? here.path(c.data_file) : "");
     fs::current_path(home);
   }
 }
@@ -211,7 +211,7 @@ TEST_F(EngineRuns, ANewFileIsCopiedOverThePcrAndAPcrCopiesNothing) {
   EXPECT_EQ(s.read("code.pcr"), "NPATT new\n");
   ASSERT_EQ(T::commands().size(), 2u);
   EXPECT_EQ(T::commands()[1].args, args({"code", "lprompt"}));
-  EXPECT_EQ(I::Current_Control_File.trimmed(), "code.pcr");
+  EXPECT_EQ(I::State().Current_Control_File.trimmed(), "code.pcr");
   // The ".new" test looks at the file's own extension, never at a folder's.
   fs::create_directory(s.path("run.new"));
   s.put("run.new/job.pcr", "NPATT\n");
@@ -250,7 +250,7 @@ TEST_F(EngineRuns, AJobWritingOnlyTheFirstPatternFileIsRead) {
   EXPECT_EQ(T::commands()[0].args, args({"two", "lprompt"}));
   ASSERT_TRUE(fs::exists(s.path("two_2.prf")));
   ASSERT_EQ(ierr, 0) << ::testing::PrintToString(box_texts());
-  ASSERT_EQ(P::nperfiles, 1);
+  ASSERT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Info(1).file_name.trimmed(), "two_1.prf");
   EXPECT_GT(P::Pattern(1).npts, 0);
 }
@@ -259,19 +259,19 @@ TEST_F(EngineRuns, AMissingEngineOrAnOldProfileLoadsNothing) {
   copy_example("nacl_n.dat", "nacl_n.dat");
   fs::copy_file(Prf_Fixture, s.path("broken.prf"));
   s.put("broken.pcr", "NPATT 1 1\nthis is not a control file\n");
-  vanex_preferences::Preferences.engine_program = "no_such_engine_here";
+  vanex_preferences::Preferences().engine_program = "no_such_engine_here";
   choose(s.path("broken.pcr"));
   int ierr = 7;
   D::Run_Engine_Job(ierr);
   EXPECT_EQ(ierr, -1);
-  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(P::Store().nperfiles, 0);
   EXPECT_EQ(T::last_box().text, "Unable to start no_such_engine_here");
   // The engine fails on the broken file: the profile of an earlier run is not shown as this one's.
-  vanex_preferences::Preferences.engine_program = "vardexc";
+  vanex_preferences::Preferences().engine_program = "vardexc";
   choose(s.path("broken.pcr"));
   D::Run_Engine_Job(ierr);
   EXPECT_EQ(ierr, -1);
-  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(P::Store().nperfiles, 0);
   EXPECT_EQ(T::last_box().text, "PRF File not updated by the run");
   // A chosen file that cannot be read starts nothing.
   T::reset();
@@ -288,7 +288,7 @@ TEST_F(EngineRuns, ThePairDistributionRunPassesTheBareNameAndReadsItsProfile) {
   const std::string quorpel = suite.put("Quorpel", "#!/bin/sh\n[ \"$2\" = calcp ] && cp '" + Prf_Fixture +
                                                        "' \"$(basename \"$1\" .qvl)\".prf\n");
   fs::permissions(quorpel, fs::perms::owner_all, fs::perm_options::add);
-  vanex_preferences::Preferences.vardex_path = suite.dir;
+  vanex_preferences::Preferences().vardex_path = suite.dir;
   s.put("nacl.qvl", "title\n");
   fs::current_path(s.dir);
   T::record_commands(true, true);
@@ -300,9 +300,9 @@ TEST_F(EngineRuns, ThePairDistributionRunPassesTheBareNameAndReadsItsProfile) {
   EXPECT_EQ(T::commands()[0].program, suite.path("Quorpel"));
   EXPECT_EQ(T::commands()[0].args, args({"nacl.qvl", "calcp"}));
   ASSERT_EQ(ierr, 0) << ::testing::PrintToString(box_texts());
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Info(1).file_name.trimmed(), "nacl.prf");
-  EXPECT_EQ(P::xspace.trimmed(), "2theta");
+  EXPECT_EQ(P::Store().xspace.trimmed(), "2theta");
 
   // A name without extension is the stem of its profile file.
   s.put("bare", "title\n");
@@ -316,7 +316,7 @@ TEST_F(EngineRuns, ThePairDistributionRunPassesTheBareNameAndReadsItsProfile) {
   file = "nacl.qvl";
   D::Run_Pdf_Calculation(file, ierr);
   EXPECT_EQ(ierr, -1);
-  EXPECT_EQ(P::nperfiles, 2);
+  EXPECT_EQ(P::Store().nperfiles, 2);
   EXPECT_EQ(T::last_box().text, "Unable to start " + suite.path("Quorpel"));
 }
 

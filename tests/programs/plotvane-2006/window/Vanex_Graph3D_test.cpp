@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "vanex_preferences.hpp"
+#include "core/vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
 
@@ -26,8 +25,8 @@ namespace G = vanex_graphics;
 namespace VP = vanex_preferences;
 
 int add_profile(int n, float x0, float x1) {
-  ++P::nperfiles;
-  const int k = P::nperfiles;
+  ++P::Store().nperfiles;
+  const int k = P::Store().nperfiles;
   auto& pat = P::Pattern(k);
   P::Clear_Pattern(pat);
   P::Clear_Profile_Info(P::Info(k));
@@ -46,25 +45,25 @@ int add_profile(int n, float x0, float x1) {
 
 class Graph3D : public ::testing::Test {
  protected:
-  VP::Plot_Preferences saved = VP::Preferences;
+  VP::Plot_Preferences saved = VP::Preferences();
   void SetUp() override {
     open_main_window();
-    for (int r = 1; r <= 12; ++r) VP::Preferences.profile_styles(r).line_colour = 1000 + r;
+    for (int r = 1; r <= 12; ++r) VP::Preferences().profile_styles(r).line_colour = 1000 + r;
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    VP::Preferences = saved;
+    VP::Preferences() = saved;
   }
   const std::vector<K::test::Primitive_Record>& prims() const {
-    return K::test::primitives(K::TargetBitmap, W::Main_Window_Bitmap);
+    return K::test::primitives(K::TargetBitmap, W::State().Main_Window_Bitmap);
   }
   QImage picture() const {
-    return K::test::picture(K::TargetBitmap, W::Main_Window_Bitmap).convertToFormat(QImage::Format_RGB32);
+    return K::test::picture(K::TargetBitmap, W::State().Main_Window_Bitmap).convertToFormat(QImage::Format_RGB32);
   }
   // The pixel of a point of the 3-D box as the kit projects it in the view drawn last.
   QPoint pixel(double x, double y, double z) const {
     double gx = 0, gy = 0;
-    K::IGrSelect(K::TargetBitmap, W::Main_Window_Bitmap);
+    K::IGrSelect(K::TargetBitmap, W::State().Main_Window_Bitmap);
     K::IPgUnits3DToGrUnits(x, y, z, gx, gy);
     const QImage img = picture();
     return QPoint(static_cast<int>(std::lround((img.width() - 1) * gx / 1200.0)),
@@ -89,7 +88,7 @@ TEST_F(Graph3D, LinesCutToTheShortestProfileInTheirRowsColours) {
   for (const auto& p : prims()) {
     labels[0] = labels[0] || p.text == "Patterns";
     labels[1] = labels[1] || p.text == "Intensity (arb. units)";
-    labels[2] = labels[2] || p.text == VP::Preferences.plot3d_title.trimmed();
+    labels[2] = labels[2] || p.text == VP::Preferences().plot3d_title.trimmed();
   }
   EXPECT_TRUE(labels[0] && labels[1] && labels[2]);
 }
@@ -173,19 +172,21 @@ TEST_F(Graph3D, RedrawTakesTheDataLimits) {
   add_profile(200, 10, 50);
   add_profile(200, 10, 50);
   WC::Plot_ReMake();
-  W::Plot_Xmin = 20.0f;
-  W::Plot_Xmax = 30.0f;
-  G::Draw_Graph3D(P::nperfiles, W::Plot_Xmin, W::Plot_Xmax, G::Ymin_Data, G::Ymax_Data, 30, 20);
+  W::State().Plot_Xmin = 20.0f;
+  W::State().Plot_Xmax = 30.0f;
+  G::Draw_Graph3D(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Ymin_Data,
+                  G::State().Ymax_Data, 30, 20);
   const QImage zoomed = picture();
-  G::Draw_Graph3D(P::nperfiles, G::Xmin_Data, G::Xmax_Data, G::Ymin_Data, G::Ymax_Data, 30, 20);
+  G::Draw_Graph3D(P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data,
+                  G::State().Ymax_Data, 30, 20);
   const QImage whole = picture();
   EXPECT_NE(zoomed, whole);
-  W::Plot_Mode = "graph3d";
-  G::View_Rotation = 30;
-  G::View_Elevation = 20;
+  W::State().Plot_Mode = "graph3d";
+  G::State().View_Rotation = 30;
+  G::State().View_Elevation = 20;
   WC::Plot_Current_Mode();
   EXPECT_EQ(picture(), whole);
-  EXPECT_FLOAT_EQ(W::Plot_Xmin, 20.0f);
+  EXPECT_FLOAT_EQ(W::State().Plot_Xmin, 20.0f);
 }
 
 class Surface3D : public Graph3D {
@@ -193,21 +194,21 @@ class Surface3D : public Graph3D {
   static constexpr int NX = 30, NY = 8;
   void SetUp() override {
     Graph3D::SetUp();
-    G::Grid_X.deallocate();
-    G::Grid_Y.deallocate();
-    G::Grid_Z.deallocate();
-    G::Grid_X.allocate(NX);
-    G::Grid_Y.allocate(NY);
-    G::Grid_Z.allocate(NX, NY);
-    for (int i = 1; i <= NX; ++i) G::Grid_X(i) = static_cast<float>(i);
-    for (int j = 1; j <= NY; ++j) G::Grid_Y(j) = 10.0f * static_cast<float>(j);
+    G::State().Grid_X.deallocate();
+    G::State().Grid_Y.deallocate();
+    G::State().Grid_Z.deallocate();
+    G::State().Grid_X.allocate(NX);
+    G::State().Grid_Y.allocate(NY);
+    G::State().Grid_Z.allocate(NX, NY);
+    for (int i = 1; i <= NX; ++i) G::State().Grid_X(i) = static_cast<float>(i);
+    for (int j = 1; j <= NY; ++j) G::State().Grid_Y(j) = 10.0f * static_cast<float>(j);
     // A low plateau at the left end, a high one at the right, a slope between.
     for (int j = 1; j <= NY; ++j)
-      for (int i = 1; i <= NX; ++i) G::Grid_Z(i, j) = static_cast<float>(std::clamp(i, 6, 25));
-    G::Grid_Y_Label = "Temperature";
-    VP::Preferences.surface_min_z = 200 * 65536;          // dark blue
-    VP::Preferences.surface_max_z = 255 + 256 * 255;      // yellow
-    VP::Preferences.surface_lattice = 128 * 256;          // green
+      for (int i = 1; i <= NX; ++i) G::State().Grid_Z(i, j) = static_cast<float>(std::clamp(i, 6, 25));
+    G::State().Grid_Y_Label = "Temperature";
+    VP::Preferences().surface_min_z = 200 * 65536;      // dark blue
+    VP::Preferences().surface_max_z = 255 + 256 * 255;  // yellow
+    VP::Preferences().surface_lattice = 128 * 256;      // green
   }
   QColor at(double x, double y, double z) const {
     const QPoint p = pixel(x, y, z);
@@ -216,7 +217,7 @@ class Surface3D : public Graph3D {
 };
 
 TEST_F(Surface3D, GraduatedColoursRunFromTheLowestToTheHighestNode) {
-  VP::Preferences.surface_type = 3;
+  VP::Preferences().surface_type = 3;
   K::WInfoError();
   G::Draw_Surface3D(30, 30);
   EXPECT_EQ(K::WInfoError(), 0);
@@ -233,7 +234,7 @@ TEST_F(Surface3D, GraduatedColoursRunFromTheLowestToTheHighestNode) {
 }
 
 TEST_F(Surface3D, UniformColourOnTheUpperSide) {
-  VP::Preferences.surface_type = 2;
+  VP::Preferences().surface_type = 2;
   G::Draw_Surface3D(30, 30);
   for (const double x : {2.5, 10.5, 20.5, 28.5}) {
     SCOPED_TRACE(x);
@@ -243,21 +244,21 @@ TEST_F(Surface3D, UniformColourOnTheUpperSide) {
 }
 
 TEST_F(Surface3D, RedrawByModeAndAFlatGrid) {
-  VP::Preferences.surface_type = 1;
-  W::Plot_Mode = "graph3dsurf";
-  G::View_Rotation = 30;
-  G::View_Elevation = 30;
+  VP::Preferences().surface_type = 1;
+  W::State().Plot_Mode = "graph3dsurf";
+  G::State().View_Rotation = 30;
+  G::State().View_Elevation = 30;
   vanex_plot_pending::Clear_Calls();
   WC::Plot_Current_Mode();
   EXPECT_EQ(vanex_plot_pending::Calls("Draw_Surface3D"), 1);
   for (int j = 1; j <= NY; ++j)
-    for (int i = 1; i <= NX; ++i) G::Grid_Z(i, j) = 3.0f;
+    for (int i = 1; i <= NX; ++i) G::State().Grid_Z(i, j) = 3.0f;
   K::WInfoError();
   WC::Plot_Current_Mode();
   EXPECT_EQ(K::WInfoError(), 0);
   // A node without a number is missing: the six facets that touch it are left out, the rest is drawn.
-  G::Grid_Z(4, 4) = std::numeric_limits<float>::quiet_NaN();
-  G::Grid_Z(5, 4) = 9.0f;
+  G::State().Grid_Z(4, 4) = std::numeric_limits<float>::quiet_NaN();
+  G::State().Grid_Z(5, 4) = 9.0f;
   WC::Plot_Current_Mode();
   EXPECT_EQ(K::WInfoError(), 0);
   int facets = 0;
@@ -266,8 +267,8 @@ TEST_F(Surface3D, RedrawByModeAndAFlatGrid) {
 }
 
 TEST_F(Surface3D, ANodeWithoutANumberLeavesAHole) {
-  VP::Preferences.surface_type = 2;
-  G::Grid_Z(28, 4) = std::numeric_limits<float>::quiet_NaN();
+  VP::Preferences().surface_type = 2;
+  G::State().Grid_Z(28, 4) = std::numeric_limits<float>::quiet_NaN();
   K::WInfoError();
   G::Draw_Surface3D(30, 30);
   EXPECT_EQ(K::WInfoError(), 0);

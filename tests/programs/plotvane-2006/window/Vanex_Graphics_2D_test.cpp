@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "rt/stop.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
 
@@ -26,8 +26,8 @@ namespace VP = vanex_preferences;
 using Prims = std::vector<K::test::Primitive_Record>;
 
 int add_profile(int n, float x0, float x1, const char* kind = "DATA") {
-  ++P::nperfiles;
-  const int k = P::nperfiles;
+  ++P::Store().nperfiles;
+  const int k = P::Store().nperfiles;
   auto& pat = P::Pattern(k);
   auto& info = P::Info(k);
   // A record made afresh: the program's clear keeps the axis labels, which a case that changes them (a "Pixel"
@@ -47,22 +47,22 @@ int add_profile(int n, float x0, float x1, const char* kind = "DATA") {
   pat.ymax = 16.0f;
   info.kind = kind;
   info.file_name = "p" + std::to_string(k) + ".dat";
-  W::Profile_Shown(k) = true;
-  W::Show_Calculated(k) = false;
+  W::State().Profile_Shown(k) = true;
+  W::State().Show_Calculated(k) = false;
   return k;
 }
 
 class Plot2D : public ::testing::Test {
  protected:
-  VP::Plot_Preferences saved = VP::Preferences;
+  VP::Plot_Preferences saved = VP::Preferences();
   void SetUp() override {
     open_main_window();
-    W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = true;
-    W::Show_Background = false;
-    W::Target_At_Centre = false;
+    W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = true;
+    W::State().Show_Background = false;
+    W::State().Target_At_Centre = false;
     // Styles told apart by their colours, no markers, so that each polyline names its row.
     for (int r = 1; r <= 12; ++r) {
-      auto& st = VP::Preferences.profile_styles(r);
+      auto& st = VP::Preferences().profile_styles(r);
       st.line_colour = st.marker_colour = 1000 + r;
       st.marker_type = 1;
       st.line_style = 0;
@@ -70,35 +70,35 @@ class Plot2D : public ::testing::Test {
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    VP::Preferences = saved;
-    W::Target_At_Centre = false;
+    VP::Preferences() = saved;
+    W::State().Target_At_Centre = false;
   }
   Prims drawn(const char* kind) const {
     Prims v;
-    for (const auto& p : K::test::primitives(K::TargetBitmap, W::Main_Window_Bitmap))
+    for (const auto& p : K::test::primitives(K::TargetBitmap, W::State().Main_Window_Bitmap))
       if (p.kind == kind) v.push_back(p);
     return v;
   }
   double width() const {
-    K::IGrSelect(K::TargetBitmap, W::Main_Window_Bitmap);
+    K::IGrSelect(K::TargetBitmap, W::State().Main_Window_Bitmap);
     const double w = K::WInfoGrTarget(1);
     K::IGrSelect(K::TargetWindow, 0);
     return w;
   }
   double height() const {
-    K::IGrSelect(K::TargetBitmap, W::Main_Window_Bitmap);
+    K::IGrSelect(K::TargetBitmap, W::State().Main_Window_Bitmap);
     const double h = K::WInfoGrTarget(2);
     K::IGrSelect(K::TargetWindow, 0);
     return h;
   }
   // The pixel row of a data y in the frame of the view the plot was drawn with.
   double row(double y) const {
-    const auto& d = G::Drawn_Window;
+    const auto& d = G::State().Drawn_Window;
     const double lo = d(3), hi = d(4);
     return height() * (1.0 - (0.15 + 0.7 * (y - lo) / (hi - lo)));
   }
   double column(double x) const {
-    const auto& d = G::Drawn_Window;
+    const auto& d = G::State().Drawn_Window;
     const double lo = d(1), hi = d(2);
     return width() * (0.15 + 0.7 * (x - lo) / (hi - lo));
   }
@@ -113,9 +113,9 @@ Prims coloured(const Prims& all, int colour) {
 bool vertical(const K::test::Primitive_Record& p) { return std::fabs(p.points[0] - p.points[2]) < 0.5; }
 
 TEST_F(Plot2D, StyleRowsMarkersOnlyAndMono) {
-  VP::Preferences.legend.position = 1;
+  VP::Preferences().legend.position = 1;
   for (int k = 1; k <= 13; ++k) add_profile(10, 10, 50);
-  W::Profile_Shown(5) = false;
+  W::State().Profile_Shown(5) = false;
   WC::Plot_ReMake();
   const Prims lines = drawn("polyline");
   // Profile 13 is drawn in row 1: both polylines in its colour; the hidden profile 5 draws nothing.
@@ -126,10 +126,10 @@ TEST_F(Plot2D, StyleRowsMarkersOnlyAndMono) {
 
   P::Clear_All_Profiles();
   add_profile(10, 10, 50);
-  auto& st = VP::Preferences.profile_styles(1);
+  auto& st = VP::Preferences().profile_styles(1);
   st.line_style = -1;
   st.marker_type = 2;
-  W::Plot_Mode = "single";
+  W::State().Plot_Mode = "single";
   WC::Plot_ReMake();
   EXPECT_EQ(coloured(drawn("polyline"), 1001).size(), 0u);
   EXPECT_EQ(coloured(drawn("ellipse"), 1001).size(), 10u);
@@ -150,11 +150,11 @@ TEST_F(Plot2D, StyleRowsMarkersOnlyAndMono) {
 
 // A PRF profile: y = calc at every point but one, an excluded region around another, three phases of ticks.
 TEST_F(Plot2D, PrfCurvesAndTicks) {
-  VP::Preferences.legend.position = 1;
-  VP::Preferences.calculated.colour = 2001;
-  VP::Preferences.difference.colour = 2002;
-  VP::Preferences.reflection_colour = 2003;
-  VP::Preferences.show_excluded = false;
+  VP::Preferences().legend.position = 1;
+  VP::Preferences().calculated.colour = 2001;
+  VP::Preferences().difference.colour = 2002;
+  VP::Preferences().reflection_colour = 2003;
+  VP::Preferences().show_excluded = false;
   const int k = add_profile(21, 10, 50, "PRF");
   auto& pat = P::Pattern(k);
   auto& info = P::Info(k);
@@ -178,7 +178,7 @@ TEST_F(Plot2D, PrfCurvesAndTicks) {
     info.refl_phase(i) = ph[i - 1];
     info.refl_label(i) = lab[i - 1];
   }
-  W::Show_Calculated(k) = true;
+  W::State().Show_Calculated(k) = true;
   WC::Plot_ReMake();
   const Prims curves = drawn("polyline");
   ASSERT_EQ(coloured(curves, 2001).size(), 2u);  // the profile's own calculated curve and the PRF one
@@ -187,9 +187,9 @@ TEST_F(Plot2D, PrfCurvesAndTicks) {
   ASSERT_EQ(coloured(curves, 2002).size(), 1u);
   const std::vector<double> diff = coloured(curves, 2002)[0].points;
   ASSERT_EQ(diff.size(), 42u);
-  const double base = row(G::Refl_Band_Base);
+  const double base = row(G::State().Refl_Band_Base);
   EXPECT_NEAR(diff[1], base, 1.0);
-  EXPECT_NEAR(diff[9], row(G::Refl_Band_Base + 3.0f), 1.0);
+  EXPECT_NEAR(diff[9], row(G::State().Refl_Band_Base + 3.0f), 1.0);
   EXPECT_NEAR(diff[29], base, 1.0);
   const Prims lines = drawn("line");
   // Ticks: phase 1 plain, phase 3 magnetic red and blue, phase 2 plain; each inside its row at its position.
@@ -206,8 +206,8 @@ TEST_F(Plot2D, PrfCurvesAndTicks) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ticks[i].colour, want[i].colour);
     EXPECT_NEAR(ticks[i].points[0], column(want[i].x), 1.0);
-    const double top = row(G::Refl_Band_Base + G::Refl_Tick_Top(want[i].phase));
-    const double bottom = row(G::Refl_Band_Base + G::Refl_Tick_Bottom(want[i].phase));
+    const double top = row(G::State().Refl_Band_Base + G::State().Refl_Tick_Top(want[i].phase));
+    const double bottom = row(G::State().Refl_Band_Base + G::State().Refl_Tick_Bottom(want[i].phase));
     EXPECT_NEAR(std::min(ticks[i].points[1], ticks[i].points[3]), top, 1.0);
     EXPECT_NEAR(std::max(ticks[i].points[1], ticks[i].points[3]), bottom, 1.0);
   }
@@ -253,19 +253,19 @@ TEST_F(Plot2D, TitleLegendAndTarget) {
                         Case{"NaCl", "My own plot", "My own plot"}}) {
     SCOPED_TRACE(c.profile_title);
     P::Pattern(1).title = c.profile_title;
-    VP::Preferences.single_plot_title = c.title_single;
-    W::Plot_Mode = "single";
+    VP::Preferences().single_plot_title = c.title_single;
+    W::State().Plot_Mode = "single";
     WC::Plot_ReMake();
     const auto& t = drawn("text");
     bool found = false;
-    for (const auto& p : t) found = found || (p.colour == VP::Preferences.title.colour && p.text == c.shown);
+    for (const auto& p : t) found = found || (p.colour == VP::Preferences().title.colour && p.text == c.shown);
     EXPECT_TRUE(found || std::string(c.shown).empty());
   }
 
   // 32 profiles: the last entry at 0.18 of the height; a hidden profile keeps its entry; 33: no legend.
   for (int k = 2; k <= 32; ++k) add_profile(10, 10, 50);
-  W::Profile_Shown(7) = false;
-  VP::Preferences.legend.position = 2;
+  W::State().Profile_Shown(7) = false;
+  VP::Preferences().legend.position = 2;
   WC::Plot_ReMake();
   EXPECT_TRUE(has("p7.dat"));
   for (const auto& p : drawn("text"))
@@ -276,7 +276,7 @@ TEST_F(Plot2D, TitleLegendAndTarget) {
   WC::Plot_ReMake();
   EXPECT_FALSE(has("p1.dat"));
 
-  W::Target_At_Centre = true;
+  W::State().Target_At_Centre = true;
   WC::Plot_Current_Mode();
   const double sx = width() / 1200.0, sy = height() / 800.0;
   int found = 0;
@@ -293,7 +293,7 @@ TEST_F(Plot2D, InconsistentPrfIndexStops) {
   add_profile(10, 10, 50);
   WC::Plot_ReMake();
   for (const auto& [index, text] : {std::pair{0, G::Fault_Prf_Below}, std::pair{3, G::Fault_Prf_Above}}) {
-    P::ProfilePRFactive = index;
+    P::Store().ProfilePRFactive = index;
     try {
       WC::plot_graph2d(2, 10, 50, 0, 20);
       ADD_FAILURE() << "no stop";
@@ -304,18 +304,18 @@ TEST_F(Plot2D, InconsistentPrfIndexStops) {
 }
 
 TEST_F(Plot2D, FittingMarks) {
-  auto& job = vanex_fit_setup::Job;
+  auto& job = vanex_fit_setup::State().Job;
   vanex_fit_setup::Reset_Fit_Job();
   job.x_ini = 10;
   job.y_ini = 0;
   job.x_fin = 50;
   job.y_fin = 40;  // background line y = x - 10
   job.ini_set = job.fin_set = true;
-  W::Background_Points.n = 2;
-  W::Background_Points.x(1) = 20;
-  W::Background_Points.y(1) = 10;
-  W::Background_Points.x(2) = 30;
-  W::Background_Points.y(2) = 20;
+  W::State().Background_Points.n = 2;
+  W::State().Background_Points.x(1) = 20;
+  W::State().Background_Points.y(1) = 10;
+  W::State().Background_Points.x(2) = 30;
+  W::State().Background_Points.y(2) = 20;
   job.peaks(1).top_marked = true;
   job.peaks(1).pos = 25;
   job.peaks(1).intensity = 80;
@@ -349,7 +349,7 @@ TEST_F(Plot2D, FittingMarks) {
 }
 
 TEST_F(Plot2D, HighlightOnlyInItsTickRowUntilTheNextRedraw) {
-  VP::Preferences.legend.position = 1;
+  VP::Preferences().legend.position = 1;
   const int k = add_profile(21, 10, 50, "PRF");
   auto& info = P::Info(k);
   info.n_phases = 3;
@@ -379,7 +379,8 @@ TEST_F(Plot2D, HighlightOnlyInItsTickRowUntilTheNextRedraw) {
   const int col = static_cast<int>(std::lround(column(45.0)));
   const auto rows = red_rows(shown, col);
   ASSERT_FALSE(rows.empty());
-  const double top = row(G::Refl_Band_Base + G::Refl_Tick_Top(3)), bottom = row(G::Refl_Band_Base + G::Refl_Tick_Bottom(3));
+  const double top = row(G::State().Refl_Band_Base + G::State().Refl_Tick_Top(3)),
+               bottom = row(G::State().Refl_Band_Base + G::State().Refl_Tick_Bottom(3));
   EXPECT_GE(rows.front(), top - 2);
   EXPECT_LE(rows.back(), bottom + 2);
   EXPECT_TRUE(red_rows(shown, static_cast<int>(std::lround(column(35.0)))).empty());
@@ -448,18 +449,19 @@ TEST_F(Plot2D, ExcludedRegionPoints) {
       {55, 60, 0, 100, true, {}},        // beyond the last point
   };
   info.n_excl = 1;
-  G::Excl_X.deallocate();
+  G::State().Excl_X.deallocate();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.lo) + " " + std::to_string(c.hi));
-    const std::vector<float> before(G::Excl_X.size() ? &G::Excl_X(1) : nullptr,
-                                    G::Excl_X.size() ? &G::Excl_X(1) + G::Excl_X.size() : nullptr);
+    const std::vector<float> before(
+        G::State().Excl_X.size() ? &G::State().Excl_X(1) : nullptr,
+        G::State().Excl_X.size() ? &G::State().Excl_X(1) + G::State().Excl_X.size() : nullptr);
     info.excl_min(1) = c.lo;
     info.excl_max(1) = c.hi;
     bool failed = false;
     G::Excluded_Region_Points(pat, info, 1, c.xlow, c.xhigh, failed);
     EXPECT_EQ(failed, c.failed);
     std::vector<float> got;
-    for (int i = 1; i <= G::Excl_X.size(); ++i) got.push_back(G::Excl_X(i));
+    for (int i = 1; i <= G::State().Excl_X.size(); ++i) got.push_back(G::State().Excl_X(i));
     EXPECT_EQ(got, c.failed ? before : c.x);
   }
 }
@@ -467,9 +469,9 @@ TEST_F(Plot2D, ExcludedRegionPoints) {
 TEST_F(Plot2D, PrintWritesThePostScriptFileWithTheStamp) {
   Scratch dir;
   namespace C = vanex_configuration;
-  C::OS_Tag = "LINU";
-  C::Program_Name = "Plotvane-2006";
-  C::Program_Version = "Version: 0.50";
+  C::State().OS_Tag = "LINU";
+  C::State().Program_Name = "Plotvane-2006";
+  C::State().Program_Version = "Version: 0.50";
   add_profile(10, 10, 50);
   WC::Plot_ReMake();
   const std::string ps = dir.path("filename.ps");
@@ -512,15 +514,15 @@ TEST_F(Plot2D, PrintWritesThePostScriptFileWithTheStamp) {
 
 // Points without a number stay out of the spans and of the drawing; the others are drawn.
 TEST_F(Plot2D, NotANumberPointsAreLeftOut) {
-  VP::Preferences.legend.position = 1;
+  VP::Preferences().legend.position = 1;
   const int k = add_profile(10, 10, 50);
   auto& pat = P::Pattern(k);
   pat.y(3) = std::numeric_limits<float>::quiet_NaN();
   pat.y(6) = std::numeric_limits<float>::infinity();
   pat.ymax = std::numeric_limits<float>::infinity();
   WC::Plot_ReMake();
-  EXPECT_TRUE(std::isfinite(W::Plot_Ymax));
-  EXPECT_FLOAT_EQ(G::Ymax_Data, 15.0f);  // from the points that hold numbers: 16 was y(6)
+  EXPECT_TRUE(std::isfinite(W::State().Plot_Ymax));
+  EXPECT_FLOAT_EQ(G::State().Ymax_Data, 15.0f);  // from the points that hold numbers: 16 was y(6)
   const Prims lines = coloured(drawn("polyline"), 1001);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].points.size(), 16u);

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "vanex_configuration.hpp"
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "vanex_io_files.hpp"
-#include "vanex_preferences.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
 
@@ -52,32 +52,32 @@ std::string slurp(const std::string& file) {
 
 class GraphicExport : public ::testing::Test {
  protected:
-  VP::Plot_Preferences saved = VP::Preferences;
+  VP::Plot_Preferences saved = VP::Preferences();
   Scratch dir;
   bool metafile_enabled = true;
   void SetUp() override {
     open_main_window();
-    C::OS_Tag = "LINU";
-    C::Program_Name = "Plotvane-2006";
-    C::Program_Version = "Version: 0.50";
-    W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = true;
-    W::Show_Background = false;
-    W::Target_At_Centre = false;
-    VP::Preferences.calculated.colour = 255 * 256;  // green, told apart from every other colour of the plot
-    VP::Preferences.legend.position = 1;
+    C::State().OS_Tag = "LINU";
+    C::State().Program_Name = "Plotvane-2006";
+    C::State().Program_Version = "Version: 0.50";
+    W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = true;
+    W::State().Show_Background = false;
+    W::State().Target_At_Centre = false;
+    VP::Preferences().calculated.colour = 255 * 256;  // green, told apart from every other colour of the plot
+    VP::Preferences().legend.position = 1;
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    VP::Preferences = saved;
-    W::Tool_State = 0;
-    W::Background_Points.n = 0;
+    VP::Preferences() = saved;
+    W::State().Tool_State = 0;
+    W::State().Background_Points.n = 0;
   }
   void load_nacl() {
-    W::Profile_Shown(1) = true;
+    W::State().Profile_Shown(1) = true;
     vanex_io_files::Open_Prf_File(Nacl_Prf);
-    ASSERT_EQ(P::nperfiles, 1);
+    ASSERT_EQ(P::Store().nperfiles, 1);
     WC::Plot_ReMake();
-    ASSERT_EQ(W::Plot_Mode.trimmed(), "single");
+    ASSERT_EQ(W::State().Plot_Mode.trimmed(), "single");
     const QImage plot = window_picture();
     pw = plot.width();
     ph = plot.height();
@@ -85,11 +85,13 @@ class GraphicExport : public ::testing::Test {
   // The pixel column and row of a data point in the frame of the view drawn; the kit puts the last pixel at 1.
   double pw = 0.0, ph = 0.0;
   double col(float x) const {
-    const double lo = static_cast<double>(G::Drawn_Window(1)), hi = static_cast<double>(G::Drawn_Window(2));
+    const double lo = static_cast<double>(G::State().Drawn_Window(1)),
+                 hi = static_cast<double>(G::State().Drawn_Window(2));
     return (pw - 1.0) * (0.15 + 0.7 * (static_cast<double>(x) - lo) / (hi - lo));
   }
   double row(float y) const {
-    const double lo = static_cast<double>(G::Drawn_Window(3)), hi = static_cast<double>(G::Drawn_Window(4));
+    const double lo = static_cast<double>(G::State().Drawn_Window(3)),
+                 hi = static_cast<double>(G::State().Drawn_Window(4));
     return (ph - 1.0) * (1.0 - (0.15 + 0.7 * (static_cast<double>(y) - lo) / (hi - lo)));
   }
   // The format's button and OK (or Cancel) in dialog 122, then the file dialog answered with path (blank: cancelled).
@@ -108,9 +110,9 @@ class GraphicExport : public ::testing::Test {
     G::Export_Graphic();
   }
   QImage window_picture() const {
-    return K::test::picture(K::TargetBitmap, W::Main_Window_Bitmap).convertToFormat(QImage::Format_RGB32);
+    return K::test::picture(K::TargetBitmap, W::State().Main_Window_Bitmap).convertToFormat(QImage::Format_RGB32);
   }
-  const Prims& bitmap_prims() const { return K::test::primitives(K::TargetBitmap, W::Main_Window_Bitmap); }
+  const Prims& bitmap_prims() const { return K::test::primitives(K::TargetBitmap, W::State().Main_Window_Bitmap); }
   int count(const char* kind) const {
     int n = 0;
     for (const auto& p : bitmap_prims()) n += p.kind == kind;
@@ -150,8 +152,8 @@ TEST_F(GraphicExport, BitmapEqualsThePlotWithTheSignatureAndOnlyItsThreeKinds) {
     K::test::click_button(G::Dialog_Export, K::IDOK);
   });
   K::test::answer({K::test::Answer_Kind::File, 1, {png}});
-  W::Message_Type = K::CommandRequested;
-  W::Message.value1 = R::Cmd_Export_Graphic;
+  vanex_loop_message::State().Message_Type = K::CommandRequested;
+  vanex_loop_message::State().Message.value1 = R::Cmd_Export_Graphic;
   WC::Ihand_WinRoot();
   EXPECT_FALSE(metafile_enabled) << "no metafile writer on Linux";
   EXPECT_EQ(K::test::last_file_dialog().title, "Exporting Graphics");
@@ -225,7 +227,7 @@ TEST_F(GraphicExport, PostScriptShowsTheFrameAndTheCalculatedCurveInPlace) {
 }
 
 TEST_F(GraphicExport, SvgObservedPolylineMapsBackToTheProfilePoints) {
-  auto& st = VP::Preferences.profile_styles(1);
+  auto& st = VP::Preferences().profile_styles(1);
   st.line_style = 0;  // a solid line without markers, in a colour of its own
   st.marker_type = 1;
   st.line_colour = st.marker_colour = 255;
@@ -234,7 +236,7 @@ TEST_F(GraphicExport, SvgObservedPolylineMapsBackToTheProfilePoints) {
   export_as(G::Radio_Export_SVG, svg);
   ASSERT_TRUE(fs::exists(svg));
   // The observed line is the one polyline of style row 1's colour; Python's parser gives its points.
-  const int colour = VP::Preferences.profile_styles(1).line_colour;
+  const int colour = VP::Preferences().profile_styles(1).line_colour;
   char hex[8];
   std::snprintf(hex, sizeof hex, "#%02x%02x%02x", colour & 255, (colour >> 8) & 255, (colour >> 16) & 255);
   const std::string script = dir.put("points.py",
@@ -307,7 +309,7 @@ TEST_F(GraphicExport, DxfAndCgmCarryEveryFigureOfThePlot) {
 // The start screen is exported with the signature, and the window keeps its own picture.
 TEST_F(GraphicExport, NoneExportsTheStartScreen) {
   WC::Draw_Start_Screen();
-  const int kept = W::Main_Window_Bitmap;
+  const int kept = W::State().Main_Window_Bitmap;
   const QImage screen = window_picture();
   const std::string png = dir.path("start.png");
   export_as(G::Radio_Export_Bitmap, png);
@@ -315,7 +317,7 @@ TEST_F(GraphicExport, NoneExportsTheStartScreen) {
   ASSERT_EQ(file.size(), screen.size());
   EXPECT_EQ(differing_outside_signature(file, screen), 0);
   EXPECT_GT(blue_in_signature(file), 5);
-  EXPECT_EQ(W::Main_Window_Bitmap, kept);
+  EXPECT_EQ(W::State().Main_Window_Bitmap, kept);
   EXPECT_EQ(window_picture(), screen);
 }
 
@@ -323,18 +325,18 @@ TEST_F(GraphicExport, NoneExportsTheStartScreen) {
 TEST_F(GraphicExport, CalculationExportsTheMarksOfTheTool) {
   load_nacl();
   WC::Set_Tool_Menu_State(3);
-  W::Background_Points.n = 1;
-  W::Background_Points.x(1) = 40.0f;
-  W::Background_Points.y(1) = 100.0f;
+  W::State().Background_Points.n = 1;
+  W::State().Background_Points.x(1) = 40.0f;
+  W::State().Background_Points.y(1) = 100.0f;
   WC::Plot_Current_Mode();
   const QImage plot = window_picture();
   const std::string one = dir.path("one.png");
   export_as(G::Radio_Export_Bitmap, one);
   EXPECT_EQ(differing_outside_signature(QImage(QString::fromStdString(one)).convertToFormat(QImage::Format_RGB32), plot),
             0);
-  W::Background_Points.n = 2;
-  W::Background_Points.x(2) = 80.0f;
-  W::Background_Points.y(2) = 100.0f;
+  W::State().Background_Points.n = 2;
+  W::State().Background_Points.x(2) = 80.0f;
+  W::State().Background_Points.y(2) = 100.0f;
   const std::string two = dir.path("two.png");
   export_as(G::Radio_Export_Bitmap, two);
   EXPECT_GT(differing_outside_signature(QImage(QString::fromStdString(two)).convertToFormat(QImage::Format_RGB32), plot),
@@ -343,23 +345,23 @@ TEST_F(GraphicExport, CalculationExportsTheMarksOfTheTool) {
 
 // The stacked views go into the file as the window shows them.
 TEST_F(GraphicExport, StackedViewsExportAsDrawn) {
-  G::Grid_X.deallocate();
-  G::Grid_Y.deallocate();
-  G::Grid_Z.deallocate();
-  G::Grid_X.allocate(20);
-  G::Grid_Y.allocate(5);
-  G::Grid_Z.allocate(20, 5);
-  for (int i = 1; i <= 20; ++i) G::Grid_X(i) = static_cast<float>(i);
-  for (int j = 1; j <= 5; ++j) G::Grid_Y(j) = static_cast<float>(j);
+  G::State().Grid_X.deallocate();
+  G::State().Grid_Y.deallocate();
+  G::State().Grid_Z.deallocate();
+  G::State().Grid_X.allocate(20);
+  G::State().Grid_Y.allocate(5);
+  G::State().Grid_Z.allocate(20, 5);
+  for (int i = 1; i <= 20; ++i) G::State().Grid_X(i) = static_cast<float>(i);
+  for (int j = 1; j <= 5; ++j) G::State().Grid_Y(j) = static_cast<float>(j);
   for (int j = 1; j <= 5; ++j)
-    for (int i = 1; i <= 20; ++i) G::Grid_Z(i, j) = static_cast<float>(i * j);
-  G::Grid_Y_Label = "Pattern";
+    for (int i = 1; i <= 20; ++i) G::State().Grid_Z(i, j) = static_cast<float>(i * j);
+  G::State().Grid_Y_Label = "Pattern";
   load_nacl();
-  G::Pattern_First = 1;
-  G::Pattern_Last = 5;
+  G::State().Pattern_First = 1;
+  G::State().Pattern_Last = 5;
   for (const char* mode : {"graph2dcontour", "graph3d", "graph3dsurf"}) {
     SCOPED_TRACE(mode);
-    W::Plot_Mode = mode;
+    W::State().Plot_Mode = mode;
     WC::Plot_Current_Mode();
     const QImage plot = window_picture();
     const std::string png = dir.path(std::string(mode) + ".png");
@@ -379,7 +381,8 @@ TEST_F(GraphicExport, NaclTicksAtTheListedPositions) {
   EXPECT_NEAR(info.refl_pos(2), 31.690f, 1e-3f);
   std::vector<double> ticks;
   for (const auto& p : bitmap_prims())
-    if (p.kind == "line" && p.colour == VP::Preferences.reflection_colour && std::fabs(p.points[0] - p.points[2]) < 0.5)
+    if (p.kind == "line" && p.colour == VP::Preferences().reflection_colour &&
+        std::fabs(p.points[0] - p.points[2]) < 0.5)
       ticks.push_back(p.points[0]);
   ASSERT_EQ(ticks.size(), 19u);
   EXPECT_NEAR(ticks[1], col(31.690f), 0.5);
@@ -397,10 +400,10 @@ TEST_F(GraphicExport, RefreshPutsTheQuickViewPictureFirst) {
   K::WindowOpenChild(child, "Quick View PRF", 300, 200);
   int qv = 0;
   K::WBitmapCreate(qv, 300, 200);
-  const int kept_window = W::Quick_View_Window;
-  W::Quick_View_Window = child;
-  W::Quick_View_Bitmap = qv;
-  W::QuickView_Open = true;
+  const int kept_window = W::State().Quick_View_Window;
+  W::State().Quick_View_Window = child;
+  W::State().Quick_View_Bitmap = qv;
+  W::State().QuickView_Open = true;
   const auto puts = [](int handle) {
     int n = 0;
     for (const auto& p : K::test::primitives(K::TargetWindow, handle)) n += p.kind == "bitmap";
@@ -412,11 +415,11 @@ TEST_F(GraphicExport, RefreshPutsTheQuickViewPictureFirst) {
   EXPECT_EQ(puts(child), qv_before + 1);
   EXPECT_EQ(puts(0), main_before + 1);
   EXPECT_EQ(vanex_plot_pending::Calls("Plot_ReMake"), 0);
-  W::QuickView_Open = false;
+  W::State().QuickView_Open = false;
   WC::Refresh_Plot_Window();
   EXPECT_EQ(puts(child), qv_before + 1);
-  W::Quick_View_Window = kept_window;
-  W::Quick_View_Bitmap = 0;
+  W::State().Quick_View_Window = kept_window;
+  W::State().Quick_View_Bitmap = 0;
   K::WBitmapDestroy(qv);
   K::WindowCloseChild(child);
 }

@@ -1,5 +1,7 @@
 // The plot limits and the redraw by plot mode: the spans with their side clipping, the PRF band and tick layout, the
 // menus and mode Plot_ReMake leaves, Focus, the mode table of the redraw and the marks of the tools in their frame.
+#include "window/vanex_graphics.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,11 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
 #include "rt/stop.hpp"
 #include "vanex_fit_setup.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
-#include "window/vanex_graphics.hpp"
 
 namespace {
 
@@ -28,8 +29,8 @@ struct Region {
 // A profile of points (x, y) in the next slot, its recorded limits taken from the points that hold numbers.
 int add_profile(const std::vector<std::pair<float, float>>& pts, const char* kind = "DATA", const char* var = "2theta",
                 std::initializer_list<Region> excl = {}, int phases = 0) {
-  ++P::nperfiles;
-  const int k = P::nperfiles;
+  ++P::Store().nperfiles;
+  const int k = P::Store().nperfiles;
   auto& pat = P::Pattern(k);
   auto& info = P::Info(k);
   P::Clear_Pattern(pat);
@@ -70,14 +71,14 @@ class Graphics : public ::testing::Test {
  protected:
   void SetUp() override {
     open_main_window();
-    vanex_preferences::Preferences.ignore_excluded_at_sides = false;
-    W::Show_Difference = W::Show_Reflexions = true;
-    W::Peak_List.n = W::Background_Points.n = W::N_HKL_Marks = 0;
-    W::Fitted_State = false;
+    vanex_preferences::Preferences().ignore_excluded_at_sides = false;
+    W::State().Show_Difference = W::State().Show_Reflexions = true;
+    W::State().Peak_List.n = W::State().Background_Points.n = W::State().N_HKL_Marks = 0;
+    W::State().Fitted_State = false;
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    vanex_preferences::Preferences.ignore_excluded_at_sides = false;
+    vanex_preferences::Preferences().ignore_excluded_at_sides = false;
   }
 };
 
@@ -114,7 +115,7 @@ TEST_F(Graphics, XSpanTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     P::Clear_All_Profiles();
-    vanex_preferences::Preferences.ignore_excluded_at_sides = c.ignore_sides;
+    vanex_preferences::Preferences().ignore_excluded_at_sides = c.ignore_sides;
     for (size_t i = 0; i < c.profiles.size(); ++i) {
       const int k = add_profile(c.profiles[i]);
       for (const Region& r : c.regions[i]) {
@@ -124,13 +125,13 @@ TEST_F(Graphics, XSpanTable) {
         info.excl_max(info.n_excl) = r.hi;
       }
     }
-    W::Plot_Mode = "none";
+    W::State().Plot_Mode = "none";
     WC::Plot_ReMake();
-    EXPECT_FLOAT_EQ(G::Xmin_Data, c.xmin);
-    EXPECT_FLOAT_EQ(G::Xmax_Data, c.xmax);
-    EXPECT_EQ(W::Plot_Xmin, G::Xmin_Data);
-    EXPECT_EQ(W::Plot_Xmax, G::Xmax_Data);
-    EXPECT_LT(W::Plot_Ymin, W::Plot_Ymax);
+    EXPECT_FLOAT_EQ(G::State().Xmin_Data, c.xmin);
+    EXPECT_FLOAT_EQ(G::State().Xmax_Data, c.xmax);
+    EXPECT_EQ(W::State().Plot_Xmin, G::State().Xmin_Data);
+    EXPECT_EQ(W::State().Plot_Xmax, G::State().Xmax_Data);
+    EXPECT_LT(W::State().Plot_Ymin, W::State().Plot_Ymax);
   }
 }
 
@@ -149,47 +150,47 @@ TEST_F(Graphics, YSpanMarginsAndFlatProfiles) {
   add_profile(ramp(10, 20, 100, 300));
   add_profile(ramp(10, 20, -100, 200));
   WC::Plot_ReMake();
-  EXPECT_FLOAT_EQ(G::Ymin_Data, -100.0f);
-  EXPECT_FLOAT_EQ(G::Ymax_Data, 300.0f);
-  EXPECT_FLOAT_EQ(W::Plot_Ymax, 320.0f);
-  EXPECT_FLOAT_EQ(W::Plot_Ymin, -120.0f);
-  EXPECT_FLOAT_EQ(G::Refl_Band_Height, 56.0f);
-  EXPECT_FLOAT_EQ(G::Refl_Band_Base, -156.0f);
-  EXPECT_FLOAT_EQ(G::Ymin_Prf, -180.0f);
-  EXPECT_EQ(G::Pattern_First, 1);
-  EXPECT_EQ(G::Pattern_Last, 2);
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_FLOAT_EQ(G::State().Ymin_Data, -100.0f);
+  EXPECT_FLOAT_EQ(G::State().Ymax_Data, 300.0f);
+  EXPECT_FLOAT_EQ(W::State().Plot_Ymax, 320.0f);
+  EXPECT_FLOAT_EQ(W::State().Plot_Ymin, -120.0f);
+  EXPECT_FLOAT_EQ(G::State().Refl_Band_Height, 56.0f);
+  EXPECT_FLOAT_EQ(G::State().Refl_Band_Base, -156.0f);
+  EXPECT_FLOAT_EQ(G::State().Ymin_Prf, -180.0f);
+  EXPECT_EQ(G::State().Pattern_First, 1);
+  EXPECT_EQ(G::State().Pattern_Last, 2);
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
 
   P::Clear_All_Profiles();
   add_profile(ramp(10, 20, 500, 500));
-  W::Plot_Mode = "none";
+  W::State().Plot_Mode = "none";
   WC::Plot_ReMake();
-  EXPECT_FLOAT_EQ(G::Ymin_Data, 475.0f);
-  EXPECT_FLOAT_EQ(G::Ymax_Data, 525.0f);
-  EXPECT_LT(W::Plot_Ymin, G::Ymin_Data);
+  EXPECT_FLOAT_EQ(G::State().Ymin_Data, 475.0f);
+  EXPECT_FLOAT_EQ(G::State().Ymax_Data, 525.0f);
+  EXPECT_LT(W::State().Plot_Ymin, G::State().Ymin_Data);
 }
 
 TEST_F(Graphics, PrfLoadedSecondSetsTheBandAndTicks) {
   add_profile(ramp(10, 50, 0, 100));
   add_profile(ramp(10, 50, 0, 100), "PRF", "2theta", {}, 3);
   WC::Plot_ReMake();
-  EXPECT_TRUE(P::ProfilePRFpresent);
-  EXPECT_EQ(P::ProfilePRFactive, 2);
-  EXPECT_EQ(G::PRF_Nphases, 3);
-  EXPECT_EQ(W::Plot_Ymin, G::Ymin_Prf);
-  const float band = G::Refl_Band_Height, u = band / 44.0f;
-  EXPECT_FLOAT_EQ(G::Refl_Tick_Unit, u);
-  EXPECT_FLOAT_EQ(G::Refl_Tick_Top(1), band - 10 * u);
-  EXPECT_FLOAT_EQ(G::Refl_Tick_Bottom(1), band - 17 * u);
-  EXPECT_FLOAT_EQ(G::Refl_Tick_Top(3), band - 26 * u);
-  EXPECT_FLOAT_EQ(G::Refl_Tick_Bottom(3), band - 33 * u);
+  EXPECT_TRUE(P::Store().ProfilePRFpresent);
+  EXPECT_EQ(P::Store().ProfilePRFactive, 2);
+  EXPECT_EQ(G::State().PRF_Nphases, 3);
+  EXPECT_EQ(W::State().Plot_Ymin, G::State().Ymin_Prf);
+  const float band = G::State().Refl_Band_Height, u = band / 44.0f;
+  EXPECT_FLOAT_EQ(G::State().Refl_Tick_Unit, u);
+  EXPECT_FLOAT_EQ(G::State().Refl_Tick_Top(1), band - 10 * u);
+  EXPECT_FLOAT_EQ(G::State().Refl_Tick_Bottom(1), band - 17 * u);
+  EXPECT_FLOAT_EQ(G::State().Refl_Tick_Top(3), band - 26 * u);
+  EXPECT_FLOAT_EQ(G::State().Refl_Tick_Bottom(3), band - 33 * u);
 
   // More phases than the tables hold: rows for 16.
   P::Info(2).n_phases = 20;
-  W::Plot_Mode = "multi";
+  W::State().Plot_Mode = "multi";
   WC::Plot_ReMake();
-  EXPECT_EQ(G::PRF_Nphases, 16);
-  EXPECT_FLOAT_EQ(G::Refl_Tick_Unit, G::Refl_Band_Height / 148.0f);
+  EXPECT_EQ(G::State().PRF_Nphases, 16);
+  EXPECT_FLOAT_EQ(G::State().Refl_Tick_Unit, G::State().Refl_Band_Height / 148.0f);
 }
 
 TEST_F(Graphics, ScatteringVariableMenus) {
@@ -199,15 +200,15 @@ TEST_F(Graphics, ScatteringVariableMenus) {
   K::WMenuSetState(40043, K::ItemEnabled, 1);
   K::WMenuSetState(40016, K::ItemEnabled, 0);
   WC::Plot_ReMake();
-  EXPECT_TRUE(W::Different_Scat_Var);
+  EXPECT_TRUE(W::State().Different_Scat_Var);
   EXPECT_EQ(enabled(40042), 0);
   EXPECT_EQ(enabled(40043), 0);
   EXPECT_EQ(enabled(40016), 1);
 
   // The TOF profile gone: 2theta enabled, TOF left as it was.
-  P::nperfiles = 1;
+  P::Store().nperfiles = 1;
   WC::Plot_ReMake();
-  EXPECT_FALSE(W::Different_Scat_Var);
+  EXPECT_FALSE(W::State().Different_Scat_Var);
   EXPECT_EQ(enabled(40042), 1);
   EXPECT_EQ(enabled(40043), 0);
 
@@ -221,45 +222,45 @@ TEST_F(Graphics, ScatteringVariableMenus) {
 
 TEST_F(Graphics, OnePrfProfileGivesSingleWithTheToolsOffAndDraws) {
   add_profile(ramp(10, 50, 0, 100), "PRF", "2theta", {}, 1);
-  W::Peak_List.n = 3;
-  W::Background_Points.n = 4;
-  W::N_HKL_Marks = 2;
+  W::State().Peak_List.n = 3;
+  W::State().Background_Points.n = 4;
+  W::State().N_HKL_Marks = 2;
   for (const int n : G::Menus_Off_For_PRF) K::WMenuSetState(n, K::ItemEnabled, 1);
   WC::Plot_ReMake();
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "single");
-  EXPECT_EQ(W::Tool_State, 0);
-  EXPECT_EQ(W::Peak_List.n + W::Background_Points.n + W::N_HKL_Marks, 0);
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "single");
+  EXPECT_EQ(W::State().Tool_State, 0);
+  EXPECT_EQ(W::State().Peak_List.n + W::State().Background_Points.n + W::State().N_HKL_Marks, 0);
   for (const int n : G::Menus_Off_For_PRF) EXPECT_EQ(enabled(n), 0) << n;
   EXPECT_EQ(PD::Calls("plot_graph2d"), 1);
   EXPECT_EQ(vx::rt::trim(status(5)), "single");
 }
 
 TEST_F(Graphics, NoProfileDrawsTheStartScreenOnly) {
-  W::Plot_Xmin = 7.0f;
+  W::State().Plot_Xmin = 7.0f;
   WC::Plot_ReMake();
-  EXPECT_NE(W::Main_Window_Bitmap, 0);
+  EXPECT_NE(W::State().Main_Window_Bitmap, 0);
   EXPECT_EQ(PD::Calls("plot_graph2d"), 0);
-  EXPECT_EQ(W::Plot_Xmin, 7.0f);
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "none");
+  EXPECT_EQ(W::State().Plot_Xmin, 7.0f);
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "none");
 }
 
 // The tool and stacked modes are left first, so a command that ends in Plot_ReMake from there is served.
 TEST_F(Graphics, PlotReMakeLeavesToolAndStackedModes) {
   add_profile(ramp(10, 50, 0, 1));
   WC::Set_Tool_Menu_State(3);
-  ASSERT_EQ(W::Plot_Mode.trimmed(), "calculation");
+  ASSERT_EQ(W::State().Plot_Mode.trimmed(), "calculation");
   WC::Plot_ReMake();
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "single");
-  EXPECT_EQ(W::Tool_State, 0);
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "single");
+  EXPECT_EQ(W::State().Tool_State, 0);
 
   add_profile(ramp(10, 50, 0, 1));
   WC::Set_Mode_Graph3d();
   WC::Plot_ReMake();
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
-  EXPECT_EQ(W::Tool_State, 0);
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(W::State().Tool_State, 0);
   EXPECT_EQ(PD::Calls("plot_graph2d"), 2);
 
-  W::Plot_Mode = "graph_2dcontour";
+  W::State().Plot_Mode = "graph_2dcontour";
   try {
     WC::Plot_ReMake();
     ADD_FAILURE() << "no stop";
@@ -272,39 +273,39 @@ TEST_F(Graphics, FocusFitsTheYViewInsideTheXView) {
   add_profile({{10, 5}, {20, 50}, {30, 30}, {40, 500}});
   WC::Plot_ReMake();
   // No point strictly inside: nothing changes.
-  W::Plot_Xmin = 10.5f;
-  W::Plot_Xmax = 19.5f;
-  const float y0 = W::Plot_Ymin, y1 = W::Plot_Ymax;
+  W::State().Plot_Xmin = 10.5f;
+  W::State().Plot_Xmax = 19.5f;
+  const float y0 = W::State().Plot_Ymin, y1 = W::State().Plot_Ymax;
   G::Focus_Plot();
-  EXPECT_EQ(W::Plot_Ymin, y0);
-  EXPECT_EQ(W::Plot_Ymax, y1);
+  EXPECT_EQ(W::State().Plot_Ymin, y0);
+  EXPECT_EQ(W::State().Plot_Ymax, y1);
   // 20 and 30 inside, 10 and 40 on or beyond the bounds.
-  W::Plot_Xmin = 10.0f;
-  W::Plot_Xmax = 35.0f;
+  W::State().Plot_Xmin = 10.0f;
+  W::State().Plot_Xmax = 35.0f;
   G::Focus_Plot();
-  EXPECT_FLOAT_EQ(W::Plot_Ymax, 51.0f);
-  EXPECT_FLOAT_EQ(W::Plot_Ymin, 29.0f);
-  EXPECT_EQ(W::Plot_Xmin, 10.0f);
+  EXPECT_FLOAT_EQ(W::State().Plot_Ymax, 51.0f);
+  EXPECT_FLOAT_EQ(W::State().Plot_Ymin, 29.0f);
+  EXPECT_EQ(W::State().Plot_Xmin, 10.0f);
 
   // A PRF profile: the lower limit by the display switches.
   P::Info(1).kind = "PRF";
   P::Info(1).n_phases = 2;
-  W::Plot_Mode = "single";
+  W::State().Plot_Mode = "single";
   WC::Plot_ReMake();
-  W::Plot_Xmin = 10.0f;
-  W::Plot_Xmax = 35.0f;
+  W::State().Plot_Xmin = 10.0f;
+  W::State().Plot_Xmax = 35.0f;
   G::Focus_Plot();
   const float h = 51.0f - 29.0f;
-  EXPECT_FLOAT_EQ(G::Refl_Band_Base, 29.0f - 0.14f * h);
-  EXPECT_FLOAT_EQ(G::Ymin_Prf, 29.0f - 0.2f * h);
-  EXPECT_FLOAT_EQ(W::Plot_Ymin, G::Ymin_Prf);
-  W::Show_Difference = false;
+  EXPECT_FLOAT_EQ(G::State().Refl_Band_Base, 29.0f - 0.14f * h);
+  EXPECT_FLOAT_EQ(G::State().Ymin_Prf, 29.0f - 0.2f * h);
+  EXPECT_FLOAT_EQ(W::State().Plot_Ymin, G::State().Ymin_Prf);
+  W::State().Show_Difference = false;
   G::Focus_Plot();
-  EXPECT_FLOAT_EQ(W::Plot_Ymin, G::Refl_Band_Base + G::Refl_Tick_Bottom(2));
-  EXPECT_FLOAT_EQ(G::Refl_Tick_Bottom(2), 0.14f * h - 25.0f * (0.14f * h / 36.0f));
-  W::Show_Reflexions = false;
+  EXPECT_FLOAT_EQ(W::State().Plot_Ymin, G::State().Refl_Band_Base + G::State().Refl_Tick_Bottom(2));
+  EXPECT_FLOAT_EQ(G::State().Refl_Tick_Bottom(2), 0.14f * h - 25.0f * (0.14f * h / 36.0f));
+  W::State().Show_Reflexions = false;
   G::Focus_Plot();
-  EXPECT_FLOAT_EQ(W::Plot_Ymin, 29.0f);
+  EXPECT_FLOAT_EQ(W::State().Plot_Ymin, 29.0f);
 }
 
 // The redraw by mode: what each row reaches, limits untouched.
@@ -312,7 +313,7 @@ TEST_F(Graphics, CurrentModeTable) {
   add_profile(ramp(10, 50, 0, 1));
   add_profile(ramp(10, 50, 0, 1));
   WC::Plot_ReMake();
-  W::Plot_Xmin = 20.0f;  // a zoom
+  W::State().Plot_Xmin = 20.0f;  // a zoom
   struct Row {
     const char* mode;
     const char* reached;
@@ -322,14 +323,14 @@ TEST_F(Graphics, CurrentModeTable) {
                        Row{"graph3d", "Draw_Graph3D"}, Row{"graph3dsurf", "Draw_Surface3D"}}) {
     SCOPED_TRACE(r.mode);
     PD::Clear_Calls();
-    W::Plot_Mode = r.mode;
+    W::State().Plot_Mode = r.mode;
     WC::Plot_Current_Mode();
     EXPECT_EQ(PD::Calls(r.reached), 1);
     EXPECT_EQ(PD::Calls("Plot_ReMake"), 0);
-    EXPECT_EQ(W::Plot_Xmin, 20.0f);
+    EXPECT_EQ(W::State().Plot_Xmin, 20.0f);
   }
   PD::Clear_Calls();
-  W::Plot_Mode = "graph_2dcontour";
+  W::State().Plot_Mode = "graph_2dcontour";
   WC::Plot_Current_Mode();
   EXPECT_EQ(PD::Calls("plot_graph2d") + PD::Calls("plot_graph2dcontour"), 0);
 }
@@ -363,11 +364,11 @@ class Marks : public Graphics {
 };
 
 TEST_F(Marks, PeakAndHklMarksRunFromTheViewBottom) {
-  W::Peak_List.n = 2;
-  W::Peak_List.pos(1) = 30.0f;
-  W::Peak_List.intensity(1) = 80.0f;
-  W::Peak_List.pos(2) = 40.0f;
-  W::Peak_List.intensity(2) = 20.0f;
+  W::State().Peak_List.n = 2;
+  W::State().Peak_List.pos(1) = 30.0f;
+  W::State().Peak_List.intensity(1) = 80.0f;
+  W::State().Peak_List.pos(2) = 40.0f;
+  W::State().Peak_List.intensity(2) = 20.0f;
   G::Draw_Peak_Marks(10, 50, 0, 100);
   auto lines = drawn("line");
   ASSERT_EQ(lines.size(), 2u);
@@ -380,10 +381,10 @@ TEST_F(Marks, PeakAndHklMarksRunFromTheViewBottom) {
   EXPECT_EQ(lines[0].colour, 0);
   EXPECT_EQ(lines[0].width, 2);
 
-  W::HKL_Marks.allocate(1);
-  W::N_HKL_Marks = 1;
-  W::HKL_Marks(1).pos = 20.0f;
-  W::HKL_Marks(1).intensity = 50.0f;
+  W::State().HKL_Marks.allocate(1);
+  W::State().N_HKL_Marks = 1;
+  W::State().HKL_Marks(1).pos = 20.0f;
+  W::State().HKL_Marks(1).intensity = 50.0f;
   G::Draw_HKL_Gen_Marks(10, 50, 0, 100);
   lines = drawn("line");
   ASSERT_EQ(lines.size(), 3u);
@@ -398,23 +399,24 @@ TEST_F(Marks, BackgroundMarksInCalculationMode) {
   add_profile(ramp(10, 50, 0, 100));
   WC::Plot_ReMake();
   WC::Set_Tool_Menu_State(3);
-  const float x0 = W::Plot_Xmin, x1 = W::Plot_Xmax, y0 = W::Plot_Ymin, y1 = W::Plot_Ymax;
+  const float x0 = W::State().Plot_Xmin, x1 = W::State().Plot_Xmax, y0 = W::State().Plot_Ymin,
+              y1 = W::State().Plot_Ymax;
   const auto on_window = [](const char* kind) {
     std::vector<K::test::Primitive_Record> v;
     for (const auto& p : K::test::primitives(K::TargetWindow, 0))
       if (p.kind == kind) v.push_back(p);
     return v;
   };
-  W::Background_Points.n = 1;
-  W::Background_Points.x(1) = 20.0f;
-  W::Background_Points.y(1) = 10.0f;
+  W::State().Background_Points.n = 1;
+  W::State().Background_Points.x(1) = 20.0f;
+  W::State().Background_Points.y(1) = 10.0f;
   const size_t dots_before = on_window("ellipse").size();
   WC::Plot_Current_Mode();
   EXPECT_EQ(on_window("ellipse").size(), dots_before);  // a single point is not drawn
 
-  W::Background_Points.n = 2;
-  W::Background_Points.x(2) = 40.0f;
-  W::Background_Points.y(2) = 30.0f;
+  W::State().Background_Points.n = 2;
+  W::State().Background_Points.x(2) = 40.0f;
+  W::State().Background_Points.y(2) = 30.0f;
   const size_t lines_before = on_window("line").size();
   WC::Plot_Current_Mode();
   const auto lines = on_window("line");
@@ -439,8 +441,8 @@ TEST_F(Marks, RefreshPutsThePictureAndTheToolMarks) {
   add_profile(ramp(10, 50, 0, 100));
   WC::Plot_ReMake();
   WC::Set_Tool_Menu_State(1);
-  W::Fitted_State = true;
-  auto& job = vanex_fit_setup::Job;
+  W::State().Fitted_State = true;
+  auto& job = vanex_fit_setup::State().Job;
   vanex_fit_setup::Reset_Fit_Job();
   job.ini_set = true;
   job.x_ini = 20;
@@ -452,14 +454,15 @@ TEST_F(Marks, RefreshPutsThePictureAndTheToolMarks) {
   };
   PD::Clear_Calls();
   const int puts = count("bitmap"), dots = count("ellipse");
-  const size_t kept = K::test::primitives(K::TargetBitmap, W::Main_Window_Bitmap).size();
+  const size_t kept = K::test::primitives(K::TargetBitmap, W::State().Main_Window_Bitmap).size();
   WC::Refresh_Plot_Window();
   EXPECT_EQ(count("bitmap"), puts + 1);
   EXPECT_EQ(count("ellipse"), dots);  // the fit is done: no fitting marks
-  W::Fitted_State = false;
+  W::State().Fitted_State = false;
   WC::Refresh_Plot_Window();
   EXPECT_EQ(count("ellipse"), dots + 2);  // the range start
-  EXPECT_EQ(K::test::primitives(K::TargetBitmap, W::Main_Window_Bitmap).size(), kept);  // never into the picture
+  EXPECT_EQ(K::test::primitives(K::TargetBitmap, W::State().Main_Window_Bitmap).size(),
+            kept);  // never into the picture
   EXPECT_EQ(PD::Calls("Plot_ReMake") + PD::Calls("plot_graph2d"), 0);
   vanex_fit_setup::Reset_Fit_Job();
 }

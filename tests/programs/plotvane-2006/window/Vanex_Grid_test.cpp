@@ -78,17 +78,17 @@ class StackedGrid : public ::testing::Test {
   void load(const std::vector<std::string>& files) {
     open_main_window();
     for (const std::string& f : files) vanex_data_files::Open_Data_Files(Folder + f);
-    ASSERT_EQ(P::nperfiles, static_cast<int>(files.size()));
+    ASSERT_EQ(P::Store().nperfiles, static_cast<int>(files.size()));
   }
 };
 
 // The grid as it stands, flattened: x, y, then z column by column.
 std::vector<float> grid_values() {
   std::vector<float> v;
-  for (int i = 1; i <= G::Grid_X.size(); ++i) v.push_back(G::Grid_X(i));
-  for (int j = 1; j <= G::Grid_Y.size(); ++j) v.push_back(G::Grid_Y(j));
-  for (int j = 1; j <= G::Grid_Z.cols(); ++j)
-    for (int i = 1; i <= G::Grid_Z.rows(); ++i) v.push_back(G::Grid_Z(i, j));
+  for (int i = 1; i <= G::State().Grid_X.size(); ++i) v.push_back(G::State().Grid_X(i));
+  for (int j = 1; j <= G::State().Grid_Y.size(); ++j) v.push_back(G::State().Grid_Y(j));
+  for (int j = 1; j <= G::State().Grid_Z.cols(); ++j)
+    for (int i = 1; i <= G::State().Grid_Z.rows(); ++i) v.push_back(G::State().Grid_Z(i, j));
   return v;
 }
 
@@ -100,7 +100,7 @@ TEST_F(StackedGrid, EveryCaseOfTheReference) {
   for (const Grid_Case& c : cases) {
     SCOPED_TRACE(c.name);
     load(c.files);
-    ASSERT_EQ(P::xspace.trimmed(), "2theta");
+    ASSERT_EQ(P::Store().xspace.trimmed(), "2theta");
     bool failed = false;
     vx::rt::Text<500> message;
     G::Make_Grid_Data(c.xlow, c.xhigh, c.first, c.last, failed, vx::rt::TextRef(message));
@@ -110,21 +110,21 @@ TEST_F(StackedGrid, EveryCaseOfTheReference) {
       EXPECT_TRUE(message.view().substr(c.fail.size()).find_first_not_of(' ') == std::string_view::npos);
       // The grid of the last success stays as it was.
       EXPECT_EQ(grid_values(), last_grid);
-      EXPECT_EQ(G::Grid_Y_Label.trimmed(), last_label);
+      EXPECT_EQ(G::State().Grid_Y_Label.trimmed(), last_label);
       continue;
     }
     ASSERT_FALSE(failed) << message.trimmed();
-    ASSERT_EQ(G::Grid_X.size(), c.nx);
-    ASSERT_EQ(G::Grid_Y.size(), c.ny);
-    ASSERT_EQ(G::Grid_Z.rows(), c.nx);
-    ASSERT_EQ(G::Grid_Z.cols(), c.ny);
-    EXPECT_EQ(G::Grid_Y_Label.trimmed(), c.label);
+    ASSERT_EQ(G::State().Grid_X.size(), c.nx);
+    ASSERT_EQ(G::State().Grid_Y.size(), c.ny);
+    ASSERT_EQ(G::State().Grid_Z.rows(), c.nx);
+    ASSERT_EQ(G::State().Grid_Z.cols(), c.ny);
+    EXPECT_EQ(G::State().Grid_Y_Label.trimmed(), c.label);
     std::vector<float> want = c.x;
     want.insert(want.end(), c.y.begin(), c.y.end());
     for (const auto& col : c.z) want.insert(want.end(), col.begin(), col.end());
     EXPECT_EQ(grid_values(), want);
     last_grid = grid_values();
-    last_label = G::Grid_Y_Label.trimmed();
+    last_label = G::State().Grid_Y_Label.trimmed();
   }
 }
 
@@ -133,7 +133,7 @@ TEST_F(StackedGrid, ReciprocalSpaceIsRefused) {
   std::vector<std::string> files;
   for (int j = 1; j <= 10; ++j) files.push_back("grid_rise_" + std::string(j < 10 ? "0" : "") + std::to_string(j) + ".xy");
   load(files);
-  for (int k = 1; k <= P::nperfiles; ++k) {
+  for (int k = 1; k <= P::Store().nperfiles; ++k) {
     P::Pattern(k).x_conversion(1) = 1.54f;
     P::Pattern(k).x_conversion(2) = 1.54f;
   }
@@ -141,7 +141,7 @@ TEST_F(StackedGrid, ReciprocalSpaceIsRefused) {
   vx::rt::Text<200> msg;
   vanex_xspace::Convert_Xspace("d-space", err, vx::rt::TextRef(msg));
   ASSERT_FALSE(err) << msg.trimmed();
-  ASSERT_EQ(P::xspace.trimmed(), "d-space");
+  ASSERT_EQ(P::Store().xspace.trimmed(), "d-space");
   bool failed = false;
   vx::rt::Text<100> message;
   G::Make_Grid_Data(0.0f, 100.0f, 1, 10, failed, vx::rt::TextRef(message));

@@ -1,16 +1,17 @@
 // The start-up configuration: the fixed texts and the system's commands, the settings folder, the last working
 // folder from "tvx.set" or "plotvane.dir", and the control file from "vardex.dir", bad files included.
+#include "window/vanex_initialize.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "rt/system.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
-#include "window/vanex_initialize.hpp"
 
 namespace {
 
@@ -39,8 +40,8 @@ struct VanexInitialize : ::testing::Test {
   }
   void start() {
     K::WInitialise();
-    Preferences = vanex_preferences::Plot_Preferences{};
-    Preferences.vardex_path = "";
+    Preferences() = vanex_preferences::Plot_Preferences{};
+    Preferences().vardex_path = "";
     I::init_configure();
     I::Init_Directories();
   }
@@ -54,41 +55,42 @@ struct VanexInitialize : ::testing::Test {
 
 TEST_F(VanexInitialize, FixedTextsAndTheLinuxCommands) {
   start();
-  EXPECT_EQ(C::OS_Tag.view(), "LINU");
-  EXPECT_EQ(vanex_shared_state::PathSep, '/');
-  EXPECT_EQ(I::End_Of_Line.view(), "\r\n");
-  EXPECT_EQ(C::Program_Name.trimmed(), "Plotvane-2006");
-  EXPECT_EQ(C::Program_Version.trimmed(), "Version: 0.50");
-  EXPECT_EQ(C::Program_Date.trimmed(), "June 2013");
-  EXPECT_EQ(I::About_Texts.subtitle_1.trimmed(), "a Powder Diffraction graphic tool");
-  EXPECT_EQ(I::About_Texts.subtitle_2.trimmed(), "for Windows, Linux and MacOS");
-  EXPECT_EQ(C::Preferences_File_Name.trimmed(), "vaneq050.set");
+  EXPECT_EQ(C::State().OS_Tag.view(), "LINU");
+  EXPECT_EQ(vanex_shared_state::State().PathSep, '/');
+  EXPECT_EQ(I::State().End_Of_Line.view(), "\r\n");
+  EXPECT_EQ(C::State().Program_Name.trimmed(), "Plotvane-2006");
+  EXPECT_EQ(C::State().Program_Version.trimmed(), "Version: 0.50");
+  EXPECT_EQ(C::State().Program_Date.trimmed(), "June 2013");
+  EXPECT_EQ(I::State().About_Texts.subtitle_1.trimmed(), "a Powder Diffraction graphic tool");
+  EXPECT_EQ(I::State().About_Texts.subtitle_2.trimmed(), "for Windows, Linux and MacOS");
+  EXPECT_EQ(C::State().Preferences_File_Name.trimmed(), "vaneq050.set");
   EXPECT_STREQ(C::Recent_Files_Name, "plotvane.mlf");
-  EXPECT_EQ(C::Start_Folder.trimmed(), fs::canonical(s.path("start")).string());
-  EXPECT_EQ(I::File_Explorer.trimmed(), "gnome-open");
-  EXPECT_EQ(I::Terminal_Program.trimmed(), "xterm");
-  EXPECT_EQ(Preferences.web_navigator.trimmed(), "firefox");
-  EXPECT_EQ(Preferences.pdf_reader.trimmed(), "acroread");
-  EXPECT_TRUE(Preferences.cif_viewer.blank() && Preferences.ps_viewer.blank());
-  EXPECT_EQ(Preferences.console_prefix.trimmed(), "xterm -e");
-  EXPECT_EQ(Preferences.text_editor.trimmed(), "gedit");
-  EXPECT_EQ(Preferences.archive_command.trimmed(), "gzip");
+  EXPECT_EQ(C::State().Start_Folder.trimmed(), fs::canonical(s.path("start")).string());
+  EXPECT_EQ(I::State().File_Explorer.trimmed(), "gnome-open");
+  EXPECT_EQ(I::State().Terminal_Program.trimmed(), "xterm");
+  EXPECT_EQ(Preferences().web_navigator.trimmed(), "firefox");
+  EXPECT_EQ(Preferences().pdf_reader.trimmed(), "acroread");
+  EXPECT_TRUE(Preferences().cif_viewer.blank() && Preferences().ps_viewer.blank());
+  EXPECT_EQ(Preferences().console_prefix.trimmed(), "xterm -e");
+  EXPECT_EQ(Preferences().text_editor.trimmed(), "gedit");
+  EXPECT_EQ(Preferences().archive_command.trimmed(), "gzip");
   const char* programs[12] = {"vardexw",  "ctlpad",   "strucvue", "gdistangle", "gmodefind", "densovue",
                               "dicvol06", "vecscan",  "treor90",  "Runpull",    "ito15",     "Quorpel"};
-  for (int i = 1; i <= 12; ++i) EXPECT_EQ(I::Viduv_Programs(i).trimmed(), programs[i - 1]) << i;
-  EXPECT_EQ(Preferences.engine_program.trimmed(), "vardexw");
-  EXPECT_EQ(Preferences.window_width, 800);
-  EXPECT_EQ(Preferences.window_height, 500);
-  EXPECT_EQ(Preferences.start_fill_colour, vanex_preferences::RGB(130, 200, 130));
-  EXPECT_EQ(Preferences.start_text_colour, vanex_preferences::RGB(0, 0, 255));
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(W::RecentFiles(i).trimmed(), "-");
-  EXPECT_FALSE(W::Clipboard_Loaded);
+  for (int i = 1; i <= 12; ++i) EXPECT_EQ(I::State().Viduv_Programs(i).trimmed(), programs[i - 1]) << i;
+  EXPECT_EQ(Preferences().engine_program.trimmed(), "vardexw");
+  EXPECT_EQ(Preferences().window_width, 800);
+  EXPECT_EQ(Preferences().window_height, 500);
+  EXPECT_EQ(Preferences().start_fill_colour, vanex_preferences::RGB(130, 200, 130));
+  EXPECT_EQ(Preferences().start_text_colour, vanex_preferences::RGB(0, 0, 255));
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(W::State().RecentFiles(i).trimmed(), "-");
+  EXPECT_FALSE(W::State().Clipboard_Loaded);
   // The settings folder is made, for the user alone, and the start folder kept without settings.
   struct stat st {};
   ASSERT_EQ(::stat(s.path("home/.vxsu").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(here(), fs::canonical(s.path("start")).string());
-  EXPECT_TRUE(I::Last_Directory.blank() && I::Current_Control_File.blank() && I::Current_Data_File.blank());
+  EXPECT_TRUE(I::State().Last_Directory.blank() && I::State().Current_Control_File.blank() &&
+              I::State().Current_Data_File.blank());
 }
 
 TEST_F(VanexInitialize, LastDirectoryFromTvxSet) {
@@ -117,7 +119,7 @@ TEST_F(VanexInitialize, LastDirectoryFromTvxSet) {
     settings("tvx.set", c.text);
     start();
     EXPECT_EQ(here(), c.moves ? t : fs::canonical(s.path("start")).string());
-    EXPECT_EQ(I::Last_Directory.trimmed(), c.last);
+    EXPECT_EQ(I::State().Last_Directory.trimmed(), c.last);
   }
 }
 
@@ -125,7 +127,7 @@ TEST_F(VanexInitialize, LastDirectoryFromTheFolderFileWithoutTvxSet) {
   settings("plotvane.dir", target() + "\nignored\n");
   start();
   EXPECT_EQ(here(), target());
-  EXPECT_EQ(I::Last_Directory.trimmed(), target());
+  EXPECT_EQ(I::State().Last_Directory.trimmed(), target());
   // An unreadable settings file ends the reading there: the control file is not looked at either.
   settings("vardex.dir", "/x/\ny.ctl\n");
   ::chmod(s.path("home/.vxsu/plotvane.dir").c_str(), 0);
@@ -133,7 +135,7 @@ TEST_F(VanexInitialize, LastDirectoryFromTheFolderFileWithoutTvxSet) {
   start();
   if (::geteuid() != 0) {
     EXPECT_EQ(here(), fs::canonical(s.path("start")).string());
-    EXPECT_TRUE(I::Current_Control_File.blank());
+    EXPECT_TRUE(I::State().Current_Control_File.blank());
   }
 }
 
@@ -153,7 +155,7 @@ TEST_F(VanexInitialize, ControlFileFromVardexDir) {
     SCOPED_TRACE(c.text.substr(0, 40));
     settings("vardex.dir", c.text);
     start();
-    EXPECT_EQ(I::Current_Control_File.trimmed(), c.control);
+    EXPECT_EQ(I::State().Current_Control_File.trimmed(), c.control);
   }
 }
 
@@ -161,13 +163,13 @@ TEST_F(VanexInitialize, SuiteFolderLosesItsLastSeparatorAndWithoutItNothingIsRea
   ::setenv("VARDEX", (s.path("suite") + "/").c_str(), 1);
   settings("tvx.set", "LASTD=" + target() + "\n");
   start();
-  EXPECT_EQ(Preferences.vardex_path.trimmed(), s.path("suite"));
+  EXPECT_EQ(Preferences().vardex_path.trimmed(), s.path("suite"));
   EXPECT_EQ(here(), target());
 
   vx::rt::set_current_folder(s.path("start"));
   ::setenv("VARDEX", s.path("no-suite").c_str(), 1);
   start();
-  EXPECT_TRUE(Preferences.vardex_path.blank());
+  EXPECT_TRUE(Preferences().vardex_path.blank());
   EXPECT_EQ(here(), fs::canonical(s.path("start")).string());
 }
 
@@ -177,8 +179,8 @@ TEST_F(VanexInitialize, WithoutHomeNoSettingsFolderIsMade) {
   start();
   EXPECT_EQ(fs::exists("/.vxsu"), root_had_settings);
   EXPECT_EQ(here(), fs::canonical(s.path("start")).string());
-  EXPECT_TRUE(I::Last_Directory.blank());
-  EXPECT_EQ(W::Working_Folder.trimmed(), fs::canonical(s.path("start")).string() + "/");
+  EXPECT_TRUE(I::State().Last_Directory.blank());
+  EXPECT_EQ(W::State().Working_Folder.trimmed(), fs::canonical(s.path("start")).string() + "/");
 }
 
 }  // namespace

@@ -76,11 +76,11 @@ TEST(VanexMenuStates, EachPlotModeSetsItsColumn) {
       SCOPED_TRACE(std::string(c.name) + " sentinel " + std::to_string(s));
       in_single_mode();
       sentinel(s, 0);
-      W::MoveMode = 3;
+      W::State().MoveMode = 3;
       c.routine();
-      EXPECT_EQ(W::Plot_Mode.trimmed(), c.name);
-      EXPECT_EQ(W::MoveMode, 0);
-      EXPECT_EQ(status(5), W::Plot_Mode.view());
+      EXPECT_EQ(W::State().Plot_Mode.trimmed(), c.name);
+      EXPECT_EQ(W::State().MoveMode, 0);
+      EXPECT_EQ(status(5), W::State().Plot_Mode.view());
       if (c.column == MS::Col_Single || c.column == MS::Col_Multi) {
         check_column(c.column, s);
       } else {
@@ -130,12 +130,12 @@ TEST(VanexMenuStates, ToolsSetTheirColumnThenCalculation) {
     SCOPED_TRACE("tool " + std::to_string(c.tool) + " from " + c.mode_before + (c.prf ? " with PRF" : ""));
     in_single_mode();
     if (std::string(c.mode_before) == "multi") WC::Set_Mode_Multi();
-    P::ProfilePRFpresent = c.prf;
+    P::Store().ProfilePRFpresent = c.prf;
     sentinel(1, 1);
     WC::Set_Tool_Menu_State(c.tool);
-    EXPECT_EQ(W::Tool_State, c.tool);
-    EXPECT_EQ(W::Plot_Mode.trimmed(), "calculation");
-    EXPECT_EQ(status(5), W::Plot_Mode.view());
+    EXPECT_EQ(W::State().Tool_State, c.tool);
+    EXPECT_EQ(W::State().Plot_Mode.trimmed(), "calculation");
+    EXPECT_EQ(status(5), W::State().Plot_Mode.view());
     for (auto [command, state] : c.enabled_after) EXPECT_EQ(enabled(command), state) << command;
     for (auto [command, state] : c.checked_after) EXPECT_EQ(checked(command), state) << command;
     // The "calculation" column follows every tool.
@@ -143,12 +143,12 @@ TEST(VanexMenuStates, ToolsSetTheirColumnThenCalculation) {
       const char st = r.states[MS::Col_Calculation];
       if (st != '-') EXPECT_EQ(enabled(r.command), st == 'E' ? 1 : 0) << r.command;
     }
-    P::ProfilePRFpresent = false;
+    P::Store().ProfilePRFpresent = false;
   }
   // Only the mode routine after Set_Tool_Menu_State(0) gives "HKL Gen" back.
   in_single_mode();
   WC::Set_Mode_Calculation();
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "calculation");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "calculation");
   EXPECT_EQ(enabled(40154), 0);
   WC::Set_Mode_Single(1);
   EXPECT_EQ(enabled(40154), 1);
@@ -157,18 +157,18 @@ TEST(VanexMenuStates, ToolsSetTheirColumnThenCalculation) {
 TEST(VanexMenuStates, NoneLeavesTheXSpacePopupOpenWithItsItemsGreyed) {
   open_main_window();
   in_single_mode();
-  P::nperfiles = 0;
-  P::ProfilePRFpresent = true;
-  P::ProfilePRFactive = 1;
-  P::xspace = "2theta";
-  W::Different_Scat_Var = true;
-  W::X_Axis_Title = "2theta (deg)";
+  P::Store().nperfiles = 0;
+  P::Store().ProfilePRFpresent = true;
+  P::Store().ProfilePRFactive = 1;
+  P::Store().xspace = "2theta";
+  W::State().Different_Scat_Var = true;
+  W::State().X_Axis_Title = "2theta (deg)";
   for (int s : {0, 1}) {
     SCOPED_TRACE(s);
     sentinel(s, 1);
     WC::Set_Mode_None();
-    EXPECT_EQ(W::Plot_Mode.trimmed(), "none");
-    EXPECT_EQ(status(5), W::Plot_Mode.view());
+    EXPECT_EQ(W::State().Plot_Mode.trimmed(), "none");
+    EXPECT_EQ(status(5), W::State().Plot_Mode.view());
     EXPECT_EQ(enabled(40006), 1);
     for (int item : {40042, 40043, 40017, 40089, 40081, 40087, 40088}) EXPECT_EQ(enabled(item), 0) << item;
     // The dashes of "none": as the tools off left them.
@@ -179,11 +179,11 @@ TEST(VanexMenuStates, NoneLeavesTheXSpacePopupOpenWithItsItemsGreyed) {
       if (st != '-') EXPECT_EQ(enabled(r.command), st == 'E' ? 1 : 0) << r.command;
     }
   }
-  EXPECT_FALSE(P::ProfilePRFpresent);
-  EXPECT_EQ(P::ProfilePRFactive, 0);
-  EXPECT_EQ(P::xspace.trimmed(), "----");
-  EXPECT_FALSE(W::Different_Scat_Var);
-  EXPECT_TRUE(W::X_Axis_Title.blank());
+  EXPECT_FALSE(P::Store().ProfilePRFpresent);
+  EXPECT_EQ(P::Store().ProfilePRFactive, 0);
+  EXPECT_EQ(P::Store().xspace.trimmed(), "----");
+  EXPECT_FALSE(W::State().Different_Scat_Var);
+  EXPECT_TRUE(W::State().X_Axis_Title.blank());
   EXPECT_NE(K::test::toolbar_button(0, 40019), nullptr);
   EXPECT_EQ(K::test::toolbar_button(0, 40095), nullptr) << "toolbar 30101 in slot 1";
   EXPECT_EQ(K::test::toolbar_button(0, 40106), nullptr) << "slot 4 empty";
@@ -192,44 +192,44 @@ TEST(VanexMenuStates, NoneLeavesTheXSpacePopupOpenWithItsItemsGreyed) {
 TEST(VanexMenuStates, SingleKeepsOrClearsTheFittingDataByItsArgument) {
   open_main_window();
   auto fill_fit = [] {
-    FS::Job.n_cycles = 7;
-    FS::Job.n_peak = 12;
-    FS::Job.ini_set = FS::Job.fin_set = true;
-    FS::Job.x_ini = 10.0f;
+    FS::State().Job.n_cycles = 7;
+    FS::State().Job.n_peak = 12;
+    FS::State().Job.ini_set = FS::State().Job.fin_set = true;
+    FS::State().Job.x_ini = 10.0f;
     for (int i = 1; i <= FS::Max_Fit_Peaks; ++i) {
-      FS::Job.peaks(i).label = "p";
-      FS::Job.peaks(i).pos = 1.0f;
-      FS::Job.peaks(i).top_marked = true;
-      FS::Job.peaks(i).use = 0;
-      FS::Job.peaks(i).flag = {0, 0, 0, 1, 1, 1};
+      FS::State().Job.peaks(i).label = "p";
+      FS::State().Job.peaks(i).pos = 1.0f;
+      FS::State().Job.peaks(i).top_marked = true;
+      FS::State().Job.peaks(i).use = 0;
+      FS::State().Job.peaks(i).flag = {0, 0, 0, 1, 1, 1};
     }
-    FS::Job.Lambda1 = 1.54f;
-    FS::Job.Lambda2 = 1.544f;
-    FS::Job.lambda_ratio = FS::Job.ratio = 0.5f;
-    FS::Job.ratio_flag = 1;
-    FS::Job.bkg_flag(3) = 1;
-    W::Fit_Started = true;
-    W::Fitted_State = true;
+    FS::State().Job.Lambda1 = 1.54f;
+    FS::State().Job.Lambda2 = 1.544f;
+    FS::State().Job.lambda_ratio = FS::State().Job.ratio = 0.5f;
+    FS::State().Job.ratio_flag = 1;
+    FS::State().Job.bkg_flag(3) = 1;
+    W::State().Fit_Started = true;
+    W::State().Fitted_State = true;
   };
   fill_fit();
   WC::Set_Mode_Single(0);
-  EXPECT_EQ(FS::Job.n_cycles, 7);
-  EXPECT_EQ(FS::Job.n_peak, 12);
-  EXPECT_TRUE(W::Fit_Started);
+  EXPECT_EQ(FS::State().Job.n_cycles, 7);
+  EXPECT_EQ(FS::State().Job.n_peak, 12);
+  EXPECT_TRUE(W::State().Fit_Started);
   WC::Set_Mode_Single();
-  EXPECT_EQ(FS::Job.n_cycles, 30);
-  EXPECT_EQ(FS::Job.n_peak, 0);
-  EXPECT_FALSE(FS::Job.ini_set || FS::Job.fin_set);
-  EXPECT_EQ(FS::Job.x_ini, 0.0f);
-  EXPECT_FALSE(W::Fit_Started || W::Fitted_State);
-  EXPECT_EQ(FS::Job.Lambda1, 0.0f);
-  EXPECT_EQ(FS::Job.Lambda2, 0.0f);
-  EXPECT_EQ(FS::Job.lambda_ratio, 0.0f);
-  EXPECT_EQ(FS::Job.ratio, 0.0f);
-  EXPECT_EQ(FS::Job.ratio_flag, 0);
-  EXPECT_EQ(FS::Job.bkg_flag(3), 0);
+  EXPECT_EQ(FS::State().Job.n_cycles, 30);
+  EXPECT_EQ(FS::State().Job.n_peak, 0);
+  EXPECT_FALSE(FS::State().Job.ini_set || FS::State().Job.fin_set);
+  EXPECT_EQ(FS::State().Job.x_ini, 0.0f);
+  EXPECT_FALSE(W::State().Fit_Started || W::State().Fitted_State);
+  EXPECT_EQ(FS::State().Job.Lambda1, 0.0f);
+  EXPECT_EQ(FS::State().Job.Lambda2, 0.0f);
+  EXPECT_EQ(FS::State().Job.lambda_ratio, 0.0f);
+  EXPECT_EQ(FS::State().Job.ratio, 0.0f);
+  EXPECT_EQ(FS::State().Job.ratio_flag, 0);
+  EXPECT_EQ(FS::State().Job.bkg_flag(3), 0);
   for (int i = 1; i <= FS::Max_Fit_Peaks; ++i) {
-    const FS::Fit_Peak& p = FS::Job.peaks(i);
+    const FS::Fit_Peak& p = FS::State().Job.peaks(i);
     ASSERT_TRUE(p.label.blank() && p.pos == 0.0f && !p.top_marked && p.use == 1) << i;
     ASSERT_EQ(p.flag, (vx::rt::FVec<int, 6>{1, 1, 1, 0, 0, 0})) << i;
   }
@@ -277,7 +277,7 @@ TEST(VanexMenuStates, MouseMovesReachTheWindowInThePlotModesOnly) {
     std::vector<int> mouse_kinds;
     for (int k : kinds)
       if (k >= K::MouseButDown && k <= K::MouseMove) mouse_kinds.push_back(k);
-    EXPECT_EQ(mouse_kinds, expected) << W::Plot_Mode.trimmed();
+    EXPECT_EQ(mouse_kinds, expected) << W::State().Plot_Mode.trimmed();
   }
 }
 

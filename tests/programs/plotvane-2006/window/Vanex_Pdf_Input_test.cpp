@@ -113,7 +113,7 @@ class PdfInput : public ::testing::Test {
   std::string home = fs::current_path().string();
   void SetUp() override {
     open_main_window();
-    D::Pdf_Input = D::Pdf_Input_State{};
+    D::Pdf_Input() = D::Pdf_Input_State{};
   }
   void TearDown() override { fs::current_path(home); }
 };
@@ -216,16 +216,16 @@ TEST_F(PdfInput, PcrAndQvlImportsAndRefusedImportsLeaveThePanel) {
   const std::string pcr = std::string(VX_TEST_DATA_DIR) + "/engine/sequential/nacl_seq.pcr";
   const std::string from_pcr = s.path("from_pcr.qvl");
   ASSERT_EQ(import_and_save(D::Button_Import_Pcr, pcr, from_pcr).file, from_pcr) << T::last_box().text;
-  ASSERT_EQ(D::Pdf_Input.atoms.Atom_Count, 2);
-  EXPECT_EQ(D::Pdf_Input.atoms.Atoms(2).Label.trimmed(), "Cl");
+  ASSERT_EQ(D::Pdf_Input().atoms.Atom_Count, 2);
+  EXPECT_EQ(D::Pdf_Input().atoms.Atoms(2).Label.trimmed(), "Cl");
   // The Save reads the panel back, whose occupancies carry five decimals.
-  EXPECT_NEAR(D::Pdf_Input.atoms.Atoms(2).Occupancy, 0.02083f, 1e-6);
+  EXPECT_NEAR(D::Pdf_Input().atoms.Atoms(2).Occupancy, 0.02083f, 1e-6);
   // The file written is itself an input the QVL import takes.
   const std::string again = s.path("again.qvl");
-  D::Pdf_Input = D::Pdf_Input_State{};
+  D::Pdf_Input() = D::Pdf_Input_State{};
   ASSERT_EQ(import_and_save(D::Button_Import_Qvl, from_pcr, again).file, again) << T::last_box().text;
-  ASSERT_EQ(D::Pdf_Input.atoms.Atom_Count, 2);
-  EXPECT_NEAR(D::Pdf_Input.atoms.Atoms(2).Position(1), 0.5f, 1e-6);
+  ASSERT_EQ(D::Pdf_Input().atoms.Atom_Count, 2);
+  EXPECT_NEAR(D::Pdf_Input().atoms.Atoms(2).Position(1), 0.5f, 1e-6);
 
   // A file the library refuses, and one without atoms: their messages, and the panel as it was.
   const std::string broken = s.put("broken.cif", "data_broken\n_cell_length_a 4.0\n");
@@ -247,7 +247,7 @@ TEST_F(PdfInput, PcrAndQvlImportsAndRefusedImportsLeaveThePanel) {
     EXPECT_FALSE(T::last_box().text.empty());
     EXPECT_NE(vx::rt::trim(before), "");
     EXPECT_EQ(after, before) << file;
-    EXPECT_EQ(D::Pdf_Input.atoms.Atom_Count, 2);
+    EXPECT_EQ(D::Pdf_Input().atoms.Atom_Count, 2);
   }
 }
 
@@ -269,9 +269,9 @@ TEST_F(PdfInput, ATypedStructureIsCreatedAndTheNextOpeningShowsTheLastSave) {
   EXPECT_EQ(lines[1], "Title   QVL-file created by plotvane-2006:");
   EXPECT_EQ(lines[3], "PDF_RANGE    0.5000   0.0100  15.5000");
   EXPECT_EQ(lines[7], "JOBTYPE X-rays");
-  ASSERT_EQ(D::Pdf_Input.atoms.Atom_Count, 2);
-  EXPECT_NEAR(D::Pdf_Input.atoms.Atoms(2).B_Iso, 1.1f, 1e-6);
-  EXPECT_NEAR(D::Pdf_Input.atoms.Atoms(2).Occupancy, 1.0f, 1e-6);
+  ASSERT_EQ(D::Pdf_Input().atoms.Atom_Count, 2);
+  EXPECT_NEAR(D::Pdf_Input().atoms.Atoms(2).B_Iso, 1.1f, 1e-6);
+  EXPECT_NEAR(D::Pdf_Input().atoms.Atoms(2).Occupancy, 1.0f, 1e-6);
 
   // Reopened: the parameters, the radiation, the name and the structure of that Save; a cancelled import then
   // makes the title the imported form.
@@ -331,7 +331,7 @@ TEST_F(PdfInput, ThePanelSplitsAtLineFeedsAndKeepsEveryCharacter) {
     EXPECT_EQ(ierr, c.message ? -1 : 0);
     EXPECT_EQ(message, c.message ? c.message : "");
   }
-  EXPECT_NEAR(D::Pdf_Input.atoms.Atoms(1).Position(3), 0.3f, 1e-6);
+  EXPECT_NEAR(D::Pdf_Input().atoms.Atoms(1).Position(3), 0.3f, 1e-6);
   int ierr = 7;
   std::string message;
   std::string atoms_401;
@@ -342,7 +342,7 @@ TEST_F(PdfInput, ThePanelSplitsAtLineFeedsAndKeepsEveryCharacter) {
   D::Read_Structure_Panel("4 4 4 90 90 90", "X 1/2", "Atom A C 0 0 0 1 1", ierr, message);
   EXPECT_EQ(ierr, -1);
   EXPECT_FALSE(message.empty());
-  EXPECT_EQ(D::Pdf_Input.atoms.Atoms(1).Position(3), 0.3f);
+  EXPECT_EQ(D::Pdf_Input().atoms.Atoms(1).Position(3), 0.3f);
 }
 
 TEST_F(PdfInput, RefusedSavesWriteNothingAndKeepTheDialog) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
 #include "vanex_data_files.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
 
@@ -77,11 +77,11 @@ Limits_File read_limits() {
 
 class PlotLimitsFiles : public ::testing::Test {
  protected:
-  VP::Plot_Preferences saved = VP::Preferences;
+  VP::Plot_Preferences saved = VP::Preferences();
   void SetUp() override { open_main_window(); }
   void TearDown() override {
     P::Clear_All_Profiles();
-    VP::Preferences = saved;
+    VP::Preferences() = saved;
   }
 };
 
@@ -92,9 +92,9 @@ TEST_F(PlotLimitsFiles, EveryCaseOfTheGenerator) {
   for (const Case_Row& c : t.cases) {
     SCOPED_TRACE(c.name);
     open_main_window();
-    VP::Preferences.ignore_excluded_at_sides = c.ignore_sides;
+    VP::Preferences().ignore_excluded_at_sides = c.ignore_sides;
     for (const std::string& f : c.files) vanex_data_files::Open_Data_Files(Folder + f);
-    ASSERT_EQ(P::nperfiles, static_cast<int>(c.files.size()));
+    ASSERT_EQ(P::Store().nperfiles, static_cast<int>(c.files.size()));
     // The files are taken as read: their points, extremes and temperature.
     for (size_t k = 0; k < c.files.size(); ++k) {
       const File_Row& r = t.files.at(c.files[k]);
@@ -112,10 +112,10 @@ TEST_F(PlotLimitsFiles, EveryCaseOfTheGenerator) {
     }
     WC::Plot_ReMake();
     ASSERT_EQ(c.expect.size(), 8u);
-    const float got[8] = {G::Xmin_Data, G::Xmax_Data, G::Ymin_Data, G::Ymax_Data,
-                          W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax};
+    const float got[8] = {G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data, G::State().Ymax_Data,
+                          W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax};
     for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(got[i], c.expect[static_cast<size_t>(i)]) << "value " << i + 1;
-    EXPECT_EQ(W::Plot_Mode.trimmed(), c.files.size() == 1 ? "single" : "multi");
+    EXPECT_EQ(W::State().Plot_Mode.trimmed(), c.files.size() == 1 ? "single" : "multi");
   }
 }
 

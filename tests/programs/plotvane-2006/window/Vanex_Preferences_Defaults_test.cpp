@@ -7,8 +7,8 @@
 #include <span>
 #include <tuple>
 
-#include "vanex_configuration.hpp"
-#include "vanex_preferences.hpp"
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_initialize.hpp"
 
@@ -58,7 +58,7 @@ std::string differs(const F::Plot_Preferences& a, const F::Plot_Preferences& b) 
 
 TEST(VanexPreferencesDefaults, EveryDefaultAsTabled) {
   F::Set_Default_Preferences();
-  const F::Plot_Preferences& p = F::Preferences;
+  const F::Plot_Preferences& p = F::Preferences();
   const int rows[6] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(255, 255, 0), RGB(0, 255, 0), RGB(255, 0, 255),
                        RGB(0, 255, 255)};
   for (int i = 1; i <= 12; ++i) {
@@ -118,21 +118,21 @@ TEST(VanexPreferencesDefaults, EveryDefaultAsTabled) {
 }
 
 TEST(VanexPreferencesDefaults, DefaultsHaveNoMemory) {
-  F::Preferences = F::Plot_Preferences{};
+  F::Preferences() = F::Plot_Preferences{};
   F::Set_Default_Preferences();
-  const F::Plot_Preferences first = F::Preferences;
+  const F::Plot_Preferences first = F::Preferences();
   // Every kind of field scribbled over in between.
-  F::Preferences.profile_styles(5).line_style = -1;
-  F::Preferences.title.size = 99;
-  F::Preferences.calculated.marker_size = 40;
-  F::Preferences.contour_level_colours(20) = 1;
-  F::Preferences.single_plot_title = "mine";
-  F::Preferences.hide_negative = false;
-  F::Preferences.always_save_context = true;
+  F::Preferences().profile_styles(5).line_style = -1;
+  F::Preferences().title.size = 99;
+  F::Preferences().calculated.marker_size = 40;
+  F::Preferences().contour_level_colours(20) = 1;
+  F::Preferences().single_plot_title = "mine";
+  F::Preferences().hide_negative = false;
+  F::Preferences().always_save_context = true;
   F::Set_Default_Preferences();
-  EXPECT_EQ(differs(first, F::Preferences), "");
+  EXPECT_EQ(differs(first, F::Preferences()), "");
   F::Set_Default_Preferences();
-  EXPECT_EQ(differs(first, F::Preferences), "");
+  EXPECT_EQ(differs(first, F::Preferences()), "");
 }
 
 TEST(VanexPreferencesDefaults, StyleRowsSizesAndChoiceLists) {
@@ -175,17 +175,17 @@ TEST(VanexPreferencesDefaults, DefaultsThroughTheFileAndBack) {
   K::WInitialise();
   vanex_initialize::init_configure();
   F::Set_Default_Preferences();
-  const F::Plot_Preferences written = F::Preferences;
+  const F::Plot_Preferences written = F::Preferences();
   bool err = true;
   vx::rt::Text<200> msg;
   F::Write_Preferences(err, msg, "global");
   ASSERT_FALSE(err) << msg.trimmed();
-  F::Preferences = F::Plot_Preferences{};
-  F::Preferences.title.size = 1;
-  F::Preferences.profile_styles(12).line_colour = 7;
+  F::Preferences() = F::Plot_Preferences{};
+  F::Preferences().title.size = 1;
+  F::Preferences().profile_styles(12).line_colour = 7;
   F::Read_Preferences(F::Preferences_Path(), err, msg);
   EXPECT_FALSE(err) << msg.trimmed();
-  EXPECT_EQ(differs(written, F::Preferences), "");
+  EXPECT_EQ(differs(written, F::Preferences()), "");
   ::setenv("HOME", old_home.c_str(), 1);
 }
 

@@ -1,5 +1,8 @@
 // The preferences dialog: the page it opens on, the working copy behind its colour buttons, "Apply" and "Exit".
+#include "window/vanex_preferences_dialog.hpp"
+
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <QColor>
 #include <QLabel>
@@ -7,16 +10,12 @@
 #include <QPalette>
 #include <QTabWidget>
 #include <QWidget>
-
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 
-#include "vanex_configuration.hpp"
-#include "vanex_preferences.hpp"
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
-#include "window/vanex_preferences_dialog.hpp"
 
 namespace {
 
@@ -27,19 +26,19 @@ namespace P = vanex_profile_store;
 
 class PreferencesDialog : public ::testing::Test {
  protected:
-  VP::Plot_Preferences saved = VP::Preferences;
+  VP::Plot_Preferences saved = VP::Preferences();
   void SetUp() override {
     open_main_window();
-    W::QuickView_Open = false;
-    P::ProfilePRFpresent = false;
+    W::State().QuickView_Open = false;
+    P::Store().ProfilePRFpresent = false;
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    P::ProfilePRFactive = 0;
-    VP::Preferences = saved;
-    W::Plot_Mode = "none";
-    W::QuickView_Open = false;
-    P::ProfilePRFpresent = false;
+    P::Store().ProfilePRFactive = 0;
+    VP::Preferences() = saved;
+    W::State().Plot_Mode = "none";
+    W::State().QuickView_Open = false;
+    P::Store().ProfilePRFpresent = false;
   }
   static void push(int button) {
     K::Win_Message m;
@@ -98,30 +97,30 @@ TEST_F(PreferencesDialog, OpensOnThePageOfThePlotMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    W::Plot_Mode = c.mode;
-    P::ProfilePRFpresent = c.prf;
-    P::nperfiles = c.prf ? 1 : 0;
-    P::ProfilePRFactive = c.prf ? 1 : 0;
+    W::State().Plot_Mode = c.mode;
+    P::Store().ProfilePRFpresent = c.prf;
+    P::Store().nperfiles = c.prf ? 1 : 0;
+    P::Store().ProfilePRFactive = c.prf ? 1 : 0;
     P::Info(1).kind = "PRF";
-    W::QuickView_Open = c.quick_view;
+    W::State().QuickView_Open = c.quick_view;
     VP::Open_Preferences_Dialog();
     ASSERT_NE(tabs(), nullptr);
     EXPECT_EQ(shown_page(), c.page);
     EXPECT_EQ(tab_enabled(VP::Page_Profiles), c.profile_tabs);
     EXPECT_EQ(tab_enabled(VP::Page_PRF), c.profile_tabs);
-    W::QuickView_Open = false;
+    W::State().QuickView_Open = false;
     finish();
   }
 }
 
 TEST_F(PreferencesDialog, ExitDropsTheColoursChosenAndACancelledChooserChangesNothing) {
-  W::Plot_Mode = "graph3d";
+  W::State().Plot_Mode = "graph3d";
   VP::Open_Preferences_Dialog();
-  EXPECT_EQ(swatch(VP::Field_QV_Background_Swatch), VP::Preferences.quick_view_background);
-  EXPECT_EQ(swatch(VP::Field_Graph3D_Swatch), VP::Preferences.plot3d_background);
+  EXPECT_EQ(swatch(VP::Field_QV_Background_Swatch), VP::Preferences().quick_view_background);
+  EXPECT_EQ(swatch(VP::Field_Graph3D_Swatch), VP::Preferences().plot3d_background);
   colour_answer(0, VP::RGB(1, 2, 3));
   VP::Preference_Buttons(VP::Button_QV_Background);
-  EXPECT_EQ(VP::Preferences_Work_Copy.qv_background, VP::Preferences.quick_view_background);
+  EXPECT_EQ(VP::Preferences_Work_Copy().qv_background, VP::Preferences().quick_view_background);
   colour_answer(1, VP::RGB(10, 20, 30));
   VP::Preference_Buttons(VP::Button_QV_Foreground);
   colour_answer(1, VP::RGB(40, 50, 60));
@@ -129,8 +128,8 @@ TEST_F(PreferencesDialog, ExitDropsTheColoursChosenAndACancelledChooserChangesNo
   EXPECT_EQ(swatch(VP::Field_QV_Foreground_Swatch), VP::RGB(10, 20, 30));
   EXPECT_EQ(swatch(VP::Field_Graph3D_Swatch), VP::RGB(40, 50, 60));
   finish();
-  EXPECT_EQ(VP::Preferences.quick_view_foreground, saved.quick_view_foreground);
-  EXPECT_EQ(VP::Preferences.plot3d_background, saved.plot3d_background);
+  EXPECT_EQ(VP::Preferences().quick_view_foreground, saved.quick_view_foreground);
+  EXPECT_EQ(VP::Preferences().plot3d_background, saved.plot3d_background);
   // Opened again, the working copy is the record's once more.
   VP::Open_Preferences_Dialog();
   EXPECT_EQ(swatch(VP::Field_QV_Foreground_Swatch), saved.quick_view_foreground);
@@ -138,7 +137,7 @@ TEST_F(PreferencesDialog, ExitDropsTheColoursChosenAndACancelledChooserChangesNo
 }
 
 TEST_F(PreferencesDialog, ApplyWritesTheRecordThroughTheLoopAndTheDialogStaysOpen) {
-  W::Plot_Mode = "graph3d";
+  W::State().Plot_Mode = "graph3d";
   VP::Open_Preferences_Dialog();
   EXPECT_EQ(T::field_widget(VP::Dialog_Preferences, VP::Field_Graph3D_Type)->isEnabled(), false);
   auto* title = qobject_cast<QLineEdit*>(T::field_widget(VP::Dialog_Preferences, VP::Field_Graph3D_Title));
@@ -153,15 +152,15 @@ TEST_F(PreferencesDialog, ApplyWritesTheRecordThroughTheLoopAndTheDialogStaysOpe
   colour_answer(1, VP::RGB(9, 9, 9));
   push(VP::Button_QV_Foreground);
   finish();
-  EXPECT_EQ(VP::Preferences.quick_view_background, VP::RGB(200, 100, 50));
-  EXPECT_EQ(VP::Preferences.plot3d_background, VP::RGB(5, 6, 7));
-  EXPECT_EQ(VP::Preferences.plot3d_title.trimmed(), "Cooling run");
+  EXPECT_EQ(VP::Preferences().quick_view_background, VP::RGB(200, 100, 50));
+  EXPECT_EQ(VP::Preferences().plot3d_background, VP::RGB(5, 6, 7));
+  EXPECT_EQ(VP::Preferences().plot3d_title.trimmed(), "Cooling run");
   // Chosen after "Apply" and left by "Exit".
-  EXPECT_EQ(VP::Preferences.quick_view_foreground, saved.quick_view_foreground);
+  EXPECT_EQ(VP::Preferences().quick_view_foreground, saved.quick_view_foreground);
 }
 
 TEST_F(PreferencesDialog, TheCloseBoxEndsTheDialogWithoutApplying) {
-  W::Plot_Mode = "none";
+  W::State().Plot_Mode = "none";
   VP::Open_Preferences_Dialog();
   colour_answer(1, VP::RGB(1, 1, 1));
   push(VP::Button_QV_Background);
@@ -171,12 +170,12 @@ TEST_F(PreferencesDialog, TheCloseBoxEndsTheDialogWithoutApplying) {
   T::inject(K::CloseRequest, m);
   VP::Preferences_Message_Loop();
   EXPECT_EQ(T::dialog_widget(VP::Dialog_Preferences), nullptr);
-  EXPECT_EQ(VP::Preferences.quick_view_background, saved.quick_view_background);
+  EXPECT_EQ(VP::Preferences().quick_view_background, saved.quick_view_background);
 }
 
 TEST_F(PreferencesDialog, TheSurfacePageItsKindTitleAndFourColours) {
-  W::Plot_Mode = "graph3dsurf";
-  VP::Preferences.surface_type = 3;
+  W::State().Plot_Mode = "graph3dsurf";
+  VP::Preferences().surface_type = 3;
   VP::Open_Preferences_Dialog();
   EXPECT_EQ(shown_page(), VP::Page_Surface);
   int entry = 0;
@@ -191,7 +190,7 @@ TEST_F(PreferencesDialog, TheSurfacePageItsKindTitleAndFourColours) {
   VP::Preference_Field_Changed(VP::Field_Surface_Type, VP::Field_Surface_Type);
   K::WDialogPutString(VP::Field_Surface_Title, "Surface of the run");
   VP::Preference_Buttons(VP::Button_Apply);
-  const VP::Plot_Preferences& p = VP::Preferences;
+  const VP::Plot_Preferences& p = VP::Preferences();
   EXPECT_EQ(p.surface_type, 2);
   EXPECT_EQ(p.surface_title.trimmed(), "Surface of the run");
   EXPECT_EQ(p.surface_background, VP::RGB(10, 0, 0));
@@ -202,14 +201,14 @@ TEST_F(PreferencesDialog, TheSurfacePageItsKindTitleAndFourColours) {
 }
 
 TEST_F(PreferencesDialog, TheContourPageGranularityGreysTheLevelsItLeavesOutAndPaletteAFillsOnlyItsOwn) {
-  W::Plot_Mode = "graph_2dcontour";
-  VP::Preferences.contour_levels = 80;
-  VP::Preferences.contour_granularity = 19;
+  W::State().Plot_Mode = "graph_2dcontour";
+  VP::Preferences().contour_levels = 80;
+  VP::Preferences().contour_granularity = 19;
   VP::Open_Preferences_Dialog();
   int entry = 0;
   K::WDialogGetMenu(VP::Field_Granularity, entry);
   EXPECT_EQ(entry, 4);
-  EXPECT_EQ(VP::Preferences_Work_Copy.contour_granularity, 16);
+  EXPECT_EQ(VP::Preferences_Work_Copy().contour_granularity, 16);
   int levels = 0;
   K::WDialogGetInteger(VP::Field_Contour_Levels, levels);
   EXPECT_EQ(levels, 50);
@@ -225,9 +224,9 @@ TEST_F(PreferencesDialog, TheContourPageGranularityGreysTheLevelsItLeavesOutAndP
     EXPECT_EQ(swatch(VP::Field_Custom_Swatch_1 + k - 1) == grey, k > 8);
   }
   choose_granularity(1);
-  const auto before = VP::Preferences_Work_Copy.contour_custom;
+  const auto before = VP::Preferences_Work_Copy().contour_custom;
   VP::Preference_Buttons(VP::Button_Palette_A);
-  const auto& after = VP::Preferences_Work_Copy.contour_custom;
+  const auto& after = VP::Preferences_Work_Copy().contour_custom;
   EXPECT_EQ(after(1), VP::RGB(255, 255, 0));
   EXPECT_EQ(after(4), VP::RGB(255, 0, 0));
   for (int k = 5; k <= 20; ++k) EXPECT_EQ(after(k), before(k)) << k;
@@ -244,7 +243,7 @@ TEST_F(PreferencesDialog, TheContourPageGranularityGreysTheLevelsItLeavesOutAndP
   VP::Preference_Buttons(VP::Button_Apply);
   T::settle();
   EXPECT_EQ(T::paint_count(0), paints);
-  const VP::Plot_Preferences& p = VP::Preferences;
+  const VP::Plot_Preferences& p = VP::Preferences();
   EXPECT_EQ(p.contour_granularity, 4);
   EXPECT_EQ(p.contour_type, 5);
   EXPECT_EQ(p.contour_levels, 50);
@@ -256,10 +255,10 @@ TEST_F(PreferencesDialog, TheContourPageGranularityGreysTheLevelsItLeavesOutAndP
 }
 
 TEST_F(PreferencesDialog, TheGraph2DPageItsTextRowsAndFrameColours) {
-  W::Plot_Mode = "calculation";
-  VP::Preferences.y_label.position = 8;
-  VP::Preferences.legend.style = 6;
-  VP::Preferences.match_foreground = true;
+  W::State().Plot_Mode = "calculation";
+  VP::Preferences().y_label.position = 8;
+  VP::Preferences().legend.style = 6;
+  VP::Preferences().match_foreground = true;
   VP::Open_Preferences_Dialog();
   int entry = 0;
   K::WDialogGetMenu(1091, entry);
@@ -268,7 +267,7 @@ TEST_F(PreferencesDialog, TheGraph2DPageItsTextRowsAndFrameColours) {
   EXPECT_EQ(entry, 6);
   EXPECT_FALSE(T::field_widget(VP::Dialog_Preferences, 1098)->isEnabled());
   EXPECT_FALSE(T::field_widget(VP::Dialog_Preferences, 1103)->isEnabled());
-  EXPECT_EQ(swatch(1292), VP::Preferences.y_label.colour);
+  EXPECT_EQ(swatch(1292), VP::Preferences().y_label.colour);
   colour_answer(1, VP::RGB(20, 30, 40));
   VP::Preference_Buttons(VP::Button_Frame_Foreground);
   EXPECT_EQ(swatch(1058), VP::RGB(20, 30, 40));
@@ -281,7 +280,7 @@ TEST_F(PreferencesDialog, TheGraph2DPageItsTextRowsAndFrameColours) {
   K::WDialogPutOption(1303, 3);
   K::WDialogPutInteger(1100, 14);
   VP::Preference_Buttons(VP::Button_Apply);
-  const VP::Plot_Preferences& p = VP::Preferences;
+  const VP::Plot_Preferences& p = VP::Preferences();
   EXPECT_EQ(p.frame_foreground, VP::RGB(20, 30, 40));
   EXPECT_EQ(p.excluded_colour, VP::RGB(20, 30, 40));
   EXPECT_EQ(p.y_scale.colour, VP::RGB(50, 60, 70));
@@ -295,9 +294,9 @@ TEST_F(PreferencesDialog, TheGraph2DPageItsTextRowsAndFrameColours) {
 }
 
 TEST_F(PreferencesDialog, TheProfilePageRowsMatchAndTheAllLists) {
-  W::Plot_Mode = "single";
-  VP::Preferences.profile_styles(9).marker_matches_line = false;
-  VP::Preferences.profile_styles(9).marker_colour = VP::RGB(1, 1, 1);
+  W::State().Plot_Mode = "single";
+  VP::Preferences().profile_styles(9).marker_matches_line = false;
+  VP::Preferences().profile_styles(9).marker_colour = VP::RGB(1, 1, 1);
   VP::Open_Preferences_Dialog();
   const VP::Profile_Row_Fields& row4 = VP::Profile_Rows[3];
   const VP::Profile_Row_Fields& row9 = VP::Profile_Rows[8];
@@ -306,19 +305,19 @@ TEST_F(PreferencesDialog, TheProfilePageRowsMatchAndTheAllLists) {
   K::WDialogPutOption(row4.line_style, 1);
   change(row4.line_style);
   EXPECT_FALSE(T::field_widget(VP::Dialog_Preferences, row4.pitch)->isEnabled());
-  EXPECT_EQ(VP::Preferences_Work_Copy.profile_styles(4).line_style, -1);
+  EXPECT_EQ(VP::Preferences_Work_Copy().profile_styles(4).line_style, -1);
   K::WDialogPutOption(row4.line_style, 2);
   change(row4.line_style);
   EXPECT_TRUE(T::field_widget(VP::Dialog_Preferences, row4.pitch)->isEnabled());
   K::WDialogPutCheckBox(row9.match, 1);
   change(row9.match);
   EXPECT_FALSE(T::field_widget(VP::Dialog_Preferences, row9.marker_button)->isEnabled());
-  EXPECT_EQ(swatch(row9.marker_swatch), VP::Preferences.profile_styles(9).line_colour);
+  EXPECT_EQ(swatch(row9.marker_swatch), VP::Preferences().profile_styles(9).line_colour);
   K::WDialogPutCheckBox(row9.match, 0);
   change(row9.match);
   EXPECT_TRUE(T::field_widget(VP::Dialog_Preferences, row9.marker_button)->isEnabled());
-  EXPECT_FALSE(VP::Preferences_Work_Copy.profile_styles(9).marker_matches_line);
-  EXPECT_TRUE(VP::Preferences_Work_Copy.profile_styles(8).marker_matches_line);
+  EXPECT_FALSE(VP::Preferences_Work_Copy().profile_styles(9).marker_matches_line);
+  EXPECT_TRUE(VP::Preferences_Work_Copy().profile_styles(8).marker_matches_line);
   // "custom5" in the All marker list: every row's marker 7, the All list back on its dashes.
   K::WDialogPutOption(VP::Field_All_Marker, 8);
   change(VP::Field_All_Marker);
@@ -329,11 +328,11 @@ TEST_F(PreferencesDialog, TheProfilePageRowsMatchAndTheAllLists) {
   VP::Preference_Buttons(VP::Button_All_Line_Colour);
   colour_answer(1, VP::RGB(4, 4, 4));
   VP::Preference_Buttons(VP::Button_All_Marker_Colour);
-  EXPECT_EQ(VP::Preferences.profile_styles(3).line_colour, saved.profile_styles(3).line_colour);
+  EXPECT_EQ(VP::Preferences().profile_styles(3).line_colour, saved.profile_styles(3).line_colour);
   VP::Preference_Buttons(VP::Button_Apply);
   for (int r = 1; r <= 12; ++r) {
     SCOPED_TRACE(r);
-    const VP::Profile_Style& st = VP::Preferences.profile_styles(r);
+    const VP::Profile_Style& st = VP::Preferences().profile_styles(r);
     EXPECT_EQ(st.marker_type, 7);
     EXPECT_EQ(st.line_colour, VP::RGB(9, 8, 7));
     EXPECT_EQ(st.marker_colour, r == 9 ? VP::RGB(4, 4, 4) : VP::RGB(9, 8, 7));
@@ -351,21 +350,21 @@ class PrfPage : public PreferencesDialog {
  protected:
   void TearDown() override {
     P::Clear_All_Profiles();
-    P::ProfilePRFactive = 0;
+    P::Store().ProfilePRFactive = 0;
     PreferencesDialog::TearDown();
   }
   static void active_profile(int n, const char* kind) {
-    P::nperfiles = n;
+    P::Store().nperfiles = n;
     P::Info(n).kind = kind;
     P::Info(n).file_name = "nacl_300K.prf";
-    P::ProfilePRFactive = n;
-    P::ProfilePRFpresent = true;
+    P::Store().ProfilePRFactive = n;
+    P::Store().ProfilePRFpresent = true;
   }
 };
 
 TEST_F(PrfPage, TheActiveProfileItsRowAndTheMonoRule) {
   const int lists[] = {VP::Field_Ycalc_Line, VP::Field_Ycalc_Pitch, VP::Field_Ydif_Line, VP::Field_Ydif_Pitch};
-  W::Plot_Mode = "calculation";
+  W::State().Plot_Mode = "calculation";
   VP::Open_Preferences_Dialog();
   EXPECT_EQ(label(VP::Field_PRF_File), "--- No file PRF loaded --");
   EXPECT_EQ(label(VP::Field_PRF_Row), "---");
@@ -388,9 +387,9 @@ TEST_F(PrfPage, TheActiveProfileItsRowAndTheMonoRule) {
 }
 
 TEST_F(PrfPage, MatchingTheForegroundAndApplyingThePage) {
-  W::Plot_Mode = "none";
-  VP::Preferences.match_foreground = true;
-  VP::Preferences.frame_foreground = VP::RGB(11, 22, 33);
+  W::State().Plot_Mode = "none";
+  VP::Preferences().match_foreground = true;
+  VP::Preferences().frame_foreground = VP::RGB(11, 22, 33);
   VP::Open_Preferences_Dialog();
   EXPECT_FALSE(field_enabled(VP::Button_Excl_Colour));
   K::WDialogPutCheckBox(VP::Box_Excl_Match, 0);
@@ -418,9 +417,9 @@ TEST_F(PrfPage, MatchingTheForegroundAndApplyingThePage) {
   K::WDialogPutCheckBox(VP::Box_Hide_Negative, 0);
   colour_answer(1, VP::RGB(1, 2, 3));
   VP::Preference_Buttons(VP::Button_Ydif_Colour);
-  EXPECT_EQ(VP::Preferences.calculated.line_style, saved.calculated.line_style);
+  EXPECT_EQ(VP::Preferences().calculated.line_style, saved.calculated.line_style);
   VP::Preference_Buttons(VP::Button_Apply);
-  const VP::Plot_Preferences& p = VP::Preferences;
+  const VP::Plot_Preferences& p = VP::Preferences();
   EXPECT_EQ(p.calculated.line_style, 2);
   EXPECT_EQ(p.difference.pitch, 4);
   EXPECT_EQ(p.reflection_pitch, 5);
@@ -442,20 +441,20 @@ class EnvironmentPage : public PreferencesDialog {
   std::string old_home;
   bool had_home = false;
   std::filesystem::path before = std::filesystem::current_path();
-  vx::rt::Text<20> old_name = vanex_configuration::Preferences_File_Name;
+  vx::rt::Text<20> old_name = vanex_configuration::State().Preferences_File_Name;
   void SetUp() override {
     PreferencesDialog::SetUp();
     if (const char* h = std::getenv("HOME")) had_home = true, old_home = h;
     ::setenv("HOME", home.dir.c_str(), 1);
     std::filesystem::current_path(work.dir);
-    vanex_configuration::Preferences_File_Name = "vaneq050.set";
-    W::Plot_Mode = "none";
+    vanex_configuration::State().Preferences_File_Name = "vaneq050.set";
+    W::State().Plot_Mode = "none";
   }
   void TearDown() override {
     std::filesystem::current_path(before);
     if (had_home) ::setenv("HOME", old_home.c_str(), 1);
     else ::unsetenv("HOME");
-    vanex_configuration::Preferences_File_Name = old_name;
+    vanex_configuration::State().Preferences_File_Name = old_name;
     PreferencesDialog::TearDown();
   }
   static std::string text(int field) {
@@ -477,9 +476,9 @@ class EnvironmentPage : public PreferencesDialog {
 };
 
 TEST_F(EnvironmentPage, TheFillerAndTheTwoBoxes) {
-  VP::Preferences.text_editor = "nedit";
-  VP::Preferences.console_prefix = "konsole -e";
-  VP::Preferences.internal_text_editor = false;
+  VP::Preferences().text_editor = "nedit";
+  VP::Preferences().console_prefix = "konsole -e";
+  VP::Preferences().internal_text_editor = false;
   VP::Open_Preferences_Dialog();
   EXPECT_EQ(shown_page(), VP::Page_Environment);
   EXPECT_EQ(text(VP::Field_Text_Editor), "nedit");
@@ -487,30 +486,30 @@ TEST_F(EnvironmentPage, TheFillerAndTheTwoBoxes) {
   EXPECT_EQ(text(VP::Field_Engine_Exe), "vardexw");
   EXPECT_TRUE(enabled_field(VP::Field_Text_Editor));
   tick(VP::Box_Internal_Editor, 1);
-  EXPECT_TRUE(VP::Preferences.internal_text_editor);
+  EXPECT_TRUE(VP::Preferences().internal_text_editor);
   EXPECT_FALSE(enabled_field(VP::Field_Text_Editor));
   EXPECT_FALSE(enabled_field(VP::Button_Text_Editor));
   tick(VP::Box_Internal_Editor, 0);
-  EXPECT_FALSE(VP::Preferences.internal_text_editor);
+  EXPECT_FALSE(VP::Preferences().internal_text_editor);
   EXPECT_TRUE(enabled_field(VP::Button_Text_Editor));
   tick(VP::Box_Save_Context, 1);
-  EXPECT_TRUE(VP::Preferences.always_save_context);
+  EXPECT_TRUE(VP::Preferences().always_save_context);
   // A move of the focus between two fields is no change.
   K::WDialogPutCheckBox(VP::Box_Save_Context, 0);
   VP::Preference_Field_Changed(VP::Box_Save_Context, VP::Field_Text_Editor);
-  EXPECT_TRUE(VP::Preferences.always_save_context);
+  EXPECT_TRUE(VP::Preferences().always_save_context);
   // Typed texts take effect with "Apply".
   K::WDialogPutString(VP::Field_Pdf_Reader, "evince");
-  EXPECT_EQ(VP::Preferences.pdf_reader.trimmed(), "acroread");
+  EXPECT_EQ(VP::Preferences().pdf_reader.trimmed(), "acroread");
   VP::Preference_Buttons(VP::Button_Apply);
-  EXPECT_EQ(VP::Preferences.pdf_reader.trimmed(), "evince");
+  EXPECT_EQ(VP::Preferences().pdf_reader.trimmed(), "evince");
   finish();
 }
 
 TEST_F(EnvironmentPage, SavedThenLoadedTheWholeRecordComesBackAndUnappliedColoursAreNotSaved) {
-  VP::Preferences.web_navigator = "chromium";
-  VP::Preferences.plot3d_title = "Saved title";
-  VP::Preferences.always_save_context = true;
+  VP::Preferences().web_navigator = "chromium";
+  VP::Preferences().plot3d_title = "Saved title";
+  VP::Preferences().always_save_context = true;
   VP::Open_Preferences_Dialog();
   colour_answer(1, VP::RGB(1, 2, 3));
   VP::Preference_Buttons(VP::Button_QV_Background);
@@ -521,14 +520,14 @@ TEST_F(EnvironmentPage, SavedThenLoadedTheWholeRecordComesBackAndUnappliedColour
   ASSERT_TRUE(std::filesystem::is_regular_file(work.path("vaneq050.set")));
   EXPECT_EQ(work.read("vaneq050.set"), home.read(".vxsu/vaneq050.set"));
   // Changed in the record and on the page after the save: the load brings back every saved value.
-  VP::Preferences.web_navigator = "lynx";
-  VP::Preferences.plot3d_title = "Other";
-  VP::Preferences.always_save_context = false;
-  VP::Preferences.quick_view_foreground = VP::RGB(7, 7, 7);
+  VP::Preferences().web_navigator = "lynx";
+  VP::Preferences().plot3d_title = "Other";
+  VP::Preferences().always_save_context = false;
+  VP::Preferences().quick_view_foreground = VP::RGB(7, 7, 7);
   K::WDialogPutString(VP::Field_Web_Navigator, "links");
   VP::Preference_Buttons(VP::Button_Load_Local);
   EXPECT_EQ(VP::Preferences_Text(), applied);
-  EXPECT_EQ(VP::Preferences.quick_view_background, saved.quick_view_background);
+  EXPECT_EQ(VP::Preferences().quick_view_background, saved.quick_view_background);
   EXPECT_EQ(text(VP::Field_Web_Navigator), "chromium");
   EXPECT_EQ(text(VP::Field_Graph3D_Title), "Saved title");
   EXPECT_EQ(swatch(VP::Field_QV_Background_Swatch), saved.quick_view_background);
@@ -540,14 +539,14 @@ TEST_F(EnvironmentPage, SavedThenLoadedTheWholeRecordComesBackAndUnappliedColour
 }
 
 TEST_F(EnvironmentPage, LoadingAMissingOrDamagedLocalFile) {
-  VP::Preferences.multi_plot_title = "Changed";
+  VP::Preferences().multi_plot_title = "Changed";
   VP::Open_Preferences_Dialog();
   T::answer_box(1);
   VP::Preference_Buttons(VP::Button_Load_Local);
   ASSERT_EQ(T::boxes().size(), 1u);
   EXPECT_EQ(T::last_box().title, "Loading preferences file");
   EXPECT_EQ(T::last_box().text, "ERROR: Local preferences file not found");
-  EXPECT_EQ(VP::Preferences.multi_plot_title.trimmed(), "Changed");
+  EXPECT_EQ(VP::Preferences().multi_plot_title.trimmed(), "Changed");
 
   work.put("vaneq050.set", "not a preferences file\n");
   T::answer_box(1);
@@ -556,18 +555,18 @@ TEST_F(EnvironmentPage, LoadingAMissingOrDamagedLocalFile) {
   const std::string shown = T::last_box().text;
   EXPECT_EQ(shown.rfind("ERROR: Reading local preferences file.", 0), 0u) << shown;
   EXPECT_NE(shown.find("The preferences default will be restore"), std::string::npos);
-  EXPECT_EQ(VP::Preferences.multi_plot_title.trimmed(), "Plot multi file");
+  EXPECT_EQ(VP::Preferences().multi_plot_title.trimmed(), "Plot multi file");
   EXPECT_EQ(text(VP::Field_Graph3D_Title), "Plot 3D multi file");
   finish();
 }
 
 TEST_F(EnvironmentPage, TheEngineChooserKeepsOnlyAProgramOfTheSuiteFolder) {
   Scratch other;
-  VP::Preferences.vardex_path = home.dir;
+  VP::Preferences().vardex_path = home.dir;
   VP::Open_Preferences_Dialog();
   file_answer(home.put("vardexq", ""));
   VP::Preference_Buttons(VP::Button_Engine_Exe);
-  EXPECT_EQ(VP::Preferences.engine_program.trimmed(), "vardexq");
+  EXPECT_EQ(VP::Preferences().engine_program.trimmed(), "vardexq");
   EXPECT_EQ(text(VP::Field_Engine_Exe), "vardexq");
   const std::string long_name(40, 'e');
   for (const std::string& refused : {other.put("vardexo", ""), home.put(long_name, "")}) {
@@ -576,19 +575,19 @@ TEST_F(EnvironmentPage, TheEngineChooserKeepsOnlyAProgramOfTheSuiteFolder) {
     T::answer_box(1);
     VP::Preference_Buttons(VP::Button_Engine_Exe);
     EXPECT_EQ(T::last_box().text, "The engine must be a program of at most 30 characters in the suite folder");
-    EXPECT_EQ(VP::Preferences.engine_program.trimmed(), "vardexq");
+    EXPECT_EQ(VP::Preferences().engine_program.trimmed(), "vardexq");
     EXPECT_EQ(text(VP::Field_Engine_Exe), "vardexq");
   }
   // Another chooser stores its full path at once; a cancelled one changes nothing.
   file_answer("/usr/bin/okular");
   VP::Preference_Buttons(VP::Button_Pdf_Reader);
-  EXPECT_EQ(VP::Preferences.pdf_reader.trimmed(), "/usr/bin/okular");
+  EXPECT_EQ(VP::Preferences().pdf_reader.trimmed(), "/usr/bin/okular");
   T::Answer cancel;
   cancel.kind = T::Answer_Kind::File;
   cancel.code = 0;
   T::answer(cancel);
   VP::Preference_Buttons(VP::Button_Pdf_Reader);
-  EXPECT_EQ(VP::Preferences.pdf_reader.trimmed(), "/usr/bin/okular");
+  EXPECT_EQ(VP::Preferences().pdf_reader.trimmed(), "/usr/bin/okular");
   finish();
 }
 

@@ -1,6 +1,8 @@
 // The dialogs on the loaded profiles through the kit's seam: the excluded-region tree with its deletions and the
 // insertion dialog, normalisation by monitor and the exact view limits, with their refusals and the repaint served
 // from their loops.
+#include "window/vanex_profile_dialogs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -13,7 +15,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
-
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -23,15 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
 #include "kit/kit_internal.hpp"
-#include "vanex_window_test_support.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_data_files.hpp"
+#include "vanex_file_openers.hpp"
 #include "vanex_io_files.hpp"
-#include "vanex_recent_files.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_window_calls.hpp"
+#include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
-#include "window/vanex_profile_dialogs.hpp"
 
 namespace {
 
@@ -52,7 +53,7 @@ void when_shown(int dialog, std::function<void()> act, int tries = 5000) {
 
 int add_profile(const std::string& name, std::vector<std::pair<float, float>> regions = {}, float monitor = 0.0f,
                 const char* kind = "DATA") {
-  const int k = ++P::nperfiles;
+  const int k = ++P::Store().nperfiles;
   P::Diffraction_Pattern& pat = P::Pattern(k);
   P::Profile_Info& info = P::Info(k);
   P::Clear_Pattern(pat);
@@ -76,7 +77,7 @@ int add_profile(const std::string& name, std::vector<std::pair<float, float>> re
     info.excl_min(info.n_excl) = lo;
     info.excl_max(info.n_excl) = hi;
   }
-  W::Profile_Shown(k) = true;
+  W::State().Profile_Shown(k) = true;
   return k;
 }
 
@@ -153,7 +154,7 @@ std::vector<std::pair<float, float>> regions(int k) {
 // Every byte of every profile's points, limits and regions, for "nothing changed".
 std::string fingerprint_all() {
   std::string s;
-  for (int k = 1; k <= P::nperfiles; ++k) {
+  for (int k = 1; k <= P::Store().nperfiles; ++k) {
     const P::Diffraction_Pattern& p = P::Pattern(k);
     for (int i = 1; i <= p.x.size(); ++i) s += std::to_string(p.x(i)) + "," + std::to_string(p.y(i)) + ";";
     for (float v : {p.xmin, p.xmax, p.ymin, p.ymax}) s += std::to_string(v) + ";";
@@ -172,7 +173,7 @@ class ProfileDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     open_main_window();
-    W::Uniform_Profiles = false;
+    W::State().Uniform_Profiles = false;
   }
 };
 
@@ -461,7 +462,7 @@ void three_profiles(float m3 = 3000.0f) {
   add_profile("a.dat", {}, 1000.0f);
   add_profile("b.dat", {}, 2000.0f);
   add_profile("c.dat", {}, m3);
-  W::Uniform_Profiles = true;
+  W::State().Uniform_Profiles = true;
 }
 
 }  // namespace normalise
@@ -526,12 +527,12 @@ TEST_F(ProfileDialogs, NormalisationRefusalsLeaveTheProfilesAsTheyWere) {
        "Normalization impossible: some profile has no valid monitor"},
       {"a file added to the window", [] {
          normalise::three_profiles();
-         W::Uniform_Profiles = false;
+         W::State().Uniform_Profiles = false;
        },
        "Normalization impossible: non-uniform profiles"},
       {"a PRF profile", [] {
          normalise::three_profiles();
-         P::ProfilePRFpresent = true;
+         P::Store().ProfilePRFpresent = true;
        },
        "Profile PRF in memory. Operation not permitted"},
   };
@@ -545,7 +546,7 @@ TEST_F(ProfileDialogs, NormalisationRefusalsLeaveTheProfilesAsTheyWere) {
     EXPECT_EQ(r.message, c.message);
     EXPECT_EQ(std::to_string(P::Pattern(1).y(2)) + std::to_string(P::Pattern(3).sigma(2)), before);
     EXPECT_EQ(T::dialog_widget(D::Dialog_Normalize), nullptr);  // no dialog shown
-    P::ProfilePRFpresent = false;
+    P::Store().ProfilePRFpresent = false;
   }
   EXPECT_EQ(T::unanswered(), 0);
 }
@@ -560,7 +561,7 @@ TEST_F(ProfileDialogs, NormalisationCancelledChangesNothingAndTheCommandStaysSil
   EXPECT_TRUE(T::boxes().empty());
   EXPECT_EQ(Calls("Plot_ReMake"), 0);
   // A refusal through the command is shown in its box.
-  W::Uniform_Profiles = false;
+  W::State().Uniform_Profiles = false;
   D::Profile_Dialog_Command(D::Cmd_Normalize);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Normalization impossible: non-uniform profiles"});
 }
@@ -581,10 +582,10 @@ TEST_F(ProfileDialogs, FocusTakesTheTypedLimitsAndRefusesAMinimumNotBelowItsMaxi
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    W::Plot_Xmin = 10.0f;
-    W::Plot_Xmax = 20.0f;
-    W::Plot_Ymin = 0.0f;
-    W::Plot_Ymax = 100.0f;
+    W::State().Plot_Xmin = 10.0f;
+    W::State().Plot_Xmax = 20.0f;
+    W::State().Plot_Ymin = 0.0f;
+    W::State().Plot_Ymax = 100.0f;
     float offered = 0.0f;
     when_shown(D::Dialog_Focus, [&] {
       offered = field_real(D::Dialog_Focus, D::Field_Focus_Xmax);
@@ -598,8 +599,9 @@ TEST_F(ProfileDialogs, FocusTakesTheTypedLimitsAndRefusesAMinimumNotBelowItsMaxi
     EXPECT_EQ(offered, 20.0f);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(message, c.message);
-    EXPECT_EQ((std::vector<float>{W::Plot_Xmin, W::Plot_Xmax, W::Plot_Ymin, W::Plot_Ymax}),
-              (std::vector<float>(c.want, c.want + 4)));
+    EXPECT_EQ(
+        (std::vector<float>{W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax}),
+        (std::vector<float>(c.want, c.want + 4)));
   }
   when_shown(D::Dialog_Focus, [] { click(D::Dialog_Focus, K::IDCANCEL); });
   bool error = false;
@@ -626,22 +628,22 @@ TEST_F(ProfileDialogs, TheMainWindowsDispatcherRunsTheDialogsOfItsMenuRows) {
       const bool by_one = d == D::Dialog_Admin_Regions || d == D::Dialog_Sort;
       click(d, by_one ? 1 : K::IDCANCEL);
     });
-    W::Message_Type = K::CommandRequested;
-    W::Message = K::Win_Message{};
-    W::Message.value1 = command;
+    vanex_loop_message::State().Message_Type = K::CommandRequested;
+    vanex_loop_message::State().Message = K::Win_Message{};
+    vanex_loop_message::State().Message.value1 = command;
     WC::Ihand_WinRoot();
     EXPECT_TRUE(shown);
     EXPECT_EQ(T::dialog_widget(d), nullptr);
   }
   EXPECT_TRUE(T::boxes().empty());
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Store().nperfiles, 1);
 }
 
 // ---- dialogs 119, 142 and 138 ----
 
 std::vector<std::string> names() {
   std::vector<std::string> v;
-  for (int i = 1; i <= P::nperfiles; ++i) v.push_back(P::Info(i).file_name.trimmed());
+  for (int i = 1; i <= P::Store().nperfiles; ++i) v.push_back(P::Info(i).file_name.trimmed());
   return v;
 }
 
@@ -655,7 +657,7 @@ void with_temperatures(const std::vector<float>& t) {
 
 std::vector<float> sort_column(int column) {
   std::vector<float> v;
-  for (int i = 1; i <= P::nperfiles; ++i) v.push_back(grid_real_cell(D::Dialog_Sort, D::Grid_Sort, column, i));
+  for (int i = 1; i <= P::Store().nperfiles; ++i) v.push_back(grid_real_cell(D::Dialog_Sort, D::Grid_Sort, column, i));
   return v;
 }
 
@@ -742,29 +744,29 @@ TEST_F(ProfileDialogs, NoToTheConfirmationKeepsTheTicksAndNothingTickedClosesSil
   });
   EXPECT_EQ(ticks, (std::vector<int>{1, 0, 1}));
   EXPECT_EQ(T::boxes().size(), 1u);
-  EXPECT_EQ(P::nperfiles, 3);
+  EXPECT_EQ(P::Store().nperfiles, 3);
   EXPECT_EQ(T::dialog_widget(D::Dialog_Delete), nullptr);
 }
 
 TEST_F(ProfileDialogs, DeletingEveryProfileEmptiesTheWindow) {
   for (int k = 1; k <= 3; ++k) add_profile("p" + std::to_string(k) + ".dat");
-  W::Plot_Mode = "multi";
+  W::State().Plot_Mode = "multi";
   when_shown(D::Dialog_Delete, [] {
     click(D::Dialog_Delete, D::Button_Delete_Select_All);
     later([] { click(D::Dialog_Delete, K::IDOK); });
   });
   T::answer_box(1);
   D::Delete_Profiles();
-  EXPECT_EQ(P::nperfiles, 0);
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "none");
+  EXPECT_EQ(P::Store().nperfiles, 0);
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "none");
 }
 
 TEST_F(ProfileDialogs, ShowSetsTheShownProfilesAndThePrfCurvesOnApply) {
   add_profile("a.dat");
   add_profile("b.prf", {}, 0.0f, "PRF");
-  P::ProfilePRFpresent = true;
-  P::ProfilePRFactive = 2;
-  W::Show_Difference = true;
+  P::Store().ProfilePRFpresent = true;
+  P::Store().ProfilePRFactive = 2;
+  W::State().Show_Difference = true;
   bool enabled = false;
   int shown_after_select = -1;
   when_shown(D::Dialog_Show, [&] {
@@ -777,24 +779,24 @@ TEST_F(ProfileDialogs, ShowSetsTheShownProfilesAndThePrfCurvesOnApply) {
     click(D::Dialog_Show, D::Button_Show_Deselect_All);
     click(D::Dialog_Show, D::Button_Show_Select_All);
     later([&] {
-      shown_after_select = W::Profile_Shown(1) ? 1 : 0;
+      shown_after_select = W::State().Profile_Shown(1) ? 1 : 0;
       click(D::Dialog_Show, D::Button_Show_Return);
     });
   });
   vanex_plot_pending::Clear_Calls();
   D::ShowProfile_Config();
   EXPECT_TRUE(enabled);
-  EXPECT_FALSE(W::Show_Difference);
+  EXPECT_FALSE(W::State().Show_Difference);
   EXPECT_EQ(shown_after_select, 1);
   EXPECT_EQ(Calls("Plot_Current_Mode"), 1);  // "Select all" does not redraw
-  P::ProfilePRFpresent = false;
-  P::ProfilePRFactive = 0;
+  P::Store().ProfilePRFpresent = false;
+  P::Store().ProfilePRFactive = 0;
 }
 
 TEST_F(ProfileDialogs, WithoutAPrfProfileTheCurveBoxesStayDisabledAndApplyOnlyHides) {
   add_profile("a.dat");
   add_profile("b.dat");
-  W::Show_Ycalc = true;
+  W::State().Show_Ycalc = true;
   bool enabled = true;
   when_shown(D::Dialog_Show, [&] {
     QWidget* box = T::field_widget(D::Dialog_Show, D::Check_Show_Ycalc);
@@ -807,10 +809,10 @@ TEST_F(ProfileDialogs, WithoutAPrfProfileTheCurveBoxesStayDisabledAndApplyOnlyHi
   });
   D::ShowProfile_Config();
   EXPECT_FALSE(enabled);
-  EXPECT_TRUE(W::Show_Ycalc);
-  EXPECT_TRUE(W::Profile_Shown(1));
-  EXPECT_FALSE(W::Profile_Shown(2));
-  W::Profile_Shown(2) = true;
+  EXPECT_TRUE(W::State().Show_Ycalc);
+  EXPECT_TRUE(W::State().Profile_Shown(1));
+  EXPECT_FALSE(W::State().Profile_Shown(2));
+  W::State().Profile_Shown(2) = true;
 }
 
 TEST_F(ProfileDialogs, ShowAndDeleteWithoutProfilesDoNothing) {
@@ -894,9 +896,9 @@ TEST_F(ProfileDialogs, TypedOffsetsMovePointsLimitsAndRegionsOfTheTickedProfiles
   EXPECT_EQ(p.ymin, 200.0f);
   EXPECT_EQ(regions(2), (std::vector<std::pair<float, float>>{{23.5f, 25.5f}}));
   EXPECT_EQ(std::to_string(P::Pattern(1).x(2)), untouched);
-  EXPECT_EQ(W::MoveMode, 0);
-  EXPECT_EQ(W::Selected_Profiles(2), 1);
-  EXPECT_EQ(W::Selected_Profiles(1), 0);
+  EXPECT_EQ(W::State().MoveMode, 0);
+  EXPECT_EQ(W::State().Selected_Profiles(2), 1);
+  EXPECT_EQ(W::State().Selected_Profiles(1), 0);
 }
 
 TEST_F(ProfileDialogs, ScalingXKeepsTheReferenceAndTakesThePresentValueToTheNew) {
@@ -974,7 +976,7 @@ TEST_F(ProfileDialogs, TheManualChoiceSetsTheMouseModeAndLeavesTheData) {
   const std::string before = fingerprint_all();
   for (const Selection_Case* c : {&Offset, &Scale_X, &Scale_Y}) {
     SCOPED_TRACE(c->dialog);
-    W::MoveMode = 0;
+    W::State().MoveMode = 0;
     bool ticked = false;
     when_shown(c->dialog, [&] {
       ticked = grid_box_cell(c->dialog, c->grid, 3, 1) == 0;  // rows start cleared
@@ -988,8 +990,8 @@ TEST_F(ProfileDialogs, TheManualChoiceSetsTheMouseModeAndLeavesTheData) {
     });
     D::Profile_Dialog_Command(c->command);
     EXPECT_TRUE(ticked);
-    EXPECT_EQ(W::MoveMode, c->move_mode);
-    EXPECT_EQ(W::Selected_Profiles(2), 1);
+    EXPECT_EQ(W::State().MoveMode, c->move_mode);
+    EXPECT_EQ(W::State().Selected_Profiles(2), 1);
   }
   EXPECT_EQ(fingerprint_all(), before);
   EXPECT_EQ(status(1), "Select pivot reference point to scaling Y");
@@ -998,9 +1000,9 @@ TEST_F(ProfileDialogs, TheManualChoiceSetsTheMouseModeAndLeavesTheData) {
 TEST_F(ProfileDialogs, OkWithoutASelectionShowsEachDialogsText) {
   four_profiles();
   for (const Selection_Case* c : {&Offset, &Scale_X, &Scale_Y}) {
-    W::MoveMode = 0;
+    W::State().MoveMode = 0;
     select_and_apply(*c, {}, {});
-    EXPECT_EQ(W::MoveMode, 0);
+    EXPECT_EQ(W::State().MoveMode, 0);
   }
   EXPECT_EQ(box_texts(), (std::vector<std::string>{
                              "No files have been selected for offset/align. Operation cancelled",
@@ -1019,7 +1021,7 @@ void shift(const std::string& x, const std::string& y = "0") {
 
 TEST_F(ProfileDialogs, ShiftStaggersTheProfilesAndUndoesTheLastShiftFirst) {
   for (int k = 1; k <= 3; ++k) add_profile("p" + std::to_string(k) + ".dat", {{15.0f, 16.0f}});
-  W::Shift_Last_X = W::Shift_Last_Y = 0.0f;
+  W::State().Shift_Last_X = W::State().Shift_Last_Y = 0.0f;
   shift("0.5", "10");
   EXPECT_EQ(P::Pattern(1).x(1), 10.0f);
   EXPECT_EQ(P::Pattern(3).x(1), 11.0f);
@@ -1046,19 +1048,19 @@ TEST_F(ProfileDialogs, ShiftStaggersTheProfilesAndUndoesTheLastShiftFirst) {
 TEST_F(ProfileDialogs, ShiftIsRefusedWithAPrfProfileAndCancelChangesNothing) {
   add_profile("a.dat");
   add_profile("b.dat");
-  P::ProfilePRFpresent = true;
+  P::Store().ProfilePRFpresent = true;
   D::Profile_Dialog_Command(D::Cmd_Shift);
-  P::ProfilePRFpresent = false;
+  P::Store().ProfilePRFpresent = false;
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Profile PRF in memory. Operation not permitted"});
   EXPECT_EQ(T::dialog_widget(D::Dialog_Shift), nullptr);
-  W::Shift_Last_X = 0.0f;
+  W::State().Shift_Last_X = 0.0f;
   when_shown(D::Dialog_Shift, [] {
     set_field(D::Dialog_Shift, D::Field_Shift_X, "3");
     click(D::Dialog_Shift, K::IDCANCEL);
   });
   D::Profile_Dialog_Command(D::Cmd_Shift);
   EXPECT_EQ(P::Pattern(2).x(1), 10.0f);
-  EXPECT_EQ(W::Shift_Last_X, 0.0f);
+  EXPECT_EQ(W::State().Shift_Last_X, 0.0f);
   EXPECT_EQ(T::boxes().size(), 1u);
 }
 
@@ -1070,8 +1072,8 @@ int current_profile() {
 }
 std::vector<int> shown_profiles() {
   std::vector<int> v;
-  for (int i = 1; i <= P::nperfiles; ++i)
-    if (W::Profile_Shown(i)) v.push_back(i);
+  for (int i = 1; i <= P::Store().nperfiles; ++i)
+    if (W::State().Profile_Shown(i)) v.push_back(i);
   return v;
 }
 std::string play_text(int field) {
@@ -1192,8 +1194,8 @@ TEST_F(ProfileDialogs, TheTemperatureTextSkipsAProfileWithoutTemperature) {
 
 TEST_F(ProfileDialogs, ExitGivesTheShownProfilesAndTheStylesBack) {
   three_temperatures();
-  W::Profile_Shown(2) = false;
-  auto& styles = vanex_preferences::Preferences.profile_styles;
+  W::State().Profile_Shown(2) = false;
+  auto& styles = vanex_preferences::Preferences().profile_styles;
   styles(1).line_colour = 11;
   styles(5).line_colour = 55;
   int during = -1;
@@ -1211,7 +1213,7 @@ TEST_F(ProfileDialogs, ExitGivesTheShownProfilesAndTheStylesBack) {
   EXPECT_EQ(styles(5).line_colour, 55);
   EXPECT_EQ(styles(1).line_colour, 11);
   EXPECT_GE(Calls("Plot_Current_Mode"), 2);  // the opening and the dispatcher's
-  vanex_preferences::Preferences = vanex_preferences::Plot_Preferences{};
+  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
 }
 
 // ---- spectral lines ----
@@ -1370,7 +1372,7 @@ TEST_F(ProfileDialogs, EnablingTheSpectralLinesAsksForMissingWavelengthsOnly) {
     open_main_window();
     add_profile("a.dat");
     P::Pattern(1).x_conversion = {c.conversion[0], c.conversion[1], c.conversion[2], c.conversion[3]};
-    W::Spectral_Lines_On = false;
+    W::State().Spectral_Lines_On = false;
     auto asked = std::make_shared<bool>(false);
     when_shown(D::Dialog_Spectral, [asked] {
       *asked = true;
@@ -1382,7 +1384,7 @@ TEST_F(ProfileDialogs, EnablingTheSpectralLinesAsksForMissingWavelengthsOnly) {
     waited.start();
     while (waited.elapsed() < 100) QCoreApplication::processEvents();
     EXPECT_EQ(*asked, c.asks) << c.conversion[0] << " " << c.conversion[1] << " " << c.conversion[3];
-    EXPECT_TRUE(W::Spectral_Lines_On);
+    EXPECT_TRUE(W::State().Spectral_Lines_On);
     EXPECT_EQ(enabled(D::Cmd_Spectral_Enable), 0);
     EXPECT_EQ(enabled(D::Cmd_Spectral_Disable), 1);
     for (int n = 40216; n <= 40219; ++n) EXPECT_EQ(enabled(n), 1) << n;
@@ -1392,7 +1394,7 @@ TEST_F(ProfileDialogs, EnablingTheSpectralLinesAsksForMissingWavelengthsOnly) {
   // Without profiles the lines go on and nothing is asked.
   open_main_window();
   EXPECT_TRUE(D::Profile_Dialog_Command(D::Cmd_Spectral_Enable));
-  EXPECT_TRUE(W::Spectral_Lines_On);
+  EXPECT_TRUE(W::State().Spectral_Lines_On);
   EXPECT_EQ(T::dialog_widget(D::Dialog_Spectral), nullptr);
 }
 
@@ -1452,7 +1454,7 @@ TEST_F(ProfileDialogs, ThePlayingButtonsShowTheirPictures) {
 const std::string Fixtures = std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/";
 
 QImage plot_picture() {
-  return K::test::picture(K::TargetBitmap, W::Main_Window_Bitmap).convertToFormat(QImage::Format_RGB32);
+  return K::test::picture(K::TargetBitmap, W::State().Main_Window_Bitmap).convertToFormat(QImage::Format_RGB32);
 }
 
 // Pixels of one colour (r + 256 g + 65536 b) within r pixels of (x, y), or in the whole picture when r < 0.
@@ -1469,7 +1471,8 @@ int pixels_of(const QImage& img, int colour, double x = 0.0, double y = 0.0, int
 // The pixel of a data point in the frame of the view last drawn (the frame is 0.15 to 0.85 of the picture).
 std::pair<double, double> pixel_of(const QImage& img, float x, float y) {
   namespace G = vanex_graphics;
-  const double xl = G::Drawn_Window(1), xh = G::Drawn_Window(2), yl = G::Drawn_Window(3), yh = G::Drawn_Window(4);
+  const double xl = G::State().Drawn_Window(1), xh = G::State().Drawn_Window(2), yl = G::State().Drawn_Window(3),
+               yh = G::State().Drawn_Window(4);
   const double dx = x, dy = y;
   return {(img.width() - 1.0) * (0.15 + 0.7 * (dx - xl) / (xh - xl)),
           (img.height() - 1.0) * (1.0 - (0.15 + 0.7 * (dy - yl) / (yh - yl)))};
@@ -1489,7 +1492,7 @@ void show_through_command(const std::vector<int>& hidden_rows, const std::vector
 
 TEST_F(ProfileDialogs, AHiddenProfileLeavesNoMarkerPixelsButStaysInTheLegend) {
   const int Red = 200, Blue = 200 * 65536;
-  auto& styles = vanex_preferences::Preferences.profile_styles;
+  auto& styles = vanex_preferences::Preferences().profile_styles;
   const auto saved = styles;
   styles(1).line_colour = styles(1).marker_colour = Red;
   styles(2).line_colour = styles(2).marker_colour = Blue;
@@ -1507,37 +1510,39 @@ TEST_F(ProfileDialogs, AHiddenProfileLeavesNoMarkerPixelsButStaysInTheLegend) {
   };
   ASSERT_GT(markers_near(2, Blue), 8);  // drawn while shown: the probe finds the markers
   show_through_command({2}, {});
-  EXPECT_FALSE(W::Profile_Shown(2));
+  EXPECT_FALSE(W::State().Profile_Shown(2));
   EXPECT_EQ(markers_near(2, Blue), 0);
   EXPECT_GT(markers_near(1, Red), 8);
   bool listed = false;
-  for (const auto& p : K::test::primitives(K::TargetBitmap, W::Main_Window_Bitmap))
+  for (const auto& p : K::test::primitives(K::TargetBitmap, W::State().Main_Window_Bitmap))
     listed = listed || p.text == "b.dat";
   EXPECT_TRUE(listed) << "the legend still names the hidden profile";
   styles = saved;
 }
 
 TEST_F(ProfileDialogs, UntickingTheDifferenceCurveRemovesItsPixelsFromTheNaclPlot) {
-  auto& pref = vanex_preferences::Preferences;
+  auto& pref = vanex_preferences::Preferences();
   const auto saved = pref;
   pref.difference.colour = 7 + 256 * 201 + 65536 * 13;  // a colour nothing else of the plot has
   pref.calculated.colour = 11 + 256 * 3 + 65536 * 190;
-  W::Profile_Shown(1) = true;
-  const bool flags[4] = {W::Show_Ycalc, W::Show_Difference, W::Show_Reflexions, W::Show_Background};
+  W::State().Profile_Shown(1) = true;
+  const bool flags[4] = {W::State().Show_Ycalc, W::State().Show_Difference, W::State().Show_Reflexions,
+                         W::State().Show_Background};
   // The background points take the difference curve's colour: they stay off, so that the colour is the curve's.
-  W::Show_Ycalc = W::Show_Difference = W::Show_Reflexions = true;
-  W::Show_Background = false;
+  W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = true;
+  W::State().Show_Background = false;
   vanex_io_files::Open_Prf_File(Fixtures + "prf/nacl_n.prf");
-  ASSERT_EQ(P::nperfiles, 1);
+  ASSERT_EQ(P::Store().nperfiles, 1);
   vanex_window_calls::Plot_ReMake();
   ASSERT_GT(pixels_of(plot_picture(), pref.difference.colour), 100);
   const int calculated = pixels_of(plot_picture(), pref.calculated.colour);
   ASSERT_GT(calculated, 100);
   show_through_command({}, {D::Check_Show_Difference});
-  EXPECT_FALSE(W::Show_Difference);
+  EXPECT_FALSE(W::State().Show_Difference);
   EXPECT_EQ(pixels_of(plot_picture(), pref.difference.colour), 0);
   EXPECT_GT(pixels_of(plot_picture(), pref.calculated.colour), calculated / 2);  // the other curves stay
-  W::Show_Ycalc = flags[0], W::Show_Difference = flags[1], W::Show_Reflexions = flags[2], W::Show_Background = flags[3];
+  W::State().Show_Ycalc = flags[0], W::State().Show_Difference = flags[1], W::State().Show_Reflexions = flags[2],
+  W::State().Show_Background = flags[3];
   pref = saved;
 }
 
@@ -1545,10 +1550,10 @@ TEST_F(ProfileDialogs, TheBufferSavedFromShowLoadsTheSameFilesAgain) {
   Scratch dir;
   const std::string folder = Fixtures + "profiles";
   for (const char* f : {"grid_rise_01.xy", "grid_rise_02.xy"}) vanex_data_files::Open_Data_Files(folder + "/" + f);
-  ASSERT_EQ(P::nperfiles, 2);
+  ASSERT_EQ(P::Store().nperfiles, 2);
   const auto profiles = [] {
     std::vector<std::string> v;
-    for (int k = 1; k <= P::nperfiles; ++k) {
+    for (int k = 1; k <= P::Store().nperfiles; ++k) {
       std::string t = P::Info(k).folder.trimmed() + "|" + P::Info(k).file_name.trimmed() + "|";
       for (int i = 1; i <= P::Pattern(k).npts; ++i) t += std::to_string(P::Pattern(k).x(i)) + "," + std::to_string(P::Pattern(k).y(i)) + ";";
       v.push_back(t);
@@ -1568,8 +1573,8 @@ TEST_F(ProfileDialogs, TheBufferSavedFromShowLoadsTheSameFilesAgain) {
   D::ShowProfile_Config();
   ASSERT_FALSE(dir.read("again.buf").empty());
   P::Clear_All_Profiles();
-  P::xspace = "----";
-  vanex_recent_files::Load_Buffer_File(dir.path("again.buf"));
+  P::Store().xspace = "----";
+  vanex_file_openers::Load_Buffer_File(dir.path("again.buf"));
   EXPECT_EQ(profiles(), before);
   EXPECT_EQ(T::unanswered(), 0);
 }

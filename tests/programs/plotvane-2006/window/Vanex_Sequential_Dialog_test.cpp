@@ -1,10 +1,11 @@
 // The sequential-refinement dialog through the kit's seam: the engine's arguments with their spacing, the script
 // beside the control file (run with sh, it makes the same series as the window's own run) and the refusals.
+#include "window/vanex_sequential_dialog.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QTimer>
 #include <QWidget>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,11 +14,10 @@
 #include <string>
 
 #include "Command_Words.hpp"
+#include "core/vanex_configuration.hpp"
 #include "kit/kit_test.hpp"
 #include "rt/text.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_window_test_support.hpp"
-#include "window/vanex_sequential_dialog.hpp"
 
 namespace {
 
@@ -104,8 +104,8 @@ class SequentialDialog : public ::testing::Test {
   std::string home = fs::current_path().string();
   void SetUp() override {
     open_main_window();
-    vanex_configuration::OS_Tag = "LINU";
-    D::Sequential_Script_Name.clear();
+    vanex_configuration::State().OS_Tag = "LINU";
+    D::Sequential_Script_Name().clear();
     for (const char* f : {"nacl_seq.pcr", "nacl_seq1.dat", "nacl_seq2.dat", "nacl_seq3.dat"})
       fs::copy_file(Sequential + f, s.path(f));
   }
@@ -124,7 +124,7 @@ TEST_F(SequentialDialog, TheArgumentsKeepTheirSpacingAndNoScriptIsWrittenUnasked
   EXPECT_EQ(o.message, " ");
   EXPECT_EQ(o.command, "seq " + s.path("nacl_seq") + " nacl_seq      1     20 Y N N N N");
   EXPECT_FALSE(fs::exists(s.path("nacl_seq_VXseq.sh")));
-  EXPECT_EQ(D::Sequential_Script_Name, s.path("nacl_seq_VXseq.sh"));
+  EXPECT_EQ(D::Sequential_Script_Name(), s.path("nacl_seq_VXseq.sh"));
 
   // Every check box and a temperature file of another folder, which keeps its folder here.
   Scratch other;
@@ -180,9 +180,9 @@ TEST_F(SequentialDialog, AScriptWithoutAControlFileOrAPlaceIsRefused) {
   EXPECT_EQ(o.ierr, -1);
   EXPECT_EQ(o.message, "Cancelled");
 
-  D::Sequential_Script_Name = s.path("no_such_folder/nacl_seq_VXseq.sh");
+  D::Sequential_Script_Name() = s.path("no_such_folder/nacl_seq_VXseq.sh");
   const Outcome w = run(set);
-  EXPECT_EQ(T::last_box().text, "Unable to write the script " + D::Sequential_Script_Name);
+  EXPECT_EQ(T::last_box().text, "Unable to write the script " + D::Sequential_Script_Name());
   EXPECT_EQ(w.ierr, 0);
   EXPECT_EQ(w.command, "seq  nacl_seq      1      2 N N N N N");
 }

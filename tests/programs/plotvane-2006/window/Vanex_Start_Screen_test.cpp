@@ -3,10 +3,10 @@
 
 #include <QImage>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_hkl_gen.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_initialize.hpp"
 
@@ -19,11 +19,11 @@ int rgb(QRgb p) { return qRed(p) + 256 * qGreen(p) + 65536 * qBlue(p); }
 
 QImage start_picture() {
   vanex_initialize::init_configure();
-  vanex_preferences::Preferences.start_fill_colour = vanex_preferences::RGB(130, 200, 130);
-  vanex_preferences::Preferences.start_text_colour = vanex_preferences::RGB(0, 0, 255);
+  vanex_preferences::Preferences().start_fill_colour = vanex_preferences::RGB(130, 200, 130);
+  vanex_preferences::Preferences().start_text_colour = vanex_preferences::RGB(0, 0, 255);
   WC::Draw_Start_Screen();
-  EXPECT_NE(W::Main_Window_Bitmap, 0);
-  return K::test::picture(K::TargetBitmap, W::Main_Window_Bitmap);
+  EXPECT_NE(W::State().Main_Window_Bitmap, 0);
+  return K::test::picture(K::TargetBitmap, W::State().Main_Window_Bitmap);
 }
 
 TEST(VanexStartScreen, GreenPageWithBlueTextsOnTheCentreLine) {
@@ -58,7 +58,7 @@ TEST(VanexStartScreen, GreenPageWithBlueTextsOnTheCentreLine) {
     EXPECT_EQ(rgb(img.pixel(x, y)), green) << x << " " << y;
   // The four texts as drawn.
   std::vector<std::string> texts;
-  for (const auto& p : K::test::primitives(K::TargetBitmap, W::Main_Window_Bitmap))
+  for (const auto& p : K::test::primitives(K::TargetBitmap, W::State().Main_Window_Bitmap))
     if (p.kind == "text") texts.push_back(p.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"Plotvane-2006", "a Powder Diffraction graphic tool",
                                               "for Windows, Linux and MacOS", "Version: 0.50  June 2013"}));
@@ -96,56 +96,57 @@ TEST(VanexStartScreen, ResetEmptiesTheWindowAndUnloadsItsDialogs) {
     K::WDialogLoad(dialog);
     K::WDialogShow(-1, -1, 0, K::DialogModeless);
   }
-  vanex_hkl_gen::Tool.active = true;
-  W::Clipboard_Loaded = true;
-  W::QuickView_Open = W::Target_At_Centre = W::Detector_Data_Loaded = true;
-  W::Peak_Insert_Mode = W::Background_Delete_Mode = true;
-  W::Background_Points.n = 4;
-  W::N_HKL_Marks = 9;
-  W::Shift_Last_X = 0.5f;
-  W::Shift_Last_Y = -2.0f;
-  W::Show_Calculated(3) = true;
-  W::Profile_Shown(2) = false;
-  W::Show_Ycalc = false;
-  vanex_preferences::Preferences.quick_view_drawing = false;
+  vanex_hkl_gen::Tool().active = true;
+  W::State().Clipboard_Loaded = true;
+  W::State().QuickView_Open = W::State().Target_At_Centre = W::State().Detector_Data_Loaded = true;
+  W::State().Peak_Insert_Mode = W::State().Background_Delete_Mode = true;
+  W::State().Background_Points.n = 4;
+  W::State().N_HKL_Marks = 9;
+  W::State().Shift_Last_X = 0.5f;
+  W::State().Shift_Last_Y = -2.0f;
+  W::State().Show_Calculated(3) = true;
+  W::State().Profile_Shown(2) = false;
+  W::State().Show_Ycalc = false;
+  vanex_preferences::Preferences().quick_view_drawing = false;
   K::WMenuSetState(R::Cmd_Target_At_Centre, K::ItemChecked, 1);
   K::WindowOutStatusBar(3, "Rotation");
   K::WindowOutStatusBar(4, "Elevation");
-  W::Plot_Mode = "multi";
-  W::Tool_State = 2;
-  ++P::nperfiles;
+  W::State().Plot_Mode = "multi";
+  W::State().Tool_State = 2;
+  ++P::Store().nperfiles;
   P::Pattern(1).npts = 3;
   P::Info(1).file_name = "a.dat";
 
   WC::Reset_Main_Window();
   EXPECT_EQ(K::test::dialog_widget(vanex_hkl_gen::Dialog_Tool), nullptr);
   EXPECT_EQ(K::test::dialog_widget(R::Dialog_Clipboard), nullptr);
-  EXPECT_FALSE(vanex_hkl_gen::Tool.active || W::Clipboard_Loaded || W::QuickView_Open || W::Target_At_Centre ||
-               W::Detector_Data_Loaded || W::Peak_Insert_Mode || W::Background_Delete_Mode);
+  EXPECT_FALSE(vanex_hkl_gen::Tool().active || W::State().Clipboard_Loaded || W::State().QuickView_Open ||
+               W::State().Target_At_Centre || W::State().Detector_Data_Loaded || W::State().Peak_Insert_Mode ||
+               W::State().Background_Delete_Mode);
   EXPECT_EQ(checked(R::Cmd_Target_At_Centre), 0);
-  EXPECT_EQ(W::Shift_Last_X, 0.0f);
-  EXPECT_EQ(W::Shift_Last_Y, 0.0f);
+  EXPECT_EQ(W::State().Shift_Last_X, 0.0f);
+  EXPECT_EQ(W::State().Shift_Last_Y, 0.0f);
   EXPECT_EQ(status(3), " ");
   EXPECT_EQ(status(4), " ");
-  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(P::Store().nperfiles, 0);
   EXPECT_EQ(P::Pattern(1).npts, 0);
   EXPECT_TRUE(P::Info(1).file_name.blank());
-  EXPECT_EQ(W::Background_Points.n, 0);
-  EXPECT_EQ(W::N_HKL_Marks, 0);
-  EXPECT_FALSE(W::Show_Calculated(3));
-  EXPECT_TRUE(W::Profile_Shown(2) && W::Profile_Shown(2000));
-  EXPECT_TRUE(W::Show_Ycalc);
-  EXPECT_TRUE(vanex_preferences::Preferences.quick_view_drawing);
+  EXPECT_EQ(W::State().Background_Points.n, 0);
+  EXPECT_EQ(W::State().N_HKL_Marks, 0);
+  EXPECT_FALSE(W::State().Show_Calculated(3));
+  EXPECT_TRUE(W::State().Profile_Shown(2) && W::State().Profile_Shown(2000));
+  EXPECT_TRUE(W::State().Show_Ycalc);
+  EXPECT_TRUE(vanex_preferences::Preferences().quick_view_drawing);
   // What the reset leaves alone.
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
-  EXPECT_EQ(W::Tool_State, 2);
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(W::State().Tool_State, 2);
 }
 
 TEST(VanexStartScreen, RecentItemsAreRewrittenTogether) {
   open_main_window();
-  for (int i = 1; i <= 5; ++i) W::RecentFiles(i) = "-";
-  W::RecentFiles(1) = "/data/one.xy";
-  W::RecentFiles(3) = "/data/three.prf";
+  for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
+  W::State().RecentFiles(1) = "/data/one.xy";
+  W::State().RecentFiles(3) = "/data/three.prf";
   WC::Update_Recent_Files_Menu();
   auto text = [](int k) {
     QAction* a = nullptr;
@@ -159,8 +160,8 @@ TEST(VanexStartScreen, RecentItemsAreRewrittenTogether) {
     EXPECT_EQ(text(k), expected[static_cast<size_t>(k - 1)].first) << k;
     EXPECT_EQ(enabled(R::Recent_Item[k - 1]), expected[static_cast<size_t>(k - 1)].second) << k;
   }
-  W::RecentFiles(1) = "-";
-  W::RecentFiles(2) = "/data/two.dat";
+  W::State().RecentFiles(1) = "-";
+  W::State().RecentFiles(2) = "/data/two.dat";
   WC::Update_Recent_Files_Menu();
   EXPECT_EQ(text(1), "1. <Empty>");
   EXPECT_EQ(enabled(R::Recent_Item[0]), 0);

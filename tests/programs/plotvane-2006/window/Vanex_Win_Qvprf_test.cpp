@@ -1,7 +1,11 @@
 // The Quick View PRF window driven as a user does: the folder scan and its refusals, stepping, the zoom, the picture,
 // the hand-over to the main window and closing, through the program's own message routing.
+#include "window/vanex_win_qvprf.hpp"
+
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -10,17 +14,13 @@
 #include <string>
 #include <vector>
 
-#include <QColor>
-#include <QImage>
-
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_prf_reader.hpp"
+#include "programs/plotvane-2006/core/vanex_prf_fixtures.hpp"
 #include "rt/io.hpp"
 #include "vanex_main.hpp"
-#include "vanex_preferences.hpp"
-#include "programs/plotvane-2006/vanex_prf_fixtures.hpp"
-#include "vanex_prf_reader.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
-#include "window/vanex_win_qvprf.hpp"
 
 namespace {
 
@@ -54,20 +54,20 @@ std::string pksv_at(float t) {
 class QuickView : public ::testing::Test {
  protected:
   Scratch s;
-  VP::Plot_Preferences saved = VP::Preferences;
+  VP::Plot_Preferences saved = VP::Preferences();
   void SetUp() override {
     open_main_window();
-    W::QuickView_Open = false;
-    W::Quick_View_Bitmap = 0;
+    W::State().QuickView_Open = false;
+    W::State().Quick_View_Bitmap = 0;
     P::Clear_All_Profiles();
     inject_command(0, Q::Cmd_Open_From_Main);
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    VP::Preferences = saved;
-    W::Plot_Mode = "none";
+    VP::Preferences() = saved;
+    W::State().Plot_Mode = "none";
   }
-  int handle() const { return W::Quick_View_Window; }
+  int handle() const { return W::State().Quick_View_Window; }
   void put(const std::string& name, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(s.path(name)).parent_path());
     s.put(name, text);
@@ -128,8 +128,8 @@ class QuickView : public ::testing::Test {
   // Pixels of the window's drawing area at data x, y of the window drawn last.
   void pixel_of(double x, double y, int& px, int& py) {
     const int w = K::WInfoWindow(handle(), 1), h = K::WInfoWindow(handle(), 2);
-    auto d = [](int i) { return static_cast<double>(Q::QV_Drawn(i)); };
-    auto f = [](int i) { return static_cast<double>(G::Plot_Frame(i)); };
+    auto d = [](int i) { return static_cast<double>(Q::State().QV_Drawn(i)); };
+    auto f = [](int i) { return static_cast<double>(G::State().Plot_Frame(i)); };
     const double fx = f(1) + (x - d(1)) / (d(2) - d(1)) * (f(3) - f(1));
     const double fy = f(2) + (y - d(3)) / (d(4) - d(3)) * (f(4) - f(2));
     px = static_cast<int>(std::lround(fx * w));
@@ -149,7 +149,7 @@ class QuickView : public ::testing::Test {
 };
 
 TEST_F(QuickView, OpensWithThePromptAndTheSteppingButtonsOff) {
-  EXPECT_TRUE(W::QuickView_Open);
+  EXPECT_TRUE(W::State().QuickView_Open);
   EXPECT_EQ(enabled(Q::Cmd_Open_From_Main), 0);
   ASSERT_NE(K::test::window_widget(handle()), nullptr);
   EXPECT_TRUE(button(Q::Cmd_Choose_Folder));
@@ -157,22 +157,23 @@ TEST_F(QuickView, OpensWithThePromptAndTheSteppingButtonsOff) {
   EXPECT_FALSE(button(Q::Cmd_Next));
   EXPECT_FALSE(button(Q::Cmd_Set_To_Main));
   bool prompt = false;
-  for (const auto& p : K::test::primitives(K::TargetBitmap, W::Quick_View_Bitmap))
+  for (const auto& p : K::test::primitives(K::TargetBitmap, W::State().Quick_View_Bitmap))
     prompt = prompt || (p.kind == "text" && p.text == Q::Prompt_Text);
   EXPECT_TRUE(prompt);
 }
 
 TEST_F(QuickView, ScanListsTheReadableFilesInOrderAndNamesTheOthers) {
   choose(mixed_folder());
-  EXPECT_EQ(Q::QV_Files, (std::vector<std::string>{"a150.prf", "b300.prf", "d 2 \u00fc.prf", "d077.prf", "c010.pksv"}));
-  ASSERT_EQ(Q::QV_Count, 5);
-  EXPECT_EQ(Q::QV_Temperatures[4], "   Temperature:    10.00 K --  -263.16 C");
-  EXPECT_EQ(Q::QV_Temperatures[0], "   Temperature:   150.00 K --  -123.16 C");
+  EXPECT_EQ(Q::State().QV_Files,
+            (std::vector<std::string>{"a150.prf", "b300.prf", "d 2 \u00fc.prf", "d077.prf", "c010.pksv"}));
+  ASSERT_EQ(Q::State().QV_Count, 5);
+  EXPECT_EQ(Q::State().QV_Temperatures[4], "   Temperature:    10.00 K --  -263.16 C");
+  EXPECT_EQ(Q::State().QV_Temperatures[0], "   Temperature:   150.00 K --  -123.16 C");
   ASSERT_TRUE(box_says("Attention", "Unkown format files:"));
   for (const char* bad : {"empty.prf", "notes.prf", "truncated.prf", "e000.pksv"}) EXPECT_TRUE(box_says("Attention", bad)) << bad;
   EXPECT_FALSE(box_says("Attention", "a150.prf"));
 
-  EXPECT_EQ(Q::QV_Index, 1);
+  EXPECT_EQ(Q::State().QV_Index, 1);
   EXPECT_EQ(part(2), "( 1 / 5 )");
   EXPECT_NE(part(1).find("a150.prf   Temperature:   150.00 K"), std::string::npos) << part(1);
   EXPECT_FALSE(button(Q::Cmd_Previous));
@@ -181,10 +182,10 @@ TEST_F(QuickView, ScanListsTheReadableFilesInOrderAndNamesTheOthers) {
 
   inject_command(handle(), Q::Cmd_Next);
   EXPECT_EQ(part(2), "( 2 / 5 )");
-  EXPECT_FLOAT_EQ(Q::QV_Pattern.tsample, 300.0f);
+  EXPECT_FLOAT_EQ(Q::State().QV_Pattern.tsample, 300.0f);
   EXPECT_TRUE(button(Q::Cmd_Previous));
   inject_command(handle(), Q::Cmd_Next);
-  EXPECT_FLOAT_EQ(Q::QV_Pattern.tsample, 2.0f);
+  EXPECT_FLOAT_EQ(Q::State().QV_Pattern.tsample, 2.0f);
   inject_command(handle(), Q::Cmd_Next);
   EXPECT_TRUE(button(Q::Cmd_Next));
   inject_command(handle(), Q::Cmd_Next);  // from QV_Count - 1 to the last
@@ -227,13 +228,13 @@ TEST_F(QuickView, EngineFilesOfKnownTemperatureAreListedAndTheOthersNamed) {
   ASSERT_EQ(readable.size(), 3u);
   ASSERT_EQ(unreadable.size(), 3u);
   choose(dir);
-  EXPECT_EQ(Q::QV_Files, readable);
-  ASSERT_EQ(Q::QV_Count, 3);
+  EXPECT_EQ(Q::State().QV_Files, readable);
+  ASSERT_EQ(Q::State().QV_Count, 3);
   for (std::size_t i = 0; i < readable.size(); ++i) {
-    EXPECT_EQ(Q::QV_Temperatures[i], Q::Temperature_Text(temperatures[i])) << readable[i];
+    EXPECT_EQ(Q::State().QV_Temperatures[i], Q::Temperature_Text(temperatures[i])) << readable[i];
     if (i > 0) inject_command(handle(), Q::Cmd_Next);
-    EXPECT_EQ(Q::QV_Pattern.npts, points[i]) << readable[i];
-    EXPECT_FLOAT_EQ(Q::QV_Pattern.tsample, temperatures[i]) << readable[i];
+    EXPECT_EQ(Q::State().QV_Pattern.npts, points[i]) << readable[i];
+    EXPECT_FLOAT_EQ(Q::State().QV_Pattern.tsample, temperatures[i]) << readable[i];
   }
   for (const std::string& bad : unreadable) EXPECT_TRUE(box_says("Attention", bad)) << bad;
   for (const std::string& good : readable) EXPECT_FALSE(box_says("Attention", good)) << good;
@@ -242,7 +243,7 @@ TEST_F(QuickView, EngineFilesOfKnownTemperatureAreListedAndTheOthersNamed) {
 TEST_F(QuickView, OneReadableFileLeavesBothStepsOff) {
   put("one/x.prf", nacl_at(290.0f));
   choose(s.path("one"));
-  EXPECT_EQ(Q::QV_Count, 1);
+  EXPECT_EQ(Q::State().QV_Count, 1);
   EXPECT_FALSE(button(Q::Cmd_Previous));
   EXPECT_FALSE(button(Q::Cmd_Next));
   EXPECT_TRUE(button(Q::Cmd_Set_To_Main));
@@ -261,8 +262,8 @@ TEST_F(QuickView, RefusedFoldersKeepTheListOnScreen) {
   choose(s.path("none"));
   EXPECT_TRUE(box_says("Error Message", "No PRF/PKSV file in the selected directory"));
   // Neither touched the list, the place in it or the buttons.
-  EXPECT_EQ(Q::QV_Count, 5);
-  EXPECT_EQ(Q::QV_Index, 2);
+  EXPECT_EQ(Q::State().QV_Count, 5);
+  EXPECT_EQ(Q::State().QV_Index, 2);
   EXPECT_EQ(part(2), "( 2 / 5 )");
   EXPECT_TRUE(button(Q::Cmd_Previous));
   EXPECT_TRUE(button(Q::Cmd_Next));
@@ -274,8 +275,8 @@ TEST_F(QuickView, RefusedFoldersKeepTheListOnScreen) {
   inject_command(handle(), Q::Cmd_Choose_Folder);
   inject_command(handle(), Q::Cmd_Next);
   EXPECT_EQ(part(2), "( 3 / 5 )");
-  EXPECT_GT(Q::QV_Pattern.npts, 0);
-  EXPECT_FLOAT_EQ(Q::QV_Pattern.tsample, 2.0f);
+  EXPECT_GT(Q::State().QV_Pattern.npts, 0);
+  EXPECT_FLOAT_EQ(Q::State().QV_Pattern.tsample, 2.0f);
 
   // 2000 are taken (and here none of them reads: the list is emptied, nothing left to hand over).
   std::filesystem::remove(s.path("many/f1.prf"));
@@ -283,30 +284,30 @@ TEST_F(QuickView, RefusedFoldersKeepTheListOnScreen) {
   choose(s.path("many"));
   EXPECT_TRUE(box_says("Error Message", "No valid PRF file in the selected directory"));
   ASSERT_TRUE(box_says("Attention", "\u2026 and 1970 more"));
-  EXPECT_EQ(Q::QV_Count, 0);
+  EXPECT_EQ(Q::State().QV_Count, 0);
   EXPECT_FALSE(button(Q::Cmd_Next));
   EXPECT_FALSE(button(Q::Cmd_Set_To_Main));
 }
 
 TEST_F(QuickView, AZoomStaysWhileSteppingAndTheRightButtonGivesTheFullWindow) {
   choose(mixed_folder());
-  const auto full = Q::QV_Full;
-  EXPECT_FLOAT_EQ(Q::QV_Drawn(1), full(1));
+  const auto full = Q::State().QV_Full;
+  EXPECT_FLOAT_EQ(Q::State().QV_Drawn(1), full(1));
   // A drag of x extent 0.02 or less does not zoom.
   const double lo = full(3), hi = full(4);
   const double y_lo = lo + 0.3 * (hi - lo), y_hi = lo + 0.8 * (hi - lo);
   // One pixel of the window, in data units.
   const double x_px = static_cast<double>(full(2) - full(1)) / 250.0, y_px = (hi - lo) / 150.0;
   drag(40.0, y_lo, 40.0, y_hi);
-  EXPECT_EQ(Q::QV_Drawn, full);
+  EXPECT_EQ(Q::State().QV_Drawn, full);
   drag(40.0, y_lo, 60.0, y_hi);
-  EXPECT_NEAR(Q::QV_Drawn(1), 40.0, x_px);
-  EXPECT_NEAR(Q::QV_Drawn(2), 60.0, x_px);
-  EXPECT_NEAR(Q::QV_Drawn(3), y_lo, y_px);
-  EXPECT_NEAR(Q::QV_Drawn(4), y_hi, y_px);
-  const auto zoom = Q::QV_Drawn;
+  EXPECT_NEAR(Q::State().QV_Drawn(1), 40.0, x_px);
+  EXPECT_NEAR(Q::State().QV_Drawn(2), 60.0, x_px);
+  EXPECT_NEAR(Q::State().QV_Drawn(3), y_lo, y_px);
+  EXPECT_NEAR(Q::State().QV_Drawn(4), y_hi, y_px);
+  const auto zoom = Q::State().QV_Drawn;
   inject_command(handle(), Q::Cmd_Next);
-  EXPECT_EQ(Q::QV_Drawn, zoom);
+  EXPECT_EQ(Q::State().QV_Drawn, zoom);
   // The pointer's place in data units, inside the frame.
   int px = 0, py = 0;
   pixel_of(50.0, 0.5 * (y_lo + y_hi), px, py);
@@ -318,7 +319,7 @@ TEST_F(QuickView, AZoomStaysWhileSteppingAndTheRightButtonGivesTheFullWindow) {
   EXPECT_NEAR(std::stod(part(4).substr(3)), 0.5 * (y_lo + y_hi), y_px) << part(4);
   K::test::mouse(handle(), K::MouseButDown, K::RightButton, px, py);
   pump();
-  EXPECT_EQ(Q::QV_Drawn, Q::QV_Full);
+  EXPECT_EQ(Q::State().QV_Drawn, Q::State().QV_Full);
 
   // A release that came before its delivery was on: the next move without the button ends the drag there. The band
   // is drawn inverted, and nothing drawn after it is.
@@ -336,35 +337,37 @@ TEST_F(QuickView, AZoomStaysWhileSteppingAndTheRightButtonGivesTheFullWindow) {
   EXPECT_EQ(K::test::primitives(K::TargetWindow, handle()).back().mode, K::DrawNormal);
   K::test::mouse(handle(), K::MouseMove, 0, bx, by);
   pump();
-  EXPECT_NEAR(Q::QV_Drawn(1), 40.0, x_px);
-  EXPECT_NEAR(Q::QV_Drawn(2), 60.0, x_px);
+  EXPECT_NEAR(Q::State().QV_Drawn(1), 40.0, x_px);
+  EXPECT_NEAR(Q::State().QV_Drawn(2), 60.0, x_px);
 }
 
 TEST_F(QuickView, ThePictureHoldsTheCurvesAndTheMarksOfPhaseOne) {
-  VP::Preferences.calculated.colour = VP::RGB(200, 0, 150);
-  VP::Preferences.quick_view_drawing = false;
+  VP::Preferences().calculated.colour = VP::RGB(200, 0, 150);
+  VP::Preferences().quick_view_drawing = false;
   choose(mixed_folder());
-  const auto& pat = Q::QV_Pattern;
-  const auto& info = Q::QV_Profile_Info;
+  const auto& pat = Q::State().QV_Pattern;
+  const auto& info = Q::State().QV_Profile_Info;
   ASSERT_GT(pat.ycalc.size(), 0);
   const float d = pat.ymin - 0.14f * (pat.ymax - pat.ymin);
-  const QImage img = K::test::picture(K::TargetBitmap, W::Quick_View_Bitmap);
+  const QImage img = K::test::picture(K::TargetBitmap, W::State().Quick_View_Bitmap);
   ASSERT_FALSE(img.isNull());
   int calc_lines = 0, blue_lines = 0, marks = 0;
-  for (const auto& p : K::test::primitives(K::TargetBitmap, W::Quick_View_Bitmap)) {
+  for (const auto& p : K::test::primitives(K::TargetBitmap, W::State().Quick_View_Bitmap)) {
     if (p.kind == "polyline" && p.colour == VP::RGB(200, 0, 150)) ++calc_lines;
     if (p.kind == "polyline" && p.colour == VP::RGB(0, 0, 255)) ++blue_lines;
     if (p.kind == "line" && p.colour == VP::RGB(0, 128, 0)) ++marks;
   }
   EXPECT_GE(calc_lines, 1);
   bool x_title = false;
-  for (const auto& p : K::test::primitives(K::TargetBitmap, W::Quick_View_Bitmap))
+  for (const auto& p : K::test::primitives(K::TargetBitmap, W::State().Quick_View_Bitmap))
     x_title = x_title || (p.kind == "text" && p.text == "2Theta");
   EXPECT_TRUE(x_title);
   EXPECT_GE(blue_lines, 1);
   int in_view = 0;
   for (int i = 1; i <= info.n_refl; ++i)
-    if (info.refl_pos(i) > Q::QV_Drawn(1) && info.refl_pos(i) < Q::QV_Drawn(2) && info.refl_phase(i) == 1) ++in_view;
+    if (info.refl_pos(i) > Q::State().QV_Drawn(1) && info.refl_pos(i) < Q::State().QV_Drawn(2) &&
+        info.refl_phase(i) == 1)
+      ++in_view;
   EXPECT_EQ(marks, in_view);
 
   // Pixels: the calculated curve at a point, the difference at y + D - calc, a green mark between D 0.3 and D 0.385.
@@ -391,37 +394,37 @@ TEST_F(QuickView, ThePictureHoldsTheCurvesAndTheMarksOfPhaseOne) {
 
 TEST_F(QuickView, SetToMainWarnsInCalculationAddsThenAsksBeforeOverwriting) {
   choose(mixed_folder());
-  W::Plot_Mode = "calculation";
+  W::State().Plot_Mode = "calculation";
   inject_command(handle(), Q::Cmd_Set_To_Main);
   EXPECT_TRUE(box_says("Warning", "Unable to add profile to main"));
-  EXPECT_EQ(P::nperfiles, 0);
+  EXPECT_EQ(P::Store().nperfiles, 0);
 
-  W::Plot_Mode = "none";
+  W::State().Plot_Mode = "none";
   inject_command(handle(), Q::Cmd_Set_To_Main);
-  ASSERT_EQ(P::nperfiles, 1);
-  EXPECT_TRUE(P::ProfilePRFpresent);
-  EXPECT_EQ(P::ProfilePRFactive, 1);
+  ASSERT_EQ(P::Store().nperfiles, 1);
+  EXPECT_TRUE(P::Store().ProfilePRFpresent);
+  EXPECT_EQ(P::Store().ProfilePRFactive, 1);
   EXPECT_EQ(P::Info(1).file_name.trimmed(), "a150.prf");
 
   inject_command(handle(), Q::Cmd_Next);
   K::test::answer_box(2);
   inject_command(handle(), Q::Cmd_Set_To_Main);
   EXPECT_TRUE(box_says("Warning", "Do you want overwrite this profile?"));
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Info(1).file_name.trimmed(), "a150.prf");
   K::test::answer_box(1);
   inject_command(handle(), Q::Cmd_Set_To_Main);
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Info(1).file_name.trimmed(), "b300.prf");
   EXPECT_FLOAT_EQ(P::Pattern(1).tsample, 300.0f);
 
   // A file the x-space check refuses: its message, and the main window as it was.
-  P::xspace = "TOF";
+  P::Store().xspace = "TOF";
   K::test::answer_box(1);
   inject_command(handle(), Q::Cmd_Previous);
   inject_command(handle(), Q::Cmd_Set_To_Main);
   EXPECT_TRUE(box_says("Error Message", "Present space: TOF, file in 2theta,"));
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Info(1).file_name.trimmed(), "b300.prf");
 }
 
@@ -434,10 +437,10 @@ TEST_F(QuickView, RefreshRepaintsBothWindowsAndClosingGivesTheMenuItemBack) {
   EXPECT_GT(K::test::paint_count(h), before);
   K::test::close_window(h);
   pump();
-  EXPECT_FALSE(W::QuickView_Open);
+  EXPECT_FALSE(W::State().QuickView_Open);
   EXPECT_EQ(enabled(Q::Cmd_Open_From_Main), 1);
-  EXPECT_EQ(W::Quick_View_Window, -1);
-  EXPECT_EQ(W::Quick_View_Bitmap, 0);
+  EXPECT_EQ(W::State().Quick_View_Window, -1);
+  EXPECT_EQ(W::State().Quick_View_Bitmap, 0);
 }
 
 }  // namespace

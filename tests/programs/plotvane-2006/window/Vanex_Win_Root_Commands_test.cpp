@@ -1,11 +1,12 @@
 // The main window's command table: every row's routine and redraw, the tool and pointer states, the shared error
 // conventions, the view commands and their fault stop, the copy of a profile, the About dialog and the generic-graphs
 // viewer the rows open, and the engine, pair-distribution and sequential rows on real runs.
+#include "window/vanex_win_root_commands.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QTimer>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -15,24 +16,24 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
-#include "rt/stop.hpp"
 #include "rt/io.hpp"
+#include "rt/stop.hpp"
 #include "rt/system.hpp"
+#include "vanex_hkl_gen.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_main.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_profile_sums.hpp"
 #include "vanex_window_test_support.hpp"
+#include "viewers/detector/vanex_mode2d.hpp"
+#include "viewers/generic/vanex_generic_graphs.hpp"
 #include "window/vanex_engine_runs.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_initialize.hpp"
 #include "window/vanex_pdf_input.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 #include "window/vanex_sequential_dialog.hpp"
-#include "window/vanex_win_root_commands.hpp"
-#include "vanex_hkl_gen.hpp"
-#include "viewers/detector/vanex_mode2d.hpp"
-#include "viewers/generic/vanex_generic_graphs.hpp"
 
 namespace {
 
@@ -51,8 +52,8 @@ const std::string Prf_Fixture = std::string(VX_TEST_DATA_DIR) + "/programs/plotv
 // A profile of n points from x0 to x1 in the next slot.
 int add_profile(const char* var = "2theta", float x0 = 10.0f, float x1 = 20.0f, int n = 21,
                 const char* name = "p.dat") {
-  ++P::nperfiles;
-  const int k = P::nperfiles;
+  ++P::Store().nperfiles;
+  const int k = P::Store().nperfiles;
   auto& pat = P::Pattern(k);
   auto& info = P::Info(k);
   P::Clear_Pattern(pat);
@@ -128,13 +129,13 @@ std::vector<std::string> box_texts() {
 
 class Commands : public ::testing::Test {
  protected:
-  vanex_preferences::Plot_Preferences saved = vanex_preferences::Preferences;
+  vanex_preferences::Plot_Preferences saved = vanex_preferences::Preferences();
   void SetUp() override { fresh(); }
   void TearDown() override {
     P::Clear_All_Profiles();
-    vanex_preferences::Preferences = saved;
-    W::Plot_Mode = "none";
-    W::MoveMode = 0;
+    vanex_preferences::Preferences() = saved;
+    W::State().Plot_Mode = "none";
+    W::State().MoveMode = 0;
   }
   // Two profiles of 2theta drawn in mode "multi", the tool flags as at start, programs recorded only.
   void fresh(int profiles = 2) {
@@ -142,15 +143,16 @@ class Commands : public ::testing::Test {
     R::Set_Resource_States();
     K::test::record_commands(true, false);
     for (int i = 0; i < profiles; ++i) add_profile();
-    if (profiles > 0) P::xspace = "2theta";
-    W::Peak_List.n = W::Background_Points.n = W::N_HKL_Marks = 0;
-    W::Fit_Started = W::Fitted_State = W::Fresh_Peaks = false;
-    W::Fitting_Reset_Pending = true;
-    W::Peak_Insert_Mode = W::Peak_Delete_Mode = W::Background_Insert_Mode = W::Background_Delete_Mode = false;
-    W::QuickView_Open = W::Target_At_Centre = W::Spectral_Lines_On = false;
-    for (int k = 1; k <= 4; ++k) W::Spectral_Line_Shown(k) = 0;
-    W::Numor_Directory_Set = false;
-    vanex_hkl_gen::Tool.active = false;
+    if (profiles > 0) P::Store().xspace = "2theta";
+    W::State().Peak_List.n = W::State().Background_Points.n = W::State().N_HKL_Marks = 0;
+    W::State().Fit_Started = W::State().Fitted_State = W::State().Fresh_Peaks = false;
+    W::State().Fitting_Reset_Pending = true;
+    W::State().Peak_Insert_Mode = W::State().Peak_Delete_Mode = W::State().Background_Insert_Mode =
+        W::State().Background_Delete_Mode = false;
+    W::State().QuickView_Open = W::State().Target_At_Centre = W::State().Spectral_Lines_On = false;
+    for (int k = 1; k <= 4; ++k) W::State().Spectral_Line_Shown(k) = 0;
+    W::State().Numor_Directory_Set = false;
+    vanex_hkl_gen::Tool().active = false;
     if (profiles > 0) WC::Plot_ReMake();
     vanex_plot_pending::Clear_Calls();
   }
@@ -222,68 +224,68 @@ TEST_F(Commands, ToolRowsSetTheirStatesHintsAndRedraws) {
     SCOPED_TRACE(r.command);
     fresh();
     K::WindowOutStatusBar(1, "before");
-    W::Peak_Insert_Mode = W::Background_Delete_Mode = true;
+    W::State().Peak_Insert_Mode = W::State().Background_Delete_Mode = true;
     inject(r.command);
     EXPECT_EQ(status(1), r.hint);
-    if (r.tool >= 0) EXPECT_EQ(W::Tool_State, r.tool);
+    if (r.tool >= 0) EXPECT_EQ(W::State().Tool_State, r.tool);
     EXPECT_EQ(Calls("Plot_Current_Mode"), r.redraw ? 1 : 0);
   }
   // The insert and delete modes of each pair exclude each other; "Enable" clears both.
   fresh();
   inject(40094);
-  EXPECT_TRUE(W::Peak_Delete_Mode);
-  EXPECT_FALSE(W::Peak_Insert_Mode);
+  EXPECT_TRUE(W::State().Peak_Delete_Mode);
+  EXPECT_FALSE(W::State().Peak_Insert_Mode);
   EXPECT_EQ(K::test::area_widget(0)->cursor().shape(), Qt::CrossCursor);
   inject(40096);
-  EXPECT_FALSE(W::Peak_Delete_Mode || W::Peak_Insert_Mode);
+  EXPECT_FALSE(W::State().Peak_Delete_Mode || W::State().Peak_Insert_Mode);
   inject(40144);
-  EXPECT_TRUE(W::Background_Insert_Mode);
+  EXPECT_TRUE(W::State().Background_Insert_Mode);
   inject(40139);
   EXPECT_EQ(K::test::area_widget(0)->cursor().shape(), Qt::ArrowCursor);
   inject(40138);
-  EXPECT_FALSE(W::Background_Insert_Mode || W::Background_Delete_Mode);
+  EXPECT_FALSE(W::State().Background_Insert_Mode || W::State().Background_Delete_Mode);
   // Counts: "Clear all" of peaks and of background points.
-  W::Peak_List.n = 3;
-  W::Background_Points.n = 4;
-  W::Fresh_Peaks = true;
+  W::State().Peak_List.n = 3;
+  W::State().Background_Points.n = 4;
+  W::State().Fresh_Peaks = true;
   inject(40147);
-  EXPECT_EQ(W::Peak_List.n, 0);
-  EXPECT_FALSE(W::Fresh_Peaks);
-  EXPECT_EQ(W::Background_Points.n, 4);
+  EXPECT_EQ(W::State().Peak_List.n, 0);
+  EXPECT_FALSE(W::State().Fresh_Peaks);
+  EXPECT_EQ(W::State().Background_Points.n, 4);
   inject(40148);
-  EXPECT_EQ(W::Background_Points.n, 0);
+  EXPECT_EQ(W::State().Background_Points.n, 0);
 }
 
 TEST_F(Commands, ProfileFittingEnableResetsOnceAndClearAllAsksAgain) {
-  W::Fit_Started = true;
+  W::State().Fit_Started = true;
   inject(40095);  // the first "Enable" resets the fitting state
-  EXPECT_FALSE(W::Fit_Started);
-  EXPECT_FALSE(W::Fitting_Reset_Pending);
-  W::Fit_Started = true;
+  EXPECT_FALSE(W::State().Fit_Started);
+  EXPECT_FALSE(W::State().Fitting_Reset_Pending);
+  W::State().Fit_Started = true;
   inject(40095);
-  EXPECT_TRUE(W::Fit_Started);
+  EXPECT_TRUE(W::State().Fit_Started);
   // "Auto detection" checks its item, starts the fitting and leaves the peaks for the fitting dialog.
   inject(40194);
   EXPECT_EQ(checked(40194), 1);
-  EXPECT_TRUE(W::Fit_Started && W::Fresh_Peaks);
+  EXPECT_TRUE(W::State().Fit_Started && W::State().Fresh_Peaks);
   EXPECT_EQ(status(1), "Insert or delete peaks can be done before fitting procedure");
   // "Clear all" leaves one profile, whatever was loaded, and asks for the reset again.
   add_profile();
-  W::Background_Points.n = 2;
+  W::State().Background_Points.n = 2;
   inject(40146);
-  EXPECT_EQ(P::nperfiles, 1);
+  EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(checked(40194), 0);
-  EXPECT_FALSE(W::Fresh_Peaks || W::Fit_Started);
-  EXPECT_EQ(W::Background_Points.n, 0);
-  EXPECT_TRUE(W::Fitting_Reset_Pending);
+  EXPECT_FALSE(W::State().Fresh_Peaks || W::State().Fit_Started);
+  EXPECT_EQ(W::State().Background_Points.n, 0);
+  EXPECT_TRUE(W::State().Fitting_Reset_Pending);
   // "Disabled" keeps the fitting state: the mode "single" with its argument.
   inject(40095);
   inject(40194);
   inject(40099);
   EXPECT_EQ(checked(40194), 0);
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "single");
-  EXPECT_TRUE(W::Fit_Started);
-  EXPECT_FALSE(P::ProfilePRFpresent || W::Fitted_State);
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "single");
+  EXPECT_TRUE(W::State().Fit_Started);
+  EXPECT_FALSE(P::Store().ProfilePRFpresent || W::State().Fitted_State);
 }
 
 // FIT goes by the lower-cased scattering variable of profile 1; "Start/Repeat Refinement" opens the dialog even
@@ -298,11 +300,11 @@ TEST_F(Commands, FittingRunGoesByTheScatteringVariable) {
     SCOPED_TRACE(c.var);
     fresh(0);
     add_profile(c.var);
-    W::Background_Points.n = 1;  // fewer than two: no start
-    W::Peak_List.n = 1;
+    W::State().Background_Points.n = 1;  // fewer than two: no start
+    W::State().Peak_List.n = 1;
     inject(40150);
     EXPECT_EQ(Calls("Start_Profile_Fitting"), 0);
-    EXPECT_FALSE(W::Fit_Started);
+    EXPECT_FALSE(W::State().Fit_Started);
     if (c.dialog) {
       EXPECT_EQ(Calls(c.dialog), 1);
       EXPECT_EQ(Calls("Run_Peaksolve") + Calls("Run_Tofsolve"), 0);  // the dialog was cancelled
@@ -334,12 +336,12 @@ TEST_F(Commands, ErrorConventionsOfTheRows) {
   inject(40031);
   ASSERT_EQ(K::test::boxes().size(), 1u);
   EXPECT_EQ(K::test::boxes()[0].text, "ERROR: Data points along Y < 4");
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
   EXPECT_EQ(Calls("plot_graph2dcontour"), 0);
 }
 
 TEST_F(Commands, XSpaceWithMixedVariablesRefusesOnlyTheOrigins) {
-  W::Different_Scat_Var = true;
+  W::State().Different_Scat_Var = true;
   inject(40042);
   // The box shows the two sentences on two lines.
   std::string shown(R::Mixed_Scatvar_Text);
@@ -348,15 +350,15 @@ TEST_F(Commands, XSpaceWithMixedVariablesRefusesOnlyTheOrigins) {
   EXPECT_EQ(Calls("Convert_Xspace"), 1);  // noted by the row, refused before the conversion
   EXPECT_EQ(Calls("Plot_ReMake"), 0);
   fresh();
-  W::Different_Scat_Var = true;
+  W::State().Different_Scat_Var = true;
   inject(40043);
   EXPECT_EQ(K::test::boxes().size(), 1u);
   EXPECT_EQ(Calls("Plot_ReMake"), 0);
   fresh();
-  W::Different_Scat_Var = true;
+  W::State().Different_Scat_Var = true;
   P::Pattern(1).x_conversion(1) = P::Pattern(2).x_conversion(1) = 1.54f;
   inject(40017);
-  EXPECT_EQ(P::xspace.trimmed(), "d-space");
+  EXPECT_EQ(P::Store().xspace.trimmed(), "d-space");
   EXPECT_EQ(Calls("Plot_ReMake"), 1);
 }
 
@@ -373,32 +375,32 @@ TEST_F(Commands, ViewCommandsMoveTheLimitsThroughTheToolbar) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     fresh(1);
-    ASSERT_EQ(W::Plot_Mode.trimmed(), "single");
-    G::Xmin_Data = 5.0f;
-    G::Xmax_Data = 25.0f;
-    W::Plot_Xmin = 10.0f;
-    W::Plot_Xmax = 20.0f;
-    W::Plot_Ymin = 0.0f;
-    W::Plot_Ymax = 100.0f;
+    ASSERT_EQ(W::State().Plot_Mode.trimmed(), "single");
+    G::State().Xmin_Data = 5.0f;
+    G::State().Xmax_Data = 25.0f;
+    W::State().Plot_Xmin = 10.0f;
+    W::State().Plot_Xmax = 20.0f;
+    W::State().Plot_Ymin = 0.0f;
+    W::State().Plot_Ymax = 100.0f;
     ASSERT_TRUE(K::test::click_toolbar(c.command));
     pump();
-    EXPECT_FLOAT_EQ(W::Plot_Xmin, c.xmin);
-    EXPECT_FLOAT_EQ(W::Plot_Xmax, c.xmax);
-    EXPECT_FLOAT_EQ(W::Plot_Ymin, c.ymin);
-    EXPECT_FLOAT_EQ(W::Plot_Ymax, c.ymax);
+    EXPECT_FLOAT_EQ(W::State().Plot_Xmin, c.xmin);
+    EXPECT_FLOAT_EQ(W::State().Plot_Xmax, c.xmax);
+    EXPECT_FLOAT_EQ(W::State().Plot_Ymin, c.ymin);
+    EXPECT_FLOAT_EQ(W::State().Plot_Ymax, c.ymax);
     EXPECT_EQ(Calls("Plot_Current_Mode"), 1);
   }
   // Dragging the plot and back to the pointer.
   fresh(1);
   ASSERT_TRUE(K::test::click_toolbar(40105));
   pump();
-  EXPECT_EQ(W::MoveMode, 1);
+  EXPECT_EQ(W::State().MoveMode, 1);
   EXPECT_EQ(enabled(40105), 0);
   EXPECT_EQ(enabled(40113), 1);
   EXPECT_EQ(K::test::area_widget(0)->cursor().shape(), Qt::SizeAllCursor);
   ASSERT_TRUE(K::test::click_toolbar(40113));
   pump();
-  EXPECT_EQ(W::MoveMode, 0);
+  EXPECT_EQ(W::State().MoveMode, 0);
   EXPECT_EQ(K::test::area_widget(0)->cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(enabled(40105), 1);
   EXPECT_EQ(enabled(40113), 0);
@@ -408,10 +410,10 @@ TEST_F(Commands, ViewCommandsMoveTheLimitsThroughTheToolbar) {
   char name[] = "plotvane-2006";
   char* argv[] = {name, nullptr};
   std::exit(vx::rt::run_main_routine(1, argv, [mode, command] {
-    W::Plot_Mode = mode;
-    W::Message_Type = K::CommandRequested;
-    W::Message = K::Win_Message{};
-    W::Message.value1 = command;
+    W::State().Plot_Mode = mode;
+    vanex_loop_message::State().Message_Type = K::CommandRequested;
+    vanex_loop_message::State().Message = K::Win_Message{};
+    vanex_loop_message::State().Message.value1 = command;
     WC::Ihand_WinRoot();
     return 3;
   }));
@@ -433,10 +435,10 @@ TEST_F(Commands, CopyProfileTakesProfileOneIntoTheNextSlot) {
   add_profile("2theta", 10.0f, 20.0f, 21, "first.dat");
   add_profile("2theta", 10.0f, 20.0f, 11, "second.dat");
   add_profile("2theta", 10.0f, 20.0f, 31, "third.dat");
-  P::ProfilePRFactive = 3;
+  P::Store().ProfilePRFactive = 3;
   K::test::trigger_menu(40102);
   pump();
-  ASSERT_EQ(P::nperfiles, 4);
+  ASSERT_EQ(P::Store().nperfiles, 4);
   EXPECT_EQ(P::Pattern(4).title.trimmed(), "Copy of first.dat");
   EXPECT_EQ(P::Pattern(4).npts, 21);
   EXPECT_EQ(P::Info(4).file_name.trimmed(), "<copy>");
@@ -444,20 +446,20 @@ TEST_F(Commands, CopyProfileTakesProfileOneIntoTheNextSlot) {
   EXPECT_EQ(Calls("Plot_ReMake"), 1);
   // A full store is refused and nothing is written past it.
   fresh(1);
-  P::nperfiles = P::Max_Profiles;
+  P::Store().nperfiles = P::Max_Profiles;
   inject(40102);
-  EXPECT_EQ(P::nperfiles, P::Max_Profiles);
+  EXPECT_EQ(P::Store().nperfiles, P::Max_Profiles);
   EXPECT_EQ(box_texts(), std::vector<std::string>{std::string(R::Store_Full)});
   EXPECT_EQ(Calls("Plot_ReMake"), 0);
-  P::nperfiles = 1;
+  P::Store().nperfiles = 1;
 }
 
 TEST_F(Commands, ThreeDViewsSetTheirAnglesAndStatusTexts) {
-  G::View_Rotation = 40.0f;
-  G::View_Elevation = 5.0f;
+  G::State().View_Rotation = 40.0f;
+  G::State().View_Elevation = 5.0f;
   K::test::trigger_menu(40028);
   pump();
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "graph3d");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "graph3d");
   EXPECT_EQ(Calls("Draw_Graph3D"), 1);
   EXPECT_EQ(status(3), " Rotation :     0.00");
   EXPECT_EQ(status(4), " Elevation :    22.00");
@@ -467,13 +469,13 @@ TEST_F(Commands, ThreeDViewsSetTheirAnglesAndStatusTexts) {
 TEST_F(Commands, TargetAtCentreToggleAndExcludedRegionMode) {
   K::test::trigger_menu(40111);
   pump();
-  EXPECT_TRUE(W::Target_At_Centre);
+  EXPECT_TRUE(W::State().Target_At_Centre);
   EXPECT_EQ(checked(40111), 1);
   inject(40111);
-  EXPECT_FALSE(W::Target_At_Centre);
+  EXPECT_FALSE(W::State().Target_At_Centre);
   EXPECT_EQ(checked(40111), 0);
   inject(40110);
-  EXPECT_EQ(W::MoveMode, 2);
+  EXPECT_EQ(W::State().MoveMode, 2);
   EXPECT_EQ(enabled(40110), 0);
 }
 
@@ -486,8 +488,8 @@ TEST_F(Commands, RunFileFolderIsTakenOnce) {
   inject(40211);
   inject(40212);
   K::IOsDirChange(start);
-  EXPECT_TRUE(W::Numor_Directory_Set);
-  EXPECT_EQ(W::Numor_Directory.trimmed(), a.dir + "/");
+  EXPECT_TRUE(W::State().Numor_Directory_Set);
+  EXPECT_EQ(W::State().Numor_Directory.trimmed(), a.dir + "/");
 }
 
 TEST_F(Commands, SpectralLinesToggleAndSwitchOff) {
@@ -498,19 +500,19 @@ TEST_F(Commands, SpectralLinesToggleAndSwitchOff) {
     K::test::close_dialog(vanex_dialogs::Dialog_Spectral);
   });
   inject(40220, false);
-  EXPECT_TRUE(W::Spectral_Lines_On);
+  EXPECT_TRUE(W::State().Spectral_Lines_On);
   EXPECT_TRUE(settings);
   EXPECT_EQ(checked(40215), 1);
   inject(40217);
-  EXPECT_EQ(W::Spectral_Line_Shown(2), 1);
+  EXPECT_EQ(W::State().Spectral_Line_Shown(2), 1);
   EXPECT_EQ(checked(40217), 1);
   inject(40217);
-  EXPECT_EQ(W::Spectral_Line_Shown(2), 0);
+  EXPECT_EQ(W::State().Spectral_Line_Shown(2), 0);
   EXPECT_EQ(checked(40217), 0);
   inject(40216);
   inject(40221);
-  EXPECT_FALSE(W::Spectral_Lines_On);
-  EXPECT_EQ(W::Spectral_Line_Shown(1), 0);
+  EXPECT_FALSE(W::State().Spectral_Lines_On);
+  EXPECT_EQ(W::State().Spectral_Line_Shown(1), 0);
   EXPECT_EQ(checked(40216), 0);
   EXPECT_EQ(enabled(40216), 0);
   EXPECT_EQ(enabled(40220), 1);
@@ -570,10 +572,10 @@ TEST_F(Commands, GenericGraphsRowsRunTheViewerAndComeBack) {
     int open_window = 0, curves = -1;
     std::function<void(int)> leave = [&](int tries) {
       QTimer::singleShot(1, [&, tries] {
-        if (GG::Generic_Window <= 0 && tries > 0) return leave(tries - 1);
-        open_window = GG::Generic_Window;
-        curves = GG::Generic_Graph_Store.n_curves;
-        K::test::trigger_menu(GG::Cmd_Exit, GG::Generic_Window);
+        if (GG::Generic_Window() <= 0 && tries > 0) return leave(tries - 1);
+        open_window = GG::Generic_Window();
+        curves = GG::Generic_Graph_Store().n_curves;
+        K::test::trigger_menu(GG::Cmd_Exit, GG::Generic_Window());
       });
     };
     leave(5000);
@@ -582,7 +584,7 @@ TEST_F(Commands, GenericGraphsRowsRunTheViewerAndComeBack) {
     pump();
     EXPECT_GT(open_window, 0);
     EXPECT_EQ(curves, c.curves);
-    EXPECT_EQ(GG::Generic_Window, 0);
+    EXPECT_EQ(GG::Generic_Window(), 0);
     if (!c.file.empty()) EXPECT_EQ(K::test::last_file_dialog().title, "Generic Data Files");
     EXPECT_EQ(K::WInfoWindowCurrent(), 0);
     EXPECT_EQ(Calls("Generic_Graphs_Main"), 1);
@@ -595,22 +597,22 @@ TEST_F(Commands, GenericGraphsRowsRunTheViewerAndComeBack) {
 // window is back in "multi" with its profiles.
 TEST_F(Commands, Plotvane2DRunsTheDetectorViewerUntilItIsClosed) {
   namespace D = vanex_mode2d;
-  D::State = D::Mode2D_State{};
-  W::Detector_Data_Loaded = false;
+  D::State() = D::Mode2D_State{};
+  W::State().Detector_Data_Loaded = false;
   EXPECT_EQ(enabled(40169), 1);
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [] {
-    if (D::State.Viewer_Window > 0 && K::test::window_widget(D::State.Viewer_Window))
-      K::test::close_window(D::State.Viewer_Window);
+    if (D::State().Viewer_Window > 0 && K::test::window_widget(D::State().Viewer_Window))
+      K::test::close_window(D::State().Viewer_Window);
   });
   closer.start(5);
   inject(40169);
   closer.stop();
   EXPECT_EQ(Calls("Mode2D_Main"), 1);
-  EXPECT_TRUE(W::Detector_Data_Loaded);
-  EXPECT_EQ(D::State.Viewer_Window, -1);
+  EXPECT_TRUE(W::State().Detector_Data_Loaded);
+  EXPECT_EQ(D::State().Viewer_Window, -1);
   EXPECT_EQ(K::test::last_box().text, " Leaving 2D mode");
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
   EXPECT_EQ(Calls("Plot_ReMake"), 1);
 }
 
@@ -621,7 +623,7 @@ TEST_F(Commands, NumbersOutsideTheTableChangeNothing) {
   }
   EXPECT_EQ(Calls("Plot_ReMake") + Calls("Plot_Current_Mode"), 0);
   EXPECT_TRUE(K::test::boxes().empty());
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
   // The engine rows are live, on the start screen's toolbar too.
   fresh(0);
   WC::Set_Mode_None();
@@ -636,13 +638,13 @@ class EngineRows : public Commands {
   std::string home = fs::current_path().string();
   void SetUp() override {
     Commands::SetUp();
-    auto& e = vanex_preferences::Preferences;
+    auto& e = vanex_preferences::Preferences();
     e.engine_program = "vardexc";
     e.console_prefix = "";
     e.vardex_path = s.dir;
-    I::Viduv_Programs(12) = "Quorpel";
-    I::Current_Control_File = "";
-    I::Current_Data_File = "";
+    I::State().Viduv_Programs(12) = "Quorpel";
+    I::State().Current_Control_File = "";
+    I::State().Current_Data_File = "";
     static const bool path_set = [] {
       const std::string dir = fs::path(VX_VARDEXC_PATH).parent_path().string();
       ::setenv("PATH", (dir + ":" + std::getenv("PATH")).c_str(), 1);
@@ -653,8 +655,8 @@ class EngineRows : public Commands {
   }
   void TearDown() override {
     fs::current_path(home);
-    I::Current_Control_File = "";
-    I::Current_Data_File = "";
+    I::State().Current_Control_File = "";
+    I::State().Current_Data_File = "";
     Commands::TearDown();
   }
   void choose(const std::string& file) {
@@ -671,26 +673,26 @@ class EngineRows : public Commands {
   // The window after a run that loaded a profile: only that profile, mode "single" with the PRF state, redrawn once.
   void expect_loaded(const std::string& prf) {
     EXPECT_TRUE(K::test::boxes().empty()) << ::testing::PrintToString(box_texts());
-    EXPECT_EQ(P::nperfiles, 1);
+    EXPECT_EQ(P::Store().nperfiles, 1);
     EXPECT_EQ(P::Info(1).file_name.trimmed(), prf);
-    EXPECT_EQ(W::Plot_Mode.trimmed(), "single");
-    EXPECT_TRUE(P::ProfilePRFpresent);
+    EXPECT_EQ(W::State().Plot_Mode.trimmed(), "single");
+    EXPECT_TRUE(P::Store().ProfilePRFpresent);
     EXPECT_EQ(Calls("Plot_ReMake"), 1);
   }
   // A failed run: its boxes, the window left empty and drawn again.
   void expect_emptied(const std::vector<std::string>& boxes) {
     EXPECT_EQ(box_texts(), boxes);
-    EXPECT_EQ(P::nperfiles, 0);
-    EXPECT_EQ(W::Plot_Mode.trimmed(), "none");
-    EXPECT_FALSE(P::ProfilePRFpresent);
+    EXPECT_EQ(P::Store().nperfiles, 0);
+    EXPECT_EQ(W::State().Plot_Mode.trimmed(), "none");
+    EXPECT_FALSE(P::Store().ProfilePRFpresent);
     EXPECT_EQ(Calls("Plot_ReMake"), 1);
   }
   // Nothing run and nothing changed: the two profiles still drawn in "multi".
   void expect_untouched() {
     EXPECT_TRUE(K::test::commands().empty());
     EXPECT_TRUE(K::test::boxes().empty()) << ::testing::PrintToString(box_texts());
-    EXPECT_EQ(P::nperfiles, 2);
-    EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+    EXPECT_EQ(P::Store().nperfiles, 2);
+    EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
     EXPECT_EQ(Calls("Plot_ReMake") + Calls("Plot_Current_Mode"), 0);
   }
   // The window as at the test's start, its records empty.
@@ -727,7 +729,7 @@ TEST_F(EngineRows, RunVardexEmptiesTheWindowAndShowsTheEnginesProfile) {
   copy(Examples + "nacl_n.pcr", "odd.pcr");
   program_file("engine-stand-in", "cp odd.source \"$1.prf\"\n");
   // The settings hold 30 characters: the stand-in is named from the folder the dialog makes the working one.
-  vanex_preferences::Preferences.engine_program = "./engine-stand-in";
+  vanex_preferences::Preferences().engine_program = "./engine-stand-in";
   choose(s.path("odd.pcr"));
   inject(40135);
   ASSERT_EQ(K::test::commands().size(), 1u);
@@ -782,7 +784,7 @@ TEST_F(EngineRows, SequentialRowRunsTheSeriesWaitedForWithoutARedraw) {
   const std::string series = std::string(VX_TEST_DATA_DIR) + "/engine/sequential/";
   for (const char* f : {"nacl_seq.pcr", "nacl_seq1.dat", "nacl_seq2.dat", "nacl_seq3.dat"}) copy(series + f, f);
   const std::string engines = fs::path(VX_VARDEXC_PATH).parent_path().string();
-  vanex_preferences::Preferences.vardex_path = engines;
+  vanex_preferences::Preferences().vardex_path = engines;
   auto answer = [this](bool ok) {
     when_shown(D::Dialog_Sequential, [this, ok] {
       K::test::answer({K::test::Answer_Kind::File, 1, {s.path("nacl_seq.pcr")}});
@@ -811,7 +813,7 @@ TEST_F(EngineRows, SequentialRowRunsTheSeriesWaitedForWithoutARedraw) {
   for (const auto& e : fs::directory_iterator(s.dir)) profiles += e.path().extension() == ".prf";
   EXPECT_EQ(profiles, 4);
   EXPECT_TRUE(K::test::boxes().empty()) << ::testing::PrintToString(box_texts());
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
   EXPECT_EQ(Calls("Plot_ReMake") + Calls("Plot_Current_Mode"), 0);
 }
 

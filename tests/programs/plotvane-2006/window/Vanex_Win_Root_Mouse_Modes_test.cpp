@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
-
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
+#include "core/vanex_preferences.hpp"
 #include "rt/stop.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_mouse_test_support.hpp"
-#include "vanex_preferences.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 
 namespace {
@@ -24,18 +24,18 @@ class MouseModes : public Mouse2D {
  protected:
   void SetUp() override {
     Mouse2D::SetUp();
-    W::Selected_Profiles.allocate(1);
-    W::Selected_Profiles(1) = 1;
+    W::State().Selected_Profiles.allocate(1);
+    W::State().Selected_Profiles(1) = 1;
   }
   void TearDown() override {
-    W::MoveMode = 0;
-    W::Selected_Profiles.deallocate();
-    vanex_preferences::Preferences.ignore_excluded_at_sides = false;
+    W::State().MoveMode = 0;
+    W::State().Selected_Profiles.deallocate();
+    vanex_preferences::Preferences().ignore_excluded_at_sides = false;
     Mouse2D::TearDown();
   }
   // The view set and drawn.
   void view(float x0, float x1, float y0, float y1) {
-    W::Plot_Xmin = x0, W::Plot_Xmax = x1, W::Plot_Ymin = y0, W::Plot_Ymax = y1;
+    W::State().Plot_Xmin = x0, W::State().Plot_Xmax = x1, W::State().Plot_Ymin = y0, W::State().Plot_Ymax = y1;
     WC::Plot_Current_Mode();
     pump();
   }
@@ -61,24 +61,24 @@ class MouseModes : public Mouse2D {
 };
 
 TEST_F(MouseModes, DragMovesTheViewByHalfThePointerOppositeAndRightPressEndsIt) {
-  W::MoveMode = 1;
-  const auto before = G::Drawn_Window;
+  W::State().MoveMode = 1;
+  const auto before = G::State().Drawn_Window;
   const double px = x_pixel(), py = y_pixel();
   mouse(K::MouseButDown, K::LeftButton, 50.0, 500.0);
   vanex_plot_pending::Clear_Calls();
   mouse(K::MouseMove, K::LeftButton, 60.0, 300.0);
   EXPECT_EQ(vanex_plot_pending::Calls("Plot_Current_Mode"), 1) << "one redraw per step";
-  EXPECT_NEAR(W::Plot_Xmin, static_cast<double>(before(1)) - 5.0, px);
-  EXPECT_NEAR(W::Plot_Xmax, static_cast<double>(before(2)) - 5.0, px);
-  EXPECT_NEAR(W::Plot_Ymin, static_cast<double>(before(3)) + 100.0, py);
-  EXPECT_EQ(G::Drawn_Window(1), W::Plot_Xmin);
+  EXPECT_NEAR(W::State().Plot_Xmin, static_cast<double>(before(1)) - 5.0, px);
+  EXPECT_NEAR(W::State().Plot_Xmax, static_cast<double>(before(2)) - 5.0, px);
+  EXPECT_NEAR(W::State().Plot_Ymin, static_cast<double>(before(3)) + 100.0, py);
+  EXPECT_EQ(G::State().Drawn_Window(1), W::State().Plot_Xmin);
   // Released: moves change nothing.
   mouse(K::MouseButUp, K::LeftButton, 60.0, 300.0);
-  const float x0 = W::Plot_Xmin;
+  const float x0 = W::State().Plot_Xmin;
   mouse(K::MouseMove, 0, 40.0, 300.0);
-  EXPECT_EQ(W::Plot_Xmin, x0);
+  EXPECT_EQ(W::State().Plot_Xmin, x0);
   mouse(K::MouseButDown, K::RightButton, 40.0, 300.0);
-  EXPECT_EQ(W::MoveMode, 0);
+  EXPECT_EQ(W::State().MoveMode, 0);
   EXPECT_EQ(enabled(40113), 0);
   EXPECT_EQ(enabled(40105), 1);
 }
@@ -86,16 +86,16 @@ TEST_F(MouseModes, DragMovesTheViewByHalfThePointerOppositeAndRightPressEndsIt) 
 TEST_F(MouseModes, ExcludedRegionAppendedToTheOneProfileUpToItsLimit) {
   auto& info = P::Info(1);
   info.n_excl = 99;
-  W::MoveMode = 2;
+  W::State().MoveMode = 2;
   const double px = x_pixel();
   arrow_drag(40.0, 500.0, 30.0, 600.0);
-  EXPECT_EQ(W::MoveMode, 0) << "the mode ends with its action";
+  EXPECT_EQ(W::State().MoveMode, 0) << "the mode ends with its action";
   ASSERT_EQ(info.n_excl, 100);
   EXPECT_NEAR(info.excl_min(100), 30.0, px);
   EXPECT_NEAR(info.excl_max(100), 40.0, px);
   EXPECT_EQ(enabled(40110), 1);
   EXPECT_TRUE(window_mode_normal());
-  W::MoveMode = 2;
+  W::State().MoveMode = 2;
   arrow_drag(50.0, 500.0, 60.0, 600.0);
   EXPECT_EQ(info.n_excl, 100);
   EXPECT_EQ(K::test::last_box().text, "Profile No ramp.xyhas too much number of Excluded Regions");
@@ -103,9 +103,9 @@ TEST_F(MouseModes, ExcludedRegionAppendedToTheOneProfileUpToItsLimit) {
   // Left of x = 0 the band's edge stops at 0; the redraw is a remake when the sides' regions are ignored.
   info.n_excl = 0;
   view(-20.0f, 90.0f, 0.0f, 1000.0f);
-  vanex_preferences::Preferences.ignore_excluded_at_sides = true;
+  vanex_preferences::Preferences().ignore_excluded_at_sides = true;
   vanex_plot_pending::Clear_Calls();
-  W::MoveMode = 2;
+  W::State().MoveMode = 2;
   arrow_drag(-10.0, 500.0, 20.0, 500.0);
   ASSERT_EQ(info.n_excl, 1);
   EXPECT_NEAR(info.excl_min(1), 0.0, 1e-3);
@@ -113,11 +113,11 @@ TEST_F(MouseModes, ExcludedRegionAppendedToTheOneProfileUpToItsLimit) {
   EXPECT_EQ(vanex_plot_pending::Calls("Plot_ReMake"), 1);
 
   // A release that never arrived: the next move without the button ends the band where the button was let go.
-  W::MoveMode = 2;
+  W::State().MoveMode = 2;
   mouse(K::MouseButDown, K::LeftButton, 30.0, 500.0);
   mouse(K::MouseMove, K::LeftButton, 45.0, 500.0);
   mouse(K::MouseMove, 0, 50.0, 500.0);
-  EXPECT_EQ(W::MoveMode, 0);
+  EXPECT_EQ(W::State().MoveMode, 0);
   ASSERT_EQ(info.n_excl, 2);
   EXPECT_NEAR(info.excl_min(2), 30.0, x_pixel());
   EXPECT_NEAR(info.excl_max(2), 45.0, x_pixel());
@@ -136,7 +136,7 @@ TEST_F(MouseModes, ExcludedRegionOfSeveralProfilesGoesThroughTheInsertDialog) {
   add_ramp(0.0f, "second.xy");
   WC::Plot_ReMake();
   pump();
-  W::MoveMode = 2;
+  W::State().MoveMode = 2;
   float lower = 0, upper = 0;
   when_shown(D::Dialog_Add_Region, [&] {
     K::WDialogSelect(D::Dialog_Add_Region);
@@ -159,10 +159,10 @@ TEST_F(MouseModes, OffsetShiftsTheSelectedProfilesByTheShownNumbersAfterOk) {
   info.n_excl = 1;
   info.excl_min(1) = 20.0f, info.excl_max(1) = 25.0f;
   const double x1 = pat.x(1), y1 = pat.y(1), xmax = pat.xmax, ymin = pat.ymin;
-  W::MoveMode = 3;
+  W::State().MoveMode = 3;
   K::test::answer_box(1);
   arrow_drag(30.0, 300.0, 40.0, 500.0);
-  EXPECT_EQ(W::MoveMode, 0);
+  EXPECT_EQ(W::State().MoveMode, 0);
   const auto& box = K::test::last_box();
   EXPECT_EQ(box.title, "Confirmation");
   EXPECT_EQ(box.default_button, box.buttons.back()) << "Cancel is the default";
@@ -181,14 +181,14 @@ TEST_F(MouseModes, OffsetShiftsTheSelectedProfilesByTheShownNumbersAfterOk) {
 
   // Cancel: nothing changes, and the window is redrawn all the same.
   const float now = pat.x(1);
-  W::MoveMode = 3;
+  W::State().MoveMode = 3;
   K::test::answer_box(0);
   vanex_plot_pending::Clear_Calls();
   arrow_drag(30.0, 300.0, 50.0, 500.0);
   EXPECT_EQ(pat.x(1), now);
   EXPECT_EQ(vanex_plot_pending::Calls("Plot_Current_Mode"), 1);
   // A drag of no length asks for no shift.
-  W::MoveMode = 3;
+  W::State().MoveMode = 3;
   K::test::answer_box(1);
   arrow_drag(30.0, 300.0, 30.0, 300.0);
   EXPECT_NE(K::test::last_box().text.find("the relative position: 0.000 , 0.0"), std::string::npos)
@@ -203,19 +203,19 @@ TEST_F(MouseModes, ScalingXAboutZeroAfterAReferenceClick) {
   info.n_excl = 1;
   info.excl_min(1) = 20.0f, info.excl_max(1) = 25.0f;
   const float x1 = pat.x(1), x9 = pat.x(9), y1 = pat.y(1);
-  W::MoveMode = 5;
+  W::State().MoveMode = 5;
   mouse(K::MouseMove, 0, 10.0, 500.0);
   EXPECT_EQ(field1(), "Select pivot reference point to scaling X.");
   // A reference press and release more than 0.02 apart across the axis: refused, tried again.
   mouse(K::MouseButDown, K::LeftButton, 10.0, 500.0);
   mouse(K::MouseButUp, K::LeftButton, 10.0, 540.0);
   EXPECT_EQ(K::test::last_box().text, "Error selecting X ref. Try again!");
-  EXPECT_EQ(W::MoveMode, 5);
+  EXPECT_EQ(W::State().MoveMode, 5);
   click(10.0, 500.0);
   EXPECT_EQ(field1(), "Select multiply factor to scaling X.");
   K::test::answer_box(1);
   arrow_drag(10.0, 500.0, 30.0, 500.0);
-  EXPECT_EQ(W::MoveMode, 0);
+  EXPECT_EQ(W::State().MoveMode, 0);
   EXPECT_EQ(field1(), " ");
   const std::string& text = K::test::last_box().text;
   EXPECT_EQ(text.find("The following profiles will be scaling at X according"), 0u) << text;
@@ -239,7 +239,7 @@ TEST_F(MouseModes, ScalingYLeavesTheExcludedRegions) {
   info.n_excl = 1;
   info.excl_min(1) = 20.0f, info.excl_max(1) = 25.0f;
   const float x5 = pat.x(500), y5 = pat.y(500), ymax = pat.ymax;
-  W::MoveMode = 4;
+  W::State().MoveMode = 4;
   mouse(K::MouseMove, 0, 50.0, 200.0);
   EXPECT_EQ(field1(), "Select pivot reference point to scaling Y.");
   click(50.0, 200.0);
@@ -259,7 +259,7 @@ TEST_F(MouseModes, ScalingYLeavesTheExcludedRegions) {
 
 TEST_F(MouseModes, ScalingReferenceBelowZeroStopsAtZeroAndAReferenceAtZeroIsRefused) {
   view(-50.0f, 50.0f, 0.0f, 1000.0f);
-  W::MoveMode = 5;
+  W::State().MoveMode = 5;
   click(-20.0, 500.0);
   ASSERT_EQ(field1(), "Select multiply factor to scaling X.");
   mouse(K::MouseMove, 0, -20.0, 500.0);
@@ -278,11 +278,11 @@ TEST_F(MouseModes, ScalingReferenceBelowZeroStopsAtZeroAndAReferenceAtZeroIsRefu
   EXPECT_TRUE(at_zero);
   K::test::answer_box(0);
   mouse(K::MouseButUp, K::LeftButton, 20.0, 500.0);
-  EXPECT_EQ(W::MoveMode, 0);
+  EXPECT_EQ(W::State().MoveMode, 0);
 
   // The reference exactly at 0: refused like a bad reference click, nothing scaled.
   const float x1 = P::Pattern(1).x(1);
-  W::MoveMode = 5;
+  W::State().MoveMode = 5;
   K::Win_Message m;
   m.gx = 0.5f;
   m.gy = 0.5f;
@@ -294,10 +294,10 @@ TEST_F(MouseModes, ScalingReferenceBelowZeroStopsAtZeroAndAReferenceAtZeroIsRefu
   K::test::inject(K::MouseButUp, m);
   pump();
   EXPECT_EQ(K::test::last_box().text, "Error selecting X ref. Try again!");
-  EXPECT_EQ(W::MoveMode, 5);
+  EXPECT_EQ(W::State().MoveMode, 5);
   EXPECT_EQ(P::Pattern(1).x(1), x1);
   mouse(K::MouseButDown, K::RightButton, 10.0, 500.0);
-  EXPECT_EQ(W::MoveMode, 0);
+  EXPECT_EQ(W::State().MoveMode, 0);
   EXPECT_EQ(field1(), " ");
 }
 
@@ -320,8 +320,8 @@ TEST(VanexWinRootMouseDeathTest, HandlersOutsideTheirPlotModesStopWithTheFaultTe
   };
   open_main_window();
   for (const auto& c : cases) {
-    W::Plot_Mode = c.mode;
-    W::Message_Type = K::MouseMove;
+    W::State().Plot_Mode = c.mode;
+    vanex_loop_message::State().Message_Type = K::MouseMove;
     const auto run = [&c] {
       char name[] = "plotvane-2006";
       char* argv[] = {name, nullptr};
@@ -332,7 +332,7 @@ TEST(VanexWinRootMouseDeathTest, HandlersOutsideTheirPlotModesStopWithTheFaultTe
     };
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), c.text) << c.text;
   }
-  W::Plot_Mode = "none";
+  W::State().Plot_Mode = "none";
 }
 
 }  // namespace

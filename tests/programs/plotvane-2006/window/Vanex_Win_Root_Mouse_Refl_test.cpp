@@ -6,11 +6,11 @@
 #include <cmath>
 #include <string>
 
-#include "vanex_io_files.hpp"
-#include "vanex_mouse_test_support.hpp"
+#include "core/vanex_preferences.hpp"
 #include "vanex_fit_setup.hpp"
 #include "vanex_hkl_gen.hpp"
-#include "vanex_preferences.hpp"
+#include "vanex_io_files.hpp"
+#include "vanex_mouse_test_support.hpp"
 #include "window/vanex_initialize.hpp"
 
 namespace {
@@ -23,28 +23,30 @@ class MouseRefl : public Mouse2D {
  protected:
   void SetUp() override {
     open_main_window();
-    G::Drawn_Window = {};
-    R::Drag_State = 0;
-    R::Found_Refl = {};
-    R::Shown_PRF_Refl = {};
-    R::Shown_HKLGen_Refl = {};
-    vanex_preferences::Preferences.live_reflexions = true;
-    W::Show_Reflexions = true;
-    W::Profile_Shown(1) = true;
+    G::State().Drawn_Window = {};
+    R::Mouse_State().Drag_State = 0;
+    R::Mouse_State().Found_Refl = {};
+    R::Mouse_State().Shown_PRF_Refl = {};
+    R::Mouse_State().Shown_HKLGen_Refl = {};
+    vanex_preferences::Preferences().live_reflexions = true;
+    W::State().Show_Reflexions = true;
+    W::State().Profile_Shown(1) = true;
     vanex_io_files::Open_Prf_File(Nacl_Prf);
-    ASSERT_EQ(P::nperfiles, 1);
+    ASSERT_EQ(P::Store().nperfiles, 1);
     WC::Plot_ReMake();
     pump();
-    ASSERT_TRUE(P::ProfilePRFpresent);
+    ASSERT_TRUE(P::Store().ProfilePRFpresent);
   }
   void TearDown() override {
-    vanex_preferences::Preferences.live_reflexions = false;
+    vanex_preferences::Preferences().live_reflexions = false;
     Mouse2D::TearDown();
   }
 };
 
 // The middle of the tick band of phase 1.
-float band_middle() { return G::Refl_Band_Base + 0.5f * (G::Refl_Tick_Bottom(1) + G::Refl_Tick_Top(1)); }
+float band_middle() {
+  return G::State().Refl_Band_Base + 0.5f * (G::State().Refl_Tick_Bottom(1) + G::State().Refl_Tick_Top(1));
+}
 
 std::string clipboard_text() {
   K::WDialogSelect(R::Dialog_Clipboard);
@@ -65,9 +67,9 @@ TEST_F(MouseRefl, PointerOverATickHighlightsItAndLabelsItInAHintBox) {
   vanex_plot_pending::Clear_Calls();
   size_t from = K::test::primitives(K::TargetWindow, 0).size();
   mouse(K::MouseMove, 0, 31.69, band_middle());
-  ASSERT_EQ(R::Found_Refl.count, 1);
-  EXPECT_EQ(R::Found_Refl.numbers(1), 2) << "(2 0 0)";
-  EXPECT_TRUE(R::Found_Refl.show);
+  ASSERT_EQ(R::Mouse_State().Found_Refl.count, 1);
+  EXPECT_EQ(R::Mouse_State().Found_Refl.numbers(1), 2) << "(2 0 0)";
+  EXPECT_TRUE(R::Mouse_State().Found_Refl.show);
   EXPECT_EQ(vanex_plot_pending::Calls("Refresh_Plot_Window"), 1);
   // The tick in red, three pixels wide, and its label in the box.
   bool red = false;
@@ -83,71 +85,71 @@ TEST_F(MouseRefl, PointerOverATickHighlightsItAndLabelsItInAHintBox) {
   // A move that finds the same list draws nothing again.
   from = K::test::primitives(K::TargetWindow, 0).size();
   mouse(K::MouseMove, 0, 31.69 + 2 * px, band_middle());
-  EXPECT_EQ(R::Found_Refl.count, 1);
-  EXPECT_FALSE(R::Found_Refl.show);
+  EXPECT_EQ(R::Mouse_State().Found_Refl.count, 1);
+  EXPECT_FALSE(R::Mouse_State().Found_Refl.show);
   EXPECT_EQ(vanex_plot_pending::Calls("Refresh_Plot_Window"), 1);
 
   // Above the band: nothing found, the box erased by the saved plot.
-  mouse(K::MouseMove, 0, 31.69, G::Refl_Band_Base + G::Refl_Tick_Top(1) + 200.0f);
-  EXPECT_EQ(R::Found_Refl.count, 0);
-  EXPECT_TRUE(R::Found_Refl.erase);
+  mouse(K::MouseMove, 0, 31.69, G::State().Refl_Band_Base + G::State().Refl_Tick_Top(1) + 200.0f);
+  EXPECT_EQ(R::Mouse_State().Found_Refl.count, 0);
+  EXPECT_TRUE(R::Mouse_State().Found_Refl.erase);
   EXPECT_EQ(vanex_plot_pending::Calls("Refresh_Plot_Window"), 2);
-  EXPECT_FALSE(R::Shown_PRF_Refl.shown);
+  EXPECT_FALSE(R::Mouse_State().Shown_PRF_Refl.shown);
   // Nothing shown, nothing found: no erase either.
-  mouse(K::MouseMove, 0, 31.69, G::Refl_Band_Base + G::Refl_Tick_Top(1) + 300.0f);
-  EXPECT_FALSE(R::Found_Refl.erase);
+  mouse(K::MouseMove, 0, 31.69, G::State().Refl_Band_Base + G::State().Refl_Tick_Top(1) + 300.0f);
+  EXPECT_FALSE(R::Mouse_State().Found_Refl.erase);
   EXPECT_EQ(vanex_plot_pending::Calls("Refresh_Plot_Window"), 2);
   // Live mode off in the preferences: no search at all.
-  vanex_preferences::Preferences.live_reflexions = false;
+  vanex_preferences::Preferences().live_reflexions = false;
   mouse(K::MouseMove, 0, 31.69, band_middle());
-  EXPECT_EQ(R::Found_Refl.count, 0);
+  EXPECT_EQ(R::Mouse_State().Found_Refl.count, 0);
 }
 
 TEST_F(MouseRefl, ClicksCopyTheFoundBlocksNewestOnTop) {
   mouse(K::MouseMove, 0, 31.69, band_middle());
-  ASSERT_EQ(R::Found_Refl.count, 1);
+  ASSERT_EQ(R::Mouse_State().Found_Refl.count, 1);
   drag(31.69, band_middle(), 31.69, band_middle());
-  ASSERT_TRUE(W::Clipboard_Loaded);
+  ASSERT_TRUE(W::State().Clipboard_Loaded);
   // The text field keeps its lines with the system's line end.
   const std::string eol = "\n";
-  ASSERT_EQ(vanex_initialize::End_Of_Line.trimmed(), "\r\n");
+  ASSERT_EQ(vanex_initialize::State().End_Of_Line.trimmed(), "\r\n");
   const std::string first = "   1)    31.6900 (  2  0  0) ph: 1  Lambda:  1" + eol + "---------" + eol;
   EXPECT_EQ(clipboard_text(), vx::rt::trim(first));
   // (3 3 3) and (5 1 1) lie together at 90.369: the block lists the last found first.
   mouse(K::MouseMove, 0, 90.369, band_middle());
-  ASSERT_EQ(R::Found_Refl.count, 2);
+  ASSERT_EQ(R::Mouse_State().Found_Refl.count, 2);
   drag(90.369, band_middle(), 90.369, band_middle());
   const std::string second = "   2)    90.3690 (  5  1  1) ph: 1  Lambda:  1" + eol + "   1)    90.3690 (  3  3  3) ph: 1  Lambda:  1" +
                              eol + "---------" + eol;
   EXPECT_EQ(clipboard_text(), vx::rt::trim(second + first));
   // A click where the last search found nothing copies nothing.
   mouse(K::MouseMove, 0, 40.0, band_middle());
-  ASSERT_EQ(R::Found_Refl.count, 0);
+  ASSERT_EQ(R::Mouse_State().Found_Refl.count, 0);
   drag(40.0, band_middle(), 40.0, band_middle());
   EXPECT_EQ(clipboard_text(), vx::rt::trim(second + first));
 }
 
 TEST_F(MouseRefl, SearchBoundsCapAndTheMemoryOfTheShownList) {
-  auto& info = P::Info(P::ProfilePRFactive);
+  auto& info = P::Info(P::Store().ProfilePRFactive);
   const float y = band_middle();
-  W::Plot_Xmin = 10.0f, W::Plot_Xmax = 60.0f;  // t = 1
+  W::State().Plot_Xmin = 10.0f, W::State().Plot_Xmax = 60.0f;  // t = 1
   R::Found_Refl_Record r;
   // Right of the view's right end or on it: a tick within t of x is found only up to Xmax_Plot.
-  W::Plot_Xmax = 31.5f;  // t = 0.43
+  W::State().Plot_Xmax = 31.5f;  // t = 0.43
   R::Search_PRF_Refl(31.6f, y, r);
   EXPECT_EQ(r.count, 0);
   R::Search_PRF_Refl(31.5f, y, r);
   EXPECT_EQ(r.count, 1);
-  W::Plot_Xmax = 60.0f;
+  W::State().Plot_Xmax = 60.0f;
   // Strict: exactly at x - t or x + t is not taken.
   R::Search_PRF_Refl(info.refl_pos(2) + 1.0f, y, r);
   EXPECT_EQ(r.count, 0);
   R::Search_PRF_Refl(info.refl_pos(2) + 0.99f, y, r);
   EXPECT_EQ(r.count, 1);
   // Just outside the band on either side.
-  R::Search_PRF_Refl(31.69f, G::Refl_Band_Base + G::Refl_Tick_Bottom(1) - 1.0f, r);
+  R::Search_PRF_Refl(31.69f, G::State().Refl_Band_Base + G::State().Refl_Tick_Bottom(1) - 1.0f, r);
   EXPECT_EQ(r.count, 0);
-  R::Search_PRF_Refl(31.69f, G::Refl_Band_Base + G::Refl_Tick_Top(1), r);
+  R::Search_PRF_Refl(31.69f, G::State().Refl_Band_Base + G::State().Refl_Tick_Top(1), r);
   EXPECT_EQ(r.count, 1);
 
   // Forty ticks inside the tolerance: the first 28 in list order.
@@ -159,7 +161,7 @@ TEST_F(MouseRefl, SearchBoundsCapAndTheMemoryOfTheShownList) {
     info.refl_pos(i) = 30.0f + 0.01f * static_cast<float>(i);
     info.refl_phase(i) = 1;
   }
-  R::Shown_PRF_Refl = {};
+  R::Mouse_State().Shown_PRF_Refl = {};
   R::Search_PRF_Refl(30.2f, y, r);
   ASSERT_EQ(r.count, 28);
   for (int k = 1; k <= 28; ++k) EXPECT_EQ(r.numbers(k), k);
@@ -182,13 +184,13 @@ TEST_F(MouseRefl, SearchBoundsCapAndTheMemoryOfTheShownList) {
 }
 
 TEST_F(MouseRefl, HklMarksStrictBoundsAndOnlyBelowTheirTop) {
-  W::Plot_Xmin = 0.0f, W::Plot_Xmax = 100.0f;  // t = 1
-  W::Plot_Ymin = 0.0f, W::Plot_Ymax = 1000.0f;
-  W::N_HKL_Marks = 3;
-  W::HKL_Marks.allocate(3);
-  W::HKL_Marks(1) = {40.0f, 500.0f, vx::rt::Text<30>{"(1 0 0)"}};
-  W::HKL_Marks(2) = {41.0f, 200.0f, vx::rt::Text<30>{"(1 1 0)"}};
-  W::HKL_Marks(3) = {70.0f, 900.0f, vx::rt::Text<30>{"(1 1 1)"}};
+  W::State().Plot_Xmin = 0.0f, W::State().Plot_Xmax = 100.0f;  // t = 1
+  W::State().Plot_Ymin = 0.0f, W::State().Plot_Ymax = 1000.0f;
+  W::State().N_HKL_Marks = 3;
+  W::State().HKL_Marks.allocate(3);
+  W::State().HKL_Marks(1) = {40.0f, 500.0f, vx::rt::Text<30>{"(1 0 0)"}};
+  W::State().HKL_Marks(2) = {41.0f, 200.0f, vx::rt::Text<30>{"(1 1 0)"}};
+  W::State().HKL_Marks(3) = {70.0f, 900.0f, vx::rt::Text<30>{"(1 1 1)"}};
   R::Found_Refl_Record r;
   R::Search_HKLGen_Refl(40.5f, 100.0f, r);
   ASSERT_EQ(r.count, 2);
@@ -204,30 +206,30 @@ TEST_F(MouseRefl, HklMarksStrictBoundsAndOnlyBelowTheirTop) {
   EXPECT_EQ(r.count, 0);
 
   // Through the pointer, with the generator's dialog open: magenta marks and a box of the labels.
-  vanex_hkl_gen::Tool.active = true;
+  vanex_hkl_gen::Tool().active = true;
   WC::Plot_ReMake();
   pump();
-  W::N_HKL_Marks = 3;
-  W::HKL_Marks.allocate(3);
-  W::HKL_Marks(3) = {70.0f, 900.0f, vx::rt::Text<30>{"(1 1 1)"}};
-  ASSERT_LT(W::Plot_Ymin, 100.0f);
+  W::State().N_HKL_Marks = 3;
+  W::State().HKL_Marks.allocate(3);
+  W::State().HKL_Marks(3) = {70.0f, 900.0f, vx::rt::Text<30>{"(1 1 1)"}};
+  ASSERT_LT(W::State().Plot_Ymin, 100.0f);
   const size_t from = K::test::primitives(K::TargetWindow, 0).size();
   mouse(K::MouseMove, 0, 70.0, 100.0);
-  vanex_hkl_gen::Tool.active = false;
+  vanex_hkl_gen::Tool().active = false;
   bool magenta = false;
   const auto& prims = K::test::primitives(K::TargetWindow, 0);
   for (size_t i = from; i < prims.size(); ++i) magenta = magenta || (prims[i].kind == "line" && prims[i].colour == 0xFF00FF);
   EXPECT_TRUE(magenta);
   EXPECT_TRUE(drawn_text("(1 1 1)", from));
-  W::N_HKL_Marks = 0;
+  W::State().N_HKL_Marks = 0;
 }
 
 TEST_F(Mouse2D, ClickInMultiNamesTheProfileNearestInY) {
   add_ramp(2000.0f, "upper.xy");
-  W::Profile_Shown(2) = true;
+  W::State().Profile_Shown(2) = true;
   WC::Plot_ReMake();
   pump();
-  ASSERT_EQ(W::Plot_Mode.trimmed(), "multi");
+  ASSERT_EQ(W::State().Plot_Mode.trimmed(), "multi");
   mouse(K::MouseMove, 0, 50.0, 2400.0);
   drag(50.0, 2400.0, 50.0, 2400.0);
   EXPECT_EQ(status(2), "Pointed Pattern    2");
@@ -248,9 +250,9 @@ TEST_F(Mouse2D, ClickInMultiNamesTheProfileNearestInY) {
 
 TEST_F(Mouse2D, FittingToolClicksSetTheRangeByScatteringVariable) {
   vanex_fit_setup::Reset_Fit_Job();
-  W::Plot_Mode = "calculation";
-  W::Tool_State = 1;
-  auto& job = vanex_fit_setup::Job;
+  W::State().Plot_Mode = "calculation";
+  W::State().Tool_State = 1;
+  auto& job = vanex_fit_setup::State().Job;
   mouse(K::MouseMove, 0, 40.0, 300.0);
   drag(40.0, 300.0, 40.0, 300.0);
   ASSERT_TRUE(job.ini_set);
@@ -285,7 +287,7 @@ TEST_F(Mouse2D, FittingToolClicksSetTheRangeByScatteringVariable) {
 TEST(VanexWinRootMouse, FittingPeaksInsideTheRangeAddedDeletedAndLimited) {
   open_main_window();
   vanex_fit_setup::Reset_Fit_Job();
-  auto& job = vanex_fit_setup::Job;
+  auto& job = vanex_fit_setup::State().Job;
   R::Select_Fitting_Peaks(40.0f, 100.0f, true);
   R::Select_Fitting_Peaks(60.0f, 140.0f, true);
   ASSERT_TRUE(job.fin_set);
@@ -325,7 +327,7 @@ TEST(VanexWinRootMouse, FittingPeakWidthFromTheProfileFor2Theta) {
   open_main_window();
   vanex_fit_setup::Reset_Fit_Job();
   // A Gaussian of sigma 0.1 and height 1000 at 50 over a background of 100: FWHM 2 sqrt(2 ln 2) 0.1 (numpy 0.235482).
-  ++P::nperfiles;
+  ++P::Store().nperfiles;
   auto& pat = P::Pattern(1);
   P::Clear_Pattern(pat);
   const int n = 4001;
@@ -337,7 +339,7 @@ TEST(VanexWinRootMouse, FittingPeakWidthFromTheProfileFor2Theta) {
     pat.y(i) = static_cast<float>(100.0 + 1000.0 * std::exp(-0.5 * d * d));
   }
   pat.xmin = 30.0f, pat.xmax = 70.0f;
-  auto& job = vanex_fit_setup::Job;
+  auto& job = vanex_fit_setup::State().Job;
   R::Select_Fitting_Peaks(40.0f, 100.0f, false);
   R::Select_Fitting_Peaks(60.0f, 100.0f, false);
   R::Select_Fitting_Peaks(50.0f, 1100.0f, false);

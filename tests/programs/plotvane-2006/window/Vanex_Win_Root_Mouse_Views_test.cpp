@@ -19,7 +19,7 @@ class MouseContour : public Mouse2D {
   void SetUp() override {
     Mouse2D::SetUp();
     for (int k = 2; k <= Profiles; ++k) add_ramp(100.0f * static_cast<float>(k - 1));
-    P::xspace = "2theta";
+    P::Store().xspace = "2theta";
     contour(10.0f, 90.0f, 1, Profiles);
   }
   void contour(float x0, float x1, int first, int last) {
@@ -27,16 +27,16 @@ class MouseContour : public Mouse2D {
     vx::rt::Text<100> message;
     G::Make_Grid_Data(x0, x1, first, last, failed, message);
     ASSERT_FALSE(failed) << message.trimmed();
-    W::Plot_Mode = "graph2dcontour";
-    W::Plot_Xmin = x0, W::Plot_Xmax = x1;
-    G::Pattern_First = first, G::Pattern_Last = last;
+    W::State().Plot_Mode = "graph2dcontour";
+    W::State().Plot_Xmin = x0, W::State().Plot_Xmax = x1;
+    G::State().Pattern_First = first, G::State().Pattern_Last = last;
     G::plot_graph2dcontour(x0, x1, first, last);
     pump();
   }
   // Pixels of a point of the map: its units are the spans of the grid.
   void map_pixel(double x, double y, int& px, int& py) const {
-    const double x1 = G::Grid_X(1), x2 = G::Grid_X(G::Grid_X.size());
-    const double y1 = G::Grid_Y(1), y2 = G::Grid_Y(G::Grid_Y.size());
+    const double x1 = G::State().Grid_X(1), x2 = G::State().Grid_X(G::State().Grid_X.size());
+    const double y1 = G::State().Grid_Y(1), y2 = G::State().Grid_Y(G::State().Grid_Y.size());
     const double fx = 0.15 + 0.7 * (x - x1) / (x2 - x1), fy = 0.15 + 0.7 * (y - y1) / (y2 - y1);
     px = static_cast<int>(std::lround(fx * (width() - 1)));
     py = static_cast<int>(std::lround((1.0 - fy) * (height() - 1)));
@@ -53,7 +53,8 @@ class MouseContour : public Mouse2D {
     at(K::MouseButUp, K::LeftButton, x1, y1);
   }
   double map_x_pixel() const {
-    return 1.5 * static_cast<double>(G::Grid_X(G::Grid_X.size()) - G::Grid_X(1)) / (0.7 * width());
+    return 1.5 * static_cast<double>(G::State().Grid_X(G::State().Grid_X.size()) - G::State().Grid_X(1)) /
+           (0.7 * width());
   }
 };
 
@@ -71,49 +72,49 @@ TEST_F(MouseContour, DragZoomsCutToTheDrawnRangeAndAClickRestoresIt) {
   const double px = map_x_pixel();
   // Dragged beyond the right end of the map: cut to the drawn x range.
   map_drag(30.0, 1.8, 95.0, 5.2);
-  EXPECT_NEAR(W::Plot_Xmin, 30.0, px);
-  EXPECT_EQ(W::Plot_Xmax, 90.0f);
-  EXPECT_EQ(G::Drawn_First, 2);
-  EXPECT_EQ(G::Drawn_Last, 5);
-  EXPECT_EQ(G::Drawn_Window(2), 90.0f);
+  EXPECT_NEAR(W::State().Plot_Xmin, 30.0, px);
+  EXPECT_EQ(W::State().Plot_Xmax, 90.0f);
+  EXPECT_EQ(G::State().Drawn_First, 2);
+  EXPECT_EQ(G::State().Drawn_Last, 5);
+  EXPECT_EQ(G::State().Drawn_Window(2), 90.0f);
   EXPECT_TRUE(window_mode_normal());
   // A click puts the drawn view back as it is.
-  const float x0 = G::Drawn_Window(1);
+  const float x0 = G::State().Drawn_Window(1);
   map_drag(50.0, 3.0, 50.0, 3.0);
-  EXPECT_EQ(W::Plot_Xmin, x0);
-  EXPECT_EQ(W::Plot_Xmax, 90.0f);
-  EXPECT_EQ(G::Pattern_First, 2);
-  EXPECT_EQ(G::Pattern_Last, 5);
+  EXPECT_EQ(W::State().Plot_Xmin, x0);
+  EXPECT_EQ(W::State().Plot_Xmax, 90.0f);
+  EXPECT_EQ(G::State().Pattern_First, 2);
+  EXPECT_EQ(G::State().Pattern_Last, 5);
   // A range of fewer than ten points fails to rebuild: the message, and the drawn view again.
   map_drag(50.0, 1.6, 50.5, 5.4);
   EXPECT_EQ(K::test::last_box().text, "ERROR: Data points along X < 10");
-  EXPECT_EQ(W::Plot_Xmin, x0);
-  EXPECT_EQ(G::Drawn_First, 2);
-  EXPECT_EQ(G::Drawn_Last, 5);
+  EXPECT_EQ(W::State().Plot_Xmin, x0);
+  EXPECT_EQ(G::State().Drawn_First, 2);
+  EXPECT_EQ(G::State().Drawn_Last, 5);
   // The right button: every profile and the whole x span.
   at(K::MouseButDown, K::RightButton, 50.0, 3.0);
-  EXPECT_EQ(G::Drawn_First, 1);
-  EXPECT_EQ(G::Drawn_Last, Profiles);
-  EXPECT_EQ(W::Plot_Xmin, G::Xmin_Data);
-  EXPECT_EQ(W::Plot_Xmax, G::Xmax_Data);
+  EXPECT_EQ(G::State().Drawn_First, 1);
+  EXPECT_EQ(G::State().Drawn_Last, Profiles);
+  EXPECT_EQ(W::State().Plot_Xmin, G::State().Xmin_Data);
+  EXPECT_EQ(W::State().Plot_Xmax, G::State().Xmax_Data);
 }
 
 TEST_F(MouseContour, ATemperatureAxisMapsYBackThroughTheTemperatures) {
   for (int k = 1; k <= Profiles; ++k) P::Pattern(k).tsample = 100.0f * static_cast<float>(k);
   contour(10.0f, 90.0f, 1, Profiles);
-  ASSERT_EQ(G::Grid_Y_Label.trimmed(), "Temperature");
+  ASSERT_EQ(G::State().Grid_Y_Label.trimmed(), "Temperature");
   map_drag(30.0, 150.0, 60.0, 520.0);
-  EXPECT_EQ(G::Drawn_First, 1) << "below 2: the first";
-  EXPECT_EQ(G::Drawn_Last, 5);
+  EXPECT_EQ(G::State().Drawn_First, 1) << "below 2: the first";
+  EXPECT_EQ(G::State().Drawn_Last, 5);
   map_drag(30.0, 250.0, 60.0, 620.0);
-  EXPECT_EQ(G::Drawn_First, 2);
-  EXPECT_EQ(G::Drawn_Last, 6);
+  EXPECT_EQ(G::State().Drawn_First, 2);
+  EXPECT_EQ(G::State().Drawn_Last, 6);
 }
 
 TEST_F(Mouse2D, ThreeDViewTurnsOneDegreePerMoveWithinItsBounds) {
-  W::Plot_Mode = "graph3d";
-  G::View_Rotation = 178.0f;
-  G::View_Elevation = 44.0f;
+  W::State().Plot_Mode = "graph3d";
+  G::State().View_Rotation = 178.0f;
+  G::State().View_Elevation = 44.0f;
   const int x = width() / 2, y = height() / 2;
   K::test::mouse(0, K::MouseButDown, K::LeftButton, x, y);
   pump();
@@ -122,30 +123,30 @@ TEST_F(Mouse2D, ThreeDViewTurnsOneDegreePerMoveWithinItsBounds) {
     K::test::mouse(0, K::MouseMove, K::LeftButton, x + 10 * k, y - 10 * k);
     pump();
   }
-  EXPECT_EQ(G::View_Rotation, 180.0f);
-  EXPECT_EQ(G::View_Elevation, 45.0f);
+  EXPECT_EQ(G::State().View_Rotation, 180.0f);
+  EXPECT_EQ(G::State().View_Elevation, 45.0f);
   EXPECT_EQ(status(3), " Rotation :   180.00");
   EXPECT_EQ(status(4), " Elevation :    45.00");
   // No change across or up counts as a move left and down.
   K::test::mouse(0, K::MouseMove, K::LeftButton, x + 30, y - 30);
   pump();
-  EXPECT_EQ(G::View_Rotation, 179.0f);
-  EXPECT_EQ(G::View_Elevation, 44.0f);
-  G::View_Rotation = -179.0f;
-  G::View_Elevation = 1.0f;
+  EXPECT_EQ(G::State().View_Rotation, 179.0f);
+  EXPECT_EQ(G::State().View_Elevation, 44.0f);
+  G::State().View_Rotation = -179.0f;
+  G::State().View_Elevation = 1.0f;
   for (int k = 1; k <= 3; ++k) {
     K::test::mouse(0, K::MouseMove, K::LeftButton, x - 10 * k, y + 10 * k);
     pump();
   }
-  EXPECT_EQ(G::View_Rotation, -180.0f);
-  EXPECT_EQ(G::View_Elevation, 0.0f);
+  EXPECT_EQ(G::State().View_Rotation, -180.0f);
+  EXPECT_EQ(G::State().View_Elevation, 0.0f);
   // Released: moves leave the angles.
   K::test::mouse(0, K::MouseButUp, K::LeftButton, x, y);
   pump();
   K::test::mouse(0, K::MouseMove, 0, x + 50, y - 50);
   pump();
-  EXPECT_EQ(G::View_Rotation, -180.0f);
-  EXPECT_EQ(G::View_Elevation, 0.0f);
+  EXPECT_EQ(G::State().View_Rotation, -180.0f);
+  EXPECT_EQ(G::State().View_Elevation, 0.0f);
 }
 
 }  // namespace

@@ -22,127 +22,127 @@ TEST_F(Mouse2D, ReadOutInsideTheFrameAndBlankOutside) {
   // The point number of the first profile just at or before x (0.1 apart from 10 on).
   ASSERT_EQ(status(2).substr(0, 4), " N= ") << status(2);
   EXPECT_NEAR(std::stoi(status(2).substr(4)), 201, 1.5 * x_pixel() / 0.1 + 1);
-  EXPECT_TRUE(R::Pointer_Inside);
+  EXPECT_TRUE(R::Mouse_State().Pointer_Inside);
   EXPECT_EQ(status(3).back(), status(3).substr(4).back()) << "no trailing blanks";
   EXPECT_NE(status(3).back(), ' ');
 
   // Exactly on x left of the drawn window (the pointer's fraction on the frame's left edge) counts as inside.
   K::Win_Message m;
-  m.gx = G::Plot_Frame(1);
+  m.gx = G::State().Plot_Frame(1);
   m.gy = 0.5f;
   K::test::inject(K::MouseMove, m);
   pump();
-  EXPECT_TRUE(R::Pointer_Inside);
-  EXPECT_EQ(status(3), " X= " + std::string(vx::rt::trim(vx::rt::sformat("(f12.4)", G::Drawn_Window(1)))));
+  EXPECT_TRUE(R::Mouse_State().Pointer_Inside);
+  EXPECT_EQ(status(3), " X= " + std::string(vx::rt::trim(vx::rt::sformat("(f12.4)", G::State().Drawn_Window(1)))));
 
-  mouse(K::MouseMove, 0, static_cast<double>(G::Drawn_Window(2)) + 20 * x_pixel(), 500.0);
-  EXPECT_FALSE(R::Pointer_Inside);
+  mouse(K::MouseMove, 0, static_cast<double>(G::State().Drawn_Window(2)) + 20 * x_pixel(), 500.0);
+  EXPECT_FALSE(R::Mouse_State().Pointer_Inside);
   for (int part = 2; part <= 4; ++part) EXPECT_EQ(status(part), " ") << part;
 }
 
 TEST_F(Mouse2D, DragZoomsClickKeepsTheDrawnViewRightButtonRestores) {
-  const auto full = G::Drawn_Window;
+  const auto full = G::State().Drawn_Window;
   const double px = x_pixel(), py = y_pixel();
   drag(30.0, 100.0, 40.0, 900.0);
-  EXPECT_NEAR(W::Plot_Xmin, 30.0, px);
-  EXPECT_NEAR(W::Plot_Xmax, 40.0, px);
-  EXPECT_NEAR(W::Plot_Ymin, 100.0, py);
-  EXPECT_NEAR(W::Plot_Ymax, 900.0, py);
-  EXPECT_EQ(G::Drawn_Window(1), W::Plot_Xmin) << "the zoom redraws";
-  EXPECT_EQ(G::Drawn_Window(4), W::Plot_Ymax);
+  EXPECT_NEAR(W::State().Plot_Xmin, 30.0, px);
+  EXPECT_NEAR(W::State().Plot_Xmax, 40.0, px);
+  EXPECT_NEAR(W::State().Plot_Ymin, 100.0, py);
+  EXPECT_NEAR(W::State().Plot_Ymax, 900.0, py);
+  EXPECT_EQ(G::State().Drawn_Window(1), W::State().Plot_Xmin) << "the zoom redraws";
+  EXPECT_EQ(G::State().Drawn_Window(4), W::State().Plot_Ymax);
   EXPECT_TRUE(window_mode_normal());
-  EXPECT_EQ(R::Drag_State, 0);
+  EXPECT_EQ(R::Mouse_State().Drag_State, 0);
 
   // Same x, very different y: a click, which only takes the drawn window as the view.
-  const auto zoomed = G::Drawn_Window;
+  const auto zoomed = G::State().Drawn_Window;
   drag(35.0, 200.0, 35.0, 800.0);
-  EXPECT_EQ(W::Plot_Xmin, zoomed(1));
-  EXPECT_EQ(W::Plot_Xmax, zoomed(2));
-  EXPECT_EQ(W::Plot_Ymin, zoomed(3));
-  EXPECT_EQ(W::Plot_Ymax, zoomed(4));
+  EXPECT_EQ(W::State().Plot_Xmin, zoomed(1));
+  EXPECT_EQ(W::State().Plot_Xmax, zoomed(2));
+  EXPECT_EQ(W::State().Plot_Ymin, zoomed(3));
+  EXPECT_EQ(W::State().Plot_Ymax, zoomed(4));
   EXPECT_TRUE(window_mode_normal());
 
   mouse(K::MouseButDown, K::RightButton, 35.0, 500.0);
-  EXPECT_EQ(G::Drawn_Window, full);
-  EXPECT_EQ(W::Plot_Xmin, full(1));
+  EXPECT_EQ(G::State().Drawn_Window, full);
+  EXPECT_EQ(W::State().Plot_Xmin, full(1));
 }
 
 TEST_F(Mouse2D, StrayButtonsLeaveNoBandAndChangeNothing) {
-  const auto full = G::Drawn_Window;
+  const auto full = G::State().Drawn_Window;
   // A release without a press, a middle press: nothing changes.
   mouse(K::MouseButUp, K::LeftButton, 40.0, 500.0);
   mouse(K::MouseButDown, 2, 40.0, 500.0);
-  EXPECT_EQ(G::Drawn_Window, full);
-  EXPECT_EQ(W::Plot_Xmin, full(1));
+  EXPECT_EQ(G::State().Drawn_Window, full);
+  EXPECT_EQ(W::State().Plot_Xmin, full(1));
   // A press whose release was lost: the next move without the button ends the drag there.
   mouse(K::MouseButDown, K::LeftButton, 30.0, 200.0);
-  EXPECT_EQ(R::Drag_State, 1);
+  EXPECT_EQ(R::Mouse_State().Drag_State, 1);
   EXPECT_TRUE(window_mode_normal());
   const double px = x_pixel();
   mouse(K::MouseMove, 0, 50.0, 800.0);
-  EXPECT_EQ(R::Drag_State, 0);
-  EXPECT_NEAR(W::Plot_Xmin, 30.0, px);
-  EXPECT_NEAR(W::Plot_Xmax, 50.0, px);
+  EXPECT_EQ(R::Mouse_State().Drag_State, 0);
+  EXPECT_NEAR(W::State().Plot_Xmin, 30.0, px);
+  EXPECT_NEAR(W::State().Plot_Xmax, 50.0, px);
   EXPECT_TRUE(window_mode_normal());
 }
 
 TEST_F(Mouse2D, NothingBeforeAnyDrawing) {
-  G::Drawn_Window = {};
-  const float x0 = W::Plot_Xmin;
+  G::State().Drawn_Window = {};
+  const float x0 = W::State().Plot_Xmin;
   K::Win_Message m;
   m.gx = 0.5f;
   m.gy = 0.5f;
   m.value1 = K::LeftButton;
   K::test::inject(K::MouseButDown, m);
   pump();
-  EXPECT_EQ(R::Drag_State, 0);
-  EXPECT_EQ(W::Plot_Xmin, x0);
+  EXPECT_EQ(R::Mouse_State().Drag_State, 0);
+  EXPECT_EQ(W::State().Plot_Xmin, x0);
 }
 
 TEST_F(Mouse2D, CalculationRightButtonIsTheDataRangeWithMarginsInY) {
-  W::Plot_Mode = "calculation";
+  W::State().Plot_Mode = "calculation";
   drag(30.0, 100.0, 40.0, 900.0);
   mouse(K::MouseButDown, K::RightButton, 35.0, 500.0);
-  EXPECT_EQ(W::Plot_Xmin, G::Xmin_Data);
-  EXPECT_EQ(W::Plot_Xmax, G::Xmax_Data);
-  const float d = 0.05f * (G::Ymax_Data - G::Ymin_Data);
-  EXPECT_FLOAT_EQ(W::Plot_Ymin, G::Ymin_Data - d);
-  EXPECT_FLOAT_EQ(W::Plot_Ymax, G::Ymax_Data + d);
+  EXPECT_EQ(W::State().Plot_Xmin, G::State().Xmin_Data);
+  EXPECT_EQ(W::State().Plot_Xmax, G::State().Xmax_Data);
+  const float d = 0.05f * (G::State().Ymax_Data - G::State().Ymin_Data);
+  EXPECT_FLOAT_EQ(W::State().Plot_Ymin, G::State().Ymin_Data - d);
+  EXPECT_FLOAT_EQ(W::State().Plot_Ymax, G::State().Ymax_Data + d);
 }
 
 TEST_F(Mouse2D, PeakToolInsertsAndDeletesByClickAndRedraws) {
-  W::Plot_Mode = "calculation";
-  W::Tool_State = 2;
-  W::Peak_Insert_Mode = true;
-  W::Peak_Delete_Mode = false;
+  W::State().Plot_Mode = "calculation";
+  W::State().Tool_State = 2;
+  W::State().Peak_Insert_Mode = true;
+  W::State().Peak_Delete_Mode = false;
   vanex_plot_pending::Clear_Calls();
   mouse(K::MouseMove, 0, 50.0, 500.0);
   drag(50.0, 500.0, 50.0, 500.0);
-  ASSERT_EQ(W::Peak_List.n, 1);
-  EXPECT_NEAR(W::Peak_List.pos(1), 50.0, x_pixel());
-  EXPECT_EQ(W::Peak_List.background(1), 0.0f) << "an empty list lends no background";
+  ASSERT_EQ(W::State().Peak_List.n, 1);
+  EXPECT_NEAR(W::State().Peak_List.pos(1), 50.0, x_pixel());
+  EXPECT_EQ(W::State().Peak_List.background(1), 0.0f) << "an empty list lends no background";
   drag(30.0, 300.0, 30.0, 300.0);
-  ASSERT_EQ(W::Peak_List.n, 2);
-  EXPECT_LT(W::Peak_List.pos(1), W::Peak_List.pos(2));
+  ASSERT_EQ(W::State().Peak_List.n, 2);
+  EXPECT_LT(W::State().Peak_List.pos(1), W::State().Peak_List.pos(2));
   EXPECT_GE(vanex_plot_pending::Calls("Plot_Current_Mode"), 2);
 
-  W::Peak_Insert_Mode = false;
-  W::Peak_Delete_Mode = true;
+  W::State().Peak_Insert_Mode = false;
+  W::State().Peak_Delete_Mode = true;
   drag(70.0, 500.0, 70.0, 500.0);
   EXPECT_TRUE(box_says(R::Msg_No_Peak));
-  EXPECT_EQ(W::Peak_List.n, 2);
+  EXPECT_EQ(W::State().Peak_List.n, 2);
   drag(30.0, 300.0, 30.0, 300.0);
-  ASSERT_EQ(W::Peak_List.n, 1);
-  EXPECT_NEAR(W::Peak_List.pos(1), 50.0, x_pixel());
-  EXPECT_EQ(W::Peak_List.pos(2), 0.0f) << "the vacated record is cleared";
+  ASSERT_EQ(W::State().Peak_List.n, 1);
+  EXPECT_NEAR(W::State().Peak_List.pos(1), 50.0, x_pixel());
+  EXPECT_EQ(W::State().Peak_List.pos(2), 0.0f) << "the vacated record is cleared";
 
   // Outside the frame a click does nothing but the redraw.
-  W::Peak_Delete_Mode = false;
-  W::Peak_Insert_Mode = true;
-  const double out = static_cast<double>(G::Drawn_Window(2)) + 20 * x_pixel();
+  W::State().Peak_Delete_Mode = false;
+  W::State().Peak_Insert_Mode = true;
+  const double out = static_cast<double>(G::State().Drawn_Window(2)) + 20 * x_pixel();
   mouse(K::MouseMove, 0, out, 500.0);
   drag(out, 500.0, out, 500.0);
-  EXPECT_EQ(W::Peak_List.n, 1);
+  EXPECT_EQ(W::State().Peak_List.n, 1);
 }
 
 // The vertical lines of one colour among the figures drawn on the window since index from: their pixel x.
@@ -159,18 +159,18 @@ std::vector<double> lines_of(int colour, size_t from) {
 TEST_F(Mouse2D, SpectralLinesWhileTheButtonIsHeldNeverZoomNorClick) {
   auto& pat = P::Pattern(1);
   pat.x_conversion = {1.54059f, 1.54431f, 0.0f, 1.39220f};
-  W::Spectral_Lines_On = true;
-  W::Spectral_Line_Shown = {1, 1, 1, 1};
-  W::Plot_Mode = "calculation";
-  W::Tool_State = 2;
-  W::Peak_Insert_Mode = true;
-  W::Peak_Delete_Mode = false;
+  W::State().Spectral_Lines_On = true;
+  W::State().Spectral_Line_Shown = {1, 1, 1, 1};
+  W::State().Plot_Mode = "calculation";
+  W::State().Tool_State = 2;
+  W::State().Peak_Insert_Mode = true;
+  W::State().Peak_Delete_Mode = false;
   mouse(K::MouseMove, 0, 60.0, 500.0);
   const QImage before = K::test::picture(K::TargetWindow, 0);
-  const auto view = G::Drawn_Window;
+  const auto view = G::State().Drawn_Window;
   const size_t from = K::test::primitives(K::TargetWindow, 0).size();
   mouse(K::MouseButDown, K::LeftButton, 60.0, 500.0);
-  EXPECT_EQ(R::Drag_State, 1);
+  EXPECT_EQ(R::Mouse_State().Drag_State, 1);
   EXPECT_NE(K::test::picture(K::TargetWindow, 0), before) << "the lines are on screen";
   // numpy: 2 degrees(arcsin(lambda / lambda1 sin(30 degrees))) for K-alpha2, K-beta and L-alpha1 (W).
   const struct {
@@ -188,32 +188,32 @@ TEST_F(Mouse2D, SpectralLinesWhileTheButtonIsHeldNeverZoomNorClick) {
   // The lines follow the pointer; the release takes them away and neither zooms nor clicks.
   mouse(K::MouseMove, K::LeftButton, 70.0, 500.0);
   mouse(K::MouseButUp, K::LeftButton, 80.0, 500.0);
-  EXPECT_EQ(R::Drag_State, 0);
-  EXPECT_EQ(G::Drawn_Window, view);
-  EXPECT_EQ(W::Peak_List.n, 0) << "no click reached the peak tool";
+  EXPECT_EQ(R::Mouse_State().Drag_State, 0);
+  EXPECT_EQ(G::State().Drawn_Window, view);
+  EXPECT_EQ(W::State().Peak_List.n, 0) << "no click reached the peak tool";
   EXPECT_EQ(K::test::picture(K::TargetWindow, 0), before) << "the second drawing erased the lines";
 
   // Without a K-beta wavelength its line is not drawn; a line left off in the menu neither.
   pat.x_conversion(4) = 0.0f;
-  W::Spectral_Line_Shown = {1, 0, 1, 1};
+  W::State().Spectral_Line_Shown = {1, 0, 1, 1};
   const size_t again = K::test::primitives(K::TargetWindow, 0).size();
   mouse(K::MouseButDown, K::LeftButton, 60.0, 500.0);
   EXPECT_EQ(lines_of(0x00FF00, again).size(), 0u);
   EXPECT_EQ(lines_of(0xFF00FF, again).size(), 0u);
   EXPECT_EQ(lines_of(0xFFFF00, again).size(), 1u);
   // Switched off while the button is held: the release still erases the lines it drew.
-  W::Spectral_Lines_On = false;
+  W::State().Spectral_Lines_On = false;
   mouse(K::MouseButUp, K::LeftButton, 60.0, 500.0);
   EXPECT_EQ(K::test::picture(K::TargetWindow, 0), before);
-  EXPECT_EQ(W::Peak_List.n, 0);
+  EXPECT_EQ(W::State().Peak_List.n, 0);
   EXPECT_TRUE(window_mode_normal());
 }
 
 TEST(VanexWinRootMouse, PeakListLimitsOrderAndTolerance) {
   open_main_window();
-  W::Plot_Xmin = 0.0f;
-  W::Plot_Xmax = 100.0f;  // tolerance 1
-  auto& pl = W::Peak_List;
+  W::State().Plot_Xmin = 0.0f;
+  W::State().Plot_Xmax = 100.0f;  // tolerance 1
+  auto& pl = W::State().Peak_List;
   pl = {};
   pl.n = 299;
   for (int i = 1; i <= 299; ++i) {
@@ -252,9 +252,9 @@ TEST(VanexWinRootMouse, PeakListLimitsOrderAndTolerance) {
 
 TEST(VanexWinRootMouse, BackgroundPointsSortedLimitedAndDeletedInBothTolerances) {
   open_main_window();
-  W::Plot_Xmin = 0.0f, W::Plot_Xmax = 100.0f;  // tx 1
-  W::Plot_Ymin = 0.0f, W::Plot_Ymax = 1000.0f;  // ty 10
-  auto& bp = W::Background_Points;
+  W::State().Plot_Xmin = 0.0f, W::State().Plot_Xmax = 100.0f;   // tx 1
+  W::State().Plot_Ymin = 0.0f, W::State().Plot_Ymax = 1000.0f;  // ty 10
+  auto& bp = W::State().Background_Points;
   bp = {};
   R::Edit_Background_Point(50.0f, 5.0f, true, false);
   R::Edit_Background_Point(20.0f, 7.0f, true, false);

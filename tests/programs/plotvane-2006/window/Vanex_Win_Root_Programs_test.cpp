@@ -1,25 +1,25 @@
 // The main window's outside programs: the program and argument list of every row, the derived files of the control
 // file, the chosen files with their dialogs, the indexing runs after a saved peak file, the documentation and web
 // rows, the built-in editor window, the failure to start, the common end of the engine runs and the sequential run.
+#include "window/vanex_win_root_programs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_preferences.hpp"
 #include "rt/system.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_main.hpp"
-#include "vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_initialize.hpp"
-#include "window/vanex_win_root_programs.hpp"
 
 namespace {
 
@@ -56,7 +56,7 @@ void choose(const std::string& path, int code = 1) {
 class Programs : public ::testing::Test {
  protected:
   Scratch s;
-  vanex_preferences::Plot_Preferences saved = Preferences;
+  vanex_preferences::Plot_Preferences saved = Preferences();
   std::string start = vx::rt::current_folder();
   std::string suite;
   void SetUp() override {
@@ -65,24 +65,24 @@ class Programs : public ::testing::Test {
     I::init_configure();
     suite = s.path("suite dir");  // a blank inside the suite folder stays inside its argument
     fs::create_directories(suite);
-    Preferences.vardex_path = suite;
-    Preferences.text_editor = "gedit";
-    Preferences.web_navigator = "firefox";
-    Preferences.pdf_reader = "evince";
-    Preferences.console_prefix = "xterm -e";
-    Preferences.internal_text_editor = false;
-    I::Current_Control_File = "";
+    Preferences().vardex_path = suite;
+    Preferences().text_editor = "gedit";
+    Preferences().web_navigator = "firefox";
+    Preferences().pdf_reader = "evince";
+    Preferences().console_prefix = "xterm -e";
+    Preferences().internal_text_editor = false;
+    I::State().Current_Control_File = "";
     K::IOsDirChange(s.dir);
     vanex_plot_pending::Clear_Calls();
   }
   void TearDown() override {
     K::IOsDirChange(start);
-    Preferences = saved;
-    I::Current_Control_File = "";
+    Preferences() = saved;
+    I::State().Current_Control_File = "";
     P::Clear_All_Profiles();
-    W::Plot_Mode = "none";
+    W::State().Plot_Mode = "none";
   }
-  std::string prog(int k) const { return suite + "/" + I::Viduv_Programs(k).trimmed(); }
+  std::string prog(int k) const { return suite + "/" + I::State().Viduv_Programs(k).trimmed(); }
   const K::test::Command_Record& last() const {
     static const K::test::Command_Record none{"<none>", {}, -1};
     return K::test::commands().empty() ? none : K::test::commands().back();
@@ -92,7 +92,7 @@ class Programs : public ::testing::Test {
 TEST_F(Programs, SuiteProgramsOnTheControlFileAndItsDerivedFiles) {
   const std::string control = s.put("run 5.pcr", "control");
   s.put("run 51.svz", "structure");
-  I::Current_Control_File = control;
+  I::State().Current_Control_File = control;
   struct Row {
     int command;
     int program;
@@ -112,7 +112,7 @@ TEST_F(Programs, SuiteProgramsOnTheControlFileAndItsDerivedFiles) {
   EXPECT_EQ(RP::Derived_File("", ".qvl"), "");
   s.put("run 5.qvl", "q");
   EXPECT_EQ(RP::Derived_File(control, ".qvl"), s.path("run 5.qvl"));
-  I::Current_Control_File = "";
+  I::State().Current_Control_File = "";
   inject(40117);
   EXPECT_EQ(last().args, Args{});
 }
@@ -173,11 +173,12 @@ TEST_F(Programs, IndexingRunsAfterASavedPeakFile) {
     int flags;
   };
   const std::string f = s.put("my peaks.dic", "p");
-  const Case cases[] = {{40098, "Running DICVOL06", 2, "", {}, -1},
-                        {40098, "Running DICVOL06", 1, "dicvol06", {f}, K::ProcBlocked},
-                        {40191, "Running TREOR90", 1, I::Viduv_Programs(9).trimmed(), {f}, K::ProcBlocked},
-                        {40160, "Running ITO15", 1, I::Viduv_Programs(11).trimmed(), {"ito_inp.dat"}, K::ProcBlocked},
-                        {40177, "Running Vecscan", 1, "xterm", {"-e", prog(8), f}, 0}};
+  const Case cases[] = {
+      {40098, "Running DICVOL06", 2, "", {}, -1},
+      {40098, "Running DICVOL06", 1, "dicvol06", {f}, K::ProcBlocked},
+      {40191, "Running TREOR90", 1, I::State().Viduv_Programs(9).trimmed(), {f}, K::ProcBlocked},
+      {40160, "Running ITO15", 1, I::State().Viduv_Programs(11).trimmed(), {"ito_inp.dat"}, K::ProcBlocked},
+      {40177, "Running Vecscan", 1, "xterm", {"-e", prog(8), f}, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.answer));
     K::test::reset();
@@ -197,12 +198,12 @@ TEST_F(Programs, IndexingRunsAfterASavedPeakFile) {
     EXPECT_EQ(last().args, c.args);
     EXPECT_EQ(last().flags, c.flags);
   }
-  EXPECT_EQ(I::Viduv_Programs(7).trimmed(), "dicvol06");
+  EXPECT_EQ(I::State().Viduv_Programs(7).trimmed(), "dicvol06");
   EXPECT_EQ(s.read("ito_inp.dat"), "p");
   // A save that wrote nothing asks nothing.
   K::test::reset();
   K::test::record_commands(true, false);
-  W::Peak_List.n = 0;
+  W::State().Peak_List.n = 0;
   inject(40098);
   ASSERT_EQ(K::test::boxes().size(), 1u);
   EXPECT_EQ(K::test::last_box().text, "No peaks has been selected");
@@ -216,7 +217,7 @@ TEST_F(Programs, DocumentationAndWebRows) {
     std::string arg;
   };
   const std::string docs = suite + "/Docs/";
-  Preferences.internal_text_editor = true;  // the documents go to the outside editor all the same
+  Preferences().internal_text_editor = true;  // the documents go to the outside editor all the same
   const Row rows[] = {{40082, "gedit", docs + "vardex.ins"},
                       {40076, "gedit", docs + "plotvane-2006_news.txt"},
                       {40121, "gedit", docs + "vardexc.inf"},
@@ -224,9 +225,9 @@ TEST_F(Programs, DocumentationAndWebRows) {
                       {40156, "firefox", docs + "Vardex_News.htm"},
                       {40085, "evince", docs + "Vardex_Manual.pdf"},
                       {40086, "evince", docs + "Manual_Strucvue.pdf"},
-                      {40130, "firefox", I::About_Texts.web_site.trimmed()},
-                      {40080, "firefox", I::About_Texts.download.trimmed()},
-                      {40079, "firefox", I::About_Texts.download.trimmed()}};
+                      {40130, "firefox", I::State().About_Texts.web_site.trimmed()},
+                      {40080, "firefox", I::State().About_Texts.download.trimmed()},
+                      {40079, "firefox", I::State().About_Texts.download.trimmed()}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.command);
     inject(r.command);
@@ -236,7 +237,7 @@ TEST_F(Programs, DocumentationAndWebRows) {
   EXPECT_EQ(Calls("Open_Editor_Window"), 0);
   // The console, and the explorer on the working folder.
   inject(40128);
-  EXPECT_EQ(last().program, I::Terminal_Program.trimmed());
+  EXPECT_EQ(last().program, I::State().Terminal_Program.trimmed());
   EXPECT_EQ(last().args, Args{});
   inject(40132);
   EXPECT_EQ(last().args.back(), vx::rt::current_folder());
@@ -244,36 +245,36 @@ TEST_F(Programs, DocumentationAndWebRows) {
 
 TEST_F(Programs, TextEditorRowsInsideAndOutside) {
   const std::string control = s.put("job.pcr", "COMM a job\n");
-  I::Current_Control_File = control;
+  I::State().Current_Control_File = control;
   inject(40107);
   EXPECT_EQ(last().program, "gedit");
   EXPECT_EQ(last().args, Args{});
   inject(40104);
   EXPECT_EQ(last().args, Args{control});
-  Preferences.internal_text_editor = true;
+  Preferences().internal_text_editor = true;
   const size_t started = K::test::commands().size();
   inject(40107);
-  ASSERT_GE(W::Editor_Child, 1);
-  QWidget* child = K::test::window_widget(W::Editor_Child);
+  ASSERT_GE(W::State().Editor_Child, 1);
+  QWidget* child = K::test::window_widget(W::State().Editor_Child);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(child->window()->windowTitle().toStdString(), "Plotvane text editor");
-  EXPECT_EQ(K::WInfoWindow(W::Editor_Child, 1), 600);
-  EXPECT_EQ(K::WInfoWindow(W::Editor_Child, 2), 400);
-  K::WindowSelect(W::Editor_Child);
+  EXPECT_EQ(K::WInfoWindow(W::State().Editor_Child, 1), 600);
+  EXPECT_EQ(K::WInfoWindow(W::State().Editor_Child, 2), 400);
+  K::WindowSelect(W::State().Editor_Child);
   EXPECT_EQ(K::WEditGetLength(), 0);
-  K::WindowCloseChild(W::Editor_Child);
+  K::WindowCloseChild(W::State().Editor_Child);
   inject(40104);
-  K::WindowSelect(W::Editor_Child);
+  K::WindowSelect(W::State().Editor_Child);
   EXPECT_EQ(K::WEditGetLength(), 11);
   K::WindowSelect(0);
   EXPECT_EQ(K::test::commands().size(), started);
   // Edit PIK-file: the chosen file in the same editor.
-  K::WindowCloseChild(W::Editor_Child);
+  K::WindowCloseChild(W::State().Editor_Child);
   const std::string pik = s.put("fit.pik", "12345");
   choose(pik);
   inject(40225);
   EXPECT_EQ(K::test::last_file_dialog().title, "Select PIK/NEW file to open");
-  K::WindowSelect(W::Editor_Child);
+  K::WindowSelect(W::State().Editor_Child);
   EXPECT_EQ(K::WEditGetLength(), 5);
   K::WindowSelect(0);
 }
@@ -283,7 +284,7 @@ TEST_F(Programs, RealStartsKeepEveryArgumentWhole) {
   K::test::record_commands(false);
   const std::string out = s.path("args out.txt");
   const std::string writer = std::string("\"") + VX_KIT_HELPER + "\" write \"" + out + "\"";
-  Preferences.text_editor = writer;  // the editor's setting takes a whole command text
+  Preferences().text_editor = writer;  // the editor's setting takes a whole command text
   inject(40082);
   for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -302,7 +303,7 @@ TEST_F(Programs, EngineRunsCommonEndAndTheSequentialRun) {
   EXPECT_EQ(Calls("Plot_ReMake"), 1);
   // A result profile: mode "single" with the PRF state.
   K::test::reset();
-  ++P::nperfiles;
+  ++P::Store().nperfiles;
   auto& pat = P::Pattern(1);
   P::Clear_Pattern(pat);
   P::Clear_Profile_Info(P::Info(1));
@@ -314,22 +315,22 @@ TEST_F(Programs, EngineRunsCommonEndAndTheSequentialRun) {
   pat.ymin = pat.ymax = 5.0f;
   P::Info(1).kind = "PRF";
   P::Info(1).file_name = "nacl_n.prf";
-  P::xspace = "2theta";
+  P::Store().xspace = "2theta";
   RP::Engine_Result_Tail(false);
   EXPECT_TRUE(K::test::boxes().empty());
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "single");
-  EXPECT_TRUE(P::ProfilePRFpresent);
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "single");
+  EXPECT_TRUE(P::Store().ProfilePRFpresent);
   EXPECT_EQ(Calls("Plot_ReMake"), 2);
   // A profile the window's x-space refuses: its text, and the window left empty.
   K::test::reset();
   K::test::record_commands(true, false);
-  P::xspace = "mono";
+  P::Store().xspace = "mono";
   RP::Engine_Result_Tail(false);
   EXPECT_EQ(K::test::boxes().size(), 1u);
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "none");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "none");
   EXPECT_EQ(Calls("Plot_ReMake"), 3);
   // The sequential run: the suite's engine with the dialog's words, waited for, no redraw.
-  Preferences.engine_program = "vardexc";
+  Preferences().engine_program = "vardexc";
   RP::Run_Sequential("-seq \"my job\" 1 3");
   EXPECT_EQ(last().program, suite + "/vardexc");
   EXPECT_EQ(last().args, (Args{"-seq", "my job", "1", "3"}));

@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
+#include "vanex_loop_message.hpp"
 #include "vanex_main.hpp"
 #include "vanex_recent_files.hpp"
 #include "vanex_window_test_support.hpp"
@@ -37,9 +37,9 @@ int all_mouse_calls() {
 }
 
 void send(int kind, int value1 = 0) {
-  W::Message_Type = kind;
-  W::Message = K::Win_Message{};
-  W::Message.value1 = value1;
+  vanex_loop_message::State().Message_Type = kind;
+  vanex_loop_message::State().Message = K::Win_Message{};
+  vanex_loop_message::State().Message.value1 = value1;
   WC::Ihand_WinRoot();
 }
 
@@ -115,13 +115,13 @@ TEST(VanexWinRoot, ToolbarsAsTabledWithTheirTips) {
 
 TEST(VanexWinRoot, KindsOtherThanMouseAndDrawingChangeNothing) {
   open_main_window();
-  W::Plot_Mode = "single";
+  W::State().Plot_Mode = "single";
   for (int kind : {K::KeyDown, K::PushButton, K::FieldChanged, K::TimerExpired}) {
     SCOPED_TRACE(kind);
     vanex_plot_pending::Clear_Calls();
     send(kind, 40005);
     EXPECT_EQ(all_mouse_calls() + Calls("Refresh_Plot_Window") + Calls("Plot_Current_Mode") + Calls("Plot_ReMake"), 0);
-    EXPECT_EQ(W::Plot_Mode.trimmed(), "single");
+    EXPECT_EQ(W::State().Plot_Mode.trimmed(), "single");
   }
   // A paint request only puts the last picture back; a resize draws the mode again; an unknown command is ignored.
   vanex_plot_pending::Clear_Calls();
@@ -170,8 +170,8 @@ TEST(VanexWinRoot, MouseGoesByPlotModeAndMouseMode) {
   for (const Case& c : cases) {
     for (int kind : {K::MouseButDown, K::MouseButUp, K::MouseMove}) {
       SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.move_mode) + " kind " + std::to_string(kind));
-      W::Plot_Mode = c.mode;
-      W::MoveMode = c.move_mode;
+      W::State().Plot_Mode = c.mode;
+      W::State().MoveMode = c.move_mode;
       vanex_plot_pending::Clear_Calls();
       send(kind, K::LeftButton);
       if (c.routine) {
@@ -180,7 +180,7 @@ TEST(VanexWinRoot, MouseGoesByPlotModeAndMouseMode) {
       } else {
         EXPECT_EQ(all_mouse_calls(), 0);
       }
-      EXPECT_EQ(W::MoveMode, c.move_mode);
+      EXPECT_EQ(W::State().MoveMode, c.move_mode);
     }
   }
 }
@@ -198,8 +198,8 @@ TEST(VanexWinRoot, MouseGoesByPlotModeAndMouseMode) {
 TEST(VanexWinRootDeathTest, UnknownMoveModeEndsTheProgramWithTheFaultText) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   open_main_window();
-  W::Plot_Mode = "single";
-  W::MoveMode = 6;
+  W::State().Plot_Mode = "single";
+  W::State().MoveMode = 6;
   EXPECT_EXIT(run_as_program(), ::testing::ExitedWithCode(0),
               "Fault: /vanex_win_root/Ihand_WinRoot/17 Unknown MoveMode ");
 }
@@ -215,9 +215,9 @@ struct Closing : ::testing::Test {
     fs::create_directory(s.path("picked"));
     ::setenv("HOME", s.path("home").c_str(), 1);
     open_main_window();
-    for (int i = 1; i <= 5; ++i) W::RecentFiles(i) = "-";
-    W::RecentFiles(1) = "/data/one.xy";
-    W::RecentFiles(3) = "/data/three.prf";
+    for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
+    W::State().RecentFiles(1) = "/data/one.xy";
+    W::State().RecentFiles(3) = "/data/three.prf";
   }
   void TearDown() override {
     vx::rt::set_current_folder(old_folder);
@@ -301,11 +301,11 @@ TEST(VanexWinRoot, EditorWindowClosesOnItsCloseBoxAndOnButtonTwo) {
     SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.value1));
     int child = 0;
     K::WindowOpenChild(child, "Editor", 300, 200);
-    W::Editor_Child = child;
-    W::Message_Type = c.kind;
-    W::Message = K::Win_Message{};
-    W::Message.win = child;
-    W::Message.value1 = c.value1;
+    W::State().Editor_Child = child;
+    vanex_loop_message::State().Message_Type = c.kind;
+    vanex_loop_message::State().Message = K::Win_Message{};
+    vanex_loop_message::State().Message.win = child;
+    vanex_loop_message::State().Message.value1 = c.value1;
     WC::Close_Child_On_Request();
     EXPECT_EQ(K::test::window_widget(child) == nullptr, c.closes);
     EXPECT_EQ(K::WInfoWindowCurrent() == child, !c.closes);
@@ -320,24 +320,24 @@ TEST(VanexWinRoot, ClipboardDialogClearKeepsItOpenCloseAndCloseBoxUnloadIt) {
     K::WDialogLoad(R::Dialog_Clipboard);
     K::WDialogShow(-1, -1, 0, K::DialogModeless);
     K::WDialogPutString(R::Field_Clipboard_Text, "10.0 200.0\n11.0 250.0");
-    W::Clipboard_Loaded = true;
+    W::State().Clipboard_Loaded = true;
     ASSERT_NE(K::test::dialog_widget(R::Dialog_Clipboard), nullptr);
     EXPECT_EQ(K::test::dialog_widget(R::Dialog_Clipboard)->windowTitle().toStdString(), "Plotvane ClipBoard");
 
-    W::Message_Type = K::PushButton;
-    W::Message = K::Win_Message{R::Dialog_Clipboard, true, R::Button_Clipboard_Clear};
+    vanex_loop_message::State().Message_Type = K::PushButton;
+    vanex_loop_message::State().Message = K::Win_Message{R::Dialog_Clipboard, true, R::Button_Clipboard_Clear};
     WC::Clipboard_Dialog_Handler();
     vx::rt::Text<100> text;
     K::WDialogSelect(R::Dialog_Clipboard);
     K::WDialogGetString(R::Field_Clipboard_Text, text);
     EXPECT_TRUE(text.blank());
-    EXPECT_TRUE(W::Clipboard_Loaded);
+    EXPECT_TRUE(W::State().Clipboard_Loaded);
     EXPECT_NE(K::test::dialog_widget(R::Dialog_Clipboard), nullptr);
 
-    W::Message_Type = closing;
-    W::Message = K::Win_Message{R::Dialog_Clipboard, true, R::Button_Clipboard_Close};
+    vanex_loop_message::State().Message_Type = closing;
+    vanex_loop_message::State().Message = K::Win_Message{R::Dialog_Clipboard, true, R::Button_Clipboard_Close};
     WC::Clipboard_Dialog_Handler();
-    EXPECT_FALSE(W::Clipboard_Loaded);
+    EXPECT_FALSE(W::State().Clipboard_Loaded);
     EXPECT_EQ(K::test::dialog_widget(R::Dialog_Clipboard), nullptr);
   }
 }

@@ -19,12 +19,12 @@ namespace G = vanex_graphics;
 // A 2theta profile from 10 to 90 whose y runs from 0 to 1000, so that data (30, 100) to (40, 900) lies inside; the
 // ones after it raised by lift.
 inline void add_ramp(float lift = 0.0f, const char* name = "ramp.xy") {
-  ++P::nperfiles;
-  auto& pat = P::Pattern(P::nperfiles);
+  ++P::Store().nperfiles;
+  auto& pat = P::Pattern(P::Store().nperfiles);
   // A record made afresh: the program's clear keeps the sample's temperature, which a case that sets it would
   // otherwise leave to the next case's profiles.
   pat = P::Diffraction_Pattern{};
-  P::Info(P::nperfiles) = P::Profile_Info{};
+  P::Info(P::Store().nperfiles) = P::Profile_Info{};
   const int n = 801;
   ORVL_Diffraction_Patterns::Allocate_Pattern(pat, n);
   pat.scat_var = "2theta";
@@ -37,32 +37,32 @@ inline void add_ramp(float lift = 0.0f, const char* name = "ramp.xy") {
   pat.xmax = 90.0f;
   pat.ymin = lift;
   pat.ymax = lift + 1000.0f;
-  P::Info(P::nperfiles).kind = "DATA";
-  P::Info(P::nperfiles).file_name = name;
-  W::Profile_Shown(P::nperfiles) = true;
+  P::Info(P::Store().nperfiles).kind = "DATA";
+  P::Info(P::Store().nperfiles).file_name = name;
+  W::State().Profile_Shown(P::Store().nperfiles) = true;
 }
 
 class Mouse2D : public ::testing::Test {
  protected:
   void SetUp() override {
     open_main_window();
-    R::Found_Refl = {};
-    R::Shown_PRF_Refl = {};
-    R::Shown_HKLGen_Refl = {};
-    W::Spectral_Lines_On = false;
-    G::Drawn_Window = {};
-    R::Drag_State = 0;
-    W::Peak_List = {};
-    W::Background_Points = {};
+    R::Mouse_State().Found_Refl = {};
+    R::Mouse_State().Shown_PRF_Refl = {};
+    R::Mouse_State().Shown_HKLGen_Refl = {};
+    W::State().Spectral_Lines_On = false;
+    G::State().Drawn_Window = {};
+    R::Mouse_State().Drag_State = 0;
+    W::State().Peak_List = {};
+    W::State().Background_Points = {};
     add_ramp();
     WC::Plot_ReMake();
     pump();
-    ASSERT_EQ(W::Plot_Mode.trimmed(), "single");
+    ASSERT_EQ(W::State().Plot_Mode.trimmed(), "single");
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    W::Plot_Mode = "none";
-    W::Tool_State = 0;
+    W::State().Plot_Mode = "none";
+    W::State().Tool_State = 0;
   }
   void pump() {
     K::test::settle();
@@ -78,16 +78,20 @@ class Mouse2D : public ::testing::Test {
   int height() const { return K::WInfoWindow(0, 2); }
   // Pixels of data x, y in the frame of the window drawn last.
   void pixel_of(double x, double y, int& px, int& py) const {
-    auto d = [](int i) { return static_cast<double>(G::Drawn_Window(i)); };
-    auto f = [](int i) { return static_cast<double>(G::Plot_Frame(i)); };
+    auto d = [](int i) { return static_cast<double>(G::State().Drawn_Window(i)); };
+    auto f = [](int i) { return static_cast<double>(G::State().Plot_Frame(i)); };
     const double fx = f(1) + (x - d(1)) / (d(2) - d(1)) * (f(3) - f(1));
     const double fy = f(2) + (y - d(3)) / (d(4) - d(3)) * (f(4) - f(2));
     px = static_cast<int>(std::lround(fx * (width() - 1)));
     py = static_cast<int>(std::lround((1.0 - fy) * (height() - 1)));
   }
   // Data units of one pixel across and up.
-  double x_pixel() const { return static_cast<double>(G::Drawn_Window(2) - G::Drawn_Window(1)) / (0.7 * width()) * 1.5; }
-  double y_pixel() const { return static_cast<double>(G::Drawn_Window(4) - G::Drawn_Window(3)) / (0.7 * height()) * 1.5; }
+  double x_pixel() const {
+    return static_cast<double>(G::State().Drawn_Window(2) - G::State().Drawn_Window(1)) / (0.7 * width()) * 1.5;
+  }
+  double y_pixel() const {
+    return static_cast<double>(G::State().Drawn_Window(4) - G::State().Drawn_Window(3)) / (0.7 * height()) * 1.5;
+  }
   void mouse(int kind, int button, double x, double y) {
     int px = 0, py = 0;
     pixel_of(x, y, px, py);

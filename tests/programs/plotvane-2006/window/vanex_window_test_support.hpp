@@ -2,20 +2,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
-#include "vanex_profile_store.hpp"
-#include "vanex_shared_state.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_plot_pending.hpp"
 #include "window/vanex_win_root.hpp"
@@ -57,18 +55,18 @@ inline void open_main_window() {
   K::WInitialise();
   K::test::reset();
   // The kit's reset unloads every dialog: the program's mark of its loaded clipboard goes with it, as at its start.
-  W::Clipboard_Loaded = false;
+  W::State().Clipboard_Loaded = false;
   P::Clear_All_Profiles();
-  P::xspace = "----";
-  W::Different_Scat_Var = false;
-  W::Main_Window_Bitmap = 0;
+  P::Store().xspace = "----";
+  W::State().Different_Scat_Var = false;
+  W::State().Main_Window_Bitmap = 0;
   R::Register_Main_Window_Resources();
   K::WindowOpen("plotvane test", 800, 500, R::Main_Menu);
   K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
-  W::Main_Menu_Open = true;
-  W::Plot_Mode = "none";
-  W::MoveMode = 0;
-  W::Tool_State = 0;
+  W::State().Main_Menu_Open = true;
+  W::State().Plot_Mode = "none";
+  W::State().MoveMode = 0;
+  W::State().Tool_State = 0;
   vanex_plot_pending::Clear_Calls();
   K::WInfoError();
 }

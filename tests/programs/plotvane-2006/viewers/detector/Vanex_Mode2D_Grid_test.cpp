@@ -83,7 +83,7 @@ void show_run_401() {
   choose_instrument("T4");
   folder_lists({{"000401", 401}});
   read_range(401, 401);
-  ASSERT_EQ(D::State.Current_Index, 1);
+  ASSERT_EQ(D::State().Current_Index, 1);
 }
 
 std::string build_printed() {
@@ -99,7 +99,7 @@ std::string build_printed() {
 TEST(Mode2DGrid, Run401AgainstTheNumpyGrid) {
   const Reference ref = read_reference();
   show_run_401();
-  const D::Mode2D_State& s = D::State;
+  const D::Mode2D_State& s = D::State();
   EXPECT_EQ(s.Current_Frame, ref.strongest_frame);
   int frame = 0, pixel = 0;
   D::Strongest_Count(s.Run_List(1), frame, pixel);
@@ -174,8 +174,8 @@ TEST(Mode2DGrid, Run401AgainstTheNumpyGrid) {
 
   // The cut through l = 0 and the projection along l are the reference's slice and sum.
   const int k0 = static_cast<int>(std::lround((0.0 - ref.lo[2]) / ref.step2[2])) + 1;
-  D::State.View_L = true;
-  D::State.Current_Frame = k0;
+  D::State().View_L = true;
+  D::State().Current_Frame = k0;
   D::Cut_Reciprocal_Grid();
   ASSERT_EQ(s.Frame_Image.extent(1), ref.nh);
   ASSERT_EQ(s.Frame_Image.extent(2), ref.nk);
@@ -189,7 +189,7 @@ TEST(Mode2DGrid, Run401AgainstTheNumpyGrid) {
     for (int i = 1; i <= ref.nh; ++i) {
       EXPECT_NEAR(s.Frame_Image(i, j), ref.filled[ref.at(i, j, k0)], 1e-3);
     }
-  D::State.Projection_Mode = true;
+  D::State().Projection_Mode = true;
   D::Cut_Reciprocal_Grid();
   int columns_off = 0;
   for (int j = 1; j <= ref.nk; ++j)
@@ -200,15 +200,15 @@ TEST(Mode2DGrid, Run401AgainstTheNumpyGrid) {
     }
   EXPECT_LE(columns_off, 3);  // the columns of the cells above
   // Along k and along h the image takes the other two axes.
-  D::State.View_L = false;
-  D::State.View_K = true;
+  D::State().View_L = false;
+  D::State().View_K = true;
   D::Cut_Reciprocal_Grid();
   EXPECT_EQ(s.Frame_Image.extent(1), ref.nh);
   EXPECT_EQ(s.Frame_Image.extent(2), ref.nl);
-  D::State.View_K = false;
-  D::State.View_H = true;
-  D::State.Projection_Mode = false;
-  D::State.Current_Frame = 1000;  // beyond the grid: its last plane
+  D::State().View_K = false;
+  D::State().View_H = true;
+  D::State().Projection_Mode = false;
+  D::State().Current_Frame = 1000;  // beyond the grid: its last plane
   D::Cut_Reciprocal_Grid();
   EXPECT_EQ(s.Frame_Image.extent(1), ref.nk);
   EXPECT_EQ(s.Frame_Image.extent(2), ref.nl);
@@ -217,22 +217,22 @@ TEST(Mode2DGrid, Run401AgainstTheNumpyGrid) {
 
 TEST(Mode2DGrid, EveryPixelLandsInItsNearestCellAndCountsOnlyItsIntegerPart) {
   show_run_401();
-  IR::SXtal_Numor& run = D::State.Run_List(1);
+  IR::SXtal_Numor& run = D::State().Run_List(1);
   // The strongest pixel's count as 0: the grid every other run below must give.
   run.counts(880, 5) = 0.0f;
   build_printed();
-  const vx::rt::Arr3<float> plain = D::State.Reciprocal_Grid;
+  const vx::rt::Arr3<float> plain = D::State().Reciprocal_Grid;
   // Fractions add nothing, and a count that is no number counts as 0.
   for (int f = 1; f <= run.nb_frames; ++f)
     for (int p = 1; p <= 1024; ++p) run.counts(p, f) += 0.75f;
   run.counts(880, 5) = std::numeric_limits<float>::quiet_NaN();
   build_printed();
-  ASSERT_EQ(D::State.Reciprocal_Grid.extent(1), plain.extent(1));
+  ASSERT_EQ(D::State().Reciprocal_Grid.extent(1), plain.extent(1));
   int differ = 0;
-  for (int k = 1; k <= D::State.Grid_NL; ++k)
-    for (int j = 1; j <= D::State.Grid_NK; ++j)
-      for (int i = 1; i <= D::State.Grid_NH; ++i)
-        if (D::State.Reciprocal_Grid(i, j, k) != plain(i, j, k)) ++differ;
+  for (int k = 1; k <= D::State().Grid_NL; ++k)
+    for (int j = 1; j <= D::State().Grid_NK; ++j)
+      for (int i = 1; i <= D::State().Grid_NH; ++i)
+        if (D::State().Reciprocal_Grid(i, j, k) != plain(i, j, k)) ++differ;
   EXPECT_EQ(differ, 0);
 }
 
@@ -240,31 +240,31 @@ TEST(Mode2DGrid, APhiScanAboutTheSameAxisGivesTheOmegaScansGrid) {
   // With chi 0 the phi and omega axes coincide: the frames' angles turned by phi from omega 0 are the same turns.
   show_run_401();
   build_printed();
-  const vx::rt::Arr3<float> by_omega = D::State.Reciprocal_Grid;
-  IR::SXtal_Numor& run = D::State.Run_List(1);
+  const vx::rt::Arr3<float> by_omega = D::State().Reciprocal_Grid;
+  IR::SXtal_Numor& run = D::State().Run_List(1);
   run.scan_type = "phi";
   run.angles(1) = 0.0f;  // phi of the header, replaced by each frame's
   run.angles(3) = 0.0f;  // omega
   build_printed();
-  ASSERT_EQ(D::State.Reciprocal_Grid.extent(1), by_omega.extent(1));
-  ASSERT_EQ(D::State.Reciprocal_Grid.extent(3), by_omega.extent(3));
+  ASSERT_EQ(D::State().Reciprocal_Grid.extent(1), by_omega.extent(1));
+  ASSERT_EQ(D::State().Reciprocal_Grid.extent(3), by_omega.extent(3));
   int differ = 0;
-  for (int k = 1; k <= D::State.Grid_NL; ++k)
-    for (int j = 1; j <= D::State.Grid_NK; ++j)
-      for (int i = 1; i <= D::State.Grid_NH; ++i)
-        if (std::fabs(D::State.Reciprocal_Grid(i, j, k) - by_omega(i, j, k)) > 1e-4f) ++differ;
+  for (int k = 1; k <= D::State().Grid_NL; ++k)
+    for (int j = 1; j <= D::State().Grid_NK; ++j)
+      for (int i = 1; i <= D::State().Grid_NH; ++i)
+        if (std::fabs(D::State().Reciprocal_Grid(i, j, k) - by_omega(i, j, k)) > 1e-4f) ++differ;
   EXPECT_LE(differ, 4);  // a pixel on a cell's border, as against numpy
 }
 
 TEST(Mode2DGrid, ARunWithoutAReflectionRangeReachesTheOrigin) {
   show_run_401();
-  D::State.Run_List(1).hmin = {0.0f, 0.0f, 0.0f};
-  D::State.Run_List(1).hmax = {0.0f, 0.0f, 0.0f};
+  D::State().Run_List(1).hmin = {0.0f, 0.0f, 0.0f};
+  D::State().Run_List(1).hmax = {0.0f, 0.0f, 0.0f};
   build_printed();
-  EXPECT_EQ(D::State.Grid_Min(1), 0.0f);
-  EXPECT_EQ(D::State.Grid_H(1), 0.0f);
-  EXPECT_LE(D::State.Grid_Min(2), 0.0f);
-  EXPECT_GE(D::State.Grid_Max(2), 0.0f);
+  EXPECT_EQ(D::State().Grid_Min(1), 0.0f);
+  EXPECT_EQ(D::State().Grid_H(1), 0.0f);
+  EXPECT_LE(D::State().Grid_Min(2), 0.0f);
+  EXPECT_GE(D::State().Grid_Max(2), 0.0f);
 }
 
 TEST(Mode2DGrid, RescaleToAboutAsManyCellsAsReadings) {
@@ -279,7 +279,7 @@ TEST(Mode2DGrid, RescaleToAboutAsManyCellsAsReadings) {
 
 TEST(Mode2DGrid, ARunOfOneFrameTakesItsStepAlongTheScanFromThePixels) {
   show_run_401();
-  IR::SXtal_Numor& run = D::State.Run_List(1);
+  IR::SXtal_Numor& run = D::State().Run_List(1);
   IR::SXtal_Numor one = run;
   one.nb_frames = 1;
   one.counts.allocate(1024, 1);
@@ -288,7 +288,7 @@ TEST(Mode2DGrid, ARunOfOneFrameTakesItsStepAlongTheScanFromThePixels) {
   for (int r = 1; r <= run.frame_values.extent(1); ++r) one.frame_values(r, 1) = run.frame_values(r, 5);
   run = one;
   build_printed();
-  const D::Mode2D_State& s = D::State;
+  const D::Mode2D_State& s = D::State();
   int readings = 0;
   for (int k = 1; k <= s.Grid_NL; ++k)
     for (int j = 1; j <= s.Grid_NK; ++j)
@@ -301,31 +301,31 @@ TEST(Mode2DGrid, RunsWithoutAVolumeAreRefused) {
   show_run_401();
   // An orientation that gives every pixel l = 0: no spread along l.
   IR::Current_Orient.ub_inv(3, 1) = IR::Current_Orient.ub_inv(3, 2) = IR::Current_Orient.ub_inv(3, 3) = 0.0f;
-  D::State.Reciprocal_Mode = true;
+  D::State().Reciprocal_Mode = true;
   T::reset();
   EXPECT_FALSE(D::Build_Reciprocal_Grid());
   ASSERT_EQ(T::boxes().size(), 1u);
   EXPECT_EQ(T::boxes()[0].text, "The run spans no range along l: no reciprocal grid");
-  EXPECT_FALSE(D::State.Reciprocal_Mode);
-  EXPECT_FALSE(D::State.Reciprocal_Grid.allocated());
+  EXPECT_FALSE(D::State().Reciprocal_Mode);
+  EXPECT_FALSE(D::State().Reciprocal_Grid.allocated());
   // A reflection range of millions of cells along h: refused before anything is allocated.
   show_run_401();
-  D::State.Run_List(1).hmin = {-2.0e7f, 0.0f, 0.0f};
-  D::State.Run_List(1).hmax = {2.0e7f, 0.0f, 0.0f};
+  D::State().Run_List(1).hmin = {-2.0e7f, 0.0f, 0.0f};
+  D::State().Run_List(1).hmax = {2.0e7f, 0.0f, 0.0f};
   T::reset();
   EXPECT_FALSE(D::Build_Reciprocal_Grid());
   ASSERT_EQ(T::boxes().size(), 1u);
   EXPECT_EQ(T::boxes()[0].text, "Reciprocal grid too large");
-  EXPECT_FALSE(D::State.Reciprocal_Grid.allocated());
+  EXPECT_FALSE(D::State().Reciprocal_Grid.allocated());
   // No run shown.
-  D::State.Current_Index = 0;
+  D::State().Current_Index = 0;
   T::reset();
   EXPECT_FALSE(D::Build_Reciprocal_Grid());
   ASSERT_EQ(T::boxes().size(), 1u);
   EXPECT_EQ(T::boxes()[0].text, "No run is shown: no reciprocal grid");
   // A cut of a grid never built leaves the image alone.
   D::Cut_Reciprocal_Grid();
-  EXPECT_EQ(D::State.Frame_Image.extent(1), 32);
+  EXPECT_EQ(D::State().Frame_Image.extent(1), 32);
 }
 
 }  // namespace

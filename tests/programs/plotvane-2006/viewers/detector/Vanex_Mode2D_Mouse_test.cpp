@@ -19,7 +19,7 @@ class Mode2DMouse : public ::testing::Test {
  protected:
   void SetUp() override {
     vanex_window_test::open_main_window();
-    D::State = D::Mode2D_State{};
+    D::State() = D::Mode2D_State{};
     for (int n = 1; n <= 3; ++n) D::Reset_Graph_Settings(n);
     IR::Reset_Instrm_Error();
     IR::Reset_Current_Instrm();
@@ -30,14 +30,14 @@ class Mode2DMouse : public ::testing::Test {
     T::settle();
   }
   void TearDown() override {
-    if (D::State.Viewer_Window > 0) K::WindowCloseChild(D::State.Viewer_Window);
-    D::State.Viewer_Window = -1;
+    if (D::State().Viewer_Window > 0) K::WindowCloseChild(D::State().Viewer_Window);
+    D::State().Viewer_Window = -1;
   }
   static void read_run(const std::string& instrument, const std::string& file, int numor) {
     choose_instrument(instrument);
     folder_lists({{file, numor}});
     read_range(numor, numor);
-    ASSERT_TRUE(D::State.Runs_Loaded);
+    ASSERT_TRUE(D::State().Runs_Loaded);
     D::Put_Panel();
     D::Toolbar_Command(D::Tool_Contour);
     T::settle();
@@ -55,8 +55,8 @@ class Mode2DMouse : public ::testing::Test {
   }
   // The pane's pixel of a map position.
   static void pixel_of(float px, float py, int& x, int& y) {
-    const D::Graph_Settings_Record& r = D::Graph_Settings(1);
-    QWidget* area = T::area_widget(D::State.Window_2D);
+    const D::Graph_Settings_Record& r = D::Graph_Settings()(1);
+    QWidget* area = T::area_widget(D::State().Window_2D);
     const double gx = r.plot_x1 + (px - r.plot_xmin) / (r.plot_xmax - r.plot_xmin) * (r.plot_x2 - r.plot_x1);
     const double gy = r.plot_y1 + (py - r.plot_ymin) / (r.plot_ymax - r.plot_ymin) * (r.plot_y2 - r.plot_y1);
     x = static_cast<int>(std::lround(gx * area->width()));
@@ -65,7 +65,7 @@ class Mode2DMouse : public ::testing::Test {
   static void act(int kind, int button, float px, float py) {
     int x = 0, y = 0;
     pixel_of(px, py, x, y);
-    T::mouse(D::State.Window_2D, kind, button, x, y);
+    T::mouse(D::State().Window_2D, kind, button, x, y);
     serve();
   }
   static void drag(float ax, float ay, float bx, float by) {
@@ -75,14 +75,14 @@ class Mode2DMouse : public ::testing::Test {
     act(K::MouseButUp, K::LeftButton, bx, by);
   }
   static std::string part(int n) {
-    QWidget* w = T::status_part(D::State.Window_2D, n);
+    QWidget* w = T::status_part(D::State().Window_2D, n);
     return w ? w->property("text").toString().toStdString() : "<none>";
   }
 };
 
 TEST_F(Mode2DMouse, DragZoomsToTheRectangleCutToTheMapAndAClickKeepsTheView) {
   read_run("T4", "000101", 101);
-  const D::Mode2D_State& s = D::State;
+  const D::Mode2D_State& s = D::State();
   ASSERT_FLOAT_EQ(s.Shown_Limits(2), 32.0f);
   drag(5.0f, 6.0f, 20.0f, 25.0f);
   EXPECT_NEAR(s.Plot_Limits(1), 5.0f, 0.2f);
@@ -111,7 +111,7 @@ TEST_F(Mode2DMouse, DragZoomsToTheRectangleCutToTheMapAndAClickKeepsTheView) {
 
 TEST_F(Mode2DMouse, ReadOutGivesTheStrongestSpotsHklAndBlanksOutsideTheMap) {
   read_run("T4", "000401", 401);
-  const D::Mode2D_State& s = D::State;
+  const D::Mode2D_State& s = D::State();
   int frame = 0, pixel = 0;
   D::Strongest_Count(s.Run_List(1), frame, pixel);
   ASSERT_EQ(s.Current_Frame, frame);
@@ -134,7 +134,7 @@ TEST_F(Mode2DMouse, ReadOutGivesTheStrongestSpotsHklAndBlanksOutsideTheMap) {
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(part(n), " ") << n;
   // Without an instrument the hkl part keeps its last text.
   act(K::MouseMove, 0, static_cast<float>(i), static_cast<float>(j));
-  D::State.Instrument_Known = false;
+  D::State().Instrument_Known = false;
   act(K::MouseMove, 0, 3.0f, 3.0f);
   EXPECT_EQ(part(1), hkl);
   EXPECT_NE(part(3), " ");
@@ -142,7 +142,7 @@ TEST_F(Mode2DMouse, ReadOutGivesTheStrongestSpotsHklAndBlanksOutsideTheMap) {
 
 TEST_F(Mode2DMouse, ALineOfTheSectionToolOpensItsWindowAndARightClickThereClosesIt) {
   read_run("T4", "000101", 101);
-  D::Mode2D_State& s = D::State;
+  D::Mode2D_State& s = D::State();
   D::Toolbar_Command(D::Tool_Section);
   ASSERT_EQ(s.Select_Shape, 1);
   drag(4.0f, 4.0f, 28.0f, 28.0f);

@@ -21,7 +21,7 @@ class Mode2DPanel : public ::testing::Test {
   std::string saved_data = IR::Data_Directory.trimmed();
   void SetUp() override {
     vanex_window_test::open_main_window();
-    D::State = D::Mode2D_State{};
+    D::State() = D::Mode2D_State{};
     IR::Reset_Instrm_Error();
     IR::Reset_Current_Instrm();
     IR::Data_Directory = root.dir + "/";
@@ -30,8 +30,8 @@ class Mode2DPanel : public ::testing::Test {
     T::settle();
   }
   void TearDown() override {
-    if (D::State.Viewer_Window > 0) K::WindowCloseChild(D::State.Viewer_Window);
-    D::State.Viewer_Window = -1;
+    if (D::State().Viewer_Window > 0) K::WindowCloseChild(D::State().Viewer_Window);
+    D::State().Viewer_Window = -1;
     IR::Data_Directory = saved_data;
     ::unsetenv("OSTRALABDATA");
   }
@@ -63,7 +63,7 @@ class Mode2DPanel : public ::testing::Test {
 TEST_F(Mode2DPanel, InstrumentsSetTheirDetectorsAndTheFolderScanProposesTheReadRange) {
   runs_folder("T4");
   choose(D::List_Instrument, 4);
-  const D::Mode2D_State& s = D::State;
+  const D::Mode2D_State& s = D::State();
   EXPECT_EQ(s.Npix_X, 128);
   EXPECT_EQ(s.Npix_Y, 128);
   EXPECT_TRUE(s.Instrument_Known);
@@ -81,7 +81,7 @@ TEST_F(Mode2DPanel, InstrumentsSetTheirDetectorsAndTheFolderScanProposesTheReadR
   EXPECT_EQ(last->maximum(), 103);
   for (int f : {1620, 1626, 1628, 1579, 1578, D::Field_Read_First, 1584}) EXPECT_TRUE(on(f)) << f;
   // KASBINU: no detector, no scan, the fields as they were.
-  D::State.Dir_File_Count = 77;
+  D::State().Dir_File_Count = 77;
   choose(D::List_Instrument, 7);
   EXPECT_EQ(s.Npix_X, 0);
   EXPECT_FALSE(s.Instrument_Known);
@@ -98,15 +98,15 @@ TEST_F(Mode2DPanel, AMissingInstrumentFolderSaysSoAndAHandChangedRangeTurnsTheIn
   EXPECT_TRUE(IR::Instrument_Directory.blank());
   runs_folder("T4");
   choose(D::List_Instrument, 3);
-  D::State.Panel.indicator = D::Indicator_Green;
-  for (int f : {D::Field_Numor, D::Button_Next_Frame}) D::State.Panel.enabled[f] = true;
+  D::State().Panel.indicator = D::Indicator_Green;
+  for (int f : {D::Field_Numor, D::Button_Next_Frame}) D::State().Panel.enabled[f] = true;
   K::WDialogSelect(D::Dialog_Numor_Panel);
   K::WDialogPutInteger(D::Field_Read_First, 102);
   K::WDialogPutInteger(D::Field_Read_Last, 103);
   change(D::Field_Read_First);
   EXPECT_EQ(integer(D::Field_Read_First), 102);
   EXPECT_EQ(integer(D::Field_Read_Last), 103);
-  EXPECT_EQ(D::State.Panel.indicator, D::Indicator_Red);
+  EXPECT_EQ(D::State().Panel.indicator, D::Indicator_Red);
   EXPECT_EQ(T::field_widget(D::Dialog_Numor_Panel, D::Field_Read_Indicator)->palette().window().color(),
             QColor(255, 0, 0));
   EXPECT_FALSE(on(D::Field_Numor));
@@ -117,16 +117,16 @@ TEST_F(Mode2DPanel, AMissingInstrumentFolderSaysSoAndAHandChangedRangeTurnsTheIn
 TEST_F(Mode2DPanel, ReciprocalSpaceBeforeAReadIsRefusedAndTheCheckSwitchesTheInstrumentFile) {
   choose(D::List_Space, 2);
   EXPECT_EQ(T::last_box().text, "Read runs first");
-  EXPECT_FALSE(D::State.Reciprocal_Mode);
+  EXPECT_FALSE(D::State().Reciprocal_Mode);
   auto* space = qobject_cast<QComboBox*>(T::field_widget(D::Dialog_Numor_Panel, D::List_Space));
   EXPECT_EQ(space->currentIndex(), 0);
-  EXPECT_FALSE(D::State.Image_Drawn) << "nothing drawn from a grid that does not exist";
+  EXPECT_FALSE(D::State().Image_Drawn) << "nothing drawn from a grid that does not exist";
   EXPECT_FALSE(on(1657)) << "the check box starts off";
   EXPECT_FALSE(on(1658));
   K::WDialogSelect(D::Dialog_Numor_Panel);
   K::WDialogPutCheckBox(1656, 1);
   change(1656);
-  EXPECT_TRUE(D::State.Use_Instrument_File);
+  EXPECT_TRUE(D::State().Use_Instrument_File);
   EXPECT_TRUE(on(1657));
   EXPECT_TRUE(on(1658));
   K::WDialogPutCheckBox(1656, 0);
@@ -184,7 +184,7 @@ TEST_F(Mode2DPanel, ReadThenTheRunAndFrameButtonsMoveThroughTheRunsRead) {
   for (const char* f : {"000101", "000103"})
     std::filesystem::copy_file(detector_data() + f, root.path(std::string("data/T4/") + f));
   choose(D::List_Instrument, 3);
-  D::Mode2D_State& s = D::State;
+  D::Mode2D_State& s = D::State();
   ASSERT_EQ(s.Dir_File_Count, 2);
   K::WDialogSelect(D::Dialog_Numor_Panel);
   K::WDialogPutInteger(D::Field_Read_Last, 103);
@@ -252,7 +252,7 @@ TEST_F(Mode2DPanel, SearchFindsTheRunsFolderByNumorYearAndCycle) {
   root.put("001/t4/t4_0/000222", "x\n");
   ::setenv("OSTRALABDATA", root.dir.c_str(), 1);
   choose(D::List_Instrument, 3);
-  const D::Mode2D_State& s = D::State;
+  const D::Mode2D_State& s = D::State();
   auto search = [](const std::string& numor, int year_item, int cycle_item) {
     K::WDialogSelect(D::Dialog_Numor_Panel);
     K::WDialogPutString(1620, numor);

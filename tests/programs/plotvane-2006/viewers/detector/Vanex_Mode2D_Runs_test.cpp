@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
 #include "programs/plotvane-2006/viewers/detector/vanex_mode2d_test_support.hpp"
 #include "rt/io.hpp"
-#include "vanex_configuration.hpp"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(Mode2DInstruments, DetectorRowByNameInTheCasesListed) {
 TEST(Mode2DInstruments, PixelAxesFromTheTableOrTheInstrumentFile) {
   fresh_viewer();
   choose_instrument("M84");
-  const D::Mode2D_State& s = D::State;
+  const D::Mode2D_State& s = D::State();
   EXPECT_EQ(s.Pixels_Per_Frame, 640 * 256);
   EXPECT_EQ(s.Pixel_X.size(), 640);
   EXPECT_EQ(s.Pixel_Y(256), 256.0f);
@@ -63,8 +63,8 @@ TEST(Mode2DInstruments, PixelAxesFromTheTableOrTheInstrumentFile) {
   IR::Current_Instrm.name = "D19";
   IR::Current_Instrm.horiz_pixels = 48;
   IR::Current_Instrm.vert_pixels = 12;
-  D::State.Use_Instrument_File = true;
-  D::State.Instrument_Known = false;
+  D::State().Use_Instrument_File = true;
+  D::State().Instrument_Known = false;
   D::Setup_Pixel_Axes();
   EXPECT_EQ(s.Instrument_Name.trimmed(), "D19");
   EXPECT_TRUE(s.Instrument_Known);
@@ -85,13 +85,13 @@ TEST(Mode2DRuns, RangeWithAMissingRunReadsTheOthersAndShowsTheFirstAtItsStronges
   choose_instrument("T4");
   folder_lists({{"000101", 101}, {"notes.txt", -1}, {"000103", 103}, {"000201", 201}});
   read_range(101, 103);
-  const D::Mode2D_State& s = D::State;
+  const D::Mode2D_State& s = D::State();
   EXPECT_TRUE(T::boxes().empty());
   ASSERT_EQ(s.Numor_Count, 2);
   EXPECT_EQ(s.Run_List(1).numor, 101);
   EXPECT_EQ(s.Run_List(2).numor, 103);
   EXPECT_TRUE(s.Runs_Loaded);
-  EXPECT_TRUE(vanex_shared_state::Detector_Data_Loaded);
+  EXPECT_TRUE(vanex_shared_state::State().Detector_Data_Loaded);
   EXPECT_EQ(s.Current_Numor, 101);
   EXPECT_EQ(s.Current_Index, 1);
   EXPECT_EQ(s.Frame_Count, 3);
@@ -142,18 +142,18 @@ TEST(Mode2DRuns, RefusedReadsChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     T::reset();
-    D::State.Instrument_Name = c.instrument;
+    D::State().Instrument_Name = c.instrument;
     const bool known = std::string(c.instrument) == "T4" || std::string(c.instrument) == "H6R";
-    D::State.Npix_X = D::State.Npix_Y = known ? 32 : 0;
+    D::State().Npix_X = D::State().Npix_Y = known ? 32 : 0;
     D::Setup_Pixel_Axes();
     read_range(c.first, c.last);
     ASSERT_EQ(T::boxes().size(), 1u);
     EXPECT_EQ(T::boxes()[0].title, "Information Message");
     EXPECT_EQ(T::boxes()[0].text, c.message);
-    EXPECT_FALSE(D::State.Run_List.allocated());
-    EXPECT_EQ(D::State.Numor_Count, 0);
-    EXPECT_EQ(D::State.Panel.indicator, D::Indicator_Red);
-    EXPECT_FALSE(vanex_shared_state::Detector_Data_Loaded);
+    EXPECT_FALSE(D::State().Run_List.allocated());
+    EXPECT_EQ(D::State().Numor_Count, 0);
+    EXPECT_EQ(D::State().Panel.indicator, D::Indicator_Red);
+    EXPECT_FALSE(vanex_shared_state::State().Detector_Data_Loaded);
   }
 }
 
@@ -162,14 +162,14 @@ TEST(Mode2DRuns, ABrokenRunStopsTheReadAndKeepsTheRunsBefore) {
   choose_instrument("T4");
   folder_lists({{"000201", 201}, {"000202", 202}, {"000203", 203}});
   read_range(201, 203);
-  const D::Mode2D_State& s = D::State;
+  const D::Mode2D_State& s = D::State();
   ASSERT_EQ(T::boxes().size(), 1u);
   EXPECT_EQ(T::boxes()[0].text, "Problem reading Counts in the Frame: 2");
   EXPECT_FALSE(IR::Instrm_Error);
   EXPECT_EQ(s.Numor_Count, 1);
   EXPECT_EQ(s.Run_List(1).numor, 201);
   EXPECT_FALSE(s.Runs_Loaded);
-  EXPECT_FALSE(vanex_shared_state::Detector_Data_Loaded);
+  EXPECT_FALSE(vanex_shared_state::State().Detector_Data_Loaded);
   EXPECT_EQ(s.Current_Index, 0);
   EXPECT_EQ(s.Panel.indicator, D::Indicator_Red);
   EXPECT_FALSE(s.Image_Drawn);
@@ -182,8 +182,8 @@ TEST(Mode2DRuns, RunsOfFewerPixelsThanTheDetectorAreRefused) {
   read_range(101, 101);
   ASSERT_EQ(T::boxes().size(), 1u);
   EXPECT_EQ(T::boxes()[0].text, "Numor 101 holds fewer counts than frames x pixels");
-  EXPECT_EQ(D::State.Numor_Count, 0);
-  EXPECT_FALSE(D::State.Runs_Loaded);
+  EXPECT_EQ(D::State().Numor_Count, 0);
+  EXPECT_FALSE(D::State().Runs_Loaded);
 }
 
 TEST(Mode2DRuns, EqualMaximaGoToTheLowestFrameThenTheLowestPixel) {
@@ -191,14 +191,14 @@ TEST(Mode2DRuns, EqualMaximaGoToTheLowestFrameThenTheLowestPixel) {
   choose_instrument("T4");
   folder_lists({{"000103", 103}});
   read_range(100, 110);
-  ASSERT_EQ(D::State.Numor_Count, 1);
+  ASSERT_EQ(D::State().Numor_Count, 1);
   int frame = 0, pixel = 0;
-  D::Strongest_Count(D::State.Run_List(1), frame, pixel);
+  D::Strongest_Count(D::State().Run_List(1), frame, pixel);
   EXPECT_EQ(frame, 2);
   EXPECT_EQ(pixel, 17);
-  EXPECT_EQ(D::State.Current_Frame, 2);
+  EXPECT_EQ(D::State().Current_Frame, 2);
   // 1.6, -2.5 and 0.4 round half away from zero.
-  EXPECT_EQ(D::State.Panel.text.at(D::Field_Reflection), " ===> hkl: (   2  -3   0)");
+  EXPECT_EQ(D::State().Panel.text.at(D::Field_Reflection), " ===> hkl: (   2  -3   0)");
   // A run without counts has its strongest count at frame 1, pixel 1.
   IR::SXtal_Numor empty;
   D::Strongest_Count(empty, frame, pixel);
@@ -224,8 +224,8 @@ TEST(Mode2DRuns, AnglesAndReflectionLinesByScanType) {
   choose_instrument("T4");
   folder_lists({{"qscan_301", 301}});
   read_range(301, 301);
-  EXPECT_EQ(D::State.Panel.text.at(D::Field_Reflection), " => Q-scan: (  1.0  2.0  3.0) --> (  1.5  2.5  3.5)");
-  EXPECT_EQ(D::State.Panel.text.at(D::Field_Scan_Type), "q-scan");
+  EXPECT_EQ(D::State().Panel.text.at(D::Field_Reflection), " => Q-scan: (  1.0  2.0  3.0) --> (  1.5  2.5  3.5)");
+  EXPECT_EQ(D::State().Panel.text.at(D::Field_Scan_Type), "q-scan");
 }
 
 TEST(Mode2DRuns, FindingARunAndSteppingItsFrames) {
@@ -233,7 +233,7 @@ TEST(Mode2DRuns, FindingARunAndSteppingItsFrames) {
   choose_instrument("T4");
   folder_lists({{"000101", 101}, {"000201", 201}});
   read_range(101, 201);
-  D::Mode2D_State& s = D::State;
+  D::Mode2D_State& s = D::State();
   ASSERT_EQ(s.Numor_Count, 2);
   s.Current_Frame = 2;
   EXPECT_EQ(D::Find_Run_Index(102), 0);
@@ -276,7 +276,7 @@ TEST(Mode2DGraphRecords, TheirRectanglesAreGivenCornerByCorner) {
   D::Set_Graph_Settings(2, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                         std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                         std::nullopt, std::nullopt, -5.0f, 1.0f, 5.0f, 3.0f, 7.0f, 8.0f);
-  const D::Graph_Settings_Record& r = D::Graph_Settings(2);
+  const D::Graph_Settings_Record& r = D::Graph_Settings()(2);
   EXPECT_EQ(r.area_x1, 0.1f);
   EXPECT_EQ(r.area_x2, 0.8f);
   EXPECT_EQ(r.area_y1, 0.2f);
@@ -292,8 +292,8 @@ TEST(Mode2DGraphRecords, TheirRectanglesAreGivenCornerByCorner) {
   EXPECT_EQ(ymax, 3.0f);
   EXPECT_EQ(zmax, 8.0f);
   D::Reset_Graph_Settings(2);
-  EXPECT_EQ(D::Graph_Settings(2).plot_xmin, 0.0f);
-  EXPECT_EQ(D::Graph_Settings(2).zmax, 1.0f);
+  EXPECT_EQ(D::Graph_Settings()(2).plot_xmin, 0.0f);
+  EXPECT_EQ(D::Graph_Settings()(2).zmax, 1.0f);
 }
 
 TEST(Mode2DUB, TypedTextsOfThreeLines) {
@@ -348,7 +348,7 @@ std::string shown_ub_text() {
 
 TEST(Mode2DUB, TheDialogReadsTheMatrixThatThenReplacesEveryRunsOwn) {
   fresh_viewer();
-  vanex_configuration::OS_Tag = "LINU";
+  vanex_configuration::State().OS_Tag = "LINU";
   choose_instrument("T4");
   folder_lists({{"000101", 101}, {"000103", 103}});
   read_range(101, 103);
@@ -356,21 +356,21 @@ TEST(Mode2DUB, TheDialogReadsTheMatrixThatThenReplacesEveryRunsOwn) {
   EXPECT_EQ(shown_ub_text(),
             "  0.100000  0.000000  0.000000\n  0.000000  0.100000  0.000000\n"
             "  0.000000  0.000000  0.100000");
-  EXPECT_FALSE(D::State.User_UB_Set);
+  EXPECT_FALSE(D::State().User_UB_Set);
 
   type_ub("0.2 0 0\n0 0.25 0", K::IDOK);
   D::Read_UB_Dialog();
   ASSERT_EQ(T::boxes().size(), 1u);
   EXPECT_EQ(T::boxes()[0].text, " Error reading the UB-Matrix");
-  EXPECT_FALSE(D::State.User_UB_Set);
+  EXPECT_FALSE(D::State().User_UB_Set);
 
   type_ub("0.2 0 0\n0 0.25 0\n0 0 0.5", K::IDOK);
   D::Read_UB_Dialog();
   EXPECT_EQ(T::boxes().size(), 1u);
-  ASSERT_TRUE(D::State.User_UB_Set);
-  EXPECT_EQ(D::State.User_UB(3, 3), 0.5f);
+  ASSERT_TRUE(D::State().User_UB_Set);
+  EXPECT_EQ(D::State().User_UB(3, 3), 0.5f);
   for (int index : {1, 2}) {
-    D::State.Current_Index = index;
+    D::State().Current_Index = index;
     D::Show_Run_Information();
     EXPECT_EQ(IR::Current_Orient.ub(1, 1), 0.2f);
     EXPECT_EQ(IR::Current_Orient.ub(2, 2), 0.25f);
@@ -380,10 +380,10 @@ TEST(Mode2DUB, TheDialogReadsTheMatrixThatThenReplacesEveryRunsOwn) {
   EXPECT_EQ(shown_ub_text(),
             "  0.200000  0.000000  0.000000\n  0.000000  0.250000  0.000000\n"
             "  0.000000  0.000000  0.500000");
-  EXPECT_EQ(D::State.User_UB(2, 2), 0.25f);
+  EXPECT_EQ(D::State().User_UB(2, 2), 0.25f);
 
   // A singular matrix is said, and the orientation before it stays.
-  D::State.User_UB = vx::rt::M3<float>{1, 2, 0, 2, 4, 0, 0, 0, 1};
+  D::State().User_UB = vx::rt::M3<float>{1, 2, 0, 2, 4, 0, 0, 0, 1};
   D::Show_Run_Information();
   ASSERT_EQ(T::boxes().size(), 2u);
   EXPECT_EQ(T::boxes()[1].text, "Singular UB or Setting Matrix");

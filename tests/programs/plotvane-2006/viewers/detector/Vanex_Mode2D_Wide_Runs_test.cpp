@@ -55,7 +55,7 @@ void read_wide(const std::string& instrument, const std::string& name, int numor
   // The run is in memory now: its unpacked copy goes.
   fs::remove_all(IR::Instrument_Directory.trimmed());
   ASSERT_TRUE(T::boxes().empty()) << T::boxes()[0].text;
-  ASSERT_EQ(D::State.Current_Index, 1);
+  ASSERT_EQ(D::State().Current_Index, 1);
 }
 
 void check_grid(const std::map<std::string, std::vector<double>>& ref) {
@@ -64,7 +64,7 @@ void check_grid(const std::map<std::string, std::vector<double>>& ref) {
   ASSERT_TRUE(D::Build_Reciprocal_Grid());
   vx::rt::flush(6);
   testing::internal::GetCapturedStdout();
-  const D::Mode2D_State& s = D::State;
+  const D::Mode2D_State& s = D::State();
   for (int a = 1; a <= 3; ++a) {
     SCOPED_TRACE(a);
     const size_t i = static_cast<size_t>(a - 1);
@@ -93,7 +93,7 @@ void check_grid(const std::map<std::string, std::vector<double>>& ref) {
 TEST(Mode2DWideRuns, T4newScanOf41FramesOf128By128) {
   const auto ref = summary("000501");
   read_wide("T4new", "000501", 501);
-  const D::Mode2D_State& s = D::State;
+  const D::Mode2D_State& s = D::State();
   EXPECT_EQ(s.Run_List(1).nb_frames, 41);
   EXPECT_EQ(s.Current_Frame, ref.at("strongest")[0]);
   int frame = 0, pixel = 0;
@@ -103,7 +103,7 @@ TEST(Mode2DWideRuns, T4newScanOf41FramesOf128By128) {
   EXPECT_EQ(SG::Detector_Settings.pitch_h, 1.0f);
   // The omega scan peaks at the frame the spot was put in.
   open_pane();
-  D::State.Plot_Mode = 1;
+  D::State().Plot_Mode = 1;
   D::Redraw_2D_Views();
   ASSERT_EQ(s.Scan_Count, 41);
   int top = 1;
@@ -111,28 +111,28 @@ TEST(Mode2DWideRuns, T4newScanOf41FramesOf128By128) {
     if (s.Scan_Intensities(f) > s.Scan_Intensities(top)) top = f;
   EXPECT_EQ(top, ref.at("scan_peak")[0]);
   EXPECT_EQ(top, 21);
-  D::State.Plot_Mode = 0;
+  D::State().Plot_Mode = 0;
   check_grid(ref);
 }
 
 TEST(Mode2DWideRuns, M84ScanOf20FramesOf640By256) {
   const auto ref = summary("000601");
   read_wide("M84", "000601", 601);
-  const D::Mode2D_State& s = D::State;
+  const D::Mode2D_State& s = D::State();
   EXPECT_EQ(s.Pixels_Per_Frame, 640 * 256);
   EXPECT_EQ(s.Current_Frame, ref.at("strongest")[0]);
   EXPECT_EQ(SG::Detector_Settings.det_shape, 3);
   EXPECT_EQ(SG::Detector_Settings.pitch_v, 1.56f);
   // No per-frame values for this instrument: the scan says so.
   open_pane();
-  D::State.Plot_Mode = 1;
+  D::State().Plot_Mode = 1;
   D::Redraw_2D_Views();
   EXPECT_EQ(s.Scan_Count, 0);
   bool said = false;
-  for (const T::Primitive_Record& p : T::primitives(K::TargetWindow, D::State.Window_2D))
+  for (const T::Primitive_Record& p : T::primitives(K::TargetWindow, D::State().Window_2D))
     said = said || (p.kind == "text" && p.text == D::No_Scan_Values);
   EXPECT_TRUE(said);
-  D::State.Plot_Mode = 0;
+  D::State().Plot_Mode = 0;
   check_grid(ref);
 }
 

@@ -22,7 +22,7 @@ TEST(Mode2DWindowScreen, TheScreenShowsThePanelAndTheMapOfThePicture) {
   if (!kit_screen::tool_exists("import")) GTEST_SKIP() << "no screenshot tool (import)";
   ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
   vanex_window_test::open_main_window();
-  D::State = D::Mode2D_State{};
+  D::State() = D::Mode2D_State{};
   IR::Reset_Instrm_Error();
   IR::Reset_Current_Instrm();
   IR::Instrument_Directory = detector_data();
@@ -30,7 +30,7 @@ TEST(Mode2DWindowScreen, TheScreenShowsThePanelAndTheMapOfThePicture) {
   choose_instrument("T4");
   folder_lists({{"000101", 101}});
   read_range(101, 101);
-  ASSERT_TRUE(D::State.Runs_Loaded);
+  ASSERT_TRUE(D::State().Runs_Loaded);
   D::Toolbar_Command(D::Tool_Contour);
   D::Put_Panel();
   // The viewer's loop serves what the display sent meanwhile, as Mode2D_Main does.
@@ -47,9 +47,9 @@ TEST(Mode2DWindowScreen, TheScreenShowsThePanelAndTheMapOfThePicture) {
   vanex_window_test::Scratch s;
   const QImage screen = kit_screen::screenshot(s.path("screen.png"));
   if (const char* keep = std::getenv("VX_MODE2D_SCREENSHOT")) screen.save(keep);
-  QWidget* area = T::area_widget(D::State.Window_2D);
+  QWidget* area = T::area_widget(D::State().Window_2D);
   ASSERT_NE(area, nullptr);
-  const QImage picture = T::picture(K::TargetWindow, D::State.Window_2D);
+  const QImage picture = T::picture(K::TargetWindow, D::State().Window_2D);
   const QRect rect = kit_screen::on_screen(area);
   ASSERT_EQ(rect.size(), picture.size());
   EXPECT_LT(kit_screen::differing(screen, rect, picture), 0.01);
@@ -59,8 +59,8 @@ TEST(Mode2DWindowScreen, TheScreenShowsThePanelAndTheMapOfThePicture) {
   const QRect panel = kit_screen::on_screen(T::dialog_widget(D::Dialog_Numor_Panel));
   ASSERT_GT(panel.width(), 100);
   EXPECT_LT(panel.right(), rect.left() + 2) << "the panel is the left pane";
-  K::WindowCloseChild(D::State.Viewer_Window);
-  D::State.Viewer_Window = -1;
+  K::WindowCloseChild(D::State().Viewer_Window);
+  D::State().Viewer_Window = -1;
 }
 
 }  // namespace

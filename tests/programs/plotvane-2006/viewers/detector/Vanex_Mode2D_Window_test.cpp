@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_profile_store.hpp"
 #include "programs/plotvane-2006/viewers/detector/vanex_mode2d_test_support.hpp"
 #include "programs/plotvane-2006/window/vanex_window_test_support.hpp"
-#include "vanex_configuration.hpp"
 #include "vanex_data_files.hpp"
-#include "vanex_profile_store.hpp"
 #include "window/vanex_graphics.hpp"
 
 namespace {
@@ -29,18 +29,18 @@ class Mode2DWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     vanex_window_test::open_main_window();
-    D::State = D::Mode2D_State{};
+    D::State() = D::Mode2D_State{};
     for (int n = 1; n <= 3; ++n) D::Reset_Graph_Settings(n);
-    D::Clock_Year = 0;
+    D::Clock_Year() = 0;
     IR::Reset_Instrm_Error();
     IR::Reset_Current_Instrm();
     IR::Instrument_Directory = detector_data();
   }
   void TearDown() override {
-    if (D::State.Viewer_Window > 0) K::WindowCloseChild(D::State.Viewer_Window);
-    D::State.Viewer_Window = -1;
+    if (D::State().Viewer_Window > 0) K::WindowCloseChild(D::State().Viewer_Window);
+    D::State().Viewer_Window = -1;
     P::Clear_All_Profiles();
-    D::Clock_Year = 0;
+    D::Clock_Year() = 0;
   }
   static bool shows(int target, const std::string& text) {
     for (const auto& p : T::primitives(K::TargetWindow, target))
@@ -48,7 +48,7 @@ class Mode2DWindow : public ::testing::Test {
     return false;
   }
   static void clear_pane() {
-    K::IGrSelect(K::TargetWindow, D::State.Window_2D);
+    K::IGrSelect(K::TargetWindow, D::State().Window_2D);
     K::IGrAreaClear();
   }
   static void message(int kind, int win) {
@@ -61,21 +61,21 @@ class Mode2DWindow : public ::testing::Test {
     choose_instrument("T4");
     folder_lists({{"000101", 101}, {"000103", 103}});
     read_range(101, 103);
-    ASSERT_TRUE(D::State.Runs_Loaded);
+    ASSERT_TRUE(D::State().Runs_Loaded);
     // The record put into the panel attaches the toolbar with the states the read gave it.
     D::Put_Panel();
   }
   static bool pressed(int command) {
-    QWidget* b = T::toolbar_button(D::State.Window_2D, command);
+    QWidget* b = T::toolbar_button(D::State().Window_2D, command);
     return b != nullptr && b->property("checked").toBool();
   }
 };
 
 TEST_F(Mode2DWindow, EntryBuildsTwoPanesThePanelTheFourPartBarAndTheStartScreen) {
-  G::Window_Units = {0.0f, 0.0f, 1200.0f, 800.0f};
+  G::State().Window_Units = {0.0f, 0.0f, 1200.0f, 800.0f};
   D::Open_Mode2D_Window();
   T::settle();
-  const D::Mode2D_State& s = D::State;
+  const D::Mode2D_State& s = D::State();
   ASSERT_GT(s.Viewer_Window, 0);
   ASSERT_GT(s.Window_2D, 0);
   EXPECT_NE(s.Viewer_Window, s.Window_2D);
@@ -102,7 +102,7 @@ TEST_F(Mode2DWindow, EntryBuildsTwoPanesThePanelTheFourPartBarAndTheStartScreen)
   EXPECT_TRUE(T::message_enabled(K::FieldChanged));
   // Nothing read yet: an expose draws the start screen again, in either plot mode.
   for (int mode : {0, 1}) {
-    D::State.Plot_Mode = mode;
+    D::State().Plot_Mode = mode;
     clear_pane();
     message(K::Expose, s.Window_2D);
     EXPECT_TRUE(shows(s.Window_2D, Start_Text)) << mode;
@@ -111,7 +111,7 @@ TEST_F(Mode2DWindow, EntryBuildsTwoPanesThePanelTheFourPartBarAndTheStartScreen)
 
 TEST_F(Mode2DWindow, TheYearListRunsFrom1973ToTheClocksYear) {
   EXPECT_EQ(D::Build_Year_List(1973), (std::vector<std::string>{"----", "1973"}));
-  D::Clock_Year = 2080;
+  D::Clock_Year() = 2080;
   D::Open_Mode2D_Window();
   auto* years = qobject_cast<QComboBox*>(T::field_widget(D::Dialog_Numor_Panel, D::List_Year));
   ASSERT_NE(years, nullptr);
@@ -125,7 +125,7 @@ TEST_F(Mode2DWindow, TheYearListRunsFrom1973ToTheClocksYear) {
 TEST_F(Mode2DWindow, ToolbarCommandsSetModesToolsAndToggleStatesAsTabled) {
   D::Open_Mode2D_Window();
   read_t4_runs();
-  D::Mode2D_State& s = D::State;
+  D::Mode2D_State& s = D::State();
   for (int c : {40189, 40190, 40181, 40182, 40183, 40184, 40185, 40186, 40187})
     EXPECT_NE(T::toolbar_button(s.Window_2D, c), nullptr) << c;
   // The cross-section tool switches the selection to a line; pressed again it closes its open window.
@@ -197,22 +197,22 @@ TEST_F(Mode2DWindow, ToolbarCommandsSetModesToolsAndToggleStatesAsTabled) {
 }
 
 TEST_F(Mode2DWindow, ClosingLeavesThroughTheBoxToTheStartScreenWithoutProfiles) {
-  G::Window_Units = {0.0f, 0.0f, 1200.0f, 800.0f};
-  G::Plot_Frame = {0.15f, 0.15f, 0.85f, 0.85f};
-  W::Plot_Mode = "calculation";
-  QTimer::singleShot(20, [] { T::close_window(D::State.Viewer_Window); });
+  G::State().Window_Units = {0.0f, 0.0f, 1200.0f, 800.0f};
+  G::State().Plot_Frame = {0.15f, 0.15f, 0.85f, 0.85f};
+  W::State().Plot_Mode = "calculation";
+  QTimer::singleShot(20, [] { T::close_window(D::State().Viewer_Window); });
   T::answer_box(1);
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrAreaClear();
   D::Mode2D_Main();
   EXPECT_EQ(T::last_box().text, " Leaving 2D mode");
-  EXPECT_EQ(D::State.Viewer_Window, -1);
+  EXPECT_EQ(D::State().Viewer_Window, -1);
   EXPECT_EQ(T::window_widget(1), nullptr);
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "none");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "none");
   EXPECT_FALSE(T::message_enabled(K::MouseMove));
   EXPECT_FALSE(T::message_enabled(K::FieldChanged));
-  EXPECT_EQ(G::Window_Units(3), 1200.0f);
-  EXPECT_EQ(G::Plot_Frame(1), 0.15f);
+  EXPECT_EQ(G::State().Window_Units(3), 1200.0f);
+  EXPECT_EQ(G::State().Plot_Frame(1), 0.15f);
   const QImage left = T::picture(K::TargetWindow, 0);
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrAreaClear();
@@ -225,17 +225,17 @@ TEST_F(Mode2DWindow, ClosingLeavesThroughTheBoxToTheStartScreenWithoutProfiles) 
 TEST_F(Mode2DWindow, ClosingWithTwoProfilesRedrawsThemInModeMulti) {
   const std::string profiles = std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/profiles/";
   for (const char* f : {"grid_rise_01.xy", "grid_rise_02.xy"}) vanex_data_files::Open_Data_Files(profiles + f);
-  ASSERT_EQ(P::nperfiles, 2);
+  ASSERT_EQ(P::Store().nperfiles, 2);
   D::Open_Mode2D_Window();
   // The viewer draws with its own units; they go back on leaving.
-  G::Window_Units = {0.0f, 0.0f, 1.0f, 1.0f};
+  G::State().Window_Units = {0.0f, 0.0f, 1.0f, 1.0f};
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrAreaClear();
   T::answer_box(1);
-  message(K::CloseRequest, D::State.Viewer_Window);
+  message(K::CloseRequest, D::State().Viewer_Window);
   EXPECT_EQ(T::last_box().text, " Leaving 2D mode");
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
-  EXPECT_EQ(G::Window_Units(3), 1200.0f);
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(G::State().Window_Units(3), 1200.0f);
   const QImage left = T::picture(K::TargetWindow, 0);
   vanex_window_calls::Plot_ReMake();
   EXPECT_EQ(left, T::picture(K::TargetWindow, 0)) << "the main window shows its two profiles";
@@ -261,7 +261,7 @@ TEST_F(Mode2DWindow, ThePanelRecordGoesIntoTheFieldsAndTypedValuesComeBack) {
     K::WDialogGetString(field, vx::rt::TextRef(t));
     return t.trimmed();
   };
-  const D::Panel_Record& p = D::State.Panel;
+  const D::Panel_Record& p = D::State().Panel;
   EXPECT_EQ(text_of(D::Field_Title), p.text.at(D::Field_Title));
   EXPECT_FALSE(text_of(D::Field_Title).empty());
   int numor = 0, frame = 0;
@@ -280,14 +280,14 @@ TEST_F(Mode2DWindow, ThePanelRecordGoesIntoTheFieldsAndTypedValuesComeBack) {
   K::WDialogPutInteger(D::Field_Frame, 9);
   K::WDialogGetInteger(D::Field_Frame, frame);
   EXPECT_LE(frame, 3);
-  D::State.Panel.enabled[1579] = true;
+  D::State().Panel.enabled[1579] = true;
   D::Put_Panel();
   ASSERT_TRUE(T::type_into(D::Dialog_Numor_Panel, 1579, "/data/runs"));
   D::Get_Panel();
   EXPECT_EQ(p.text.at(1579), "/data/runs");
   EXPECT_EQ(p.text.at(D::Field_Numor), "101");
   // A number field left blank comes back blank, and a blank record entry clears it.
-  D::State.Panel.text[1620] = "";
+  D::State().Panel.text[1620] = "";
   D::Put_Panel();
   D::Get_Panel();
   EXPECT_EQ(p.text.at(1620), "");

@@ -47,43 +47,43 @@ class Mode2DZone : public ::testing::Test {
  protected:
   void SetUp() override {
     vanex_window_test::open_main_window();
-    D::State = D::Mode2D_State{};
+    D::State() = D::Mode2D_State{};
     for (int n = 1; n <= 3; ++n) D::Reset_Graph_Settings(n);
     IR::Reset_Instrm_Error();
     IR::Reset_Current_Instrm();
     IR::Current_Orient = IR::Instrm_Orientation{};
     SG::Detector_Settings = SG::Detector_Settings_Record{};
     IR::Instrument_Directory = detector_data();
-    D::Zone_Passed_Close.reset();
+    D::Zone_Passed_Close().reset();
     D::Open_Mode2D_Window();
     T::settle();
   }
   void TearDown() override {
-    D::Zone_View_Idle = nullptr;
-    D::Zone_Passed_Close.reset();
-    if (D::State.Zone_Window > 0) K::WindowCloseChild(D::State.Zone_Window);
-    if (D::State.Viewer_Window > 0) K::WindowCloseChild(D::State.Viewer_Window);
-    D::State.Viewer_Window = D::State.Zone_Window = -1;
+    D::Zone_View_Idle() = nullptr;
+    D::Zone_Passed_Close().reset();
+    if (D::State().Zone_Window > 0) K::WindowCloseChild(D::State().Zone_Window);
+    if (D::State().Viewer_Window > 0) K::WindowCloseChild(D::State().Viewer_Window);
+    D::State().Viewer_Window = D::State().Zone_Window = -1;
   }
   // The zone view's user: each step when no message waits, one per wait; the zone's close box once they are done.
   void user(std::vector<Step> steps) {
     steps_ = std::move(steps);
     k_ = 0;
-    D::Zone_View_Idle = [this] {
+    D::Zone_View_Idle() = [this] {
       T::settle();
       if (k_ < steps_.size()) {
         steps_[k_++]();
         return;
       }
-      ASSERT_GT(D::State.Zone_Window, 0);
-      T::close_window(D::State.Zone_Window);
+      ASSERT_GT(D::State().Zone_Window, 0);
+      T::close_window(D::State().Zone_Window);
     };
   }
   static void read_run() {
     choose_instrument("T4");
     folder_lists({{"000101", 101}});
     read_range(101, 101);
-    ASSERT_TRUE(D::State.Runs_Loaded);
+    ASSERT_TRUE(D::State().Runs_Loaded);
     D::Put_Panel();
     D::Toolbar_Command(D::Tool_Contour);
     T::settle();
@@ -99,11 +99,11 @@ class Mode2DZone : public ::testing::Test {
     }
   }
   static void act(int kind, int button, float px, float py) {
-    const D::Graph_Settings_Record& r = D::Graph_Settings(1);
-    QWidget* area = T::area_widget(D::State.Window_2D);
+    const D::Graph_Settings_Record& r = D::Graph_Settings()(1);
+    QWidget* area = T::area_widget(D::State().Window_2D);
     const double gx = r.plot_x1 + (px - r.plot_xmin) / (r.plot_xmax - r.plot_xmin) * (r.plot_x2 - r.plot_x1);
     const double gy = r.plot_y1 + (py - r.plot_ymin) / (r.plot_ymax - r.plot_ymin) * (r.plot_y2 - r.plot_y1);
-    T::mouse(D::State.Window_2D, kind, button, static_cast<int>(std::lround(gx * area->width())),
+    T::mouse(D::State().Window_2D, kind, button, static_cast<int>(std::lround(gx * area->width())),
              static_cast<int>(std::lround((1.0 - gy) * area->height())));
     serve();
   }
@@ -113,13 +113,13 @@ class Mode2DZone : public ::testing::Test {
     act(K::MouseMove, K::LeftButton, bx, by);
     act(K::MouseButUp, K::LeftButton, bx, by);
   }
-  static QImage zone_picture() { return T::picture(K::TargetWindow, D::State.Zone_Window); }
+  static QImage zone_picture() { return T::picture(K::TargetWindow, D::State().Zone_Window); }
   std::vector<Step> steps_;
   size_t k_ = 0;
 };
 
 TEST_F(Mode2DZone, TheSurfaceHasAFacetPerPixelSquareOfTheZoneCutToTheDetector) {
-  D::Mode2D_State& s = D::State;
+  D::Mode2D_State& s = D::State();
   s.Npix_X = s.Npix_Y = 32;
   s.Pixels_Per_Frame = 32 * 32;
   s.Frame_Image.allocate(32, 32);
@@ -184,7 +184,7 @@ TEST_F(Mode2DZone, TheSurfaceHasAFacetPerPixelSquareOfTheZoneCutToTheDetector) {
 
 TEST_F(Mode2DZone, ADragTurnsTheViewTheWheelMovesTheEyeAndTheScreenShowsIt) {
   read_run();
-  D::Mode2D_State& s = D::State;
+  D::Mode2D_State& s = D::State();
   D::Toolbar_Command(D::Tool_Zone);
   ASSERT_EQ(s.Select_Tool, 2);
   QImage start, turned, nearer, farther, screen;
@@ -237,7 +237,7 @@ TEST_F(Mode2DZone, ADragTurnsTheViewTheWheelMovesTheEyeAndTheScreenShowsIt) {
 
 TEST_F(Mode2DZone, AnotherWindowsCloseRequestOrARightClickEndsTheView) {
   read_run();
-  D::Mode2D_State& s = D::State;
+  D::Mode2D_State& s = D::State();
   D::Toolbar_Command(D::Tool_Section);
   drag(4.0f, 4.0f, 28.0f, 28.0f);
   const int section = s.Section_Window;
@@ -247,11 +247,11 @@ TEST_F(Mode2DZone, AnotherWindowsCloseRequestOrARightClickEndsTheView) {
   drag(6.0f, 6.0f, 20.0f, 20.0f);
   EXPECT_EQ(k_, 1u);
   EXPECT_EQ(s.Zone_Window, -1);
-  ASSERT_TRUE(D::Zone_Passed_Close.has_value());
-  EXPECT_EQ(D::Zone_Passed_Close->win, section);
+  ASSERT_TRUE(D::Zone_Passed_Close().has_value());
+  EXPECT_EQ(D::Zone_Passed_Close()->win, section);
   // The viewer's loop serves the request that ended the view: the section window closes, the viewer stays.
-  const K::Win_Message passed = *D::Zone_Passed_Close;
-  D::Zone_Passed_Close.reset();
+  const K::Win_Message passed = *D::Zone_Passed_Close();
+  D::Zone_Passed_Close().reset();
   EXPECT_FALSE(D::Mode2D_Message(K::CloseRequest, passed));
   EXPECT_EQ(s.Section_Window, -1);
   EXPECT_GT(s.Viewer_Window, 0);
@@ -260,7 +260,7 @@ TEST_F(Mode2DZone, AnotherWindowsCloseRequestOrARightClickEndsTheView) {
         [] { FAIL() << "the loop ran on"; }});
   drag(6.0f, 6.0f, 20.0f, 20.0f);
   EXPECT_EQ(s.Zone_Window, -1);
-  EXPECT_FALSE(D::Zone_Passed_Close.has_value());
+  EXPECT_FALSE(D::Zone_Passed_Close().has_value());
   EXPECT_FALSE(T::message_enabled(K::MouseButUp));
   user({});
   drag(8.0f, 8.0f, 20.0f, 20.0f);

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "patterns/ORVL_Instrument_Runs.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
-#include "vanex_preferences.hpp"
-#include "vanex_shared_state.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
 
 namespace vanex_mode2d_test {
@@ -31,10 +31,10 @@ inline std::string detector_data() { return std::string(VX_TEST_DATA_DIR) + "/pr
 inline void fresh_viewer() {
   K::WInitialise();
   T::reset();
-  D::State = D::Mode2D_State{};
+  D::State() = D::Mode2D_State{};
   for (int n = 1; n <= 3; ++n) D::Reset_Graph_Settings(n);
-  vanex_preferences::Preferences = vanex_preferences::Plot_Preferences{};
-  vanex_shared_state::Detector_Data_Loaded = false;
+  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
+  vanex_shared_state::State().Detector_Data_Loaded = false;
   IR::Reset_Instrm_Error();
   IR::Reset_Current_Instrm();
   IR::Current_Orient = IR::Instrm_Orientation{};
@@ -45,16 +45,16 @@ inline void fresh_viewer() {
 // The instrument chosen as the panel's list does: its name and the detector of the table.
 inline void choose_instrument(const std::string& name) {
   const D::Detector_Row g = D::Detector_Geometry_Row(name);
-  D::State.Instrument_Name = name;
-  D::State.Instrument_Known = true;
-  D::State.Npix_X = g.pixels_h;
-  D::State.Npix_Y = g.pixels_v;
+  D::State().Instrument_Name = name;
+  D::State().Instrument_Known = true;
+  D::State().Npix_X = g.pixels_h;
+  D::State().Npix_Y = g.pixels_v;
   D::Setup_Pixel_Axes();
 }
 
 // The data folder as its scan lists it: the file names and their numbers (-1 for a name that is no number).
 inline void folder_lists(const std::vector<std::pair<std::string, int>>& files) {
-  D::Mode2D_State& s = D::State;
+  D::Mode2D_State& s = D::State();
   s.Dir_File_Count = static_cast<int>(files.size());
   s.Dir_Files.allocate(s.Dir_File_Count);
   s.Dir_Numors.allocate(s.Dir_File_Count);
@@ -65,8 +65,8 @@ inline void folder_lists(const std::vector<std::pair<std::string, int>>& files) 
 }
 
 inline void read_range(int first, int last) {
-  D::State.Numor_First = first;
-  D::State.Numor_Last = last;
+  D::State().Numor_First = first;
+  D::State().Numor_Last = last;
   D::Read_Runs();
 }
 
@@ -86,7 +86,7 @@ inline int open_pane(int width = 600, int height = 400) {
   K::WindowOpen("plotvane-2006", 800, 600);
   int handle = 0;
   K::WindowOpenChild(handle, "2D", width, height);
-  D::State.Window_2D = handle;
+  D::State().Window_2D = handle;
   return handle;
 }
 

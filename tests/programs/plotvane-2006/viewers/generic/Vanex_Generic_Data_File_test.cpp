@@ -28,7 +28,7 @@ class GenericDataFile : public ::testing::Test {
 };
 
 void expect_curves(const std::vector<Expected_Curve>& e) {
-  const auto& st = G::Generic_Graph_Store;
+  const auto& st = G::Generic_Graph_Store();
   ASSERT_EQ(st.n_curves, static_cast<int>(e.size()));
   size_t largest = 0;
   for (const auto& c : e) largest = std::max(largest, c.points.size());
@@ -51,7 +51,7 @@ void expect_curves(const std::vector<Expected_Curve>& e) {
 
 TEST_F(GenericDataFile, TheFormatsExampleGivesItsTwoCurves) {
   ASSERT_EQ(read(fixture("example.gdf")), 0) << last_box_text();
-  const auto& st = G::Generic_Graph_Store;
+  const auto& st = G::Generic_Graph_Store();
   EXPECT_EQ(st.graph_title.trimmed(), "Cell volume against temperature");
   EXPECT_EQ(st.x_label.trimmed(), "T (K)");
   EXPECT_EQ(st.y_label.trimmed(), "V");
@@ -67,13 +67,13 @@ TEST_F(GenericDataFile, TheFormatsExampleGivesItsTwoCurves) {
 TEST_F(GenericDataFile, NumpyCurvesOfThreeAndFivePoints) {
   ASSERT_EQ(read(fixture("curves_3_5.gdf")), 0) << last_box_text();
   expect_curves(expected_gdf("curves_3_5.gdf"));
-  EXPECT_EQ(G::Generic_Graph_Store.y_values(4, 1), 0.0f);
-  EXPECT_EQ(G::Generic_Graph_Store.y_values(5, 1), 0.0f);
+  EXPECT_EQ(G::Generic_Graph_Store().y_values(4, 1), 0.0f);
+  EXPECT_EQ(G::Generic_Graph_Store().y_values(5, 1), 0.0f);
 }
 
 TEST_F(GenericDataFile, PieBlockNamesItsSlicesByTheirWords) {
   ASSERT_EQ(read(fixture("pie_30_70.gdf")), 0) << last_box_text();
-  const auto& st = G::Generic_Graph_Store;
+  const auto& st = G::Generic_Graph_Store();
   EXPECT_EQ(st.plot_kind.trimmed(), "piech");
   ASSERT_EQ(st.n_points(1), 2);
   EXPECT_EQ(st.y_values(1, 1), 30.0f);
@@ -127,16 +127,16 @@ TEST_F(GenericDataFile, HeaderBlockAndPointCases) {
       EXPECT_EQ(K::test::last_box().text, c.message);
       EXPECT_EQ(K::test::last_box().title, "Error Message");
       // The failed read leaves nothing a drawing could misread.
-      EXPECT_EQ(G::Generic_Graph_Store.n_curves, 0);
+      EXPECT_EQ(G::Generic_Graph_Store().n_curves, 0);
     }
   }
-  EXPECT_EQ(G::Generic_Graph_Store.graph_title.trimmed(), "small one");
-  EXPECT_EQ(G::Generic_Graph_Store.x_values(1, 1), 7.0f);
+  EXPECT_EQ(G::Generic_Graph_Store().graph_title.trimmed(), "small one");
+  EXPECT_EQ(G::Generic_Graph_Store().x_values(1, 1), 7.0f);
 }
 
 TEST_F(GenericDataFile, PointLineValuesAndNames) {
   ASSERT_EQ(read_text("N_PLOTS 1\n{/ a b\nN_POINTS 2\n1.5\n2 3 4 5\n/}\n"), 0) << last_box_text();
-  const auto& st = G::Generic_Graph_Store;
+  const auto& st = G::Generic_Graph_Store();
   EXPECT_EQ(st.key_text(1).trimmed(), "a b");
   EXPECT_EQ(st.y_values(1, 1), 0.0f);
   EXPECT_EQ(st.z_values(1, 1), 0.0f);
@@ -157,7 +157,7 @@ TEST_F(GenericDataFile, PlotTypesAndOptionWords) {
   for (const Kind& k : {Kind{"polyline", "polyl"}, Kind{"SCATTER", "scatt"}, Kind{"Histogram", "histo"},
                         Kind{"polar", "polar"}, Kind{"PieChart", "piech"}, Kind{"pie", "pie"}}) {
     ASSERT_EQ(read_text("N_PLOTS 1\nPLOT_TYPE " + k.word + "\n{/ a\nN_POINTS 1\n1 2 x\n/}\n"), 0) << k.word;
-    EXPECT_EQ(G::Generic_Graph_Store.plot_kind.trimmed(), k.kind) << k.word;
+    EXPECT_EQ(G::Generic_Graph_Store().plot_kind.trimmed(), k.kind) << k.word;
   }
   // Seven characters are compared: "scatterplot" still counts, "markers" and "errbars" do not.
   // Option lines between the count and the points are passed over; any other line there is taken as a point.
@@ -165,7 +165,7 @@ TEST_F(GenericDataFile, PlotTypesAndOptionWords) {
                       "errbars\n/}\n{/ c\nN_POINTS 1\n1 2\n  Legend\n/}\n"),
             0)
       << last_box_text();
-  const auto& st = G::Generic_Graph_Store;
+  const auto& st = G::Generic_Graph_Store();
   EXPECT_TRUE(st.scatter(1) && st.markers(1));
   EXPECT_FALSE(st.markers(2) || st.error_bars(2) || st.scatter(2));
   EXPECT_TRUE(st.show_key(3));
@@ -190,8 +190,10 @@ TEST_F(GenericDataFile, PointValuesAreGetnumsOwn) {
     ORVL_Text_Tools::GETNUM(words[i], v, iv, n);
     ASSERT_EQ(n, 1) << words[i];
     const int p = static_cast<int>(i) + 1;
-    EXPECT_EQ(std::bit_cast<uint32_t>(G::Generic_Graph_Store.x_values(p, 1)), std::bit_cast<uint32_t>(v(1))) << words[i];
-    EXPECT_EQ(std::bit_cast<uint32_t>(G::Generic_Graph_Store.z_values(p, 1)), std::bit_cast<uint32_t>(v(1))) << words[i];
+    EXPECT_EQ(std::bit_cast<uint32_t>(G::Generic_Graph_Store().x_values(p, 1)), std::bit_cast<uint32_t>(v(1)))
+        << words[i];
+    EXPECT_EQ(std::bit_cast<uint32_t>(G::Generic_Graph_Store().z_values(p, 1)), std::bit_cast<uint32_t>(v(1)))
+        << words[i];
   }
   for (const std::string bad : {"1-2", "1E-2.5", "1EE2", "+1", "0x10", "inf"}) {
     EXPECT_EQ(read_text("N_PLOTS 1\n{/ a\nN_POINTS 1\n" + bad + " 2\n/}\n"), 1) << bad;
@@ -206,13 +208,13 @@ TEST_F(GenericDataFile, BadFilesGiveTheirMessagesOnly) {
   EXPECT_EQ(last_box_text(), G::Msg_No_Lines);
   // A line of 10,000 characters is taken as its first 132.
   ASSERT_EQ(read_text("TITLE " + std::string(10000, 'T') + "\nN_PLOTS 1\n{/ a\nN_POINTS 1\n1 2\n/}\n"), 0);
-  EXPECT_EQ(G::Generic_Graph_Store.graph_title.trimmed(), std::string(126, 'T'));
+  EXPECT_EQ(G::Generic_Graph_Store().graph_title.trimmed(), std::string(126, 'T'));
   // A pie of more than 40 slices keeps 40 names.
   std::string pie = "N_PLOTS 1\nPLOT_TYPE piechart\n{/ a\nN_POINTS 45\n";
   for (int i = 1; i <= 45; ++i) pie += std::to_string(i) + " 1 s" + std::to_string(i) + "\n";
   ASSERT_EQ(read_text(pie + "/}\n"), 0) << last_box_text();
-  EXPECT_EQ(G::Generic_Graph_Store.key_text(40).trimmed(), "s40");
-  EXPECT_EQ(G::Generic_Graph_Store.n_points(1), 45);
+  EXPECT_EQ(G::Generic_Graph_Store().key_text(40).trimmed(), "s40");
+  EXPECT_EQ(G::Generic_Graph_Store().n_points(1), 45);
 }
 
 }  // namespace

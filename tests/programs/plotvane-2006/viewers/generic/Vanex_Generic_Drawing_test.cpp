@@ -33,7 +33,7 @@ class GenericDrawing : public ::testing::Test {
     H = K::WInfoGrTarget(2);
     // Twelve styles of distinct colours, so that a curve's style is known by its colour.
     for (int k = 1; k <= 12; ++k) {
-      auto& st = VP::Preferences.profile_styles(k);
+      auto& st = VP::Preferences().profile_styles(k);
       st.line_colour = Rgb(10 * k, 255 - 10 * k, 7 * k);
       st.marker_colour = st.line_colour;
       st.line_pitch = 1;
@@ -134,7 +134,7 @@ TEST_F(GenericDrawing, CurveThirteenTakesTheFirstStyleAndAKeyNamesEveryCurve) {
     t += "{/ c" + std::to_string(c) + "\nN_POINTS 2\n" + (c == 5 ? "legend\n" : "") + "1 " + std::to_string(c) +
          "\n2 " + std::to_string(c + 1) + "\n/}\n";
   ASSERT_NO_FATAL_FAILURE(load(t));
-  EXPECT_EQ(G::Generic_Graph_Store.plot_kind.trimmed(), "scatt");
+  EXPECT_EQ(G::Generic_Graph_Store().plot_kind.trimmed(), "scatt");
   G::Plot_Generic_Lines();
   // A scatter graph whose curves carry no "scatter" option draws lines; curves 1 and 13 in style 1.
   const Prims first = of("polyline", Style1);

@@ -53,7 +53,7 @@ class GenericSequential : public ::testing::Test {
   void SetUp() override {
     fresh();
     // One user step per wait of the dialog; with none left the user cancels.
-    G::Dialog_Idle = [this] {
+    G::Dialog_Idle() = [this] {
       K::test::settle();
       if (steps.empty()) {
         ++leftover_cancels;
@@ -65,7 +65,7 @@ class GenericSequential : public ::testing::Test {
       st();
     };
   }
-  void TearDown() override { G::Dialog_Idle = nullptr; }
+  void TearDown() override { G::Dialog_Idle() = nullptr; }
   int read(const std::string& path, bool anew = true) {
     int status = -1;
     G::Read_Sequential_Results_File(path, anew, status);
@@ -74,7 +74,7 @@ class GenericSequential : public ::testing::Test {
 };
 
 void expect_curve(int c, int quantity, const Expected_Series& e, int x_quantity = 1) {
-  const auto& st = G::Generic_Graph_Store;
+  const auto& st = G::Generic_Graph_Store();
   ASSERT_EQ(st.n_points(c), static_cast<int>(e.values.size()));
   EXPECT_EQ(st.key_text(c).trimmed(), e.names[static_cast<size_t>(quantity - 1)]);
   for (int b = 1; b <= st.n_points(c); ++b) {
@@ -95,13 +95,13 @@ TEST_F(GenericSequential, ThreeBlocksOfferSevenQuantitiesAndTwoTicksGiveTwoCurve
            [] { toggle(G::Grid_Y_Axis, 1, 7); }, [] { click(K::IDOK); }};
   ASSERT_EQ(read(fixture("three_blocks.seq")), 0) << last_box_text();
   EXPECT_EQ(leftover_cancels, 0);
-  const auto& q = G::Sequential_Selection;
+  const auto& q = G::Sequential_Selection();
   ASSERT_EQ(q.n_names, 7);
   for (int n = 1; n <= 7; ++n) EXPECT_EQ(q.parameter_names(n).trimmed(), e.names[static_cast<size_t>(n - 1)]);
   // The phase quantity loses its colon, the parameter keeps it.
   EXPECT_EQ(q.parameter_names(3).trimmed(), "R_Bragg(%)");
   EXPECT_EQ(q.parameter_names(7).trimmed(), "Cell_A:ph1");
-  const auto& st = G::Generic_Graph_Store;
+  const auto& st = G::Generic_Graph_Store();
   EXPECT_EQ(st.plot_kind.trimmed(), "polyl");
   EXPECT_EQ(st.graph_title.trimmed(), "run1");
   ASSERT_EQ(st.n_curves, 2);
@@ -117,19 +117,19 @@ TEST_F(GenericSequential, TheEnginesSeriesGivesItsCellsAgainstTheTemperatures) {
   steps = {[] { toggle(G::Grid_Y_Axis, 1, 16); }, [] { toggle(G::Grid_Y_Axis, 5, 16); }, [] { click(K::IDOK); }};
   ASSERT_EQ(read(fixture("nacl_series.seq")), 0) << last_box_text();
   for (int n = 1; n <= 16; ++n)
-    EXPECT_EQ(G::Sequential_Selection.parameter_names(n).trimmed(), e.names[static_cast<size_t>(n - 1)]);
-  ASSERT_EQ(G::Generic_Graph_Store.n_curves, 1);
+    EXPECT_EQ(G::Sequential_Selection().parameter_names(n).trimmed(), e.names[static_cast<size_t>(n - 1)]);
+  ASSERT_EQ(G::Generic_Graph_Store().n_curves, 1);
   expect_curve(1, 16, e);
-  EXPECT_EQ(G::Generic_Graph_Store.x_values(3, 1), 300.5f);
-  EXPECT_NEAR(G::Generic_Graph_Store.y_values(3, 1), 5.6502f, 1e-6f);
-  EXPECT_TRUE(G::Generic_Graph_Store.show_key(1));
+  EXPECT_EQ(G::Generic_Graph_Store().x_values(3, 1), 300.5f);
+  EXPECT_NEAR(G::Generic_Graph_Store().y_values(3, 1), 5.6502f, 1e-6f);
+  EXPECT_TRUE(G::Generic_Graph_Store().show_key(1));
 }
 
 TEST_F(GenericSequential, SecondPhaseLinesAreNeitherNamedNorPlotted) {
   const Expected_Series e = expected_seq("two_phases.seq");
   steps = {[] { toggle(G::Grid_Y_Axis, 1, 6); }, [] { click(K::IDOK); }};
   ASSERT_EQ(read(fixture("two_phases.seq")), 0) << last_box_text();
-  EXPECT_EQ(G::Sequential_Selection.n_names, 7);
+  EXPECT_EQ(G::Sequential_Selection().n_names, 7);
   expect_curve(1, 6, e);
 }
 
@@ -153,7 +153,7 @@ TEST_F(GenericSequential, ASecondXTickUnticksTheFirstAndBlockStartsInAnyCase) {
            },
            [] { click(K::IDOK); }};
   ASSERT_EQ(read(s.put("mixed.seq", text)), 0) << last_box_text();
-  EXPECT_EQ(G::Sequential_Selection.n_blocks, 3);
+  EXPECT_EQ(G::Sequential_Selection().n_blocks, 3);
   expect_curve(1, 5, e, 2);
 }
 
@@ -175,8 +175,8 @@ TEST_F(GenericSequential, TheFortyFirstCurveIsRefused) {
   ASSERT_FALSE(K::test::boxes().empty());
   EXPECT_EQ(K::test::boxes().front().text, G::Msg_Maximum_Curves);
   EXPECT_EQ(K::test::boxes().front().title, "Information Message");
-  EXPECT_EQ(G::Generic_Graph_Store.n_curves, 40);
-  EXPECT_EQ(G::Generic_Graph_Store.y_values(2, 40), 35.0f);
+  EXPECT_EQ(G::Generic_Graph_Store().n_curves, 40);
+  EXPECT_EQ(G::Generic_Graph_Store().y_values(2, 40), 35.0f);
 }
 
 TEST_F(GenericSequential, HistogramLeavesErrorBarsAndMarkersUnread) {
@@ -193,7 +193,7 @@ TEST_F(GenericSequential, HistogramLeavesErrorBarsAndMarkersUnread) {
              click(K::IDOK);
            }};
   ASSERT_EQ(read(fixture("three_blocks.seq")), 0) << last_box_text();
-  const auto& st = G::Generic_Graph_Store;
+  const auto& st = G::Generic_Graph_Store();
   EXPECT_EQ(st.plot_kind.trimmed(), "histo");
   EXPECT_FALSE(st.error_bars(1) || st.markers(1));
 }
@@ -202,9 +202,9 @@ TEST_F(GenericSequential, ReloadAfterCancelReopensWithTheKeptTicksAndNoXTickIsRe
   steps = {[] { toggle(G::Grid_Y_Axis, 1, 3); }, [] { toggle(G::Grid_X_Axis, 1, 1); }, [] { click(K::IDCANCEL); }};
   ASSERT_EQ(read(fixture("three_blocks.seq")), 1);
   EXPECT_TRUE(K::test::boxes().empty());
-  EXPECT_EQ(G::Generic_Graph_Store.n_curves, 0);
+  EXPECT_EQ(G::Generic_Graph_Store().n_curves, 0);
   // The file is not read again: a changed file changes nothing.
-  G::Generic_Graph_Store.file_lines(1) = "damaged";
+  G::Generic_Graph_Store().file_lines(1) = "damaged";
   steps = {[] {
              EXPECT_EQ(tick(G::Grid_X_Axis, 1, 1), 0);
              EXPECT_EQ(tick(G::Grid_Y_Axis, 1, 3), 1);
@@ -259,13 +259,13 @@ TEST_F(GenericSequential, BadFilesAreRefusedWithTheirMessages) {
     EXPECT_EQ(read(path), 1);
     ASSERT_EQ(K::test::boxes().size(), 1u);
     EXPECT_EQ(K::test::last_box().text, c.message);
-    EXPECT_EQ(G::Generic_Graph_Store.n_curves, 0);
+    EXPECT_EQ(G::Generic_Graph_Store().n_curves, 0);
   }
   // A value word that is not a number gives 0.
   steps = {[] { toggle(G::Grid_Y_Axis, 1, 6); }, [] { click(K::IDOK); }};
   K::test::reset();
   ASSERT_EQ(read(s.put("nan.seq", replaced("1Scale_ph1_pat1      1.", "1Scale_ph1_pat1      x."))), 0);
-  EXPECT_EQ(G::Generic_Graph_Store.y_values(1, 1), 0.0f);
+  EXPECT_EQ(G::Generic_Graph_Store().y_values(1, 1), 0.0f);
 }
 
 }  // namespace

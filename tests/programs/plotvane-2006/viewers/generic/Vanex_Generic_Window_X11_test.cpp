@@ -45,9 +45,9 @@ TEST(GenericWindowScreen, TheScreenShowsTheGraphOfThePicture) {
   Scratch s;
   const QImage screen = kit_screen::screenshot(s.path("screen.png"));
   if (const char* keep = std::getenv("VX_GENERIC_SCREENSHOT")) screen.save(keep);
-  QWidget* area = K::test::area_widget(G::Generic_Window);
+  QWidget* area = K::test::area_widget(G::Generic_Window());
   ASSERT_NE(area, nullptr);
-  const QImage picture = K::test::picture(K::TargetWindow, G::Generic_Window);
+  const QImage picture = K::test::picture(K::TargetWindow, G::Generic_Window());
   const QRect rect = kit_screen::on_screen(area);
   ASSERT_EQ(rect.size(), picture.size());
   EXPECT_LT(kit_screen::differing(screen, rect, picture), 0.01);
@@ -61,8 +61,8 @@ TEST(GenericWindowScreen, TheScreenShowsTheGraphOfThePicture) {
                                                   rect.height() / 8),
                                     [](QRgb p) { return qGray(p) < 200; }),
             20);
-  K::WindowCloseChild(G::Generic_Window);
-  G::Generic_Window = 0;
+  K::WindowCloseChild(G::Generic_Window());
+  G::Generic_Window() = 0;
 }
 
 }  // namespace

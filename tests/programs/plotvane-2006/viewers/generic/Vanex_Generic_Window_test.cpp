@@ -30,12 +30,12 @@ class GenericWindow : public ::testing::Test {
     vanex_window_test::open_main_window();
   }
   void TearDown() override {
-    if (G::Generic_Window > 0) K::WindowCloseChild(G::Generic_Window);
-    G::Generic_Window = 0;
+    if (G::Generic_Window() > 0) K::WindowCloseChild(G::Generic_Window());
+    G::Generic_Window() = 0;
   }
   static std::vector<std::string> texts() {
     std::vector<std::string> out;
-    for (const auto& p : K::test::primitives(K::TargetWindow, G::Generic_Window))
+    for (const auto& p : K::test::primitives(K::TargetWindow, G::Generic_Window()))
       if (p.kind == "text") out.push_back(p.text);
     return out;
   }
@@ -58,11 +58,11 @@ class GenericWindow : public ::testing::Test {
   }
   static void message(int kind) {
     K::Win_Message m;
-    m.win = G::Generic_Window;
+    m.win = G::Generic_Window();
     G::Generic_Message(kind, m);
   }
   static void clear_window() {
-    K::IGrSelect(K::TargetWindow, G::Generic_Window);
+    K::IGrSelect(K::TargetWindow, G::Generic_Window());
     K::IGrAreaClear();
   }
   static bool has_reddish(const QImage& img) {
@@ -77,7 +77,7 @@ class GenericWindow : public ::testing::Test {
 
 TEST_F(GenericWindow, OpensWithItsBarsAndTheTitleScreen) {
   G::Open_Generic_Window();
-  const int h = G::Generic_Window;
+  const int h = G::Generic_Window();
   ASSERT_GT(h, 0);
   QWidget* w = K::test::window_widget(h);
   ASSERT_NE(w, nullptr);
@@ -90,7 +90,7 @@ TEST_F(GenericWindow, OpensWithItsBarsAndTheTitleScreen) {
   // No metafile writer outside Windows.
   EXPECT_EQ(K::WMenuGetState(G::Cmd_Export_EMF, K::ItemEnabled), 0);
   EXPECT_EQ(K::WMenuGetState(G::Cmd_Export_PS, K::ItemEnabled), 1);
-  EXPECT_EQ(G::Generic_Graph_Store.n_curves, 0);
+  EXPECT_EQ(G::Generic_Graph_Store().n_curves, 0);
   // The empty window resized: the title screen again.
   clear_window();
   message(K::Resize);
@@ -109,20 +109,20 @@ TEST_F(GenericWindow, OpenTakesTheFileByItsExtension) {
   std::filesystem::copy_file(fixture("example.gdf"), s.path("EXAMPLE.GDF"));
   choose(s.path("EXAMPLE.GDF"));
   EXPECT_EQ(command(G::Cmd_Open), 0);
-  EXPECT_EQ(G::Generic_Graph_Store.n_curves, 2);
-  EXPECT_EQ(G::Generic_Graph_Store.data_file.trimmed(), s.path("EXAMPLE.GDF"));
+  EXPECT_EQ(G::Generic_Graph_Store().n_curves, 2);
+  EXPECT_EQ(G::Generic_Graph_Store().data_file.trimmed(), s.path("EXAMPLE.GDF"));
   EXPECT_TRUE(shows("Cell volume against temperature"));
   // A cancelled dialog leaves the graph as it was.
   clear_window();
   choose("");
   EXPECT_EQ(command(G::Cmd_Open), 1);
-  EXPECT_EQ(G::Generic_Graph_Store.n_curves, 2);
+  EXPECT_EQ(G::Generic_Graph_Store().n_curves, 2);
   EXPECT_TRUE(texts().empty());
   // A failed read empties the store and shows the title screen.
   choose(s.put("bad.gdf", "N_PLOTS 0\n"));
   K::test::answer_box(1);
   EXPECT_EQ(command(G::Cmd_Open), 1);
-  EXPECT_EQ(G::Generic_Graph_Store.n_curves, 0);
+  EXPECT_EQ(G::Generic_Graph_Store().n_curves, 0);
   EXPECT_TRUE(shows("Generic Graphics Mode"));
   EXPECT_EQ(last_box_text(), G::Msg_Plots_Zero);
 }
@@ -137,11 +137,11 @@ TEST_F(GenericWindow, ReloadReadsAGdfAgainAndWithoutAFileIsOpen) {
   s.put("g.gdf", "TITLE second\nN_PLOTS 1\n{/ a\nN_POINTS 2\n1 2\n3 4\n/}\n");
   EXPECT_EQ(command(G::Cmd_Reload), 0);
   EXPECT_TRUE(shows("second"));
-  EXPECT_EQ(G::Generic_Graph_Store.n_points(1), 2);
+  EXPECT_EQ(G::Generic_Graph_Store().n_points(1), 2);
   // Close: the title screen, an empty store, and Reload asks for a file again.
   EXPECT_EQ(command(G::Cmd_Close), 0);
-  EXPECT_EQ(G::Generic_Graph_Store.n_curves, 0);
-  EXPECT_TRUE(G::Generic_Graph_Store.data_file.blank());
+  EXPECT_EQ(G::Generic_Graph_Store().n_curves, 0);
+  EXPECT_TRUE(G::Generic_Graph_Store().data_file.blank());
   EXPECT_TRUE(shows("Generic Graphics Mode"));
   choose("");
   EXPECT_EQ(command(G::Cmd_Reload), 1);
@@ -156,7 +156,7 @@ TEST_F(GenericWindow, ReloadReadsAGdfAgainAndWithoutAFileIsOpen) {
 TEST_F(GenericWindow, ReloadOfASeqOpensTheDialogOnTheKeptSelection) {
   G::Open_Generic_Window();
   int dialogs = 0;
-  G::Dialog_Idle = [&] {
+  G::Dialog_Idle() = [&] {
     ++dialogs;
     K::test::settle();
     if (dialogs == 1) K::WGridPutCellCheckBox(G::Grid_Y_Axis, 1, 4, 1);
@@ -164,14 +164,14 @@ TEST_F(GenericWindow, ReloadOfASeqOpensTheDialogOnTheKeptSelection) {
   };
   choose(fixture("three_blocks.seq"));
   EXPECT_EQ(command(G::Cmd_Open), 0);
-  EXPECT_EQ(G::Generic_Graph_Store.n_curves, 1);
-  const int names = G::Sequential_Selection.n_names;
-  G::Generic_Graph_Store.file_lines(1) = "not read again";
+  EXPECT_EQ(G::Generic_Graph_Store().n_curves, 1);
+  const int names = G::Sequential_Selection().n_names;
+  G::Generic_Graph_Store().file_lines(1) = "not read again";
   EXPECT_EQ(command(G::Cmd_Reload), 0);
   EXPECT_EQ(dialogs, 2);
-  EXPECT_EQ(G::Sequential_Selection.n_names, names);
-  EXPECT_EQ(G::Generic_Graph_Store.n_curves, 1);
-  G::Dialog_Idle = nullptr;
+  EXPECT_EQ(G::Sequential_Selection().n_names, names);
+  EXPECT_EQ(G::Generic_Graph_Store().n_curves, 1);
+  G::Dialog_Idle() = nullptr;
 }
 
 TEST_F(GenericWindow, ExportWritesPostScriptUnderThePsName) {
@@ -225,7 +225,7 @@ TEST_F(GenericWindow, PreferencesAreOwnedByTheWindowAndTheGraphComesBackAtTheExp
   bool owned = false;
   QTimer::singleShot(0, [&] {
     QWidget* d = K::test::dialog_widget(VP::Dialog_Preferences);
-    owned = d && d->parentWidget() && d->parentWidget()->window() == K::test::window_widget(G::Generic_Window);
+    owned = d && d->parentWidget() && d->parentWidget()->window() == K::test::window_widget(G::Generic_Window());
     K::test::close_dialog(VP::Dialog_Preferences);
   });
   EXPECT_EQ(command(G::Cmd_Preferences), 0);
@@ -238,22 +238,22 @@ TEST_F(GenericWindow, PreferencesAreOwnedByTheWindowAndTheGraphComesBackAtTheExp
 TEST_F(GenericWindow, ExitThenTheMenuAgainOpensAnEmptyWindow) {
   QTimer::singleShot(0, [] {
     choose(fixture("example.gdf"));
-    K::test::trigger_menu(G::Cmd_Open, G::Generic_Window);
-    QTimer::singleShot(0, [] { K::test::trigger_menu(G::Cmd_Exit, G::Generic_Window); });
+    K::test::trigger_menu(G::Cmd_Open, G::Generic_Window());
+    QTimer::singleShot(0, [] { K::test::trigger_menu(G::Cmd_Exit, G::Generic_Window()); });
   });
   G::Generic_Graphs_Main();
-  EXPECT_EQ(G::Generic_Window, 0);
-  EXPECT_EQ(G::Generic_Graph_Store.n_curves, 2);
+  EXPECT_EQ(G::Generic_Window(), 0);
+  EXPECT_EQ(G::Generic_Graph_Store().n_curves, 2);
   bool empty = false, title = false;
   QTimer::singleShot(0, [&] {
-    empty = G::Generic_Graph_Store.n_curves == 0;
+    empty = G::Generic_Graph_Store().n_curves == 0;
     title = shows("Generic Graphics Mode");
-    K::test::close_window(G::Generic_Window);
+    K::test::close_window(G::Generic_Window());
   });
   G::Generic_Graphs_Main();
   EXPECT_TRUE(empty);
   EXPECT_TRUE(title);
-  EXPECT_EQ(G::Generic_Window, 0);
+  EXPECT_EQ(G::Generic_Window(), 0);
 }
 
 TEST_F(GenericWindow, OpenAtOnceAsksForTheFileFirst) {
@@ -261,7 +261,7 @@ TEST_F(GenericWindow, OpenAtOnceAsksForTheFileFirst) {
   bool drawn = true;
   QTimer::singleShot(0, [&] {
     drawn = !texts().empty();
-    K::test::click_toolbar(G::Cmd_Exit, G::Generic_Window);
+    K::test::click_toolbar(G::Cmd_Exit, G::Generic_Window());
   });
   G::Generic_Graphs_Main(true);
   EXPECT_EQ(K::test::last_file_dialog().title, "Generic Data Files");
@@ -270,7 +270,7 @@ TEST_F(GenericWindow, OpenAtOnceAsksForTheFileFirst) {
   choose(fixture("example.gdf"));
   QTimer::singleShot(0, [&] {
     drawn = shows("Cell volume against temperature");
-    K::test::click_toolbar(G::Cmd_Exit, G::Generic_Window);
+    K::test::click_toolbar(G::Cmd_Exit, G::Generic_Window());
   });
   G::Generic_Graphs_Main(true);
   EXPECT_TRUE(drawn);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -11,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_preferences.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
-#include "vanex_preferences.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
 
 namespace vanex_generic_test {
@@ -51,14 +50,14 @@ inline void answer_boxes(int n = 4) {
 inline void fresh() {
   K::WInitialise();
   K::test::reset();
-  G::Generic_Window = 0;
-  G::Dialog_Idle = nullptr;
+  G::Generic_Window() = 0;
+  G::Dialog_Idle() = nullptr;
   G::Release_Sequential_Selection();
   G::Empty_Generic_Store();
-  G::Generic_Graph_Store.x_values.deallocate();
-  G::Generic_Graph_Store.y_values.deallocate();
-  G::Generic_Graph_Store.z_values.deallocate();
-  vanex_preferences::Preferences = vanex_preferences::Plot_Preferences{};
+  G::Generic_Graph_Store().x_values.deallocate();
+  G::Generic_Graph_Store().y_values.deallocate();
+  G::Generic_Graph_Store().z_values.deallocate();
+  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
   answer_boxes();
   K::WInfoError();
 }

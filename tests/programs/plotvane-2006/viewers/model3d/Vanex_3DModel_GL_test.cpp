@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,14 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_profile_store.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
-#include "rt/stop.hpp"
 #include "programs/plotvane-2006/window/vanex_window_test_support.hpp"
-#include "vanex_configuration.hpp"
+#include "rt/stop.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_main.hpp"
-#include "vanex_profile_store.hpp"
 #include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_initialize.hpp"
@@ -59,7 +58,7 @@ void when_shown(int dialog, std::function<void()> act, int tries = 5000) {
 // A message of the model window at a place of its drawing area; a move holds the left button.
 K::Win_Message to_window(double gx, double gy, int button = 0) {
   K::Win_Message m;
-  m.win = M::Model_Window;
+  m.win = M::State().Model_Window;
   m.value1 = button;
   m.value2 = K::MoveLeft;
   m.gx = static_cast<float>(gx);
@@ -88,7 +87,7 @@ std::vector<std::pair<double, double>> markers(int bitmap, int colour) {
     K::IGrUnitsFromPixels(r.points[0], r.points[1], x, y);
     at.emplace_back(x, y);
   }
-  K::IGrSelect(K::TargetWindow, M::Model_Window);
+  K::IGrSelect(K::TargetWindow, M::State().Model_Window);
   return at;
 }
 
@@ -112,20 +111,20 @@ class Model3DWindow : public ::testing::Test {
   void SetUp() override {
     vanex_window_test::open_main_window();
     vanex_initialize::init_configure();
-    ASSERT_EQ(vanex_configuration::OS_Tag.trimmed(), "LINU");
-    M::rotation_step = 4.0f;
-    M::model_colour = M::Rgb(160, 50, 192);
-    M::edge_colour = 0;
-    M::dragging = false;
-    M::Model_File_Name = "";
+    ASSERT_EQ(vanex_configuration::State().OS_Tag.trimmed(), "LINU");
+    M::State().rotation_step = 4.0f;
+    M::State().model_colour = M::Rgb(160, 50, 192);
+    M::State().edge_colour = 0;
+    M::State().dragging = false;
+    M::State().Model_File_Name = "";
     for (int j = 1; j <= 10; ++j)
       vanex_data_files::Open_Data_Files(Profiles + "grid_rise_" + (j < 10 ? "0" : "") + std::to_string(j) + ".xy");
-    ASSERT_EQ(P::nperfiles, 10);
+    ASSERT_EQ(P::Store().nperfiles, 10);
     WC::Set_Mode_Multi();
     make_grid();
   }
   void TearDown() override {
-    M::Model3D_Idle = nullptr;
+    M::State().Model3D_Idle = nullptr;
     K::WMessageTimer(0, M::Animation_Timer);
     P::Clear_All_Profiles();
   }
@@ -139,35 +138,35 @@ class Model3DWindow : public ::testing::Test {
   void run(std::vector<Step> steps) {
     size_t k = 0;
     int spins = 0;
-    M::Model3D_Idle = [&] {
+    M::State().Model3D_Idle = [&] {
       if (k < steps.size()) {
         steps[k++]();
         return;
       }
-      if (spins++ == 0 && M::Model_Window >= 0) {
-        T::trigger_menu(M::Cmd_Exit, M::Model_Window);
+      if (spins++ == 0 && M::State().Model_Window >= 0) {
+        T::trigger_menu(M::Cmd_Exit, M::State().Model_Window);
         return;
       }
       T::settle();
       if (spins > 2000) throw std::runtime_error("the 3-D model window did not close");
     };
     M::Model3D_Main();
-    M::Model3D_Idle = nullptr;
+    M::State().Model3D_Idle = nullptr;
     EXPECT_EQ(k, steps.size());
   }
-  QImage frame() { return T::picture(K::TargetWindow, M::Model_Window).copy(); }
+  QImage frame() { return T::picture(K::TargetWindow, M::State().Model_Window).copy(); }
   // The same model drawn by the kit's renderer alone with the window's light, eye and method, at the frame's size.
   QImage kit_frame(int method, QSize size) {
     int bmp = 0;
     K::WBitmapCreate(bmp, size.width(), size.height());
     K::WglSelect(K::TargetBitmap, bmp);
-    K::IGrColourN(M::edge_colour);
-    K::W3dLight(M::light_position[0], M::light_position[1], M::light_position[2]);
-    K::W3dEye(M::eye_position[0], M::eye_position[1], M::eye_position[2], 0, 0, 0);
+    K::IGrColourN(M::State().edge_colour);
+    K::W3dLight(M::State().light_position[0], M::State().light_position[1], M::State().light_position[2]);
+    K::W3dEye(M::State().eye_position[0], M::State().eye_position[1], M::State().eye_position[2], 0, 0, 0);
     K::W3dRender(method);
     K::WglSwapBuffers();
     QImage img = T::picture(K::TargetBitmap, bmp).copy();
-    K::WglSelect(K::TargetWindow, M::Model_Window);
+    K::WglSelect(K::TargetWindow, M::State().Model_Window);
     K::WBitmapDestroy(bmp);
     return img;
   }
@@ -176,21 +175,21 @@ class Model3DWindow : public ::testing::Test {
 TEST_F(Model3DWindow, OpensWithItsStateAndLeavesToTheMainWindowsMode) {
   vanex_plot_pending::Clear_Calls();
   run({[&] {
-    ASSERT_GE(M::Model_Window, 1);
-    EXPECT_EQ(T::window_widget(M::Model_Window)->windowTitle().toStdString(), "Plotvane-2006 Version: 0.50");
-    EXPECT_EQ(T::window_widget(M::Model_Window)->width(), 800);
-    QWidget* part5 = T::status_part(M::Model_Window, 5);
+    ASSERT_GE(M::State().Model_Window, 1);
+    EXPECT_EQ(T::window_widget(M::State().Model_Window)->windowTitle().toStdString(), "Plotvane-2006 Version: 0.50");
+    EXPECT_EQ(T::window_widget(M::State().Model_Window)->width(), 800);
+    QWidget* part5 = T::status_part(M::State().Model_Window, 5);
     ASSERT_NE(part5, nullptr);
     EXPECT_EQ(part5->property("text").toString().toStdString(), "Model 3D");
     EXPECT_EQ(K::WMenuGetState(M::Cmd_Hidden_Lines, K::ItemEnabled), 0);
     EXPECT_EQ(K::WMenuGetState(M::Cmd_Phong, K::ItemEnabled), 0);
     EXPECT_EQ(K::WMenuGetState(M::Cmd_Gouraud, K::ItemEnabled), 1);
     for (int m = 0; m < 6; ++m) EXPECT_EQ(K::WMenuGetState(M::Render_Commands[m], K::ItemChecked), m == 4) << m;
-    EXPECT_EQ(M::render_method, 4);
+    EXPECT_EQ(M::State().render_method, 4);
     const float eye[3] = {-13.0656f, 7.6537f, 13.0656f}, light[3] = {0.0f, 8.4853f, 8.4853f};
     for (int c = 0; c < 3; ++c) {
-      EXPECT_NEAR(M::eye_position[c], eye[c], 1e-4);
-      EXPECT_NEAR(M::light_position[c], light[c], 1e-4);
+      EXPECT_NEAR(M::State().eye_position[c], eye[c], 1e-4);
+      EXPECT_NEAR(M::State().light_position[c], light[c], 1e-4);
     }
     // The surface drawn lit and smooth in front of the grey background.
     const QImage f = frame();
@@ -198,8 +197,8 @@ TEST_F(Model3DWindow, OpensWithItsStateAndLeavesToTheMainWindowsMode) {
     EXPECT_EQ(QColor(f.pixel(2, 2)), QColor(192, 192, 192));
     EXPECT_LE(differing(f, kit_frame(4, f.size())), f.width() * f.height() / 1000);
   }});
-  EXPECT_EQ(M::Model_Window, -1);
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(M::State().Model_Window, -1);
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
   EXPECT_GE(vanex_plot_pending::Calls("Plot_Current_Mode"), 1);
   EXPECT_GE(vanex_plot_pending::Calls("plot_graph2d"), 1);
 }
@@ -207,18 +206,18 @@ TEST_F(Model3DWindow, OpensWithItsStateAndLeavesToTheMainWindowsMode) {
 // The main window's "OpenGL 3D model" button: the grid of the chosen profiles first, then the window, then the main
 // window redrawn in its mode by the window's own leaving (the command adds no redraw of its own).
 TEST_F(Model3DWindow, TheMainWindowsButtonBuildsTheGridAndOpensTheWindow) {
-  G::Pattern_First = 3;
-  G::Pattern_Last = 10;
-  W::Plot_Xmin = 12.0f;
-  W::Plot_Xmax = 25.3f;
-  G::Grid_Z.deallocate();
+  G::State().Pattern_First = 3;
+  G::State().Pattern_Last = 10;
+  W::State().Plot_Xmin = 12.0f;
+  W::State().Plot_Xmax = 25.3f;
+  G::State().Grid_Z.deallocate();
   vanex_plot_pending::Clear_Calls();
   int grid_profiles = 0;
-  M::Model3D_Idle = [&] {
-    if (M::Model_Window < 0) return;
-    grid_profiles = G::Grid_Z.extent(2);
-    T::trigger_menu(M::Cmd_Exit, M::Model_Window);
-    M::Model3D_Idle = [] { T::settle(); };
+  M::State().Model3D_Idle = [&] {
+    if (M::State().Model_Window < 0) return;
+    grid_profiles = G::State().Grid_Z.extent(2);
+    T::trigger_menu(M::Cmd_Exit, M::State().Model_Window);
+    M::State().Model3D_Idle = [] { T::settle(); };
   };
   ASSERT_TRUE(T::click_toolbar(40022));
   for (int itype = -1; itype != 0;) {
@@ -226,12 +225,12 @@ TEST_F(Model3DWindow, TheMainWindowsButtonBuildsTheGridAndOpensTheWindow) {
     K::WMessagePeek(itype, m);
     if (itype == K::CommandRequested) vanex_main::Dispatch_Message(itype, m);
   }
-  M::Model3D_Idle = nullptr;
+  M::State().Model3D_Idle = nullptr;
   EXPECT_EQ(grid_profiles, 8);
   EXPECT_EQ(vanex_plot_pending::Calls("Model3D_Main"), 1);
-  EXPECT_EQ(M::Model_Window, -1);
+  EXPECT_EQ(M::State().Model_Window, -1);
   EXPECT_EQ(K::WInfoWindowCurrent(), 0);
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
   EXPECT_EQ(vanex_plot_pending::Calls("Plot_Current_Mode"), 1);
   EXPECT_EQ(vanex_plot_pending::Calls("Plot_ReMake"), 0);
 }
@@ -241,35 +240,35 @@ TEST_F(Model3DWindow, LeavesToTheStackedSurfaceItCameFrom) {
   make_grid();
   vanex_plot_pending::Clear_Calls();
   run({});
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "graph3dsurf");
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "graph3dsurf");
   EXPECT_GE(vanex_plot_pending::Calls("Draw_Surface3D"), 1);
 }
 
 // The main window offers the command only in "multi" and the stacked views: another mode at leaving is a fault.
 TEST_F(Model3DWindow, AnUnexpectedModeAtLeavingStopsTheProgram) {
-  W::Plot_Mode = "single";
+  W::State().Plot_Mode = "single";
   try {
     run({});
     ADD_FAILURE() << "no stop";
   } catch (const vx::rt::Stop_Request& s) {
     EXPECT_EQ(s.message(), "Fault: /vanex_3dmodel/Model3D_Main/019");
   }
-  M::Model3D_Idle = nullptr;
-  EXPECT_EQ(M::Model_Window, -1);
+  M::State().Model3D_Idle = nullptr;
+  EXPECT_EQ(M::State().Model_Window, -1);
 }
 
 // A grid the store cannot hold as a surface is said in one box and the window closes back to the main window at
 // once, its mode set again.
 TEST_F(Model3DWindow, AGridThatCannotBeBuiltClosesTheWindow) {
-  G::Grid_X.allocate(1);
-  G::Grid_Z.allocate(1, 10);
+  G::State().Grid_X.allocate(1);
+  G::State().Grid_Z.allocate(1, 10);
   vanex_plot_pending::Clear_Calls();
-  M::Model3D_Idle = [] { throw std::runtime_error("the window waited"); };
+  M::State().Model3D_Idle = [] { throw std::runtime_error("the window waited"); };
   M::Model3D_Main();
-  M::Model3D_Idle = nullptr;
+  M::State().Model3D_Idle = nullptr;
   EXPECT_EQ(T::last_box().text, "Model too large for the 3-D window");
-  EXPECT_EQ(M::Model_Window, -1);
-  EXPECT_EQ(W::Plot_Mode.trimmed(), "multi");
+  EXPECT_EQ(M::State().Model_Window, -1);
+  EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
   EXPECT_GE(vanex_plot_pending::Calls("Plot_Current_Mode"), 1);
 }
 
@@ -278,9 +277,9 @@ TEST_F(Model3DWindow, TheRenderMethodsGiveTheKitsFrames) {
   std::vector<Step> steps;
   std::vector<QImage> frames(6);
   for (const int m : {0, 2, 3, 4}) {
-    steps.push_back([m] { T::trigger_menu(M::Render_Commands[m], M::Model_Window); });
+    steps.push_back([m] { T::trigger_menu(M::Render_Commands[m], M::State().Model_Window); });
     steps.push_back([&, m] {
-      EXPECT_EQ(M::render_method, m);
+      EXPECT_EQ(M::State().render_method, m);
       for (int c = 0; c < 6; ++c) EXPECT_EQ(K::WMenuGetState(M::Render_Commands[c], K::ItemChecked), c == m) << c;
       frames[static_cast<size_t>(m)] = frame();
       EXPECT_LE(differing(frames[static_cast<size_t>(m)], kit_frame(m, frames[static_cast<size_t>(m)].size())),
@@ -302,73 +301,73 @@ TEST_F(Model3DWindow, TurningByTheMouseTheWheelAndTheTurntable) {
         T::inject(K::MouseMove, to_window(0.0, 1.0));
       },
       [] {
-        EXPECT_TRUE(M::dragging);
-        EXPECT_NEAR(M::observer_rotation, 135.0f, 1e-4);
-        EXPECT_FLOAT_EQ(M::observer_elevation, -89.9f);  // the pointer went up the window
+        EXPECT_TRUE(M::State().dragging);
+        EXPECT_NEAR(M::State().observer_rotation, 135.0f, 1e-4);
+        EXPECT_FLOAT_EQ(M::State().observer_elevation, -89.9f);  // the pointer went up the window
         EXPECT_TRUE(T::message_enabled(K::MouseButUp));
         T::inject(K::MouseMove, to_window(0.0, 0.0));
       },
       [] {
-        EXPECT_FLOAT_EQ(M::observer_elevation, 89.9f);
+        EXPECT_FLOAT_EQ(M::State().observer_elevation, 89.9f);
         // 170 turned on by 20 degrees wraps to -170.
-        M::observer_rotation = 170.0f;
+        M::State().observer_rotation = 170.0f;
         T::inject(K::MouseMove, to_window(-20.0 / 180.0, 0.0));
       },
       [] {
-        EXPECT_NEAR(M::observer_rotation, -170.0f, 1e-3);
-        EXPECT_EQ(M::track_observer_rotation, static_cast<int>(M::observer_rotation));
+        EXPECT_NEAR(M::State().observer_rotation, -170.0f, 1e-3);
+        EXPECT_EQ(M::State().track_observer_rotation, static_cast<int>(M::State().observer_rotation));
         T::inject(K::MouseButUp, to_window(0.0, 0.0, K::LeftButton));
       },
       [] {
-        EXPECT_FALSE(M::dragging);
+        EXPECT_FALSE(M::State().dragging);
         EXPECT_FALSE(T::message_enabled(K::MouseButUp));
         T::inject(K::MouseMove, to_window(0.5, 0.5));
       },
       [] {
-        EXPECT_NEAR(M::observer_rotation, -170.0f, 1e-3);  // no drag without the button
+        EXPECT_NEAR(M::State().observer_rotation, -170.0f, 1e-3);  // no drag without the button
         // The turntable past 180 starts again at -180 plus the step.
-        M::observer_rotation = 178.0f;
-        M::rotation_step = 5.0f;
+        M::State().observer_rotation = 178.0f;
+        M::State().rotation_step = 5.0f;
         K::Win_Message tick;
         tick.win = 12345;  // whatever window it names
         tick.value1 = M::Animation_Timer;
         T::inject(K::TimerExpired, tick);
       },
       [] {
-        EXPECT_FLOAT_EQ(M::observer_rotation, -175.0f);
+        EXPECT_FLOAT_EQ(M::State().observer_rotation, -175.0f);
         // "Anti Clockwise" before "Play": the play's step is positive.
-        T::trigger_menu(M::Cmd_Anti_Clockwise, M::Model_Window);
+        T::trigger_menu(M::Cmd_Anti_Clockwise, M::State().Model_Window);
       },
       [] {
-        EXPECT_FLOAT_EQ(M::rotation_step, -5.0f);
-        T::trigger_menu(M::Cmd_Play_Low, M::Model_Window);
+        EXPECT_FLOAT_EQ(M::State().rotation_step, -5.0f);
+        T::trigger_menu(M::Cmd_Play_Low, M::State().Model_Window);
       },
       [] {
-        EXPECT_FLOAT_EQ(M::rotation_step, 1.0f);
-        T::trigger_menu(M::Cmd_Stop, M::Model_Window);
-        T::trigger_menu(M::Cmd_Clockwise, M::Model_Window);
+        EXPECT_FLOAT_EQ(M::State().rotation_step, 1.0f);
+        T::trigger_menu(M::Cmd_Stop, M::State().Model_Window);
+        T::trigger_menu(M::Cmd_Clockwise, M::State().Model_Window);
       },
       [] {
-        EXPECT_FLOAT_EQ(M::rotation_step, 1.0f);
+        EXPECT_FLOAT_EQ(M::State().rotation_step, 1.0f);
         for (int k = 0; k < 15; ++k) T::inject(K::MouseButDown, to_window(0.5, 0.5, K::WheelNearer));
       },
       [] {
-        EXPECT_FLOAT_EQ(M::observer_distance, 30.0f);
-        const double d = std::hypot(M::eye_position[0], M::eye_position[1], M::eye_position[2]);
+        EXPECT_FLOAT_EQ(M::State().observer_distance, 30.0f);
+        const double d = std::hypot(M::State().eye_position[0], M::State().eye_position[1], M::State().eye_position[2]);
         EXPECT_NEAR(d, 30.0, 1e-4);
         for (int k = 0; k < 40; ++k) T::inject(K::MouseButDown, to_window(0.5, 0.5, K::WheelFarther));
       },
       [] {
-        EXPECT_FLOAT_EQ(M::observer_distance, 2.0f);
+        EXPECT_FLOAT_EQ(M::State().observer_distance, 2.0f);
         // An expose redraws the present method.
-        M::render_method = 0;
+        M::State().render_method = 0;
         K::Win_Message m = to_window(0, 0);
         T::inject(K::Expose, m);
       },
       [&] {
         const QImage f = frame();
         EXPECT_LE(differing(f, kit_frame(0, f.size())), f.width() * f.height() / 1000);
-        M::render_method = 2;
+        M::State().render_method = 2;
         K::Win_Message m = to_window(0, 0);
         T::inject(K::Resize, m);
       },
@@ -376,31 +375,31 @@ TEST_F(Model3DWindow, TurningByTheMouseTheWheelAndTheTurntable) {
         const QImage f = frame();
         EXPECT_LE(differing(f, kit_frame(2, f.size())), f.width() * f.height() / 1000);
         // The same drag by the real pointer, across the whole drawing area from right to left.
-        M::observer_rotation = -45.0f;
-        M::observer_elevation = 22.5f;
-        const int w = K::WInfoWindow(M::Model_Window, 1), h = K::WInfoWindow(M::Model_Window, 2);
-        T::mouse(M::Model_Window, K::MouseButDown, K::LeftButton, w - 1, h / 2);
-        T::mouse(M::Model_Window, K::MouseMove, K::LeftButton, 0, h / 2);
+        M::State().observer_rotation = -45.0f;
+        M::State().observer_elevation = 22.5f;
+        const int w = K::WInfoWindow(M::State().Model_Window, 1), h = K::WInfoWindow(M::State().Model_Window, 2);
+        T::mouse(M::State().Model_Window, K::MouseButDown, K::LeftButton, w - 1, h / 2);
+        T::mouse(M::State().Model_Window, K::MouseMove, K::LeftButton, 0, h / 2);
       },
       [] {
-        EXPECT_NEAR(M::observer_rotation, 135.0f, 0.5f);
-        EXPECT_NEAR(M::observer_elevation, 22.5f, 0.5f);
-        T::mouse(M::Model_Window, K::MouseButUp, K::LeftButton, 0, 0);
+        EXPECT_NEAR(M::State().observer_rotation, 135.0f, 0.5f);
+        EXPECT_NEAR(M::State().observer_elevation, 22.5f, 0.5f);
+        T::mouse(M::State().Model_Window, K::MouseButUp, K::LeftButton, 0, 0);
       },
       [] {
-        EXPECT_FALSE(M::dragging);
+        EXPECT_FALSE(M::State().dragging);
         // A click quicker than the loop: its release comes before the press is served and is lost; the next move,
         // without the button, ends the drag and turns nothing.
-        T::mouse(M::Model_Window, K::MouseButDown, K::LeftButton, 10, 10);
-        T::mouse(M::Model_Window, K::MouseButUp, K::LeftButton, 10, 10);
+        T::mouse(M::State().Model_Window, K::MouseButDown, K::LeftButton, 10, 10);
+        T::mouse(M::State().Model_Window, K::MouseButUp, K::LeftButton, 10, 10);
       },
       [] {
-        EXPECT_TRUE(M::dragging);
-        T::mouse(M::Model_Window, K::MouseMove, 0, 300, 200);
+        EXPECT_TRUE(M::State().dragging);
+        T::mouse(M::State().Model_Window, K::MouseMove, 0, 300, 200);
       },
       [] {
-        EXPECT_FALSE(M::dragging);
-        EXPECT_NEAR(M::observer_rotation, 135.0f, 0.5f);
+        EXPECT_FALSE(M::State().dragging);
+        EXPECT_NEAR(M::State().observer_rotation, 135.0f, 0.5f);
       },
   });
 }
@@ -409,33 +408,33 @@ TEST_F(Model3DWindow, TurningByTheMouseTheWheelAndTheTurntable) {
 // while the button was down does not drag in the next one.
 TEST_F(Model3DWindow, OpeningTwiceResetsTheViewAndKeepsColoursAndStep) {
   run({[] {
-    M::light_elevation = 10.0f;
-    M::observer_rotation = 100.0f;
-    M::observer_distance = 7.0f;
-    M::scale_x = 3.0f;
-    M::model_colour = M::Rgb(1, 2, 3);
-    M::edge_colour = M::Rgb(4, 5, 6);
-    M::rotation_step = -2.0f;
+    M::State().light_elevation = 10.0f;
+    M::State().observer_rotation = 100.0f;
+    M::State().observer_distance = 7.0f;
+    M::State().scale_x = 3.0f;
+    M::State().model_colour = M::Rgb(1, 2, 3);
+    M::State().edge_colour = M::Rgb(4, 5, 6);
+    M::State().rotation_step = -2.0f;
     T::inject(K::MouseButDown, to_window(0.5, 0.5, K::LeftButton));
   }});
   make_grid();
   run({[] {
-    EXPECT_FLOAT_EQ(M::light_elevation, 45.0f);
-    EXPECT_FLOAT_EQ(M::observer_rotation, -45.0f);
-    EXPECT_FLOAT_EQ(M::observer_distance, 20.0f);
-    EXPECT_FLOAT_EQ(M::scale_x, 1.0f);
-    EXPECT_EQ(M::model_colour, M::Rgb(1, 2, 3));
-    EXPECT_EQ(M::edge_colour, M::Rgb(4, 5, 6));
-    EXPECT_FLOAT_EQ(M::rotation_step, -2.0f);
-    EXPECT_FALSE(M::dragging);
-    T::inject(K::MouseMove, to_window(0.9, 0.9));
-  },
-       [] { EXPECT_FLOAT_EQ(M::observer_rotation, -45.0f); }});
+         EXPECT_FLOAT_EQ(M::State().light_elevation, 45.0f);
+         EXPECT_FLOAT_EQ(M::State().observer_rotation, -45.0f);
+         EXPECT_FLOAT_EQ(M::State().observer_distance, 20.0f);
+         EXPECT_FLOAT_EQ(M::State().scale_x, 1.0f);
+         EXPECT_EQ(M::State().model_colour, M::Rgb(1, 2, 3));
+         EXPECT_EQ(M::State().edge_colour, M::Rgb(4, 5, 6));
+         EXPECT_FLOAT_EQ(M::State().rotation_step, -2.0f);
+         EXPECT_FALSE(M::State().dragging);
+         T::inject(K::MouseMove, to_window(0.9, 0.9));
+       },
+       [] { EXPECT_FLOAT_EQ(M::State().observer_rotation, -45.0f); }});
 }
 
 TEST_F(Model3DWindow, TheLightDialogMovesTheLightAndItsMarkers) {
   const int grey = M::Rgb(220, 220, 220);
-  run({[] { T::trigger_menu(M::Cmd_Light, M::Model_Window); },
+  run({[] { T::trigger_menu(M::Cmd_Light, M::State().Model_Window); },
        [] {
          ASSERT_NE(T::dialog_widget(M::Dialog_Light), nullptr);
          EXPECT_EQ(T::dialog_widget(M::Dialog_Light)->windowTitle().toStdString(), "Plotvane 3D Light Control");
@@ -445,9 +444,9 @@ TEST_F(Model3DWindow, TheLightDialogMovesTheLightAndItsMarkers) {
          T::inject(K::FieldChanged, field_move(M::Dialog_Light, M::Track_Light_Rotation));
        },
        [&] {
-         EXPECT_FLOAT_EQ(M::light_rotation, 90.0f);
-         EXPECT_NEAR(M::light_position[0], 8.4853f, 1e-4);
-         const auto at = markers(M::Light_Bitmap, grey);
+         EXPECT_FLOAT_EQ(M::State().light_rotation, 90.0f);
+         EXPECT_NEAR(M::State().light_position[0], 8.4853f, 1e-4);
+         const auto at = markers(M::State().Light_Bitmap, grey);
          ASSERT_EQ(at.size(), 2u);
          EXPECT_NEAR(at[0].first, 115.0, 1e-3);
          EXPECT_NEAR(at[0].second, 50.0, 1e-3);
@@ -456,9 +455,9 @@ TEST_F(Model3DWindow, TheLightDialogMovesTheLightAndItsMarkers) {
          T::inject(K::FieldChanged, field_move(M::Dialog_Light, M::Track_Light_Elevation));
        },
        [&] {
-         EXPECT_FLOAT_EQ(M::light_elevation, 0.0f);
+         EXPECT_FLOAT_EQ(M::State().light_elevation, 0.0f);
          // The side view's marker, the second of the colour.
-         const auto at = markers(M::Light_Bitmap, grey);
+         const auto at = markers(M::State().Light_Bitmap, grey);
          ASSERT_EQ(at.size(), 2u);
          EXPECT_NEAR(at[1].first, 265.0, 1e-3);
          EXPECT_NEAR(at[1].second, 50.0, 1e-3);
@@ -471,8 +470,8 @@ TEST_F(Model3DWindow, TheLightDialogMovesTheLightAndItsMarkers) {
          T::inject(K::MouseMove, to_window(0.0, 0.5));
        },
        [] {
-         EXPECT_FLOAT_EQ(M::observer_rotation, -45.0f);
-         EXPECT_FALSE(M::dragging);
+         EXPECT_FLOAT_EQ(M::State().observer_rotation, -45.0f);
+         EXPECT_FALSE(M::State().dragging);
          T::click_button(M::Dialog_Light, M::Button_Close_Control);
        },
        [] {
@@ -484,35 +483,36 @@ TEST_F(Model3DWindow, TheLightDialogMovesTheLightAndItsMarkers) {
 TEST_F(Model3DWindow, TheObserverDialogMovesTheEyeAndShowsItInTheStatusBar) {
   const int red = M::Rgb(255, 50, 50);
   run({[] {
-         M::observer_rotation = -45.7f;
-         T::trigger_menu(M::Cmd_View, M::Model_Window);
+         M::State().observer_rotation = -45.7f;
+         T::trigger_menu(M::Cmd_View, M::State().Model_Window);
        },
        [] {
          int position = 0;
          K::WDialogSelect(M::Dialog_Observer);
          K::WDialogGetTrackbar(M::Track_Observer_Rotation, position);
          EXPECT_EQ(position, -45);
-         EXPECT_FLOAT_EQ(M::observer_rotation, -45.7f);
+         EXPECT_FLOAT_EQ(M::State().observer_rotation, -45.7f);
          K::WDialogPutTrackbar(M::Track_Observer_Elevation, 45);
          T::inject(K::FieldChanged, field_move(M::Dialog_Observer, M::Track_Observer_Elevation));
        },
        [&] {
-         EXPECT_FLOAT_EQ(M::observer_elevation, 45.0f);
-         EXPECT_FLOAT_EQ(M::observer_rotation, -45.7f);  // only its own trackbar changes it
-         const auto at = markers(M::Observer_Bitmap, red);
+         EXPECT_FLOAT_EQ(M::State().observer_elevation, 45.0f);
+         EXPECT_FLOAT_EQ(M::State().observer_rotation, -45.7f);  // only its own trackbar changes it
+         const auto at = markers(M::State().Observer_Bitmap, red);
          ASSERT_EQ(at.size(), 2u);
          EXPECT_NEAR(at[1].first, 253.28, 0.01);
          EXPECT_NEAR(at[1].second, 78.28, 0.01);
-         EXPECT_EQ(T::status_part(M::Model_Window, 3)->property("text").toString().toStdString(),
+         EXPECT_EQ(T::status_part(M::State().Model_Window, 3)->property("text").toString().toStdString(),
                    " Rotation :   -45.70");
-         EXPECT_EQ(T::status_part(M::Model_Window, 4)->property("text").toString().toStdString(),
+         EXPECT_EQ(T::status_part(M::State().Model_Window, 4)->property("text").toString().toStdString(),
                    " Elevation :    45.00");
          K::WDialogSelect(M::Dialog_Observer);
          K::WDialogPutTrackbar(M::Track_Observer_Distance, 30);
          T::inject(K::FieldChanged, field_move(M::Dialog_Observer, M::Track_Observer_Distance));
        },
        [] {
-         EXPECT_NEAR(std::hypot(M::eye_position[0], M::eye_position[1], M::eye_position[2]), 30.0, 1e-4);
+         EXPECT_NEAR(std::hypot(M::State().eye_position[0], M::State().eye_position[1], M::State().eye_position[2]),
+                     30.0, 1e-4);
          for (const int f : {M::Text_Observer_X, M::Text_Observer_Y, M::Text_Observer_Z}) {
            const std::string t = field_text(M::Dialog_Observer, f);
            EXPECT_EQ(t.size() - t.find('.'), 3u) << t;
@@ -523,7 +523,7 @@ TEST_F(Model3DWindow, TheObserverDialogMovesTheEyeAndShowsItInTheStatusBar) {
          T::inject(K::FieldChanged, field_move(M::Dialog_Observer, M::Track_Observer_Rotation));
        },
        [&] {
-         EXPECT_FLOAT_EQ(M::observer_rotation, 10.0f);
+         EXPECT_FLOAT_EQ(M::State().observer_rotation, 10.0f);
          // The picture's own background never reaches the model's frames.
          EXPECT_EQ(QColor(frame().pixel(2, 2)), QColor(192, 192, 192));
          T::click_button(M::Dialog_Observer, M::Button_Close_Control);
@@ -540,7 +540,7 @@ TEST_F(Model3DWindow, TheScaleDialogTakesThreeValuesInRangeOrNone) {
   std::vector<Step> steps;
   for (const Case& c : cases) {
     steps.push_back([c] {
-      M::scale_x = M::scale_y = M::scale_z = 1.0f;
+      M::State().scale_x = M::State().scale_y = M::State().scale_z = 1.0f;
       when_shown(M::Dialog_Scale, [c] {
         K::WDialogSelect(M::Dialog_Scale);
         K::WDialogPutString(M::Field_Scale_X, c.x);
@@ -548,19 +548,19 @@ TEST_F(Model3DWindow, TheScaleDialogTakesThreeValuesInRangeOrNone) {
         K::WDialogPutString(M::Field_Scale_Z, c.z);
         T::click_button(M::Dialog_Scale, K::IDOK);
       });
-      T::trigger_menu(M::Cmd_Scale, M::Model_Window);
+      T::trigger_menu(M::Cmd_Scale, M::State().Model_Window);
     });
     steps.push_back([c] {
       SCOPED_TRACE(c.x);
       if (c.taken) {
-        EXPECT_FLOAT_EQ(M::scale_x, 0.2f);
-        EXPECT_FLOAT_EQ(M::scale_y, 5.0f);
-        EXPECT_FLOAT_EQ(M::scale_z, 1.0f);
+        EXPECT_FLOAT_EQ(M::State().scale_x, 0.2f);
+        EXPECT_FLOAT_EQ(M::State().scale_y, 5.0f);
+        EXPECT_FLOAT_EQ(M::State().scale_z, 1.0f);
         EXPECT_NEAR(T::model_store().x.front(), -0.3, 1e-6);  // rebuilt: V = 0.6
       } else {
-        EXPECT_FLOAT_EQ(M::scale_x, 1.0f);
-        EXPECT_FLOAT_EQ(M::scale_y, 1.0f);
-        EXPECT_FLOAT_EQ(M::scale_z, 1.0f);
+        EXPECT_FLOAT_EQ(M::State().scale_x, 1.0f);
+        EXPECT_FLOAT_EQ(M::State().scale_y, 1.0f);
+        EXPECT_FLOAT_EQ(M::State().scale_z, 1.0f);
         EXPECT_EQ(T::last_box().text, "Invalid value. Try again.");
         EXPECT_EQ(T::last_box().title, "Error Message");
       }
@@ -574,9 +574,9 @@ TEST_F(Model3DWindow, TheScaleDialogTakesThreeValuesInRangeOrNone) {
       K::WDialogPutString(M::Field_Scale_X, "3");
       T::click_button(M::Dialog_Scale, K::IDCANCEL);
     });
-    T::trigger_menu(M::Cmd_Scale, M::Model_Window);
+    T::trigger_menu(M::Cmd_Scale, M::State().Model_Window);
   });
-  steps.push_back([] { EXPECT_FLOAT_EQ(M::scale_x, 1.0f); });
+  steps.push_back([] { EXPECT_FLOAT_EQ(M::State().scale_x, 1.0f); });
   run(steps);
 }
 
@@ -596,7 +596,7 @@ TEST_F(Model3DWindow, InfoModelAboutAndTheWebSite) {
            }
            T::click_button(M::Dialog_Info, K::IDOK);
          });
-         T::trigger_menu(M::Cmd_Info_Model, M::Model_Window);
+         T::trigger_menu(M::Cmd_Info_Model, M::State().Model_Window);
        },
        [&] {
          const T::Model_Store s = T::model_store();
@@ -614,7 +614,7 @@ TEST_F(Model3DWindow, InfoModelAboutAndTheWebSite) {
            icon = image != nullptr && !image->pixmap().isNull();
            T::click_button(103, K::IDOK);
          });
-         T::trigger_menu(M::Cmd_About, M::Model_Window);
+         T::trigger_menu(M::Cmd_About, M::State().Model_Window);
        },
        [&] {
          EXPECT_EQ(name, "Plotvane-2006");
@@ -622,13 +622,13 @@ TEST_F(Model3DWindow, InfoModelAboutAndTheWebSite) {
          EXPECT_EQ(vx::rt::trim(version.substr(30)), "June 2013");
          EXPECT_TRUE(icon);
          T::record_commands(true, false);
-         T::trigger_menu(M::Cmd_Web_Site, M::Model_Window);
+         T::trigger_menu(M::Cmd_Web_Site, M::State().Model_Window);
        },
        [] {
          ASSERT_EQ(T::commands().size(), 1u);
          EXPECT_EQ(T::commands()[0].program, "firefox");
          EXPECT_EQ(T::commands()[0].args, std::vector<std::string>{"https://vardex-viduv.org"});
-         T::trigger_menu(M::Cmd_Save_As, M::Model_Window);
+         T::trigger_menu(M::Cmd_Save_As, M::State().Model_Window);
        },
        [] {
          // The box shows the text without its closing blank.
@@ -640,20 +640,20 @@ TEST_F(Model3DWindow, InfoModelAboutAndTheWebSite) {
 TEST_F(Model3DWindow, ColoursChangeOnlyOnOk) {
   run({[] {
          T::answer({K::test::Answer_Kind::Colour, 0, {}, 1, M::Rgb(9, 9, 9)});
-         T::trigger_menu(M::Cmd_Model_Colour, M::Model_Window);
+         T::trigger_menu(M::Cmd_Model_Colour, M::State().Model_Window);
        },
        [] {
-         EXPECT_EQ(M::model_colour, M::Rgb(160, 50, 192));
+         EXPECT_EQ(M::State().model_colour, M::Rgb(160, 50, 192));
          T::answer({K::test::Answer_Kind::Colour, 1, {}, 1, M::Rgb(10, 200, 30)});
-         T::trigger_menu(M::Cmd_Model_Colour, M::Model_Window);
+         T::trigger_menu(M::Cmd_Model_Colour, M::State().Model_Window);
        },
        [] {
-         EXPECT_EQ(M::model_colour, M::Rgb(10, 200, 30));
+         EXPECT_EQ(M::State().model_colour, M::Rgb(10, 200, 30));
          EXPECT_EQ(T::model_store().materials.front(), std::make_pair(1, M::Rgb(10, 200, 30)));
          T::answer({K::test::Answer_Kind::Colour, 1, {}, 1, M::Rgb(255, 0, 0)});
-         T::trigger_menu(M::Cmd_Edge_Colour, M::Model_Window);
+         T::trigger_menu(M::Cmd_Edge_Colour, M::State().Model_Window);
        },
-       [] { EXPECT_EQ(M::edge_colour, M::Rgb(255, 0, 0)); }});
+       [] { EXPECT_EQ(M::State().edge_colour, M::Rgb(255, 0, 0)); }});
 }
 
 TEST_F(Model3DWindow, SavesTheModelFileAndPrints) {
@@ -665,12 +665,12 @@ TEST_F(Model3DWindow, SavesTheModelFileAndPrints) {
       std::filesystem::remove(w3d);
       T::answer_box(1);
       T::answer({K::test::Answer_Kind::File, 1, {dir.path(chosen)}, 1, 0});
-      T::trigger_menu(M::Cmd_Save_W3D, M::Model_Window);
+      T::trigger_menu(M::Cmd_Save_W3D, M::State().Model_Window);
     });
     steps.push_back([&, chosen] {
       SCOPED_TRACE(chosen);
       EXPECT_TRUE(std::filesystem::exists(w3d));
-      EXPECT_EQ(M::Model_File_Name.trimmed(), w3d);
+      EXPECT_EQ(M::State().Model_File_Name.trimmed(), w3d);
       EXPECT_EQ(T::last_file_dialog().title, "Save 3D model file");
       EXPECT_EQ(T::boxes().back().title, "Information");
     });
@@ -689,19 +689,19 @@ TEST_F(Model3DWindow, SavesTheModelFileAndPrints) {
     // A folder without write access: the kit's failure as one line.
     T::answer_box(1);
     T::answer({K::test::Answer_Kind::File, 1, {"/proc/no_such/model"}, 1, 0});
-    T::trigger_menu(M::Cmd_Save_W3D, M::Model_Window);
+    T::trigger_menu(M::Cmd_Save_W3D, M::State().Model_Window);
   });
   steps.push_back([&] {
     EXPECT_EQ(T::last_box().text, "Unable to write /proc/no_such/model.w3d");
-    M::render_method = 2;  // the solid method shows the material's own colour
+    M::State().render_method = 2;  // the solid method shows the material's own colour
     T::answer({K::test::Answer_Kind::File, 1, {dir.path("shot.ps")}, 1, 0});
-    T::trigger_menu(M::Cmd_Print, M::Model_Window);
+    T::trigger_menu(M::Cmd_Print, M::State().Model_Window);
   });
   steps.push_back([&] {
-    EXPECT_EQ(M::Print_File_Name.trimmed(), dir.path("shot.ps"));
+    EXPECT_EQ(M::State().Print_File_Name.trimmed(), dir.path("shot.ps"));
     ASSERT_TRUE(std::filesystem::exists(dir.path("shot.ps")));
     T::answer({K::test::Answer_Kind::File, 0, {}, 1, 0});
-    T::trigger_menu(M::Cmd_Print, M::Model_Window);
+    T::trigger_menu(M::Cmd_Print, M::State().Model_Window);
   });
   steps.push_back([] { EXPECT_EQ(T::last_box().text.rfind("Incorrect Filename", 0), 0u) << T::last_box().text; });
   run(steps);

@@ -1,6 +1,8 @@
 // The 3-D model of the stacked profiles without a window: grids from pattern files through the data layer, the
 // smoothing and the surface against numpy (tools/plotvane_fixtures/make_model3d_reference.py), the scale bars and
 // labels, the faults of a flat grid and of missing values, and the names of model files.
+#include "viewers/model3d/vanex_3dmodel.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,13 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "programs/plotvane-2006/window/vanex_window_test_support.hpp"
 #include "vanex_data_files.hpp"
-#include "vanex_profile_store.hpp"
 #include "vanex_smoothing.hpp"
-#include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_graphics.hpp"
 
 namespace {
@@ -93,14 +94,14 @@ class Model3D : public ::testing::Test {
  protected:
   void SetUp() override {
     vanex_window_test::open_main_window();
-    M::scale_x = M::scale_y = M::scale_z = 1.0f;
-    M::model_colour = M::Rgb(160, 50, 192);
+    M::State().scale_x = M::State().scale_y = M::State().scale_z = 1.0f;
+    M::State().model_colour = M::Rgb(160, 50, 192);
   }
   void TearDown() override { P::Clear_All_Profiles(); }
   // The grid_rise files loaded through the data layer, the grid of first..last made as the main window makes it.
   void load_grid(int files, float xlow, float xhigh, int first, int last) {
     for (int j = 1; j <= files; ++j) vanex_data_files::Open_Data_Files(Profiles + rise_file(j));
-    ASSERT_EQ(P::nperfiles, files);
+    ASSERT_EQ(P::Store().nperfiles, files);
     bool failed = true;
     vx::rt::Text<200> message;
     G::Make_Grid_Data(xlow, xhigh, first, last, failed, vx::rt::TextRef(message));
@@ -109,14 +110,14 @@ class Model3D : public ::testing::Test {
   // A grid set directly: nx x ny values of height(i, j).
   template <typename F>
   void set_grid(int nx, int ny, F height) {
-    G::Grid_X.allocate(nx);
-    G::Grid_Y.allocate(ny);
-    G::Grid_Z.allocate(nx, ny);
-    for (int i = 1; i <= nx; ++i) G::Grid_X(i) = 10.0f + static_cast<float>(i);
-    for (int j = 1; j <= ny; ++j) G::Grid_Y(j) = static_cast<float>(j);
+    G::State().Grid_X.allocate(nx);
+    G::State().Grid_Y.allocate(ny);
+    G::State().Grid_Z.allocate(nx, ny);
+    for (int i = 1; i <= nx; ++i) G::State().Grid_X(i) = 10.0f + static_cast<float>(i);
+    for (int j = 1; j <= ny; ++j) G::State().Grid_Y(j) = static_cast<float>(j);
     for (int j = 1; j <= ny; ++j)
-      for (int i = 1; i <= nx; ++i) G::Grid_Z(i, j) = height(i, j);
-    G::Grid_Y_Label = "Pattern";
+      for (int i = 1; i <= nx; ++i) G::State().Grid_Z(i, j) = height(i, j);
+    G::State().Grid_Y_Label = "Pattern";
   }
 };
 
@@ -145,22 +146,22 @@ TEST_F(Model3D, SmoothingAndSurfaceEqualNumpy) {
     SCOPED_TRACE(c.name);
     SetUp();
     load_grid(10, c.xlow, c.xhigh, c.first, c.last);
-    ASSERT_EQ(G::Grid_Z.rows(), c.nx);
-    ASSERT_EQ(G::Grid_Z.cols(), c.ny);
+    ASSERT_EQ(G::State().Grid_Z.rows(), c.nx);
+    ASSERT_EQ(G::State().Grid_Z.cols(), c.ny);
     M::Smooth_Model_Grid();
     for (int j = 1; j <= c.ny; ++j) {
       for (int i = 1; i <= c.nx; ++i) {
         const double want = c.smooth[static_cast<size_t>(j - 1)][static_cast<size_t>(i - 1)];
-        ASSERT_NEAR(G::Grid_Z(i, j), want, 1e-5 * std::fabs(want) + 1e-6) << i << " " << j;
+        ASSERT_NEAR(G::State().Grid_Z(i, j), want, 1e-5 * std::fabs(want) + 1e-6) << i << " " << j;
       }
     }
     const int n = c.nx * c.ny;
     for (const Vertex_Set& v : c.sets) {
-      M::scale_x = v.sx;
-      M::scale_y = v.sy;
-      M::scale_z = v.sz;
+      M::State().scale_x = v.sx;
+      M::State().scale_y = v.sy;
+      M::State().scale_z = v.sz;
       M::Build_Model3D();
-      ASSERT_FALSE(M::Model_Too_Large);
+      ASSERT_FALSE(M::State().Model_Too_Large);
       const T::Model_Store s = T::model_store();
       // Both bars and the twelve texts are there.
       EXPECT_EQ(s.objects, 14);
@@ -186,13 +187,13 @@ TEST_F(Model3D, SmoothingAndSurfaceEqualNumpy) {
 TEST_F(Model3D, ASecondPassChangesTheHeightsAgain) {
   load_grid(10, 12.0f, 25.3f, 1, 10);
   M::Smooth_Model_Grid();
-  const std::vector<float> once(G::Grid_Z.data(), G::Grid_Z.data() + G::Grid_Z.size());
+  const std::vector<float> once(G::State().Grid_Z.data(), G::State().Grid_Z.data() + G::State().Grid_Z.size());
   M::Smooth_Model_Grid();
-  const std::vector<float> twice(G::Grid_Z.data(), G::Grid_Z.data() + G::Grid_Z.size());
+  const std::vector<float> twice(G::State().Grid_Z.data(), G::State().Grid_Z.data() + G::State().Grid_Z.size());
   EXPECT_NE(once, twice);
   // The ends of every profile stay.
   for (int j = 1; j <= 10; ++j) {
-    const auto first = static_cast<size_t>((j - 1) * G::Grid_Z.rows());
+    const auto first = static_cast<size_t>((j - 1) * G::State().Grid_Z.rows());
     EXPECT_EQ(twice[first], once[first]);
   }
 }
@@ -202,30 +203,30 @@ TEST_F(Model3D, ASecondPassChangesTheHeightsAgain) {
 // four or fewer profiles are loaded.
 TEST_F(Model3D, TenByFourWithItsBarsAndLabels) {
   set_grid(10, 4, [](int i, int j) { return static_cast<float>(i * j); });
-  G::Grid_X(10) = 20.0f;  // the ends 11 and 20: the middle labels 13.25, 15.5, 17.75 come from them alone
-  G::Grid_X(3) = 99.0f;
-  vanex_shared_state::X_Axis_Title = "2theta (deg)";
-  P::nperfiles = 4;
+  G::State().Grid_X(10) = 20.0f;  // the ends 11 and 20: the middle labels 13.25, 15.5, 17.75 come from them alone
+  G::State().Grid_X(3) = 99.0f;
+  vanex_shared_state::State().X_Axis_Title = "2theta (deg)";
+  P::Store().nperfiles = 4;
   M::Build_Model3D();
   const T::Model_Store s = T::model_store();
   EXPECT_EQ(surface_facets(s), 27);
   // 3 N vertices would not hold the bars: the store has room for them and the texts beside the surface.
   EXPECT_EQ(s.objects, 14);
   EXPECT_GT(s.max_vertices, 120);
-  EXPECT_EQ(M::Capacity_Vertices, s.max_vertices);
-  EXPECT_EQ(M::Capacity_Facets, s.max_facets);
+  EXPECT_EQ(M::State().Capacity_Vertices, s.max_vertices);
+  EXPECT_EQ(M::State().Capacity_Facets, s.max_facets);
   const std::vector<std::pair<int, int>> materials = {{1, M::Rgb(160, 50, 192)}, {2, M::Rgb(30, 212, 192)},
                                                       {3, M::Rgb(192, 0, 0)},    {4, M::Rgb(0, 192, 0)},
                                                       {5, M::Rgb(0, 0, 192)},    {6, 0}};
   EXPECT_EQ(s.materials, materials);
   const std::vector<std::string> texts = {"11.0", "13.2", "15.5", "17.8", "20.0", "2theta (deg)",
                                           "4.0",  "",     "",     "",     "1.0",  "Pattern"};
-  EXPECT_EQ(M::Model_Texts, texts);
-  P::nperfiles = 5;
+  EXPECT_EQ(M::State().Model_Texts, texts);
+  P::Store().nperfiles = 5;
   M::Build_Model3D();
-  EXPECT_EQ(M::Model_Texts[7], "3.0");  // 3 ny / 4
-  EXPECT_EQ(M::Model_Texts[8], "2.0");  // ny / 2
-  EXPECT_EQ(M::Model_Texts[9], "1.0");  // ny / 4
+  EXPECT_EQ(M::State().Model_Texts[7], "3.0");  // 3 ny / 4
+  EXPECT_EQ(M::State().Model_Texts[8], "2.0");  // ny / 2
+  EXPECT_EQ(M::State().Model_Texts[9], "1.0");  // ny / 4
 }
 
 // The decorations are in material 6; the x bar lies along x from -V/2 to V/2 at the base in front of the last
@@ -234,7 +235,8 @@ TEST_F(Model3D, ScaleTwoOnXDoublesTheSurfaceAndTheXBar) {
   set_grid(12, 5, [](int i, int j) { return static_cast<float>(i + j); });
   auto bar_span = [] {
     const T::Model_Store s = T::model_store();
-    const double w = 2.0 * static_cast<double>(M::scale_z), b = 2.5 * static_cast<double>(M::scale_y) / 3.0;
+    const double w = 2.0 * static_cast<double>(M::State().scale_z),
+                 b = 2.5 * static_cast<double>(M::State().scale_y) / 3.0;
     double lo = 1e9, hi = -1e9;
     for (const auto& f : s.facets) {
       if (f.material != 6) continue;
@@ -253,7 +255,7 @@ TEST_F(Model3D, ScaleTwoOnXDoublesTheSurfaceAndTheXBar) {
   const double first_x = T::model_store().x[11];
   EXPECT_NEAR(one.first, -1.5, 1e-9);
   EXPECT_NEAR(one.second, 1.5, 1e-9);
-  M::scale_x = 2.0f;
+  M::State().scale_x = 2.0f;
   M::Build_Model3D();
   const auto two = bar_span();
   EXPECT_NEAR(two.first, -3.0, 1e-9);
@@ -264,7 +266,7 @@ TEST_F(Model3D, ScaleTwoOnXDoublesTheSurfaceAndTheXBar) {
 // A grid large enough that 3 N and 9 N leave room for the bars and texts: those are the capacities.
 TEST_F(Model3D, ALargeGridTakesThreeAndNineTimesItsPoints) {
   set_grid(500, 20, [](int i, int j) { return static_cast<float>(i % 7 + j); });
-  P::nperfiles = 20;
+  P::Store().nperfiles = 20;
   M::Build_Model3D();
   const T::Model_Store s = T::model_store();
   EXPECT_EQ(s.max_vertices, 30000);
@@ -277,7 +279,7 @@ TEST_F(Model3D, ANewColourKeepsTheVertices) {
   set_grid(10, 4, [](int i, int j) { return std::sin(static_cast<float>(i)) * static_cast<float>(j); });
   M::Build_Model3D();
   const T::Model_Store before = T::model_store();
-  M::model_colour = M::Rgb(10, 20, 30);
+  M::State().model_colour = M::Rgb(10, 20, 30);
   M::Build_Model3D();
   const T::Model_Store after = T::model_store();
   EXPECT_EQ(after.x, before.x);
@@ -291,7 +293,7 @@ TEST_F(Model3D, AFlatGridBuildsAtTheBase) {
   set_grid(10, 4, [](int, int) { return 7.0f; });
   M::Build_Model3D();
   const T::Model_Store s = T::model_store();
-  ASSERT_FALSE(M::Model_Too_Large);
+  ASSERT_FALSE(M::State().Model_Too_Large);
   for (int k = 0; k < 40; ++k) EXPECT_DOUBLE_EQ(s.y[static_cast<size_t>(k)], -2.5 / 3.0) << k;
   for (double v : s.y) EXPECT_FALSE(std::isnan(v));
   EXPECT_EQ(surface_facets(s), 27);
@@ -300,7 +302,7 @@ TEST_F(Model3D, AFlatGridBuildsAtTheBase) {
 // A value that is not a number: the range is that of the others, and the four facets around it are left out.
 TEST_F(Model3D, AMissingValueLeavesOutTheFacetsAroundIt) {
   set_grid(10, 4, [](int i, int j) { return static_cast<float>(i + 10 * j); });
-  G::Grid_Z(5, 2) = std::nanf("");
+  G::State().Grid_Z(5, 2) = std::nanf("");
   M::Build_Model3D();
   const T::Model_Store s = T::model_store();
   EXPECT_EQ(surface_facets(s), 27 - 4);

@@ -7,17 +7,7 @@
 
 namespace vanex_configuration {
 
-inline vx::rt::Text<30> Program_Name{};
-inline vx::rt::Text<30> Program_Version{};
-inline vx::rt::Text<30> Program_Date{};
-// "WIND", "LINU" or "MACO" (OS_Code).
-inline vx::rt::Text<4> OS_Tag{};
-// The preferences file's name, formed from the version text ("Version: 0.50" gives "vaneq050.set").
-inline vx::rt::Text<20> Preferences_File_Name{};
 inline constexpr const char* Recent_Files_Name = "plotvane.mlf";
-// The suite folder (engine_folder) is vanex_preferences::Preferences.vardex_path.
-// The folder current when the program started, before the working folder was chosen (Start_Directory).
-inline vx::rt::Text<512> Start_Folder{};
 
 // The start-up routines that fill these are vanex_initialize's.
 // The program's settings folder, $HOME/.vxsu, without a final separator; blank when HOME is not set.
@@ -26,5 +16,20 @@ std::string Settings_Folder();
 bool Make_Settings_Folder();
 // "vaneq" + the character before the last "." of the version + the two after it + ".set".
 std::string Preferences_Name_From_Version(std::string_view version);
+
+// The program's names and the system's and start folder's facts, set at start.
+struct Configuration_State {
+  vx::rt::Text<30> Program_Name{};
+  vx::rt::Text<30> Program_Version{};
+  vx::rt::Text<30> Program_Date{};
+  // "WIND", "LINU" or "MACO" (OS_Code).
+  vx::rt::Text<4> OS_Tag{};
+  // The preferences file's name, formed from the version text ("Version: 0.50" gives "vaneq050.set").
+  vx::rt::Text<20> Preferences_File_Name{};
+  // The suite folder (engine_folder) is vanex_preferences::Preferences.vardex_path.
+  // The folder current when the program started, before the working folder was chosen (Start_Directory).
+  vx::rt::Text<512> Start_Folder{};
+};
+Configuration_State& State();
 
 }  // namespace vanex_configuration

@@ -1,5 +1,7 @@
 // The automatic search of background points, peaks and satellites on generated patterns of known lines, its files
 // and its failures, and the sort of the main window's point lists.
+#include "core/vanex_search.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,11 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_shared_state.hpp"
 #include "math/orvl_math_general_splines.hpp"
 #include "rt/array.hpp"
-#include "vanex_search.hpp"
 #include "vanex_search_test_support.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace {
 
@@ -24,11 +25,11 @@ using namespace vanex_search_test;
 
 // The settings as the program starts, peak type 1.
 void default_settings() {
-  S::peak_threshold = 0.02f;
-  S::shoulder_threshold = 2.0f;
-  S::bkg_threshold = 0.05f;
-  S::Iterations = 3;
-  W::Peak_Type = 1;
+  S::State().peak_threshold = 0.02f;
+  S::State().shoulder_threshold = 2.0f;
+  S::State().bkg_threshold = 0.05f;
+  S::State().Iterations = 3;
+  W::State().Peak_Type = 1;
 }
 
 S::Search_Result search(const Diffraction_Pattern& pat, float lo, float hi, const std::string& mode) {
@@ -37,7 +38,7 @@ S::Search_Result search(const Diffraction_Pattern& pat, float lo, float hi, cons
   return r;
 }
 
-std::string message() { return S::Search_Message.trimmed(); }
+std::string message() { return S::State().Search_Message.trimmed(); }
 
 // 400 points from 10 by 0.02 (to 17.98), flat at 100, one noise-free Gaussian of height 1000 at 14.
 void one_gaussian(Diffraction_Pattern& pat) { make_pattern(pat, 400, 10.0, 0.02, {{14.0, 1000.0, 0.12}}); }
@@ -48,14 +49,14 @@ TEST(VanexSearch, SingleGaussianGivesOnePeakOnTheFlatLevel) {
   Diffraction_Pattern pat;
   one_gaussian(pat);
   const S::Search_Result r = search(pat, 0.0f, 100.0f, " ");
-  ASSERT_FALSE(S::Search_Failed) << message();
+  ASSERT_FALSE(S::State().Search_Failed) << message();
   ASSERT_EQ(r.n, 1);
   EXPECT_NEAR(r.x(1), 14.0f, 0.01f) << "within one resampled step of the maximum";
   EXPECT_NEAR(r.y(1), 1100.0f, 5.0f);
   EXPECT_NEAR(r.bg(1), 100.0f, 1.0e-3f) << "the background spline through flat points is the flat level";
 
   const S::Search_Result b = search(pat, 0.0f, 100.0f, "background");
-  ASSERT_FALSE(S::Search_Failed) << message();
+  ASSERT_FALSE(S::State().Search_Failed) << message();
   EXPECT_GE(b.n, 2);
   EXPECT_LE(b.n, 20);
   for (int i = 1; i <= b.n; ++i) {
@@ -86,7 +87,7 @@ TEST(VanexSearch, ZoneCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const S::Search_Result b = search(pat, c.lo, c.hi, "background");
-    ASSERT_FALSE(S::Search_Failed) << message();
+    ASSERT_FALSE(S::State().Search_Failed) << message();
     EXPECT_LE(b.n, c.max_points);
     EXPECT_FLOAT_EQ(b.x(1), c.first_x);
     EXPECT_LE(b.x(b.n), c.last_x_at_most) << "never the last zone point";
@@ -98,8 +99,8 @@ TEST(VanexSearch, ZoneCases) {
   for (auto [lo, hi] : small) {
     for (const char* mode : {"background", " "}) {
       const S::Search_Result r = search(pat, lo, hi, mode);
-      EXPECT_TRUE(S::Search_Failed);
-      EXPECT_EQ(S::Search_Message.view(), vx::rt::Text<120>{S::Too_Few_Background}.view()) << lo << " " << hi;
+      EXPECT_TRUE(S::State().Search_Failed);
+      EXPECT_EQ(S::State().Search_Message.view(), vx::rt::Text<120>{S::Too_Few_Background}.view()) << lo << " " << hi;
       EXPECT_EQ(r.n, 0);
     }
   }
@@ -112,7 +113,7 @@ TEST(VanexSearch, BackgroundOfANoisySlopeStaysInsideItsNoise) {
   // 100 points: 10 intervals.
   make_pattern(pat, 100, 20.0, 0.05, {{22.0, 800.0, 0.3}, {23.5, 400.0, 0.25}}, 200.0, 10.0, 3.0);
   const S::Search_Result b = search(pat, 0.0f, 100.0f, "background");
-  ASSERT_FALSE(S::Search_Failed) << message();
+  ASSERT_FALSE(S::State().Search_Failed) << message();
   EXPECT_LE(b.n, 10);
   for (int i = 1; i <= b.n; ++i) {
     EXPECT_GT(b.x(i), pat.x(1));
@@ -130,7 +131,7 @@ TEST(VanexSearch, FlatDataHasTooFewBackgroundPoints) {
     make_pattern(pat, 200, 5.0, 0.1, {}, level);
     for (const char* mode : {"background", " "}) {
       search(pat, 0.0f, 100.0f, mode);
-      EXPECT_TRUE(S::Search_Failed) << level;
+      EXPECT_TRUE(S::State().Search_Failed) << level;
       EXPECT_EQ(message(), S::Too_Few_Background);
     }
   }
@@ -146,10 +147,10 @@ TEST(VanexSearch, NoPeakDetected) {
   make_pattern(early, 400, 10.0, 0.02, {{10.1, 900.0, 0.08}});
   one_gaussian(line);
   for (const Diffraction_Pattern* p : {&dip, &early, &line}) {
-    S::peak_threshold = p == &line ? 1.0e30f : 0.02f;
+    S::State().peak_threshold = p == &line ? 1.0e30f : 0.02f;
     const S::Search_Result r = search(*p, 0.0f, 100.0f, " ");
-    EXPECT_TRUE(S::Search_Failed);
-    EXPECT_EQ(S::Search_Message.view(), vx::rt::Text<120>{S::No_Peak}.view());
+    EXPECT_TRUE(S::State().Search_Failed);
+    EXPECT_EQ(S::State().Search_Message.view(), vx::rt::Text<120>{S::No_Peak}.view());
     EXPECT_EQ(r.n, 0);
   }
   EXPECT_FALSE(folder.exists("peak.aps"));
@@ -159,7 +160,7 @@ TEST(VanexSearch, NoPeakDetected) {
   Diffraction_Pattern good;
   one_gaussian(good);
   const S::Search_Result r = search(good, 0.0f, 100.0f, "");
-  EXPECT_FALSE(S::Search_Failed);
+  EXPECT_FALSE(S::State().Search_Failed);
   EXPECT_EQ(message(), "");
   EXPECT_EQ(r.n, 1);
 }
@@ -176,17 +177,17 @@ TEST(VanexSearch, DoubletPartnerRemovedByPeakType) {
   };
   for (const Case& c : std::vector<Case>{{1, {30.0f, 30.077f, 32.0f}}, {2, {30.0f, 32.0f}}, {4, {30.0f, 32.0f}}}) {
     SCOPED_TRACE(c.type);
-    W::Peak_Type = c.type;
+    W::State().Peak_Type = c.type;
     const S::Search_Result r = search(pat, 0.0f, 100.0f, " ");
-    ASSERT_FALSE(S::Search_Failed) << message();
+    ASSERT_FALSE(S::State().Search_Failed) << message();
     ASSERT_EQ(r.n, static_cast<int>(c.found.size()));
     for (int i = 1; i <= r.n; ++i) EXPECT_NEAR(r.x(i), c.found[static_cast<size_t>(i - 1)], 0.0025f);
   }
   // The partner as high as the first line is no alpha2 line: both stay.
   make_pattern(pat, 1200, 28.0, 0.005, {{30.0, 1000.0, 0.03}, {30.077, 1000.0, 0.03}});
-  W::Peak_Type = 2;
+  W::State().Peak_Type = 2;
   const S::Search_Result r = search(pat, 0.0f, 100.0f, " ");
-  ASSERT_FALSE(S::Search_Failed) << message();
+  ASSERT_FALSE(S::State().Search_Failed) << message();
   EXPECT_EQ(r.n, 2);
 }
 
@@ -197,7 +198,7 @@ TEST(VanexSearch, ShoulderOnTheFlankIsFound) {
   Diffraction_Pattern pat;
   make_pattern(pat, 600, 40.0, 0.01, {{42.0, 2000.0, 0.2}, {42.17, 400.0, 0.12}});
   const S::Search_Result r = search(pat, 0.0f, 100.0f, " ");
-  ASSERT_FALSE(S::Search_Failed) << message();
+  ASSERT_FALSE(S::State().Search_Failed) << message();
   ASSERT_EQ(r.n, 2);
   EXPECT_NEAR(r.x(1), 42.0f, 0.01f);
   EXPECT_NEAR(r.x(2), 42.17f, 0.05f);
@@ -210,10 +211,10 @@ TEST(VanexSearch, CandidateLeftOfTheFirstBackgroundPointIsDropped) {
   Diffraction_Pattern pat;
   make_pattern(pat, 400, 10.0, 0.02, {{10.1, 900.0, 0.08}, {14.0, 1000.0, 0.12}});
   const S::Search_Result b = search(pat, 0.0f, 100.0f, "background");
-  ASSERT_FALSE(S::Search_Failed);
+  ASSERT_FALSE(S::State().Search_Failed);
   ASSERT_GT(b.x(1), 10.15f);
   const S::Search_Result r = search(pat, 0.0f, 100.0f, " ");
-  ASSERT_FALSE(S::Search_Failed) << message();
+  ASSERT_FALSE(S::State().Search_Failed) << message();
   ASSERT_EQ(r.n, 1);
   EXPECT_NEAR(r.x(1), 14.0f, 0.01f);
 }
@@ -242,10 +243,10 @@ TEST(VanexSearch, SatellitesSearchWhatTheCalculatedProfileLeaves) {
   EXPECT_EQ(pat.y(200), 500.0f);
   // A peak search sees the two strong lines; the satellite search the satellite alone.
   const S::Search_Result peaks = search(pat, 0.0f, 100.0f, " ");
-  ASSERT_FALSE(S::Search_Failed) << message();
+  ASSERT_FALSE(S::State().Search_Failed) << message();
   EXPECT_GE(peaks.n, 2);
   const S::Search_Result sat = search(pat, 0.0f, 100.0f, "satellites");
-  ASSERT_FALSE(S::Search_Failed) << message();
+  ASSERT_FALSE(S::State().Search_Failed) << message();
   ASSERT_EQ(sat.n, 1);
   EXPECT_NEAR(sat.x(1), pat.x(200), 0.01f);
   EXPECT_NEAR(sat.y(1), 150.0f, 1.0f);
@@ -255,8 +256,8 @@ TEST(VanexSearch, SatellitesSearchWhatTheCalculatedProfileLeaves) {
   Diffraction_Pattern data;
   one_gaussian(data);
   const S::Search_Result none = search(data, 0.0f, 100.0f, "satellites  ");
-  EXPECT_TRUE(S::Search_Failed);
-  EXPECT_EQ(S::Search_Message.view(), vx::rt::Text<120>{S::No_Calculated_Profile}.view());
+  EXPECT_TRUE(S::State().Search_Failed);
+  EXPECT_EQ(S::State().Search_Message.view(), vx::rt::Text<120>{S::No_Calculated_Profile}.view());
   EXPECT_EQ(none.n, 0);
 }
 
@@ -274,14 +275,14 @@ TEST(VanexSearch, FilesHoldTheResultAsLaidOut) {
   pat.file_name = "/data/run 7.dat   ";
   pat.instrument = "XYSIGMA";
   const S::Search_Result b = search(pat, 0.0f, 100.0f, "background");
-  ASSERT_FALSE(S::Search_Failed);
+  ASSERT_FALSE(S::State().Search_Failed);
   std::vector<std::string> want = {"! Data file: /data/run 7.dat", "! Format:    XYSIGMA",
                                    "! position      background_value"};
   for (int i = 1; i <= b.n; ++i) want.push_back(f15(b.x(i)) + f15(b.y(i)));
   EXPECT_EQ(folder.lines("background.xy"), want);
 
   const S::Search_Result p = search(pat, 0.0f, 100.0f, " ");
-  ASSERT_FALSE(S::Search_Failed);
+  ASSERT_FALSE(S::State().Search_Failed);
   ASSERT_EQ(p.n, 2);
   want = {"! Data file: /data/run 7.dat", "! Format:    XYSIGMA", "! peak_position   peak_intensity   background"};
   for (int i = 1; i <= p.n; ++i) want.push_back(f15(p.x(i)) + f15(p.y(i)) + f15(p.bg(i)));
@@ -296,13 +297,13 @@ TEST(VanexSearch, FileFailuresGiveNoResult) {
   one_gaussian(pat);
   fs::create_directory(folder.dir / "background.xy");
   S::Search_Result r = search(pat, 0.0f, 100.0f, "background");
-  EXPECT_TRUE(S::Search_Failed);
+  EXPECT_TRUE(S::State().Search_Failed);
   EXPECT_EQ(message(), " Problem opening the 'background.xy' file");
   EXPECT_EQ(r.n, 0);
 
   fs::create_symlink("/dev/full", folder.dir / "peak.aps");
   r = search(pat, 0.0f, 100.0f, " ");
-  EXPECT_TRUE(S::Search_Failed);
+  EXPECT_TRUE(S::State().Search_Failed);
   EXPECT_EQ(message(), " Unable to write the file peak.aps !");
   EXPECT_EQ(r.n, 0);
   EXPECT_TRUE(fs::is_symlink(folder.dir / "peak.aps"));
@@ -323,7 +324,8 @@ TEST(VanexSearch, BadInputEndsWithAResultOrAMessage) {
   Diffraction_Pattern noisy, uneven, nan, falling;
   make_pattern(noisy, 500, 10.0, 0.02, {{12.0, 100.0, 0.1}, {15.0, 300.0, 0.2}}, 50.0, 1.0, 20.0);
   make_pattern(uneven, 300, 10.0, 0.02, {{12.0, 900.0, 0.2}});
-  for (int i = 1; i <= 300; ++i) uneven.x(i) = 10.0f + 0.02f * static_cast<float>(i - 1) + 0.0001f * static_cast<float>(i * i % 17);
+  for (int i = 1; i <= 300; ++i)
+    uneven.x(i) = 10.0f + 0.02f * static_cast<float>(i - 1) + 0.0001f * static_cast<float>(i * i % 17);
   make_pattern(nan, 300, 10.0, 0.02, {{12.0, 900.0, 0.2}});
   nan.y(40) = std::numeric_limits<float>::quiet_NaN();
   nan.y(150) = std::numeric_limits<float>::quiet_NaN();
@@ -333,14 +335,14 @@ TEST(VanexSearch, BadInputEndsWithAResultOrAMessage) {
     for (const Diffraction_Pattern* p : {&noisy, &uneven, &nan, &falling})
       for (const char* mode : {"background", " ", "satellites"}) {
         SCOPED_TRACE(std::string(c.what) + " " + mode);
-        S::peak_threshold = c.peak;
-        S::shoulder_threshold = c.shoulder;
-        S::bkg_threshold = c.bkg;
-        S::Iterations = c.iterations;
+        S::State().peak_threshold = c.peak;
+        S::State().shoulder_threshold = c.shoulder;
+        S::State().bkg_threshold = c.bkg;
+        S::State().Iterations = c.iterations;
         for (int type = 1; type <= 4; ++type) {
-          W::Peak_Type = type;
+          W::State().Peak_Type = type;
           const S::Search_Result r = search(*p, -1.0e30f, 1.0e30f, mode);
-          if (S::Search_Failed) {
+          if (S::State().Search_Failed) {
             EXPECT_EQ(r.n, 0);
             EXPECT_FALSE(message().empty());
           } else {
@@ -360,8 +362,10 @@ TEST(VanexSearch, MillionPointsEnd) {
   Diffraction_Pattern pat;
   make_pattern(pat, 1000000, 10.0, 0.0001, lines, 100.0, 0.0, 5.0);
   const S::Search_Result r = search(pat, 0.0f, 1000.0f, " ");
-  if (!S::Search_Failed) EXPECT_GT(r.n, 0);
-  else EXPECT_FALSE(message().empty());
+  if (!S::State().Search_Failed)
+    EXPECT_GT(r.n, 0);
+  else
+    EXPECT_FALSE(message().empty());
 }
 
 // The stepping evaluation of the spline and of its derivative gives the library's values bit for bit, on even,

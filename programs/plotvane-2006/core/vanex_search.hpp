@@ -12,17 +12,6 @@ namespace vanex_search {
 
 using ORVL_Diffraction_Patterns::Diffraction_Pattern;
 
-// The settings that dialogs 148 and 149 and the fitting start edit; the peak type is vanex_shared_state::Peak_Type.
-// None is validated: Iterations of 0 or less smooths nothing, and the thresholds are used whatever their sign.
-inline float peak_threshold = 0.02f;
-inline float shoulder_threshold = 2.0f;
-inline float bkg_threshold = 0.05f;
-inline int Iterations = 3;
-
-// Cleared by each search, set by each failure; read right after the call.
-inline bool Search_Failed = false;
-inline vx::rt::Text<120> Search_Message{};
-
 inline constexpr std::string_view Too_Few_Background =
     " The number of determined background points is too low, peak search impossible!";
 inline constexpr std::string_view No_Peak = " ! No peak detected ! ";
@@ -70,5 +59,20 @@ void Sort_Points_By_X(A& x, A& y, int n, A* z = nullptr) {
         if (z) std::swap((*z)(i), (*z)(j));
       }
 }
+
+// The search's thresholds, as dialog 109 sets them, and the outcome of the last search.
+struct Search_State {
+  // The settings that dialogs 148 and 149 and the fitting start edit; the peak type is
+  // vanex_shared_state::State().Peak_Type. None is validated: Iterations of 0 or less smooths nothing, and the
+  // thresholds are used whatever their sign.
+  float peak_threshold = 0.02f;
+  float shoulder_threshold = 2.0f;
+  float bkg_threshold = 0.05f;
+  int Iterations = 3;
+  // Cleared by each search, set by each failure; read right after the call.
+  bool Search_Failed = false;
+  vx::rt::Text<120> Search_Message{};
+};
+Search_State& State();
 
 }  // namespace vanex_search

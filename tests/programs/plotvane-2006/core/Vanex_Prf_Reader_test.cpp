@@ -1,5 +1,7 @@
 // The profile-file reader: the engine layouts with their phases, labels, shifts and ranges; the classic,
 // single-crystal, pair-distribution and peak-fitting layouts; the failure messages; damaged files.
+#include "core/vanex_prf_reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -11,10 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_prf_reader_fields.hpp"
 #include "math/orvl_math_general.hpp"
 #include "vanex_prf_fixtures.hpp"
-#include "vanex_prf_reader.hpp"
-#include "vanex_prf_reader_fields.hpp"
 
 namespace {
 
@@ -186,8 +187,8 @@ TEST(VanexPrfReader, TickValuesAndCodesOfManyPhases) {
 
 TEST(VanexPrfReader, PropagationVectorsAndContributionLabels) {
   const Lines vec = {vx::rt::sformat("(3f10.5)", 0.5f, 0.0f, 0.25f)};
-  Result r = read_lines("kvec.prf", engine_file(5, {{12.0f, 1, 1, 0, 2, 1}, {13.0f, 1, 1, 0, 2, 0}}, 1, false,
-                                                1600.0f, 0.0f, ' ', vec, {1}));
+  Result r = read_lines("kvec.prf", engine_file(5, {{12.0f, 1, 1, 0, 2, 1}, {13.0f, 1, 1, 0, 2, 0}}, 1, false, 1600.0f,
+                                                0.0f, ' ', vec, {1}));
   ASSERT_FALSE(r.failed) << r.message;
   EXPECT_EQ(r.info.phase_nvk(1), 1);
   EXPECT_EQ(r.info.prop_vectors(3, 1, 1), 0.25f);
@@ -260,7 +261,8 @@ Lines classic(float thmin, int nph, float zero = 0.0f) {
              vx::rt::sformat("(i3,i7,5f10.5)", nph, 6, 1.5406f, 1.5444f, zero, 0.0f, 0.0f)};
   std::string c1, c2;
   for (int p = 1; p <= std::min(nph, 8); ++p) c1 += vx::rt::sformat("(i5)", 1);
-  for (int p = 1; p <= std::min(nph, 8); ++p) c1 += vx::rt::sformat(nph <= 8 && 2 * nph <= 8 ? "(i5)" : "(i3)", p == 1 ? 1 : 0);
+  for (int p = 1; p <= std::min(nph, 8); ++p)
+    c1 += vx::rt::sformat(nph <= 8 && 2 * nph <= 8 ? "(i5)" : "(i3)", p == 1 ? 1 : 0);
   f.push_back(c1);
   if (nph > 8) {
     for (int p = 9; p <= nph; ++p) c2 += vx::rt::sformat("(i5)", 1);
@@ -337,10 +339,10 @@ TEST(VanexPrfReader, SingleCrystalLayout) {
 
 TEST(VanexPrfReader, PairDistributionLayout) {
   const std::string dir = scratch_folder("prf_pdf");
-  const std::string a = write_lines(dir + "/a.dst", {"distances", "Phases: 1", "counts", "       2", "-", "  NaCl  cubic",
-                                                   "-", "1 2.8200 0.0 6", "2 3.9880 0.0 12"});
-  const std::string b = write_lines(dir + "/b.dst", {"distances", "Phases: 1", "counts", "       1", "-", "KCl", "-",
-                                                   "1 3.1400 0.0 6"});
+  const std::string a = write_lines(dir + "/a.dst", {"distances", "Phases: 1", "counts", "       2", "-",
+                                                     "  NaCl  cubic", "-", "1 2.8200 0.0 6", "2 3.9880 0.0 12"});
+  const std::string b =
+      write_lines(dir + "/b.dst", {"distances", "Phases: 1", "counts", "       1", "-", "KCl", "-", "1 3.1400 0.0 6"});
   Lines f = {"pdf", "# R G(r)", "Distance file: " + a, "Distance file: " + b, "Pairs: 50", "skip", "skip"};
   for (int i = 1; i <= 40; ++i) f.push_back(vx::rt::sformat("(4f10.4)", static_cast<float>(i), 0.25f, 0.01f, 0.2f));
   f.push_back("end of data");
@@ -379,7 +381,8 @@ TEST(VanexPrfReader, PeakFittingLayout) {
   const std::string dir = scratch_folder("prf_pksv");
   Lines f = {"pksv", "anything", "Scattering Variable: Distance", "Number of points: 100", "Number of peaks: 3", "hdr"};
   for (int i = 1; i <= 100; ++i) {
-    std::string l = vx::rt::sformat("(5f10.3)", static_cast<float>(i), 100.0f + static_cast<float>(i), 99.0f, 1.0f, 5.0f);
+    std::string l =
+        vx::rt::sformat("(5f10.3)", static_cast<float>(i), 100.0f + static_cast<float>(i), 99.0f, 1.0f, 5.0f);
     if (i <= 3) l += vx::rt::sformat("(5f10.3)", 10.5f, 0.0f, 1234.5f, 0.12f, 0.5f);
     f.push_back(l);
   }
@@ -434,7 +437,11 @@ TEST(VanexPrfReader, CountColumnsAndShifts) {
                   0.1f + std::cos(static_cast<float>(M_PI) / 6.0f) + 2.0f * 0.5f);
   EXPECT_EQ(R::Systematic_Shift_Or_Zero(60.0f, 0.1f, 1.0f, 2.0f, false), 0.1f);
   // Without angular terms the shift keeps the very bits of the full sum, signed zeros included.
-  auto bits = [](float v) { std::uint32_t b; std::memcpy(&b, &v, sizeof b); return b; };
+  auto bits = [](float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
   for (float zero : {0.0f, -0.0f, 0.1f, -0.25f, 1e-30f})
     for (float c : {0.0f, -0.0f})
       for (float s : {0.0f, -0.0f})
@@ -449,7 +456,11 @@ TEST(VanexPrfReader, CountColumnsAndShifts) {
 // text itself converted in full.
 TEST(VanexPrfReader, FieldsConvertToTheNearestFloat) {
   std::mt19937 gen(114);
-  auto bits = [](float v) { std::uint32_t b; std::memcpy(&b, &v, sizeof b); return b; };
+  auto bits = [](float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
   for (int trial = 0; trial < 20000; ++trial) {
     const int digits = 1 + static_cast<int>(gen() % 10);
     std::string all;
@@ -460,14 +471,16 @@ TEST(VanexPrfReader, FieldsConvertToTheNearestFloat) {
     const bool with_point = trial % 5 != 0;
     const int implied = with_point ? 0 : static_cast<int>(gen() % 6);
     std::string field = std::string(negative ? "-" : "") + all.substr(0, static_cast<std::size_t>(point));
-    if (with_point) field += "." + all.substr(static_cast<std::size_t>(point));
-    else field += all.substr(static_cast<std::size_t>(point));
+    if (with_point)
+      field += "." + all.substr(static_cast<std::size_t>(point));
+    else
+      field += all.substr(static_cast<std::size_t>(point));
     if (exponent != 0) field += "E" + std::to_string(exponent);
     // The same value written plainly: digits, point, digits and the exponent with the implied decimals taken off.
     const std::string int_part = with_point ? all.substr(0, static_cast<std::size_t>(point)) : all;
     const std::string frac_part = with_point ? all.substr(static_cast<std::size_t>(point)) : "";
-    const std::string plain = std::string(negative ? "-" : "") + (int_part.empty() ? "0" : int_part) + "." +
-                              frac_part + "0e" + std::to_string(exponent - implied);
+    const std::string plain = std::string(negative ? "-" : "") + (int_part.empty() ? "0" : int_part) + "." + frac_part +
+                              "0e" + std::to_string(exponent - implied);
     float expected = 0.0f;
     std::from_chars(plain.data(), plain.data() + plain.size(), expected);
     float got = 1.0f;
@@ -487,12 +500,11 @@ TEST(VanexPrfReader, FieldsConvertToTheNearestFloat) {
 // crash or a read past an array (the sanitizers watch).
 TEST(VanexPrfReader, DamagedFilesFailCleanly) {
   const std::string dir = scratch_folder("prf_fuzz");
-  std::vector<Lines> sources = {engine_file(6, {{12.0f, 1, 1, 0, 2, 1}, {13.0f, 2, 1, 1, 0, 0}}, 2, false, 1600.0f,
-                                            0.0f, ' ', {vx::rt::sformat("(3f10.5)", 0.5f, 0.f, 0.f)}, {1, 0},
-                                            {vx::rt::sformat("(2f14.5)", 10.f, 10.2f)}),
-                                engine_file(6, {{12.0f, 1, 1, 0, 2, 0}, {13.0f, 2, 1, 1, 0, 0}}, 2, true, 1600.0f,
-                                            0.0f, '\t'),
-                                classic(10.0f, 10)};
+  std::vector<Lines> sources = {
+      engine_file(6, {{12.0f, 1, 1, 0, 2, 1}, {13.0f, 2, 1, 1, 0, 0}}, 2, false, 1600.0f, 0.0f, ' ',
+                  {vx::rt::sformat("(3f10.5)", 0.5f, 0.f, 0.f)}, {1, 0}, {vx::rt::sformat("(2f14.5)", 10.f, 10.2f)}),
+      engine_file(6, {{12.0f, 1, 1, 0, 2, 0}, {13.0f, 2, 1, 1, 0, 0}}, 2, true, 1600.0f, 0.0f, '\t'),
+      classic(10.0f, 10)};
   int cases = 0;
   for (const Lines& src : sources) {
     for (size_t cut = 0; cut < src.size(); ++cut) {
@@ -522,7 +534,8 @@ TEST(VanexPrfReader, DamagedFilesFailCleanly) {
   EXPECT_EQ(read(write_lines(dir + "/long2.prf", {"t", std::string(2 << 20, '7')})).message,
             "Error in number of columns");
   for (const std::string n : {"0", "-1", "2147483647"}) {
-    const Result r = read(write_lines(dir + "/count.prf", {"t", "pkvt", "x", "npts: " + n, "npeaks: 0", "h", "1 1 1 1 1"}));
+    const Result r =
+        read(write_lines(dir + "/count.prf", {"t", "pkvt", "x", "npts: " + n, "npeaks: 0", "h", "1 1 1 1 1"}));
     EXPECT_TRUE(r.failed) << n;
   }
 }

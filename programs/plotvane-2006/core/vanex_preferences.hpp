@@ -40,7 +40,7 @@ struct Curve_Style {
 };
 
 constexpr Profile_Style Default_Profile_Style(int n) {
-  constexpr int colours[6] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(255, 255, 0),
+  constexpr int colours[6] = {RGB(255, 0, 0), RGB(0, 0, 255),   RGB(255, 255, 0),
                               RGB(0, 255, 0), RGB(255, 0, 255), RGB(0, 255, 255)};
   const int c = colours[(n - 1) % 6];
   return Profile_Style{c, 0, 1, c, 2, 5, true};
@@ -59,13 +59,13 @@ struct Plot_Preferences {
   // Environment.
   bool always_save_context = false;  // save_context
   bool internal_text_editor = true;  // internal_editor
-  vx::rt::Text<512> vardex_path{};  // engine_folder, without a last separator
+  vx::rt::Text<512> vardex_path{};   // engine_folder, without a last separator
   vx::rt::Text<200> text_editor{"gedit"};
   vx::rt::Text<200> web_navigator{"firefox"};
   vx::rt::Text<200> pdf_reader{"acroread"};
   vx::rt::Text<200> cif_viewer{};
   vx::rt::Text<200> ps_viewer{};
-  vx::rt::Text<200> archive_command{"gzip"};  // compressor
+  vx::rt::Text<200> archive_command{"gzip"};   // compressor
   vx::rt::Text<30> engine_program{"vardexw"};  // engine_exe
   vx::rt::Text<30> console_prefix{"xterm -e"};
   // Profile data (profile_style).
@@ -74,13 +74,13 @@ struct Plot_Preferences {
       Default_Profile_Style(5), Default_Profile_Style(6),  Default_Profile_Style(7),  Default_Profile_Style(8),
       Default_Profile_Style(9), Default_Profile_Style(10), Default_Profile_Style(11), Default_Profile_Style(12)};
   // Graph 2D.
-  vx::rt::Text<50> single_plot_title{};  // title_single
+  vx::rt::Text<50> single_plot_title{};                  // title_single
   vx::rt::Text<50> multi_plot_title{"Plot multi file"};  // title_multi
   int frame_background = RGB(150, 200, 150);
   int frame_foreground = RGB(235, 235, 235);
   // Shared with the PRF page: written on both lines, read from the PRF line.
   int excluded_colour = RGB(192, 192, 192);  // excl_colour
-  bool show_excluded = true;  // excl_show
+  bool show_excluded = true;                 // excl_show
   // title_text, xlabel_text, ylabel_text, legend_text, xscale_text, yscale_text.
   Text_Style title{RGB(128, 0, 64), 3, 1, 1, 20};
   Text_Style x_label{RGB(0, 64, 128), 3, 1, 1, 15};
@@ -93,10 +93,10 @@ struct Plot_Preferences {
   Curve_Style calculated{RGB(0, 0, 0), 0, 1, 2, 5};
   Curve_Style difference{RGB(0, 0, 255), 0, 1, 2, 5};
   int reflection_colour = RGB(0, 128, 0);  // refl_colour
-  int reflection_pitch = 1;  // refl_pitch
-  bool live_reflexions = false;  // refl_live
-  bool ignore_excluded_at_sides = false;  // excl_ignore_sides
-  bool match_foreground = true;  // excl_match_foreground
+  int reflection_pitch = 1;                // refl_pitch
+  bool live_reflexions = false;            // refl_live
+  bool ignore_excluded_at_sides = false;   // excl_ignore_sides
+  bool match_foreground = true;            // excl_match_foreground
   bool hide_negative = true;
   // Graph 2D contour.
   vx::rt::Text<120> contour_title{"Plot 2D contour multi file"};
@@ -107,14 +107,15 @@ struct Plot_Preferences {
   int contour_type = 1;  // contour_kind
   int contour_granularity = 20;
   int contour_levels = 30;
-  vx::rt::FVec<int, 20> contour_level_colours{  // contour_custom
-      RGB(0, 0, 191),     RGB(0, 0, 251),     RGB(23, 23, 255),   RGB(62, 62, 255),  RGB(31, 131, 184),
-      RGB(78, 176, 214),  RGB(128, 128, 255), RGB(3, 222, 222),   RGB(103, 254, 213), RGB(10, 245, 169),
-      RGB(10, 245, 128),  RGB(16, 248, 33),   RGB(135, 222, 18),  RGB(199, 247, 53), RGB(234, 234, 0),
-      RGB(255, 255, 0),   RGB(255, 62, 62),   RGB(255, 60, 60),   RGB(255, 0, 0),    RGB(223, 0, 0)};
+  vx::rt::FVec<int, 20> contour_level_colours{
+      // contour_custom
+      RGB(0, 0, 191),    RGB(0, 0, 251),     RGB(23, 23, 255),  RGB(62, 62, 255),   RGB(31, 131, 184),
+      RGB(78, 176, 214), RGB(128, 128, 255), RGB(3, 222, 222),  RGB(103, 254, 213), RGB(10, 245, 169),
+      RGB(10, 245, 128), RGB(16, 248, 33),   RGB(135, 222, 18), RGB(199, 247, 53),  RGB(234, 234, 0),
+      RGB(255, 255, 0),  RGB(255, 62, 62),   RGB(255, 60, 60),  RGB(255, 0, 0),     RGB(223, 0, 0)};
   // Graph 3D.
   vx::rt::Text<50> plot3d_title{"Plot 3D multi file"};  // graph3d_title
-  int plot3d_background = RGB(220, 200, 253);  // graph3d_background
+  int plot3d_background = RGB(220, 200, 253);           // graph3d_background
   // Graph 3D surface.
   vx::rt::Text<50> surface_title{"Plot 3D surface multi file"};
   int surface_background = RGB(193, 193, 132);
@@ -123,13 +124,13 @@ struct Plot_Preferences {
   int surface_max_z = RGB(255, 255, 0);
   int surface_type = 1;  // surface_kind
   // Quick view PRF.
-  int quick_view_background = RGB(164, 202, 246);  // qv_background
-  int quick_view_foreground = RGB(255, 255, 255);  // qv_foreground
-  bool quick_view_drawing = true;  // qv_show_marks
+  int quick_view_background = RGB(164, 202, 246);      // qv_background
+  int quick_view_foreground = RGB(255, 255, 255);      // qv_foreground
+  bool quick_view_drawing = true;                      // qv_show_marks
   int quick_view_working_colour = RGB(192, 192, 192);  // qv_mark_colour
 };
 
-inline Plot_Preferences Preferences{};
+Plot_Preferences& Preferences();
 
 // The style row of profile n of the store: ((n - 1) mod 12) + 1, so profile 13 is drawn as profile 1.
 constexpr int Profile_Style_Row(int n) { return (((n - 1) % 12) + 12) % 12 + 1; }
@@ -141,8 +142,8 @@ constexpr float Milli_To_Real_Double(int s) { return static_cast<float>(s) / 100
 // texts, so each list keeps its width.
 inline constexpr int Line_Style_Width = 10;
 inline constexpr const char* Line_Style_Names[5] = {"Solid", "Dotted", "Dashed", "DotDash", "DotDotDash"};
-inline constexpr const char* Line_Style_Or_None_Names[6] = {"-None-", "Solid", "Dotted", "Dashed", "DotDash",
-                                                            "DotDotDash"};
+inline constexpr const char* Line_Style_Or_None_Names[6] = {"-None-", "Solid",   "Dotted",
+                                                            "Dashed", "DotDash", "DotDotDash"};
 inline constexpr int Pitch_Width = 3;
 inline constexpr const char* Pitch_Names[5] = {"1", "2", "3", "4", "5"};
 inline constexpr int Marker_Width = 8;
@@ -154,8 +155,8 @@ inline constexpr int Font_Width = 15;
 inline constexpr const char* Font_Names[4] = {"Courier", "Helvetica/Arial", "Times Roman", "Symbol"};
 inline constexpr int Font_Codes[4] = {101, 102, 103, 104};
 inline constexpr int Text_Style_Width = 9;
-inline constexpr const char* Text_Style_Names[9] = {"Normal", "Bold", "Italic", "Underline", "Opaque",
-                                                    "B+I",    "B+I+U", "I+U",   "B+U"};
+inline constexpr const char* Text_Style_Names[9] = {"Normal", "Bold",  "Italic", "Underline", "Opaque",
+                                                    "B+I",    "B+I+U", "I+U",    "B+U"};
 // Bit 1 bold, 2 italic, 4 underline, 8 opaque.
 inline constexpr int Text_Style_Codes[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
 inline constexpr int Position_Width = 6;
@@ -169,9 +170,8 @@ inline constexpr const char* YLabel_Position_Codes[10] = {"--", "TV", "TR", "T9"
 inline constexpr int Legend_Position_Width = 9;
 inline constexpr const char* Legend_Position_Names[4] = {"No leyend", "In left", "In right", "Out right"};
 inline constexpr int Contour_Kind_Width = 30;
-inline constexpr const char* Contour_Kind_Names[5] = {"Line base - fine", "Line base - gross",
-                                                      "Fill base - granulated", "Fill base - smooth",
-                                                      "Fill custom - granulated"};
+inline constexpr const char* Contour_Kind_Names[5] = {"Line base - fine", "Line base - gross", "Fill base - granulated",
+                                                      "Fill base - smooth", "Fill custom - granulated"};
 inline constexpr int Granularity_Width = 5;
 inline constexpr const char* Granularity_Names[5] = {"4", "8", "12", "16", "20"};
 inline constexpr int Surface_Kind_Width = 40;

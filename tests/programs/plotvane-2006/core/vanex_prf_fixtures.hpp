@@ -92,8 +92,7 @@ inline Lines engine_file(int n, const std::vector<Refl>& refl, int nph, bool min
   auto add_counts = [&](int first, int last, bool excl) {
     std::string c;
     for (int p = first; p <= last; ++p) c += " " + std::to_string(ic[static_cast<size_t>(p - 1)]);
-    for (int p = first; p <= last; ++p)
-      c += " " + std::to_string(nvk.empty() ? 0 : nvk[static_cast<size_t>(p - 1)]);
+    for (int p = first; p <= last; ++p) c += " " + std::to_string(nvk.empty() ? 0 : nvk[static_cast<size_t>(p - 1)]);
     if (excl) c += " " + std::to_string(excluded.size());
     f.push_back(c);
   };

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_prf_reader.hpp"
+#include "core/vanex_search.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "vanex_prf_fixtures.hpp"
-#include "vanex_prf_reader.hpp"
-#include "vanex_search.hpp"
 #include "vanex_search_test_support.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace {
 
@@ -87,14 +87,14 @@ Truth load(const std::string& name, Diffraction_Pattern& pat) {
 }
 
 S::Search_Result search(const Diffraction_Pattern& pat, const std::string& mode, int type = 1) {
-  S::peak_threshold = 0.02f;
-  S::shoulder_threshold = 2.0f;
-  S::bkg_threshold = 0.05f;
-  S::Iterations = 3;
-  W::Peak_Type = type;
+  S::State().peak_threshold = 0.02f;
+  S::State().shoulder_threshold = 2.0f;
+  S::State().bkg_threshold = 0.05f;
+  S::State().Iterations = 3;
+  W::State().Peak_Type = type;
   S::Search_Result r;
   S::Automatic_Search(pat, -1.0e30f, 1.0e30f, mode, r);
-  EXPECT_FALSE(S::Search_Failed) << S::Search_Message.trimmed();
+  EXPECT_FALSE(S::State().Search_Failed) << S::State().Search_Message.trimmed();
   return r;
 }
 
@@ -113,7 +113,8 @@ TEST(VanexSearchPatterns, ResolvedLinesFoundAndNothingOnTheFlatParts) {
     const char* name;
     float bg_tolerance;  // of the background level
   };
-  for (auto [name, bg_tolerance] : {Case{"nacl_flat", 0.1f}, Case{"corundum_sloping", 0.1f}, Case{"monoclinic_flat", 0.3f}}) {
+  for (auto [name, bg_tolerance] :
+       {Case{"nacl_flat", 0.1f}, Case{"corundum_sloping", 0.1f}, Case{"monoclinic_flat", 0.3f}}) {
     SCOPED_TRACE(name);
     Diffraction_Pattern pat;
     const Truth t = load(name, pat);
@@ -211,7 +212,8 @@ TEST(VanexSearchPatterns, SatellitesInAProfileFile) {
   const std::vector<float> satellites = {35.0f, 40.0f, 55.0f};
   for (int i = 1; i <= n; ++i) {
     const float x = 20.0f + 0.02f * static_cast<float>(i - 1);
-    const float calc = 100.0f + bump(x, 40.0f, 350.0f, 1.0f) + bump(x, 30.0f, 3000.0f, 0.06f) + bump(x, 47.0f, 2000.0f, 0.06f);
+    const float calc =
+        100.0f + bump(x, 40.0f, 350.0f, 1.0f) + bump(x, 30.0f, 3000.0f, 0.06f) + bump(x, 47.0f, 2000.0f, 0.06f);
     const float sat = bump(x, 40.0f, 50.0f, 0.06f) + bump(x, 55.0f, 80.0f, 0.06f) + bump(x, 35.0f, 60.0f, 0.06f);
     f.push_back(PF::point(x, calc + sat, calc, 100.0f));
   }

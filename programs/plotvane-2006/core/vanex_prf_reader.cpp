@@ -1,5 +1,5 @@
 // The profile-file reader: the common steps, the two engine layouts and the conventions shared by every layout.
-#include "vanex_prf_reader.hpp"
+#include "core/vanex_prf_reader.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -10,124 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "math/orvl_math_general.hpp"
+#include "core/vanex_prf_reader_fields.hpp"
+#include "core/vanex_prf_reader_layouts.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "rt/io.hpp"
-#include "vanex_prf_reader_fields.hpp"
-#include "vanex_prf_reader_layouts.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_prf_reader {
 
 using namespace detail;
 using ORVL_Diffraction_Patterns::Max_Pattern_Points;
-
-int Reflection_Code(int phase, int wavelength, int h, int k, int l) {
-  // The three low bytes and the wavelength are packed unsigned; phases 9 to 16 negate the whole code, as the
-  // classic layout stores them, so that decoding gives back the same phase and indices.
-  // Indices far outside a byte (from a damaged file) wrap as the 32-bit packing does, without overflowing.
-  auto byte = [](long long v) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(v + 128)); };
-  const std::uint32_t low = (static_cast<std::uint32_t>(wavelength) << 24) + (byte(h) << 16) + (byte(k) << 8) + byte(l);
-  const int p = phase <= 8 ? phase : phase - 8;
-  std::uint32_t m = (static_cast<std::uint32_t>(p) << 27) + low;
-  if (phase > 8) m = 0u - m;
-  return static_cast<int>(m);
-}
-
-void Decode_Reflection_Code(int code, int& phase, int& wavelength, int& h, int& k, int& l) {
-  const long long m = std::llabs(static_cast<long long>(code));
-  l = static_cast<int>(m % 256) - 128;
-  k = static_cast<int>(m / 256 % 256) - 128;
-  h = static_cast<int>(m / 65536 % 256) - 128;
-  wavelength = static_cast<int>(m / 16777216 % 8);
-  const int q = code / 134217728;
-  phase = q >= 0 ? q : 8 - q;
-}
-
-float Systematic_Shift(float x, float zero, float c, float s) {
-  // Most files carry no angular shift terms: the products 0 cos and 0 sin are then signed zeros that leave any zero
-  // offset but -0 as it is, so the two trigonometric calls per point are skipped with the same bits as the result.
-  if (c == 0.0f && s == 0.0f && std::isfinite(x) && !(zero == 0.0f && std::signbit(zero))) return zero;
-  const float half = x / 2.0f;
-  return zero + c * orvl_math_general::cosd_sp(half) + s * orvl_math_general::sind_sp(half);
-}
-
-float Systematic_Shift_Or_Zero(float x, float zero, float c, float s, std::optional<bool> zero_only) {
-  if (zero_only) return zero;
-  return Systematic_Shift(x, zero, c, s);
-}
-
-int Count_Columns(std::string_view text) {
-  const std::string t = vx::rt::adjustl(text);
-  const int n = vx::rt::len_trim(t);
-  int count = 0;
-  for (int i = 2; i <= n; ++i)
-    if (t[static_cast<std::size_t>(i - 1)] != ' ' && t[static_cast<std::size_t>(i - 2)] == ' ') ++count;
-  return count;
-}
-
-namespace detail {
-
-std::string Contribution_Name(int v) {
-  static const char* const names[3] = {"  Nuc.   ", "   Mag.  ", "Nuc.+Mag."};
-  if (v < 0 || v > 2) return "";
-  return vx::rt::trim(names[v]);
-}
-
-float Vector_Component(const Profile_Info& info, int i, int v, int p) {
-  const auto& pv = info.prop_vectors;
-  if (!pv.allocated() || v < 1 || v > pv.extent(2) || p < 1 || p > pv.extent(3)) return 0.0f;
-  return pv(i, v, p);
-}
-
-std::string Reflection_Label(const Profile_Info& info, int h, int k, int l, int p, int v, int w, long long nvk_sum,
-                             std::string_view lambda_after_vector) {
-  std::string label = Label_Head(h, k, l, p);
-  if (v != 0 && nvk_sum != 0) {
-    label += vx::rt::sformat("(a,3f7.4,a,i2)", ", nvk[", Vector_Component(info, 1, v, p),
-                             Vector_Component(info, 2, v, p), Vector_Component(info, 3, v, p), lambda_after_vector, w);
-  } else if (v != 0) {
-    label.append(" -> ").append(Contribution_Name(v));
-  } else {
-    label += vx::rt::sformat("(a,i2)", "  Lambda: ", w);
-  }
-  return label;
-}
-
-bool In_Excluded_Region(const Profile_Info& info, float x) {
-  for (int j = 1; j <= info.n_excl; ++j)
-    if (x >= info.excl_min(j) && x <= info.excl_max(j)) return true;
-  return false;
-}
-
-float Ymax_Outside_Excluded(const Diffraction_Pattern& pat, const Profile_Info& info, bool with_ycalc) {
-  float ymax = 0.0f;
-  for (int i = 1; i <= pat.npts; ++i) {
-    if (In_Excluded_Region(info, pat.x(i))) continue;
-    ymax = std::max(ymax, pat.y(i));
-    if (with_ycalc) ymax = std::max(ymax, pat.ycalc(i));
-  }
-  return ymax;
-}
-
-bool Too_Many(long long n) { return n > Max_Pattern_Points; }
-
-bool Points_And_Phases_Fit(long long npts, int nph, std::string_view npts_message, std::string& msg) {
-  if (npts < 1) {
-    msg = npts_message;
-    return false;
-  }
-  if (Too_Many(npts)) {
-    msg = "ERROR: too many points or reflections";
-    return false;
-  }
-  if (nph > Max_Prf_Phases) {
-    msg = "ERROR: more than 16 phases in the file";
-    return false;
-  }
-  return true;
-}
-
-}  // namespace detail
 
 namespace {
 
@@ -312,8 +203,10 @@ struct Engine_Reader {
       } else if (len == 52) {
         layout = -3;
       } else {
-        msg = std::string("Error! Prf is not => Prf=+3 or Prf=-3!").append(1, '\r').append("Line read: ").append(
-            vx::rt::trim(heading));
+        msg = std::string("Error! Prf is not => Prf=+3 or Prf=-3!")
+                  .append(1, '\r')
+                  .append("Line read: ")
+                  .append(vx::rt::trim(heading));
         return false;
       }
     }
@@ -388,8 +281,8 @@ struct Engine_Reader {
     float ymax_all = -std::numeric_limits<float>::max();
     for (int i = 1; i <= npts; ++i) ymax_all = std::max({ymax_all, pat.y(i), pat.ycalc(i)});
     const double sixteenth = std::trunc(static_cast<double>(ymax_all) / 16.0);
-    const long long s16 = static_cast<long long>(std::clamp(sixteenth, static_cast<double>(INT_MIN),
-                                                            static_cast<double>(INT_MAX)));
+    const long long s16 =
+        static_cast<long long>(std::clamp(sixteenth, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
     for (int i = 1; i <= nrefl; ++i) {
       const std::size_t u = static_cast<std::size_t>(i);
       const int p = Phase_Of_Tick(tick[u], s16, info.n_phases);
@@ -436,7 +329,7 @@ void Read_Prf_File(std::string_view file_name, Diffraction_Pattern& pat, Profile
     return finish(false);
   }
 
-  const int p = vx::rt::index(name, std::string_view(&vanex_shared_state::PathSep, 1), true);
+  const int p = vx::rt::index(name, std::string_view(&vanex_shared_state::State().PathSep, 1), true);
   if (p >= 2) {
     info.folder = name.substr(0, static_cast<std::size_t>(p - 1));
     info.file_name = name.substr(static_cast<std::size_t>(p));

@@ -1,4 +1,4 @@
-#include "vanex_preferences.hpp"
+#include "core/vanex_preferences.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <sstream>
 #include <vector>
 
+#include "core/vanex_configuration.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "rt/io.hpp"
-#include "vanex_configuration.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_preferences {
 
@@ -49,11 +49,29 @@ void fold_colours(Plot_Preferences& p) {
     fold(p.profile_styles(i).line_colour);
     fold(p.profile_styles(i).marker_colour);
   }
-  for (int* c : {&p.frame_background, &p.frame_foreground, &p.excluded_colour, &p.title.colour, &p.x_label.colour,
-                 &p.y_label.colour, &p.x_scale.colour, &p.y_scale.colour, &p.calculated.colour, &p.difference.colour,
-                 &p.reflection_colour, &p.contour_background, &p.contour_foreground, &p.contour_min_z,
-                 &p.contour_max_z, &p.plot3d_background, &p.surface_background, &p.surface_lattice, &p.surface_min_z,
-                 &p.surface_max_z, &p.quick_view_background, &p.quick_view_foreground, &p.quick_view_working_colour})
+  for (int* c : {&p.frame_background,
+                 &p.frame_foreground,
+                 &p.excluded_colour,
+                 &p.title.colour,
+                 &p.x_label.colour,
+                 &p.y_label.colour,
+                 &p.x_scale.colour,
+                 &p.y_scale.colour,
+                 &p.calculated.colour,
+                 &p.difference.colour,
+                 &p.reflection_colour,
+                 &p.contour_background,
+                 &p.contour_foreground,
+                 &p.contour_min_z,
+                 &p.contour_max_z,
+                 &p.plot3d_background,
+                 &p.surface_background,
+                 &p.surface_lattice,
+                 &p.surface_min_z,
+                 &p.surface_max_z,
+                 &p.quick_view_background,
+                 &p.quick_view_foreground,
+                 &p.quick_view_working_colour})
     fold(*c);
   for (int i = 1; i <= 20; ++i) fold(p.contour_level_colours(i));
 }
@@ -89,7 +107,7 @@ bool holds_engine_name(std::string_view s) {
 }  // namespace
 
 void Set_Start_Up_Preferences() {
-  Plot_Preferences& p = Preferences;
+  Plot_Preferences& p = Preferences();
   const Plot_Preferences d{};
   p.window_width = d.window_width;
   p.window_height = d.window_height;
@@ -109,7 +127,7 @@ void Set_Start_Up_Preferences() {
 }
 
 void Set_Default_Preferences() {
-  Plot_Preferences& p = Preferences;
+  Plot_Preferences& p = Preferences();
   Plot_Preferences d{};
   d.window_width = p.window_width;
   d.window_height = p.window_height;
@@ -129,18 +147,19 @@ void Set_Default_Preferences() {
 }
 
 std::string Preferences_Text() {
-  const Plot_Preferences& p = Preferences;
+  const Plot_Preferences& p = Preferences();
   std::string out;
   text_line(out, Header_Line);
-  text_line(out, C::Program_Name.trimmed() + ' ' + C::Program_Version.trimmed() + ' ' + C::Program_Date.trimmed());
+  text_line(out, C::State().Program_Name.trimmed() + ' ' + C::State().Program_Version.trimmed() + ' ' +
+                     C::State().Program_Date.trimmed());
   text_line(out, Main_Title);
   line(out, sformat("(2i5,2i10,l3)", size_field(p.window_width), size_field(p.window_height),
                     colour_field(p.start_fill_colour), colour_field(p.start_text_colour), p.save_outside_commands));
   text_line(out, Environment_Title);
   line(out, sformat("(2l3)", p.always_save_context, p.internal_text_editor));
-  for (std::string_view t : {p.vardex_path.view(), p.text_editor.view(), p.web_navigator.view(), p.pdf_reader.view(),
-                             p.cif_viewer.view(), p.ps_viewer.view(), p.archive_command.view(),
-                             p.engine_program.view(), p.console_prefix.view()})
+  for (std::string_view t :
+       {p.vardex_path.view(), p.text_editor.view(), p.web_navigator.view(), p.pdf_reader.view(), p.cif_viewer.view(),
+        p.ps_viewer.view(), p.archive_command.view(), p.engine_program.view(), p.console_prefix.view()})
     text_line(out, t);
   text_line(out, Profiles_Title);
   for (int i = 1; i <= 12; ++i) {
@@ -166,7 +185,8 @@ std::string Preferences_Text() {
   for (const Curve_Style* c : {&p.calculated, &p.difference})
     line(out, sformat("(5i10)", colour_field(c->colour), index_field(c->line_style), index_field(c->pitch),
                       index_field(c->marker_style), index_field(c->marker_size)));
-  line(out, sformat("(2i10,l3)", colour_field(p.reflection_colour), index_field(p.reflection_pitch), p.live_reflexions));
+  line(out,
+       sformat("(2i10,l3)", colour_field(p.reflection_colour), index_field(p.reflection_pitch), p.live_reflexions));
   line(out, sformat("(i10,4l3)", colour_field(p.excluded_colour), p.show_excluded, p.ignore_excluded_at_sides,
                     p.match_foreground, p.hide_negative));
   text_line(out, Contour_Title);
@@ -196,7 +216,7 @@ std::string Preferences_Text() {
 std::string Preferences_Path() {
   const std::string folder = C::Settings_Folder();
   if (folder.empty()) return "";
-  return folder + vanex_shared_state::PathSep + C::Preferences_File_Name.trimmed();
+  return folder + vanex_shared_state::State().PathSep + C::State().Preferences_File_Name.trimmed();
 }
 
 void Write_Preferences(bool& err, vx::rt::TextRef msg, std::string_view mode) {
@@ -207,9 +227,10 @@ void Write_Preferences(bool& err, vx::rt::TextRef msg, std::string_view mode) {
   const bool local = mode == "local";
   std::error_code ec;
   const std::string here = local ? std::filesystem::current_path(ec).string() : std::string();
-  const std::string path = local ? (ec ? std::string() : here + vanex_shared_state::PathSep +
-                                                             C::Preferences_File_Name.trimmed())
-                                 : Preferences_Path();
+  const std::string path =
+      local ? (ec ? std::string()
+                  : here + vanex_shared_state::State().PathSep + C::State().Preferences_File_Name.trimmed())
+            : Preferences_Path();
   if (path.empty() || (!local && !C::Make_Settings_Folder())) {
     msg = "Unable to write setting file";
     return;
@@ -225,8 +246,10 @@ void Write_Preferences(bool& err, vx::rt::TextRef msg, std::string_view mode) {
   std::FILE* f = ::fdopen(fd, "w");
   bool ok = f != nullptr;
   if (ok) ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (f) ok = (std::fclose(f) == 0) && ok;
-  else ::close(fd);
+  if (f)
+    ok = (std::fclose(f) == 0) && ok;
+  else
+    ::close(fd);
   if (ok) ok = std::rename(work.c_str(), path.c_str()) == 0;
   if (!ok) {
     std::remove(work.c_str());
@@ -247,7 +270,7 @@ void Read_Preferences(std::string_view file_name, bool& err, vx::rt::TextRef msg
     msg = "Unable to read setting file";
     return;
   }
-  Plot_Preferences& p = Preferences;
+  Plot_Preferences& p = Preferences();
   // Every way out of the reading, a failed line included, leaves the colours read so far in range.
   struct Fold_At_Exit {
     Plot_Preferences& p;
@@ -308,8 +331,10 @@ void Read_Preferences(std::string_view file_name, bool& err, vx::rt::TextRef msg
     // A blank prefix leaves the present one, as it always has.
     if (vx::rt::len_trim(ahead[1]) > 0) p.console_prefix = ahead[1];
   } else if (ahead.size() == 1) {
-    if (holds_engine_name(ahead[0])) p.engine_program = ahead[0];
-    else if (vx::rt::len_trim(ahead[0]) > 0) p.console_prefix = ahead[0];
+    if (holds_engine_name(ahead[0]))
+      p.engine_program = ahead[0];
+    else if (vx::rt::len_trim(ahead[0]) > 0)
+      p.console_prefix = ahead[0];
   }
   if (!tested("Error reading title section profiles data")) return;
   for (int i = 1; i <= 12; ++i) {
@@ -355,6 +380,11 @@ void Read_Preferences(std::string_view file_name, bool& err, vx::rt::TextRef msg
   untested("(l3)", p.quick_view_drawing);
   if (!tested("Error reading QuickView preferences values", "(i10)", p.quick_view_working_colour)) return;
   err = false;
+}
+
+Plot_Preferences& Preferences() {
+  static Plot_Preferences value;
+  return value;
 }
 
 }  // namespace vanex_preferences

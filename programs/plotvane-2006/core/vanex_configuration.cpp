@@ -1,4 +1,4 @@
-#include "vanex_configuration.hpp"
+#include "core/vanex_configuration.hpp"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "vanex_shared_state.hpp"
+#include "core/vanex_shared_state.hpp"
 
 namespace vanex_configuration {
 
@@ -28,9 +28,9 @@ std::string Settings_Folder() {
   const char* home = std::getenv("HOME");
   if (!home || !*home) return "";
   std::string folder = home;
-  while (folder.size() > 1 && folder.back() == W::PathSep) folder.pop_back();
-  if (folder == std::string(1, W::PathSep)) folder.clear();
-  return folder + W::PathSep + ".vxsu";
+  while (folder.size() > 1 && folder.back() == W::State().PathSep) folder.pop_back();
+  if (folder == std::string(1, W::State().PathSep)) folder.clear();
+  return folder + W::State().PathSep + ".vxsu";
 }
 
 bool Make_Settings_Folder() {
@@ -41,6 +41,11 @@ bool Make_Settings_Folder() {
   // Only the user reads the settings: the commands of outside programs are kept there.
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
   return std::filesystem::is_directory(folder, ec);
+}
+
+Configuration_State& State() {
+  static Configuration_State state;
+  return state;
 }
 
 }  // namespace vanex_configuration

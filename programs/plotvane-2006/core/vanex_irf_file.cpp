@@ -1,10 +1,9 @@
-#include "vanex_irf_file.hpp"
+#include "core/vanex_irf_file.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/listio.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -33,16 +32,17 @@ bool values(const std::string& line, int col, Items&... items) {
 
 }  // namespace
 
-void Read_IRF_File(std::string_view name, int& err) {
-  IRF = IRF_Record{};
+void Read_IRF_File(std::string_view name, int& err, std::string& message) {
+  IRF() = IRF_Record{};
   err = 0;
+  message.clear();
   const std::string given = vx::rt::trim(name);
   const std::string file = given.find('.') != std::string::npos ? given : given + ".irf";
   std::ifstream in;
   std::error_code ec;
   if (std::filesystem::is_regular_file(file, ec)) in.open(file, std::ios::binary);
   if (!in.is_open()) {
-    ORVL_GUI_Messages::Show_Error_Message("Error when openning the IRF File: " + file);
+    message = "Error when openning the IRF File: " + file;
     err = 1;
     return;
   }
@@ -54,11 +54,11 @@ void Read_IRF_File(std::string_view name, int& err) {
   };
   std::string line;
   if (!get(line)) {
-    ORVL_GUI_Messages::Show_Error_Message("Error reading IRF File: " + file);
+    message = "Error reading IRF File: " + file;
     err = 1;
     return;
   }
-  IRF.title = line;
+  IRF().title = line;
   vx::rt::FVec<float, 10> rv{};
   vx::rt::FVec<int, 10> ri{};
   if (const size_t at = line.find("ireso"); at != std::string::npos) {
@@ -66,7 +66,7 @@ void Read_IRF_File(std::string_view name, int& err) {
     ORVL_Text_Tools::Cut_First_Word(vx::rt::TextRef(rest));
     int n = 0;
     ORVL_Text_Tools::GETNUM(rest, rv, ri, n);
-    if (n == 1) IRF.ireso = ri(1);
+    if (n == 1) IRF().ireso = ri(1);
   }
 
   int n_three = 0;
@@ -79,74 +79,92 @@ void Read_IRF_File(std::string_view name, int& err) {
     if (key == "JOBT") {
       if (word4(line, 5, w)) {
         const std::string w3 = w.substr(0, 3);
-        if (w3 == "XR ") IRF.job = 1;
-        else if (w3 == "XRC") IRF.job = 2;
-        else if (w == "NEUT") IRF.job = 3;
-        else if (w == "NEUC") IRF.job = 4;
-        else if (w == "TOF ") IRF.job = 5;
-        else if (w == "TOFC") IRF.job = 6;
+        if (w3 == "XR ")
+          IRF().job = 1;
+        else if (w3 == "XRC")
+          IRF().job = 2;
+        else if (w == "NEUT")
+          IRF().job = 3;
+        else if (w == "NEUC")
+          IRF().job = 4;
+        else if (w == "TOF ")
+          IRF().job = 5;
+        else if (w == "TOFC")
+          IRF().job = 6;
       }
-      if (IRF.job != 0) IRF.jobt_flag = 1;
+      if (IRF().job != 0) IRF().jobt_flag = 1;
     } else if (key == "PROF") {
-      if (values(line, 5, IRF.profile, IRF.prof(1), IRF.prof(2), IRF.prof(3))) IRF.prof_flag = 1;
+      if (values(line, 5, IRF().profile, IRF().prof(1), IRF().prof(2), IRF().prof(3))) IRF().prof_flag = 1;
     } else if (key == "THRG") {
-      if (values(line, 5, IRF.range(1), IRF.range(2), IRF.range(3))) IRF.thrg_flag = 1;
+      if (values(line, 5, IRF().range(1), IRF().range(2), IRF().range(3))) IRF().thrg_flag = 1;
     } else if (key == "WAVE") {
-      if (values(line, 5, IRF.wave(1), IRF.wave(2), IRF.wave(3))) IRF.wave_flag = 1;
+      if (values(line, 5, IRF().wave(1), IRF().wave(2), IRF().wave(3))) IRF().wave_flag = 1;
     } else if (key == "GEOM") {
       if (word4(line, 5, w)) {
-        IRF.geom_flag = 1;
-        if (w == "BRAG") IRF.geometry = 1;
-        else if (w == "DEBY") IRF.geometry = 2;
-        else if (w == "SYNC") IRF.geometry = 3;
-        else if (w.substr(0, 3) == "PSD") IRF.geometry = 4;
-        else if (w == "TRMB") IRF.geometry = 5;
-        else if (w == "TRMF") IRF.geometry = 6;
-        const int col = IRF.geometry == 4 ? 10 : 11;
-        if (IRF.geometry >= 3 && IRF.geometry <= 5) (void)values(line, col, IRF.geometry_value);
+        IRF().geom_flag = 1;
+        if (w == "BRAG")
+          IRF().geometry = 1;
+        else if (w == "DEBY")
+          IRF().geometry = 2;
+        else if (w == "SYNC")
+          IRF().geometry = 3;
+        else if (w.substr(0, 3) == "PSD")
+          IRF().geometry = 4;
+        else if (w == "TRMB")
+          IRF().geometry = 5;
+        else if (w == "TRMF")
+          IRF().geometry = 6;
+        const int col = IRF().geometry == 4 ? 10 : 11;
+        if (IRF().geometry >= 3 && IRF().geometry <= 5) (void)values(line, col, IRF().geometry_value);
       }
     } else if (key == "CTHM") {
-      if (values(line, 5, IRF.cthm)) IRF.cthm_flag = 1;
+      if (values(line, 5, IRF().cthm)) IRF().cthm_flag = 1;
     } else if (key == "RKK") {
-      if (values(line, 4, IRF.rkk)) IRF.rkk_flag = 1;
+      if (values(line, 4, IRF().rkk)) IRF().rkk_flag = 1;
     } else if (key == "ASYM") {
-      if (values(line, 5, IRF.asym(1), IRF.asym(2))) IRF.asym_flag = 1;
+      if (values(line, 5, IRF().asym(1), IRF().asym(2))) IRF().asym_flag = 1;
     } else if (key == "D2TOF") {
-      const bool ok = IRF.ireso == 6 ? values(line, 6, IRF.d2tof(1), IRF.d2tof(2)) : values(line, 6, IRF.d2tof(1));
-      if (ok) IRF.d2tof_flag = 1;
+      const bool ok =
+          IRF().ireso == 6 ? values(line, 6, IRF().d2tof(1), IRF().d2tof(2)) : values(line, 6, IRF().d2tof(1));
+      if (ok) IRF().d2tof_flag = 1;
     } else if (key == "TWOTH") {
-      if (values(line, 6, IRF.twoth)) IRF.twoth_flag = 1;
+      if (values(line, 6, IRF().twoth)) IRF().twoth_flag = 1;
     } else if (key == "TOFRG") {
-      if (values(line, 6, IRF.range(1), IRF.range(2), IRF.range(3))) IRF.tofrg_flag = 1;
+      if (values(line, 6, IRF().range(1), IRF().range(2), IRF().range(3))) IRF().tofrg_flag = 1;
     } else if (key == "D2TOT") {
-      if (values(line, 6, IRF.d2tot(1), IRF.d2tot(2), IRF.d2tot(3), IRF.d2tot(4))) IRF.d2tot_flag = 1;
+      if (values(line, 6, IRF().d2tot(1), IRF().d2tot(2), IRF().d2tot(3), IRF().d2tot(4))) IRF().d2tot_flag = 1;
     } else if (key == "SIGMA") {
-      if (values(line, 6, IRF.sigma(1), IRF.sigma(2), IRF.sigma(3))) IRF.sigma_flag = 1;
+      if (values(line, 6, IRF().sigma(1), IRF().sigma(2), IRF().sigma(3))) IRF().sigma_flag = 1;
     } else if (key == "GAMMA") {
-      if (values(line, 6, IRF.gamma(1), IRF.gamma(2), IRF.gamma(3))) IRF.gamma_flag = 1;
+      if (values(line, 6, IRF().gamma(1), IRF().gamma(2), IRF().gamma(3))) IRF().gamma_flag = 1;
     } else if (key == "ALFBE") {
-      if (values(line, 6, IRF.alfbe(1), IRF.alfbe(2), IRF.alfbe(3), IRF.alfbe(4))) IRF.alfbe_flag = 1;
+      if (values(line, 6, IRF().alfbe(1), IRF().alfbe(2), IRF().alfbe(3), IRF().alfbe(4))) IRF().alfbe_flag = 1;
     } else if (key == "ALFBT") {
-      if (values(line, 6, IRF.alfbt(1), IRF.alfbt(2), IRF.alfbt(3), IRF.alfbt(4))) IRF.alfbt_flag = 1;
+      if (values(line, 6, IRF().alfbt(1), IRF().alfbt(2), IRF().alfbt(3), IRF().alfbt(4))) IRF().alfbt_flag = 1;
     } else {
       int n = 0;
       ORVL_Text_Tools::GETNUM(line, rv, ri, n);
       if (n == 1) {
-        IRF.single = ri(1);
+        IRF().single = ri(1);
       } else if (n == 3) {
         if (n_three < Max_Three_Lines) {
           ++n_three;
-          for (int i = 1; i <= 3; ++i) IRF.three(n_three, i) = rv(i);
+          for (int i = 1; i <= 3; ++i) IRF().three(n_three, i) = rv(i);
         }
       } else if (n == 6) {
-        IRF.six_flag = 1;
-        if (IRF.n_six < Max_Six_Lines) {
-          ++IRF.n_six;
-          for (int i = 1; i <= 6; ++i) IRF.six(IRF.n_six, i) = rv(i);
+        IRF().six_flag = 1;
+        if (IRF().n_six < Max_Six_Lines) {
+          ++IRF().n_six;
+          for (int i = 1; i <= 6; ++i) IRF().six(IRF().n_six, i) = rv(i);
         }
       }
     }
   }
+}
+
+IRF_Record& IRF() {
+  static IRF_Record value;
+  return value;
 }
 
 }  // namespace vanex_irf_file

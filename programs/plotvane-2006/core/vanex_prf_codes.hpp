@@ -1,24 +1,13 @@
-// The plotting program's profile-file reader: the six layouts of refinement, single-crystal, pair-distribution and peak-fitting profile files.
+// The profile files' packed reflection codes, their systematic shift of the angles and the column count of a line, below the reader and its layouts.
 #pragma once
 
 #include <optional>
 #include <string_view>
 
-#include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
-
 namespace vanex_prf_reader {
-
-using vanex_profile_store::Diffraction_Pattern;
-using vanex_profile_store::Profile_Info;
 
 // The largest number of phases and of excluded regions a profile file may hold.
 inline constexpr int Max_Prf_Phases = 16;
-
-// Replaces pat and info by what the file holds. failed is false only when a layout was read to its end; otherwise
-// message (the caller's length) says why and the records hold what was read before the failing step.
-void Read_Prf_File(std::string_view file_name, Diffraction_Pattern& pat, Profile_Info& info, bool& failed,
-                   vx::rt::TextRef message);
 
 // The packed phase, wavelength index and h, k, l of one reflection; phases 9 to 16 are kept as negative codes.
 int Reflection_Code(int phase, int wavelength, int h, int k, int l);

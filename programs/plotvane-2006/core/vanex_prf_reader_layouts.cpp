@@ -1,15 +1,78 @@
 // The profile-file reader's classic, single-crystal, pair-distribution and peak-fitting layouts.
+#include "core/vanex_prf_reader_layouts.hpp"
+
 #include <algorithm>
 #include <climits>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "core/vanex_prf_codes.hpp"
 #include "rt/io.hpp"
-#include "vanex_prf_reader.hpp"
-#include "vanex_prf_reader_layouts.hpp"
 
 namespace vanex_prf_reader::detail {
+
+using ORVL_Diffraction_Patterns::Max_Pattern_Points;
+
+std::string Contribution_Name(int v) {
+  static const char* const names[3] = {"  Nuc.   ", "   Mag.  ", "Nuc.+Mag."};
+  if (v < 0 || v > 2) return "";
+  return vx::rt::trim(names[v]);
+}
+
+float Vector_Component(const Profile_Info& info, int i, int v, int p) {
+  const auto& pv = info.prop_vectors;
+  if (!pv.allocated() || v < 1 || v > pv.extent(2) || p < 1 || p > pv.extent(3)) return 0.0f;
+  return pv(i, v, p);
+}
+
+std::string Reflection_Label(const Profile_Info& info, int h, int k, int l, int p, int v, int w, long long nvk_sum,
+                             std::string_view lambda_after_vector) {
+  std::string label = Label_Head(h, k, l, p);
+  if (v != 0 && nvk_sum != 0) {
+    label += vx::rt::sformat("(a,3f7.4,a,i2)", ", nvk[", Vector_Component(info, 1, v, p),
+                             Vector_Component(info, 2, v, p), Vector_Component(info, 3, v, p), lambda_after_vector, w);
+  } else if (v != 0) {
+    label.append(" -> ").append(Contribution_Name(v));
+  } else {
+    label += vx::rt::sformat("(a,i2)", "  Lambda: ", w);
+  }
+  return label;
+}
+
+bool In_Excluded_Region(const Profile_Info& info, float x) {
+  for (int j = 1; j <= info.n_excl; ++j)
+    if (x >= info.excl_min(j) && x <= info.excl_max(j)) return true;
+  return false;
+}
+
+float Ymax_Outside_Excluded(const Diffraction_Pattern& pat, const Profile_Info& info, bool with_ycalc) {
+  float ymax = 0.0f;
+  for (int i = 1; i <= pat.npts; ++i) {
+    if (In_Excluded_Region(info, pat.x(i))) continue;
+    ymax = std::max(ymax, pat.y(i));
+    if (with_ycalc) ymax = std::max(ymax, pat.ycalc(i));
+  }
+  return ymax;
+}
+
+bool Too_Many(long long n) { return n > Max_Pattern_Points; }
+
+bool Points_And_Phases_Fit(long long npts, int nph, std::string_view npts_message, std::string& msg) {
+  if (npts < 1) {
+    msg = npts_message;
+    return false;
+  }
+  if (Too_Many(npts)) {
+    msg = "ERROR: too many points or reflections";
+    return false;
+  }
+  if (nph > Max_Prf_Phases) {
+    msg = "ERROR: more than 16 phases in the file";
+    return false;
+  }
+  return true;
+}
 
 namespace {
 
@@ -194,9 +257,8 @@ bool Read_Classic_Layout(Line_Source& src, Diffraction_Pattern& pat, Profile_Inf
           return false;
         }
       }
-    if (!Read_Block(src, nrefl, 24, 3, 0, [&](std::string_view l, int col, int i) {
-          return Fixed_Int(l, col, 3, info.refl_vk_index(i));
-        })) {
+    if (!Read_Block(src, nrefl, 24, 3, 0,
+                    [&](std::string_view l, int col, int i) { return Fixed_Int(l, col, 3, info.refl_vk_index(i)); })) {
       msg = "ERROR: reading indices of propagation vectors";
       return false;
     }
@@ -234,8 +296,7 @@ bool Read_Single_Crystal_Layout(Line_Source& src, Diffraction_Pattern& pat, Prof
     int h = 0, k = 0, l = 0;
     const bool ok = Free_Tokens(src, 8, tok) && Token_Real(tok[0], pat.x(i)) && Token_Real(tok[1], pat.y(i)) &&
                     Token_Real(tok[2], pat.ycalc(i)) && Token_Real(tok[3], pat.sigma(i)) &&
-                    Token_Real(tok[4], skipped) && Token_Int(tok[5], h) && Token_Int(tok[6], k) &&
-                    Token_Int(tok[7], l);
+                    Token_Real(tok[4], skipped) && Token_Int(tok[5], h) && Token_Int(tok[6], k) && Token_Int(tok[7], l);
     if (!ok) {
       msg = vx::rt::sformat("(a,i6,a)", "ERROR: Reading line #", i, " in single-crystal file");
       return false;
@@ -475,8 +536,8 @@ bool Read_Pksv_Layout(Line_Source& src, Diffraction_Pattern& pat, Profile_Info& 
       ok = Token_Real(tok[5], info.refl_pos(i)) && Token_Real(tok[6], unused) && Token_Real(tok[7], intensity) &&
            Token_Real(tok[8], fwhm) && Token_Real(tok[9], eta);
       if (ok)
-        info.refl_label(i) = vx::rt::sformat("(a,f12.4,a,f12.4,a,f12.4)", " Intensity: ", intensity, "  Fwhm: ", fwhm,
-                                             "  Eta:", eta);
+        info.refl_label(i) =
+            vx::rt::sformat("(a,f12.4,a,f12.4,a,f12.4)", " Intensity: ", intensity, "  Fwhm: ", fwhm, "  Eta:", eta);
     }
     if (!ok) {
       msg = vx::rt::sformat("(a,i6,a)", "ERROR: Reading numeric line #", i, " in PKSV file");

@@ -18,31 +18,23 @@ inline constexpr std::string_view Max_Profiles_Message = "The maximum number of 
 // Where a profile came from and what a profile file brought with it: phases, propagation vectors, reflections and
 // excluded regions. The arrays of variable length belong to the record: absent, or as long as their counts say.
 struct Profile_Info {
-  vx::rt::Text<250> file_name;    // without its folder; "<copy>", "<smoothing>", ... for computed profiles
-  vx::rt::Text<250> folder;       // everything before the last path separator, blank when there was none
-  vx::rt::Text<10> kind;          // "DATA", "RIETV", "RAW", "PRF", "MONO", "COPY", "SMOO", "SUMM", "AVER", "DIFF"
-  vx::rt::Text<30> format_word;   // the format a data file was read in, or the instrument of a run
+  vx::rt::Text<250> file_name;   // without its folder; "<copy>", "<smoothing>", ... for computed profiles
+  vx::rt::Text<250> folder;      // everything before the last path separator, blank when there was none
+  vx::rt::Text<10> kind;         // "DATA", "RIETV", "RAW", "PRF", "MONO", "COPY", "SMOO", "SUMM", "AVER", "DIFF"
+  vx::rt::Text<30> format_word;  // the format a data file was read in, or the instrument of a run
   int n_phases = 0;
   int n_refl = 0;
-  vx::rt::Vec<int> phase_nvk;            // propagation vectors of each phase
-  vx::rt::Arr3<float> prop_vectors;      // 3 x largest phase_nvk x n_phases
-  vx::rt::Vec<int> refl_code;            // packed indices and wavelength, as the profile-file reader stores them
-  vx::rt::Vec<int> refl_vk_index;        // 0 for a reflection without propagation vector
+  vx::rt::Vec<int> phase_nvk;        // propagation vectors of each phase
+  vx::rt::Arr3<float> prop_vectors;  // 3 x largest phase_nvk x n_phases
+  vx::rt::Vec<int> refl_code;        // packed indices and wavelength, as the profile-file reader stores them
+  vx::rt::Vec<int> refl_vk_index;    // 0 for a reflection without propagation vector
   vx::rt::Vec<int> refl_phase;
-  vx::rt::Vec<float> refl_pos;           // in the profile's x units; follows every conversion of the points
+  vx::rt::Vec<float> refl_pos;  // in the profile's x units; follows every conversion of the points
   vx::rt::Vec<vx::rt::Text<80>> refl_label;
   int n_excl = 0;
   vx::rt::FVec<float, Max_Excluded_Regions> excl_min{};
   vx::rt::FVec<float, Max_Excluded_Regions> excl_max{};
 };
-
-// Profiles 1..nperfiles of the two tables are in use; entries above are undefined until the next load fills them.
-inline int nperfiles = 0;
-// The first profile of kind "PRF" or "MONO" (0 when none), and whether there is one: set by Recompute_PRF_State.
-inline int ProfilePRFactive = 0;
-inline bool ProfilePRFpresent = false;
-// The window's x-space: "----" until the first profile sets it.
-inline vx::rt::Text<20> xspace{"----"};
 
 // Entry i (1..2000) of the pattern table and of the information table.
 Diffraction_Pattern& Pattern(int i);
@@ -63,13 +55,25 @@ void Swap_Profile_Info(Profile_Info& a, Profile_Info& b);
 void Sort_Profiles_By_Key(int mode, vx::rt::Vec<float>& keys);
 // x, y and the calculated profile, where present, cut to the number of points (never beyond their own length).
 void Trim_Pattern_Arrays(Diffraction_Pattern& pat);
-// The capacity rule of the loaders: nperfiles grows by one and true comes back; at 2000 the error box tells
-// Max_Profiles_Message, nperfiles stays and false comes back.
+// The capacity rule of the loaders: nperfiles grows by one and true comes back; at 2000 nperfiles stays and false
+// comes back, and the loader shows Max_Profiles_Message.
 bool Add_Profile_Slot();
 // A loader that gives its new slot up: nperfiles one lower (never below 0).
 void Drop_Profile_Slot();
 // The data part of the main window's redraw: ProfilePRFactive, ProfilePRFpresent and the different-variables flag
-// (vanex_shared_state::Different_Scat_Var).
+// (vanex_shared_state::State().Different_Scat_Var).
 void Recompute_PRF_State();
+
+// What the store holds besides its tables: the profiles in use, the first profile file's and the window's x-space.
+struct Profile_Store {
+  // Profiles 1..nperfiles of the two tables are in use; entries above are undefined until the next load fills them.
+  int nperfiles = 0;
+  // The first profile of kind "PRF" or "MONO" (0 when none), and whether there is one: set by Recompute_PRF_State.
+  int ProfilePRFactive = 0;
+  bool ProfilePRFpresent = false;
+  // The window's x-space: "----" until the first profile sets it.
+  vx::rt::Text<20> xspace{"----"};
+};
+Profile_Store& Store();
 
 }  // namespace vanex_profile_store

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "vanex_prf_reader_fields.hpp"
-#include "vanex_profile_store.hpp"
+#include "core/vanex_prf_reader_fields.hpp"
+#include "core/vanex_profile_store.hpp"
 
 namespace vanex_prf_reader::detail {
 

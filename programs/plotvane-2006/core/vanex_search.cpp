@@ -1,4 +1,4 @@
-#include "vanex_search.hpp"
+#include "core/vanex_search.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "math/orvl_math_general.hpp"
 #include "math/orvl_math_general_splines.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
-#include "vanex_shared_state.hpp"
 
 namespace vanex_search {
 
@@ -26,8 +26,8 @@ constexpr float Big = 1.0e30f;
 constexpr int Exchange_Sort_Limit = 4096;
 
 void fail(std::string_view message) {
-  Search_Failed = true;
-  Search_Message = message;
+  State().Search_Failed = true;
+  State().Search_Message = message;
 }
 
 // The first index j in lo..hi with x(j) > v, or none (hi + 1). x ascending over lo..hi when ascending is set, which
@@ -37,8 +37,10 @@ int first_above(const Vec<float>& x, int lo, int hi, float v, bool ascending) {
     int a = lo, b = hi + 1;
     while (a < b) {
       const int mid = a + (b - a) / 2;
-      if (x(mid) > v) b = mid;
-      else a = mid + 1;
+      if (x(mid) > v)
+        b = mid;
+      else
+        a = mid + 1;
     }
     return a;
   }
@@ -110,8 +112,8 @@ void lobes(const Vec<float>& B, int M, int i, float& e, float& f) {
   for (int k = i + 2; k <= M - 1 && B(k) < f; ++k) f = B(k);
 }
 
-void Find_Peak_Candidates(const Vec<float>& X2, const Vec<float>& Y2, const Vec<float>& B, const Vec<float>& A,
-                          int M, const std::vector<float>& bx, bool ascending, Candidates& c) {
+void Find_Peak_Candidates(const Vec<float>& X2, const Vec<float>& Y2, const Vec<float>& B, const Vec<float>& A, int M,
+                          const std::vector<float>& bx, bool ascending, Candidates& c) {
   // Pass 1: the swing of the strongest peak.
   float d = -Big;
   for (int i = 2; i <= M - 2; ++i)
@@ -125,7 +127,7 @@ void Find_Peak_Candidates(const Vec<float>& X2, const Vec<float>& Y2, const Vec<
     if (B(i) > 0.0f && B(i + 1) < 0.0f) {
       float e = 0.0f, f = 0.0f;
       lobes(B, M, i, e, f);
-      if (e - f > peak_threshold * d) {
+      if (e - f > State().peak_threshold * d) {
         const float xp = X2(i) - B(i) * (X2(i + 1) - X2(i)) / (B(i + 1) - B(i));
         const float yp = Y2(i) + (Y2(i + 1) - Y2(i)) * (xp - X2(i)) / (X2(i + 1) - X2(i));
         c.add(xp, yp);
@@ -152,7 +154,7 @@ void Find_Peak_Candidates(const Vec<float>& X2, const Vec<float>& Y2, const Vec<
         B(j + 1) > B(j + 2) && B(j + 2) > B(j + 3)) {
       int l = j;
       while (l < M - 2 && !(B(l + 1) > B(l))) ++l;
-      if (std::fabs(B(l) - B(j)) > shoulder_threshold * b2) {
+      if (std::fabs(B(l) - B(j)) > State().shoulder_threshold * b2) {
         int k = j;
         while (k < M - 2 && !(A(k + 1) > A(k))) ++k;
         c.add(X2(k), Y2(k));
@@ -164,7 +166,7 @@ void Find_Peak_Candidates(const Vec<float>& X2, const Vec<float>& Y2, const Vec<
         B(k + 1) < B(k + 2) && B(k + 2) < B(k + 3)) {
       int t = k;
       while (t > 3 && !(B(t) > B(t - 1))) --t;
-      if (std::fabs(B(t) - B(k)) > shoulder_threshold * b2) {
+      if (std::fabs(B(t) - B(k)) > State().shoulder_threshold * b2) {
         int h = k;
         while (h > 3 && !(A(h - 1) > A(h))) --h;
         c.add(X2(h), Y2(h));
@@ -257,8 +259,8 @@ void First_Derivative(const Vec<float>& x, const Vec<float>& y, int n, const Vec
 void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high, std::string_view mode,
                       Search_Result& result) {
   // A fresh start: no failure, no result.
-  Search_Failed = false;
-  Search_Message = "";
+  State().Search_Failed = false;
+  State().Search_Message = "";
   result.n = 0;
   result.x.deallocate();
   result.y.deallocate();
@@ -278,8 +280,7 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
   }
   int o = 0;
   while (h + o <= np && pat.x(h + o) <= x_high) ++o;
-  if (satellite_mode && o >= 1 &&
-      (pat.ycalc.size() < h + o - 1 || pat.bgr.size() < h + o - 1)) {
+  if (satellite_mode && o >= 1 && (pat.ycalc.size() < h + o - 1 || pat.bgr.size() < h + o - 1)) {
     fail(No_Calculated_Profile);
     return;
   }
@@ -314,7 +315,7 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
   // The first derivative of the resampled curve, smoothed.
   MG::second_derivative(X2, Y2, N2, A);
   detail::First_Derivative(X2, Y2, M, A, B);
-  MG::smoothingvec(B, M, Iterations);
+  MG::smoothingvec(B, M, State().Iterations);
 
   // The derivative's scale.
   float b1 = -Big;
@@ -347,7 +348,7 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
       bmin = std::min(bmin, B(j));
       bmax = std::max(bmax, B(j));
     }
-    if (bmax - bmin < bkg_threshold * b1) {
+    if (bmax - bmin < State().bkg_threshold * b1) {
       bx.push_back(zx(mc));
       by.push_back((zf(mc - 1) + zf(mc) + zf(mc + 1)) / 3.0f);
     }
@@ -380,7 +381,7 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
   }
 
   // Peaks: the second derivative smoothed as the first, then the candidates.
-  MG::smoothingvec(A, M, Iterations);
+  MG::smoothingvec(A, M, State().Iterations);
   Candidates cand(o);
   Find_Peak_Candidates(X2, Y2, B, A, M, bx, ascending, cand);
   if (cand.n == 0) {
@@ -407,7 +408,7 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
     if (!(bg >= 0.0f)) continue;
     int J = first_above(X2, 4, M - 2, xp, ascending);
     if (J > M - 2) J = M - 1;
-    const float level = (1.0f + peak_threshold) * bg;
+    const float level = (1.0f + State().peak_threshold) * bg;
     bool high = true;
     for (int j = J - 3; j <= J + 1; ++j)
       if (!(Y2(j) > level)) high = false;
@@ -419,11 +420,18 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
 
   // The second line of an alpha doublet goes.
   float R = 0.0f;
-  switch (vanex_shared_state::Peak_Type) {
-    case 2: R = 1.0025f; break;
-    case 3: R = 1.006f; break;
-    case 4: R = 1.0022f; break;
-    default: break;
+  switch (vanex_shared_state::State().Peak_Type) {
+    case 2:
+      R = 1.0025f;
+      break;
+    case 3:
+      R = 1.006f;
+      break;
+    case 4:
+      R = 1.0022f;
+      break;
+    default:
+      break;
   }
   const size_t nk = px.size();
   std::vector<bool> second(nk, false);
@@ -462,6 +470,11 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
     result.y(i) = py[p];
     result.bg(i) = pb[p];
   }
+}
+
+Search_State& State() {
+  static Search_State state;
+  return state;
 }
 
 }  // namespace vanex_search

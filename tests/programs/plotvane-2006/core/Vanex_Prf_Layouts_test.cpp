@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "vanex_prf_reader.hpp"
+#include "core/vanex_prf_reader.hpp"
 
 namespace {
 
@@ -82,8 +82,10 @@ TEST(VanexPrfLayouts, EveryFixtureGivesItsExpectedValues) {
         } else {
           ASSERT_LE(i, pat.npts);
           const vx::rt::Vec<float>& arr = key == "x" ? pat.x : key == "y" ? pat.y : pat.ycalc;
-          if (key == "x") EXPECT_NEAR(arr(i), v, 1e-4) << key << i;
-          else EXPECT_EQ(arr(i), static_cast<float>(v)) << key << i;
+          if (key == "x")
+            EXPECT_NEAR(arr(i), v, 1e-4) << key << i;
+          else
+            EXPECT_EQ(arr(i), static_cast<float>(v)) << key << i;
         }
       }
     }

@@ -1,6 +1,7 @@
 // The plotting program's reader of instrumental resolution files (.irf), whose values the fitting dialogs start from.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "rt/array.hpp"
@@ -17,11 +18,11 @@ struct IRF_Record {
       rkk_flag = 0, asym_flag = 0, tofrg_flag = 0, sigma_flag = 0, d2tot_flag = 0, alfbe_flag = 0, alfbt_flag = 0,
       twoth_flag = 0, d2tof_flag = 0, gamma_flag = 0;
   vx::rt::Text<150> title{};
-  int ireso = 0;      // the number after "ireso" in the title
-  int job = 0;        // 1 XR, 2 XRC, 3 NEUT, 4 NEUC, 5 TOF, 6 TOFC
+  int ireso = 0;  // the number after "ireso" in the title
+  int job = 0;    // 1 XR, 2 XRC, 3 NEUT, 4 NEUC, 5 TOF, 6 TOFC
   int profile = 0;
-  int geometry = 0;   // 1 BRAG, 2 DEBY, 3 SYNC, 4 PSD, 5 TRMB, 6 TRMF
-  int single = 0;     // the last line of one number
+  int geometry = 0;  // 1 BRAG, 2 DEBY, 3 SYNC, 4 PSD, 5 TRMB, 6 TRMF
+  int single = 0;    // the last line of one number
   int n_six = 0;
   float geometry_value = 0.0f;
   float cthm = 0.0f;
@@ -41,10 +42,10 @@ struct IRF_Record {
   vx::rt::FMat<float, Max_Three_Lines, 3> three{};
 };
 
-inline IRF_Record IRF{};
+IRF_Record& IRF();
 
 // Reads the file (".irf" appended to a name without "."); err 1 when it cannot be opened or holds no first line,
-// the reason shown and the record at its defaults; 0 otherwise.
-void Read_IRF_File(std::string_view name, int& err);
+// the reason in message and the record at its defaults; 0 and message empty otherwise.
+void Read_IRF_File(std::string_view name, int& err, std::string& message);
 
 }  // namespace vanex_irf_file

@@ -1,11 +1,10 @@
-#include "vanex_profile_store.hpp"
+#include "core/vanex_profile_store.hpp"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "kit/ORVL_GUI_Messages.hpp"
-#include "vanex_shared_state.hpp"
+#include "core/vanex_shared_state.hpp"
 
 namespace vanex_profile_store {
 namespace {
@@ -51,13 +50,13 @@ void Clear_Profile_Info(Profile_Info& info) {
 }
 
 void Clear_All_Profiles() {
-  for (int i = 1; i <= nperfiles; ++i) {
+  for (int i = 1; i <= Store().nperfiles; ++i) {
     Clear_Pattern(Pattern(i));
     Clear_Profile_Info(Info(i));
   }
-  nperfiles = 0;
-  ProfilePRFactive = 0;
-  ProfilePRFpresent = false;
+  Store().nperfiles = 0;
+  Store().ProfilePRFactive = 0;
+  Store().ProfilePRFpresent = false;
 }
 
 void Clear_Pattern(Diffraction_Pattern& pat) {
@@ -93,7 +92,7 @@ void Swap_Patterns(Diffraction_Pattern& a, Diffraction_Pattern& b) { std::swap(a
 void Swap_Profile_Info(Profile_Info& a, Profile_Info& b) { std::swap(a, b); }
 
 void Sort_Profiles_By_Key(int mode, vx::rt::Vec<float>& keys) {
-  const int n = std::min(nperfiles, keys.ubound());
+  const int n = std::min(Store().nperfiles, keys.ubound());
   if (n < 1 || (mode != 1 && mode != 2)) return;
   // The passes run on the profiles' numbers, with the exchanges exactly as they would fall on the records; then each
   // record moves once to its place. Moving the records at every exchange would copy 2000 profiles some two million
@@ -143,35 +142,37 @@ void Trim_Pattern_Arrays(Diffraction_Pattern& pat) {
 }
 
 bool Add_Profile_Slot() {
-  if (nperfiles >= Max_Profiles) {
-    ORVL_GUI_Messages::Show_Error_Message(Max_Profiles_Message);
-    return false;
-  }
-  ++nperfiles;
+  if (Store().nperfiles >= Max_Profiles) return false;
+  ++Store().nperfiles;
   return true;
 }
 
-void Drop_Profile_Slot() { nperfiles = std::max(nperfiles - 1, 0); }
+void Drop_Profile_Slot() { Store().nperfiles = std::max(Store().nperfiles - 1, 0); }
 
 void Recompute_PRF_State() {
-  ProfilePRFactive = 0;
-  ProfilePRFpresent = false;
-  for (int i = 1; i <= nperfiles; ++i) {
+  Store().ProfilePRFactive = 0;
+  Store().ProfilePRFpresent = false;
+  for (int i = 1; i <= Store().nperfiles; ++i) {
     const std::string_view kind = Info(i).kind.view().substr(0, 10);
     if (vx::rt::same(kind, "PRF") || vx::rt::same(kind, "MONO")) {
-      ProfilePRFactive = i;
-      ProfilePRFpresent = true;
+      Store().ProfilePRFactive = i;
+      Store().ProfilePRFpresent = true;
       break;
     }
   }
   bool different = false;
-  for (int i = 2; i <= nperfiles; ++i) {
+  for (int i = 2; i <= Store().nperfiles; ++i) {
     if (!vx::rt::same(Pattern(i).scat_var.view(), Pattern(1).scat_var.view())) {
       different = true;
       break;
     }
   }
-  vanex_shared_state::Different_Scat_Var = different;
+  vanex_shared_state::State().Different_Scat_Var = different;
+}
+
+Profile_Store& Store() {
+  static Profile_Store state;
+  return state;
 }
 
 }  // namespace vanex_profile_store

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
 #include "rt/text.hpp"
-#include "vanex_profile_store.hpp"
 
 namespace vanex_prf_reader::detail {
 

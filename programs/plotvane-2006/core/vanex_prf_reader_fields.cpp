@@ -1,4 +1,6 @@
 // Fields of profile-file lines: fixed columns with implied decimals, free-format values over lines, reflection labels.
+#include "core/vanex_prf_reader_fields.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -9,7 +11,6 @@
 #include <utility>
 
 #include "rt/io.hpp"
-#include "vanex_prf_reader_fields.hpp"
 
 namespace vanex_prf_reader::detail {
 
@@ -111,8 +112,10 @@ bool parse_real(const char* s, std::size_t n, int d, float& value) {
   if (int_end == int_begin && frac_end == frac_begin) return false;
   long exponent = 0;
   if (i < n) {
-    if (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D') ++i;
-    else if (s[i] != '+' && s[i] != '-') return false;
+    if (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')
+      ++i;
+    else if (s[i] != '+' && s[i] != '-')
+      return false;
     bool eneg = false;
     if (i < n && (s[i] == '+' || s[i] == '-')) eneg = s[i++] == '-';
     if (i >= n) return false;
