@@ -1,6 +1,7 @@
 // The kit's graphics in user units: drawing targets (windows and bitmaps), area and units, colours, line and fill
 // styles, figures and text; bitmaps and the saving of pictures.
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -20,6 +21,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -1039,7 +1041,7 @@ bool save_pcx(const QImage& source, const QString& file) {
     }
   }
   QFile f(file);
-  return f.open(QIODevice::WriteOnly) && f.write(b) == b.size();
+  return f.open(QIODevice::WriteOnly) && f.write(b) == b.size() && f.flush();
 }
 
 }  // namespace
@@ -1680,16 +1682,29 @@ namespace {
 
 bool save_by_extension(const QImage& img, const QString& name, std::string_view file) {
   const QString ext = name.section('.', -1).toLower();
-  bool ok = false;
-  if (ext == "bmp" || ext == "png") {
-    ok = img.save(name, ext == "bmp" ? "BMP" : "PNG");
-  } else if (ext == "pcx") {
-    ok = save_pcx(img, name);
-  } else {
+  if (ext != "bmp" && ext != "png" && ext != "pcx") {
     fail(ErrUnknownName, "A picture is saved as .bmp, .png or .pcx");
     return false;
   }
-  if (!ok) fail(ErrFileIo, "The picture could not be written to " + std::string(file));
+  // The picture is written whole beside the target and only then takes its name: a full disk or a failed write
+  // leaves the earlier picture as it was.
+  const QString work = name + ".part";
+  bool ok = false;
+  if (ext == "pcx") {
+    ok = save_pcx(img, work);
+  } else {
+    // Encoded in memory first: a write the disk refuses is then seen by the file's own write and flush.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QFile f(work);
+    ok = buffer.open(QIODevice::WriteOnly) && img.save(&buffer, ext == "bmp" ? "BMP" : "PNG") &&
+         f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+  }
+  ok = ok && std::rename(work.toLocal8Bit().constData(), name.toLocal8Bit().constData()) == 0;
+  if (!ok) {
+    QFile::remove(work);
+    fail(ErrFileIo, "The picture could not be written to " + std::string(file));
+  }
   return ok;
 }
 

@@ -12,6 +12,7 @@
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
+#include "Staged_Output.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
@@ -200,15 +201,14 @@ void edit_scene_file() {
 }
 
 void list_moments() {
+  // The list replaces the one shown before only when it is whole: a failed write leaves the last list as it was.
   const int unit = vx::rt::free_unit();
-  vx::rt::OpenOptions o;
-  o.status = "replace";
-  if (!vx::rt::open(unit, "temp.dat", o).ok()) {
+  if (!Staged_Output::Open(unit, "temp.dat").ok()) {
     K::WMessageBox(K::OkOnly, K::StopIcon, 1, "Error opening the file: temp.dat", "Error Message");
     return;
   }
   PN::write_magnetic_moments(unit);
-  if (!vx::rt::close(unit).ok()) {
+  if (!Staged_Output::Commit(unit, "temp.dat").ok()) {
     K::WMessageBox(K::OkOnly, K::StopIcon, 1, "Error writing the file: temp.dat", "Error Message");
     return;
   }

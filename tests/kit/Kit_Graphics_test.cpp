@@ -495,6 +495,28 @@ TEST_F(KitGraphics, SavedPicturesReadBackEqual) {
   EXPECT_EQ(K::WInfoError(), K::ErrFileIo);
 }
 
+TEST_F(KitGraphics, AFailedSaveKeepsTheEarlierPicture) {
+  kit_demo::draw_primitives_demo();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const char* name : {"plot.png", "plot.pcx"}) {
+    const QString file = dir.filePath(name);
+    {
+      QFile earlier(file);
+      ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+      earlier.write("the earlier picture");
+    }
+    // The work file's place taken by a folder: the write fails as on a full disk.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QString(name) + ".part"));
+    K::init_err_kit();
+    K::IGrSaveImage(file.toStdString());
+    EXPECT_EQ(K::WInfoError(), K::ErrFileIo) << name;
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the earlier picture")) << name;
+  }
+}
+
 TEST_F(KitGraphics, RefusedCallsSetTheErrorAndDrawNothing) {
   struct Case {
     const char* what;
