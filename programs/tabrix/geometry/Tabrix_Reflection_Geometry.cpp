@@ -19,6 +19,11 @@
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Data_Stores_fill.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Data_Stores::Fill_Writes {
+static auto& HKL_arrays = Data_Stores_Access::values().HKL_arrays;
+}  // namespace Tabrix_Data_Stores::Fill_Writes
+
 struct Tabrix_Reflection_Geometry::Reflection_Geometry_Access {
   static constexpr Reflection_Geometry_Variables& Values = Reflection_Geometry_Store::Values;
 };

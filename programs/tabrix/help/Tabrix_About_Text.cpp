@@ -5,7 +5,7 @@
 #include "help/Tabrix_Banner_internal.hpp"
 
 namespace {
-auto& V = Tabrix_Banner::Banner_Access::Values;
+auto& V = Tabrix_Banner::Banner_Access::values();
 }  // namespace
 
 namespace Tabrix_Banner {

@@ -8,7 +8,7 @@
 
 
 namespace {
-auto& V = Tabrix_Banner::Banner_Access::Values;
+auto& V = Tabrix_Banner::Banner_Access::values();
 }  // namespace
 
 namespace Tabrix_Banner {

@@ -4,5 +4,5 @@
 #include "help/Tabrix_Banner.hpp"
 
 struct Tabrix_Banner::Banner_Access {
-  static constexpr Banner_Variables& Values = Banner_Store::Values;
+  static constexpr Banner_Variables& values() { return Banner_Store::Values; }
 };

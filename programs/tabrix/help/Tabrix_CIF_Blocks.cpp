@@ -21,7 +21,7 @@
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace {
-auto& V = Tabrix_CIF_Blocks::CIF_Blocks_Access::Values;
+auto& V = Tabrix_CIF_Blocks::CIF_Blocks_Access::values();
 }  // namespace
 
 namespace Tabrix_CIF_Blocks {

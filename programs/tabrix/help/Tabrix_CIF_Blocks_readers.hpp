@@ -7,13 +7,14 @@
 namespace Tabrix_CIF_Blocks {
 
 struct CIF_Blocks_Access {
-  static constexpr CIF_Blocks_Variables& Values = CIF_Blocks_Store::Values;
+  static constexpr CIF_Blocks_Variables& values() { return CIF_Blocks_Store::Values; }
 };
 
 // The files of readers/ write the block values through this namespace: it reads as the module and writes them.
+// Each writer binds the names it writes in its own source, in this namespace (static auto& name = key's accessor):
+// no header holds a writable reference.
 namespace Reader_Writes {
 using namespace Tabrix_CIF_Blocks;
-inline constexpr CIF_Block_Values& CIF_block_values = CIF_Blocks_Access::Values.CIF_block_values;
 }  // namespace Reader_Writes
 
 }  // namespace Tabrix_CIF_Blocks

@@ -22,6 +22,12 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_CIF_Output::Reader_Writes {
+static auto& CIF_Z_text = Archive_Texts_Access::values().CIF_Z_text;
+static auto& create_archive_run = Archive_Texts_Access::values().create_archive_run;
+}  // namespace Tabrix_CIF_Output::Reader_Writes
+
 struct Tabrix_CIF_Output::CIF_Output_Access {
   static constexpr CIF_Output_Variables& Values = CIF_Output_Store::Values;
 };

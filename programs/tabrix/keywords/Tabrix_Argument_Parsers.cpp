@@ -14,6 +14,15 @@
 #include "services/Tabrix_Screen.hpp"
 #include "services/Tabrix_Text_Utilities.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Crystal_Data::Keyword_Writes {
+static auto& crystal_data = Keyword_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Keyword_Writes
+namespace Tabrix_Settings::Keyword_Writes {
+static auto& X_anode_table = Keyword_Access::X_anode_table();
+static auto& beam = Keyword_Access::beam();
+}  // namespace Tabrix_Settings::Keyword_Writes
+
 namespace Tabrix_Argument_Parsers {
 
 namespace {

@@ -12,6 +12,11 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Crystal_Data::Keyword_Writes {
+static auto& crystal_data = Keyword_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Keyword_Writes
+
 namespace Tabrix_Crystal_Data_Keywords {
 
 namespace CD = Tabrix_Crystal_Data::Keyword_Writes;

@@ -12,6 +12,11 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Settings::Keyword_Writes {
+static auto& settings = Keyword_Access::settings();
+}  // namespace Tabrix_Settings::Keyword_Writes
+
 struct Tabrix_Generation_Requests::Generation_Requests_Access {
   static constexpr Generation_Requests_Variables& Values = Generation_Requests_Store::Values;
 };

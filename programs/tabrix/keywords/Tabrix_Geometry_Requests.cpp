@@ -15,6 +15,14 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Crystal_Data::Keyword_Writes {
+static auto& crystal_data = Keyword_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Keyword_Writes
+namespace Tabrix_Settings::Keyword_Writes {
+static auto& settings = Keyword_Access::settings();
+}  // namespace Tabrix_Settings::Keyword_Writes
+
 struct Tabrix_Geometry_Requests::Geometry_Requests_Access {
   static constexpr Geometry_Requests_Variables& Values = Geometry_Requests_Store::Values;
 };

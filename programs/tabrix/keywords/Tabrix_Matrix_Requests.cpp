@@ -18,6 +18,14 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Settings::Keyword_Writes {
+static auto& settings = Keyword_Access::settings();
+}  // namespace Tabrix_Settings::Keyword_Writes
+namespace Tabrix_Unit_Cell::Keyword_Writes {
+static auto& cell_record = Keyword_Access::cell_record();
+}  // namespace Tabrix_Unit_Cell::Keyword_Writes
+
 struct Tabrix_Matrix_Requests::Matrix_Requests_Access {
   static constexpr Matrix_Requests_Variables& Values = Matrix_Requests_Store::Values;
 };

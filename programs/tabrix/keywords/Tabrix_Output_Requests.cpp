@@ -16,6 +16,18 @@
 #include "rt/text.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Crystal_Data::Keyword_Writes {
+static auto& crystal_data = Keyword_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Keyword_Writes
+namespace Tabrix_Request_Keywords::Keyword_Writes {
+static auto& requests = Request_Keywords_Access::values().requests;
+}  // namespace Tabrix_Request_Keywords::Keyword_Writes
+namespace Tabrix_Settings::Keyword_Writes {
+static auto& switches = Keyword_Access::switches();
+static auto& X_anode_table = Keyword_Access::X_anode_table();
+}  // namespace Tabrix_Settings::Keyword_Writes
+
 struct Tabrix_Output_Requests::Output_Requests_Access {
   static constexpr Output_Requests_Variables& Values = Output_Requests_Store::Values;
 };

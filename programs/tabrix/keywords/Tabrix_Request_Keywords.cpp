@@ -26,11 +26,17 @@
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Settings::Keyword_Writes {
+static auto& settings = Keyword_Access::settings();
+static auto& switches = Keyword_Access::switches();
+}  // namespace Tabrix_Settings::Keyword_Writes
+
 namespace Tabrix_Request_Keywords {
 
 namespace {
 
-auto& V = Request_Keywords_Access::Values;
+auto& V = Request_Keywords_Access::values();
 
 namespace KV = Tabrix_Keyword_Vocabulary;
 using Tabrix_Crystal_Data_Keywords::write_argument_warning;

@@ -18,6 +18,17 @@
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Crystal_Data::Keyword_Writes {
+static auto& crystal_data = Keyword_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Keyword_Writes
+namespace Tabrix_Request_Keywords::Keyword_Writes {
+static auto& requests = Request_Keywords_Access::values().requests;
+}  // namespace Tabrix_Request_Keywords::Keyword_Writes
+namespace Tabrix_Settings::Keyword_Writes {
+static auto& settings = Keyword_Access::settings();
+}  // namespace Tabrix_Settings::Keyword_Writes
+
 struct Tabrix_Search_Requests::Search_Requests_Access {
   static constexpr Search_Requests_Variables& Values = Search_Requests_Store::Values;
 };

@@ -14,6 +14,14 @@
 #include "services/Tabrix_Text_Utilities.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Crystal_Data::Keyword_Writes {
+static auto& crystal_data = Keyword_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Keyword_Writes
+namespace Tabrix_Settings::Keyword_Writes {
+static auto& settings = Keyword_Access::settings();
+}  // namespace Tabrix_Settings::Keyword_Writes
+
 struct Tabrix_Small_Parsers::Small_Parsers_Access {
   static constexpr Small_Parsers_Variables& Values = Small_Parsers_Store::Values;
 };

@@ -1,9 +1,16 @@
 // The archive items the calculator reads from input CIFs, back to unknown at the start and at RESET.
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 
+#include "model/Tabrix_CIF_Archive_Fields_readers.hpp"
+
 struct Tabrix_CIF_Archive_Fields::Owner_Access {
   static constexpr CIF_Archive_Fields& Values = Store::Values;
 };
+
+// The writes this module lends the files that read an archive CIF.
+Tabrix_CIF_Archive_Fields::CIF_Archive_Fields& Tabrix_CIF_Archive_Fields::Archive_Reader_Access::CIF_archive_fields() {
+  return Owner_Access::Values;
+}
 
 namespace Tabrix_CIF_Archive_Fields {
 

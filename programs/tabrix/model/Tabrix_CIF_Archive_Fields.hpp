@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
 struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_CIF_Archive_Fields {
@@ -57,16 +59,9 @@ struct Archive_Reader_Access;  // the archive readers' write key (Tabrix_CIF_Arc
 struct Owner_Access;           // this module's own operations
 
 // Read by every folder through CIF_archive_fields; written only by the files that read an archive CIF (the
-// readers' archive items, the report's and the archive completion's), through their view.
-class Store {
-  static inline CIF_Archive_Fields Values{};
-  friend struct Archive_Reader_Access;
-  friend struct Owner_Access;
-  friend struct ::Tabrix_Test_Access;
-
- public:
-  static constexpr const CIF_Archive_Fields& View = Values;
-};
+// readers' archive items, the report's and the archive completion's), through their view, whose accessor this
+// module's source defines.
+using Store = vx::rt::Owned_State<CIF_Archive_Fields, Owner_Access, ::Tabrix_Test_Access>;
 inline constexpr const CIF_Archive_Fields& CIF_archive_fields = Store::View;
 
 // Every item back to unknown: the start of the program and RESET.

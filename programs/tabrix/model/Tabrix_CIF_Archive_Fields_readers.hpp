@@ -6,13 +6,14 @@
 namespace Tabrix_CIF_Archive_Fields {
 
 struct Archive_Reader_Access {
-  static constexpr CIF_Archive_Fields& CIF_archive_fields = Store::Values;
+  static CIF_Archive_Fields& CIF_archive_fields();
 };
 
 // The files that read an archive CIF alias this namespace as AF: it reads as the module and writes the items.
+// Each writer binds the names it writes in its own source, in this namespace (static auto& name = key's accessor):
+// no header holds a writable reference.
 namespace Archive_Writes {
 using namespace Tabrix_CIF_Archive_Fields;
-inline constexpr CIF_Archive_Fields& CIF_archive_fields = Archive_Reader_Access::CIF_archive_fields;
 }  // namespace Archive_Writes
 
 }  // namespace Tabrix_CIF_Archive_Fields

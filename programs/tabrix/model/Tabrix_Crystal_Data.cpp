@@ -1,9 +1,15 @@
 // The owner's operations on the crystal, so that a calculation changes only what it names and nothing else.
 #include "model/Tabrix_Crystal_Data.hpp"
+#include "model/Tabrix_Crystal_Data_keywords.hpp"
+#include "model/Tabrix_Crystal_Data_readers.hpp"
 
 struct Tabrix_Crystal_Data::Owner_Access {
   static constexpr Crystal_Data& Values = Store::Values;
 };
+
+// The writes this module lends the keywords and the readers.
+Tabrix_Crystal_Data::Crystal_Data& Tabrix_Crystal_Data::Keyword_Access::crystal_data() { return Owner_Access::Values; }
+Tabrix_Crystal_Data::Crystal_Data& Tabrix_Crystal_Data::Reader_Access::crystal_data() { return Owner_Access::Values; }
 
 namespace Tabrix_Crystal_Data {
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
 struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Crystal_Data {
@@ -82,17 +84,9 @@ struct Keyword_Access;  // the keywords' write key (Tabrix_Crystal_Data_keywords
 struct Reader_Access;   // the readers' write key (Tabrix_Crystal_Data_readers.hpp)
 struct Owner_Access;    // this module's own operations
 
-// The one crystal of a session: read by every folder through crystal_data, written by the keys above.
-class Store {
-  static inline Crystal_Data Values{};
-  friend struct Keyword_Access;
-  friend struct Reader_Access;
-  friend struct Owner_Access;
-  friend struct ::Tabrix_Test_Access;
-
- public:
-  static constexpr const Crystal_Data& View = Values;
-};
+// The one crystal of a session: read by every folder through crystal_data, written by this module and by the
+// keys above, through the accessors that this module's source defines for them.
+using Store = vx::rt::Owned_State<Crystal_Data, Owner_Access, ::Tabrix_Test_Access>;
 inline constexpr const Crystal_Data& crystal_data = Store::View;
 
 // Back to the start values, with the crystal size that goes with them.

@@ -6,13 +6,14 @@
 namespace Tabrix_Crystal_Data {
 
 struct Keyword_Access {
-  static constexpr Crystal_Data& crystal_data = Store::Values;
+  static Crystal_Data& crystal_data();
 };
 
 // The files of keywords/ alias this namespace as CD: it reads as the module and writes the crystal.
+// Each writer binds the names it writes in its own source, in this namespace (static auto& name = key's accessor):
+// no header holds a writable reference.
 namespace Keyword_Writes {
 using namespace Tabrix_Crystal_Data;
-inline constexpr Crystal_Data& crystal_data = Keyword_Access::crystal_data;
 }  // namespace Keyword_Writes
 
 }  // namespace Tabrix_Crystal_Data

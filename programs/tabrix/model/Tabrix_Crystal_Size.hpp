@@ -5,6 +5,10 @@
 #include <array>
 #include <cstddef>
 
+#include "rt/owned_state.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
+
 namespace Tabrix_Crystal_Size {
 
 struct Crystal_Size {
@@ -15,13 +19,7 @@ struct Crystal_Size {
 struct Size_Owner;  // this module's key to the size
 
 // Read by every folder through crystal_size, changed only through the operations below.
-class Size_Store {
-  static inline Crystal_Size Values{};
-  friend struct Size_Owner;
-
- public:
-  static constexpr const Crystal_Size& View = Values;
-};
+using Size_Store = vx::rt::Owned_State<Crystal_Size, Size_Owner, ::Tabrix_Test_Access>;
 inline constexpr const Crystal_Size& crystal_size = Size_Store::View;
 
 // No crystal measured: the start of a session.

@@ -8,6 +8,8 @@
 
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Debug_Settings.hpp"
+#include "model/Tabrix_Settings_keywords.hpp"
+#include "model/Tabrix_Settings_readers.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
@@ -31,6 +33,16 @@ struct Tabrix_Settings::Settings_Owner {
 struct Tabrix_Settings::Profile_Owner {
   static constexpr std::array<Pattern_Simulation_Profile, 2>& Values = Profile_Store::Values;
 };
+
+// The writes this module lends the keyword language, the application and the readers.
+Tabrix_Settings::Settings_Record& Tabrix_Settings::Keyword_Access::settings() { return Settings_Owner::settings; }
+Tabrix_Settings::Command_Line_Switches& Tabrix_Settings::Keyword_Access::switches() { return Settings_Owner::switches; }
+std::array<Tabrix_Settings::Anode_Row, 7>& Tabrix_Settings::Keyword_Access::X_anode_table() {
+  return Settings_Owner::X_anode_table;
+}
+Tabrix_Settings::Beam_State& Tabrix_Settings::Keyword_Access::beam() { return Settings_Owner::beam; }
+Tabrix_Settings::Device_Settings& Tabrix_Settings::Reader_Access::device() { return Device_Owner::Values; }
+Tabrix_Settings::Beam_State& Tabrix_Settings::Reader_Access::beam() { return Settings_Owner::beam; }
 
 namespace Tabrix_Settings {
 

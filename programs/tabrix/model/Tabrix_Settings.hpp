@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
+
 struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Settings {
@@ -164,45 +166,23 @@ struct Settings_Owner;  // this module's key to the settings, the switches, the 
 struct Keyword_Access;  // the keyword language's and the application's write key (Tabrix_Settings_keywords.hpp)
 struct Device_Owner;    // this module's key to the device
 struct Reader_Access;   // the readers' write key (Tabrix_Settings_readers.hpp)
+// Each store below has one owner key; the keyword language's and the readers' keys write through the
+// accessors that this module's source defines for them.
 
 // The settings record: read by every folder through settings, set by this module's start values and the settings
 // file, by the keyword language and the application (the command line), and otherwise only through the
 // operations below.
-class Settings_Store {
-  static inline Settings_Record Values{};
-  friend struct Settings_Owner;
-  friend struct Keyword_Access;
-  friend struct ::Tabrix_Test_Access;
-
- public:
-  static constexpr const Settings_Record& View = Values;
-};
+using Settings_Store = vx::rt::Owned_State<Settings_Record, Settings_Owner, ::Tabrix_Test_Access>;
 inline constexpr const Settings_Record& settings = Settings_Store::View;
 
 // What the command line turned on: read by every folder through switches, set by this module's start values and
 // the settings file, by the keyword language and the application, and otherwise only through the operations below.
-class Switch_Store {
-  static inline Command_Line_Switches Values{};
-  friend struct Settings_Owner;
-  friend struct Keyword_Access;
-  friend struct ::Tabrix_Test_Access;
-
- public:
-  static constexpr const Command_Line_Switches& View = Values;
-};
+using Switch_Store = vx::rt::Owned_State<Command_Line_Switches, Settings_Owner, ::Tabrix_Test_Access>;
 inline constexpr const Command_Line_Switches& switches = Switch_Store::View;
 
 // The diffractometer: read by every folder through device, set by this module's start values and the settings file,
 // by the readers of the files that name it, and otherwise only through the operation below.
-class Device_Store {
-  static inline Device_Settings Values{};
-  friend struct Device_Owner;
-  friend struct Reader_Access;
-  friend struct ::Tabrix_Test_Access;
-
- public:
-  static constexpr const Device_Settings& View = Values;
-};
+using Device_Store = vx::rt::Owned_State<Device_Settings, Device_Owner, ::Tabrix_Test_Access>;
 inline constexpr const Device_Settings& device = Device_Store::View;
 // The temperature of the measurement as an import of a collection states it.
 void set_measurement_temperature(const std::string& text);
@@ -210,43 +190,20 @@ void set_measurement_temperature(const std::string& text);
 // The anodes of the X-ray tubes and the one selected: read by every folder through X_anode_table, set by this
 // module's start values and the settings file, by the keyword language, and otherwise only through the operations
 // below.
-class Anode_Store {
-  static inline std::array<Anode_Row, 7> Values{};
-  friend struct Settings_Owner;
-  friend struct Keyword_Access;
-  friend struct ::Tabrix_Test_Access;
-
- public:
-  static constexpr const std::array<Anode_Row, 7>& View = Values;
-};
+using Anode_Store = vx::rt::Owned_State<std::array<Anode_Row, 7>, Settings_Owner, ::Tabrix_Test_Access>;
 inline constexpr const std::array<Anode_Row, 7>& X_anode_table = Anode_Store::View;
 struct Profile_Owner;  // this module's key to the profiles
 
 // The simulated pattern's profiles, X-rays then neutrons: read by every folder through pattern_profile, set only by
 // this module's start values and the settings file.
-class Profile_Store {
-  static inline std::array<Pattern_Simulation_Profile, 2> Values{};
-  friend struct Profile_Owner;
-  friend struct ::Tabrix_Test_Access;
-
- public:
-  static constexpr const std::array<Pattern_Simulation_Profile, 2>& View = Values;
-};
+using Profile_Store =
+    vx::rt::Owned_State<std::array<Pattern_Simulation_Profile, 2>, Profile_Owner, ::Tabrix_Test_Access>;
 inline constexpr const std::array<Pattern_Simulation_Profile, 2>& pattern_profile = Profile_Store::View;
 
 // The beam: read by every folder through beam, set by this module's start values and the settings file, by the
 // keyword language, by the readers of the files that name the source, and otherwise only through the operations
 // below.
-class Beam_Store {
-  static inline Beam_State Values{};
-  friend struct Settings_Owner;
-  friend struct Keyword_Access;
-  friend struct Reader_Access;
-  friend struct ::Tabrix_Test_Access;
-
- public:
-  static constexpr const Beam_State& View = Values;
-};
+using Beam_Store = vx::rt::Owned_State<Beam_State, Settings_Owner, ::Tabrix_Test_Access>;
 inline constexpr const Beam_State& beam = Beam_Store::View;
 
 // The modes of the session: the keyboard prompts, the expert keywords (the settings file or EXPERT_MODE), and the
@@ -257,13 +214,7 @@ struct Session_Modes {
 struct Session_Owner;  // this module's key to the modes
 
 // Read by every folder through session, changed only through the operations below.
-class Session_Store {
-  static inline Session_Modes Values{};
-  friend struct Session_Owner;
-
- public:
-  static constexpr const Session_Modes& View = Values;
-};
+using Session_Store = vx::rt::Owned_State<Session_Modes, Session_Owner, ::Tabrix_Test_Access>;
 inline constexpr const Session_Modes& session = Session_Store::View;
 void set_keyboard_mode(bool on);
 void set_expert_mode(bool on);

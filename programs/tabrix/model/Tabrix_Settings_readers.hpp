@@ -7,16 +7,16 @@
 namespace Tabrix_Settings {
 
 struct Reader_Access {
-  static constexpr Device_Settings& device = Device_Store::Values;
-  static constexpr Beam_State& beam = Beam_Store::Values;
+  static Device_Settings& device();
+  static Beam_State& beam();
 };
 
 // The files of readers/ write the device and the beam through this namespace: it reads as the module and writes
 // those two.
+// Each writer binds the names it writes in its own source, in this namespace (static auto& name = key's accessor):
+// no header holds a writable reference.
 namespace Reader_Writes {
 using namespace Tabrix_Settings;
-inline constexpr Device_Settings& device = Reader_Access::device;
-inline constexpr Beam_State& beam = Reader_Access::beam;
 }  // namespace Reader_Writes
 
 }  // namespace Tabrix_Settings

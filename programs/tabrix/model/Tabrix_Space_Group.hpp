@@ -4,20 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "rt/owned_state.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
 
 namespace Tabrix_Space_Group {
 
 struct Group_Owner;  // this module's key to the group
 
 // Read by every folder through current_space_group, changed only through the operations below.
-class Group_Store {
-  static inline ORVL_Crystallographic_Symmetry::Space_Group Values{};
-  friend struct Group_Owner;
-
- public:
-  static constexpr const ORVL_Crystallographic_Symmetry::Space_Group& View = Values;
-};
+using Group_Store = vx::rt::Owned_State<ORVL_Crystallographic_Symmetry::Space_Group, Group_Owner, ::Tabrix_Test_Access>;
 inline constexpr const ORVL_Crystallographic_Symmetry::Space_Group& current_space_group = Group_Store::View;
 
 // The group of the current symbol, built again only when the symbol changed since; false when no symbol was given

@@ -5,10 +5,16 @@
 #include <cmath>
 
 #include "math/orvl_math_general.hpp"
+#include "model/Tabrix_Unit_Cell_keywords.hpp"
+#include "model/Tabrix_Unit_Cell_readers.hpp"
 
 struct Tabrix_Unit_Cell::Owner_Access {
   static constexpr Cell_Record& Values = Store::Values;
 };
+
+// The writes this module lends the keywords and the readers.
+Tabrix_Unit_Cell::Cell_Record& Tabrix_Unit_Cell::Keyword_Access::cell_record() { return Owner_Access::Values; }
+Tabrix_Unit_Cell::Cell_Record& Tabrix_Unit_Cell::Reader_Access::cell_record() { return Owner_Access::Values; }
 
 namespace Tabrix_Unit_Cell {
 

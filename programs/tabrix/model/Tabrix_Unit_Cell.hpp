@@ -8,6 +8,7 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
 
 struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
@@ -37,17 +38,9 @@ struct Keyword_Access;  // the keywords' write key (Tabrix_Unit_Cell_keywords.hp
 struct Reader_Access;   // the readers' write key (Tabrix_Unit_Cell_readers.hpp)
 struct Owner_Access;    // this module's own operations
 
-// Read by every folder through cell_record, written by the keys above.
-class Store {
-  static inline Cell_Record Values{};
-  friend struct Keyword_Access;
-  friend struct Reader_Access;
-  friend struct Owner_Access;
-  friend struct ::Tabrix_Test_Access;
-
- public:
-  static constexpr const Cell_Record& View = Values;
-};
+// Read by every folder through cell_record, written by this module and by the keys above, through the accessors
+// that this module's source defines for them.
+using Store = vx::rt::Owned_State<Cell_Record, Owner_Access, ::Tabrix_Test_Access>;
 inline constexpr const Cell_Record& cell_record = Store::View;
 
 // No cell, no orientation matrix.

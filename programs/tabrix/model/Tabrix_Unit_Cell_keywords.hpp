@@ -6,13 +6,14 @@
 namespace Tabrix_Unit_Cell {
 
 struct Keyword_Access {
-  static constexpr Cell_Record& cell_record = Store::Values;
+  static Cell_Record& cell_record();
 };
 
 // The files of keywords/ alias this namespace as UC: it reads as the module and writes the cell record.
+// Each writer binds the names it writes in its own source, in this namespace (static auto& name = key's accessor):
+// no header holds a writable reference.
 namespace Keyword_Writes {
 using namespace Tabrix_Unit_Cell;
-inline constexpr Cell_Record& cell_record = Keyword_Access::cell_record;
 }  // namespace Keyword_Writes
 
 }  // namespace Tabrix_Unit_Cell

@@ -21,6 +21,11 @@
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tables/Tabrix_Resonant_Table.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Data_Stores::Fill_Writes {
+static auto& PGF_data = Data_Stores_Access::values().PGF_data;
+}  // namespace Tabrix_Data_Stores::Fill_Writes
+
 namespace Tabrix_Data_Tables {
 
 namespace {

@@ -17,6 +17,11 @@
 #include "tables/Tabrix_Element_Table.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Data_Stores::Fill_Writes {
+static auto& PGF_data = Data_Stores_Access::values().PGF_data;
+}  // namespace Tabrix_Data_Stores::Fill_Writes
+
 namespace Tabrix_Element_Features {
 
 namespace {

@@ -30,6 +30,34 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_CIF_Archive_Fields::Archive_Writes {
+static auto& CIF_archive_fields = Archive_Reader_Access::CIF_archive_fields();
+}  // namespace Tabrix_CIF_Archive_Fields::Archive_Writes
+namespace Tabrix_CIF_Blocks::Reader_Writes {
+static auto& CIF_block_values = CIF_Blocks_Access::values().CIF_block_values;
+}  // namespace Tabrix_CIF_Blocks::Reader_Writes
+namespace Tabrix_CIF_Output::Reader_Writes {
+static auto& CIF_cell_texts = Archive_Texts_Access::values().CIF_cell_texts;
+static auto& CIF_volume_text = Archive_Texts_Access::values().CIF_volume_text;
+static auto& CIF_Z_text = Archive_Texts_Access::values().CIF_Z_text;
+static auto& crystal_description = Archive_Texts_Access::values().crystal_description;
+static auto& crystal_colour = Archive_Texts_Access::values().crystal_colour;
+static auto& create_archive_run = Archive_Texts_Access::values().create_archive_run;
+}  // namespace Tabrix_CIF_Output::Reader_Writes
+namespace Tabrix_Crystal_Data::Reader_Writes {
+static auto& crystal_data = Reader_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Reader_Writes
+namespace Tabrix_Input_Files::Reader_Writes {
+static auto& input_files = Input_Files_Access::values().input_files;
+}  // namespace Tabrix_Input_Files::Reader_Writes
+namespace Tabrix_Settings::Reader_Writes {
+static auto& device = Reader_Access::device();
+}  // namespace Tabrix_Settings::Reader_Writes
+namespace Tabrix_Unit_Cell::Reader_Writes {
+static auto& cell_record = Reader_Access::cell_record();
+}  // namespace Tabrix_Unit_Cell::Reader_Writes
+
 struct Tabrix_CIF_Archive_Reader::CIF_Archive_Reader_Access {
   static constexpr CIF_Archive_Reader_Variables& Values = CIF_Archive_Reader_Store::Values;
 };

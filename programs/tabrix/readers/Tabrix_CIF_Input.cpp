@@ -25,6 +25,14 @@
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Crystal_Data::Reader_Writes {
+static auto& crystal_data = Reader_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Reader_Writes
+namespace Tabrix_Unit_Cell::Reader_Writes {
+static auto& cell_record = Reader_Access::cell_record();
+}  // namespace Tabrix_Unit_Cell::Reader_Writes
+
 namespace Tabrix_CIF_Input {
 
 namespace {

@@ -16,12 +16,22 @@
 #include "services/Tabrix_Text_Utilities.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_CIF_Blocks::Reader_Writes {
+static auto& CIF_block_values = CIF_Blocks_Access::values().CIF_block_values;
+}  // namespace Tabrix_CIF_Blocks::Reader_Writes
+namespace Tabrix_Crystal_Data::Reader_Writes {
+static auto& crystal_data = Reader_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Reader_Writes
+
 namespace Tabrix_Experiment_Files {
 
 using Tabrix_Screen::write_info;
 using namespace detail;
 
 namespace {
+
+auto& V = Experiment_Files_Access::values();
 
 bool begins(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 

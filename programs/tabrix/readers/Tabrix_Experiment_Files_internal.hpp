@@ -12,7 +12,7 @@
 
 // The key of the module's files, which write its records.
 struct Tabrix_Experiment_Files::Experiment_Files_Access {
-  static constexpr Experiment_Files_Variables& Values = Experiment_Files_Store::Values;
+  static constexpr Experiment_Files_Variables& values() { return Experiment_Files_Store::Values; }
 };
 
 namespace Tabrix_Experiment_Files::detail {
@@ -39,8 +39,4 @@ bool read_reals(std::string_view text, std::array<float, N>& values) {
   return true;
 }
 
-}  // namespace Tabrix_Experiment_Files::detail
-
-namespace Tabrix_Experiment_Files::detail {
-inline constexpr Experiment_Files_Variables& V = Experiment_Files_Access::Values;
 }  // namespace Tabrix_Experiment_Files::detail

@@ -18,6 +18,19 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_CIF_Output::Reader_Writes {
+static auto& CIF_cell_texts = Archive_Texts_Access::values().CIF_cell_texts;
+static auto& crystal_description = Archive_Texts_Access::values().crystal_description;
+static auto& crystal_colour = Archive_Texts_Access::values().crystal_colour;
+}  // namespace Tabrix_CIF_Output::Reader_Writes
+namespace Tabrix_Crystal_Data::Reader_Writes {
+static auto& crystal_data = Reader_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Reader_Writes
+namespace Tabrix_Settings::Reader_Writes {
+static auto& device = Reader_Access::device();
+}  // namespace Tabrix_Settings::Reader_Writes
+
 struct Tabrix_Import_CIF_Readers::Import_CIF_Readers_Access {
   static constexpr Import_CIF_Readers_Variables& Values = Import_CIF_Readers_Store::Values;
 };

@@ -6,6 +6,12 @@
 #include "readers/Tabrix_Input_Files_readers.hpp"
 #include "rt/text.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Input_Files::Reader_Writes {
+static auto& input_files = Input_Files_Access::values().input_files;
+static auto& shelx_record = Input_Files_Access::values().shelx_record;
+}  // namespace Tabrix_Input_Files::Reader_Writes
+
 namespace Tabrix_Input_Files {
 
 void note_structure_file(std::string_view name, std::string_view kind) {

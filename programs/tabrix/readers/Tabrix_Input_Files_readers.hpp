@@ -7,15 +7,15 @@
 namespace Tabrix_Input_Files {
 
 struct Input_Files_Access {
-  static constexpr Input_Files_Variables& Values = Input_Files_Store::Values;
+  static constexpr Input_Files_Variables& values() { return Input_Files_Store::Values; }
 };
 
 // The files of readers/ write the record and the SHELX items through this namespace: it reads as the module and
 // writes both.
+// Each writer binds the names it writes in its own source, in this namespace (static auto& name = key's accessor):
+// no header holds a writable reference.
 namespace Reader_Writes {
 using namespace Tabrix_Input_Files;
-inline constexpr Input_Files& input_files = Input_Files_Access::Values.input_files;
-inline constexpr SHELX_Record& shelx_record = Input_Files_Access::Values.shelx_record;
 }  // namespace Reader_Writes
 
 }  // namespace Tabrix_Input_Files

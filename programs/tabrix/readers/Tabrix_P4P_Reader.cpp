@@ -24,10 +24,33 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_CIF_Blocks::Reader_Writes {
+static auto& CIF_block_values = CIF_Blocks_Access::values().CIF_block_values;
+}  // namespace Tabrix_CIF_Blocks::Reader_Writes
+namespace Tabrix_CIF_Output::Reader_Writes {
+static auto& crystal_description = Archive_Texts_Access::values().crystal_description;
+static auto& crystal_colour = Archive_Texts_Access::values().crystal_colour;
+}  // namespace Tabrix_CIF_Output::Reader_Writes
+namespace Tabrix_Crystal_Data::Reader_Writes {
+static auto& crystal_data = Reader_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Reader_Writes
+namespace Tabrix_Settings::Reader_Writes {
+static auto& device = Reader_Access::device();
+static auto& beam = Reader_Access::beam();
+}  // namespace Tabrix_Settings::Reader_Writes
+namespace Tabrix_Unit_Cell::Reader_Writes {
+static auto& cell_record = Reader_Access::cell_record();
+}  // namespace Tabrix_Unit_Cell::Reader_Writes
+
 namespace Tabrix_Experiment_Files {
 
 using Tabrix_Screen::write_info;
 using namespace detail;
+
+namespace {
+auto& V = Experiment_Files_Access::values();
+}  // namespace
 
 void reset_experiment_files() {
   V.P4P_record = P4P_Record{};

@@ -23,6 +23,14 @@
 #include "symmetry/Tabrix_Site_Info.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Crystal_Data::Reader_Writes {
+static auto& crystal_data = Reader_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Reader_Writes
+namespace Tabrix_Input_Files::Reader_Writes {
+static auto& input_files = Input_Files_Access::values().input_files;
+}  // namespace Tabrix_Input_Files::Reader_Writes
+
 namespace Tabrix_PCR_CEL_Readers {
 
 namespace {

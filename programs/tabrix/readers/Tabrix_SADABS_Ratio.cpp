@@ -14,6 +14,11 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_CIF_Blocks::Reader_Writes {
+static auto& CIF_block_values = CIF_Blocks_Access::values().CIF_block_values;
+}  // namespace Tabrix_CIF_Blocks::Reader_Writes
+
 namespace Tabrix_SADABS_Ratio {
 
 namespace {

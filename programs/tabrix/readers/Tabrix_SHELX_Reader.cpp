@@ -28,6 +28,18 @@
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Crystal_Data::Reader_Writes {
+static auto& crystal_data = Reader_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Reader_Writes
+namespace Tabrix_Input_Files::Reader_Writes {
+static auto& input_files = Input_Files_Access::values().input_files;
+static auto& shelx_record = Input_Files_Access::values().shelx_record;
+}  // namespace Tabrix_Input_Files::Reader_Writes
+namespace Tabrix_Unit_Cell::Reader_Writes {
+static auto& cell_record = Reader_Access::cell_record();
+}  // namespace Tabrix_Unit_Cell::Reader_Writes
+
 struct Tabrix_SHELX_Reader::SHELX_Reader_Access {
   static constexpr SHELX_Reader_Variables& Values = SHELX_Reader_Store::Values;
 };

@@ -16,6 +16,11 @@
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Crystal_Data::Reader_Writes {
+static auto& crystal_data = Reader_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Reader_Writes
+
 struct Tabrix_TIDY_Faces_Readers::TIDY_Faces_Readers_Access {
   static constexpr TIDY_Faces_Readers_Variables& Values = TIDY_Faces_Readers_Store::Values;
 };

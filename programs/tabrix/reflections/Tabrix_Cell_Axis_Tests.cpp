@@ -30,6 +30,12 @@
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Data_Stores_fill.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Data_Stores::Fill_Writes {
+static auto& theta_sorted = Data_Stores_Access::values().theta_sorted;
+static auto& HKL_file_state = Data_Stores_Access::values().HKL_file_state;
+}  // namespace Tabrix_Data_Stores::Fill_Writes
+
 namespace Tabrix_Cell_Axis_Tests {
 
 namespace {

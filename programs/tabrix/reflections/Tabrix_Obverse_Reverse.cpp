@@ -13,6 +13,12 @@
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Data_Stores_fill.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Data_Stores::Fill_Writes {
+static auto& HKL_arrays = Data_Stores_Access::values().HKL_arrays;
+static auto& n_ref = Data_Stores_Access::values().n_ref;
+}  // namespace Tabrix_Data_Stores::Fill_Writes
+
 namespace Tabrix_Obverse_Reverse {
 
 namespace {

@@ -20,6 +20,13 @@
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Data_Stores_fill.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Data_Stores::Fill_Writes {
+static auto& HKL_arrays = Data_Stores_Access::values().HKL_arrays;
+static auto& n_ref = Data_Stores_Access::values().n_ref;
+static auto& HKL_file_state = Data_Stores_Access::values().HKL_file_state;
+}  // namespace Tabrix_Data_Stores::Fill_Writes
+
 struct Tabrix_Reflection_Import::Reflection_Import_Access {
   static constexpr Reflection_Import_Variables& Values = Reflection_Import_Store::Values;
 };

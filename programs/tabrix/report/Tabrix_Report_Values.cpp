@@ -15,6 +15,11 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_CIF_Archive_Fields::Archive_Writes {
+static auto& CIF_archive_fields = Archive_Reader_Access::CIF_archive_fields();
+}  // namespace Tabrix_CIF_Archive_Fields::Archive_Writes
+
 namespace AF = Tabrix_CIF_Archive_Fields::Archive_Writes;
 
 namespace Tabrix_Report_Values {

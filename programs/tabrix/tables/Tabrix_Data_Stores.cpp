@@ -12,7 +12,7 @@ namespace Tabrix_Data_Stores {
 
 namespace {
 
-auto& V = Data_Stores_Access::Values;
+auto& V = Data_Stores_Access::values();
 
 template <typename Fill>
 void create(std::string_view name, Fill fill) {

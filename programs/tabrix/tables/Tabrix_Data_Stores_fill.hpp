@@ -7,17 +7,14 @@
 namespace Tabrix_Data_Stores {
 
 struct Data_Stores_Access {
-  static constexpr Data_Stores_Variables& Values = Data_Stores_Store::Values;
+  static constexpr Data_Stores_Variables& values() { return Data_Stores_Store::Values; }
 };
 
 // Those files write the stores through this namespace: it reads as the module and writes its variables.
+// Each writer binds the names it writes in its own source, in this namespace (static auto& name = key's accessor):
+// no header holds a writable reference.
 namespace Fill_Writes {
 using namespace Tabrix_Data_Stores;
-inline constexpr HKL_Arrays& HKL_arrays = Data_Stores_Access::Values.HKL_arrays;
-inline constexpr int& n_ref = Data_Stores_Access::Values.n_ref;
-inline constexpr bool& theta_sorted = Data_Stores_Access::Values.theta_sorted;
-inline constexpr HKL_File_State& HKL_file_state = Data_Stores_Access::Values.HKL_file_state;
-inline constexpr PGF_Data& PGF_data = Data_Stores_Access::Values.PGF_data;
 }  // namespace Fill_Writes
 
 }  // namespace Tabrix_Data_Stores

@@ -84,6 +84,11 @@
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Crystal_Data::Keyword_Writes {
+static auto& crystal_data = Keyword_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Keyword_Writes
+
 namespace Tabrix_Executor {
 
 namespace {

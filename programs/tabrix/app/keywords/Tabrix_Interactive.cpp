@@ -42,6 +42,11 @@
 #include "symmetry/Tabrix_Supercell.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Crystal_Data::Keyword_Writes {
+static auto& crystal_data = Keyword_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Keyword_Writes
+
 struct Tabrix_Interactive::Interactive_Access {
   static constexpr Interactive_Variables& Values = Interactive_Store::Values;
 };

@@ -20,6 +20,11 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Request_Keywords::Keyword_Writes {
+static auto& file_from_command_line = Request_Keywords_Access::values().file_from_command_line;
+}  // namespace Tabrix_Request_Keywords::Keyword_Writes
+
 namespace Tabrix_Keyword_Files {
 
 namespace {

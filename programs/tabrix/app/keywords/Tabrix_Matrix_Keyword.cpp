@@ -21,6 +21,11 @@
 #include "symmetry/Tabrix_New_Setting_Group.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Request_Keywords::Keyword_Writes {
+static auto& requests = Request_Keywords_Access::values().requests;
+}  // namespace Tabrix_Request_Keywords::Keyword_Writes
+
 namespace Tabrix_Matrix_Keyword {
 
 namespace {

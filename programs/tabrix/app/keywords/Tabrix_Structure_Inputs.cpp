@@ -31,6 +31,11 @@
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Crystal_Data::Keyword_Writes {
+static auto& crystal_data = Keyword_Access::crystal_data();
+}  // namespace Tabrix_Crystal_Data::Keyword_Writes
+
 namespace Tabrix_Structure_Inputs {
 
 namespace {

@@ -13,8 +13,17 @@
 #include "app/shell/Tabrix_Shell.hpp"
 #include "app/shell/Tabrix_Shell_internal.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Request_Keywords::Keyword_Writes {
+static auto& requests = Request_Keywords_Access::values().requests;
+}  // namespace Tabrix_Request_Keywords::Keyword_Writes
+namespace Tabrix_Settings::Keyword_Writes {
+static auto& settings = Keyword_Access::settings();
+static auto& switches = Keyword_Access::switches();
+}  // namespace Tabrix_Settings::Keyword_Writes
+
 namespace {
-auto& V = Tabrix_Shell::Shell_Access::Values;
+auto& V = Tabrix_Shell::Shell_Access::values();
 }  // namespace
 
 namespace Tabrix_Shell {

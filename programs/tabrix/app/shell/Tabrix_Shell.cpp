@@ -44,9 +44,14 @@
 #include "tables/Tabrix_Reference_Tables.hpp"
 #include "app/shell/Tabrix_Shell_internal.hpp"
 
+// This file's writes, bound here: no header gives a writable reference.
+namespace Tabrix_Settings::Keyword_Writes {
+static auto& switches = Keyword_Access::switches();
+}  // namespace Tabrix_Settings::Keyword_Writes
+
 
 namespace {
-auto& V = Tabrix_Shell::Shell_Access::Values;
+auto& V = Tabrix_Shell::Shell_Access::values();
 }  // namespace
 
 namespace Tabrix_Shell {

@@ -4,5 +4,5 @@
 #include "app/shell/Tabrix_Shell.hpp"
 
 struct Tabrix_Shell::Shell_Access {
-  static constexpr Shell_Variables& Values = Shell_Store::Values;
+  static constexpr Shell_Variables& values() { return Shell_Store::Values; }
 };
