@@ -8,7 +8,7 @@
 #include "fuzz_files.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/text.hpp"
-#include "vanex_prf_reader.hpp"
+#include "core/vanex_prf_reader.hpp"
 
 // The store's slot rule shows its box through the kit, which this build leaves out; the reader never reaches it.
 void ORVL_GUI_Messages::Show_Error_Message(std::string_view, std::optional<int>, std::optional<std::string_view>,

@@ -29,7 +29,8 @@ fi
 
 # Four targets at a time (the build's share of the machine); each one's lines are printed in the order of the list.
 targets="operator_text space_group structure_file magnetic_setting magnetic_block keyword_line pattern_file data_file
-magnetic_cif reflection_file control_file fourier_input runpull_options profile_file"
+magnetic_cif reflection_file control_file fourier_input runpull_options profile_file plotvane_preferences
+plotvane_irf_file plotvane_peak_file instrument_runs"
 run_target() {
   target=$1
   # New inputs go to a scratch folder, never into the committed corpus.
