@@ -2,6 +2,7 @@
 // styles, figures and text; bitmaps and the saving of pictures.
 #include <QAbstractButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QIcon>
@@ -20,6 +21,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -1662,7 +1664,8 @@ void WBitmapGet(int& handle, int option) {
 }
 
 namespace {
-bool save_by_extension(const QImage& img, const QString& name, std::string_view file);
+bool save_by_extension(const QImage& img, const QString& name, std::string_view file,
+                       const QString& written_to = QString());
 }
 
 void IGrSaveImage(std::string_view file) {
@@ -1680,13 +1683,15 @@ void IGrSaveImage(std::string_view file) {
 
 namespace {
 
-bool save_by_extension(const QImage& img, const QString& name, std::string_view file) {
+// The kind goes by the name; the bytes go to written_to when given (a hardcopy's work file), else to the name.
+bool save_by_extension(const QImage& img, const QString& name, std::string_view file, const QString& written_to) {
   const QString ext = name.section('.', -1).toLower();
+  const QString out = written_to.isEmpty() ? name : written_to;
   bool ok = false;
   if (ext == "bmp" || ext == "png") {
-    ok = img.save(name, ext == "bmp" ? "BMP" : "PNG");
+    ok = img.save(out, ext == "bmp" ? "BMP" : "PNG");
   } else if (ext == "pcx") {
-    ok = save_pcx(img, name);
+    ok = save_pcx(img, out);
   } else {
     fail(ErrUnknownName, "A picture is saved as .bmp, .png or .pcx");
     return false;
@@ -1814,27 +1819,50 @@ void IGrHardcopy(std::string_view name) {
     const std::vector<Primitive_Record>& record = pic.record;
     if (g.device == HardcopyPrinter) {
       print_record(record, img);
-    } else if (file.toLower().endsWith(".pdf")) {
-      QPdfWriter pdf(file);
-      pdf.setResolution(96);
-      pdf.setPageSize(QPageSize(QSizeF(img.width(), img.height()), QPageSize::Point));
-      pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-      replay(pdf, record, img.size(), true);
-      if (!QFile::exists(file)) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
+      g.paper = Bitmap{};
+      return;
+    }
+    // Written whole under a work name beside the file, then renamed over it: a failed write leaves the old file as
+    // it was.
+    const std::string work_name = g.hardcopy_name + ".part";
+    const QString work = QString::fromStdString(work_name);
+    QFile::remove(work);
+    bool ok = false;
+    if (file.toLower().endsWith(".pdf")) {
+      {
+        QPdfWriter pdf(work);
+        pdf.setResolution(96);
+        pdf.setPageSize(QPageSize(QSizeF(img.width(), img.height()), QPageSize::Point));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        replay(pdf, record, img.size(), true);
+      }
+      ok = QFileInfo(work).isFile();
     } else if (g.device == HardcopySvg) {
-      QSvgGenerator svg;
-      svg.setFileName(file);
-      svg.setSize(img.size());
-      svg.setViewBox(QRect(QPoint(0, 0), img.size()));
-      replay(svg, record, img.size(), false);
-      if (!QFile::exists(file)) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
+      {
+        QSvgGenerator svg;
+        svg.setFileName(work);
+        svg.setSize(img.size());
+        svg.setViewBox(QRect(QPoint(0, 0), img.size()));
+        replay(svg, record, img.size(), false);
+      }
+      ok = QFileInfo(work).isFile();
     } else if (g.device == HardcopyPostScript || g.device == HardcopyDxf || g.device == HardcopyCgm) {
-      const bool ok = g.device == HardcopyPostScript ? write_postscript(g.hardcopy_name, record, img.width(), img.height())
-                      : g.device == HardcopyDxf      ? write_dxf(g.hardcopy_name, record, img.width(), img.height())
-                                                     : write_cgm(g.hardcopy_name, record, img.width(), img.height());
-      if (!ok) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
+      ok = g.device == HardcopyPostScript ? write_postscript(work_name, record, img.width(), img.height())
+           : g.device == HardcopyDxf      ? write_dxf(work_name, record, img.width(), img.height())
+                                          : write_cgm(work_name, record, img.width(), img.height());
     } else {
-      save_by_extension(img, file, g.hardcopy_name);
+      ok = save_by_extension(img, file, g.hardcopy_name, work);
+      // The writer has said why when it failed.
+      if (!ok) {
+        if (QFileInfo(work).isFile()) QFile::remove(work);
+        g.paper = Bitmap{};
+        return;
+      }
+    }
+    if (ok) ok = std::rename(work_name.c_str(), g.hardcopy_name.c_str()) == 0;
+    if (!ok) {
+      if (QFileInfo(work).isFile()) QFile::remove(work);
+      fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
     }
     g.paper = Bitmap{};
     return;
