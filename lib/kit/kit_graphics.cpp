@@ -1823,10 +1823,16 @@ void IGrHardcopy(std::string_view name) {
       return;
     }
     // Written whole under a work name beside the file, then renamed over it: a failed write leaves the old file as
-    // it was.
-    const std::string work_name = g.hardcopy_name + ".part";
+    // it was. A symbolic link stands for the file it leads to (the link stays); something no file can replace (a
+    // device, a pipe) is written in place.
+    const QFileInfo info(file);
+    const std::string final_name = info.isSymLink() && !info.symLinkTarget().isEmpty()
+                                       ? info.symLinkTarget().toStdString()
+                                       : g.hardcopy_name;
+    const bool in_place = info.exists() && !info.isFile();
+    const std::string work_name = in_place ? g.hardcopy_name : final_name + ".part";
     const QString work = QString::fromStdString(work_name);
-    QFile::remove(work);
+    if (!in_place) QFile::remove(work);
     bool ok = false;
     if (file.toLower().endsWith(".pdf")) {
       {
@@ -1836,7 +1842,7 @@ void IGrHardcopy(std::string_view name) {
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         replay(pdf, record, img.size(), true);
       }
-      ok = QFileInfo(work).isFile();
+      ok = in_place ? QFileInfo::exists(work) : QFileInfo(work).isFile();
     } else if (g.device == HardcopySvg) {
       {
         QSvgGenerator svg;
@@ -1845,7 +1851,7 @@ void IGrHardcopy(std::string_view name) {
         svg.setViewBox(QRect(QPoint(0, 0), img.size()));
         replay(svg, record, img.size(), false);
       }
-      ok = QFileInfo(work).isFile();
+      ok = in_place ? QFileInfo::exists(work) : QFileInfo(work).isFile();
     } else if (g.device == HardcopyPostScript || g.device == HardcopyDxf || g.device == HardcopyCgm) {
       ok = g.device == HardcopyPostScript ? write_postscript(work_name, record, img.width(), img.height())
            : g.device == HardcopyDxf      ? write_dxf(work_name, record, img.width(), img.height())
@@ -1854,14 +1860,14 @@ void IGrHardcopy(std::string_view name) {
       ok = save_by_extension(img, file, g.hardcopy_name, work);
       // The writer has said why when it failed.
       if (!ok) {
-        if (QFileInfo(work).isFile()) QFile::remove(work);
+        if (!in_place && QFileInfo(work).isFile()) QFile::remove(work);
         g.paper = Bitmap{};
         return;
       }
     }
-    if (ok) ok = std::rename(work_name.c_str(), g.hardcopy_name.c_str()) == 0;
+    if (ok && !in_place) ok = std::rename(work_name.c_str(), final_name.c_str()) == 0;
     if (!ok) {
-      if (QFileInfo(work).isFile()) QFile::remove(work);
+      if (!in_place && QFileInfo(work).isFile()) QFile::remove(work);
       fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
     }
     g.paper = Bitmap{};

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -171,6 +172,19 @@ TEST_F(KitHardcopy, AFailedWriteKeepsTheOldFile) {
     EXPECT_GT(QFileInfo(target).size(), 100);
     EXPECT_FALSE(QFileInfo::exists(target + ".part"));
   }
+  // A link is followed and stays a link; a device is written in place, never replaced.
+  const QString link = file("link.svg");
+  ASSERT_TRUE(QFile::link(file("plot.svg"), link));
+  const qint64 before = QFileInfo(file("plot.svg")).size();
+  std::remove(file("plot.svg").toStdString().c_str());
+  hardcopy(K::HardcopySvg, link);
+  EXPECT_EQ(K::WInfoError(), 0);
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(QFileInfo(file("plot.svg")).size(), before);
+  hardcopy(K::HardcopySvg, "/dev/null");
+  EXPECT_EQ(K::WInfoError(), 0);
+  EXPECT_FALSE(QFileInfo("/dev/null").isFile());
+  EXPECT_FALSE(QFileInfo::exists("/dev/null.part"));
 }
 
 TEST_F(KitHardcopy, PostScriptAndPdfRenderedBackMatchThePicture) {
