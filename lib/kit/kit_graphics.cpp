@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QIcon>
@@ -1662,7 +1663,25 @@ void WBitmapGet(int& handle, int option) {
 }
 
 namespace {
-bool save_by_extension(const QImage& img, const QString& name, std::string_view file);
+bool save_by_extension(const QImage& img, const QString& name, std::string_view file,
+                       const QString& written_to = QString());
+
+// Where a picture is written before it takes the target's name. A symbolic link stands for the file it leads to
+// (the link stays); something no file can replace (a device, a pipe) is written in place.
+struct Staged_Name {
+  std::string final_name;
+  std::string work_name;
+  bool in_place = false;
+};
+Staged_Name staged_name(const QString& file) {
+  const QFileInfo info(file);
+  Staged_Name n;
+  n.final_name = info.isSymLink() && !info.symLinkTarget().isEmpty() ? info.symLinkTarget().toStdString()
+                                                                     : file.toStdString();
+  n.in_place = info.exists() && !info.isFile();
+  n.work_name = n.in_place ? file.toStdString() : n.final_name + ".part";
+  return n;
+}
 }
 
 void IGrSaveImage(std::string_view file) {
@@ -1680,15 +1699,19 @@ void IGrSaveImage(std::string_view file) {
 
 namespace {
 
-bool save_by_extension(const QImage& img, const QString& name, std::string_view file) {
+// The kind goes by the name; the bytes go to written_to when given (a hardcopy's work file), else to the name's
+// work file.
+bool save_by_extension(const QImage& img, const QString& name, std::string_view file, const QString& written_to) {
   const QString ext = name.section('.', -1).toLower();
   if (ext != "bmp" && ext != "png" && ext != "pcx") {
     fail(ErrUnknownName, "A picture is saved as .bmp, .png or .pcx");
     return false;
   }
-  // The picture is written whole beside the target and only then takes its name: a full disk or a failed write
-  // leaves the earlier picture as it was.
-  const QString work = name + ".part";
+  // Saved on its own, the picture is written whole beside the target and only then takes its name: a full disk or a
+  // failed write leaves the earlier picture as it was. A hardcopy's work file is renamed by the hardcopy.
+  const Staged_Name target = staged_name(name);
+  const bool staged = written_to.isEmpty() && !target.in_place;
+  const QString work = !written_to.isEmpty() ? written_to : QString::fromStdString(target.work_name);
   bool ok = false;
   if (ext == "pcx") {
     ok = save_pcx(img, work);
@@ -1700,11 +1723,11 @@ bool save_by_extension(const QImage& img, const QString& name, std::string_view 
     ok = buffer.open(QIODevice::WriteOnly) && img.save(&buffer, ext == "bmp" ? "BMP" : "PNG") &&
          f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
   }
-  ok = ok && std::rename(work.toLocal8Bit().constData(), name.toLocal8Bit().constData()) == 0;
-  if (!ok) {
-    QFile::remove(work);
-    fail(ErrFileIo, "The picture could not be written to " + std::string(file));
+  if (staged) {
+    ok = ok && std::rename(target.work_name.c_str(), target.final_name.c_str()) == 0;
+    if (!ok) QFile::remove(work);
   }
+  if (!ok) fail(ErrFileIo, "The picture could not be written to " + std::string(file));
   return ok;
 }
 
@@ -1827,27 +1850,54 @@ void IGrHardcopy(std::string_view name) {
     const std::vector<Primitive_Record>& record = pic.record;
     if (g.device == HardcopyPrinter) {
       print_record(record, img);
-    } else if (file.toLower().endsWith(".pdf")) {
-      QPdfWriter pdf(file);
-      pdf.setResolution(96);
-      pdf.setPageSize(QPageSize(QSizeF(img.width(), img.height()), QPageSize::Point));
-      pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-      replay(pdf, record, img.size(), true);
-      if (!QFile::exists(file)) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
+      g.paper = Bitmap{};
+      return;
+    }
+    // Written whole under a work name beside the file, then renamed over it: a failed write leaves the old file as
+    // it was. A symbolic link stands for the file it leads to (the link stays); something no file can replace (a
+    // device, a pipe) is written in place.
+    const Staged_Name staged = staged_name(file);
+    const std::string& final_name = staged.final_name;
+    const bool in_place = staged.in_place;
+    const std::string& work_name = staged.work_name;
+    const QString work = QString::fromStdString(work_name);
+    if (!in_place) QFile::remove(work);
+    bool ok = false;
+    if (file.toLower().endsWith(".pdf")) {
+      {
+        QPdfWriter pdf(work);
+        pdf.setResolution(96);
+        pdf.setPageSize(QPageSize(QSizeF(img.width(), img.height()), QPageSize::Point));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        replay(pdf, record, img.size(), true);
+      }
+      ok = in_place ? QFileInfo::exists(work) : QFileInfo(work).isFile();
     } else if (g.device == HardcopySvg) {
-      QSvgGenerator svg;
-      svg.setFileName(file);
-      svg.setSize(img.size());
-      svg.setViewBox(QRect(QPoint(0, 0), img.size()));
-      replay(svg, record, img.size(), false);
-      if (!QFile::exists(file)) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
+      {
+        QSvgGenerator svg;
+        svg.setFileName(work);
+        svg.setSize(img.size());
+        svg.setViewBox(QRect(QPoint(0, 0), img.size()));
+        replay(svg, record, img.size(), false);
+      }
+      ok = in_place ? QFileInfo::exists(work) : QFileInfo(work).isFile();
     } else if (g.device == HardcopyPostScript || g.device == HardcopyDxf || g.device == HardcopyCgm) {
-      const bool ok = g.device == HardcopyPostScript ? write_postscript(g.hardcopy_name, record, img.width(), img.height())
-                      : g.device == HardcopyDxf      ? write_dxf(g.hardcopy_name, record, img.width(), img.height())
-                                                     : write_cgm(g.hardcopy_name, record, img.width(), img.height());
-      if (!ok) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
+      ok = g.device == HardcopyPostScript ? write_postscript(work_name, record, img.width(), img.height())
+           : g.device == HardcopyDxf      ? write_dxf(work_name, record, img.width(), img.height())
+                                          : write_cgm(work_name, record, img.width(), img.height());
     } else {
-      save_by_extension(img, file, g.hardcopy_name);
+      ok = save_by_extension(img, file, g.hardcopy_name, work);
+      // The writer has said why when it failed.
+      if (!ok) {
+        if (!in_place && QFileInfo(work).isFile()) QFile::remove(work);
+        g.paper = Bitmap{};
+        return;
+      }
+    }
+    if (ok && !in_place) ok = std::rename(work_name.c_str(), final_name.c_str()) == 0;
+    if (!ok) {
+      if (!in_place && QFileInfo(work).isFile()) QFile::remove(work);
+      fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
     }
     g.paper = Bitmap{};
     return;

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "kit/kit_internal.hpp"
@@ -58,7 +59,12 @@ bool input_held() {
 void push(int itype, const Win_Message& msg) {
   Kit_State& s = S();
   if (itype == MouseMove && !s.deliver_move) return;
-  if (itype == MouseButUp && !s.deliver_up) return;
+  // A release that comes while its press still waits in the queue (a click whose two events arrive together) is
+  // kept with it: the program switches releases on when it takes the press, and the pair must stay whole. take()
+  // drops it if releases are still off by then.
+  if (itype == MouseButUp && !s.deliver_up &&
+      std::none_of(s.queue.begin(), s.queue.end(), [](const auto& e) { return e.first == MouseButDown; }))
+    return;
   if (itype == FieldChanged && !s.deliver_changed) return;
   // A dialog that holds the windows back drops their input; repaints, resizes and close requests still come.
   const bool input = itype == KeyDown || itype == CommandRequested || itype == MouseButDown || itype == MouseButUp ||
@@ -72,6 +78,8 @@ void push(int itype, const Win_Message& msg) {
 
 bool take(int& itype, Win_Message& msg) {
   Kit_State& s = S();
+  // A release kept for its press is handed out only if the press switched releases on.
+  while (!s.queue.empty() && s.queue.front().first == MouseButUp && !s.deliver_up) s.queue.pop_front();
   if (s.queue.empty()) return false;
   itype = s.queue.front().first;
   msg = s.queue.front().second;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "Staged_Output.hpp"
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "core/vanex_text_lines.hpp"
@@ -197,7 +198,9 @@ std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::stri
   std::string name = stem + ".pik";
   // Past 99 the counter simply grows: no earlier file is ever replaced.
   for (int c = 1; exists(name); ++c) name = stem + "_" + (c <= 99 ? sformat("(I2.2)", c) : std::to_string(c)) + ".pik";
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  // Written whole under a work name and renamed over the file: a failed write leaves an old file as it was.
+  const std::string work = Staged_Output::Work_Name(name);
+  std::ofstream out(work, std::ios::binary | std::ios::trunc);
   if (!out.is_open()) {
     Show_Error_Message("Unable to create the file " + name);
     return "";
@@ -231,7 +234,9 @@ std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::stri
   }
   out << sformat("(A,E14.6)", "!  Chi2 = ", chi2) << e;
   out.close();
-  if (out.fail()) {
+  if (out.fail() || !Staged_Output::Copy(work, name).ok()) {
+    std::error_code ec;
+    std::filesystem::remove(work, ec);
     Show_Error_Message("Unable to create the file " + name);
     return "";
   }
@@ -251,7 +256,9 @@ std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::strin
   };
   const std::string name =
       Pik_Stem(data_file) + "-" + four(State().Job.x_ini * scale) + "-" + four(State().Job.x_fin * scale) + ".pik";
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  // Written whole under a work name and renamed over the file: a failed write leaves an old file as it was.
+  const std::string work = Staged_Output::Work_Name(name);
+  std::ofstream out(work, std::ios::binary | std::ios::trunc);
   if (!out.is_open()) {
     Show_Error_Message("Unable to create the file " + name);
     return "";
@@ -285,7 +292,9 @@ std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::strin
   }
   out << sformat("(A,F14.6)", "!  Chi2 = ", chi2) << e;
   out.close();
-  if (out.fail()) {
+  if (out.fail() || !Staged_Output::Copy(work, name).ok()) {
+    std::error_code ec;
+    std::filesystem::remove(work, ec);
     Show_Error_Message("Unable to create the file " + name);
     return "";
   }

@@ -1,5 +1,6 @@
 #include "vanex_main.hpp"
 
+#include <filesystem>
 #include <string>
 
 #include "core/vanex_configuration.hpp"
@@ -41,8 +42,15 @@ bool integer_argument(int n, int& value) {
 }
 
 void open_command_line_file() {
-  const std::string name = State().Command_Line_File.trimmed();
+  std::string name = State().Command_Line_File.trimmed();
   (void)vx::rt::set_current_folder(C::State().Start_Folder.trimmed());
+  // A name without its folder is read from the start folder; the profile keeps that folder, which the files
+  // written from it name with the data file.
+  std::error_code ec;
+  if (!name.empty() && std::filesystem::path(name).is_relative()) {
+    const std::filesystem::path whole = std::filesystem::absolute(name, ec).lexically_normal();
+    if (!ec) name = whole.string();
+  }
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) {
     K::WMessageBox(K::OkOnly, K::InformationIcon, 1, "ERROR: Unkown Data File format", "Plotvane-2006");

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPrinterInfo>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -137,6 +140,51 @@ TEST_F(KitHardcopy, PdfIsWrittenAndUnwritableDevicesAreRefused) {
   K::IGrHardcopy("S");
   EXPECT_EQ(K::WInfoError(), K::ErrUnknownName) << "the bitmap device knows no .gif";
   EXPECT_FALSE(QFile::exists(file("bad.gif")));
+}
+
+// A hardcopy is written whole beside its file and renamed over it: a write that fails (here its work file cannot be
+// made, a folder standing in its place) leaves the old file byte for byte and says so; the next one replaces it.
+TEST_F(KitHardcopy, AFailedWriteKeepsTheOldFile) {
+  struct Case {
+    int device;
+    const char* name;
+  } cases[] = {{K::HardcopySvg, "plot.svg"}, {K::HardcopyPostScript, "plot.ps"}, {K::HardcopyBitmap, "plot.png"},
+               {K::HardcopyBitmap, "plot.pdf"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString target = file(c.name);
+    {
+      QFile old(target);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("the old picture\n");
+    }
+    ASSERT_TRUE(QDir().mkdir(target + ".part"));
+    (void)K::WInfoError();
+    hardcopy(c.device, target);
+    EXPECT_EQ(K::WInfoError(), K::ErrFileIo);
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll().toStdString(), "the old picture\n");
+    kept.close();
+    ASSERT_TRUE(QDir().rmdir(target + ".part"));
+    hardcopy(c.device, target);
+    EXPECT_EQ(K::WInfoError(), 0);
+    EXPECT_GT(QFileInfo(target).size(), 100);
+    EXPECT_FALSE(QFileInfo::exists(target + ".part"));
+  }
+  // A link is followed and stays a link; a device is written in place, never replaced.
+  const QString link = file("link.svg");
+  ASSERT_TRUE(QFile::link(file("plot.svg"), link));
+  const qint64 before = QFileInfo(file("plot.svg")).size();
+  std::remove(file("plot.svg").toStdString().c_str());
+  hardcopy(K::HardcopySvg, link);
+  EXPECT_EQ(K::WInfoError(), 0);
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(QFileInfo(file("plot.svg")).size(), before);
+  hardcopy(K::HardcopySvg, "/dev/null");
+  EXPECT_EQ(K::WInfoError(), 0);
+  EXPECT_FALSE(QFileInfo("/dev/null").isFile());
+  EXPECT_FALSE(QFileInfo::exists("/dev/null.part"));
 }
 
 TEST_F(KitHardcopy, PostScriptAndPdfRenderedBackMatchThePicture) {

@@ -126,6 +126,31 @@ TEST_F(KitWindows, MovesAndReleasesComeOnlyWhileSwitchedOn) {
   EXPECT_EQ(next().kind, 0) << "switching off also drops the moves already waiting";
 }
 
+// A click whose press and release arrive together (a tap, a synthetic click): the release comes while the press still
+// waits, before the program could switch releases on for it. The pair stays whole when the press switches them on,
+// and the release is dropped when it does not.
+TEST_F(KitWindows, AReleaseThatArrivesWithItsPressStaysWithIt) {
+  for (const bool switched_on : {true, false}) {
+    SCOPED_TRACE(switched_on ? "the press switches releases on" : "releases stay off");
+    T::mouse(0, K::MouseButDown, K::LeftButton, 5, 5);
+    T::mouse(0, K::MouseButUp, K::LeftButton, 5, 5);
+    Got g = next();
+    EXPECT_EQ(g.kind, K::MouseButDown);
+    if (switched_on) K::WMessageEnable(K::MouseButUp, 1);
+    g = next();
+    EXPECT_EQ(g.kind, switched_on ? K::MouseButUp : 0);
+    if (switched_on) {
+      EXPECT_EQ(g.m.value1, K::LeftButton);
+    }
+    K::WMessageEnable(K::MouseButUp, 0);
+    EXPECT_EQ(next().kind, 0);
+  }
+  // Without a press waiting a release that comes while releases are off is not kept.
+  T::mouse(0, K::MouseButUp, K::LeftButton, 5, 5);
+  K::WMessageEnable(K::MouseButUp, 1);
+  EXPECT_EQ(next().kind, 0);
+}
+
 TEST_F(KitWindows, TheSeamReadsBackWhichKindsAreSwitchedOn) {
   for (int kind : {K::MouseMove, K::MouseButUp, K::FieldChanged}) EXPECT_FALSE(T::message_enabled(kind)) << kind;
   EXPECT_TRUE(T::message_enabled(K::MouseButDown)) << "always delivered";

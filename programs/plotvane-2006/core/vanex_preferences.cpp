@@ -307,6 +307,11 @@ void Read_Preferences(std::string_view file_name, bool& err, vx::rt::TextRef msg
   if (!tested("Error reading main window preferences values", "(2i5,2i10,l3)", p.window_width, p.window_height,
               p.start_fill_colour, p.start_text_colour, p.save_outside_commands))
     return;
+  if (p.window_width > Max_Window_Side || p.window_height > Max_Window_Side) {
+    msg = "Window size " + std::to_string(p.window_width) + " x " + std::to_string(p.window_height) + " in " + path +
+          " is beyond " + std::to_string(Max_Window_Side) + " pixels";
+    return;
+  }
   if (!tested("Error reading title section environment")) return;
   untested("(2l3)", p.always_save_context, p.internal_text_editor);
   untested_text(p.vardex_path);

@@ -140,6 +140,8 @@ constexpr float Milli_To_Real_Double(int s) { return static_cast<float>(s) / 100
 
 // The choice lists of the preferences, entry k of a list for choice value k; the kit takes them as equal-width
 // texts, so each list keeps its width.
+// The largest window side a preferences file may ask for, in pixels: the window's picture is kept at its size.
+inline constexpr int Max_Window_Side = 8192;
 inline constexpr int Line_Style_Width = 10;
 inline constexpr const char* Line_Style_Names[5] = {"Solid", "Dotted", "Dashed", "DotDash", "DotDotDash"};
 inline constexpr const char* Line_Style_Or_None_Names[6] = {"-None-", "Solid",   "Dotted",

@@ -117,7 +117,14 @@ void Export_Graphic() {
   vanex_window_calls::Plot_Current_Mode();
   State().Hardcopy_Drawing = false;
   Draw_Model_Label();
+  (void)K::WInfoError();
   K::IGrHardcopy("S");
+  // The file is written whole or not at all (an old one stays as it was); a failed write is said.
+  if (K::Err_Kit) {
+    const std::string why = K::Err_Kit_Mess.trimmed();
+    (void)K::WInfoError();
+    ORVL_GUI_Messages::Show_Error_Message(why);
+  }
   K::IGrSelect(K::TargetWindow, 0);
 }
 

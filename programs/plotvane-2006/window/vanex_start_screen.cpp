@@ -73,8 +73,8 @@ void Reset_Main_Window() {
   W::State().Background_Insert_Mode = W::State().Background_Delete_Mode = false;
   W::State().Background_Points.n = 0;
   K::WindowSelect(0);
-  K::WindowOutStatusBar(3, " ");
-  K::WindowOutStatusBar(4, " ");
+  // The pointer's read-out (N, X, Y) names points of profiles that are gone.
+  for (int part = 2; part <= 4; ++part) K::WindowOutStatusBar(part, " ");
   W::State().Shift_Last_X = W::State().Shift_Last_Y = 0.0f;
   W::State().Detector_Data_Loaded = false;
   W::State().QuickView_Open = false;

@@ -372,10 +372,14 @@ void left_release(float gx, float gy) {
   to_plot(gx, gy, x1, y1);
   const std::string mode = W::State().Plot_Mode.trimmed();
   if (std::fabs(x0 - x1) > 0.002f) {
-    W::State().Plot_Xmin = std::min(x0, x1);
-    W::State().Plot_Xmax = std::max(x0, x1);
-    W::State().Plot_Ymin = std::min(y0, y1);
-    W::State().Plot_Ymax = std::max(y0, y1);
+    // A rectangle without height (or one the conversion could not place) would be an empty frame: the view stays,
+    // drawn again over the band's outline.
+    const bool flat = !(y0 != y1) || !std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1);
+    const auto& d = G::State().Drawn_Window;
+    W::State().Plot_Xmin = flat ? d(1) : std::min(x0, x1);
+    W::State().Plot_Xmax = flat ? d(2) : std::max(x0, x1);
+    W::State().Plot_Ymin = flat ? d(3) : std::min(y0, y1);
+    W::State().Plot_Ymax = flat ? d(4) : std::max(y0, y1);
     vanex_window_calls::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax,
                                      W::State().Plot_Ymin, W::State().Plot_Ymax);
     if (mode == "calculation") vanex_window_calls::Plot_Current_Mode();
@@ -432,15 +436,24 @@ namespace G = vanex_graphics;
 void MouseMovement_graph2d() {
   namespace R = vanex_win_root;
   vanex_plot_pending::Note("MouseMovement_graph2d");
-  // Before the first drawing there is no range to convert the pointer through.
-  if (!R::mouse::have_drawing()) return;
   const auto& m = vanex_loop_message::State().Message;
+  const int type = vanex_loop_message::State().Message_Type;
+  // The full view needs no pointer position: it is served even when the last drawing left no range to convert
+  // through, so that the right button always brings the plot back.
+  const bool full_view = type == K::MouseButDown && m.value1 == K::RightButton;
+  // Before the first drawing there is no range to convert the pointer through.
+  if (!full_view && !R::mouse::have_drawing()) return;
   float gx = 0, gy = 0;
   R::mouse::to_graphics(m.gx, m.gy, gx, gy);
-  if (vanex_loop_message::State().Message_Type == K::MouseButDown) {
+  if (type == K::MouseButDown) {
     if (m.value1 == K::LeftButton) {
       R::left_press(gx, gy);
     } else if (m.value1 == K::RightButton) {
+      // A drag the full view interrupts ends with it: its release must not zoom the view just restored.
+      if (R::Mouse_State().Drag_State == 1) {
+        R::Mouse_State().Drag_State = 0;
+        K::WMessageEnable(K::MouseButUp, 0);
+      }
       if (W::State().Plot_Mode.trimmed() == "calculation") {
         const float d = 0.05f * (G::State().Ymax_Data - G::State().Ymin_Data);
         W::State().Plot_Ymin = G::State().Ymin_Data - d;
@@ -452,9 +465,9 @@ void MouseMovement_graph2d() {
         Plot_ReMake();
       }
     }
-  } else if (vanex_loop_message::State().Message_Type == K::MouseMove) {
+  } else if (type == K::MouseMove) {
     R::pointer_move(gx, gy, m.gx, m.gy, m.value2);
-  } else if (vanex_loop_message::State().Message_Type == K::MouseButUp && m.value1 == K::LeftButton &&
+  } else if (type == K::MouseButUp && m.value1 == K::LeftButton &&
              R::Mouse_State().Drag_State == 1) {
     R::left_release(gx, gy);
   }

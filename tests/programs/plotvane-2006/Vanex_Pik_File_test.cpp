@@ -317,6 +317,14 @@ TEST(VanexPikFile, ConstantWavelengthWriterNamesLinesAndRoundTrip) {
   EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t"), "sample-0200-0350.pik");
   EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t"), "sample-0200-0350.pik");
   EXPECT_EQ(lines_of(read_file("sample-0200-0350.pik"))[2].substr(74), "    -3");
+  // A write that fails (its work file cannot be made: a folder stands in its place) keeps the old file whole.
+  const std::string whole = read_file("sample-0200-0350.pik");
+  fs::create_directory("sample-0200-0350.pik.part");
+  F::State().Conditions.max_change_percent = 7.0f;
+  EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t"), "");
+  EXPECT_EQ(shown(last_message()), "Unable to create the file sample-0200-0350.pik");
+  EXPECT_EQ(read_file("sample-0200-0350.pik"), whole);
+  fs::remove("sample-0200-0350.pik.part");
   // The stem: the last "." only, a leading one keeps the whole name.
   EXPECT_EQ(F::Pik_Stem("a.b.dat"), "a.b");
   EXPECT_EQ(F::Pik_Stem(".hidden"), ".hidden");

@@ -226,8 +226,14 @@ TEST(VanexPreferences, OptionalLinesOlderFilesAndClampedFields) {
   F::Preferences().engine_program = std::string(40, 'e');
   F::Write_Preferences(err, msg, "global");
   EXPECT_EQ(lines_of(read_all(st.file()))[3].substr(0, 10), "99999    1");
+  // A window that large is refused when read, with the file and the size.
+  EXPECT_FALSE(read(st.file(), m));
+  EXPECT_EQ(m, "Window size 99999 x 1 in " + st.file() + " is beyond 8192 pixels");
+  std::string text = read_all(st.file());
+  text.replace(text.find("99999"), 5, " 8192");
+  std::ofstream(st.file(), std::ios::binary) << text;
   ASSERT_TRUE(read(st.file(), m)) << m;
-  EXPECT_EQ(F::Preferences().window_width, 99999);
+  EXPECT_EQ(F::Preferences().window_width, 8192);
   EXPECT_EQ(F::Preferences().window_height, 1);
   EXPECT_EQ(F::Preferences().frame_background, 16777215);
   EXPECT_EQ(F::Preferences().start_fill_colour, 0);

@@ -13,6 +13,7 @@
 #include "vanex_files_test_support.hpp"
 #include "vanex_loop_message.hpp"
 #include "vanex_main.hpp"
+#include "vanex_peak_files.hpp"
 #include "window/vanex_initialize.hpp"
 
 namespace {
@@ -130,6 +131,9 @@ TEST(VanexStartUp, FileNamedOnTheCommandLine) {
   EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Info(1).kind.trimmed(), "PRF");
   EXPECT_EQ(vanex_window_record::count("Plot_ReMake"), 1);
+  // Named without its folder, the profile keeps the start folder: the peak file's header names it.
+  EXPECT_EQ(P::Info(1).folder.trimmed(), st.s.dir);
+  EXPECT_EQ(vanex_peak_files::Free_Lines().at(0), "! Data file : " + st.s.path("x.PRF"));
 
   // A relative path opens from the start folder, also when the working folder is another one.
   fs::create_directory(st.s.path("sub"));
@@ -137,7 +141,7 @@ TEST(VanexStartUp, FileNamedOnTheCommandLine) {
   fresh_files();
   st.run({"sub/a.xy"});
   ASSERT_EQ(P::Store().nperfiles, 1);
-  EXPECT_EQ(P::Info(1).folder.trimmed(), "sub");
+  EXPECT_EQ(P::Info(1).folder.trimmed(), st.s.path("sub"));
   EXPECT_EQ(vx::rt::current_folder(), st.s.dir);
   EXPECT_EQ(vanex_window_record::count("Plot_ReMake"), 1);
 

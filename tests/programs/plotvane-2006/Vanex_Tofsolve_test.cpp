@@ -402,7 +402,8 @@ TEST(VanexTofsolve, PikFileThatCannotBeMade) {
   Fit_Case start = truth;
   for (Peak& p : start.peaks) p.pos += 3.0f;
   load_job(start, true);
-  fs::create_symlink("missing/nopik.pik", "nopik.pik");
+  // The file is written under a work name first: a folder in that name's place makes the write fail.
+  fs::create_directory("nopik.pik.part");
   T::answer_box(1);
   T::answer_box(1);
   ASSERT_EQ(run("nopik.dat"), 0);

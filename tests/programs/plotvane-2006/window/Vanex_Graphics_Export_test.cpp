@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -173,6 +174,31 @@ TEST_F(GraphicExport, BitmapEqualsThePlotWithTheSignatureAndOnlyItsThreeKinds) {
   EXPECT_NE(K::test::last_box().text.find("Incorrect Filename"), std::string::npos);
   EXPECT_NE(K::test::last_box().text.find(".pcx"), std::string::npos);
   EXPECT_FALSE(fs::exists(jpg));
+}
+
+// An export whose write fails (its work file cannot be made beside the target: a folder stands there) keeps the old
+// file byte for byte and says why; the next export replaces it.
+TEST_F(GraphicExport, AFailedExportKeepsTheOldFileAndSaysSo) {
+  load_nacl();
+  struct Case {
+    int radio;
+    const char* name;
+  } cases[] = {{G::Radio_Export_SVG, "plot.svg"}, {G::Radio_Export_PS, "plot.ps"}, {G::Radio_Export_Bitmap, "plot.png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = dir.path(c.name);
+    std::ofstream(target, std::ios::binary) << "the old export\n";
+    fs::create_directory(target + ".part");
+    export_as(c.radio, target);
+    EXPECT_EQ(K::test::last_box().title, "Error Message");
+    EXPECT_NE(K::test::last_box().text.find(" could not be written to " + target), std::string::npos)
+        << K::test::last_box().text;
+    EXPECT_EQ(slurp(target), "the old export\n");
+    fs::remove(target + ".part");
+    export_as(c.radio, target);
+    EXPECT_GT(fs::file_size(target), 1000u);
+    EXPECT_FALSE(fs::exists(target + ".part"));
+  }
 }
 
 TEST_F(GraphicExport, CancelGoesOnToTheFileDialogWhoseCancelEndsTheExport) {

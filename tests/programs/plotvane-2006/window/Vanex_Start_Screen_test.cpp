@@ -109,6 +109,7 @@ TEST(VanexStartScreen, ResetEmptiesTheWindowAndUnloadsItsDialogs) {
   W::State().Show_Ycalc = false;
   vanex_preferences::Preferences().quick_view_drawing = false;
   K::WMenuSetState(R::Cmd_Target_At_Centre, K::ItemChecked, 1);
+  K::WindowOutStatusBar(2, " N=   1352");
   K::WindowOutStatusBar(3, "Rotation");
   K::WindowOutStatusBar(4, "Elevation");
   W::State().Plot_Mode = "multi";
@@ -126,6 +127,7 @@ TEST(VanexStartScreen, ResetEmptiesTheWindowAndUnloadsItsDialogs) {
   EXPECT_EQ(checked(R::Cmd_Target_At_Centre), 0);
   EXPECT_EQ(W::State().Shift_Last_X, 0.0f);
   EXPECT_EQ(W::State().Shift_Last_Y, 0.0f);
+  EXPECT_EQ(status(2), " ") << "the read-out names no point of a profile that is gone";
   EXPECT_EQ(status(3), " ");
   EXPECT_EQ(status(4), " ");
   EXPECT_EQ(P::Store().nperfiles, 0);

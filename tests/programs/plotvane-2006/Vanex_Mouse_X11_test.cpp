@@ -1,0 +1,152 @@
+// The plot under a real pointer: the program built and started on a .prf file of the start folder, driven with
+// pointer events sent from outside (xdotool), its screen read back with screenshots. A drag without height, and a
+// click whose press and release arrive together, leave the plot as it was; a drag zooms; the right button brings
+// the full view back.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QRect>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "kit/kit_screen_support.hpp"
+#include "vanex_files_test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kit_screen::tool_exists;
+using kit_screen::window_id;
+using kit_screen::window_rect;
+
+std::string text_of(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+constexpr const char* Title = "Plotvane-2006 Version: 0.50-2012";
+
+// The observed points are drawn in pure red: how many of them the window shows.
+long red_pixels(const QImage& shot, const QRect& rect) {
+  return kit_screen::dark_pixels(shot, rect & shot.rect(), [](QRgb p) { return (p & 0xFFFFFF) == 0xFF0000; });
+}
+
+void run(const std::string& command) { (void)std::system((command + " 2>/dev/null").c_str()); }
+
+TEST(VanexMouseX11, ZeroHeightDragAndPairedClickKeepThePlotRightClickBringsItBack) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  vanex_files_test::Scratch root;
+  fs::create_directories(root.path("home"));
+  fs::create_directories(root.path("data"));
+  fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/prf/nacl_n.prf", root.path("data/nacl_n.prf"));
+  const std::string out = root.path("program.txt");
+
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    (void)!::chdir(root.path("data").c_str());
+    ::setenv("HOME", root.path("home").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    std::freopen(out.c_str(), "w", stdout);
+    std::freopen(out.c_str(), "a", stderr);
+    ::execl(VX_PROGRAM_PATH, "plotvane-2006", "nacl_n.prf", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  struct Stop {
+    pid_t pid;
+    ~Stop() {
+      int status = 0;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+  } stop{pid};
+
+  // Without a preferences file the program says so first: the box is answered with its key.
+  std::string box;
+  for (int tries = 0; tries < 80 && box.empty(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    box = window_id("Loading preferences file");
+  }
+  ASSERT_FALSE(box.empty()) << "no box about the missing preferences; " << text_of(out);
+  run("xdotool windowfocus --sync " + box + "; xdotool key Return");
+
+  std::string id;
+  QRect rect;
+  QImage shot;
+  int shots = 0;
+  // Screenshots until the window shows what is looked for (or the tries run out); the last one is kept.
+  auto shoot_until = [&](auto seen) {
+    for (int tries = 0; tries < 40; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      id = window_id(Title);
+      const std::optional<QRect> r = id.empty() ? std::nullopt : window_rect(id);
+      if (!r) continue;
+      rect = *r;
+      shot = kit_screen::root_shot(root.path("shot" + std::to_string(++shots) + ".png"));
+      if (!shot.isNull() && seen()) return true;
+    }
+    return false;
+  };
+  // The plot's frame lies within the middle of the window; its picture as the full view drew it.
+  auto frame_of = [](const QRect& window) {
+    return QRect(window.x() + window.width() / 6, window.y() + window.height() / 4, window.width() * 2 / 3,
+                 window.height() / 2);
+  };
+  auto pointer = [&](const std::string& steps) { run("xdotool " + steps); };
+  auto at = [&](int x, int y) { return "mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y); };
+
+  ASSERT_TRUE(shoot_until([&] { return red_pixels(shot, frame_of(rect)) > 1500; }))
+      << "no profile drawn; red " << red_pixels(shot, frame_of(rect)) << "; " << text_of(out);
+  const QRect frame = frame_of(rect);
+  const QImage full = shot.copy(frame);
+  const long full_red = red_pixels(shot, frame);
+  const int left = frame.x() - rect.x() + frame.width() / 8, right = left + frame.width() / 2;
+  const int middle = frame.y() - rect.y() + frame.height() / 2;
+  // The same picture again, but for the band and the read-out the pointer may leave at its edges.
+  auto as_full = [&] { return kit_screen::differing(shot, frame, full) < 0.01; };
+
+  // A drag along one height: the view stays (an empty frame of y 0 to 1 was drawn).
+  pointer("mousemove --window " + id + " 0 0");
+  pointer(at(left, middle) + " mousedown 1 " + at((left + right) / 2, middle) + " " + at(right, middle) + " mouseup 1");
+  EXPECT_TRUE(shoot_until(as_full)) << "differing " << kit_screen::differing(shot, frame, full);
+  EXPECT_GT(red_pixels(shot, frame), full_red / 2) << "the plot is not blank";
+
+  // A click whose press and release come together, then moves without a button: no zoom to where the pointer went.
+  pointer(at(left, middle) + " click 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pointer(at((left + right) / 2, middle + 20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pointer(at(right, middle + 40));
+  EXPECT_TRUE(shoot_until(as_full)) << "differing " << kit_screen::differing(shot, frame, full);
+  EXPECT_GT(red_pixels(shot, frame), full_red / 2) << "the plot is not blank";
+
+  // A true drag zooms: another picture; the right button brings the full view back.
+  pointer(at(left, middle - 60) + " mousedown 1 " + at((left + right) / 2, middle) + " " + at(right, middle + 40) +
+          " mouseup 1");
+  EXPECT_TRUE(shoot_until([&] { return kit_screen::differing(shot, frame, full) > 0.05; })) << "no zoom";
+  pointer(at((left + right) / 2, middle) + " click 3");
+  EXPECT_TRUE(shoot_until(as_full)) << "differing " << kit_screen::differing(shot, frame, full);
+
+  // Two paired clicks in a row, then the right button: the full view, never a blank frame.
+  pointer(at(left, middle) + " click 1 " + at(right, middle) + " click 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pointer(at((left + right) / 2, middle) + " click 3");
+  EXPECT_TRUE(shoot_until(as_full)) << "differing " << kit_screen::differing(shot, frame, full);
+  EXPECT_GT(red_pixels(shot, frame), full_red / 2) << "the plot is not blank";
+}
+
+}  // namespace
