@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "kit/kit_screen_support.hpp"
+#include "programs/densovue/densovue_live_support.hpp"
 #include "programs/densovue/densovue_test_support.hpp"
 
 namespace {
@@ -56,16 +57,8 @@ TEST(Densovue_Dialog_Live, NewOpensTheDialogOkSaysWhatIsMissingAndEscapeCancels)
   Scratch s("dialog_live");
   const std::string job_folder = s.job().substr(0, s.job().size() - 1);
 
-  const pid_t pid = ::fork();
+  const pid_t pid = densovue_live::start_viewer(VX_PROGRAM_PATH, job_folder, nullptr);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    (void)!::chdir(job_folder.c_str());
-    std::freopen("viewer.txt", "w", stdout);
-    std::freopen("viewer.txt", "a", stderr);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::execl(VX_PROGRAM_PATH, "densovue", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   auto stop = [pid] {
     ::kill(pid, SIGKILL);
     int status = 0;

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "kit/kit_screen_support.hpp"
+#include "programs/densovue/densovue_live_support.hpp"
 #include "programs/densovue/densovue_test_support.hpp"
 
 namespace {
@@ -54,16 +55,8 @@ TEST(Densovue_Live, StartOnAJobShowsItsContoursAndTheMainWindowComesBackOnExit) 
   s.copy_job("monoclinic", "monoclinic.inp");
   const std::string job_folder = s.job().substr(0, s.job().size() - 1);
 
-  const pid_t pid = ::fork();
+  const pid_t pid = densovue_live::start_viewer(VX_PROGRAM_PATH, job_folder, "monoclinic");
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    (void)!::chdir(job_folder.c_str());
-    std::freopen("viewer.txt", "w", stdout);
-    std::freopen("viewer.txt", "a", stderr);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::execl(VX_PROGRAM_PATH, "densovue", "monoclinic", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   auto ended = [pid](int& status, int seconds) {
     for (int i = 0; i < seconds * 20; ++i) {
       if (::waitpid(pid, &status, WNOHANG) == pid) return true;
@@ -147,16 +140,8 @@ TEST(Densovue_Live, TheIsoSurfaceReadsAsASurfaceWithoutHoles) {
   Scratch s("live_iso");
   s.copy_job("cubic", "cubic.inp");
   const std::string job_folder = s.job().substr(0, s.job().size() - 1);
-  const pid_t pid = ::fork();
+  const pid_t pid = densovue_live::start_viewer(VX_PROGRAM_PATH, job_folder, "cubic");
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    (void)!::chdir(job_folder.c_str());
-    std::freopen("viewer.txt", "w", stdout);
-    std::freopen("viewer.txt", "a", stderr);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::execl(VX_PROGRAM_PATH, "densovue", "cubic", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   const std::string shot_file = s.job("shot.png");
   // The depth colours: one amber hue from light to dark.
   const auto amber = [](QRgb p) {

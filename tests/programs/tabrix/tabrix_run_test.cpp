@@ -148,7 +148,8 @@ TEST_F(TabrixRunTest, TheHTMLGuide) {
   const fs::path page = work_ / "tabrix.html";
   tabrix_test::Run r = Tabrix({"HTML"});
   EXPECT_EQ(r.status, 0);
-  vxtest::ExpectSameLines(vxtest::ReadLines(page.string()), vxtest::Fixture("tabrix/help", "tabrix.html"));
+  // The guide the suite ships (the launcher's web commands open it) is this page as HTML writes it.
+  vxtest::ExpectSameLines(vxtest::ReadLines(page.string()), vxtest::ReadLines(VX_SHARE_DIR "/Html/Tabrix/tabrix.html"));
   EXPECT_EQ(count_containing(r.log, "   The Tabrix user's guide (tabrix.html) in HTML format has been created."), 1);
   EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 0);
 

@@ -388,13 +388,13 @@ TEST_F(Model3DWindow, TurningByTheMouseTheWheelAndTheTurntable) {
       },
       [] {
         EXPECT_FALSE(M::State().dragging);
-        // A click quicker than the loop: its release comes before the press is served and is lost; the next move,
-        // without the button, ends the drag and turns nothing.
+        // A click quicker than the loop: its release comes before the press is served and is kept for it, so the
+        // drag it starts ends with it and the next move, without the button, turns nothing.
         T::mouse(M::State().Model_Window, K::MouseButDown, K::LeftButton, 10, 10);
         T::mouse(M::State().Model_Window, K::MouseButUp, K::LeftButton, 10, 10);
       },
       [] {
-        EXPECT_TRUE(M::State().dragging);
+        EXPECT_FALSE(M::State().dragging);
         T::mouse(M::State().Model_Window, K::MouseMove, 0, 300, 200);
       },
       [] {
