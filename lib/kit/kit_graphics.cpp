@@ -1534,7 +1534,7 @@ void restore_pen(const Pen& p) {
   g.justify = p.justify;
 }
 
-void text_angled(double x, double y, std::string_view text, double degrees) {
+void text_angled(double x, double y, std::string_view text, double degrees, double scale) {
   Target t = target();
   if (!t.image) return;
   const Gr_State& g = G();
@@ -1544,11 +1544,34 @@ void text_angled(double x, double y, std::string_view text, double degrees) {
   r.text = std::string(text);
   r.family = g.family;
   r.text_style = g.text_style;
-  r.text_height = g.text_height * (g.area[3] - g.area[1]) * (t.image->height() - 1);
-  r.text_width = g.text_width * (g.area[2] - g.area[0]) * (t.image->width() - 1);
+  r.text_height = scale * g.text_height * (g.area[3] - g.area[1]) * (t.image->height() - 1);
+  r.text_width = scale * g.text_width * (g.area[2] - g.area[0]) * (t.image->width() - 1);
   r.justify = g.justify;
   r.angle = degrees;
   draw(std::move(r), t);
+}
+
+std::string fitted_text(std::string_view text, double room, double smallest, double& scale) {
+  scale = 1.0;
+  Target t = target();
+  if (!t.image || !(room > 0.0)) return std::string(text);
+  const Gr_State& g = G();
+  Primitive_Record r;
+  r.family = g.family;
+  r.text_style = g.text_style;
+  r.text_height = g.text_height * (g.area[3] - g.area[1]) * (t.image->height() - 1);
+  r.text_width = g.text_width * (g.area[2] - g.area[0]) * (t.image->width() - 1);
+  const double pixels = room * x_scale(*t.image);
+  const std::string whole(text);
+  const QString s = QString::fromStdString(whole);
+  const double natural = face_of(r).width(whole, s);
+  if (natural <= pixels) return whole;
+  scale = std::max(smallest, pixels / natural);
+  r.text_height *= scale;
+  r.text_width *= scale;
+  Font_Face& smaller = face_of(r);
+  if (smaller.width(whole, s) <= pixels) return whole;
+  return smaller.metrics.elidedText(s, Qt::ElideRight, pixels).toStdString();
 }
 
 }  // namespace detail

@@ -200,7 +200,10 @@ bool set_colours(int set, int& colour, int& fill_colour);
 void graphics_units(double u[4]);
 double char_height_units();
 double char_height_x_units();  // the same height measured in x units on the selected target's pixels
-void text_angled(double x, double y, std::string_view text, double degrees);
+void text_angled(double x, double y, std::string_view text, double degrees, double scale = 1.0);
+// The text as it fits into room x units of the selected target in the pen's font: whole, or in that font made
+// smaller (scale, down to smallest of its size), or at smallest cut with an ellipsis.
+std::string fitted_text(std::string_view text, double room, double smallest, double& scale);
 // A line through the points (x, y pairs in graphics units), one figure of the record.
 void polyline(const std::vector<double>& xy);
 // Circles of one radius (in x units) around the points (x, y pairs in graphics units), each drawn and recorded as

@@ -525,7 +525,16 @@ void IPgTitle(std::string_view text, std::string_view options) {
   to_gr(x, p.units[3], gx, gy);
   const Pen kept = save_pen();
   IGrCharJustify(std::string(1, c));
-  text_angled(gx, gy + 0.8 * char_height_units(), text, 0.0);
+  // A title longer than the picture is wide is drawn smaller, then cut, never past the picture's edges.
+  double u[4];
+  graphics_units(u);
+  const double margin = 0.01 * (u[2] - u[0]);
+  const double room = c == 'L'   ? u[2] - margin - gx
+                      : c == 'R' ? gx - u[0] - margin
+                                 : 2.0 * (std::min(gx - u[0], u[2] - gx) - margin);
+  double scale = 1.0;
+  const std::string shown = fitted_text(text, room, 0.6, scale);
+  text_angled(gx, gy + 0.8 * char_height_units(), shown, 0.0, scale);
   restore_pen(kept);
 }
 

@@ -477,6 +477,37 @@ QImage read_pcx(const QString& file) {
   return img;
 }
 
+// A title wider than the picture is drawn smaller, then cut with an ellipsis, and stays inside the picture at each
+// placement; a short one is drawn as it was asked.
+TEST_F(KitGraphics, ATitleFitsThePictureItIsDrawnIn) {
+  const auto title_columns = [&](const char* text, const char* where) {
+    K::IGrArea(0.0, 0.0, 1.0, 1.0);
+    K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+    K::IGrAreaClear();
+    K::IPgArea(0.15, 0.15, 0.85, 0.75);
+    K::IPgUnits(0.0, 0.0, 10.0, 10.0);
+    K::WGrTextFont(K::FontSans, 0, 0.0, 0.08);
+    K::IGrColourN(Red);
+    K::IPgTitle(text, where);
+    const QImage p = img();
+    int first = W, last = -1;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (QColor(p.pixel(x, y)).red() > 200 && QColor(p.pixel(x, y)).green() < 120) first = std::min(first, x), last = std::max(last, x);
+    return std::pair(first, last);
+  };
+  const char* long_title = "NaCl neutron, one wavelength, multi-pattern layout, refined from the start cell";
+  for (const char* where : {"C", "L", "R"}) {
+    const auto [first, last] = title_columns(long_title, where);
+    EXPECT_GT(first, 0) << where;
+    EXPECT_LT(last, W - 1) << where;
+    EXPECT_GT(last - first, W / 3) << where << ": the title is drawn";
+  }
+  const auto [first, last] = title_columns("Cycle 3", "C");
+  EXPECT_NEAR((first + last) / 2.0, W / 2.0, 4.0);
+  EXPECT_LT(last - first, W / 3);
+}
+
 TEST_F(KitGraphics, SavedPicturesReadBackEqual) {
   kit_demo::draw_primitives_demo();
   QTemporaryDir dir;
