@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,6 +127,40 @@ TEST_F(KitHardcopy, TheSvgRenderedBackMatchesThePicture) {
     }
   }
   EXPECT_GT(hatch, 50) << "the ellipse's hatching is written as lines";
+}
+
+// The numbers of a scale stand in the SVG where the screen draws them: each one centred on its tick in the font the
+// screen uses, its family and size written with it, so that a renderer with that font puts it there.
+TEST_F(KitHardcopy, TheSvgScaleNumbersStandUnderTheirTicks) {
+  K::IGrHardcopySelect(1, K::HardcopySvg);
+  K::IGrHardcopy(file("scale.svg").toStdString());
+  K::IGrArea(0.0, 0.0, 1.0, 1.0);
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  K::IGrAreaClear();
+  K::IPgArea(0.15, 0.2, 0.85, 0.8);
+  K::IPgUnits(0.0, 0.0, 10.0, 10.0);
+  K::IPgXScale("TN");
+  K::IGrHardcopy("S");
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  QFile svg(file("scale.svg"));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  const std::string text = svg.readAll().toStdString();
+  const std::regex item(R"re(<text [^>]*x="([-0-9.]+)" y="[-0-9.]+" font-family="([^"]+)" font-size="([0-9.]+)"[^>]*>([^<]*)</text>)re");
+  int numbers = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    const QString shown = QString::fromStdString(m[4].str()).trimmed();
+    bool is_number = false;
+    const double value = shown.toDouble(&is_number);
+    if (!is_number) continue;
+    ++numbers;
+    EXPECT_EQ(m[2].str(), "DejaVu Sans") << "the screen's family for " << m[4];
+    QFont font(QString::fromStdString(m[2].str()));
+    font.setPixelSize(static_cast<int>(std::lround(std::stod(m[3].str()))));
+    const double centre = std::stod(m[1].str()) + QFontMetricsF(font).horizontalAdvance(shown) / 2.0;
+    EXPECT_NEAR(centre, (0.15 + value / 10.0 * 0.7) * (W - 1), 1.0) << "the number " << m[4] << " and its tick";
+  }
+  EXPECT_GE(numbers, 3);
 }
 
 TEST_F(KitHardcopy, PdfIsWrittenAndUnwritableDevicesAreRefused) {
