@@ -1,6 +1,7 @@
 // Helpers shared by the sources of the instrument-run module: field reads of run-file lines and run-file loading.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,14 @@ void fail(std::string_view message);
 
 // Loads a whole run file, 80 characters a line; false when it has no line (or does not exist).
 bool load_run_file(std::string_view path, Run_Lines& lines, int& n);
+
+// The most values a run's header may ask for. A run's values all stand in its lines, one character at the least
+// each, so a header asking for more than its lines can hold is damaged too: it is refused before anything is
+// allocated for it, and a small damaged file never makes a large array.
+inline constexpr std::int64_t Max_Run_Values = 100000000;
+inline bool run_text_holds(const Run_Lines& lines, std::int64_t values) {
+  return values >= 0 && values <= Max_Run_Values && values <= std::int64_t{80} * lines.size();
+}
 
 // Whether the seven block counts equal the pattern (R, A, S, F, I, J, V).
 bool counts_match(const int (&pattern)[7]);

@@ -22,7 +22,7 @@ struct Frame_File {
 
 namespace {
 
-constexpr std::int64_t Max_Run_Values = 100000000;
+using detail::Max_Run_Values;
 
 std::string frame_text(int k) {
   std::string s = std::to_string(k);

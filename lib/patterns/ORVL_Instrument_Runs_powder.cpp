@@ -39,7 +39,7 @@ void instrument_and_header(const Run_Lines& lines, Powder_Numor& num, bool upper
 namespace {
 
 // Sizes past this are a damaged header, not a run: no instrument writes frames that large.
-constexpr std::int64_t Max_Run_Values = 100000000;
+using detail::Max_Run_Values;
 
 void read_block(const Run_Lines& lines, int kind, int l) {
   const int first = Block_First(kind, l);
@@ -154,7 +154,8 @@ void Read_Numor_K3M(std::string_view path, Powder_Numor& num) {
   // Each frame is one record of monitor, time, the angles and the cells, as many values as the header says.
   const std::int64_t rec = std::int64_t{num.nb_pixels} + num.nb_angles + 2;
   const std::int64_t total = rec * num.nb_frames;
-  if (bad_size(num.nb_pixels) || bad_size(num.nb_angles) || bad_size(num.nb_frames) || total > Max_Run_Values) {
+  if (bad_size(num.nb_pixels) || bad_size(num.nb_angles) || bad_size(num.nb_frames) ||
+      !detail::run_text_holds(lines, total)) {
     fail("Counts problems in Numor format for K3M Instrument");
     return;
   }

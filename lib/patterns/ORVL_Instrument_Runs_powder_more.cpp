@@ -18,7 +18,7 @@ using detail::reals_read;
 
 namespace {
 
-constexpr int Max_Run_Values = 100000000;
+using detail::Max_Run_Values;
 
 void read_f(const Run_Lines& lines, int l) { Read_F_Block(lines, Block_First(4, l), Block_Last(4, l)); }
 void read_i(const Run_Lines& lines, int l) { Read_I_Block(lines, Block_First(5, l), Block_Last(5, l)); }
@@ -82,7 +82,7 @@ void Read_Numor_H6R(std::string_view path, Powder_Numor& num) {
   const int frames = std::max(num.nb_frames, 0);
   const int rows = std::max(num.nb_angles, -3) + 3;
   // The header's sizes bound the arrays; sizes no run file can fill are a damaged header.
-  if (static_cast<std::int64_t>(pixels + rows) * frames > Max_Run_Values || pixels > Max_Run_Values ||
+  if (!detail::run_text_holds(lines, static_cast<std::int64_t>(pixels + rows) * frames) || pixels > Max_Run_Values ||
       rows > Max_Run_Values) {
     fail("Problem reading Counts in Frame: 1");
     return;

@@ -14,7 +14,7 @@ using detail::I;
 
 namespace {
 
-constexpr std::int64_t Max_Run_Values = 100000000;
+using detail::Max_Run_Values;
 
 // A frame number as an I5 field, left-adjusted and without blanks.
 std::string frame_text(int k) {
@@ -50,7 +50,7 @@ void read_whole(std::string_view path, SXtal_Numor& num, Kind kind) {
 
   const std::int64_t rows = std::int64_t{num.nb_angles} + 3;
   if (num.nb_pixels < 0 || num.nb_frames < 0 || num.nb_angles < 0 ||
-      (std::int64_t{num.nb_pixels} + rows) * num.nb_frames > Max_Run_Values) {
+      !detail::run_text_holds(lines, (std::int64_t{num.nb_pixels} + rows) * num.nb_frames)) {
     fail("Problem reading Counts in the Frame: 1");
     return;
   }

@@ -212,6 +212,27 @@ TEST(PowderRuns, N7AndV35) {
   EXPECT_FALSE(n.counts.allocated());
 }
 
+// A header asking for more values than its file's lines can hold is damaged: it is refused before its arrays are
+// made, so that a small file never makes a large one (900000 frames of a three-frame run: 26 million values).
+TEST(PowderRuns, AHeaderBeyondWhatItsFileHoldsIsRefusedBeforeItsArrays) {
+  std::ifstream in(run_file("k3m_3frames.dat"));
+  std::stringstream whole;
+  whole << in.rdbuf();
+  std::string text = whole.str();
+  const std::string header = "       0       0       0       1       2       0       3       0       0       0";
+  const size_t at = text.find(header);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, header.size(), "       0       0       0       1       2       0  900000       0       0       0");
+  const std::string damaged = (std::filesystem::temp_directory_path() / "k3m_900000_frames.dat").string();
+  std::ofstream(damaged) << text;
+  IR::Powder_Numor n;
+  IR::Read_Powder_Numor(damaged, "K3M", n);
+  EXPECT_EQ(IR::Instrm_Error_Message.trimmed(), "Counts problems in Numor format for K3M Instrument");
+  EXPECT_FALSE(n.counts.allocated());
+  EXPECT_FALSE(n.frame_values.allocated());
+  std::filesystem::remove(damaged);
+}
+
 TEST(PowderRuns, RefusedRunsAndNames) {
   struct Row {
     std::string file;
