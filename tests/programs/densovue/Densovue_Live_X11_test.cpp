@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "kit/kit_screen_support.hpp"
 #include "programs/densovue/densovue_test_support.hpp"
@@ -109,6 +110,11 @@ TEST(Densovue_Live, StartOnAJobShowsItsContoursAndTheMainWindowComesBackOnExit) 
   EXPECT_GT(coloured, 500) << "the contours' colours: " << shot_file;
   EXPECT_GT(black, g->width() * g->height() / 8);
   shot.save(QString::fromStdString(s.job("plot.png")));
+  // Every button of the plot window's bars shows a picture, and no window of the program covers another's menu.
+  const std::vector<QPoint> plain =
+      kit_screen::plain_squares(shot, QRect(g->topLeft(), QSize(g->width(), std::min(130, g->height()))), 12);
+  EXPECT_TRUE(plain.empty()) << plain.size() << " toolbar buttons of one colour: " << s.job("plot.png");
+  EXPECT_EQ(kit_screen::menu_bar_covered(kit_screen::windows_of(pid)), "");
 
   // The exit button, clicked where it shows.
   const std::optional<QPoint> exit_at = centre_of(shot, exit_colour, *g);
@@ -163,13 +169,16 @@ TEST(Densovue_Live, TheIsoSurfaceReadsAsASurfaceWithoutHoles) {
     const QColor c(p);
     return c.hsvHue() >= 20 && c.hsvHue() <= 45 && c.hsvSaturation() > 60 && c.value() > 100;
   };
-  const QRgb iso_colour = QColor::fromHsv((40076 * 47) % 360, 200, 200).rgb();
+  // The iso-surface button stands two buttons right of the filled-contour one, found by their pictures' colours.
+  const QRgb filled_colour = QColor(0x22, 0x46, 0xa8).rgb(), iso_colour = QColor(0x9f, 0xc5, 0xf8).rgb();
   QImage shot;
   std::optional<QPoint> iso_at;
-  for (int tries = 0; tries < 120 && !iso_at; ++tries) {
+  for (int tries = 0; tries < 240 && !iso_at; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     shot = kit_screen::root_shot(shot_file);
-    if (!shot.isNull()) iso_at = centre_of(shot, iso_colour);
+    if (shot.isNull()) continue;
+    if (const std::optional<QPoint> filled = centre_of(shot, filled_colour, shot.rect()))
+      iso_at = centre_of(shot, iso_colour, QRect(filled->x() + 12, filled->y() - 10, 70, 20));
   }
   ASSERT_TRUE(iso_at.has_value()) << "no iso-surface button on " << shot_file;
   std::system(("xdotool mousemove " + std::to_string(iso_at->x()) + " " + std::to_string(iso_at->y()) + " click 1").c_str());
