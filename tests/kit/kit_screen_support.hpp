@@ -13,10 +13,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -185,8 +188,48 @@ inline double drawn_share(const QImage& shot, const QRect& area) {
   return (all - static_cast<double>(most)) / all;
 }
 
+// What a person would find wrong on the screenshot of a program's windows (lowest first), its main window main:
+// toolbar buttons of one colour in the main window's bars (its top 130 pixels), a window over another's menu bar.
+// "" when nothing.
+inline std::string screen_faults(const QImage& shot, const std::vector<std::pair<std::string, QRect>>& wins,
+                                 const QRect& main) {
+  std::string faults;
+  const std::vector<QPoint> plain = plain_squares(shot, QRect(main.topLeft(), QSize(main.width(), std::min(130, main.height()))), 12);
+  if (!plain.empty())
+    faults += std::to_string(plain.size()) + " toolbar buttons of one colour, the first at " +
+              std::to_string(plain.front().x()) + "," + std::to_string(plain.front().y()) + "; ";
+  faults += menu_bar_covered(wins);
+  return faults;
+}
+
 // Runs an xdotool command line, as a user's pointer and keys reach the program.
 inline int xdo(const std::string& args) { return std::system(("xdotool " + args + " 2>/dev/null").c_str()); }
+
+// Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW), which xdotool cannot send.
+inline bool close_window(const std::string& id) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return false;
+  }
+  const auto atom = [c](const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    std::free(r);
+    return a;
+  };
+  xcb_client_message_event_t e{};
+  e.response_type = XCB_CLIENT_MESSAGE;
+  e.format = 32;
+  e.window = static_cast<xcb_window_t>(std::stoul(id));
+  e.type = atom("WM_PROTOCOLS");
+  e.data.data32[0] = atom("WM_DELETE_WINDOW");
+  e.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+  xcb_flush(c);
+  xcb_disconnect(c);
+  return true;
+}
 
 // Polls until the condition holds or the time is up; whether it held. A loaded machine is slow, not wrong.
 template <class Condition>
@@ -240,6 +283,10 @@ struct Started_Program {
   }
   void type(const std::string& id, const std::string& text) const {
     xdo("windowfocus --sync " + id + " type --delay 30 '" + text + "'");
+  }
+  // A click at a point of a window's client area, as the program laid it out.
+  void click(const std::string& id, QPoint at) const {
+    if (const std::optional<QRect> r = window_rect(id)) click(r->topLeft() + at);
   }
   void click(QPoint at) const {
     xdo("mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
