@@ -189,16 +189,16 @@ inline double drawn_share(const QImage& shot, const QRect& area) {
 }
 
 // What a person would find wrong on the screenshot of a program's windows (lowest first), its main window main:
-// toolbar buttons of one colour in the main window's bars (its top 130 pixels), a window over another's menu bar.
-// "" when nothing.
+// toolbar buttons of one colour in the main window's bars (its top 130 pixels), a window over another's menu bar
+// (where the windows have menu bars). "" when nothing.
 inline std::string screen_faults(const QImage& shot, const std::vector<std::pair<std::string, QRect>>& wins,
-                                 const QRect& main) {
+                                 const QRect& main, bool menu_bars = true) {
   std::string faults;
   const std::vector<QPoint> plain = plain_squares(shot, QRect(main.topLeft(), QSize(main.width(), std::min(130, main.height()))), 12);
   if (!plain.empty())
     faults += std::to_string(plain.size()) + " toolbar buttons of one colour, the first at " +
               std::to_string(plain.front().x()) + "," + std::to_string(plain.front().y()) + "; ";
-  faults += menu_bar_covered(wins);
+  if (menu_bars) faults += menu_bar_covered(wins);
   return faults;
 }
 
