@@ -118,7 +118,7 @@ inline std::optional<QRect> window_rect(const std::string& id) {
 // server's order of its top-level windows is their stacking order.
 inline std::vector<std::pair<std::string, QRect>> windows_of(qint64 pid) {
   std::vector<std::pair<std::string, QRect>> out;
-  std::istringstream ids(output_of("xdotool search --onlyvisible --pid " + std::to_string(pid) +
+  std::istringstream ids(output_of("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
                                    " --name '.' 2>/dev/null"));
   for (std::string id; ids >> id;)
     if (const std::optional<QRect> r = window_rect(id); r && r->width() > 1) out.emplace_back(id, *r);
@@ -270,12 +270,20 @@ struct Started_Program {
   std::string await_window(const std::string& title, int seconds = 90) const {
     std::string id;
     wait_until([&] {
-      id = output_of("xdotool search --onlyvisible --pid " + std::to_string(run.processId()) + " --name '" + title +
+      id = output_of("xdotool search --all --onlyvisible --pid " + std::to_string(run.processId()) + " --name '" + title +
                      "' 2>/dev/null | tail -n 1");
       while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
       return !id.empty();
     }, seconds);
     return id;
+  }
+  // Whether a window of the title (a regular expression) is shown now.
+  bool shows(const std::string& title) const {
+    std::istringstream ids(output_of("xdotool search --all --onlyvisible --pid " + std::to_string(run.processId()) +
+                                     " --name '" + title + "' 2>/dev/null"));
+    for (std::string id; ids >> id;)
+      if (window_rect(id)) return true;  // a window gone meanwhile has no place
+    return false;
   }
   // Keys typed into a window, focused first.
   void keys(const std::string& id, const std::string& keys) const {
