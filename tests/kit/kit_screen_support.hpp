@@ -125,6 +125,15 @@ inline std::vector<std::pair<std::string, QRect>> windows_of(qint64 pid) {
   return out;
 }
 
+// Every visible window of the display with its place, lowest first (the windows of programs a program started too).
+inline std::vector<std::pair<std::string, QRect>> windows_on_screen() {
+  std::vector<std::pair<std::string, QRect>> out;
+  std::istringstream ids(output_of("xdotool search --onlyvisible --name '.' 2>/dev/null"));
+  for (std::string id; ids >> id;)
+    if (const std::optional<QRect> r = window_rect(id); r && r->width() > 1) out.emplace_back(id, *r);
+  return out;
+}
+
 // The top-left corners of squares of side n, in the rectangle, whose pixels are all one strong colour within a
 // patch no wider than a button: a button drawn as a plain coloured square holds one (its 16 or 32 pixels less the
 // border), a picture none; a plot's background below the bars is wider than any button.
@@ -163,14 +172,15 @@ inline long strong_pixels(const QImage& shot, const QRect& area) {
   return n;
 }
 
-// The first window of the list (lowest first) whose menu bar, the top bar pixels of its client area, a window
-// above it covers: "" when none does, else which covers which.
-inline std::string menu_bar_covered(const std::vector<std::pair<std::string, QRect>>& wins, int bar = 24) {
+// The first window of the list (lowest first) whose menu bar, the top bar pixels of its client area (a menu bar in
+// the suite's fonts is no lower), a window above it covers: "" when none does, else which covers which.
+inline std::string menu_bar_covered(const std::vector<std::pair<std::string, QRect>>& wins, int bar = 20) {
   for (size_t i = 0; i < wins.size(); ++i) {
     const QRect strip(wins[i].second.topLeft(), QSize(wins[i].second.width(), bar));
     for (size_t j = i + 1; j < wins.size(); ++j)
       if (wins[j].second.intersects(strip))
-        return "window " + wins[j].first + " covers the menu bar of window " + wins[i].first;
+        return "window " + wins[j].first + " at y " + std::to_string(wins[j].second.y()) +
+               " covers the menu bar of window " + wins[i].first + " at y " + std::to_string(wins[i].second.y());
   }
   return "";
 }
@@ -250,6 +260,8 @@ struct Started_Program {
     env.insert("HOME", QString::fromStdString(folder));
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
     env.insert("QT_QPA_PLATFORM", "xcb");
+    // The suite's other programs, which this one may start, are found beside it.
+    env.insert("PATH", QString::fromStdString(path.substr(0, path.rfind('/') + 1)) + ":" + env.value("PATH"));
     run.setProcessEnvironment(env);
     run.setWorkingDirectory(QString::fromStdString(folder));
     run.setProgram(QString::fromStdString(path));
