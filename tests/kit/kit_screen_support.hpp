@@ -311,9 +311,20 @@ struct Started_Program {
   void click(QPoint at) const {
     xdo("mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
   }
+  // The window's close box pressed until the program ends (a press before the program serves its window again is
+  // lost, as a user's would be); whether it ended with status 0.
+  bool closed_well(const std::string& id, int seconds = 30) {
+    for (int i = 0; i < seconds / 2 && run.state() != QProcess::NotRunning; ++i) {
+      close_window(id);
+      run.waitForFinished(2000);
+    }
+    return ends_well(1);
+  }
   // Whether the program ended of itself in time, with status 0.
   bool ends_well(int seconds = 30) {
-    return run.waitForFinished(seconds * 1000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+    // Qt's wait is false for a program that has ended already.
+    const bool ended = run.state() == QProcess::NotRunning || run.waitForFinished(seconds * 1000);
+    return ended && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
   }
 };
 

@@ -96,8 +96,8 @@ TEST(OpcalqWindow, AUserListsAGroupsWyckoffPositionsAndCloses) {
     return text_pixels(shot, out) > 3000 && text_pixels(shot, grid) > 300;
   })) << "no operators or listing: " << file;
   EXPECT_EQ(kit_screen::screen_faults(shot, p.windows(), win), "") << file;
-  kit_screen::close_window(id);
-  EXPECT_TRUE(p.ends_well()) << "closing the window did not end the program with status 0";
+  EXPECT_TRUE(p.closed_well(id)) << "closing the window did not end the program with status 0 but "
+                                 << p.run.exitCode();
   if (!HasFailure()) fs::remove_all(dir);
 }
 
