@@ -47,51 +47,9 @@ const std::vector<Program>& programs() {
   return list;
 }
 
-// The server's windows of a process, each with its place.
-std::vector<std::pair<std::string, QRect>> windows_of(qint64 pid) {
-  std::vector<std::pair<std::string, QRect>> out;
-  std::istringstream ids(kit_screen::output_of("xdotool search --onlyvisible --pid " + std::to_string(pid) +
-                                               " --name '.' 2>/dev/null"));
-  for (std::string id; ids >> id;)
-    if (const std::optional<QRect> r = kit_screen::window_rect(id)) out.emplace_back(id, *r);
-  return out;
-}
-
-// The top-left corners of squares of side n, in the rectangle, whose pixels are all one strong colour within a
-// patch no wider than a button: a button drawn as a plain coloured square holds one (its 16 or 32 pixels less the
-// border), a picture none; a plot's background below the bars is wider than any button.
-std::vector<QPoint> plain_squares(const QImage& shot, const QRect& area, int n) {
-  const QRect r = area.intersected(shot.rect());
-  // For each pixel, how many equal pixels run to its right.
-  std::vector<int> run(static_cast<size_t>(r.width()) * r.height(), 1);
-  const auto at = [&](int x, int y) -> int& { return run[static_cast<size_t>(y - r.top()) * r.width() + (x - r.left())]; };
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.right() - 1; x >= r.left(); --x)
-      if (shot.pixel(x, y) == shot.pixel(x + 1, y)) at(x, y) = at(x + 1, y) + 1;
-  std::vector<QPoint> found;
-  for (int y = r.top(); y + n - 1 <= r.bottom(); ++y) {
-    for (int x = r.left(); x + n - 1 <= r.right(); ++x) {
-      const QRgb c = shot.pixel(x, y);
-      const bool starts = x == r.left() || shot.pixel(x - 1, y) != c;
-      if (!starts || at(x, y) < n || at(x, y) > 32 || QColor(c).hsvSaturation() < 60) continue;
-      bool plain = true;
-      for (int k = 1; k < n && plain; ++k) plain = shot.pixel(x, y + k) == c && at(x, y + k) >= n && at(x, y + k) <= 32;
-      if (plain) {
-        found.emplace_back(x, y);
-        x += n;  // one report a square
-      }
-    }
-  }
-  return found;
-}
-
-long strong_pixels(const QImage& shot, const QRect& area) {
-  long n = 0;
-  const QRect r = area.intersected(shot.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) n += QColor(shot.pixel(x, y)).hsvSaturation() >= 100 ? 1 : 0;
-  return n;
-}
+using kit_screen::plain_squares;
+using kit_screen::strong_pixels;
+using kit_screen::windows_of;
 
 TEST(KitProgramToolbars, EveryButtonAtAProgramsStartShowsAPicture) {
   if (!kit_screen::tool_exists("import") || !kit_screen::tool_exists("xdotool"))

@@ -2,17 +2,31 @@
 #pragma once
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
 #include <QPoint>
 #include <QRect>
 #include <QRgb>
 #include <QString>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace kit_screen {
 
@@ -99,5 +113,219 @@ inline std::optional<QRect> window_rect(const std::string& id) {
   if (std::sscanf(shell.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &w, &h) != 4) return std::nullopt;
   return QRect(x, y, w, h);
 }
+
+// The server's visible windows of a process, each with its place, lowest first: without a window manager the
+// server's order of its top-level windows is their stacking order.
+inline std::vector<std::pair<std::string, QRect>> windows_of(qint64 pid) {
+  std::vector<std::pair<std::string, QRect>> out;
+  std::istringstream ids(output_of("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                                   " --name '.' 2>/dev/null"));
+  for (std::string id; ids >> id;)
+    if (const std::optional<QRect> r = window_rect(id); r && r->width() > 1) out.emplace_back(id, *r);
+  return out;
+}
+
+// Every visible window of the display with its place, lowest first (the windows of programs a program started too).
+inline std::vector<std::pair<std::string, QRect>> windows_on_screen() {
+  std::vector<std::pair<std::string, QRect>> out;
+  std::istringstream ids(output_of("xdotool search --onlyvisible --name '.' 2>/dev/null"));
+  for (std::string id; ids >> id;)
+    if (const std::optional<QRect> r = window_rect(id); r && r->width() > 1) out.emplace_back(id, *r);
+  return out;
+}
+
+// The top-left corners of squares of side n, in the rectangle, whose pixels are all one strong colour within a
+// patch no wider than a button: a button drawn as a plain coloured square holds one (its 16 or 32 pixels less the
+// border), a picture none; a plot's background below the bars is wider than any button.
+inline std::vector<QPoint> plain_squares(const QImage& shot, const QRect& area, int n) {
+  const QRect r = area.intersected(shot.rect());
+  if (r.isEmpty()) return {};
+  // For each pixel, how many equal pixels run to its right.
+  std::vector<int> run(static_cast<size_t>(r.width()) * r.height(), 1);
+  const auto at = [&](int x, int y) -> int& { return run[static_cast<size_t>(y - r.top()) * r.width() + (x - r.left())]; };
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.right() - 1; x >= r.left(); --x)
+      if (shot.pixel(x, y) == shot.pixel(x + 1, y)) at(x, y) = at(x + 1, y) + 1;
+  std::vector<QPoint> found;
+  for (int y = r.top(); y + n - 1 <= r.bottom(); ++y) {
+    for (int x = r.left(); x + n - 1 <= r.right(); ++x) {
+      const QRgb c = shot.pixel(x, y);
+      const bool starts = x == r.left() || shot.pixel(x - 1, y) != c;
+      if (!starts || at(x, y) < n || at(x, y) > 32 || QColor(c).hsvSaturation() < 60) continue;
+      bool plain = true;
+      for (int k = 1; k < n && plain; ++k) plain = shot.pixel(x, y + k) == c && at(x, y + k) >= n && at(x, y + k) <= 32;
+      if (plain) {
+        found.emplace_back(x, y);
+        x += n;  // one report a square
+      }
+    }
+  }
+  return found;
+}
+
+// Pixels of a strong colour (a toolbar picture's) under the rectangle.
+inline long strong_pixels(const QImage& shot, const QRect& area) {
+  long n = 0;
+  const QRect r = area.intersected(shot.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) n += QColor(shot.pixel(x, y)).hsvSaturation() >= 100 ? 1 : 0;
+  return n;
+}
+
+// The first window of the list (lowest first) whose menu bar, the top bar pixels of its client area (a menu bar in
+// the suite's fonts is no lower), a window above it covers: "" when none does, else which covers which.
+inline std::string menu_bar_covered(const std::vector<std::pair<std::string, QRect>>& wins, int bar = 20) {
+  for (size_t i = 0; i < wins.size(); ++i) {
+    const QRect strip(wins[i].second.topLeft(), QSize(wins[i].second.width(), bar));
+    for (size_t j = i + 1; j < wins.size(); ++j)
+      if (wins[j].second.intersects(strip))
+        return "window " + wins[j].first + " at y " + std::to_string(wins[j].second.y()) +
+               " covers the menu bar of window " + wins[i].first + " at y " + std::to_string(wins[i].second.y());
+  }
+  return "";
+}
+
+// The share of the rectangle's pixels that differ from its commonest colour: a blank picture's is about 0.
+inline double drawn_share(const QImage& shot, const QRect& area) {
+  const QRect r = area.intersected(shot.rect());
+  if (r.isEmpty()) return 0.0;
+  std::map<QRgb, long> count;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) ++count[shot.pixel(x, y) & 0xffffff];
+  long most = 0;
+  for (const auto& [c, n] : count) most = std::max(most, n);
+  const double all = static_cast<double>(r.width()) * r.height();
+  return (all - static_cast<double>(most)) / all;
+}
+
+// What a person would find wrong on the screenshot of a program's windows (lowest first), its main window main:
+// toolbar buttons of one colour in the main window's bars (its top 130 pixels), a window over another's menu bar
+// (where the windows have menu bars). "" when nothing.
+inline std::string screen_faults(const QImage& shot, const std::vector<std::pair<std::string, QRect>>& wins,
+                                 const QRect& main, bool menu_bars = true) {
+  std::string faults;
+  const std::vector<QPoint> plain = plain_squares(shot, QRect(main.topLeft(), QSize(main.width(), std::min(130, main.height()))), 12);
+  if (!plain.empty())
+    faults += std::to_string(plain.size()) + " toolbar buttons of one colour, the first at " +
+              std::to_string(plain.front().x()) + "," + std::to_string(plain.front().y()) + "; ";
+  if (menu_bars) faults += menu_bar_covered(wins);
+  return faults;
+}
+
+// Runs an xdotool command line, as a user's pointer and keys reach the program.
+inline int xdo(const std::string& args) { return std::system(("xdotool " + args + " 2>/dev/null").c_str()); }
+
+// Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW), which xdotool cannot send.
+inline bool close_window(const std::string& id) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return false;
+  }
+  const auto atom = [c](const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+  };
+  xcb_client_message_event_t e{};
+  e.response_type = XCB_CLIENT_MESSAGE;
+  e.format = 32;
+  e.window = static_cast<xcb_window_t>(std::stoul(id));
+  e.type = atom("WM_PROTOCOLS");
+  e.data.data32[0] = atom("WM_DELETE_WINDOW");
+  e.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+  xcb_flush(c);
+  xcb_disconnect(c);
+  return true;
+}
+
+// Polls until the condition holds or the time is up; whether it held. A loaded machine is slow, not wrong.
+template <class Condition>
+bool wait_until(Condition holds, int seconds = 60) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    if (holds()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
+// A window program started as a user starts it, in a folder of its own that is also its home, on this display.
+struct Started_Program {
+  QProcess run;
+  explicit Started_Program(const std::string& path, const std::string& folder, const QStringList& args = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(folder));
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    // The suite's other programs, which this one may start, are found beside it.
+    env.insert("PATH", QString::fromStdString(path.substr(0, path.rfind('/') + 1)) + ":" + env.value("PATH"));
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(QString::fromStdString(folder));
+    run.setProgram(QString::fromStdString(path));
+    run.setArguments(args);
+    run.setStandardInputFile(QProcess::nullDevice());
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start();
+    run.waitForStarted(20000);
+  }
+  ~Started_Program() {
+    if (run.state() != QProcess::NotRunning) {
+      run.kill();
+      run.waitForFinished(10000);
+    }
+  }
+  std::vector<std::pair<std::string, QRect>> windows() const { return windows_of(run.processId()); }
+  // The window of the title (a regular expression) once the server shows it, or "".
+  std::string await_window(const std::string& title, int seconds = 90) const {
+    std::string id;
+    wait_until([&] {
+      id = output_of("xdotool search --all --onlyvisible --pid " + std::to_string(run.processId()) + " --name '" + title +
+                     "' 2>/dev/null | tail -n 1");
+      while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+      return !id.empty();
+    }, seconds);
+    return id;
+  }
+  // Whether a window of the title (a regular expression) is shown now.
+  bool shows(const std::string& title) const {
+    std::istringstream ids(output_of("xdotool search --all --onlyvisible --pid " + std::to_string(run.processId()) +
+                                     " --name '" + title + "' 2>/dev/null"));
+    for (std::string id; ids >> id;)
+      if (window_rect(id)) return true;  // a window gone meanwhile has no place
+    return false;
+  }
+  // Keys typed into a window, focused first.
+  void keys(const std::string& id, const std::string& keys) const {
+    xdo("windowfocus --sync " + id + " key --delay 60 " + keys);
+  }
+  void type(const std::string& id, const std::string& text) const {
+    xdo("windowfocus --sync " + id + " type --delay 30 '" + text + "'");
+  }
+  // A click at a point of a window's client area, as the program laid it out.
+  void click(const std::string& id, QPoint at) const {
+    if (const std::optional<QRect> r = window_rect(id)) click(r->topLeft() + at);
+  }
+  void click(QPoint at) const {
+    xdo("mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+  }
+  // The window's close box pressed until the program ends (a press before the program serves its window again is
+  // lost, as a user's would be); whether it ended with status 0.
+  bool closed_well(const std::string& id, int seconds = 30) {
+    for (int i = 0; i < seconds / 2 && run.state() != QProcess::NotRunning; ++i) {
+      close_window(id);
+      run.waitForFinished(2000);
+    }
+    return ends_well(1);
+  }
+  // Whether the program ended of itself in time, with status 0.
+  bool ends_well(int seconds = 30) {
+    // Qt's wait is false for a program that has ended already.
+    const bool ended = run.state() == QProcess::NotRunning || run.waitForFinished(seconds * 1000);
+    return ended && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+  }
+};
 
 }  // namespace kit_screen

@@ -73,4 +73,50 @@ TEST(AbsentaWindow, AScreenshotShowsTheDialogAndAfterRunTheListing) {
   fs::remove_all(dir);
 }
 
+// A user's session, the program started and driven from outside by pointer and keys: the cell typed, the reflection
+// file chosen with Browse..., the orthorhombic system picked, Run; the "Info Window" shows the possible groups and
+// their file is written.
+TEST(AbsentaWindow, AUserFindsTheGroupsOfAReflectionFileAndExits) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::temp_directory_path() / ("absenta_user_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/programs/absenta/pnma_shelx.hkl", dir / "pnma_shelx.hkl");
+  kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
+  const std::string id = p.await_window("^Absenta Program$");
+  ASSERT_FALSE(id.empty()) << "no window Absenta Program";
+  const QRect win = *kit_screen::window_rect(id);
+  p.click(id, {346, 62});
+  p.type(id, "7.62 5.44 9.31 90 90 90");
+  p.click(id, {703, 147});  // Browse...
+  const std::string chooser = p.await_window("^Load Reflections File$");
+  ASSERT_FALSE(chooser.empty()) << "no file dialog";
+  p.type(chooser, (dir / "pnma_shelx.hkl").string());
+  p.keys(chooser, "Return");
+  // The chosen file's path stands in the dialog's File field once the file dialog is gone.
+  const QRect file_field(win.topLeft() + QPoint(64, 138), QSize(580, 16));
+  ASSERT_TRUE(kit_screen::wait_until([&] {
+    return text_pixels(kit_screen::root_shot((dir / "chooser.png").string()), file_field) > 150;
+  })) << "no file in the File field: " << (dir / "chooser.png").string();
+  p.click(id, {246, 88});  // the crystal system's list: Monoclinic, then Orthorhombic
+  kit_screen::xdo("key --delay 200 Down Return");
+  p.click(id, {511, 350});  // Run
+  const std::string info = p.await_window("^Info Window$");
+  ASSERT_FALSE(info.empty()) << "no Info Window";
+  const std::string file = (dir / "shot.png").string();
+  QImage shot;
+  QRect listing;
+  EXPECT_TRUE(kit_screen::wait_until([&] {
+    listing = kit_screen::window_rect(info).value_or(QRect());
+    shot = kit_screen::root_shot(file);
+    return text_pixels(shot, listing) > 8000;
+  })) << "no listing in the Info Window: " << file;
+  EXPECT_EQ(kit_screen::screen_faults(shot, p.windows(), win, false), "") << file;
+  EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(dir / "pnma_shelx.spg"); })) << "the groups' file";
+  // The Info Window stands over the dialog's Run and Exit, and after a run neither window's close box ends the
+  // program on a display without a window manager: the case ends it itself.
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "kit/kit_screen_support.hpp"
 #include "programs/densovue/densovue_live_support.hpp"
@@ -102,6 +103,11 @@ TEST(Densovue_Live, StartOnAJobShowsItsContoursAndTheMainWindowComesBackOnExit) 
   EXPECT_GT(coloured, 500) << "the contours' colours: " << shot_file;
   EXPECT_GT(black, g->width() * g->height() / 8);
   shot.save(QString::fromStdString(s.job("plot.png")));
+  // Every button of the plot window's bars shows a picture, and no window of the program covers another's menu.
+  const std::vector<QPoint> plain =
+      kit_screen::plain_squares(shot, QRect(g->topLeft(), QSize(g->width(), std::min(130, g->height()))), 12);
+  EXPECT_TRUE(plain.empty()) << plain.size() << " toolbar buttons of one colour: " << s.job("plot.png");
+  EXPECT_EQ(kit_screen::menu_bar_covered(kit_screen::windows_of(pid)), "");
 
   // The exit button, clicked where it shows.
   const std::optional<QPoint> exit_at = centre_of(shot, exit_colour, *g);
@@ -148,24 +154,16 @@ TEST(Densovue_Live, TheIsoSurfaceReadsAsASurfaceWithoutHoles) {
     const QColor c(p);
     return c.hsvHue() >= 20 && c.hsvHue() <= 45 && c.hsvSaturation() > 60 && c.value() > 100;
   };
-  // The plot toolbar's buttons stand in the order of their commands: the iso-surface button is the first one right
-  // of the filled-contour button (its dark blue square) that shows the light blue of the iso-surface picture.
-  const QRgb filled_colour = QColor(0x22, 0x46, 0xa8).rgb();
-  const QRgb iso_colour = QColor(0x9f, 0xc5, 0xf8).rgb();
-  const auto iso_button = [&](const QImage& image) -> std::optional<QPoint> {
-    const std::optional<QPoint> filled = centre_of(image, filled_colour, image.rect());
-    if (!filled) return std::nullopt;
-    const QRect band(filled->x() + 8, filled->y() - 8, 160, 17);
-    for (int x = band.left(); x < band.right(); x += 4)
-      if (const auto at = centre_of(image, iso_colour, QRect(x, band.top(), 16, band.height()))) return at;
-    return std::nullopt;
-  };
+  // The iso-surface button stands two buttons right of the filled-contour one, found by their pictures' colours.
+  const QRgb filled_colour = QColor(0x22, 0x46, 0xa8).rgb(), iso_colour = QColor(0x9f, 0xc5, 0xf8).rgb();
   QImage shot;
   std::optional<QPoint> iso_at;
-  for (int tries = 0; tries < 120 && !iso_at; ++tries) {
+  for (int tries = 0; tries < 240 && !iso_at; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     shot = kit_screen::root_shot(shot_file);
-    if (!shot.isNull()) iso_at = iso_button(shot);
+    if (shot.isNull()) continue;
+    if (const std::optional<QPoint> filled = centre_of(shot, filled_colour, shot.rect()))
+      iso_at = centre_of(shot, iso_colour, QRect(filled->x() + 12, filled->y() - 10, 70, 20));
   }
   ASSERT_TRUE(iso_at.has_value()) << "no iso-surface button on " << shot_file;
   std::system(("xdotool mousemove " + std::to_string(iso_at->x()) + " " + std::to_string(iso_at->y()) + " click 1").c_str());

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -98,6 +99,57 @@ TEST(DiffsimWindowX11, ScreenshotsBeforeAndAfterOpeningAJob) {
   fs::current_path(old);
   fs::remove_all(dir);
   T::reset();
+}
+
+// A user's session, the program started and driven from outside by keys: File > Open of a job in the file dialog,
+// Pattern Calculation, which writes the pattern and starts the plotting program with it beside this window; the
+// screenshots show the job, no window over a menu bar, no toolbar button of one colour; File > Exit.
+TEST(DiffsimWindowX11, AUserOpensAJobCalculatesItsPatternAndSeesItPlotted) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::path(vx::rt::temp_folder()) / ("vx_diffsim_user_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "sr.qvl") << "Title  Strontium titanate on screen\n"
+                                   "Cell     3.905   3.905  3.905   90.0  90.0  90.0\n"
+                                   "Spgr  P m -3 m\n"
+                                   "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000\n"
+                                   "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000\n"
+                                   "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000\n";
+  {
+    kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
+    const std::string id = p.await_window("^Diffsim$");
+    ASSERT_FALSE(id.empty()) << "no window Diffsim";
+    const QRect win = *kit_screen::window_rect(id);
+    p.keys(id, "alt+f Down Down Return");  // File > Open, its third item
+    const std::string chooser = p.await_window("^Powder Pattern Calculation$");
+    ASSERT_FALSE(chooser.empty()) << "no file dialog";
+    p.type(chooser, (dir / "sr.qvl").string());
+    p.keys(chooser, "Return");
+    const std::string file = (dir / "shot.png").string();
+    const QRect title(win.topLeft() + QPoint(150, 27), QSize(500, 16));
+    QImage shot;
+    ASSERT_TRUE(kit_screen::wait_until([&] { return kit_screen::text_pixels(shot = kit_screen::root_shot(file), title) > 150; }))
+        << "the job's title is not shown: " << file;
+    p.keys(id, "alt+f Right Return");  // Pattern Calculation, beside File
+    EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(dir / "sr_dfsm.dat"); })) << "no pattern written";
+    // The plotting program's window, beside or below this one.
+    std::vector<std::pair<std::string, QRect>> wins;
+    EXPECT_TRUE(kit_screen::wait_until([&] {
+      wins = kit_screen::windows_on_screen();
+      shot = kit_screen::root_shot(file);
+      return wins.size() >= 2 && kit_screen::drawn_share(shot, wins.back().second) > 0.05;
+    })) << "no plot window drawn: " << file;
+    EXPECT_EQ(kit_screen::screen_faults(shot, wins, win), "") << file;
+    p.keys(id, "alt+f Up Return");  // File > Exit
+    EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
+  }
+  // The plotting program lives on after the simulator: it is ended here.
+  for (const auto& w : kit_screen::windows_on_screen()) {
+    const std::string pid = kit_screen::output_of("xdotool getwindowpid " + w.first + " 2>/dev/null");
+    if (std::atol(pid.c_str()) > 0 && std::atol(pid.c_str()) != ::getpid()) ::kill(std::atol(pid.c_str()), SIGTERM);
+  }
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Ghkltrim_Window.hpp"
@@ -62,6 +64,53 @@ TEST(GhkltrimWindowX11, AScreenshotShowsTheJobInTheDialogAndNewClearsIt) {
   EXPECT_GT(cell_text, text_pixels(cleared, cell) + 200) << "cell field at " << cell.x() << "," << cell.y();
   EXPECT_GT(kvec_text, text_pixels(cleared, kvec) + 100) << "K-vector field at " << kvec.x() << "," << kvec.y();
   T::reset();
+}
+
+// A user's session, the program started and driven from outside by keys: File > Open of a hand-written job in the
+// file dialog, its values in the dialog, File > Save under a new name, File > Exit; the screenshots show the job, no
+// toolbar button of one colour and no window over the menu bar.
+TEST(GhkltrimWindowX11, AUserOpensAJobSavesItUnderANewNameAndExits) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("ghkltrim_user_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/programs/ghkltrim/hand_written_twin.red", dir / "twin.red");
+  kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
+  const std::string id = p.await_window("^GUI Hkltrim Program$");
+  ASSERT_FALSE(id.empty()) << "no window GUI Hkltrim Program";
+  const QRect win = *kit_screen::window_rect(id);
+  const std::string file = (dir / "shot.png").string();
+  QImage shot;
+  const QRect cell(win.topLeft() + QPoint(130, 110), QSize(500, 16));
+  ASSERT_TRUE(kit_screen::wait_until([&] { return text_pixels(shot = kit_screen::root_shot(file), win) > 500; }));
+  const long empty_cell = text_pixels(shot, cell);
+  // The menus' items are reached by the arrows: Open is File's second; Exit its last, reached upwards.
+  p.keys(id, "alt+f Down Return");
+  const std::string chooser = p.await_window("^Open Hkltrim Files$");
+  ASSERT_FALSE(chooser.empty()) << "no file dialog";
+  p.type(chooser, (dir / "twin.red").string());
+  p.keys(chooser, "Return");
+  EXPECT_TRUE(kit_screen::wait_until([&] {
+    shot = kit_screen::root_shot(file);
+    return text_pixels(shot, cell) > empty_cell + 150;
+  })) << "the cell of the job is not shown: " << file;
+  EXPECT_EQ(kit_screen::screen_faults(shot, p.windows(), win), "") << file;
+  p.keys(id, "alt+f Down Down Return");
+  const std::string saver = p.await_window("^Save Hkltrim Files$");
+  ASSERT_FALSE(saver.empty()) << "no save dialog";
+  p.keys(saver, "ctrl+a");
+  p.type(saver, (dir / "saved.red").string());
+  p.keys(saver, "Return");
+  EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(dir / "saved.red"); })) << "nothing saved";
+  p.keys(id, "alt+f Up Return");
+  EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
+  std::ifstream in(dir / "saved.red");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("3.7640"), std::string::npos) << text;
+  EXPECT_NE(text.find("TWIN_end"), std::string::npos) << text;
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/Kolorgrp_Actions.hpp"
@@ -77,6 +79,41 @@ TEST(KolorgrpWindow, AScreenshotShowsTheWindowWithTheListingOfAGroup) {
   EXPECT_GT(text_pixels(after, out_rect), empty + 500) << "output field at " << out_rect.x() << "," << out_rect.y();
   T::reset();
   fs::remove_all(dir);
+}
+
+// A user's session, the program started and driven from outside by pointer and keys: the group 1651 looked up with
+// the listing written to its file, the operators shown, Exit; the screenshots show the listing, no toolbar button
+// of one colour and no window over a menu bar.
+TEST(KolorgrpWindowX11, AUserShowsAGroupWithItsListingWrittenAndExits) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::temp_directory_path() / ("kolorgrp_user_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ::setenv("VARDEX", VX_SHARE_DIR, 1);  // where the program finds its group database
+  kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
+  const std::string id = p.await_window("^Kolorgrp$");
+  ASSERT_FALSE(id.empty()) << "no window Kolorgrp";
+  const QRect win = *kit_screen::window_rect(id);
+  p.click(id, {36, 16});  // Write into File
+  p.click(id, {231, 42});
+  p.type(id, "1651");
+  p.click(id, {824, 45});  // Go!
+  p.click(id, {367, 87});  // Symbol Operators
+  const QRect out(win.topLeft() + QPoint(274, 151), QSize(560, 420));
+  const std::string file = (dir / "shot.png").string();
+  QImage shot;
+  EXPECT_TRUE(kit_screen::wait_until([&] {
+    shot = kit_screen::root_shot(file);
+    return text_pixels(shot, out) > 3000;
+  })) << "no listing in the output field: " << file;
+  EXPECT_EQ(kit_screen::screen_faults(shot, p.windows(), win), "") << file;
+  p.click(id, {101, 551});  // Exit
+  EXPECT_TRUE(p.ends_well()) << "Exit did not end the program with status 0";
+  std::ifstream in(dir / "Spintell.txt");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Full List of Symmetry Operators and Symbols of Group: Ia'-3'd'"), std::string::npos);
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace

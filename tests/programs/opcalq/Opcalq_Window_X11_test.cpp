@@ -70,4 +70,35 @@ TEST(OpcalqWindow, AScreenshotShowsTheWindowWithTheGridAndAListing) {
   fs::remove_all(dir);
 }
 
+// A user's session, the program started and driven from outside by pointer and keys: P 63/m m c typed and looked
+// up, its Wyckoff positions listed, the window closed; the screenshots show the operators and the listing, no
+// toolbar button of one colour and no window over a menu bar.
+TEST(OpcalqWindow, AUserListsAGroupsWyckoffPositionsAndCloses) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::temp_directory_path() / ("opcalq_user_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
+  const std::string id = p.await_window("^Opcalq$");
+  ASSERT_FALSE(id.empty()) << "no window Opcalq";
+  const QRect win = *kit_screen::window_rect(id);
+  p.click(id, {179, 55});
+  p.type(id, "P 63/m m c");
+  p.click(id, {263, 55});   // Go!
+  p.click(id, {727, 209});  // Wyckoff positions
+  const QRect out(win.topLeft() + QPoint(297, 340), QSize(510, 250));
+  const QRect grid(win.topLeft() + QPoint(320, 180), QSize(220, 110));
+  const std::string file = (dir / "shot.png").string();
+  QImage shot;
+  EXPECT_TRUE(kit_screen::wait_until([&] {
+    shot = kit_screen::root_shot(file);
+    return text_pixels(shot, out) > 3000 && text_pixels(shot, grid) > 300;
+  })) << "no operators or listing: " << file;
+  EXPECT_EQ(kit_screen::screen_faults(shot, p.windows(), win), "") << file;
+  EXPECT_TRUE(p.closed_well(id)) << "closing the window did not end the program with status 0 but "
+                                 << p.run.exitCode();
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
 }  // namespace

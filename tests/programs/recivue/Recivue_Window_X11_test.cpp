@@ -125,6 +125,8 @@ TEST(RecivueWindowX11, LogoThenTheCStarPlaneOnTheScreenAndExitSavesTheFolder) {
   ASSERT_TRUE(plane) << "no plane drawn; white " << count_of(shot, drawing_of(rect), White);
   EXPECT_LT(count_of(shot, rect, Yellow), logo_yellow / 2) << "the logo is still on the screen";
   const QRect plane_rect = drawing_of(rect);
+  // Every toolbar button shows a picture, and no window of the program stands over another's menu bar.
+  EXPECT_EQ(kit_screen::screen_faults(shot, kit_screen::windows_of(pid), rect), "") << root.path() << "/plane.png";
 
   // File > Exit, from the menu bar with the keys.
   std::system(("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool key alt+f; sleep 0.3; xdotool key Up Return")

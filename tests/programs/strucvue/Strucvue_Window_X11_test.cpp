@@ -16,6 +16,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "kit/kit_screen_support.hpp"
 #include "programs/strucvue/strucvue_test_support.hpp"
@@ -102,6 +104,15 @@ TEST(Strucvue_Window, TheRealWindowShowsTheFrameAndTakesTheUsersClicks) {
   const QRect status(10, start.status_top + 2, 600, start.status_bottom - start.status_top - 3);
   const long name_ink = dark_pixels(first, status);
   EXPECT_GT(name_ink, 10) << "the file's name in the status line";
+  // Every toolbar button shows a picture, and no window of the program stands over another's menu bar.
+  {
+    const std::vector<std::pair<std::string, QRect>> wins = kit_screen::windows_of(pid);
+    ASSERT_FALSE(wins.empty());
+    QRect main = wins.front().second;
+    for (const auto& w : wins)
+      if (w.second.width() * w.second.height() > main.width() * main.height()) main = w.second;
+    EXPECT_EQ(kit_screen::screen_faults(first, wins, main), "") << s.path("start.png");
+  }
 
   // The check box above the status line (its box, left of its picture) switches the continuous re-read on: the
   // status line says so.
