@@ -220,19 +220,21 @@ void strike(QPixmap& px) {
 }  // namespace
 
 std::string toolbar_picture_name(const QString& text) {
+  // A program's badge by its name after "@" (appended: g++ 12 sees a false overlap in "@" + name).
+  const auto badge = [](const Program_Badge* b) { return std::string("@").append(b->name); };
   const std::string t = folded(text);
   if (t.empty()) return "program";
   for (const Rule& r : Rules) {
     if (!holds(t, r.words)) continue;
     if (r.picture.front() == '@') {
-      if (const Program_Badge* b = badge_of(r.picture.substr(1))) return "@" + std::string(b->name);
+      if (const Program_Badge* b = badge_of(r.picture.substr(1))) return badge(b);
     }
     return std::string(r.picture);
   }
   if (holds(t, "run") || holds(t, "launch")) {
-    if (const Program_Badge* b = badge_of(t)) return "@" + std::string(b->name);
+    if (const Program_Badge* b = badge_of(t)) return badge(b);
   }
-  if (const Program_Badge* b = badge_of(t)) return "@" + std::string(b->name);
+  if (const Program_Badge* b = badge_of(t)) return badge(b);
   return "program";
 }
 

@@ -316,6 +316,10 @@ struct Started_Program {
   bool closed_well(const std::string& id, int seconds = 30) {
     for (int i = 0; i < seconds / 2 && run.state() != QProcess::NotRunning; ++i) {
       close_window(id);
+      // The title may also name a window of the toolkit's own that no close reaches: after a first try, every
+      // window the program shows is asked, as a user closes what is left on the screen.
+      if (i > 0)
+        for (const auto& w : windows()) close_window(w.first);
       run.waitForFinished(2000);
     }
     return ends_well(1);
