@@ -1,16 +1,14 @@
-// The plotting program's recent-file list and its file.
+// The plotting program's recent-file list: the core's list, and its save with the box that tells a failed write.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "core/vanex_recent_list.hpp"
 
 namespace vanex_recent_files {
 
-// The path at the head of the recent-file list (a known entry exchanges places with entry 1).
-void Add_Recent_File(std::string_view path);
-// "plotvane.mlf" in the settings folder.
-std::string Recent_Files_Path();
+using vanex_recent_list::Add_Recent_File;
+using vanex_recent_list::Load_Recent_Files;
+using vanex_recent_list::Recent_Files_Path;
+// The list to its file; a failed write is told in the error box.
 void Save_Recent_Files();
-void Load_Recent_Files();
 
 }  // namespace vanex_recent_files

@@ -212,28 +212,6 @@ TEST(VanexDataFiles, CalculatedProfileMakesRietveldKind) {
   }
 }
 
-std::string raw_file(const Scratch& s, const std::string& name, int n, int bad_shift_detector, int header_lines = 12) {
-  std::vector<std::string> lines = {"raw", "lambda : 1.5", "free"};
-  std::string eff, shift, data;
-  for (int d = 1; d <= n; ++d) {
-    eff += " 1.0";
-    shift += d == bad_shift_detector ? " 100.0" : " 0.0";
-  }
-  lines.push_back(eff);
-  lines.push_back(shift);
-  for (const char* l : {"a1", "mon", "omega", "temp", "owner", "free", "descriptors"}) lines.push_back(l);
-  std::string text;
-  for (int l = 0; l < header_lines && l < static_cast<int>(lines.size()); ++l) text += lines[static_cast<size_t>(l)] + "\n";
-  if (header_lines >= 12) {
-    for (int p = 0; p < 3; ++p) {
-      text += std::to_string(10.0 + p);
-      for (int d = 1; d <= n; ++d) text += " 5";
-      text += "\n";
-    }
-  }
-  return s.put(name, text);
-}
-
 void choose_efficiency(bool correct) {
   when_shown(D::Dialog_Raw_Data, [correct]() {
     K::test::click_button(D::Dialog_Raw_Data, correct ? D::Field_Correct_Efficiency : D::Field_No_Efficiency);
@@ -301,60 +279,6 @@ TEST(VanexDataFiles, RawFilesByNameAndFailures) {
   EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(K::test::last_box().text.rfind("Value outside the conversion range in ", 0), 0u) << K::test::last_box().text;
 
-  // Header lines missing after each line: its message, store unchanged.
-  const std::vector<std::string> messages = {
-      "ERROR: Reading line #1", "ERROR: Reading line #2: wavelength", "ERROR: Reading line #4:",
-      "ERROR: Reading line #4:", "ERROR: Reading line #5: detectors shift", "ERROR: Reading line #6: alpha1 divergency",
-      "ERROR: Reading line #7: monitor value", "ERROR: Reading line #8: omega",
-      "ERROR: Reading line #9: sample temperature", "ERROR: Reading line #10: sample owner",
-      "ERROR: Reading line #12: descriptors", "ERROR: Reading line #12: descriptors"};
-  for (int lines = 0; lines < 12; ++lines) {
-    SCOPED_TRACE(lines);
-    fresh_files();
-    int n = 0;
-    bool err = false;
-    vx::rt::Text<200> msg;
-    D::Read_Two_Axis_Raw_Data(raw_file(s, "cut.7k5", 50, 0, lines), 50, n, err, msg);
-    EXPECT_TRUE(err);
-    EXPECT_EQ(msg.trimmed(), messages[static_cast<size_t>(lines)]);
-    EXPECT_EQ(n, 0);
-  }
-  // No data line: empty profiles with the empty limits; a bad bank angle: nothing added.
-  fresh_files();
-  int n = 0;
-  bool err = true;
-  vx::rt::Text<200> msg;
-  const std::string header_only = raw_file(s, "none.7k5", 20, 0, 12);
-  std::string text;
-  {
-    std::ifstream in(header_only);
-    std::string l;
-    for (int i = 0; i < 12 && std::getline(in, l); ++i) text += l + "\n";
-  }
-  D::Read_Two_Axis_Raw_Data(s.put("none.7k5", text), 20, n, err, msg);
-  EXPECT_FALSE(err);
-  ASSERT_EQ(n, 20);
-  EXPECT_EQ(P::Pattern(1).npts, 0);
-  EXPECT_EQ(P::Pattern(1).xmin, 3.4028235e38f);
-  EXPECT_EQ(P::Pattern(1).ymax, -3.4028235e38f);
-  n = 0;
-  D::Read_Two_Axis_Raw_Data(s.put("bad.7k5", text + "10 1 2\nangle 1 2\n"), 20, n, err, msg);
-  EXPECT_TRUE(err);
-  EXPECT_EQ(msg.trimmed(), "ERROR: Reading data line #     2");
-  EXPECT_EQ(n, 0);
-  D::Read_Two_Axis_Raw_Data(s.path("missing.7k5"), 20, n, err, msg);
-  EXPECT_EQ(msg.trimmed(), "ERROR 00: File not found");
-  // Short data lines keep their points with counts 0; a full store refuses the file.
-  D::Read_Two_Axis_Raw_Data(s.put("short.7k5", text + "10 4\n11\n"), 20, n, err, msg);
-  EXPECT_FALSE(err);
-  EXPECT_EQ(P::Pattern(1).y(2), 0.0f);
-  EXPECT_EQ(P::Pattern(2).y(1), 0.0f);
-  EXPECT_EQ(P::Pattern(1).y(1), 4.0f);
-  n = 1990;
-  D::Read_Two_Axis_Raw_Data(s.path("short.7k5"), 20, n, err, msg);
-  EXPECT_TRUE(err);
-  EXPECT_EQ(msg.trimmed(), std::string(P::Max_Profiles_Message));
-  EXPECT_EQ(n, 1990);
   // Several files chosen.
   K::test::answer_box(1);
   D::Open_Raw_Data_File(std::string("a.7k5\0b.7k5", 11));

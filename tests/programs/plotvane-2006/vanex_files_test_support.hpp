@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_data_fixtures.hpp"
 #include "core/vanex_preferences.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_file_openers.hpp"
@@ -25,31 +25,7 @@ namespace R = vanex_recent_files;
 namespace FO = vanex_file_openers;
 namespace fs = std::filesystem;
 
-inline std::string fixture(const std::string& name) {
-  return std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/data_files/" + name;
-}
-
-// A folder of its own for each test, removed afterwards.
-struct Scratch {
-  std::string dir;
-  Scratch() {
-    std::string t = (fs::temp_directory_path() / "vanex_files_XXXXXX").string();
-    dir = ::mkdtemp(t.data());
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-  std::string put(const std::string& name, const std::string& text) const {
-    std::ofstream(path(name), std::ios::binary) << text;
-    return path(name);
-  }
-  std::string copy(const std::string& fixture_name, const std::string& name) const {
-    fs::copy_file(fixture(fixture_name), path(name), fs::copy_options::overwrite_existing);
-    return path(name);
-  }
-};
+using namespace vanex_data_fixtures;
 
 // The window and the store empty, the recent files empty, the file dialogs registered.
 inline void fresh_files() {
