@@ -1,4 +1,4 @@
-// The run-range dialog's loop, the folder scan for run numbers and the run extractor's option line.
+// The run-range dialog's loop and the folder listing it scans for run numbers; the option line is the core's.
 #include "vanex_run_range.hpp"
 
 #include <algorithm>
@@ -39,16 +39,6 @@ int Radio(int first_field) {
   return position;
 }
 
-// A name's first six characters as a run number: digits, then nothing but blanks (as an I6 read takes them).
-bool Run_Number(const std::string& name, int& n) {
-  const std::string six = name.substr(0, 6);
-  std::size_t digits = 0;
-  while (digits < six.size() && six[digits] >= '0' && six[digits] <= '9') ++digits;
-  if (digits == 0 || six.find_first_not_of(' ', digits) != std::string::npos) return false;
-  n = std::stoi(six.substr(0, digits));
-  return true;
-}
-
 // The options of the dialog's fields, as the user left them.
 Runpull_Options Read_Options(const std::string& instrument, const std::string& folder, int first, int last) {
   Runpull_Options o;
@@ -71,9 +61,8 @@ Runpull_Options Read_Options(const std::string& instrument, const std::string& f
 
 // The instruction file and the box telling where it went; false (nothing written) when the line cannot be written.
 bool Write_Instructions(const Runpull_Options& o, const std::string& output_folder) {
-  // The option line quotes folders and the code file: a quote inside one would end it early.
-  if (o.folder.find('"') != std::string::npos || (o.code && o.code_file.find('"') != std::string::npos)) {
-    M::Show_Error_Message("The folder name cannot hold a double quote");
+  if (const std::string fault = vanex_runpull_options::Option_Line_Fault(o); !fault.empty()) {
+    M::Show_Error_Message(fault);
     return false;
   }
   vx::rt::Text<40> name;
@@ -94,31 +83,11 @@ bool Write_Instructions(const Runpull_Options& o, const std::string& output_fold
 
 }  // namespace
 
-std::string Option_Line(const Runpull_Options& o) {
-  auto left = [](const std::string& s) { return vx::rt::trim(vx::rt::adjustl(s)); };
-  std::string line = "-ins " + vx::rt::trim(o.instrument) + " -dir \"" + vx::rt::trim(o.folder) + "\" -num " +
-                     left(vx::rt::sformat("(2i8)", o.first, o.last));
-  if (o.monitor > 99.0f) line += " -nor " + left(vx::rt::sformat("(f12.2)", o.monitor));
-  line += o.format == 1 ? " -fmt 1" : " -fmt 2";
-  if (o.code) line += " -cod \"" + vx::rt::trim(o.code_file) + "\"";
-  if (o.temperature_label) line += " -lab T";
-  if (o.add_mode == 2) line += " -add N " + left(vx::rt::sformat("(i4)", o.add_n));
-  else if (o.add_mode == 3) line += " -add";
-  else if (o.add_mode == 4) line += " -add T " + left(vx::rt::sformat("(f8.3)", o.add_dt));
-  return line;
-}
-
 void Scan_Run_Numbers(std::string_view folder, int& first, int& last) {
   std::vector<std::string> names;
   K::IOsDirEntries(folder, "*", names);
   K::WInfoError();
-  if (names.size() > static_cast<std::size_t>(Max_Listed_Names)) names.resize(Max_Listed_Names);
-  for (const std::string& name : names) {
-    int n = 0;
-    if (!Run_Number(name.substr(0, 10), n)) continue;
-    first = std::min(first, n);
-    last = std::max(last, n);
-  }
+  vanex_runpull_options::Run_Range_Of(names, first, last);
 }
 
 void Select_Numor_Range(vx::rt::TextRef instrument, vx::rt::TextRef folder, int& first, int& last, bool& compressed,

@@ -1,9 +1,9 @@
 // The run-range dialog of the two-axis powder instruments and the instruction file it writes for the run extractor runpull.
 #pragma once
 
-#include <string>
 #include <string_view>
 
+#include "core/vanex_runpull_options.hpp"
 #include "rt/text.hpp"
 
 namespace vanex_run_range {
@@ -13,25 +13,13 @@ namespace vanex_run_range {
 void Select_Numor_Range(vx::rt::TextRef instrument, vx::rt::TextRef folder, int& first, int& last, bool& compressed,
                         bool& save_only);
 
-// What the option line of the instruction file is made of.
-struct Runpull_Options {
-  std::string instrument, folder;
-  int first = 0, last = 0;
-  float monitor = 10000.0f;    // normalised to when above 99
-  int format = 1;              // 1 x, y, sigma; 2 instrument code 5
-  bool code = false;
-  std::string code_file;
-  bool temperature_label = false;
-  int add_mode = 1;            // 1 each run, 2 blocks of add_n, 3 all into one, 4 within +/- add_dt
-  int add_n = 0;
-  float add_dt = 0.5f;
-};
-std::string Option_Line(const Runpull_Options& o);
+// The option line and its parts are the core's.
+using vanex_runpull_options::Max_Listed_Names;
+using vanex_runpull_options::Option_Line;
+using vanex_runpull_options::Runpull_Options;
 
 // Lowers first and raises last to every run number of the folder's names (their first six characters as an integer).
 void Scan_Run_Numbers(std::string_view folder, int& first, int& last);
-
-inline constexpr int Max_Listed_Names = 90000;
 
 inline constexpr int Dialog_Run_Range = 182;
 inline constexpr int Field_Range_Instrument = 1664;

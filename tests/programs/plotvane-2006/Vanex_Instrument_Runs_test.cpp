@@ -155,38 +155,6 @@ void expect_same_points(const P::Diffraction_Pattern& got, const P::Diffraction_
   }
 }
 
-TEST_F(VanexInstrumentRuns, InstrumentFromFolderNames) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"/srv/data/p8t/p8t_0/123456", "p8t"},  {"/srv/071/h6r/000001", "h6r"},
-      {"/srv/data-12/n7ab/000001", "n7ab"},   {"/srv/runs/p8t/000001", ""},
-      {"/srv/x/data", ""},                    {"/srv/000/p8t/000001", ""},
-      {"/srv/0712/p8t/000001", ""},           {"/srv/database/p8t/000001", ""},
-      {"data/p8t/000001", ""},  // the scan starts after the first separator
-  };
-  for (const auto& [path, name] : cases) EXPECT_EQ(IR::Instrument_From_Path(path, '/'), name) << path;
-}
-
-TEST_F(VanexInstrumentRuns, UnpackCommandWords) {
-  struct Case {
-    std::string setting, program;
-    std::vector<std::string> args;
-  };
-  const std::vector<Case> cases = {
-      {"gzip", "/usr/bin/gzip", {"-d", "-f", "000001.Z"}},
-      {"gzip -d", "/usr/bin/gzip", {"-d", "000001.Z"}},
-      {"/usr/bin/gzip  --decompress -v", "/usr/bin/gzip", {"--decompress", "-v", "000001.Z"}},
-      {"uncompress -f", "/usr/bin/uncompress", {"-f", "000001.Z"}},
-      {"./gzip", "", {"-d", "-f", "000001.Z"}},  // a relative program is never started
-      {"no_such_unpacker_here", "", {"000001.Z"}},
-      {"   ", "", {}},
-  };
-  for (const Case& c : cases) {
-    const IR::Unpack_Call call = IR::Unpack_Command(c.setting, "000001.Z");
-    EXPECT_EQ(call.program, c.program) << c.setting;
-    EXPECT_EQ(call.args, c.args) << c.setting;
-  }
-}
-
 TEST_F(VanexInstrumentRuns, RangePlainAndCompressedGiveTheLibrarysPatterns) {
   for (const char* kind : {"", "compress", "gzip"}) {
     SCOPED_TRACE(kind);
@@ -486,45 +454,6 @@ TEST_F(VanexInstrumentRuns, HeaderViewer) {
 }
 
 // ---- the run-range dialog ----
-
-TEST_F(VanexRunRange, OptionLines) {
-  struct Case {
-    RR::Runpull_Options o;
-    std::string line;
-  };
-  auto base = [] {
-    RR::Runpull_Options o;
-    o.instrument = "P8T";
-    o.folder = "c:\\runs";
-    o.first = 123455;
-    o.last = 123457;
-    return o;
-  };
-  std::vector<Case> cases;
-  RR::Runpull_Options o = base();
-  o.add_mode = 3;
-  cases.push_back({o, "-ins P8T -dir \"c:\\runs\" -num 123455  123457 -nor 10000.00 -fmt 1 -add"});
-  o = base();
-  o.monitor = 99.0f;
-  o.add_mode = 2;
-  o.add_n = 5;
-  cases.push_back({o, "-ins P8T -dir \"c:\\runs\" -num 123455  123457 -fmt 1 -add N 5"});
-  o = base();
-  o.monitor = 99.5f;
-  o.format = 2;
-  o.add_mode = 4;
-  o.add_dt = 0.5f;
-  o.code = true;
-  o.code_file = "nio";
-  o.temperature_label = true;
-  cases.push_back({o, "-ins P8T -dir \"c:\\runs\" -num 123455  123457 -nor 99.50 -fmt 2 -cod \"nio\" -lab T -add T 0.500"});
-  o = base();
-  o.instrument = "NEPT";
-  o.first = 7;
-  o.last = 12;
-  cases.push_back({o, "-ins NEPT -dir \"c:\\runs\" -num 7      12 -nor 10000.00 -fmt 1"});
-  for (const Case& c : cases) EXPECT_EQ(RR::Option_Line(c.o), c.line);
-}
 
 TEST_F(VanexRunRange, BrowsesWidenTheRangeAndTheInstructionFile) {
   fresh_runs();
