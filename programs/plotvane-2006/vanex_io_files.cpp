@@ -2,10 +2,9 @@
 #include "vanex_io_files.hpp"
 
 #include <string>
-#include <vector>
 
-#include "Staged_Output.hpp"
 #include "core/vanex_prf_reader.hpp"
+#include "core/vanex_profile_exports.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
@@ -98,17 +97,8 @@ void Save_Buffer_File() {
     K::WMessageBox(K::YesNo, K::StopIcon, 2, "The file exist,\rDo you want overwrite it?", "Over Write BUF file?");
     if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
   }
-  std::vector<std::string> lines;
-  for (int i = 1; i <= P::Store().nperfiles; ++i) {
-    const P::Profile_Info& info = P::Info(i);
-    if (!vx::rt::same(info.kind.view().substr(0, 10), "DATA")) continue;
-    // A blank folder is written as the bare name, which every reader of the list takes from the list's own folder.
-    const std::string folder = vx::rt::trim(info.folder.view());
-    std::string line = folder.empty() ? std::string() : std::string(folder).append(1, W::State().PathSep);
-    lines.push_back(line.append(vx::rt::trim(info.file_name.view())));
-  }
-  if (!Staged_Output::Write_Lines(file, lines).ok())
-    ORVL_GUI_Messages::Show_Error_Message("Unable to write buffer file!");
+  if (const std::string failure = vanex_profile_exports::Write_Buffer_File(file); !failure.empty())
+    ORVL_GUI_Messages::Show_Error_Message(failure);
 }
 
 }  // namespace vanex_io_files
