@@ -267,6 +267,20 @@ void Read_Two_Axis_Raw_Data(std::string_view file_name, int n_detectors, int& np
     counts.insert(counts.end(), c.begin(), c.end());
   }
   const int npts = static_cast<int>(bank.size());
+  // An angle, shift or count that is not a finite number (NaN, infinity, or a count over a vanishing efficiency) has
+  // no place on a plot's axis: the file is refused before any detector is filled.
+  for (int p = 1; p <= npts; ++p) {
+    for (int d = 1; d <= n; ++d) {
+      const size_t i = static_cast<size_t>(d - 1);
+      const float x = bank[static_cast<size_t>(p - 1)] - shift[i];
+      const float y = counts[static_cast<size_t>(p - 1) * static_cast<size_t>(n) + i] / efficiency[i];
+      if (!std::isfinite(x) || !std::isfinite(y)) {
+        message = "ERROR in file: " + name + CR + vx::rt::sformat("(a,i6,a,i3)", "data line #", p, ", detector ", d) +
+                  ": a value that is not a finite number";
+        return;
+      }
+    }
+  }
   for (int d = 1; d <= n; ++d) {
     const int k = nperfiles + d;
     P::Diffraction_Pattern& pat = P::Pattern(k);

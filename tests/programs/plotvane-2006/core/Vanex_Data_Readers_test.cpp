@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/vanex_profile_store.hpp"
@@ -77,6 +78,23 @@ TEST(VanexDataReaders, RawHeaderAndDataFailures) {
   EXPECT_EQ(P::Pattern(1).y(2), 0.0f);
   EXPECT_EQ(P::Pattern(2).y(1), 0.0f);
   EXPECT_EQ(P::Pattern(1).y(1), 4.0f);
+  // A value that is not a finite number refuses the file, named with its line and detector.
+  const std::vector<std::pair<std::string, int>> bad_lines = {
+      {"10 1 nan\n", 2}, {"inf 1 2\n", 1}, {"10 1 2 -Infinity\n", 3}, {"10 1 1 1e38\n", 3}};
+  for (const auto& [line, detector] : bad_lines) {
+    SCOPED_TRACE(line);
+    W::State().Efficiency_Correction = true;
+    n = 0;
+    std::string eff_text = text;
+    // Detector 3's efficiency 1e-30: a count of 1e38 over it overflows.
+    eff_text.replace(eff_text.find(" 1.0 1.0 1.0"), 12, " 1.0 1.0 1e-30");
+    D::Read_Two_Axis_Raw_Data(s.put("nan.7k5", eff_text + "9 1 1\n" + line), 20, n, err, msg);
+    EXPECT_TRUE(err);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(msg.trimmed(), "ERROR in file: nan.7k5\rdata line #     2, detector   " + std::to_string(detector) +
+                                 ": a value that is not a finite number");
+  }
+  W::State().Efficiency_Correction = false;
   n = 1990;
   D::Read_Two_Axis_Raw_Data(s.path("short.7k5"), 20, n, err, msg);
   EXPECT_TRUE(err);
