@@ -1,4 +1,5 @@
 // libFuzzer target: the plotting program's readers of observed data into its profile store.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,9 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (err && (message.trimmed().empty() || nperfiles != 0)) __builtin_trap();  // said why, store unchanged
     if (!err) {
       if (nperfiles != n) __builtin_trap();
-      for (int k = 1; k <= n; ++k)
-        if (P::Pattern(k).x.size() != P::Pattern(k).npts || P::Pattern(k).y.size() != P::Pattern(k).npts)
-          __builtin_trap();
+      // Every detector has its points, each a finite number.
+      for (int k = 1; k <= n; ++k) {
+        const P::Diffraction_Pattern& pat = P::Pattern(k);
+        if (pat.x.size() != pat.npts || pat.y.size() != pat.npts) __builtin_trap();
+        for (int i = 1; i <= pat.npts; ++i)
+          if (!std::isfinite(pat.x(i)) || !std::isfinite(pat.y(i))) __builtin_trap();
+      }
     }
   } else {
     // A pattern file in one of the formats, the multi-bank one among them.
