@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_irf_file.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
@@ -11,7 +12,6 @@
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "vanex_dialogs.hpp"
 #include "vanex_fit_dialog_common.hpp"
-#include "vanex_fit_setup.hpp"
 
 namespace vanex_cw_dialog {
 

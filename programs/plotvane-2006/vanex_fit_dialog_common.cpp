@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_irf_file.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/io.hpp"
-#include "vanex_fit_setup.hpp"
 
 namespace vanex_fit_dialog_common {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_fit_setup.hpp"
 #include "kit/kit.hpp"
-#include "vanex_fit_setup.hpp"
 
 namespace vanex_fit_dialog_common {
 

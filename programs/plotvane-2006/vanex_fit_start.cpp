@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_search.hpp"
 #include "core/vanex_shared_state.hpp"
@@ -12,7 +13,6 @@
 #include "rt/text.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "vanex_detection.hpp"
-#include "vanex_fit_setup.hpp"
 
 namespace vanex_fit_start {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_irf_file.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "vanex_dialogs.hpp"
 #include "vanex_fit_dialog_common.hpp"
-#include "vanex_fit_setup.hpp"
 
 namespace vanex_tof_dialog {
 

@@ -2,6 +2,7 @@
 // background detection, the peak files, HKL generation and the spectral lines.
 #include <string>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
@@ -10,7 +11,6 @@
 #include "vanex_cw_dialog.hpp"
 #include "vanex_detection.hpp"
 #include "vanex_efficiency.hpp"
-#include "vanex_fit_setup.hpp"
 #include "vanex_fit_start.hpp"
 #include "vanex_hkl_gen.hpp"
 #include "vanex_io_files.hpp"
@@ -192,8 +192,10 @@ bool Calculation_Command(int number) {
       if (file.empty()) return true;
       bool error = false;
       Note("Read_Pik_File");
-      vanex_fit_setup::Read_Pik_File(file, error);
+      std::string why;
+      vanex_fit_setup::Read_Pik_File(file, error, why);
       if (error) {
+        ORVL_GUI_Messages::Show_Error_Message(why);
         ORVL_GUI_Messages::Show_Error_Message(Pik_Read_Failed);
         return true;
       }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_fit_setup.hpp"
 #include "vanex_files_test_support.hpp"
-#include "vanex_fit_setup.hpp"
 #include "vanex_tof_dialog.hpp"
 
 namespace {

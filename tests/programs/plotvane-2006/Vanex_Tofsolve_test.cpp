@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_cw_model.hpp"
+#include "core/vanex_fit_setup.hpp"
+#include "core/vanex_tof_model.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
-#include "vanex_cw_model.hpp"
 #include "vanex_files_test_support.hpp"
-#include "vanex_fit_setup.hpp"
 #include "vanex_tof_dialog.hpp"
-#include "vanex_tof_model.hpp"
 #include "vanex_tofsolve.hpp"
 
 namespace {
@@ -212,7 +212,8 @@ TEST(VanexTofsolve, FitFilesAndCopyBack) {
   const float pos3 = F::State().Job.peaks(3).pos, sig1 = F::State().Job.glb(4);
   F::Reset_Fit_Job();
   bool error = false;
-  F::Read_Pik_File(pik, error);
+  std::string why;
+  F::Read_Pik_File(pik, error, why);
   EXPECT_FALSE(error);
   EXPECT_EQ(F::State().Job.n_peak, 2);
   EXPECT_NEAR(F::State().Job.peaks(2).pos, pos3, 1.0e-3f);
