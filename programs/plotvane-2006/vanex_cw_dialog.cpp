@@ -148,13 +148,6 @@ void Register_CW_Dialog() {
   });
 }
 
-void Set_CW_Parameter_Names(int nb, int na) {
-  static const char* const names[9] = {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti",
-                                       "W-Caglioti",    "Z-parameter", "Eta0-PV",     "X-PV"};
-  static const char* const peak[4] = {"Bragg_Pos_", "Intensity_", "Shf_Gamma_", "Shf_EtaPV_"};
-  C::Set_Parameter_Names(names, nb, peak, na);
-}
-
 void CW_Fitting_Dialog(int& status) {
   auto& job = F::State().Job;
   if (!C::Open_Fit_Dialog(load)) {

@@ -123,13 +123,6 @@ void Register_TOF_Dialog() {
   });
 }
 
-void Set_TOF_Parameter_Names(int nb, int na) {
-  static const char* const names[6] = {"Global-alpha", "Global-beta",  "Global-Sig-2",
-                                       "Global-Sig-1", "Global-Sig-0", "Global-eta"};
-  static const char* const peak[6] = {"TOF___Pos_", "Intensity_", "Shf_Sigma_", "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"};
-  C::Set_Parameter_Names(names, nb, peak, na);
-}
-
 void TOF_Fitting_Dialog(int& status) {
   auto& job = F::State().Job;
   if (!C::Open_Fit_Dialog(load)) {

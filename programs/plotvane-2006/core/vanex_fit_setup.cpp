@@ -302,6 +302,35 @@ std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::strin
   return name;
 }
 
+void Set_Parameter_Names(std::span<const char* const> globals, int nb, std::span<const char* const> peak, int na) {
+  auto& v = State().Fit_Vector;
+  constexpr int max = ORVL_Least_Squares::Max_Free_Par;
+  for (int i = 1; i <= max; ++i) v.param_name(i) = "";
+  const int ng = static_cast<int>(globals.size()), np = static_cast<int>(peak.size());
+  for (int i = 1; i <= ng; ++i) v.param_name(i) = globals[static_cast<std::size_t>(i - 1)];
+  for (int j = 1; j <= nb && ng + j <= max; ++j) v.param_name(ng + j) = "background_" + std::to_string(j);
+  for (int k = 1; k <= na; ++k)
+    for (int i = 1; i <= np; ++i) {
+      const int at = ng + nb + np * (k - 1) + i;
+      if (at <= max) v.param_name(at) = peak[static_cast<std::size_t>(i - 1)] + std::to_string(k);
+    }
+  v.code_is_index = false;
+}
+
+void Set_CW_Parameter_Names(int nb, int na) {
+  static const char* const names[9] = {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti",
+                                       "W-Caglioti",    "Z-parameter", "Eta0-PV",     "X-PV"};
+  static const char* const peak[4] = {"Bragg_Pos_", "Intensity_", "Shf_Gamma_", "Shf_EtaPV_"};
+  Set_Parameter_Names(names, nb, peak, na);
+}
+
+void Set_TOF_Parameter_Names(int nb, int na) {
+  static const char* const names[6] = {"Global-alpha", "Global-beta",  "Global-Sig-2",
+                                       "Global-Sig-1", "Global-Sig-0", "Global-eta"};
+  static const char* const peak[6] = {"TOF___Pos_", "Intensity_", "Shf_Sigma_", "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"};
+  Set_Parameter_Names(names, nb, peak, na);
+}
+
 Fit_Setup_State& State() {
   static Fit_Setup_State state;
   return state;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <istream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,14 @@ std::string Pik_Stem(std::string_view data_file);
 // return its name; a file that cannot be made gives a blank name, message telling why (blank otherwise).
 std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::string_view title, std::string& message);
 std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::string_view title, std::string& message);
+
+// The fit vector's names cleared, then the global parameters', nb background points' and na peaks' names in
+// order, each peak name followed by the peak's number; no name beyond the vector's last slot. The codes are marked
+// as refinement switches.
+void Set_Parameter_Names(std::span<const char* const> globals, int nb, std::span<const char* const> peak, int na);
+// The names of the constant-wavelength and the time-of-flight vectors of nb background points and na used peaks.
+void Set_CW_Parameter_Names(int nb, int na);
+void Set_TOF_Parameter_Names(int nb, int na);
 
 // The one job of the program, with the conditions and the vector that the runs hand to LM_Der.
 struct Fit_Setup_State {
