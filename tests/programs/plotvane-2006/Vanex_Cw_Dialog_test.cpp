@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/vanex_fit_setup.hpp"
-#include "vanex_cw_dialog.hpp"
 #include "vanex_files_test_support.hpp"
+#include "window/vanex_cw_dialog.hpp"
 
 namespace {
 

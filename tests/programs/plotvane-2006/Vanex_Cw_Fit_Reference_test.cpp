@@ -11,10 +11,10 @@
 #include "core/vanex_fit_setup.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
-#include "vanex_cw_dialog.hpp"
 #include "vanex_files_test_support.hpp"
 #include "vanex_fit_reference_test_support.hpp"
 #include "vanex_peaksolve.hpp"
+#include "window/vanex_cw_dialog.hpp"
 
 namespace {
 

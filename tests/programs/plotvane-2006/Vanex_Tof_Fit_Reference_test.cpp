@@ -14,8 +14,8 @@
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "vanex_files_test_support.hpp"
 #include "vanex_fit_reference_test_support.hpp"
-#include "vanex_tof_dialog.hpp"
 #include "vanex_tofsolve.hpp"
+#include "window/vanex_tof_dialog.hpp"
 
 namespace {
 

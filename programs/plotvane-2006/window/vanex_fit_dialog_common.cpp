@@ -1,4 +1,4 @@
-#include "vanex_fit_dialog_common.hpp"
+#include "window/vanex_fit_dialog_common.hpp"
 
 #include <algorithm>
 #include <cstdint>

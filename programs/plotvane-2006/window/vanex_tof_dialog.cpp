@@ -1,4 +1,4 @@
-#include "vanex_tof_dialog.hpp"
+#include "window/vanex_tof_dialog.hpp"
 
 #include <algorithm>
 #include <string>
@@ -8,7 +8,7 @@
 #include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "vanex_dialogs.hpp"
-#include "vanex_fit_dialog_common.hpp"
+#include "window/vanex_fit_dialog_common.hpp"
 
 namespace vanex_tof_dialog {
 

@@ -1,4 +1,4 @@
-#include "vanex_cw_dialog.hpp"
+#include "window/vanex_cw_dialog.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "kit/kit.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "vanex_dialogs.hpp"
-#include "vanex_fit_dialog_common.hpp"
+#include "window/vanex_fit_dialog_common.hpp"
 
 namespace vanex_cw_dialog {
 
