@@ -17,13 +17,13 @@
 #include <random>
 #include <string>
 
+#include "core/vanex_cw_model.hpp"
+#include "core/vanex_fit_setup.hpp"
+#include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "plotvane_fit_bench_support.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "rt/io.hpp"
-#include "vanex_cw_model.hpp"
-#include "vanex_fit_setup.hpp"
-#include "core/vanex_shared_state.hpp"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_cw_model.hpp"
+#include "core/vanex_fit_setup.hpp"
 #include "fitting/ORVL_Least_Squares.hpp"
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
 #include "rt/text.hpp"
-#include "vanex_cw_model.hpp"
-#include "vanex_fit_setup.hpp"
 
 namespace plotvane_fit_bench {
 

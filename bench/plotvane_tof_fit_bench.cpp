@@ -15,13 +15,13 @@
 #include <random>
 #include <string>
 
+#include "core/vanex_cw_model.hpp"
+#include "core/vanex_fit_setup.hpp"
+#include "core/vanex_shared_state.hpp"
+#include "core/vanex_tof_model.hpp"
 #include "kit/kit.hpp"
 #include "plotvane_fit_bench_support.hpp"
 #include "rt/io.hpp"
-#include "vanex_cw_model.hpp"
-#include "vanex_fit_setup.hpp"
-#include "core/vanex_shared_state.hpp"
-#include "vanex_tof_model.hpp"
 
 namespace {
 

@@ -37,7 +37,9 @@ target_link_libraries(vx_plotvane_window_record PUBLIC vx_plotvane-2006)
 add_library(vx_plotvane_window OBJECT ${vx_plotvane_window_sources})
 target_link_libraries(vx_plotvane_window PUBLIC vx_plotvane-2006)
 target_link_libraries(plotvane-2006 PRIVATE vx_plotvane_window)
-# The peak fits take their peak shapes from the engine's profile module. The engine's front-end routines are the
-# console's, as in cifconv; the shapes never call them.
-target_link_libraries(vx_plotvane-2006 PUBLIC vardex_engine)
-target_sources(vx_plotvane-2006 INTERFACE $<TARGET_OBJECTS:vardex_console>)
+# The peak fits of the core take their peak shapes from the engine's profile module. The engine's front-end routines
+# are the console's, as in cifconv; the shapes never call them. They go into the programs and tests that link the
+# core, not into the libraries between, so that each process holds one copy.
+target_link_libraries(vx_plotvane-2006_core PUBLIC vardex_engine)
+target_sources(vx_plotvane-2006_core
+               INTERFACE $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:$<TARGET_OBJECTS:vardex_console>>)

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_search.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "vanex_dialogs.hpp"
-#include "vanex_fit_setup.hpp"
 
 namespace vanex_detection {
 

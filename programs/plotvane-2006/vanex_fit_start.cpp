@@ -1,60 +1,28 @@
 #include "vanex_fit_start.hpp"
 
-#include <algorithm>
 #include <string>
 
+#include "core/vanex_fit_job_start.hpp"
 #include "core/vanex_profile_store.hpp"
-#include "core/vanex_search.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
-#include "math/orvl_math_general.hpp"
-#include "patterns/ORVL_Diffraction_Patterns.hpp"
-#include "rt/text.hpp"
-#include "utilities/ORVL_Text_Tools.hpp"
 #include "vanex_detection.hpp"
-#include "vanex_fit_setup.hpp"
 
 namespace vanex_fit_start {
 
 namespace {
 
+namespace J = vanex_fit_job_start;
 namespace P = vanex_profile_store;
-namespace S = vanex_search;
 namespace W = vanex_shared_state;
-
-// The points that profile 1's x and y arrays both hold.
-int points_of(const P::Diffraction_Pattern& pat) { return std::max(0, std::min({pat.npts, pat.x.size(), pat.y.size()})); }
-
-// y of the point at or below x, held to the first and last points; 0 for a profile without points.
-float y_at(const P::Diffraction_Pattern& pat, float x) {
-  const int n = points_of(pat);
-  if (n < 1) return 0.0f;
-  const int i = std::clamp(orvl_math_general::locate_r(pat.x, n, x), 1, n);
-  return pat.y(i);
-}
 
 // The peaks of a search set up in dialog 148; false when the list was not renewed (the reason already shown).
 bool search_peaks(const P::Diffraction_Pattern& pat) {
-  vx::rt::Text<80> message{};
   if (!vanex_detection::Edit_Peak_Search_Settings()) return false;  // "Cancelled": nothing to tell
   vanex_detection::Set_Wavelengths_From_Peak_Type();
-  S::Search_Result r;
-  S::Automatic_Search(pat, W::State().Plot_Xmin, W::State().Plot_Xmax, " ", r);
-  bool found = false;
-  if (S::State().Search_Failed) {
-    message = S::State().Search_Message.view();
-  } else if (r.n > W::Max_List_Points) {
-    message = "Maximum number of peaks reached!";
-  } else {
-    W::State().Peak_List.n = r.n;
-    for (int i = 1; i <= r.n; ++i) {
-      W::State().Peak_List.pos(i) = r.x(i);
-      W::State().Peak_List.intensity(i) = r.y(i);
-      W::State().Peak_List.background(i) = r.bg(i);
-    }
-    found = true;
-  }
-  if (!found) ORVL_GUI_Messages::Show_Error_Message(message.trimmed());
+  std::string message;
+  const bool found = J::Take_Searched_Peaks(pat, message);
+  if (!found) ORVL_GUI_Messages::Show_Error_Message(message);
   return found;
 }
 
@@ -62,78 +30,11 @@ bool search_peaks(const P::Diffraction_Pattern& pat) {
 
 void Start_Profile_Fitting() {
   const P::Diffraction_Pattern& pat = P::Pattern(1);
-
-  // The range: the ends of the background line, or the plot's limits on the profile.
-  auto& bg = W::State().Background_Points;
-  if (bg.n <= 0) {
-    vanex_fit_setup::State().Job.x_ini = W::State().Plot_Xmin;
-    vanex_fit_setup::State().Job.x_fin = W::State().Plot_Xmax;
-    vanex_fit_setup::State().Job.y_ini = y_at(pat, vanex_fit_setup::State().Job.x_ini);
-    vanex_fit_setup::State().Job.y_fin = y_at(pat, vanex_fit_setup::State().Job.x_fin);
-    bg.n = 2;
-    bg.x(1) = vanex_fit_setup::State().Job.x_ini;
-    bg.y(1) = vanex_fit_setup::State().Job.y_ini;
-    bg.x(2) = vanex_fit_setup::State().Job.x_fin;
-    bg.y(2) = vanex_fit_setup::State().Job.y_fin;
-  } else {
-    const int last = std::min(bg.n, W::Max_List_Points);
-    vanex_fit_setup::State().Job.x_ini = bg.x(1);
-    vanex_fit_setup::State().Job.y_ini = bg.y(1);
-    vanex_fit_setup::State().Job.x_fin = bg.x(last);
-    vanex_fit_setup::State().Job.y_fin = bg.y(last);
-  }
-  vanex_fit_setup::State().Job.ini_set = vanex_fit_setup::State().Job.fin_set = true;
-
+  J::Set_Fit_Range(pat);
   // The peaks: the list, or a search when it is empty; never more than the job holds.
   if (W::State().Peak_List.n < 1 && !search_peaks(pat)) return;
-  if (W::State().Peak_List.n > Max_Fit_Peaks) {
-    ORVL_GUI_Messages::Show_Info_Message("The maximum number of peaks to fit was reached!");
-    W::State().Peak_List.n = Max_Fit_Peaks;
-  }
-  const int n = W::State().Peak_List.n;
-
-  // The window of the width search.
-  const int np = points_of(pat);
-  float w = 0.0f;
-  if (pat.step > 0.0f) w = 10.0f * pat.step;
-  else if (np >= 2) w = 10.0f * (pat.x(2) - pat.x(1));
-
-  // Each peak's top and, for 2theta and time of flight, its width and flank point.
-  const std::string var = ORVL_Text_Tools::Lower_Case_Copy(pat.scat_var.trimmed());
-  const bool two_theta = var == "2theta", tof = var == "tof";
-  for (int k = 1; k <= n; ++k) {
-    vanex_fit_setup::Fit_Peak& pk = vanex_fit_setup::State().Job.peaks(k);
-    const float p = W::State().Peak_List.pos(k), t = W::State().Peak_List.intensity(k),
-                b = W::State().Peak_List.background(k);
-    pk.pos = p;
-    pk.intensity = t;
-    pk.top_marked = true;
-    if (two_theta || tof) {
-      const float f = ORVL_Diffraction_Patterns::Pattern_FWHM(pat, p, t, b, w);
-      pk.shift_sigma = f;
-      pk.shift_alpha = two_theta ? p - f / 2.0f : 0.0f;
-      pk.shift_beta = two_theta ? b + (t - b) / 2.0f : 0.0f;
-      pk.flank_marked = true;
-    }
-  }
-  vanex_fit_setup::State().Job.n_peak = n;
-
-  // Widths that are not positive take the mean of the good ones (0 when there is none).
-  float sum = 0.0f;
-  int good = 0;
-  for (int k = 1; k <= n; ++k)
-    if (vanex_fit_setup::State().Job.peaks(k).shift_sigma > 0.0f) {
-      sum += vanex_fit_setup::State().Job.peaks(k).shift_sigma;
-      ++good;
-    }
-  const float mean = sum / static_cast<float>(std::max(good, 1));
-  for (int k = 1; k <= n; ++k) {
-    vanex_fit_setup::Fit_Peak& pk = vanex_fit_setup::State().Job.peaks(k);
-    if (pk.shift_sigma > 0.0f) continue;
-    pk.shift_sigma = mean;
-    // A width the profile could not give (-1 for a peak outside it) puts no flank mark at pos + 0.5.
-    if (two_theta) pk.shift_alpha = pk.pos - mean / 2.0f;
-  }
+  if (J::Cut_Peak_List()) ORVL_GUI_Messages::Show_Info_Message("The maximum number of peaks to fit was reached!");
+  J::Set_Fit_Peaks(pat);
 }
 
 }  // namespace vanex_fit_start

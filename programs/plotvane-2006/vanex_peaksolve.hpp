@@ -1,37 +1,24 @@
-// The plotting program's constant-wavelength peak fit of profile 1: the run with its listing and files, its final report, and the root search that splits the widths.
+// The plotting program's constant-wavelength peak fit of profile 1 as the main window runs it: the core's fit told through the window.
 #pragma once
 
-#include <functional>
 #include <string_view>
 
+#include "core/vanex_cw_fit.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 
 namespace vanex_peaksolve {
 
-// Target eta minus the pseudo-Voigt mixing of the Lorentzian share q of the width.
-float Tch_Eta_Residual(float q);
-// Target FWHM minus the total width of Gaussian width g and the Lorentzian width Tch_Lorentz_Width.
-float Tch_Fwhm_Residual(float g);
-
-// A zero of f in [x1, x2] by Brent's method, to tol (at most 100 steps); bracketed tells whether f(x1) and f(x2)
-// differ in sign, the search running either way.
-float Brent_Root(const std::function<float(float)>& f, float x1, float x2, float tol, bool& bracketed);
+// The width split and its state are the core's.
+using vanex_cw_fit::Brent_Root;
+using vanex_cw_fit::State;
+using vanex_cw_fit::Tch_Eta_Residual;
+using vanex_cw_fit::Tch_Fwhm_Residual;
 
 // The final values and standard deviations of the job's vector in the information window.
 void Write_CW_Fit_Report();
 
-// Fits the job to profile 1 (its file name without folder and its pattern): the listing stem_pf.out, the optional
-// resolution file stem_pf.irf and single-peak profiles, the calculated profile, the plot, the refined job and its
-// .pik file. error becomes 1 when the run could not be made (work arrays or listing); otherwise it is unchanged.
+// vanex_cw_fit::Run_CW_Fit with its lines in the information window, its boxes and question in the kit's boxes and
+// its plot in the main window.
 void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error);
-
-// The pseudo-Voigt targets of the last peak conversion.
-struct Peaksolve_State {
-  // The targets the two width residuals read, set by the caller before a root search.
-  float Tch_Target_Eta = 0.0f;
-  float Tch_Target_Fwhm = 0.0f;
-  float Tch_Lorentz_Width = 0.0f;
-};
-Peaksolve_State& State();
 
 }  // namespace vanex_peaksolve

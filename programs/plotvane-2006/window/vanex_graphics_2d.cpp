@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_preferences.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
-#include "vanex_fit_setup.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_graphics_internal.hpp"

@@ -3,11 +3,11 @@
 #include <array>
 #include <optional>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
-#include "vanex_fit_setup.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_win_root.hpp"
 

@@ -2,15 +2,14 @@
 // background detection, the peak files, HKL generation and the spectral lines.
 #include <string>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
-#include "vanex_cw_dialog.hpp"
 #include "vanex_detection.hpp"
 #include "vanex_efficiency.hpp"
-#include "vanex_fit_setup.hpp"
 #include "vanex_fit_start.hpp"
 #include "vanex_hkl_gen.hpp"
 #include "vanex_io_files.hpp"
@@ -18,10 +17,11 @@
 #include "vanex_peaksolve.hpp"
 #include "vanex_profile_sums.hpp"
 #include "vanex_smoothing.hpp"
-#include "vanex_tof_dialog.hpp"
 #include "vanex_tofsolve.hpp"
 #include "vanex_window_calls.hpp"
+#include "window/vanex_cw_dialog.hpp"
 #include "window/vanex_profile_dialogs.hpp"
+#include "window/vanex_tof_dialog.hpp"
 #include "window/vanex_win_root_commands_internal.hpp"
 #include "window/vanex_win_root_programs.hpp"
 
@@ -192,8 +192,10 @@ bool Calculation_Command(int number) {
       if (file.empty()) return true;
       bool error = false;
       Note("Read_Pik_File");
-      vanex_fit_setup::Read_Pik_File(file, error);
+      std::string why;
+      vanex_fit_setup::Read_Pik_File(file, error, why);
       if (error) {
+        ORVL_GUI_Messages::Show_Error_Message(why);
         ORVL_GUI_Messages::Show_Error_Message(Pik_Read_Failed);
         return true;
       }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
@@ -12,7 +13,6 @@
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
-#include "vanex_fit_setup.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_initialize.hpp"
 #include "window/vanex_win_root.hpp"

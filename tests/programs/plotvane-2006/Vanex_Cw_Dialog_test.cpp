@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "vanex_cw_dialog.hpp"
+#include "core/vanex_fit_setup.hpp"
 #include "vanex_files_test_support.hpp"
-#include "vanex_fit_setup.hpp"
+#include "window/vanex_cw_dialog.hpp"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_cw_model.hpp"
+#include "core/vanex_fit_setup.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
-#include "vanex_cw_dialog.hpp"
-#include "vanex_cw_model.hpp"
 #include "vanex_files_test_support.hpp"
 #include "vanex_fit_reference_test_support.hpp"
-#include "vanex_fit_setup.hpp"
 #include "vanex_peaksolve.hpp"
+#include "window/vanex_cw_dialog.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_search.hpp"
 #include "core/vanex_search_test_support.hpp"
-#include "vanex_fit_setup.hpp"
 #include "vanex_test_support.hpp"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_fit_setup.hpp"
 #include "vanex_files_test_support.hpp"
-#include "vanex_fit_setup.hpp"
-#include "vanex_tof_dialog.hpp"
+#include "window/vanex_tof_dialog.hpp"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_fit_setup.hpp"
+#include "core/vanex_tof_model.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "vanex_files_test_support.hpp"
 #include "vanex_fit_reference_test_support.hpp"
-#include "vanex_fit_setup.hpp"
-#include "vanex_tof_dialog.hpp"
-#include "vanex_tof_model.hpp"
 #include "vanex_tofsolve.hpp"
+#include "window/vanex_tof_dialog.hpp"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/vanex_configuration.hpp"
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_preferences.hpp"
 #include "rt/stop.hpp"
-#include "vanex_fit_setup.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
 

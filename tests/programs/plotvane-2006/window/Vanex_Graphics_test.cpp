@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_preferences.hpp"
 #include "rt/stop.hpp"
-#include "vanex_fit_setup.hpp"
 #include "vanex_window_test_support.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "vanex_fit_setup.hpp"
+#include "core/vanex_fit_setup.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_menu_states.hpp"
 

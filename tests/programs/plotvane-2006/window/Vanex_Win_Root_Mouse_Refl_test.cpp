@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_preferences.hpp"
-#include "vanex_fit_setup.hpp"
 #include "vanex_hkl_gen.hpp"
 #include "vanex_io_files.hpp"
 #include "vanex_mouse_test_support.hpp"

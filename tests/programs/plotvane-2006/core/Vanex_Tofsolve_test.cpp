@@ -4,8 +4,6 @@
 // before and after the fit.
 #include <gtest/gtest.h>
 
-#include <QPlainTextEdit>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -13,22 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "kit/ORVL_GUI_Messages.hpp"
-#include "vanex_cw_model.hpp"
-#include "vanex_files_test_support.hpp"
-#include "vanex_fit_setup.hpp"
-#include "vanex_tof_dialog.hpp"
-#include "vanex_tof_model.hpp"
-#include "vanex_tofsolve.hpp"
+#include "core/vanex_cw_model.hpp"
+#include "core/vanex_fit_setup.hpp"
+#include "core/vanex_tof_fit.hpp"
+#include "core/vanex_tof_model.hpp"
+#include "vanex_fit_test_support.hpp"
 
 namespace {
 
-using namespace vanex_files_test;
-namespace T = vx::kit::test;
+using namespace vanex_fit_test;
 namespace F = vanex_fit_setup;
 namespace M = vanex_tof_model;
-namespace S = vanex_tofsolve;
-namespace GM = ORVL_GUI_Messages;
 
 struct Peak {
   float pos, intensity;
@@ -78,7 +71,7 @@ void load_job(const Fit_Case& s, bool free) {
     v.refine_code(b + 1) = v.refine_code(b + 2) = free ? 1 : 0;
   }
   v.n_params = 6 + job.n_ba + 6 * k;
-  vanex_tof_dialog::Set_TOF_Parameter_Names(job.n_ba, k);
+  F::Set_TOF_Parameter_Names(job.n_ba, k);
 }
 
 // Profile 1 made of the model at the case's values every 5 us from 9990, variance max(y, 1), with a fixed deviate
@@ -105,29 +98,25 @@ std::vector<std::string> lines_of_file(const std::string& name) {
   for (std::string l; std::getline(in, l);) out.push_back(l);
   return out;
 }
-std::string info_text() {
-  QWidget* w = T::window_widget(GM::Info_Window_Handle);
-  auto* e = w ? w->findChild<QPlainTextEdit*>() : nullptr;
-  return e ? e->toPlainText().toStdString() : std::string();
-}
+// What the runs of the present test told; each test's folder starts it afresh, as a fresh window.
+Talk_Record told;
+std::string info_text() { return told.text(); }
 
 struct Run_Folder : Scratch {
   fs::path old = fs::current_path();
   Run_Folder() {
     fs::current_path(dir);
-    GM::Close_Info_Window();
-    fresh_window();
+    told = Talk_Record{};
+    fresh_state();
     M::State().Best_Chi2 = 1.0e30f;
   }
-  ~Run_Folder() {
-    GM::Close_Info_Window();
-    fs::current_path(old);
-  }
+  ~Run_Folder() { fs::current_path(old); }
 };
 
 int run(const std::string& name) {
   int error = 7;
-  S::Run_Tofsolve(name, P::Pattern(1), error);
+  const vanex_fit_talk::Fit_Talk talk = told.talk();
+  vanex_tof_fit::Run_Tof_Fit(name, P::Pattern(1), error, talk);
   return error;
 }
 
@@ -153,12 +142,12 @@ TEST(VanexTofsolve, FitFilesAndCopyBack) {
   ASSERT_EQ(F::State().Fit_Vector.n_params, 21);
   F::State().Conditions.corr_threshold = 5;
   F::State().Conditions.tolerance = 0.1f;
-  T::answer_box(1);
+  told.answers.push_back(1);
   ASSERT_EQ(run("tofdata.dat"), 0);
   EXPECT_EQ(F::State().Conditions.corr_threshold, 70);
   EXPECT_FLOAT_EQ(F::State().Conditions.tolerance, 1.0e-5f);
   EXPECT_TRUE(F::State().Conditions.converged);
-  EXPECT_EQ(T::unanswered(), 0);
+  EXPECT_EQ(told.unanswered, 0);
   for (int j : {1, 3}) {
     SCOPED_TRACE(j);
     const Peak& p = truth.peaks[static_cast<size_t>(j - 1)];
@@ -176,7 +165,7 @@ TEST(VanexTofsolve, FitFilesAndCopyBack) {
   EXPECT_EQ(info1.refl_label(2).trimmed(), "Peak #   2");
   EXPECT_FLOAT_EQ(info1.refl_pos(2), F::State().Job.peaks(3).pos);
   EXPECT_EQ(info1.refl_code.size(), 2);
-  EXPECT_EQ(vanex_window_record::count("plot_graph2d"), 1);
+  EXPECT_EQ(told.plots, 1);
   const auto& pat = P::Pattern(1);
   EXPECT_FLOAT_EQ(pat.ycalc(1), pat.y(1)) << "before the range";
   EXPECT_FLOAT_EQ(pat.ycalc(3), pat.y(3)) << "on x_ini: the observed value";
@@ -212,7 +201,8 @@ TEST(VanexTofsolve, FitFilesAndCopyBack) {
   const float pos3 = F::State().Job.peaks(3).pos, sig1 = F::State().Job.glb(4);
   F::Reset_Fit_Job();
   bool error = false;
-  F::Read_Pik_File(pik, error);
+  std::string why;
+  F::Read_Pik_File(pik, error, why);
   EXPECT_FALSE(error);
   EXPECT_EQ(F::State().Job.n_peak, 2);
   EXPECT_NEAR(F::State().Job.peaks(2).pos, pos3, 1.0e-3f);
@@ -229,7 +219,7 @@ TEST(VanexTofsolve, ScaleLineLowestChiSquareAndName) {
   make_profile(c, "noext");
   load_job(c, true);
   F::State().Fit_Vector.refine_code(11) = 0;  // the largest intensity stays 25000
-  T::answer_box(1);
+  told.answers.push_back(1);
   ASSERT_EQ(run("noext"), 0);
   EXPECT_TRUE(fs::exists("noext_pf.out"));
   const std::string text = info_text();
@@ -237,13 +227,13 @@ TEST(VanexTofsolve, ScaleLineLowestChiSquareAndName) {
   EXPECT_NE(text.find("  Final parameters and Standard Deviations"), std::string::npos);
   EXPECT_NE(text.find(" => Iteration number:"), std::string::npos);
   EXPECT_FLOAT_EQ(F::State().Job.peaks(1).intensity, 25000.0f);
-  GM::Close_Info_Window();
+  told.lines.clear();
   auto& pat = P::Pattern(1);
   for (int i = 1; i <= pat.npts; ++i)
     pat.y(i) += 3.0f * std::sqrt(pat.sigma(i)) * (static_cast<float>((i * 7919) % 1000) / 500.0f - 1.0f);
   load_job(c, true);
-  T::answer_box(1);
-  T::answer_box(1);
+  told.answers.push_back(1);
+  told.answers.push_back(1);
   ASSERT_EQ(run("noext"), 0);
   EXPECT_NE(info_text().find("  Final parameters and Standard Deviations"), std::string::npos);
   EXPECT_EQ(info_text().find(" => Iteration number:"), std::string::npos);
@@ -280,8 +270,8 @@ TEST(VanexTofsolve, BadInputFinishesTheRun) {
     load_job(truth, true);
     c.spoil();
     const float pos = F::State().Fit_Vector.value(10);
-    T::answer_box(1);
-    T::answer_box(1);
+    told.answers.push_back(1);
+    told.answers.push_back(1);
     ASSERT_EQ(run("bad.dat"), 0);
     for (int j = 1; j <= F::State().Fit_Vector.n_params; ++j)
       EXPECT_TRUE(std::isfinite(F::State().Fit_Vector.value(j))) << j;
@@ -334,13 +324,13 @@ TEST(VanexTofsolve, QuestionLoopByTheBoxesShown) {
       F::State().Job.x_fin = 10002.0f;
       W::State().Background_Points.x(3) = 10002.0f;
     }
-    if (c.questions > 0) T::answer_box(c.answer);
-    T::answer_box(1);
+    if (c.questions > 0) told.answers.push_back(c.answer);
+    told.answers.push_back(1);
     ASSERT_EQ(run("loop.dat"), 0);
-    const auto& boxes = T::boxes();
+    const auto& boxes = told.boxes;
     const auto asked = std::count_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.text == question; });
     EXPECT_EQ(asked, c.questions);
-    EXPECT_EQ(T::unanswered(), 0);
+    EXPECT_EQ(told.unanswered, 0);
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().text.find(" => Final   Chi2:"), std::string::npos) << boxes.back().text;
     EXPECT_EQ(F::State().Conditions.converged, c.converged);
@@ -354,9 +344,9 @@ TEST(VanexTofsolve, ListingThatCannotBeMade) {
   make_profile(c, "tofdata.dat");
   load_job(c, true);
   fs::create_directory("blocked_pf.out");
-  T::answer_box(1);
+  told.answers.push_back(1);
   EXPECT_EQ(run("blocked.dat"), 1);
-  EXPECT_EQ(T::last_box().text, "Unable to create the file blocked_pf.out");
+  EXPECT_EQ(told.last_box(), "Unable to create the file blocked_pf.out");
   EXPECT_FALSE(F::State().Job.fit_done);
   EXPECT_EQ(pik_file(), "");
 }
@@ -378,8 +368,8 @@ TEST(VanexTofsolve, FitWithLorentzianPartKeepsBackgroundSwitch) {
     }
     load_job(start, true);
     F::State().Fit_Vector.refine_code(4) = 0;
-    T::answer_box(1);
-    T::answer_box(1);
+    told.answers.push_back(1);
+    told.answers.push_back(1);
     ASSERT_EQ(run("mixed.dat"), 0);
     EXPECT_TRUE(F::State().Conditions.converged);
     for (int j : {1, 3}) {
@@ -404,14 +394,14 @@ TEST(VanexTofsolve, PikFileThatCannotBeMade) {
   load_job(start, true);
   // The file is written under a work name first: a folder in that name's place makes the write fail.
   fs::create_directory("nopik.pik.part");
-  T::answer_box(1);
-  T::answer_box(1);
+  told.answers.push_back(1);
+  told.answers.push_back(1);
   ASSERT_EQ(run("nopik.dat"), 0);
-  EXPECT_EQ(T::last_box().text, "Unable to create the file nopik.pik");
+  EXPECT_EQ(told.last_box(), "Unable to create the file nopik.pik");
   EXPECT_TRUE(F::State().Job.fit_done);
   EXPECT_NEAR(F::State().Job.peaks(1).pos, truth.peaks[0].pos, 0.5f);
   EXPECT_TRUE(fs::exists("nopik_pf.out"));
-  EXPECT_EQ(vanex_window_record::count("plot_graph2d"), 1);
+  EXPECT_EQ(told.plots, 1);
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
-#include "vanex_fit_dialog_common.hpp"
+#include "window/vanex_fit_dialog_common.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_irf_file.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/io.hpp"
-#include "vanex_fit_setup.hpp"
 
 namespace vanex_fit_dialog_common {
 
@@ -244,21 +244,6 @@ int Read_Peak_Grid(int grid, int first, Peak_Values values) {
     }
   }
   return k;
-}
-
-void Set_Parameter_Names(std::span<const char* const> globals, int nb, std::span<const char* const> peak, int na) {
-  auto& v = F::State().Fit_Vector;
-  constexpr int max = ORVL_Least_Squares::Max_Free_Par;
-  for (int i = 1; i <= max; ++i) v.param_name(i) = "";
-  const int ng = static_cast<int>(globals.size()), np = static_cast<int>(peak.size());
-  for (int i = 1; i <= ng; ++i) v.param_name(i) = globals[static_cast<std::size_t>(i - 1)];
-  for (int j = 1; j <= nb && ng + j <= max; ++j) v.param_name(ng + j) = "background_" + std::to_string(j);
-  for (int k = 1; k <= na; ++k)
-    for (int i = 1; i <= np; ++i) {
-      const int at = ng + nb + np * (k - 1) + i;
-      if (at <= max) v.param_name(at) = peak[static_cast<std::size_t>(i - 1)] + std::to_string(k);
-    }
-  v.code_is_index = false;
 }
 
 bool Choose_Irf_File(int dialog, int field) {

@@ -1,6 +1,8 @@
 // The plotting program's dialog of the starting values of a constant-wavelength peak fit, and the names of its parameters.
 #pragma once
 
+#include "core/vanex_fit_setup.hpp"
+
 namespace vanex_cw_dialog {
 
 inline constexpr int Dialog_CW_Fit = 170;
@@ -19,9 +21,8 @@ inline constexpr int Check_Plot_Peaks = 1738, Check_Save_Calc = 1737;
 
 void Register_CW_Dialog();
 
-// Blanks every name of the job's vector, names the parameters of nb background points and na used peaks, and
-// marks the codes as refinement switches.
-void Set_CW_Parameter_Names(int nb, int na);
+// The names of the job's vector are the job's (vanex_fit_setup).
+using vanex_fit_setup::Set_CW_Parameter_Names;
 
 // Shows the job in dialog 170; status 0 after OK with the job and its vector filled, -1 otherwise.
 void CW_Fitting_Dialog(int& status);

@@ -1,14 +1,14 @@
-#include "vanex_tof_dialog.hpp"
+#include "window/vanex_tof_dialog.hpp"
 
 #include <algorithm>
 #include <string>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_irf_file.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "vanex_dialogs.hpp"
-#include "vanex_fit_dialog_common.hpp"
-#include "vanex_fit_setup.hpp"
+#include "window/vanex_fit_dialog_common.hpp"
 
 namespace vanex_tof_dialog {
 
@@ -121,13 +121,6 @@ void Register_TOF_Dialog() {
     d.add(Button_Fix_All, FK::PushButton, "Fix All Parameters");
     C::End_Dialog(d, Button_Nullify_Shifts, Check_Plot_Peaks, Check_Save_Calc);
   });
-}
-
-void Set_TOF_Parameter_Names(int nb, int na) {
-  static const char* const names[6] = {"Global-alpha", "Global-beta",  "Global-Sig-2",
-                                       "Global-Sig-1", "Global-Sig-0", "Global-eta"};
-  static const char* const peak[6] = {"TOF___Pos_", "Intensity_", "Shf_Sigma_", "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"};
-  C::Set_Parameter_Names(names, nb, peak, na);
 }
 
 void TOF_Fitting_Dialog(int& status) {

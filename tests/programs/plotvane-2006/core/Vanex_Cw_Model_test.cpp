@@ -5,14 +5,14 @@
 #include <cmath>
 #include <vector>
 
+#include "core/vanex_cw_model.hpp"
+#include "core/vanex_fit_setup.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
-#include "vanex_cw_model.hpp"
-#include "vanex_fit_setup.hpp"
-#include "vanex_test_support.hpp"
+#include "vanex_fit_test_support.hpp"
 
 namespace {
 
-using namespace vanex_test;
+using namespace vanex_fit_test;
 namespace F = vanex_fit_setup;
 namespace M = vanex_cw_model;
 
@@ -95,7 +95,7 @@ const Model two_peaks{{{20.0f, 100.0f}, {30.0f, 120.0f}, {40.0f, 110.0f}},
                       1.0f};
 
 TEST(VanexCwModel, ValuesAgainstIndependentPseudoVoigt) {
-  fresh_window();
+  fresh_state();
   for (int jobt : {0, 1, 3}) {
     SCOPED_TRACE(jobt);
     Model md = two_peaks;
@@ -117,7 +117,7 @@ TEST(VanexCwModel, ValuesAgainstIndependentPseudoVoigt) {
 
 // Every kind of parameter, with asymmetry on and both wavelengths: the analytic slopes against central differences.
 TEST(VanexCwModel, JacobianAgainstCentralDifferences) {
-  fresh_window();
+  fresh_state();
   Model md = two_peaks;
   md.jobt = 1;
   md.lambda_ratio = 1.54439f / 1.54056f;
@@ -160,7 +160,7 @@ TEST(VanexCwModel, JacobianAgainstCentralDifferences) {
 }
 
 TEST(VanexCwModel, PeakTablesAndEdgeCases) {
-  fresh_window();
+  fresh_state();
   // r = 0.5 and I = 300: 200 + 100, the second at 2 asin(ratio sin(P/2)).
   Model md{{{20.0f, 0.0f}, {40.0f, 0.0f}}, {0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.05f, 0.5f, 0.0f},
            {{30.0f, 300.0f, 0.0f, 0.0f}}, 1, 1.54439f / 1.54056f};
@@ -208,7 +208,7 @@ TEST(VanexCwModel, PeakTablesAndEdgeCases) {
 
 // The model routine: residuals over sigma, chi-square over max(m - n, 1), improving lines only, counters carried.
 TEST(VanexCwModel, ModelRoutineChiSquareAndCounters) {
-  fresh_window();
+  fresh_state();
   Model md{{{20.0f, 10.0f}, {40.0f, 10.0f}}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.01f, 0.0f, 0.5f, 0.0f},
            {{30.0f, 100.0f, 0.0f, 0.0f}}, 0, 1.0f};
   load(md);

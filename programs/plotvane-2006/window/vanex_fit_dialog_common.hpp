@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_fit_setup.hpp"
 #include "kit/kit.hpp"
-#include "vanex_fit_setup.hpp"
 
 namespace vanex_fit_dialog_common {
 
@@ -91,9 +91,8 @@ bool Read_Global_Row(int grid, int first, const std::string& message);
 // fixed. Returns the number of peaks used.
 int Read_Peak_Grid(int grid, int first, Peak_Values values);
 
-// The fit vector's names cleared, then the global parameters', nb background points' and na peaks' names in
-// order, each peak name followed by the peak's number; no name beyond the vector's last slot.
-void Set_Parameter_Names(std::span<const char* const> globals, int nb, std::span<const char* const> peak, int na);
+// The vector's names are the job's (vanex_fit_setup).
+using vanex_fit_setup::Set_Parameter_Names;
 
 // Asks for a resolution file and shows its name in field of dialog; true when one was chosen and read, its values
 // then in vanex_irf_file::IRF.

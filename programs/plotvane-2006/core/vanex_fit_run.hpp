@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/vanex_fit_talk.hpp"
 #include "fitting/ORVL_Least_Squares.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "rt/array.hpp"
@@ -27,20 +28,22 @@ struct Listing {
   void line(std::string_view s) const { vx::rt::write_line(unit, s); }
 };
 
-// Opens the listing as a new file name; false, with the message shown, when it cannot be made.
-bool Open_Listing(Listing& l, const std::string& name);
+// Opens the listing as a new file name; false, with the reason told as an error, when it cannot be made.
+bool Open_Listing(Listing& l, const std::string& name, const vanex_fit_talk::Fit_Talk& talk);
 
 // Frees the fitted points.
 void Release_Points();
 
 // Fills the fitted points with those of the pattern strictly within the job's range; m becomes their number. false,
-// with alloc_message shown, the points freed and the listing closed, when the work arrays cannot be had. A point
-// without a usable variance is counted in the listing.
+// with alloc_message told as an error, the points freed and the listing closed, when the work arrays cannot be had.
+// A point without a usable variance is counted in the listing.
 bool Fill_Points(const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, const Listing& l,
-                 const std::string& alloc_message, int& m);
+                 const std::string& alloc_message, int& m, const vanex_fit_talk::Fit_Talk& talk);
 
-// Runs the minimiser on the job's vector over m points, asking whether to go on while it has not converged.
-void Minimise(ORVL_Least_Squares::LSQ_Model_Jacobian model, int m, float& chi2, vx::rt::Text<256>& info);
+// Runs the minimiser on the job's vector over m points, asking the talk whether to go on while it has not
+// converged; the models tell it their improved chi-squares meanwhile.
+void Minimise(ORVL_Least_Squares::LSQ_Model_Jacobian model, int m, float& chi2, vx::rt::Text<256>& info,
+              const vanex_fit_talk::Fit_Talk& talk);
 
 // The pattern's calculated profile: the fitted values within the job's range, the observed ones outside.
 void Copy_Calculated(ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern);
@@ -50,7 +53,7 @@ void Copy_Calculated(ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern);
 void Mark_Fitted_Plot(int m, int na, int first, int stride);
 
 // The factor that brings the largest of na intensities, that of peak k at first + stride * (k - 1) of the job's
-// vector, down to 10000 in the final report, shown there when it is not 1; the job keeps its own values.
-float Report_Intensity_Scale(int na, int first, int stride);
+// vector, down to 10000 in the final report, told there when it is not 1; the job keeps its own values.
+float Report_Intensity_Scale(int na, int first, int stride, const vanex_fit_talk::Fit_Talk& talk);
 
 }  // namespace vanex_fit_run

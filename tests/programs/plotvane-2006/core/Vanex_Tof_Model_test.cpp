@@ -6,15 +6,15 @@
 #include <cmath>
 #include <vector>
 
+#include "core/vanex_cw_model.hpp"
+#include "core/vanex_fit_setup.hpp"
+#include "core/vanex_tof_model.hpp"
 #include "profile/Vardex_Tof_Profiles.hpp"
-#include "vanex_cw_model.hpp"
-#include "vanex_fit_setup.hpp"
-#include "vanex_test_support.hpp"
-#include "vanex_tof_model.hpp"
+#include "vanex_fit_test_support.hpp"
 
 namespace {
 
-using namespace vanex_test;
+using namespace vanex_fit_test;
 namespace F = vanex_fit_setup;
 namespace M = vanex_tof_model;
 using LSV = ORVL_Least_Squares::LSQ_State_Vector;
@@ -53,7 +53,7 @@ const Model two_peaks{{{10000.0f, 10.0f}, {15000.0f, 12.0f}, {20000.0f, 15.0f}},
 TEST(VanexTofModel, JacobianAgainstCentralDifferences) {
   for (const bool mixed : {false, true}) {
     SCOPED_TRACE(mixed ? "pseudo-Voigt" : "Gaussian");
-    fresh_window();
+    fresh_state();
     Model md = two_peaks;
     if (mixed) {
       md.glb[5] = 0.2f;
@@ -95,7 +95,7 @@ TEST(VanexTofModel, JacobianAgainstCentralDifferences) {
 // The variance of each peak from the constant and the Sig terms, and its factors; a variance at or below 1.0e-4
 // zeroes them; a constant of 0 is taken as 6000.0.
 TEST(VanexTofModel, PeakTables) {
-  fresh_window();
+  fresh_state();
   Model md = two_peaks;
   md.peaks.push_back({7000.0f, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f});
   md.glb = {0.3f, 0.05f, 1.0f, 40.0f, 5.0f, 0.0f};
@@ -140,7 +140,7 @@ TEST(VanexTofModel, LorentzianSwitch) {
                                          {0.0f, 0, 0.0f, 1, -1},
                                          {0.0f, 0, 0.0f, 2, 0}}) {
     SCOPED_TRACE(std::to_string(c.eta) + " " + std::to_string(c.shift_code));
-    fresh_window();
+    fresh_state();
     Model md = two_peaks;
     md.glb[5] = c.eta;
     md.peaks[1][5] = c.shift;
@@ -152,7 +152,7 @@ TEST(VanexTofModel, LorentzianSwitch) {
     EXPECT_EQ(Vardex_Tof_Profiles::Tof_Lorentz_Flag, c.flag);
   }
   // Without peak parameters only Eta and its code decide.
-  fresh_window();
+  fresh_state();
   Model md = two_peaks;
   md.peaks.clear();
   md.glb[5] = 0.5f;
@@ -167,7 +167,7 @@ TEST(VanexTofModel, LorentzianSwitch) {
 // A peak without a usable window (alpha 0, or a variance and shift giving no number) adds nothing and no slope;
 // the background outside the line follows its first and last points.
 TEST(VanexTofModel, GuardsAndBackground) {
-  fresh_window();
+  fresh_state();
   Model md = two_peaks;
   md.glb[0] = 0.0f;
   md.peaks[0][3] = 0.0f;  // alpha of peak 1: 0
@@ -202,7 +202,7 @@ TEST(VanexTofModel, GuardsAndBackground) {
 // The model routine: residuals over sigma, chi-square over max(m - n, 1) with improving lines only, the Jacobian
 // as minus the free parameters' slopes over sigma, and both counters.
 TEST(VanexTofModel, ModelRoutineChiSquareAndCounters) {
-  fresh_window();
+  fresh_state();
   load(two_peaks);
   auto& v = F::State().Fit_Vector;
   for (int j : {7, 10, 11}) v.refine_code(j) = 1;

@@ -1,15 +1,14 @@
-#include "vanex_tof_model.hpp"
+#include "core/vanex_tof_model.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "core/vanex_cw_model.hpp"
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_shared_state.hpp"
-#include "kit/ORVL_GUI_Messages.hpp"
 #include "profile/Vardex_Tof_Profiles.hpp"
 #include "rt/io.hpp"
-#include "vanex_cw_model.hpp"
-#include "vanex_fit_setup.hpp"
 
 namespace vanex_tof_model {
 

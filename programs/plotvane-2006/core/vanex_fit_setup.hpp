@@ -2,6 +2,8 @@
 #pragma once
 
 #include <istream>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "fitting/ORVL_Least_Squares.hpp"
@@ -61,16 +63,24 @@ void Reset_Fit_Job();
 // Reads lines until one that is not a comment ("!" first non-blank); line is that line, left-adjusted. found is
 // false at the end of the file or on a read error, and line then holds the last line read.
 void Read_Pik_Data_Line(std::istream& in, vx::rt::Text<150>& line, bool& found);
-// Reads the job, the background points and the conditions from a .pik or .new file; sets error (never clears
-// it) after showing the reason.
-void Read_Pik_File(std::string_view file_name, bool& error);
+// Reads the job, the background points and the conditions from a .pik or .new file. On a failure error is set
+// (never cleared) and message tells why; it is blank after a read that succeeded.
+void Read_Pik_File(std::string_view file_name, bool& error, std::string& message);
 
 // The name up to its last "."; the whole name when it has none or only a leading one.
 std::string Pik_Stem(std::string_view data_file);
 // The writers put the job, with the values and codes of Fit_Vector, into a new file of the current folder and
-// return its name; a file that cannot be made is reported and gives a blank name.
-std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::string_view title);
-std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::string_view title);
+// return its name; a file that cannot be made gives a blank name, message telling why (blank otherwise).
+std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::string_view title, std::string& message);
+std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::string_view title, std::string& message);
+
+// The fit vector's names cleared, then the global parameters', nb background points' and na peaks' names in
+// order, each peak name followed by the peak's number; no name beyond the vector's last slot. The codes are marked
+// as refinement switches.
+void Set_Parameter_Names(std::span<const char* const> globals, int nb, std::span<const char* const> peak, int na);
+// The names of the constant-wavelength and the time-of-flight vectors of nb background points and na used peaks.
+void Set_CW_Parameter_Names(int nb, int na);
+void Set_TOF_Parameter_Names(int nb, int na);
 
 // The one job of the program, with the conditions and the vector that the runs hand to LM_Der.
 struct Fit_Setup_State {

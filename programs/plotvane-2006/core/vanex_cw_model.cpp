@@ -1,14 +1,13 @@
-#include "vanex_cw_model.hpp"
+#include "core/vanex_cw_model.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_shared_state.hpp"
-#include "kit/ORVL_GUI_Messages.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "rt/io.hpp"
-#include "vanex_fit_setup.hpp"
 
 namespace vanex_cw_model {
 
@@ -205,7 +204,7 @@ void Fit_Model_Request(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Ve
       ++F::State().Conditions.n_function_calls;
       const std::string text = vx::rt::sformat(
           "(A,I6,A,F16.6)", " => Iteration number: ", F::State().Conditions.n_function_calls, "  Chi2=", chi2);
-      ORVL_GUI_Messages::Write_Info_Window(vx::rt::trim(text));
+      if (State().Talk) State().Talk->line(vx::rt::trim(text));
       best_chi2 = chi2;
     }
   } else if (iflag == 2) {

@@ -1,17 +1,17 @@
-#include "vanex_cw_dialog.hpp"
+#include "window/vanex_cw_dialog.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_irf_file.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "vanex_dialogs.hpp"
-#include "vanex_fit_dialog_common.hpp"
-#include "vanex_fit_setup.hpp"
+#include "window/vanex_fit_dialog_common.hpp"
 
 namespace vanex_cw_dialog {
 
@@ -146,13 +146,6 @@ void Register_CW_Dialog() {
     d.add(Button_Fix_Shifts, FK::PushButton, "Fix all Shifts");
     C::End_Dialog(d, Button_Nullify_Shifts, Check_Plot_Peaks, Check_Save_Calc);
   });
-}
-
-void Set_CW_Parameter_Names(int nb, int na) {
-  static const char* const names[9] = {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti",
-                                       "W-Caglioti",    "Z-parameter", "Eta0-PV",     "X-PV"};
-  static const char* const peak[4] = {"Bragg_Pos_", "Intensity_", "Shf_Gamma_", "Shf_EtaPV_"};
-  C::Set_Parameter_Names(names, nb, peak, na);
 }
 
 void CW_Fitting_Dialog(int& status) {

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "vanex_files_test_support.hpp"
-#include "vanex_fit_setup.hpp"
+#include "core/vanex_fit_setup.hpp"
+#include "vanex_fit_test_support.hpp"
 
 namespace {
 
-using namespace vanex_files_test;
+using namespace vanex_fit_test;
 namespace F = vanex_fit_setup;
 
 // Runs in a scratch folder of its own, which the writers use as the current folder.
 struct Pik_Folder : Scratch {
   fs::path old = fs::current_path();
   Pik_Folder() {
-    fresh_window();
+    fresh_state();
     F::Reset_Fit_Job();
     F::State().Conditions = {};
     F::State().Fit_Vector = {};
@@ -71,15 +71,16 @@ const std::vector<std::string> cw_lines = {
     "26.64 4000.0 0.01 0.02 1 1 0 1",
 };
 
-// The box shows the message without its trailing blanks.
-std::string last_message() { return K::test::last_box().text; }
+// The reason the last read or write handed back, as its box shows it: without its trailing blanks.
+std::string message;
+std::string last_message() { return vx::rt::trim(message); }
 std::string shown(std::string_view message) { return vx::rt::trim(message); }
 
 TEST(VanexPikFile, ReadsConstantWavelengthJobListsAndConditions) {
   Pik_Folder f;
   const std::string name = f.put("quartz.pik", join(cw_lines, cw_lines.size()));
   bool error = false;
-  F::Read_Pik_File(name, error);
+  F::Read_Pik_File(name, error, message);
   ASSERT_FALSE(error) << last_message();
   EXPECT_EQ(F::State().Job.title.trimmed(), "Quartz 20-35");
   EXPECT_FLOAT_EQ(F::State().Job.Lambda2, 1.54439f);
@@ -137,7 +138,7 @@ TEST(VanexPikFile, FileCutAfterEveryLine) {
     F::State().Job.pik_read = false;
     const std::string name = f.put("cut.pik", join(cw_lines, cut));
     bool error = false;
-    F::Read_Pik_File(name, error);
+    F::Read_Pik_File(name, error, message);
     EXPECT_TRUE(error);
     EXPECT_EQ(last_message(), shown(expected[cut - 1]));
     EXPECT_FALSE(F::State().Job.pik_read);
@@ -185,7 +186,7 @@ TEST(VanexPikFile, EdgeCasesOfTheReader) {
     v[c.line] = c.text;
     const std::string name = f.put("edge.pik", join(v, v.size()));
     bool error = false;
-    F::Read_Pik_File(name, error);
+    F::Read_Pik_File(name, error, message);
     EXPECT_EQ(error, *c.message != '\0');
     if (*c.message) {
       EXPECT_EQ(last_message(), shown(c.message));
@@ -201,7 +202,7 @@ TEST(VanexPikFile, KindSwitchLimitsAndConditions) {
   v[2] = "";
   v.resize(14);
   v[3] = "20.05 35.5 0 0 25 0 1 0 1 60 0 4.0";
-  F::Read_Pik_File(f.put("tof.pik", join(v, v.size())), error);
+  F::Read_Pik_File(f.put("tof.pik", join(v, v.size())), error, message);
   ASSERT_FALSE(error) << last_message();
   EXPECT_FLOAT_EQ(F::State().Job.d2tof, 1.54056f);
   EXPECT_FLOAT_EQ(F::State().Job.glb(1), 0.5f);
@@ -210,10 +211,10 @@ TEST(VanexPikFile, KindSwitchLimitsAndConditions) {
   v = cw_lines;
   v.insert(v.begin() + 2, "! Ang_init is only on the next line");
   F::State().Job.d2tof = 0.0f;
-  F::Read_Pik_File(f.put("comment.pik", join(v, v.size())), error);
+  F::Read_Pik_File(f.put("comment.pik", join(v, v.size())), error, message);
   ASSERT_FALSE(error);  // the first comment holds "Ang_init": constant wavelength
   v[2] = "! a note";
-  F::Read_Pik_File(f.put("comment.pik", join(v, v.size())), error);
+  F::Read_Pik_File(f.put("comment.pik", join(v, v.size())), error, message);
   EXPECT_TRUE(error);  // now time of flight: the lines shift and a global line stands where a background point is due
   error = false;
 
@@ -224,7 +225,7 @@ TEST(VanexPikFile, KindSwitchLimitsAndConditions) {
   tof << "4800.0 10.0 1\n20000.0 12.0 1\n39000.0 14.0 0\n";
   tof << "10000.0 50.0 0 0 0 0 1 1 1 0 0 0\n30000.0 60.0 0 0 0 0 1 1 1 0 0 0\n";
   F::State().Conditions = {};
-  F::Read_Pik_File(f.put("run.pik", tof.str()), error);
+  F::Read_Pik_File(f.put("run.pik", tof.str()), error, message);
   ASSERT_FALSE(error) << last_message();
   EXPECT_EQ(F::State().Conditions.corr_threshold, 50);
   EXPECT_TRUE(F::State().Conditions.box_constraint);
@@ -238,13 +239,13 @@ TEST(VanexPikFile, KindSwitchLimitsAndConditions) {
   many << "TOF run\n\n5200.0 40000.0 120 0 20 0 0 0 0 0 0 5.0\n7500.0\n";
   for (int i = 0; i < 6; ++i) many << "0.1 1\n";
   for (int i = 1; i <= 120; ++i) many << 5000 + 100 * i << " 1.0 1\n";
-  F::Read_Pik_File(f.put("many.pik", many.str()), error);
+  F::Read_Pik_File(f.put("many.pik", many.str()), error, message);
   ASSERT_FALSE(error) << last_message();
   EXPECT_EQ(W::State().Background_Points.n, 120);
   EXPECT_FLOAT_EQ(F::State().Job.x_ini, 5100.0f);
   EXPECT_EQ(W::State().Peak_List.n, 0);
 
-  F::Read_Pik_File(f.path("absent.pik"), error);
+  F::Read_Pik_File(f.path("absent.pik"), error, message);
   EXPECT_TRUE(error);
   EXPECT_EQ(last_message(), "ERROR opening the file: " + f.path("absent.pik"));
 }
@@ -279,7 +280,7 @@ void cw_job() {
 TEST(VanexPikFile, ConstantWavelengthWriterNamesLinesAndRoundTrip) {
   Pik_Folder f;
   cw_job();
-  const std::string name = F::Write_CW_Pik_File(123.4567f, "sample.xy", "Sample pattern   ");
+  const std::string name = F::Write_CW_Pik_File(123.4567f, "sample.xy", "Sample pattern   ", message);
   EXPECT_EQ(name, "sample-0105-0952.pik");
   const auto l = lines_of(read_file(name));
   ASSERT_EQ(l.size(), 1u + 1 + 1 + 1 + 1 + 9 + 2 + 3 + 2 + 2 + 1);
@@ -295,7 +296,7 @@ TEST(VanexPikFile, ConstantWavelengthWriterNamesLinesAndRoundTrip) {
   F::Reset_Fit_Job();
   W::State().Background_Points = {};
   bool error = false;
-  F::Read_Pik_File(name, error);
+  F::Read_Pik_File(name, error, message);
   ASSERT_FALSE(error) << last_message();
   EXPECT_EQ(F::State().Job.n_peak, 2);
   EXPECT_FLOAT_EQ(F::State().Job.ratio, -0.375f);
@@ -314,14 +315,14 @@ TEST(VanexPikFile, ConstantWavelengthWriterNamesLinesAndRoundTrip) {
   F::State().Job.x_fin = 350.0f;
   W::State().Background_Points.x(3) = 350.0f;
   F::State().Conditions.max_change_percent = -2.5f;
-  EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t"), "sample-0200-0350.pik");
-  EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t"), "sample-0200-0350.pik");
+  EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t", message), "sample-0200-0350.pik");
+  EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t", message), "sample-0200-0350.pik");
   EXPECT_EQ(lines_of(read_file("sample-0200-0350.pik"))[2].substr(74), "    -3");
   // A write that fails (its work file cannot be made: a folder stands in its place) keeps the old file whole.
   const std::string whole = read_file("sample-0200-0350.pik");
   fs::create_directory("sample-0200-0350.pik.part");
   F::State().Conditions.max_change_percent = 7.0f;
-  EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t"), "");
+  EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t", message), "");
   EXPECT_EQ(shown(last_message()), "Unable to create the file sample-0200-0350.pik");
   EXPECT_EQ(read_file("sample-0200-0350.pik"), whole);
   fs::remove("sample-0200-0350.pik.part");
@@ -350,12 +351,12 @@ TEST(VanexPikFile, TimeOfFlightWriterNumbersFilesAndRoundTrip) {
     F::State().Fit_Vector.value(i) = 1.5f * static_cast<float>(i);
     F::State().Fit_Vector.refine_code(i) = 1;
   }
-  EXPECT_EQ(F::Write_Tof_Pik_File(123.4567f, "run12.dat", "Run 12"), "run12.pik");
-  EXPECT_EQ(F::Write_Tof_Pik_File(1.0f, "run12.dat", "Run 12"), "run12_01.pik");
-  EXPECT_EQ(F::Write_Tof_Pik_File(1.0f, "run12.dat", "Run 12"), "run12_02.pik");
+  EXPECT_EQ(F::Write_Tof_Pik_File(123.4567f, "run12.dat", "Run 12", message), "run12.pik");
+  EXPECT_EQ(F::Write_Tof_Pik_File(1.0f, "run12.dat", "Run 12", message), "run12_01.pik");
+  EXPECT_EQ(F::Write_Tof_Pik_File(1.0f, "run12.dat", "Run 12", message), "run12_02.pik");
   // After 99 numbered files the counter goes on: nothing is replaced.
   for (int c = 3; c <= 99; ++c) f.put("run12_" + std::string(c < 10 ? "0" : "") + std::to_string(c) + ".pik", "x");
-  EXPECT_EQ(F::Write_Tof_Pik_File(1.0f, "run12.dat", "Run 12"), "run12_100.pik");
+  EXPECT_EQ(F::Write_Tof_Pik_File(1.0f, "run12.dat", "Run 12", message), "run12_100.pik");
   EXPECT_EQ(read_file("run12_99.pik"), "x");
 
   const auto l = lines_of(read_file("run12.pik"));
@@ -369,7 +370,7 @@ TEST(VanexPikFile, TimeOfFlightWriterNumbersFilesAndRoundTrip) {
 
   F::Reset_Fit_Job();
   bool error = false;
-  F::Read_Pik_File("run12.pik", error);
+  F::Read_Pik_File("run12.pik", error, message);
   ASSERT_FALSE(error) << last_message();
   EXPECT_FLOAT_EQ(F::State().Job.d2tof, 7476.5f);
   EXPECT_FLOAT_EQ(F::State().Job.glb(6), 9.0f);

@@ -1,6 +1,8 @@
 // The plotting program's dialog of the starting values of a time-of-flight peak fit, and the names of its parameters.
 #pragma once
 
+#include "core/vanex_fit_setup.hpp"
+
 namespace vanex_tof_dialog {
 
 inline constexpr int Dialog_TOF_Fit = 178;
@@ -17,9 +19,8 @@ inline constexpr int Check_Plot_Peaks = 1738, Check_Save_Calc = 1737;
 
 void Register_TOF_Dialog();
 
-// Blanks every name of the job's vector, names the parameters of nb background points and na used peaks, and
-// marks the codes as refinement switches.
-void Set_TOF_Parameter_Names(int nb, int na);
+// The names of the job's vector are the job's (vanex_fit_setup).
+using vanex_fit_setup::Set_TOF_Parameter_Names;
 
 // Shows the job in dialog 178; status 0 after OK with the job and its vector filled, -1 otherwise.
 void TOF_Fitting_Dialog(int& status);

@@ -1,19 +1,17 @@
-#include "vanex_fit_run.hpp"
+#include "core/vanex_fit_run.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "core/vanex_configuration.hpp"
+#include "core/vanex_cw_model.hpp"
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
-#include "kit/ORVL_GUI_Messages.hpp"
-#include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
-#include "vanex_cw_model.hpp"
-#include "vanex_fit_setup.hpp"
 
 namespace vanex_fit_run {
 
@@ -21,7 +19,6 @@ namespace F = vanex_fit_setup;
 namespace P = vanex_profile_store;
 namespace W = vanex_shared_state;
 namespace LS = ORVL_Least_Squares;
-using ORVL_GUI_Messages::Show_Error_Message;
 using vx::rt::sformat;
 
 std::string Line_End() { return vanex_configuration::State().OS_Tag == "WIND" ? "\r\n" : "\n"; }
@@ -39,10 +36,10 @@ int Active_Peaks() {
   return na;
 }
 
-bool Open_Listing(Listing& l, const std::string& name) {
+bool Open_Listing(Listing& l, const std::string& name, const vanex_fit_talk::Fit_Talk& talk) {
   l.unit = vx::rt::free_unit();
   if (l.unit < 0 || !vx::rt::open(l.unit, name, {"replace", "write", "asis", "formatted"}).ok()) {
-    Show_Error_Message("Unable to create the file " + name);
+    talk.error("Unable to create the file " + name);
     return false;
   }
   return true;
@@ -55,7 +52,7 @@ void Release_Points() {
 }
 
 bool Fill_Points(const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, const Listing& l,
-                 const std::string& alloc_message, int& m) {
+                 const std::string& alloc_message, int& m, const vanex_fit_talk::Fit_Talk& talk) {
   const auto& job = F::State().Job;
   auto& pts = vanex_cw_model::State().Points;
   m = 0;
@@ -66,7 +63,7 @@ bool Fill_Points(const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, 
     for (auto* a : {&pts.x, &pts.yobs, &pts.sig, &pts.ycalc, &pts.bgr, &pts.w}) a->allocate(std::max(m, 1));
   } catch (const std::bad_alloc&) {
     Release_Points();
-    Show_Error_Message(alloc_message);
+    talk.error(alloc_message);
     vx::rt::close(l.unit);
     return false;
   }
@@ -92,14 +89,21 @@ bool Fill_Points(const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, 
   return true;
 }
 
-void Minimise(LS::LSQ_Model_Jacobian model, int m, float& chi2, vx::rt::Text<256>& info) {
+void Minimise(LS::LSQ_Model_Jacobian model, int m, float& chi2, vx::rt::Text<256>& info,
+              const vanex_fit_talk::Fit_Talk& talk) {
   auto& cond = F::State().Conditions;
   auto& v = F::State().Fit_Vector;
+  // The models tell their improved chi-squares to the run's talk while it minimises, and to no one after.
+  struct Told {
+    explicit Told(const vanex_fit_talk::Fit_Talk& t) { vanex_cw_model::State().Talk = &t; }
+    ~Told() { vanex_cw_model::State().Talk = nullptr; }
+    Told(const Told&) = delete;
+    Told& operator=(const Told&) = delete;
+  } told(talk);
   LS::LM_Der(model, m, cond, v, chi2, true, vx::rt::TextRef(info));
   float previous = 1.0e8f;
   while (!cond.converged && std::fabs(previous - chi2) > cond.tolerance) {
-    ORVL_GUI_Messages::Ask_Question("Convergence not reached!. Do you want continue?");
-    if (vx::kit::WInfoDialog(vx::kit::ExitButtonCommon) != 1) break;
+    if (!talk.question("Convergence not reached!. Do you want continue?")) break;
     previous = chi2;
     LS::LM_Der(model, m, cond, v, chi2, true, vx::rt::TextRef(info));
   }
@@ -153,17 +157,16 @@ void Mark_Fitted_Plot(int m, int na, int first, int stride) {
   }
 }
 
-float Report_Intensity_Scale(int na, int first, int stride) {
-  using ORVL_GUI_Messages::Write_Info_Window;
+float Report_Intensity_Scale(int na, int first, int stride, const vanex_fit_talk::Fit_Talk& talk) {
   const auto& v = F::State().Fit_Vector;
   float largest = 0.0f;
   for (int k = 1; k <= na; ++k) largest = std::max(largest, v.value(first + stride * (k - 1)));
   if (!(largest > 10000.0f)) return 1.0f;
   // Keeps the listed intensities within the digits the report gives them.
   const float s = 10000.0f / largest;
-  Write_Info_Window(" ");
-  Write_Info_Window(sformat("(A,F12.7)", "  Scale factor applied to all integrated intensities:", s));
-  Write_Info_Window(" ");
+  talk.line(" ");
+  talk.line(sformat("(A,F12.7)", "  Scale factor applied to all integrated intensities:", s));
+  talk.line(" ");
   return s;
 }
 

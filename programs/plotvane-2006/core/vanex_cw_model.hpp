@@ -1,6 +1,7 @@
 // The plotting program's constant-wavelength peak model: background line plus pseudo-Voigt peaks of one or two wavelengths, and the model routine of its fit.
 #pragma once
 
+#include "core/vanex_fit_talk.hpp"
 #include "fitting/ORVL_Least_Squares.hpp"
 #include "rt/array.hpp"
 
@@ -36,7 +37,7 @@ using Profile_Point = void (*)(int i, float x, float& ycalc, ORVL_Least_Squares:
 
 // The body of a model routine of LM_Der on the job's vector, the fits differing only by their profile: work takes
 // the free values over the vector; request 1 the weighted residuals of the fitted points (an improved chi-square
-// over best_chi2 counted and shown), 2 their Jacobian.
+// over best_chi2 counted and told to State().Talk), 2 their Jacobian.
 void Fit_Model_Request(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec,
                        vx::rt::Mat<float>& fjac, int iflag, ORVL_Least_Squares::LSQ_State_Vector& work,
                        float& best_chi2, Profile_Point point);
@@ -54,6 +55,8 @@ struct CW_Model_State {
   int DL_Zero = 0;
   // The lowest chi-square of an evaluation since the program started.
   float Best_Chi2 = 1.0e30f;
+  // Where the improved chi-squares of a minimisation go: the run's talk while it minimises, none otherwise.
+  const vanex_fit_talk::Fit_Talk* Talk = nullptr;
 };
 CW_Model_State& State();
 

@@ -3,8 +3,6 @@
 // failures.
 #include <gtest/gtest.h>
 
-#include <QPlainTextEdit>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -12,22 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "kit/ORVL_GUI_Messages.hpp"
+#include "core/vanex_cw_fit.hpp"
+#include "core/vanex_cw_model.hpp"
+#include "core/vanex_fit_setup.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
-#include "vanex_cw_dialog.hpp"
-#include "vanex_cw_model.hpp"
-#include "vanex_files_test_support.hpp"
-#include "vanex_fit_setup.hpp"
-#include "vanex_peaksolve.hpp"
+#include "vanex_fit_test_support.hpp"
 
 namespace {
 
-using namespace vanex_files_test;
-namespace T = vx::kit::test;
+using namespace vanex_fit_test;
 namespace F = vanex_fit_setup;
 namespace M = vanex_cw_model;
-namespace S = vanex_peaksolve;
-namespace GM = ORVL_GUI_Messages;
+namespace S = vanex_cw_fit;
 
 struct Peak {
   float pos, intensity, dg = 0.0f, de = 0.0f;
@@ -89,7 +83,7 @@ void load_job(const Fit_Case& s, int flags) {
     }
   }
   v.n_params = 9 + job.n_ba + 4 * k;
-  vanex_cw_dialog::Set_CW_Parameter_Names(job.n_ba, k);
+  F::Set_CW_Parameter_Names(job.n_ba, k);
 }
 
 // Profile 1 made of the model at the setup's values, variance max(y, 1); with noise, a fixed uniform deviate of the
@@ -124,30 +118,26 @@ std::vector<std::string> lines_of(const std::string& text) {
   for (std::string l; std::getline(in, l);) out.push_back(l);
   return out;
 }
-std::string info_text() {
-  QWidget* w = T::window_widget(GM::Info_Window_Handle);
-  auto* e = w ? w->findChild<QPlainTextEdit*>() : nullptr;
-  return e ? e->toPlainText().toStdString() : std::string();
-}
+// What the runs of the present test told; each test's folder starts it afresh, as a fresh window.
+Talk_Record told;
+std::string info_text() { return told.text(); }
 
 struct Run_Folder : Scratch {
   fs::path old = fs::current_path();
   Run_Folder() {
     fs::current_path(dir);
-    GM::Close_Info_Window();
-    fresh_window();
+    told = Talk_Record{};
+    fresh_state();
     M::State().Best_Chi2 = 1.0e30f;
     Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
   }
-  ~Run_Folder() {
-    GM::Close_Info_Window();
-    fs::current_path(old);
-  }
+  ~Run_Folder() { fs::current_path(old); }
 };
 
 int run(const std::string& name) {
   int error = 0;
-  S::Run_Peaksolve(name, P::Pattern(1), error);
+  const vanex_fit_talk::Fit_Talk talk = told.talk();
+  S::Run_CW_Fit(name, P::Pattern(1), error, talk);
   return error;
 }
 
@@ -187,9 +177,9 @@ TEST(VanexPeaksolve, FitFilesAndGoldenListing) {
   for (auto& b : start.bkg) b.second += 5.0f;
   load_job(start, 1);
   F::State().Job.make_irf = true;
-  T::answer_box(1);  // the final information
+  told.answers.push_back(1);  // the final information
   ASSERT_EQ(run("quartz.dat"), 0);
-  EXPECT_EQ(T::unanswered(), 0) << "converged: no question";
+  EXPECT_EQ(told.unanswered, 0) << "converged: no question";
   EXPECT_TRUE(F::State().Conditions.converged);
   for (size_t k = 0; k < truth.peaks.size(); ++k) {
     SCOPED_TRACE(k);
@@ -214,7 +204,7 @@ TEST(VanexPeaksolve, FitFilesAndGoldenListing) {
   EXPECT_TRUE(pat.ycalc_allocated);
   EXPECT_FLOAT_EQ(pat.ycalc(1), pat.y(1)) << "outside the range: the observed value";
   EXPECT_NEAR(pat.ycalc(700), pat.y(700), 2.0f * std::sqrt(pat.y(700)));
-  EXPECT_EQ(vanex_window_record::count("plot_graph2d"), 1);
+  EXPECT_EQ(told.plots, 1);
   EXPECT_TRUE(fs::exists("quartz-0200-0355.pik"));
 
   // The listing against its golden file, the credit line (line 5) masked.
@@ -247,7 +237,7 @@ TEST(VanexPeaksolve, FitFilesAndGoldenListing) {
   EXPECT_EQ(irf[2].size(), 62u);
   EXPECT_NEAR(std::stof(irf[2].substr(0, 13)), F::State().Job.peaks(1).pos, 1.0e-5f);
 
-  T::answer_box(1);
+  told.answers.push_back(1);
   ASSERT_EQ(run("quartz.dat"), 0);
   irf = lines_of(read_file("quartz_pf.irf"));
   EXPECT_EQ(irf.size(), 8u) << "three lines appended, no header";
@@ -361,10 +351,10 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
     add_profile("2theta", {20.0f, 30.0f}, 1.54f, 0.0f, "third.dat");
     load_job(s, 0);
     if (c.job) c.job();
-    T::answer_box(1);  // "Convergence not reached": Yes, the refusal repeats and the loop ends
-    T::answer_box(1);  // the final information
+    told.answers.push_back(1);  // "Convergence not reached": Yes, the refusal repeats and the loop ends
+    told.answers.push_back(1);  // the final information
     ASSERT_EQ(run(c.file), 0);
-    EXPECT_EQ(T::unanswered(), 0) << "the question once, then the information";
+    EXPECT_EQ(told.unanswered, 0) << "the question once, then the information";
     EXPECT_TRUE(fs::exists(F::Pik_Stem(c.file) + "-0200-0355.pik"));
     if (c.file != "many.dat" && c.file != "single.dat") {
       EXPECT_EQ(P::Store().nperfiles, 1) << "the profiles after profile 1 drop out";
@@ -383,16 +373,16 @@ TEST(VanexPeaksolve, DecliningTheQuestion) {
   for (Peak& p : start.peaks) p.pos += 0.02f;
   load_job(start, 1);
   F::State().Conditions.max_cycles = 3;
-  T::answer_box(2);  // "Convergence not reached!. Do you want continue?": No
-  T::answer_box(1);  // the final information
+  told.answers.push_back(2);  // "Convergence not reached!. Do you want continue?": No
+  told.answers.push_back(1);  // the final information
   ASSERT_EQ(run("decline.dat"), 0);
-  EXPECT_EQ(T::unanswered(), 0);
+  EXPECT_EQ(told.unanswered, 0);
   EXPECT_FALSE(F::State().Conditions.converged);
   EXPECT_EQ(F::State().Job.peaks(1).pos, F::State().Fit_Vector.value(13));
   EXPECT_NE(F::State().Job.peaks(1).pos, 23.52f) << "the values of the call";
   EXPECT_NE(read_file("decline_pf.out").find(" => Final   Chi2:"), std::string::npos);
   EXPECT_TRUE(fs::exists("decline-0200-0355.pik"));
-  EXPECT_EQ(vanex_window_record::count("plot_graph2d"), 1);
+  EXPECT_EQ(told.plots, 1);
 }
 
 // No point inside the range, or fewer points than free parameters: LM_Der refuses, the question is asked once (Yes
@@ -409,11 +399,11 @@ TEST(VanexPeaksolve, TooFewPointsForTheFit) {
       s.bkg = {{23.0f, 100.0f}, {23.03f, 120.0f}, {23.06f, 110.0f}};
     }
     load_job(s, 1);
-    T::answer_box(1);
-    T::answer_box(1);
+    told.answers.push_back(1);
+    told.answers.push_back(1);
     ASSERT_EQ(run("few.dat"), 0);
-    EXPECT_EQ(T::unanswered(), 0);
-    EXPECT_NE(T::last_box().text.find("Improper input parameters"), std::string::npos);
+    EXPECT_EQ(told.unanswered, 0);
+    EXPECT_NE(told.last_box().find("Improper input parameters"), std::string::npos);
     EXPECT_EQ(F::State().Job.peaks(2).pos, 26.6f);
     EXPECT_EQ(F::State().Job.peaks(2).intensity, 5000.0f);
     const std::string listing = read_file("few_pf.out");
@@ -435,7 +425,7 @@ TEST(VanexPeaksolve, FilesThatCannotBeMade) {
   fs::create_directory("blocked_pf.out");
   W::State().Background_Points.x(1) = 1.0f;
   ASSERT_EQ(run("blocked.dat"), 1);
-  EXPECT_EQ(T::last_box().text, "Unable to create the file blocked_pf.out");
+  EXPECT_EQ(told.last_box(), "Unable to create the file blocked_pf.out");
   EXPECT_EQ(W::State().Background_Points.x(1), 1.0f);
   EXPECT_FALSE(F::State().Job.fit_done);
   EXPECT_FALSE(fs::exists("blocked-0200-0355.pik"));
@@ -443,8 +433,8 @@ TEST(VanexPeaksolve, FilesThatCannotBeMade) {
   fs::create_directory("other_pf.irf");
   load_job(s, 0);
   F::State().Job.make_irf = true;
-  T::answer_box(1);
-  T::answer_box(1);
+  told.answers.push_back(1);
+  told.answers.push_back(1);
   ASSERT_EQ(run("other.dat"), 0);
   EXPECT_TRUE(fs::exists("other_pf.out"));
   EXPECT_TRUE(fs::exists("other-0200-0355.pik"));

@@ -1,4 +1,4 @@
-#include "vanex_fit_setup.hpp"
+#include "core/vanex_fit_setup.hpp"
 
 #include <cmath>
 #include <filesystem>
@@ -10,7 +10,6 @@
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "core/vanex_text_lines.hpp"
-#include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 
@@ -18,7 +17,6 @@ namespace vanex_fit_setup {
 
 namespace {
 
-using ORVL_GUI_Messages::Show_Error_Message;
 namespace W = vanex_shared_state;
 
 
@@ -90,18 +88,19 @@ void Read_Pik_Data_Line(std::istream& in, vx::rt::Text<150>& line, bool& found) 
   }
 }
 
-void Read_Pik_File(std::string_view file_name, bool& error) {
+void Read_Pik_File(std::string_view file_name, bool& error, std::string& message) {
+  message.clear();
   const std::string name = vx::rt::trim(file_name);
   std::ifstream in;
   std::error_code ec;
   if (std::filesystem::is_regular_file(name, ec)) in.open(name, std::ios::binary);
   if (!in.is_open()) {
-    Show_Error_Message("ERROR opening the file: " + name);
+    message = "ERROR opening the file: " + name;
     error = true;
     return;
   }
-  auto fail = [&](const std::string& message) {
-    Show_Error_Message(message);
+  auto fail = [&](const std::string& reason) {
+    message = reason;
     error = true;
   };
   vx::rt::Text<150> line{};
@@ -192,7 +191,8 @@ std::string Pik_Stem(std::string_view data_file) {
   return name.substr(0, dot);
 }
 
-std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::string_view title) {
+std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::string_view title, std::string& message) {
+  message.clear();
   using vx::rt::sformat;
   const std::string stem = Pik_Stem(data_file);
   std::string name = stem + ".pik";
@@ -202,7 +202,7 @@ std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::stri
   const std::string work = Staged_Output::Work_Name(name);
   std::ofstream out(work, std::ios::binary | std::ios::trunc);
   if (!out.is_open()) {
-    Show_Error_Message("Unable to create the file " + name);
+    message = "Unable to create the file " + name;
     return "";
   }
   const std::string e = line_end();
@@ -237,13 +237,14 @@ std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::stri
   if (out.fail() || !Staged_Output::Copy(work, name).ok()) {
     std::error_code ec;
     std::filesystem::remove(work, ec);
-    Show_Error_Message("Unable to create the file " + name);
+    message = "Unable to create the file " + name;
     return "";
   }
   return name;
 }
 
-std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::string_view title) {
+std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::string_view title, std::string& message) {
+  message.clear();
   using vx::rt::sformat;
   const int nb = State().Job.n_ba;
   // Without background points the end of the range decides the scale.
@@ -260,7 +261,7 @@ std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::strin
   const std::string work = Staged_Output::Work_Name(name);
   std::ofstream out(work, std::ios::binary | std::ios::trunc);
   if (!out.is_open()) {
-    Show_Error_Message("Unable to create the file " + name);
+    message = "Unable to create the file " + name;
     return "";
   }
   const std::string e = line_end();
@@ -295,10 +296,39 @@ std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::strin
   if (out.fail() || !Staged_Output::Copy(work, name).ok()) {
     std::error_code ec;
     std::filesystem::remove(work, ec);
-    Show_Error_Message("Unable to create the file " + name);
+    message = "Unable to create the file " + name;
     return "";
   }
   return name;
+}
+
+void Set_Parameter_Names(std::span<const char* const> globals, int nb, std::span<const char* const> peak, int na) {
+  auto& v = State().Fit_Vector;
+  constexpr int max = ORVL_Least_Squares::Max_Free_Par;
+  for (int i = 1; i <= max; ++i) v.param_name(i) = "";
+  const int ng = static_cast<int>(globals.size()), np = static_cast<int>(peak.size());
+  for (int i = 1; i <= ng; ++i) v.param_name(i) = globals[static_cast<std::size_t>(i - 1)];
+  for (int j = 1; j <= nb && ng + j <= max; ++j) v.param_name(ng + j) = "background_" + std::to_string(j);
+  for (int k = 1; k <= na; ++k)
+    for (int i = 1; i <= np; ++i) {
+      const int at = ng + nb + np * (k - 1) + i;
+      if (at <= max) v.param_name(at) = peak[static_cast<std::size_t>(i - 1)] + std::to_string(k);
+    }
+  v.code_is_index = false;
+}
+
+void Set_CW_Parameter_Names(int nb, int na) {
+  static const char* const names[9] = {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti",
+                                       "W-Caglioti",    "Z-parameter", "Eta0-PV",     "X-PV"};
+  static const char* const peak[4] = {"Bragg_Pos_", "Intensity_", "Shf_Gamma_", "Shf_EtaPV_"};
+  Set_Parameter_Names(names, nb, peak, na);
+}
+
+void Set_TOF_Parameter_Names(int nb, int na) {
+  static const char* const names[6] = {"Global-alpha", "Global-beta",  "Global-Sig-2",
+                                       "Global-Sig-1", "Global-Sig-0", "Global-eta"};
+  static const char* const peak[6] = {"TOF___Pos_", "Intensity_", "Shf_Sigma_", "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"};
+  Set_Parameter_Names(names, nb, peak, na);
 }
 
 Fit_Setup_State& State() {
