@@ -125,11 +125,12 @@ std::string write_sets(const std::vector<Set>& sets) {
 
 void against_peer(benchmark::State& state, const std::vector<Set>& sets) {
   long faces = 0;
+  chull3D::Hull hull;
   auto once = [&] {
     faces = 0;
     for (const Set& s : sets) {
-      chull3D::Build_Convex_Hull(s);
-      faces += chull3D::face_count();
+      chull3D::Build_Convex_Hull(hull, s);
+      faces += chull3D::face_count(hull);
     }
   };
   double best = 1e30;

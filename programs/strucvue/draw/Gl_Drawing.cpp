@@ -19,10 +19,12 @@ using Scene_Drawing::Point;
 namespace {
 
 // The faces' material and triangles, then the drawn edges, of the hull just built.
-void draw_hull(const Colour& face_colour, bool draw_edges, const vx::rt::V3<float>& edge_colour, float edge_width) {
+void draw_hull(const chull3D::Hull& hull, const Colour& face_colour, bool draw_edges,
+               const vx::rt::V3<float>& edge_colour,
+               float edge_width) {
   namespace CH = chull3D;
-  const CH::Hull_Face* const faces = CH::face_head();
-  const CH::Hull_Edge* const edges = CH::edge_head();
+  const CH::Hull_Face* const faces = hull.faces;
+  const CH::Hull_Edge* const edges = hull.edges;
   if (faces) {
     const CH::Hull_Face* f = faces;
     do {
@@ -121,7 +123,8 @@ class Gl_Target final : public Scene_Drawing::Target {
                     const vx::rt::V3<float>& edge_colour, float edge_width) override {
     glNewList(list, GL_COMPILE);
     // Refused corners compile an empty list.
-    if (chull3D::Build_Convex_Hull(corners)) draw_hull(face_colour, edges, edge_colour, edge_width);
+    chull3D::Hull hull;
+    if (chull3D::Build_Convex_Hull(hull, corners)) draw_hull(hull, face_colour, edges, edge_colour, edge_width);
     glEndList();
   }
 

@@ -21,8 +21,9 @@
 #include "scene/Scene_Polyhedra_Groups.hpp"
 
 namespace {
-// The scene the cases of this file share, as a window has its one scene.
+// The scene the cases of this file share, as a window has its one scene, and the hull they build.
 Scene_Model::Scene scene;
+chull3D::Hull hull;
 }  // namespace
 
 namespace {
@@ -49,17 +50,17 @@ class ScenePolyhedra : public ::testing::Test {
   static void hull_of(const SM::Polyhedra_Record& r, int p) {
     vx::rt::Mat<float> corners;
     SP::polyhedron_corners(scene, r, p, corners);
-    CH::Build_Convex_Hull(corners);
+    CH::Build_Convex_Hull(hull, corners);
   }
   static double hull_volume() {
     double v = 0.0;
-    const CH::Hull_Face* f = CH::face_head();
+    const CH::Hull_Face* f = hull.faces;
     do {
       const V3 &a = f->vertices[0]->coordinates, &b = f->vertices[1]->coordinates, &c = f->vertices[2]->coordinates;
       const double ax = a(1), ay = a(2), az = a(3), bx = b(1), by = b(2), bz = b(3), cx = c(1), cy = c(2), cz = c(3);
       v += (ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx)) / 6.0;
       f = f->next;
-    } while (f != CH::face_head());
+    } while (f != hull.faces);
     return v;
   }
   // An iron atom in a cubic cell of 4 angstrom with ligands at 2 angstrom along the given axes (P 1).
@@ -150,7 +151,7 @@ TEST_F(ScenePolyhedra, EverySiliconOfQuartzGetsItsOxygenTetrahedron) {
           << got(1) << " " << got(2) << " " << got(3);
     }
     hull_of(r, p);
-    EXPECT_EQ(CH::face_count(), 4);
+    EXPECT_EQ(CH::face_count(hull), 4);
     EXPECT_NEAR(hull_volume(), w->volume, 1e-4 * w->volume);
   }
 }
@@ -165,8 +166,8 @@ TEST_F(ScenePolyhedra, AnOctahedronAndCornersFromTwoBondGroups) {
   // Each oxygen and its image one cell over: six corners.
   EXPECT_EQ(result(1).ligand_count, 6);
   hull_of(result(1), 1);
-  EXPECT_EQ(CH::face_count(), 8);
-  EXPECT_EQ(CH::edge_count(), 12);
+  EXPECT_EQ(CH::face_count(hull), 8);
+  EXPECT_EQ(CH::edge_count(hull), 12);
   // The fluorine sits on an oxygen's place: with Fe-F as well, its two places double two corners of the octahedron.
   SB::add_bonds_by_species(scene, "Fe", "F", 1.5f, 2.1f, 1.0f, false);
   SP::Build_Polyhedra(scene, "Fe1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
@@ -175,8 +176,8 @@ TEST_F(ScenePolyhedra, AnOctahedronAndCornersFromTwoBondGroups) {
   for (int k = 1; k <= 8; ++k) fluorine = fluorine || result(1).ligand_points(1)(1, k) == 1.0f;
   EXPECT_TRUE(fluorine);
   hull_of(result(1), 1);
-  EXPECT_EQ(CH::face_count(), 8);
-  EXPECT_EQ(CH::vertex_count(), 6);
+  EXPECT_EQ(CH::face_count(hull), 8);
+  EXPECT_EQ(CH::vertex_count(hull), 6);
 }
 
 TEST_F(ScenePolyhedra, GroupsThatGiveNoPolyhedron) {
@@ -205,7 +206,7 @@ TEST_F(ScenePolyhedra, GroupsThatGiveNoPolyhedron) {
   EXPECT_EQ(result(1).ligand_count, 4);  // each oxygen and its image
   EXPECT_EQ(result(1).face_colour, (SM::Colour{0.2f, 0.4f, 0.6f, 0.5f}));
   hull_of(result(1), 1);
-  EXPECT_EQ(CH::hull_message().trimmed(), "The Hull is coplanar.");
+  EXPECT_EQ(hull.message.trimmed(), "The Hull is coplanar.");
   SG::add_polyhedra_group(scene, "Co1", false);
   EXPECT_EQ(SG::group_count(scene), 0);
 }
