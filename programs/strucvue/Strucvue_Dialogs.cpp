@@ -61,7 +61,7 @@ void symmetry_field_states() {
   K::WDialogFieldState(Generators_Grid, generators);
 }
 
-void symmetry_ok(Strucvue_Main::Session& session) {
+void symmetry_ok(Session& session) {
   K::WDialogSelect(M::Symmetry_Dialog);
   int position = 1;
   K::WDialogGetRadioButton(Symbol_Radio, position);
@@ -77,7 +77,7 @@ void symmetry_ok(Strucvue_Main::Session& session) {
   AB::show_atom_pages(session);
 }
 
-void apply_box(Strucvue_Main::Session& session) {
+void apply_box(Session& session) {
   K::WDialogSelect(M::Box_Dialog);
   SM::Box limits = session.scene.box ? *session.scene.box : SM::Default_Box;
   for (int k = 0; k < 6; ++k) read_real(M::Box_Fields[k], limits(k + 1));
@@ -95,7 +95,7 @@ void apply_box(Strucvue_Main::Session& session) {
   }
 }
 
-void cell_ok(Strucvue_Main::Session& session) {
+void cell_ok(Session& session) {
   K::WDialogSelect(M::Lattice_Dialog);
   vx::rt::V3<float> lengths{0.0f, 0.0f, 0.0f}, angles{0.0f, 0.0f, 0.0f};
   if (session.scene.cell) {
@@ -109,12 +109,12 @@ void cell_ok(Strucvue_Main::Session& session) {
   Scene_Drawing::set_scene_cell(session.scene, lengths, angles);
 }
 
-void lamp_position(Strucvue_Main::Session& session) {
+void lamp_position(Session& session) {
   K::WDialogSelect(M::Lamp_Dialog);
   for (int k = 0; k < 3; ++k) read_real(Lamp_Position_Fields[k], session.display.lighting.light_position(k + 1));
 }
 
-void graphics_changed(Strucvue_Main::Session& session, int field) {
+void graphics_changed(Session& session, int field) {
   K::WDialogSelect(M::Graphics_Dialog);
   if (field == Quality_Bar) {
     GY::set_glyph_slices(session.scene, session.display, trackbar_value(field));
@@ -129,7 +129,7 @@ void graphics_changed(Strucvue_Main::Session& session, int field) {
   }
 }
 
-void lamp_changed(Strucvue_Main::Session& session, int field) {
+void lamp_changed(Session& session, int field) {
   K::WDialogSelect(M::Lamp_Dialog);
   for (int k = 0; k < 3; ++k) {
     if (field == Lamp_Position_Fields[k]) read_real(field, session.display.lighting.light_position(k + 1));
@@ -137,7 +137,7 @@ void lamp_changed(Strucvue_Main::Session& session, int field) {
   }
 }
 
-void moment_changed(Strucvue_Main::Session& session, int field) {
+void moment_changed(Session& session, int field) {
   K::WDialogSelect(M::Moment_Dialog);
   if (field == Arrow_Length_Bar) GY::set_arrow_head_length(session.scene, session.display, trackbar_value(field));
   if (field == Arrow_Width_Bar) GY::set_arrow_head_radius(session.scene, session.display, trackbar_value(field));

@@ -46,7 +46,7 @@ constexpr float Colour_Scale = 0.00390625f;  // 1/256: the viewer's colours have
 const char* const Open_Filter = "Strucvue Input File (*.svz or *.qvl))|*.svz;*.qvl|";
 const char* const Save_Filter = "Strucvue Input File|*.svz;*.qvl|";
 
-std::string name(Strucvue_Main::Session& session) { return session.state.scene_file_name.trimmed(); }
+std::string name(Session& session) { return session.state.scene_file_name.trimmed(); }
 
 bool ok_answer() { return K::WInfoDialog(K::ExitButtonCommon) == 1; }
 
@@ -56,7 +56,7 @@ void show_status(std::string_view text) {
 }
 
 // The drawing field's size, kept for the view and the trackball, and OpenGL bound to it at that size.
-void bind_drawing_field(Strucvue_Main::Session& session) {
+void bind_drawing_field(Session& session) {
   K::WDialogSelect(Main_Dialog);
   K::IGrSelect(K::TargetField, Drawing_Field);
   session.display.view.window_width = K::WInfoGrTarget(1);
@@ -67,7 +67,7 @@ void bind_drawing_field(Strucvue_Main::Session& session) {
   K::init_err_kit();
 }
 
-void turn_step(Strucvue_Main::Session& session, int x, int y) {
+void turn_step(Session& session, int x, int y) {
   VW::trackball_point(x, y, session.display.view.window_width, session.display.view.window_height,
                       session.state.trackball_end);
   VW::trackball_rotation(session.state.trackball_start, session.state.trackball_end, session.state.trackball_step);
@@ -83,7 +83,7 @@ void turn_step(Strucvue_Main::Session& session, int x, int y) {
   session.state.trackball_start = session.state.trackball_end;
 }
 
-void mouse_moved(Strucvue_Main::Session& session, int x, int y) {
+void mouse_moved(Session& session, int x, int y) {
   if (!session.state.dragging) return;
   if (session.state.mouse_mode == 1) {
     turn_step(session, x, y);
@@ -97,7 +97,7 @@ void mouse_moved(Strucvue_Main::Session& session, int x, int y) {
   }
 }
 
-void help(Strucvue_Main::Session& session) {
+void help(Session& session) {
   if (session.state.viduv_folder.trimmed().empty()) return;
   const std::string sep(1, session.state.path_separator);
   const std::string file = session.state.os_tag == "WIND"
@@ -123,7 +123,7 @@ bool chosen_colour(SM::Colour& c) {
   return true;
 }
 
-void save_scene(Strucvue_Main::Session& session) {
+void save_scene(Session& session) {
   // The program's own editor holds the file: a save now would be overwritten by the editor's next save.
   if (session.state.editor_open && session.state.edited_file.trimmed() == name(session)) {
     K::WMessageBox(K::OkOnly, K::StopIcon, 1, " The file is being edited! Please close the file before saving!",
@@ -137,7 +137,7 @@ void save_scene(Strucvue_Main::Session& session) {
   }
 }
 
-void export_picture(Strucvue_Main::Session& session) {
+void export_picture(Session& session) {
   K::WSelectFile("Bitmap file|*.bmp|", K::SaveDialog, session.state.picture_name, "Save as Bitmap");
   if (ok_answer() && !session.state.picture_name.trimmed().empty()) {
     int bitmap = 0;
@@ -168,7 +168,7 @@ void export_picture(Strucvue_Main::Session& session) {
   bind_drawing_field(session);
 }
 
-void edit_scene_file(Strucvue_Main::Session& session) {
+void edit_scene_file(Session& session) {
   if (name(session).empty() || session.state.editor_open) return;
   K::WindowOpenChild(session.state.child_window, "Edition of file: " + name(session), 700, 500);
   if (K::Err_Kit) {
@@ -183,7 +183,7 @@ void edit_scene_file(Strucvue_Main::Session& session) {
   session.state.editor_open = true;
 }
 
-void list_moments(Strucvue_Main::Session& session) {
+void list_moments(Session& session) {
   // The list replaces the one shown before only when it is whole: a failed write leaves the last list as it was.
   const int unit = vx::rt::free_unit();
   if (!Staged_Output::Open(unit, "temp.dat").ok()) {
@@ -205,7 +205,7 @@ void list_moments(Strucvue_Main::Session& session) {
   K::init_err_kit();
 }
 
-void close_scene(Strucvue_Main::Session& session) {
+void close_scene(Session& session) {
   if (name(session).empty()) return;
   K::WMessageBox(K::YesNo, K::QuestionIcon, 1, "Do you want to save the changes ?", "Save");
   if (ok_answer()) save_scene(session);
@@ -217,7 +217,7 @@ void close_scene(Strucvue_Main::Session& session) {
   session.state.editor_open = false;
 }
 
-void exit_program(Strucvue_Main::Session& session) {
+void exit_program(Session& session) {
   if (session.exit_observer) session.exit_observer();
   K::WMessageTimer(0, Reread_Timer);
   K::WglSelect(0);
@@ -231,7 +231,7 @@ void report_read(const Scene_Reader::Read_Outcome& outcome) {
 }
 
 // false: the program ends.
-bool command(Strucvue_Main::Session& session, int id) {
+bool command(Session& session, int id) {
   switch (id) {
     case Cmd_New:
     case Cmd_New_Button:
@@ -363,7 +363,7 @@ bool command(Strucvue_Main::Session& session, int id) {
   return true;
 }
 
-void button(Strucvue_Main::Session& session, int dialog, int id) {
+void button(Session& session, int dialog, int id) {
   if (id == Help_Button) {
     help(session);
   } else if (id == Pan_Reset_Button && dialog == Main_Dialog) {
@@ -389,7 +389,7 @@ void button(Strucvue_Main::Session& session, int dialog, int id) {
   }
 }
 
-void continuous_reread(Strucvue_Main::Session& session) {
+void continuous_reread(Session& session) {
   K::WDialogSelect(Main_Dialog);
   int on = 0;
   K::WDialogGetCheckBox(Continuous_Box, on);
@@ -411,7 +411,7 @@ void continuous_reread(Strucvue_Main::Session& session) {
 }
 
 // The timer runs exactly while the continuous re-read is on.
-void follow_continuous_mode(Strucvue_Main::Session& session, bool was_on) {
+void follow_continuous_mode(Session& session, bool was_on) {
   if (session.state.continuous_read == was_on) return;
   K::WMessageTimer(session.state.continuous_read ? Reread_Milliseconds : 0, Reread_Timer);
 }

@@ -49,7 +49,7 @@ void compile_outline(Scene_Model::Scene& scene, unsigned list) {
   glEndList();
 }
 
-void compile_axes(Strucvue_View::Display& display, const SM::Scene_Cell& cell, const SM::Scene_Axes& axes) {
+void compile_axes(Display& display, const SM::Scene_Cell& cell, const SM::Scene_Axes& axes) {
   if (display.glyph_lists.axis_arrow_glyph == 0) GY::build_axis_arrow_list(display);
   glNewList(axes.list, GL_COMPILE);
   for (int k = 1; k <= 3; ++k) {

@@ -19,7 +19,7 @@ namespace VE = Strucvue_Vectors;
 
 namespace {
 
-bool gl(Strucvue_View::Display& display) { return Strucvue_View::gl_bound(display); }
+bool gl(Display& display) { return Strucvue_View::gl_bound(display); }
 
 }  // namespace
 

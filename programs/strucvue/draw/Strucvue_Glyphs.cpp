@@ -29,7 +29,7 @@ constexpr int Min_Culled_Slices = 12;
 // The frame every glyph is compiled in: its name made once, a fresh quadric with smooth normals and filled faces.
 // Without an OpenGL target nothing is compiled; the settings still change, and the next compilation uses them.
 template <typename Shape>
-void compile(Strucvue_View::Display& display, GLuint& name, Shape&& shape) {
+void compile(Display& display, GLuint& name, Shape&& shape) {
   if (!Strucvue_View::gl_bound(display)) return;
   if (name == 0) name = glGenLists(1);
   GLUquadric* quadric = gluNewQuadric();
@@ -62,7 +62,7 @@ void arrow(GLUquadric* quadric, double start, double base_radius, double shaft_r
   glPopMatrix();
 }
 
-void compile_three(Scene_Model::Scene& scene, Strucvue_View::Display& display) {
+void compile_three(Scene_Model::Scene& scene, Display& display) {
   build_atom_sphere_list(display);
   build_moment_arrow_list(scene, display);
   build_bond_cylinder_list(display);
