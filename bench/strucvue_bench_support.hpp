@@ -5,18 +5,21 @@
 #include <cstdio>
 #include <ostream>
 
+#include "draw/Strucvue_Display.hpp"
 #include "draw/Strucvue_View.hpp"
 #include "kit/kit.hpp"
+#include "scene/Scene_Model.hpp"
 
 namespace vx_bench {
 
-// An offscreen OpenGL bitmap selected once, when there is a display: the scene's lists are then really filled.
-inline void select_strucvue_display() {
+// An offscreen OpenGL bitmap selected once, when there is a display, and bound to the benchmark's one scene and
+// display: the scene's lists are then really filled.
+inline void select_strucvue_display(Scene_Model::Scene& scene, Strucvue_View::Display& display) {
   static int bitmap = 0;
   if (bitmap == 0 && vx::kit::WInitialise()) {
     vx::kit::WBitmapCreate(bitmap, 600, 480);
     vx::kit::WglSelect(vx::kit::TargetBitmap, bitmap);
-    Strucvue_View::bind_gl(!vx::kit::Err_Kit);
+    Strucvue_View::bind_gl(scene, display, !vx::kit::Err_Kit);
   }
 }
 

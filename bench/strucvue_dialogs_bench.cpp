@@ -20,6 +20,13 @@
 #include "Strucvue_Resources.hpp"
 
 namespace {
+// The session the benchmarks of this file share, as the window owns its one session.
+Strucvue_Main::Session session;
+Scene_Model::Scene& scene = session.scene;
+Strucvue_View::Display& display = session.display;
+}  // namespace
+
+namespace {
 
 namespace K = vx::kit;
 namespace M = Strucvue_Main;
@@ -46,9 +53,9 @@ bool ready() {
     Strucvue_Resources::register_resources();
     K::WDialogLoad(M::Main_Dialog);
     M::load_dialogs();
-    Scene_Reader::read_scene_file(scene_file());
-    for (int k = 1; k <= 24; ++k) Scene_Magnetic::add_k_vector({0.5f / static_cast<float>(k), 0.0f, 0.5f});
-    return Scene_Atoms::atom_count() == 1000 && Scene_Bonds::group_count() == 50;
+    Scene_Reader::read_scene_file(scene, scene_file());
+    for (int k = 1; k <= 24; ++k) Scene_Magnetic::add_k_vector(scene, {0.5f / static_cast<float>(k), 0.0f, 0.5f});
+    return Scene_Atoms::atom_count(scene) == 1000 && Scene_Bonds::group_count(scene) == 50;
   }();
   return done;
 }
@@ -58,9 +65,9 @@ void BM_Refresh_Dialogs(benchmark::State& state) {
     state.SkipWithError("the scene was not read whole");
     return;
   }
-  for (auto _ : state) Strucvue_Dialogs::refresh_dialogs();
-  state.counters["atoms"] = Scene_Atoms::atom_count();
-  state.counters["groups"] = Scene_Bonds::group_count();
+  for (auto _ : state) Strucvue_Dialogs::refresh_dialogs(session);
+  state.counters["atoms"] = Scene_Atoms::atom_count(scene);
+  state.counters["groups"] = Scene_Bonds::group_count(scene);
 }
 BENCHMARK(BM_Refresh_Dialogs)->Unit(benchmark::kMillisecond);
 
@@ -75,7 +82,7 @@ void BM_Box_Field_Changed(benchmark::State& state) {
     limit = limit > 1.5f ? 1.0f : limit + 0.1f;
     K::WDialogSelect(M::Box_Dialog);
     K::WDialogPutReal(1017, limit);
-    Strucvue_Dialogs::dialog_field_changed(M::Box_Dialog, 1017, continuous);
+    Strucvue_Dialogs::dialog_field_changed(session, M::Box_Dialog, 1017, continuous);
   }
 }
 BENCHMARK(BM_Box_Field_Changed)->Unit(benchmark::kMicrosecond);

@@ -22,6 +22,13 @@
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Strucvue_Orientation.hpp"
+#include "draw/Strucvue_Display.hpp"
+
+namespace {
+// The scene (and display) the benchmarks of this file share, as a window owns its one of each.
+Scene_Model::Scene scene;
+Strucvue_View::Display display;
+}  // namespace
 
 namespace {
 
@@ -33,7 +40,7 @@ namespace VW = Strucvue_View;
 constexpr int Width = 600, Height = 480;
 
 int bitmap = 0;
-GLuint scene = 0;
+GLuint scene_list = 0;
 std::string renderer;  // the OpenGL that draws, named in the frames' rows
 
 // The GL target and the scene's list, made once: a 10 x 10 x 10 grid of spheres and two bonds from each, every
@@ -44,12 +51,12 @@ bool ready() {
   K::WBitmapCreate(bitmap, Width, Height);
   K::WglSelect(K::TargetBitmap, bitmap);
   if (K::Err_Kit) return false;
-  VW::bind_gl(true);
+  VW::bind_gl(scene, display, true);
   if (const GLubyte* r = glGetString(GL_RENDERER)) renderer = reinterpret_cast<const char*>(r);
-  VW::init_gl_state();
-  GY::set_fine_glyphs();
-  scene = glGenLists(1);
-  glNewList(scene, GL_COMPILE);
+  VW::init_gl_state(display);
+  GY::set_fine_glyphs(scene, display);
+  scene_list = glGenLists(1);
+  glNewList(scene_list, GL_COMPILE);
   const GLfloat red[4] = {0.8f, 0.2f, 0.2f, 1.0f}, grey[4] = {0.6f, 0.6f, 0.6f, 1.0f};
   for (int i = 0; i < 10; ++i) {
     for (int j = 0; j < 10; ++j) {
@@ -57,45 +64,45 @@ bool ready() {
         glPushMatrix();
         glTranslatef(static_cast<float>(i), static_cast<float>(j), static_cast<float>(k));
         glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, red);
-        glCallList(GY::atom_sphere_glyph());
+        glCallList(display.glyph_lists.atom_sphere_glyph);
         glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, grey);
         glPushMatrix();
         glScalef(0.5f, 1.0f, 1.0f);
-        glCallList(GY::bond_cylinder_glyph());
+        glCallList(display.glyph_lists.bond_cylinder_glyph);
         glPopMatrix();
         glPushMatrix();
         glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
         glScalef(0.5f, 1.0f, 1.0f);
-        glCallList(GY::bond_cylinder_glyph());
+        glCallList(display.glyph_lists.bond_cylinder_glyph);
         glPopMatrix();
         glPopMatrix();
       }
     }
   }
   glEndList();
-  Scene_Model::scene_centre() = vx::rt::V3<float>{4.5f, 4.5f, 4.5f};
-  Scene_Model::scene_extent() = 10.0;
+  scene.centre = vx::rt::V3<float>{4.5f, 4.5f, 4.5f};
+  scene.extent = 10.0;
   return true;
 }
 
 // The frame as the viewer draws it (Strucvue_View::draw_scene), with the scene's list in place of the builders';
 // without the scene, what a frame costs beside its drawing (clear, read back, hand over to the kit's picture).
 void frame(bool with_scene = true) {
-  const Scene_Model::Colour& bg = Scene_Model::scene_background();
+  const Scene_Model::Colour& bg = scene.background;
   glClearColor(bg(1), bg(2), bg(3), bg(4));
   glViewport(0, (Height - Width) / 2, Width, Width);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  const double h = 0.8 * Scene_Model::scene_extent();
+  const double h = 0.8 * scene.extent;
   glOrtho(-h, h, -h, h, -10.0 * h, 10.0 * h);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  const vx::rt::V3<float>& c = Scene_Model::scene_centre();
+  const vx::rt::V3<float>& c = scene.centre;
   // The centre on the middle of the view, the scene turned about it.
-  glMultMatrixf(VW::view().rotation.data());
+  glMultMatrixf(display.view.rotation.data());
   glTranslatef(-c(1), -c(2), -c(3));
-  if (with_scene) glCallList(scene);
+  if (with_scene) glCallList(scene_list);
   K::WglSwapBuffers();
 }
 
@@ -104,7 +111,7 @@ void BM_FrameFineGlyphs(benchmark::State& state) {
     state.SkipWithError("no OpenGL on this display");
     return;
   }
-  GY::set_fine_glyphs();
+  GY::set_fine_glyphs(scene, display);
   for (auto _ : state) frame();
   state.SetLabel(renderer);
 }
@@ -115,10 +122,10 @@ void BM_FrameCoarseGlyphs(benchmark::State& state) {
     state.SkipWithError("no OpenGL on this display");
     return;
   }
-  GY::set_coarse_glyphs();
+  GY::set_coarse_glyphs(scene, display);
   for (auto _ : state) frame();
   state.SetLabel(renderer);
-  GY::set_fine_glyphs();
+  GY::set_fine_glyphs(scene, display);
 }
 BENCHMARK(BM_FrameCoarseGlyphs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -143,10 +150,10 @@ void BM_TurningStep(benchmark::State& state) {
     VW::trackball_point(x, 250, Width, Height, end);
     VW::trackball_rotation(start, end, step);
     view = OR::quaternion_product(step, view);
-    GY::quaternion_to_gl_matrix(view, VW::view().rotation);
+    GY::quaternion_to_gl_matrix(view, display.view.rotation);
     vx::rt::M3<float> block;
     for (int j = 1; j <= 3; ++j)
-      for (int i = 1; i <= 3; ++i) block(i, j) = VW::view().rotation(4 * (j - 1) + i);
+      for (int i = 1; i <= 3; ++i) block(i, j) = display.view.rotation(4 * (j - 1) + i);
     const vx::rt::M3<float> inverse = ORVL_Vector_Geometry::Inverse_R3(block);
     benchmark::DoNotOptimize(inverse);
     start = end;
@@ -160,8 +167,8 @@ void BM_CoarseAndFineGlyphs(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    GY::set_coarse_glyphs();
-    GY::set_fine_glyphs();
+    GY::set_coarse_glyphs(scene, display);
+    GY::set_fine_glyphs(scene, display);
     glFinish();
   }
 }
@@ -173,15 +180,15 @@ void BM_FrameCellAndAxes(benchmark::State& state) {
     state.SkipWithError("no OpenGL on this display");
     return;
   }
-  const VW::View_State kept = VW::view();
-  VW::view().window_width = Width;
-  VW::view().window_height = Height;
-  Scene_Drawing::set_scene_cell(vx::rt::V3<float>{5.1f, 6.2f, 7.3f}, vx::rt::V3<float>{71.0f, 83.0f, 95.0f});
-  for (auto _ : state) VW::draw_scene();
+  const VW::View_State kept = display.view;
+  display.view.window_width = Width;
+  display.view.window_height = Height;
+  Scene_Drawing::set_scene_cell(scene, vx::rt::V3<float>{5.1f, 6.2f, 7.3f}, vx::rt::V3<float>{71.0f, 83.0f, 95.0f});
+  for (auto _ : state) VW::draw_scene(scene, display);
   state.SetLabel(renderer);
-  Scene_Model::scene_cell()->hidden = true;
-  Scene_Model::scene_axes()->hidden = true;
-  VW::view() = kept;
+  scene.cell->hidden = true;
+  scene.axes->hidden = true;
+  display.view = kept;
 }
 BENCHMARK(BM_FrameCellAndAxes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -193,7 +200,7 @@ void BM_BuildCellLists(benchmark::State& state) {
   float gamma = 95.0f;
   for (auto _ : state) {
     gamma = gamma == 96.0f ? 95.0f : 96.0f;
-    Scene_Drawing::set_scene_cell(vx::rt::V3<float>{5.1f, 6.2f, 7.3f}, vx::rt::V3<float>{71.0f, 83.0f, gamma});
+    Scene_Drawing::set_scene_cell(scene, vx::rt::V3<float>{5.1f, 6.2f, 7.3f}, vx::rt::V3<float>{71.0f, 83.0f, gamma});
   }
   glFinish();
 }
@@ -203,12 +210,12 @@ BENCHMARK(BM_BuildCellLists)->Unit(benchmark::kMicrosecond);
 constexpr int Calls = 1000000;
 
 void BM_InsideSceneBoxMillion(benchmark::State& state) {
-  Scene_Box::reset_scene_box();
+  Scene_Box::reset_scene_box(scene);
   for (auto _ : state) {
     int inside = 0;
     for (int i = 0; i < Calls; ++i) {
       const float f = static_cast<float>(i & 1023) * (1.5f / 1024.0f) - 0.2f;
-      inside += Scene_Box::inside_scene_box(vx::rt::V3<float>{f, 0.5f, 1.0f - f});
+      inside += Scene_Box::inside_scene_box(scene, vx::rt::V3<float>{f, 0.5f, 1.0f - f});
     }
     benchmark::DoNotOptimize(inside);
   }
@@ -216,13 +223,13 @@ void BM_InsideSceneBoxMillion(benchmark::State& state) {
 BENCHMARK(BM_InsideSceneBoxMillion)->Unit(benchmark::kMillisecond);
 
 void BM_FracToCartMillion(benchmark::State& state) {
-  Scene_Drawing::set_scene_cell(vx::rt::V3<float>{5.1f, 6.2f, 7.3f}, vx::rt::V3<float>{71.0f, 83.0f, 95.0f});
+  Scene_Drawing::set_scene_cell(scene, vx::rt::V3<float>{5.1f, 6.2f, 7.3f}, vx::rt::V3<float>{71.0f, 83.0f, 95.0f});
   for (auto _ : state) {
     float sum = 0.0f;
     for (int i = 0; i < Calls; ++i) {
       const float f = static_cast<float>(i & 1023) * (1.0f / 1024.0f);
       vx::rt::V3<float> c;
-      Scene_Box::frac_to_cart(c, vx::rt::V3<float>{f, 0.25f, 1.0f - f});
+      Scene_Box::frac_to_cart(scene, c, vx::rt::V3<float>{f, 0.25f, 1.0f - f});
       sum += c(3);
     }
     benchmark::DoNotOptimize(sum);

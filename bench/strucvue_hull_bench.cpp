@@ -33,6 +33,13 @@
 #include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Polyhedra.hpp"
+#include "draw/Strucvue_Display.hpp"
+
+namespace {
+// The scene (and display) the benchmarks of this file share, as a window owns its one of each.
+Scene_Model::Scene scene;
+Strucvue_View::Display display;
+}  // namespace
 
 namespace {
 
@@ -118,11 +125,12 @@ std::string write_sets(const std::vector<Set>& sets) {
 
 void against_peer(benchmark::State& state, const std::vector<Set>& sets) {
   long faces = 0;
+  chull3D::Hull hull;
   auto once = [&] {
     faces = 0;
     for (const Set& s : sets) {
-      chull3D::Build_Convex_Hull(s);
-      faces += chull3D::face_count();
+      chull3D::Build_Convex_Hull(hull, s);
+      faces += chull3D::face_count(hull);
     }
   };
   double best = 1e30;
@@ -152,30 +160,30 @@ void BM_Hull_10000_Ligand_Sets(benchmark::State& state) { against_peer(state, li
 void BM_Hull_2000_Points_On_A_Sphere(benchmark::State& state) { against_peer(state, {sphere_points()}); }
 
 void BM_Build_Polyhedra_Quartz(benchmark::State& state) {
-  vx_bench::select_strucvue_display();
-  Scene_Drawing::set_scene_cell(V3{4.9134f, 4.9134f, 5.4052f}, V3{90.0f, 90.0f, 120.0f});
-  Scene_Box::set_scene_space_group("P 32 2 1");
-  Scene_Atoms::add_scene_atom("Si1", "Si", {0.4697f, 0.0f, 2.0f / 3.0f}, 0.5f, 1.11f, false);
-  Scene_Atoms::add_scene_atom("O1", "O", {0.4135f, 0.2669f, 0.7857667f}, 0.5f, 1.26f, false);
-  Scene_Bonds::add_bonds_by_species("Si", "O", 1.5f, 1.7f, 1.0f, false);
+  vx_bench::select_strucvue_display(scene, display);
+  Scene_Drawing::set_scene_cell(scene, V3{4.9134f, 4.9134f, 5.4052f}, V3{90.0f, 90.0f, 120.0f});
+  Scene_Box::set_scene_space_group(scene, "P 32 2 1");
+  Scene_Atoms::add_scene_atom(scene, "Si1", "Si", {0.4697f, 0.0f, 2.0f / 3.0f}, 0.5f, 1.11f, false);
+  Scene_Atoms::add_scene_atom(scene, "O1", "O", {0.4135f, 0.2669f, 0.7857667f}, 0.5f, 1.26f, false);
+  Scene_Bonds::add_bonds_by_species(scene, "Si", "O", 1.5f, 1.7f, 1.0f, false);
   vx::rt::Vec<SM::Polyhedra_Record> result;
   bool found = false;
   auto release = [&] {
-    if (!Strucvue_View::gl_bound()) return;
+    if (!Strucvue_View::gl_bound(display)) return;
     for (int r = 1; r <= result.size(); ++r) {
       for (int l = 1; l <= result(r).display_lists.size(); ++l) glDeleteLists(result(r).display_lists(l), 1);
     }
   };
   auto once = [&] {
     release();
-    Scene_Polyhedra::Build_Polyhedra("Si1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
+    Scene_Polyhedra::Build_Polyhedra(scene, "Si1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
   };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(once, 1, vx_bench::Clock::Wall));
   state.counters["ours_ms"] = best * 1e3;
   state.counters["polyhedra"] = result.size() > 0 ? result(1).centre_positions.cols() : 0;
   if (!found) state.SetLabel("no polyhedron found");
-  if (!Strucvue_View::gl_bound()) state.SetLabel("no display: the corners and hulls alone");
+  if (!Strucvue_View::gl_bound(display)) state.SetLabel("no display: the corners and hulls alone");
   release();
 }
 

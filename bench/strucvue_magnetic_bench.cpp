@@ -40,6 +40,13 @@
 #include "scene/Scene_Magnetic.hpp"
 #include "scene/Scene_Magnetic_Block.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "draw/Strucvue_Display.hpp"
+
+namespace {
+// The scene (and display) the benchmarks of this file share, as a window owns its one of each.
+Scene_Model::Scene scene;
+Strucvue_View::Display display;
+}  // namespace
 
 namespace {
 
@@ -74,7 +81,7 @@ void store_symmetry() {
     k.push_back(V3{0.5f * static_cast<float>(c % 2), 0.125f * static_cast<float>(c % 5),
                    0.1f * static_cast<float>(c % 7)});
   }
-  SG::store_magnetic_symmetry("F", k, symm, msym, 24, static_cast<int>(symm.size()), 1);
+  SG::store_magnetic_symmetry(scene, "F", k, symm, msym, 24, static_cast<int>(symm.size()), 1);
 }
 
 std::vector<SG::Component_Input> components() {
@@ -101,47 +108,48 @@ SG::Drawing_Options envelopes() {
 }
 
 void add_atom() {
-  SG::add_magnetic_atom("Mn1", "Mn", V3{0.1f, 0.2f, 0.3f}, components(), 1.0f, false, true, 24, envelopes());
+  SG::add_magnetic_atom(scene, "Mn1", "Mn", V3{0.1f, 0.2f, 0.3f}, components(), 1.0f, false, true, 24, envelopes());
 }
 
 // The scene of every row: the cell, the box of 2 x 2 x 2 cells, the store and the atom.
 void prepare() {
-  SG::delete_all_magnetic_atoms();
-  Scene_Drawing::set_scene_cell(V3{4.43f, 4.43f, 4.43f}, V3{90.0f, 90.0f, 90.0f});
-  Scene_Box::set_scene_box(0.0f, 2.0f, 0.0f, 2.0f, 0.0f, 2.0f);
+  SG::delete_all_magnetic_atoms(scene);
+  Scene_Drawing::set_scene_cell(scene, V3{4.43f, 4.43f, 4.43f}, V3{90.0f, 90.0f, 90.0f});
+  Scene_Box::set_scene_box(scene, 0.0f, 2.0f, 0.0f, 2.0f, 0.0f, 2.0f);
   store_symmetry();
   add_atom();
 }
 
 void BM_Add_Magnetic_Atom(benchmark::State& state) {
-  vx_bench::select_strucvue_display();
+  vx_bench::select_strucvue_display(scene, display);
   prepare();
-  const bool bound = Strucvue_View::gl_bound();
-  Strucvue_View::bind_gl(false);  // the lists are the next row's
+  const bool bound = Strucvue_View::gl_bound(display);
+  Strucvue_View::bind_gl(scene, display, false);  // the lists are the next row's
   auto once = [&] {
-    SG::delete_all_magnetic_atoms();
+    SG::delete_all_magnetic_atoms(scene);
     add_atom();
   };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(once, 1, vx_bench::Clock::Thread_Cpu));
-  Strucvue_View::bind_gl(bound);
+  Strucvue_View::bind_gl(scene, display, bound);
   state.counters["ours_ms"] = best * 1e3;
-  state.counters["sites"] = static_cast<double>(SM::magnetic_atoms()->site_positions.size());
+  state.counters["sites"] = static_cast<double>(scene.magnetic_atoms.head->site_positions.size());
 }
 
 void BM_Build_Magnetic_Atom_Lists(benchmark::State& state) {
-  vx_bench::select_strucvue_display();
+  vx_bench::select_strucvue_display(scene, display);
   prepare();
-  auto once = [&] { Scene_Drawing::compile_magnetic_atom_lists(*SM::magnetic_atoms()); };
+  auto once = [&] { Scene_Drawing::compile_magnetic_atom_lists(scene, *scene.magnetic_atoms.head); };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(once, 1, vx_bench::Clock::Wall));
   state.counters["ours_ms"] = best * 1e3;
-  state.counters["arrows"] = static_cast<double>(Scene_Moments::arrow_placements(*SM::magnetic_atoms()).size());
-  if (!Strucvue_View::gl_bound()) state.SetLabel("no display: the placements and envelope points alone");
+  const auto arrows = Scene_Moments::arrow_placements(scene, *scene.magnetic_atoms.head);
+  state.counters["arrows"] = static_cast<double>(arrows.size());
+  if (!Strucvue_View::gl_bound(display)) state.SetLabel("no display: the placements and envelope points alone");
 }
 
 void BM_Moment_Listing(benchmark::State& state) {
-  vx_bench::select_strucvue_display();
+  vx_bench::select_strucvue_display(scene, display);
   prepare();
   const std::string name = folder() + "/temp.dat";
   long bytes = 0;
@@ -151,7 +159,7 @@ void BM_Moment_Listing(benchmark::State& state) {
     o.status = "unknown";
     o.action = "write";
     vx::rt::open(unit, name, o);
-    Moment_Listing::write_magnetic_moments(unit);
+    Moment_Listing::write_magnetic_moments(scene, unit);
     vx::rt::close(unit);
   };
   double best = 1e30;
@@ -174,7 +182,7 @@ std::vector<V3> cells() {
 
 void BM_Moment_Evaluation(benchmark::State& state) {
   prepare();
-  const SM::Scene_Magnetic_Atom& a = *SM::magnetic_atoms();
+  const SM::Scene_Magnetic_Atom& a = *scene.magnetic_atoms.head;
   const int sites = static_cast<int>(a.site_positions.size());
   const std::vector<V3> ls = cells();
   double total = 0.0;
@@ -182,9 +190,9 @@ void BM_Moment_Evaluation(benchmark::State& state) {
   auto once = [&] {
     double t = 0.0;
     for (const V3& l : ls) {
-      const std::vector<std::complex<float>> f = Scene_Moments::cell_factors(a, l);
+      const std::vector<std::complex<float>> f = Scene_Moments::cell_factors(scene, a, l);
       for (int m = 1; m <= sites; ++m) {
-        const V3 v = Scene_Moments::site_moment_from_factors(a, m, f);
+        const V3 v = Scene_Moments::site_moment_from_factors(scene, a, m, f);
         t += static_cast<double>(std::fabs(v(1)) + std::fabs(v(2)) + std::fabs(v(3)));
       }
     }
@@ -202,7 +210,7 @@ void BM_Moment_Evaluation(benchmark::State& state) {
     out.precision(9);
     out << a.components.size() << ' ' << sites << '\n';
     for (const SM::Moment_Component& c : a.components) {
-      const V3& k = SM::magnetic_symmetry().mag_k_vectors[static_cast<std::size_t>(c.k_index - 1)];
+      const V3& k = scene.magnetic_symmetry.mag_k_vectors[static_cast<std::size_t>(c.k_index - 1)];
       out << k(1) << ' ' << k(2) << ' ' << k(3) << ' ' << c.phase << '\n';
     }
     for (const SM::Moment_Component& c : a.components) {

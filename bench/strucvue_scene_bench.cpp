@@ -32,6 +32,13 @@
 #include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "draw/Strucvue_Display.hpp"
+
+namespace {
+// The scene (and display) the benchmarks of this file share, as a window owns its one of each.
+Scene_Model::Scene scene;
+Strucvue_View::Display display;
+}  // namespace
 
 namespace {
 
@@ -44,42 +51,42 @@ namespace SA = Scene_Atoms;
 namespace SM = Scene_Model;
 using V3 = vx::rt::V3<float>;
 
-void clear_scene() {
-  Scene_Bonds::delete_all_bond_groups();
-  SA::delete_all_scene_atoms();
-  SM::scene_box().reset();
-  SM::scene_cell().reset();
-  SM::molecule_mode() = false;
+void clear_scene(Scene_Model::Scene& scene) {
+  Scene_Bonds::delete_all_bond_groups(scene);
+  SA::delete_all_scene_atoms(scene);
+  scene.box.reset();
+  scene.cell.reset();
+  scene.molecule_mode = false;
 }
 
 // The scene of a case and the two selections of its request; false when the group is not known.
 bool prepare(const std::string& which, vx::rt::Vec<SM::Scene_Atom>& one, vx::rt::Vec<SM::Scene_Atom>& two,
              float& dmin, float& dmax, bool& by_species) {
-  clear_scene();
+  clear_scene(scene);
   bool found = false;
   by_species = true;
   if (which == "quartz") {
-    Scene_Drawing::set_scene_cell(V3{4.9134f, 4.9134f, 5.4052f}, V3{90.0f, 90.0f, 120.0f});
-    BX::set_scene_space_group("P 32 2 1");
-    SA::add_scene_atom("Si1", "Si", {0.4697f, 0.0f, 2.0f / 3.0f}, 0.5f, 1.11f, false);
-    SA::add_scene_atom("O1", "O", {0.4135f, 0.2669f, 0.7857667f}, 0.5f, 1.26f, false);
-    SA::select_atoms_by_species("Si", one, found);
-    SA::select_atoms_by_species("O", two, found);
+    Scene_Drawing::set_scene_cell(scene, V3{4.9134f, 4.9134f, 5.4052f}, V3{90.0f, 90.0f, 120.0f});
+    BX::set_scene_space_group(scene, "P 32 2 1");
+    SA::add_scene_atom(scene, "Si1", "Si", {0.4697f, 0.0f, 2.0f / 3.0f}, 0.5f, 1.11f, false);
+    SA::add_scene_atom(scene, "O1", "O", {0.4135f, 0.2669f, 0.7857667f}, 0.5f, 1.26f, false);
+    SA::select_atoms_by_species(scene, "Si", one, found);
+    SA::select_atoms_by_species(scene, "O", two, found);
     dmin = 1.5f, dmax = 1.7f;
   } else {
-    Scene_Drawing::set_scene_cell(V3{40.0f, 40.0f, 40.0f}, V3{90.0f, 90.0f, 90.0f});
-    BX::set_scene_space_group("F m -3 m");
+    Scene_Drawing::set_scene_cell(scene, V3{40.0f, 40.0f, 40.0f}, V3{90.0f, 90.0f, 90.0f});
+    BX::set_scene_space_group(scene, "F m -3 m");
     for (int k = 0; k < 20; ++k) {
       const double x = std::fmod(0.05 + 0.043 * k, 1.0), y = std::fmod(0.11 + 0.037 * k, 1.0),
                    z = std::fmod(0.17 + 0.029 * k, 1.0);
-      SA::add_scene_atom(std::string("O").append(std::to_string(k + 1)), "O",
+      SA::add_scene_atom(scene, std::string("O").append(std::to_string(k + 1)), "O",
                          {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}, 0.5f, 1.26f, false);
     }
-    SA::select_atoms_by_species("O", one, found);
+    SA::select_atoms_by_species(scene, "O", one, found);
     two = one;
     dmin = 2.4f, dmax = 2.8f;
   }
-  return SM::scene_space_group() && !CS::Symmetry_Error;
+  return scene.space_group && !CS::Symmetry_Error;
 }
 
 int bonds(const vx::rt::Vec<SM::Bond_Pair>& pairs) {
@@ -100,7 +107,7 @@ void search(benchmark::State& state, const std::string& which) {
   bool by_species = true;
   if (!prepare(which, one, two, dmin, dmax, by_species)) return state.SkipWithError("the group is not known");
   vx::rt::Vec<SM::Bond_Pair> pairs;
-  auto once = [&] { BS::search_bond_pairs(one, two, dmin, dmax, pairs, by_species); };
+  auto once = [&] { BS::search_bond_pairs(scene, one, two, dmin, dmax, pairs, by_species); };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(once, 1, vx_bench::Clock::Thread_Cpu));
   state.counters["ours_ms"] = best * 1e3;
@@ -119,7 +126,7 @@ void search(benchmark::State& state, const std::string& which) {
   state.counters["peer_ms"] = peer_ms;
   state.counters["peer_bonds"] = count;
   state.counters["ratio"] = best * 1e3 / peer_ms;
-  clear_scene();
+  clear_scene(scene);
 }
 
 void BM_Search_Quartz(benchmark::State& state) { search(state, "quartz"); }
@@ -140,7 +147,8 @@ void BM_Expand_400_Atoms_Fm3m(benchmark::State& state) {
   auto once = [&] {
     positions = 0;
     for (int k = 0; k < 400; ++k) {
-      AE::init_scene_atom("O1", "O", site(k), 0.5f, 1.0f, SM::Colour{1, 0, 0, 1}, g, atoms[static_cast<size_t>(k)]);
+      AE::init_scene_atom(scene, "O1", "O", site(k), 0.5f, 1.0f, SM::Colour{1, 0, 0, 1}, g,
+                          atoms[static_cast<size_t>(k)]);
       positions += atoms[static_cast<size_t>(k)].multiplicity;
     }
   };
@@ -151,29 +159,29 @@ void BM_Expand_400_Atoms_Fm3m(benchmark::State& state) {
 }
 
 void BM_Compile_Atom_Lists_Fm3m(benchmark::State& state) {
-  vx_bench::select_strucvue_display();
-  clear_scene();
-  Scene_Drawing::set_scene_cell(V3{40.0f, 40.0f, 40.0f}, V3{90.0f, 90.0f, 90.0f});
-  BX::set_scene_space_group("F m -3 m");
-  for (int k = 0; k < 400; ++k) SA::add_scene_atom("O1", "O", site(k), 0.5f, 1.0f, false);
-  SM::symmetry_changed() = false;
+  vx_bench::select_strucvue_display(scene, display);
+  clear_scene(scene);
+  Scene_Drawing::set_scene_cell(scene, V3{40.0f, 40.0f, 40.0f}, V3{90.0f, 90.0f, 90.0f});
+  BX::set_scene_space_group(scene, "F m -3 m");
+  for (int k = 0; k < 400; ++k) SA::add_scene_atom(scene, "O1", "O", site(k), 0.5f, 1.0f, false);
+  scene.symmetry_changed = false;
   // The compilation a frame after a change of box does, without the frame's call of the scene list (its drawing).
   auto once = [&] {
-    for (SM::Scene_Atom* a = SM::atoms(); a; a = a->next) SA::build_atom_list(*a);
-    SA::build_atoms_scene_list();
+    for (SM::Scene_Atom* a = scene.atoms.head; a; a = a->next) SA::build_atom_list(scene, *a);
+    SA::build_atoms_scene_list(scene);
   };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(once, 1, vx_bench::Clock::Wall));
   std::vector<V3> spheres;
   long n = 0;
-  for (const SM::Scene_Atom* a = SM::atoms(); a; a = a->next) {
-    SA::sphere_placements(*a, spheres);
+  for (const SM::Scene_Atom* a = scene.atoms.head; a; a = a->next) {
+    SA::sphere_placements(scene, *a, spheres);
     n += static_cast<long>(spheres.size());
   }
   state.counters["ours_ms"] = best * 1e3;
   state.counters["spheres"] = static_cast<double>(n);
-  if (!Strucvue_View::gl_bound()) state.SetLabel("no display: the placements alone");
-  clear_scene();
+  if (!Strucvue_View::gl_bound(display)) state.SetLabel("no display: the placements alone");
+  clear_scene(scene);
 }
 
 }  // namespace

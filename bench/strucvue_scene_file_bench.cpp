@@ -23,6 +23,13 @@
 #include "scene/Scene_Polyhedra_Groups.hpp"
 #include "scene/Scene_Reader.hpp"
 #include "scene/Scene_Writer.hpp"
+#include "draw/Strucvue_Display.hpp"
+
+namespace {
+// The scene (and display) the benchmarks of this file share, as a window owns its one of each.
+Scene_Model::Scene scene;
+Strucvue_View::Display display;
+}  // namespace
 
 namespace {
 
@@ -68,32 +75,32 @@ std::string scene_file(bool builders) {
 }
 
 void time_read(benchmark::State& state, bool builders) {
-  vx_bench::select_strucvue_display();
+  vx_bench::select_strucvue_display(scene, display);
   const std::string name = scene_file(builders);
-  auto once = [&] { SR::read_scene_file(name); };
+  auto once = [&] { SR::read_scene_file(scene, name); };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(once, 1, vx_bench::Clock::Wall));
   state.counters["ours_ms"] = best * 1e3;
-  state.counters["atoms"] = Scene_Atoms::atom_count();
-  state.counters["bond_groups"] = Scene_Bonds::group_count();
-  state.counters["polyhedra_groups"] = Scene_Polyhedra_Groups::group_count();
+  state.counters["atoms"] = Scene_Atoms::atom_count(scene);
+  state.counters["bond_groups"] = Scene_Bonds::group_count(scene);
+  state.counters["polyhedra_groups"] = Scene_Polyhedra_Groups::group_count(scene);
   state.counters["magnetic_terms"] =
-      Scene_Model::magnetic_atoms() ? static_cast<double>(Scene_Model::magnetic_atoms()->components.size()) : 0.0;
-  if (!Strucvue_View::gl_bound()) state.SetLabel("no display: the placements alone");
+      scene.magnetic_atoms.head ? static_cast<double>(scene.magnetic_atoms.head->components.size()) : 0.0;
+  if (!Strucvue_View::gl_bound(display)) state.SetLabel("no display: the placements alone");
 }
 
 void BM_Read_Scene(benchmark::State& state) { time_read(state, true); }
 void BM_Read_Lines_Only(benchmark::State& state) { time_read(state, false); }
 
 void BM_Write_Scene(benchmark::State& state) {
-  vx_bench::select_strucvue_display();
-  SR::read_scene_file(scene_file(true));
+  vx_bench::select_strucvue_display(scene, display);
+  SR::read_scene_file(scene, scene_file(true));
   const std::string name = folder() + "/written.svz";
-  auto once = [&] { SW::write_scene_file(name, Scene_Model::view_quaternion()); };
+  auto once = [&] { SW::write_scene_file(scene, name, scene.view_quaternion); };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(once, 1, vx_bench::Clock::Wall));
   state.counters["ours_ms"] = best * 1e3;
-  state.counters["error"] = SW::scene_file_error() ? 1.0 : 0.0;
+  state.counters["error"] = scene.write_error ? 1.0 : 0.0;
 }
 
 }  // namespace

@@ -181,21 +181,21 @@ bool is_atom_display_field(int field) {
 
 // ---- atoms -------------------------------------------------------------------------------------------------------
 
-void fill_atom_dialog() {
+void fill_atom_dialog(Session& session) {
   int count = 0;
   vx::rt::Vec<vx::rt::Text<13>> names;
-  SA::list_scene_atom_names(count, names);
+  SA::list_scene_atom_names(session.scene, count, names);
   K::WDialogSelect(M::Atoms_Dialog);
   put_list(Atom_List, names, count);
-  show_atom_pages();
+  show_atom_pages(session);
 }
 
-void show_atom_pages() {
+void show_atom_pages(Session& session) {
   K::WDialogSelect(M::Atoms_Dialog);
   std::string text;
   const int n = selected(Atom_List, text);
   SA::Atom_Values a;
-  SA::get_scene_atom(n, a);
+  SA::get_scene_atom(session.scene, n, a);
   K::WDialogPutString(Label_Field, a.label.trimmed());
   K::WDialogPutString(Symbol_Field, a.symbol.trimmed());
   for (int k = 0; k < 3; ++k) K::WDialogPutReal(Position_Fields[k], a.position(k + 1));
@@ -208,12 +208,12 @@ void show_atom_pages() {
   K::WDialogSelect(M::Main_Dialog);
 }
 
-void insert_atom() {
+void insert_atom(Session& session) {
   K::WDialogSelect(M::Atoms_Dialog);
   std::string text;
   const int n = selected(Atom_List, text);
   SA::Atom_Values a;
-  SA::get_scene_atom(n, a);
+  SA::get_scene_atom(session.scene, n, a);
   vx::rt::Text<10> label;
   vx::rt::Text<2> symbol;
   K::WDialogGetString(Label_Field, label);
@@ -225,7 +225,7 @@ void insert_atom() {
   if (text == New_Atom) {
     int shown = 1;
     K::WDialogGetCheckBox(Show_Atom_Box, shown);
-    SA::add_scene_atom(label.view(), symbol.view(), position, 0.5f, radius, shown == 0);
+    SA::add_scene_atom(session.scene, label.view(), symbol.view(), position, 0.5f, radius, shown == 0);
   } else {
     int from = 1;
     K::WDialogGetRadioButton(From_Table_Radio, from);
@@ -235,20 +235,20 @@ void insert_atom() {
     c.position = position;
     c.radius = radius;
     c.colour_from_table = from == 1;
-    SA::set_scene_atom(n, c);
+    SA::set_scene_atom(session.scene, n, c);
   }
-  fill_atom_dialog();
+  fill_atom_dialog(session);
 }
 
-void delete_atom() {
+void delete_atom(Session& session) {
   K::WDialogSelect(M::Atoms_Dialog);
   std::string text;
   const int n = selected(Atom_List, text);
-  if (n != 0) SA::delete_scene_atom(n);
-  fill_atom_dialog();
+  if (n != 0) SA::delete_scene_atom(session.scene, n);
+  fill_atom_dialog(session);
 }
 
-void atom_display_changed(int field) {
+void atom_display_changed(Session& session, int field) {
   K::WDialogSelect(M::Atoms_Dialog);
   std::string text;
   const int n = selected(Atom_List, text);
@@ -257,19 +257,19 @@ void atom_display_changed(int field) {
     int on = 1;
     K::WDialogGetCheckBox(Show_Atom_Box, on);
     c.hidden = on == 0;
-    SA::set_scene_atom(n, c);
+    SA::set_scene_atom(session.scene, n, c);
   } else if (field == Radius_Field) {
     SA::Atom_Values a;
-    SA::get_scene_atom(n, a);
+    SA::get_scene_atom(session.scene, n, a);
     float radius = a.radius;
     read_real(Radius_Field, radius);
     c.radius = radius;
-    SA::set_scene_atom(n, c);
+    SA::set_scene_atom(session.scene, n, c);
   } else if (field == From_Table_Radio) {
     c.colour_from_table = true;
-    SA::set_scene_atom(n, c);
+    SA::set_scene_atom(session.scene, n, c);
     colour_fields_state(Colour_Bars, Colour_Captions, K::FieldDisabled);
-    show_atom_pages();
+    show_atom_pages(session);
   } else if (field == User_Colour_Radio) {
     colour_fields_state(Colour_Bars, Colour_Captions, K::FieldEnabled);
   } else {
@@ -280,28 +280,28 @@ void atom_display_changed(int field) {
       colour(k + 1) = static_cast<float>(v) / 100.0f;
     }
     c.colour = colour;
-    SA::set_scene_atom(n, c);
+    SA::set_scene_atom(session.scene, n, c);
   }
   K::WDialogSelect(M::Main_Dialog);
 }
 
 // ---- bonds -------------------------------------------------------------------------------------------------------
 
-void fill_bond_dialog() {
+void fill_bond_dialog(Session& session) {
   int count = 0;
   vx::rt::Vec<vx::rt::Text<22>> names;
-  SB::list_bond_group_names(count, names);
+  SB::list_bond_group_names(session.scene, count, names);
   K::WDialogSelect(M::Bonds_Dialog);
   put_list(Bond_List, names, count);
-  show_bond_pages();
+  show_bond_pages(session);
 }
 
-void show_bond_pages() {
+void show_bond_pages(Session& session) {
   K::WDialogSelect(M::Bonds_Dialog);
   std::string text;
   const int n = selected(Bond_List, text);
   SB::Group_Values g;
-  SB::get_bond_group(n, g);
+  SB::get_bond_group(session.scene, n, g);
   K::WDialogPutRadioButton(g.by_species ? By_Symbol_Radio : By_Label_Radio);
   K::WDialogPutString(First_Name_Field, g.first_name.trimmed());
   K::WDialogPutString(Second_Name_Field, g.second_name.trimmed());
@@ -311,13 +311,13 @@ void show_bond_pages() {
   K::WDialogPutReal(Bond_Radius_Field, g.radius);
   for (int k = 0; k < 4; ++k) K::WDialogPutTrackbar(Bond_Colour_Bars[k], percent(g.colour(k + 1)));
   // "From atoms" for a group whose ends take their atoms' colours, and for the new entry, which Insert gives none.
-  const bool from_atoms = !g.own_colour || n < 1 || n > SB::group_count();
+  const bool from_atoms = !g.own_colour || n < 1 || n > SB::group_count(session.scene);
   K::WDialogPutRadioButton(from_atoms ? From_Atoms_Radio : Bond_User_Radio);
   colour_fields_state(Bond_Colour_Bars, Bond_Colour_Captions, from_atoms ? K::FieldDisabled : K::FieldEnabled);
   K::WDialogSelect(M::Main_Dialog);
 }
 
-void insert_bond() {
+void insert_bond(Session& session) {
   K::WDialogSelect(M::Bonds_Dialog);
   std::string text;
   selected(Bond_List, text);
@@ -334,21 +334,21 @@ void insert_bond() {
     int by = 1;
     K::WDialogGetRadioButton(By_Symbol_Radio, by);
     if (by == 1) {
-      SB::add_bonds_by_species(first.view(), second.view(), minimum, maximum, radius, shown == 0);
+      SB::add_bonds_by_species(session.scene, first.view(), second.view(), minimum, maximum, radius, shown == 0);
     } else {
-      SB::add_bonds_by_labels(first.view(), second.view(), minimum, maximum, radius, shown == 0);
+      SB::add_bonds_by_labels(session.scene, first.view(), second.view(), minimum, maximum, radius, shown == 0);
     }
-    fill_bond_dialog();
+    fill_bond_dialog(session);
   }
   K::WDialogSelect(M::Main_Dialog);
 }
 
-void delete_bond() {
+void delete_bond(Session& session) {
   K::WDialogSelect(M::Bonds_Dialog);
   std::string text;
   const int n = selected(Bond_List, text);
-  if (n != 0) SB::delete_bond_group(n);
-  fill_bond_dialog();
+  if (n != 0) SB::delete_bond_group(session.scene, n);
+  fill_bond_dialog(session);
 }
 
 }  // namespace Strucvue_Atom_Bond_Dialogs

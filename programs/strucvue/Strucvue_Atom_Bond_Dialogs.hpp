@@ -2,7 +2,11 @@
 // atom display page.
 #pragma once
 
+#include "Strucvue_Session.hpp"
+
 namespace Strucvue_Atom_Bond_Dialogs {
+
+using Strucvue_Main::Session;
 
 // ---- dialog 107, atoms -----------------------------------------------------------------------------------------
 inline constexpr int Atom_List = 1069, Atom_Tabs = 1072;
@@ -34,16 +38,16 @@ void register_dialogs();
 void put_initial_values();
 
 // Each ends with dialog 101 selected.
-void fill_atom_dialog();
-void show_atom_pages();
-void insert_atom();
-void delete_atom();
+void fill_atom_dialog(Session& session);
+void show_atom_pages(Session& session);
+void insert_atom(Session& session);
+void delete_atom(Session& session);
 // A field of the atom display page changed (1101, 1103, 1105, 1107, 1108, 1124, 1125, 1126; others do nothing).
-void atom_display_changed(int field);
+void atom_display_changed(Session& session, int field);
 bool is_atom_display_field(int field);
-void fill_bond_dialog();
-void show_bond_pages();
-void insert_bond();
-void delete_bond();
+void fill_bond_dialog(Session& session);
+void show_bond_pages(Session& session);
+void insert_bond(Session& session);
+void delete_bond(Session& session);
 
 }  // namespace Strucvue_Atom_Bond_Dialogs

@@ -61,7 +61,7 @@ void symmetry_field_states() {
   K::WDialogFieldState(Generators_Grid, generators);
 }
 
-void symmetry_ok() {
+void symmetry_ok(Session& session) {
   K::WDialogSelect(M::Symmetry_Dialog);
   int position = 1;
   K::WDialogGetRadioButton(Symbol_Radio, position);
@@ -70,21 +70,21 @@ void symmetry_ok() {
   vx::rt::Text<80> symbol;
   K::WDialogGetString(Symbol_Field, symbol);
   if (symbol.trimmed().empty()) return;
-  Scene_Box::set_scene_space_group(symbol.trimmed());
+  Scene_Box::set_scene_space_group(session.scene, symbol.trimmed());
   // A symbol the setter cannot use shows as such in the dialog; the library's error goes no further.
   CS::Reset_Symmetry_Error();
-  fill_symmetry_fields();
-  AB::show_atom_pages();
+  fill_symmetry_fields(session);
+  AB::show_atom_pages(session);
 }
 
-void apply_box() {
+void apply_box(Session& session) {
   K::WDialogSelect(M::Box_Dialog);
-  SM::Box limits = SM::scene_box() ? *SM::scene_box() : SM::Default_Box;
+  SM::Box limits = session.scene.box ? *session.scene.box : SM::Default_Box;
   for (int k = 0; k < 6; ++k) read_real(M::Box_Fields[k], limits(k + 1));
   // Every copy of the scene is placed cell by cell: a box beyond the bound would grow the program without limit.
   const double count = Scene_Box::box_cells(limits(1), limits(2), limits(3), limits(4), limits(5), limits(6));
   if (count <= Scene_Box::Max_Box_Cells) {
-    Scene_Box::set_scene_box(limits(1), limits(2), limits(3), limits(4), limits(5), limits(6));
+    Scene_Box::set_scene_box(session.scene, limits(1), limits(2), limits(3), limits(4), limits(5), limits(6));
   } else {
     char cells[32];
     std::snprintf(cells, sizeof cells, "%.6g", count);
@@ -95,51 +95,53 @@ void apply_box() {
   }
 }
 
-void cell_ok() {
+void cell_ok(Session& session) {
   K::WDialogSelect(M::Lattice_Dialog);
   vx::rt::V3<float> lengths{0.0f, 0.0f, 0.0f}, angles{0.0f, 0.0f, 0.0f};
-  if (SM::scene_cell()) {
-    lengths = SM::scene_cell()->lengths;
-    angles = SM::scene_cell()->angles;
+  if (session.scene.cell) {
+    lengths = session.scene.cell->lengths;
+    angles = session.scene.cell->angles;
   }
   for (int k = 0; k < 3; ++k) {
     read_real(Cell_Fields[k], lengths(k + 1));
     read_real(Cell_Fields[k + 3], angles(k + 1));
   }
-  Scene_Drawing::set_scene_cell(lengths, angles);
+  Scene_Drawing::set_scene_cell(session.scene, lengths, angles);
 }
 
-void lamp_position() {
+void lamp_position(Session& session) {
   K::WDialogSelect(M::Lamp_Dialog);
-  for (int k = 0; k < 3; ++k) read_real(Lamp_Position_Fields[k], VW::lighting().light_position(k + 1));
+  for (int k = 0; k < 3; ++k) read_real(Lamp_Position_Fields[k], session.display.lighting.light_position(k + 1));
 }
 
-void graphics_changed(int field) {
+void graphics_changed(Session& session, int field) {
   K::WDialogSelect(M::Graphics_Dialog);
   if (field == Quality_Bar) {
-    GY::set_glyph_slices(trackbar_value(field));
+    GY::set_glyph_slices(session.scene, session.display, trackbar_value(field));
   } else if (field == Shininess_Bar) {
-    VW::lighting().material_shininess = trackbar_value(field);
+    session.display.lighting.material_shininess = trackbar_value(field);
   } else {
     for (int k = 0; k < 3; ++k) {
-      if (field == Specular_Bars[k]) VW::lighting().material_specular(k + 1) = fraction(trackbar_value(field));
+      if (field == Specular_Bars[k]) {
+        session.display.lighting.material_specular(k + 1) = fraction(trackbar_value(field));
+      }
     }
   }
 }
 
-void lamp_changed(int field) {
+void lamp_changed(Session& session, int field) {
   K::WDialogSelect(M::Lamp_Dialog);
   for (int k = 0; k < 3; ++k) {
-    if (field == Lamp_Position_Fields[k]) read_real(field, VW::lighting().light_position(k + 1));
-    if (field == Lamp_Colour_Bars[k]) VW::lighting().light_diffuse(k + 1) = fraction(trackbar_value(field));
+    if (field == Lamp_Position_Fields[k]) read_real(field, session.display.lighting.light_position(k + 1));
+    if (field == Lamp_Colour_Bars[k]) session.display.lighting.light_diffuse(k + 1) = fraction(trackbar_value(field));
   }
 }
 
-void moment_changed(int field) {
+void moment_changed(Session& session, int field) {
   K::WDialogSelect(M::Moment_Dialog);
-  if (field == Arrow_Length_Bar) GY::set_arrow_head_length(trackbar_value(field));
-  if (field == Arrow_Width_Bar) GY::set_arrow_head_radius(trackbar_value(field));
-  if (field == Moment_Radius_Bar) GY::set_arrow_shaft_radius(trackbar_value(field));
+  if (field == Arrow_Length_Bar) GY::set_arrow_head_length(session.scene, session.display, trackbar_value(field));
+  if (field == Arrow_Width_Bar) GY::set_arrow_head_radius(session.scene, session.display, trackbar_value(field));
+  if (field == Moment_Radius_Bar) GY::set_arrow_shaft_radius(session.scene, session.display, trackbar_value(field));
 }
 
 }  // namespace
@@ -162,9 +164,9 @@ void put_initial_values() {
   K::WDialogSelect(M::Main_Dialog);
 }
 
-void fill_symmetry_fields() {
+void fill_symmetry_fields(Session& session) {
   K::WDialogSelect(M::Symmetry_Dialog);
-  const CS::Space_Group& g = *SM::scene_space_group();
+  const CS::Space_Group& g = *session.scene.space_group;
   const int n = g.Multiplicity;
   if (n <= 0) {
     K::WDialogPutString(Symbol_Field, "--Non valid--");
@@ -188,88 +190,90 @@ void fill_symmetry_fields() {
   K::WDialogPutString(System_Field, g.Crystal_System.trimmed());
 }
 
-void refresh_dialogs() {
+void refresh_dialogs(Session& session) {
   K::WDialogSelect(M::Main_Dialog);
-  K::WDialogPutString(M::Status_Field, M::State().scene_file_name.trimmed());
+  K::WDialogPutString(M::Status_Field, session.state.scene_file_name.trimmed());
 
-  if (SM::scene_space_group()) {
-    fill_symmetry_fields();
+  if (session.scene.space_group) {
+    fill_symmetry_fields(session);
   } else {
     K::WDialogSelect(M::Symmetry_Dialog);
     K::WGridRows(Generators_Grid, 0);
   }
 
-  if (SM::scene_cell()) {
+  if (session.scene.cell) {
     K::WDialogSelect(M::Lattice_Dialog);
     for (int k = 0; k < 3; ++k) {
-      K::WDialogPutReal(Cell_Fields[k], SM::scene_cell()->lengths(k + 1));
-      K::WDialogPutReal(Cell_Fields[k + 3], SM::scene_cell()->angles(k + 1));
+      K::WDialogPutReal(Cell_Fields[k], session.scene.cell->lengths(k + 1));
+      K::WDialogPutReal(Cell_Fields[k + 3], session.scene.cell->angles(k + 1));
     }
   }
 
-  if (SM::scene_box()) {
+  if (session.scene.box) {
     K::WDialogSelect(M::Box_Dialog);
-    for (int k = 0; k < 6; ++k) K::WDialogPutReal(M::Box_Fields[k], (*SM::scene_box())(k + 1));
+    for (int k = 0; k < 6; ++k) K::WDialogPutReal(M::Box_Fields[k], (*session.scene.box)(k + 1));
   }
 
-  AB::fill_atom_dialog();
-  AB::fill_bond_dialog();
-  MD::fill_magnetic_dialog();
+  AB::fill_atom_dialog(session);
+  AB::fill_bond_dialog(session);
+  MD::fill_magnetic_dialog(session);
 
   K::WDialogSelect(M::Graphics_Dialog);
-  K::WDialogPutTrackbar(Quality_Bar, GY::settings().sphere_slices);
-  K::WDialogPutTrackbar(Shininess_Bar, VW::lighting().material_shininess);
-  for (int k = 0; k < 3; ++k) K::WDialogPutTrackbar(Specular_Bars[k], percent(VW::lighting().material_specular(k + 1)));
+  K::WDialogPutTrackbar(Quality_Bar, session.display.glyphs.sphere_slices);
+  K::WDialogPutTrackbar(Shininess_Bar, session.display.lighting.material_shininess);
+  for (int k = 0; k < 3; ++k) {
+    K::WDialogPutTrackbar(Specular_Bars[k], percent(session.display.lighting.material_specular(k + 1)));
+  }
 
   K::WDialogSelect(M::Lamp_Dialog);
   for (int k = 0; k < 3; ++k) {
-    K::WDialogPutReal(Lamp_Position_Fields[k], VW::lighting().light_position(k + 1));
-    K::WDialogPutTrackbar(Lamp_Colour_Bars[k], percent(VW::lighting().light_diffuse(k + 1)));
+    K::WDialogPutReal(Lamp_Position_Fields[k], session.display.lighting.light_position(k + 1));
+    K::WDialogPutTrackbar(Lamp_Colour_Bars[k], percent(session.display.lighting.light_diffuse(k + 1)));
   }
 
   K::WDialogSelect(M::Moment_Dialog);
-  K::WDialogPutTrackbar(Arrow_Width_Bar, percent(GY::settings().head_radius));
-  K::WDialogPutTrackbar(Arrow_Length_Bar, percent(1.0 - GY::settings().shaft_length));
-  K::WDialogPutTrackbar(Moment_Radius_Bar, percent(GY::settings().shaft_radius));
+  K::WDialogPutTrackbar(Arrow_Width_Bar, percent(session.display.glyphs.head_radius));
+  K::WDialogPutTrackbar(Arrow_Length_Bar, percent(1.0 - session.display.glyphs.shaft_length));
+  K::WDialogPutTrackbar(Moment_Radius_Bar, percent(session.display.glyphs.shaft_radius));
   K::WDialogSelect(M::Main_Dialog);
 }
 
-void dialog_ok(int dialog, int value, bool& continuous_read) {
+void dialog_ok(Session& session, int dialog, int value, bool& continuous_read) {
   (void)value;
   switch (dialog) {
-    case M::Main_Dialog: M::apply_main_dialog(continuous_read); break;
-    case M::Symmetry_Dialog: symmetry_ok(); break;
-    case M::Box_Dialog: apply_box(); break;
-    case M::Lattice_Dialog: cell_ok(); break;
-    case M::Lamp_Dialog: lamp_position(); break;
+    case M::Main_Dialog: M::apply_main_dialog(session, continuous_read); break;
+    case M::Symmetry_Dialog: symmetry_ok(session); break;
+    case M::Box_Dialog: apply_box(session); break;
+    case M::Lattice_Dialog: cell_ok(session); break;
+    case M::Lamp_Dialog: lamp_position(session); break;
     default: break;
   }
   K::WDialogSelect(M::Main_Dialog);
 }
 
-void dialog_field_changed(int dialog, int field, bool& continuous_read) {
+void dialog_field_changed(Session& session, int dialog, int field, bool& continuous_read) {
   switch (dialog) {
-    case M::Main_Dialog: M::apply_main_dialog(continuous_read); break;
+    case M::Main_Dialog: M::apply_main_dialog(session, continuous_read); break;
     case M::Symmetry_Dialog: symmetry_field_states(); break;
-    case M::Box_Dialog: apply_box(); break;
+    case M::Box_Dialog: apply_box(session); break;
     // The fields of a tab page come with the dialog that holds the page.
     case M::Atoms_Dialog:
     case AB::Display_Page:
       if (field == AB::Atom_List) {
-        AB::show_atom_pages();
+        AB::show_atom_pages(session);
       } else if (AB::is_atom_display_field(field)) {
-        AB::atom_display_changed(field);
+        AB::atom_display_changed(session, field);
       }
       break;
     case M::Bonds_Dialog:
-      if (field == AB::Bond_List) AB::show_bond_pages();
+      if (field == AB::Bond_List) AB::show_bond_pages(session);
       break;
     case M::K_Vectors_Dialog:
-      if (field == MD::K_List) MD::k_vector_selected();
+      if (field == MD::K_List) MD::k_vector_selected(session);
       break;
-    case M::Graphics_Dialog: graphics_changed(field); break;
-    case M::Lamp_Dialog: lamp_changed(field); break;
-    case M::Moment_Dialog: moment_changed(field); break;
+    case M::Graphics_Dialog: graphics_changed(session, field); break;
+    case M::Lamp_Dialog: lamp_changed(session, field); break;
+    case M::Moment_Dialog: moment_changed(session, field); break;
     default: break;
   }
   K::WDialogSelect(M::Main_Dialog);

@@ -1,7 +1,11 @@
 // The viewer's view-option dialogs: their resources, the refresh from the scene, OK and the change of one field.
 #pragma once
 
+#include "Strucvue_Session.hpp"
+
 namespace Strucvue_Dialogs {
+
+using Strucvue_Main::Session;
 
 // ---- dialog 102, symmetry ------------------------------------------------------------------------------------
 inline constexpr int Symbol_Label = 1007, Symbol_Field = 1008;
@@ -33,12 +37,12 @@ void register_dialogs();
 void put_initial_values();
 
 // Copies the scene into every dialog, in eight steps (the atom, bond and magnetic dialogs among them).
-void refresh_dialogs();
+void refresh_dialogs(Session& session);
 // The symmetry fields of dialog 102 from the scene's group, which exists.
-void fill_symmetry_fields();
+void fill_symmetry_fields(Session& session);
 // OK (button value) of a dialog; continuous_read follows check box 1208 of dialog 101. Ends with dialog 101 selected.
-void dialog_ok(int dialog, int value, bool& continuous_read);
+void dialog_ok(Session& session, int dialog, int value, bool& continuous_read);
 // One field of a dialog changed; the same ending.
-void dialog_field_changed(int dialog, int field, bool& continuous_read);
+void dialog_field_changed(Session& session, int dialog, int field, bool& continuous_read);
 
 }  // namespace Strucvue_Dialogs

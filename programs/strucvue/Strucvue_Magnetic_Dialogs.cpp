@@ -89,20 +89,20 @@ void put_initial_values() {
   K::WDialogSelect(M::Main_Dialog);
 }
 
-void fill_magnetic_dialog() {
+void fill_magnetic_dialog(Session& session) {
   K::WDialogSelect(M::K_Vectors_Dialog);
-  const char letter = SM::magnetic_symmetry().mag_lattice;
+  const char letter = session.scene.magnetic_symmetry.mag_lattice;
   if (letter != ' ') {
     const std::string letters = Lattice_Letters;
     const size_t at = letters.find(letter);
     if (letter != '\0' && at != std::string::npos) K::WDialogPutOption(Lattice_List, static_cast<int>(at) + 1);
   }
-  fill_k_vector_list();
+  fill_k_vector_list(session);
 }
 
-void fill_k_vector_list() {
+void fill_k_vector_list(Session& session) {
   K::WDialogSelect(M::K_Vectors_Dialog);
-  const auto& ks = SM::magnetic_symmetry().mag_k_vectors;
+  const auto& ks = session.scene.magnetic_symmetry.mag_k_vectors;
   std::vector<std::string> entries;
   entries.reserve(ks.size() + 1);
   for (size_t i = 0; i < ks.size(); ++i) {
@@ -115,7 +115,7 @@ void fill_k_vector_list() {
   K::WDialogSelect(M::Main_Dialog);
 }
 
-void insert_k_vector() {
+void insert_k_vector(Session& session) {
   K::WDialogSelect(M::K_Vectors_Dialog);
   std::string text;
   const int n = selected(text);
@@ -125,27 +125,27 @@ void insert_k_vector() {
     K::init_err_kit();
   }
   if (text == New_K_Vector) {
-    SG::add_k_vector(k);
+    SG::add_k_vector(session.scene, k);
   } else {
-    SG::replace_k_vector(n, k);
+    SG::replace_k_vector(session.scene, n, k);
   }
-  fill_k_vector_list();
+  fill_k_vector_list(session);
 }
 
-void delete_k_vector() {
+void delete_k_vector(Session& session) {
   K::WDialogSelect(M::K_Vectors_Dialog);
   std::string text;
   const int n = selected(text);
   if (n > 0 && text != New_K_Vector) {
-    SG::delete_k_vector(n);
-    fill_k_vector_list();
+    SG::delete_k_vector(session.scene, n);
+    fill_k_vector_list(session);
   }
   K::WDialogSelect(M::Main_Dialog);
 }
 
-void k_vector_selected() {
+void k_vector_selected(Session& session) {
   K::WDialogSelect(M::K_Vectors_Dialog);
-  const auto& ks = SM::magnetic_symmetry().mag_k_vectors;
+  const auto& ks = session.scene.magnetic_symmetry.mag_k_vectors;
   std::string text;
   const int n = selected(text);
   if (!ks.empty() && n > 0 && n <= static_cast<int>(ks.size()) && text != New_K_Vector) {

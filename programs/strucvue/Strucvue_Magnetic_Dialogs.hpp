@@ -1,7 +1,11 @@
 // The magnetic phase dialogs: their resources, the lattice letter and the propagation-vector list of dialog 110.
 #pragma once
 
+#include "Strucvue_Session.hpp"
+
 namespace Strucvue_Magnetic_Dialogs {
+
+using Strucvue_Main::Session;
 
 // ---- dialog 110, magnetic phase ----------------------------------------------------------------------------------
 inline constexpr int Lattice_List = 1110, K_List = 1113;
@@ -19,12 +23,12 @@ void register_dialogs();
 void put_initial_values();
 
 // The stored lattice letter's option, then the vector list. Ends with dialog 101 selected.
-void fill_magnetic_dialog();
+void fill_magnetic_dialog(Session& session);
 // The vectors (I2, "- ", 3F7.3) and "-New k vector-", the last selected.
-void fill_k_vector_list();
+void fill_k_vector_list(Session& session);
 // Buttons 1120 and 1112, and the change of the selection in 1113; each ends with dialog 101 selected.
-void insert_k_vector();
-void delete_k_vector();
-void k_vector_selected();
+void insert_k_vector(Session& session);
+void delete_k_vector(Session& session);
+void k_vector_selected(Session& session);
 
 }  // namespace Strucvue_Magnetic_Dialogs

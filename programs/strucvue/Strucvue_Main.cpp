@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "draw/Strucvue_Display.hpp"
 #include "draw/Strucvue_Glyphs.hpp"
 #include "draw/Strucvue_View.hpp"
 #include "kit/kit_start.hpp"
@@ -27,26 +28,6 @@
 
 namespace Strucvue_Main {
 
-Program_State& State() {
-  static Program_State value{};
-  return value;
-}
-
-int& Splash_Milliseconds() {
-  static int value{2000};
-  return value;
-}
-
-std::function<void()>& Exit_Observer() {
-  static std::function<void()> value{};
-  return value;
-}
-
-std::function<void(int itype, const vx::kit::Win_Message& msg)>& Message_Observer() {
-  static std::function<void(int itype, const vx::kit::Win_Message& msg)> value{};
-  return value;
-}
-
 namespace GY = Strucvue_Glyphs;
 namespace K = vx::kit;
 namespace PN = Strucvue_Pending;
@@ -65,7 +46,7 @@ constexpr float Colour_Scale = 0.00390625f;  // 1/256: the viewer's colours have
 const char* const Open_Filter = "Strucvue Input File (*.svz or *.qvl))|*.svz;*.qvl|";
 const char* const Save_Filter = "Strucvue Input File|*.svz;*.qvl|";
 
-std::string name() { return State().scene_file_name.trimmed(); }
+std::string name(Session& session) { return session.state.scene_file_name.trimmed(); }
 
 bool ok_answer() { return K::WInfoDialog(K::ExitButtonCommon) == 1; }
 
@@ -75,51 +56,53 @@ void show_status(std::string_view text) {
 }
 
 // The drawing field's size, kept for the view and the trackball, and OpenGL bound to it at that size.
-void bind_drawing_field() {
+void bind_drawing_field(Session& session) {
   K::WDialogSelect(Main_Dialog);
   K::IGrSelect(K::TargetField, Drawing_Field);
-  VW::view().window_width = K::WInfoGrTarget(1);
-  VW::view().window_height = K::WInfoGrTarget(2);
+  session.display.view.window_width = K::WInfoGrTarget(1);
+  session.display.view.window_height = K::WInfoGrTarget(2);
   K::init_err_kit();
   K::WglSelect(K::TargetField, Drawing_Field);
-  VW::bind_gl(!K::Err_Kit);
+  VW::bind_gl(session.scene, session.display, !K::Err_Kit);
   K::init_err_kit();
 }
 
-void turn_step(int x, int y) {
-  VW::trackball_point(x, y, VW::view().window_width, VW::view().window_height, State().trackball_end);
-  VW::trackball_rotation(State().trackball_start, State().trackball_end, State().trackball_step);
-  SM::view_quaternion() = Strucvue_Orientation::quaternion_product(State().trackball_step, SM::view_quaternion());
-  rebuild_view_rotation();
+void turn_step(Session& session, int x, int y) {
+  VW::trackball_point(x, y, session.display.view.window_width, session.display.view.window_height,
+                      session.state.trackball_end);
+  VW::trackball_rotation(session.state.trackball_start, session.state.trackball_end, session.state.trackball_step);
+  session.scene.view_quaternion =
+      Strucvue_Orientation::quaternion_product(session.state.trackball_step, session.scene.view_quaternion);
+  rebuild_view_rotation(session);
   vx::rt::M3<float> block;
   for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 3; ++i) block(i, j) = VW::view().rotation(4 * (j - 1) + i);
+    for (int i = 1; i <= 3; ++i) block(i, j) = session.display.view.rotation(4 * (j - 1) + i);
   const vx::rt::M3<float> inverse = VG::Inverse_R3(block);
   for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 3; ++i) VW::view().inverse_rotation(4 * (j - 1) + i) = inverse(i, j);
-  State().trackball_start = State().trackball_end;
+    for (int i = 1; i <= 3; ++i) session.display.view.inverse_rotation(4 * (j - 1) + i) = inverse(i, j);
+  session.state.trackball_start = session.state.trackball_end;
 }
 
-void mouse_moved(int x, int y) {
-  if (!State().dragging) return;
-  if (State().mouse_mode == 1) {
-    turn_step(x, y);
-  } else if (State().mouse_mode == 2) {
-    VW::view().zoom *= y > State().last_mouse_y ? 1.05f : 0.95f;
-    State().last_mouse_y = y;
+void mouse_moved(Session& session, int x, int y) {
+  if (!session.state.dragging) return;
+  if (session.state.mouse_mode == 1) {
+    turn_step(session, x, y);
+  } else if (session.state.mouse_mode == 2) {
+    session.display.view.zoom *= y > session.state.last_mouse_y ? 1.05f : 0.95f;
+    session.state.last_mouse_y = y;
   } else {
-    VW::pan_view(State().last_mouse_x, State().last_mouse_y, x, y);
-    State().last_mouse_x = x;
-    State().last_mouse_y = y;
+    VW::pan_view(session.display, session.state.last_mouse_x, session.state.last_mouse_y, x, y);
+    session.state.last_mouse_x = x;
+    session.state.last_mouse_y = y;
   }
 }
 
-void help() {
-  if (State().viduv_folder.trimmed().empty()) return;
-  const std::string sep(1, State().path_separator);
-  const std::string file = State().os_tag == "WIND"
-                               ? State().viduv_folder.trimmed() + sep + "Help" + sep + "strucvue.chm"
-                               : State().viduv_folder.trimmed() + sep + "Html" + sep + "strucvue.html";
+void help(Session& session) {
+  if (session.state.viduv_folder.trimmed().empty()) return;
+  const std::string sep(1, session.state.path_separator);
+  const std::string file = session.state.os_tag == "WIND"
+                               ? session.state.viduv_folder.trimmed() + sep + "Help" + sep + "strucvue.chm"
+                               : session.state.viduv_folder.trimmed() + sep + "Html" + sep + "strucvue.html";
   K::WHelpFile(file);
   // A missing help file is the help call's to tell; the viewer goes on.
   K::init_err_kit();
@@ -140,105 +123,105 @@ bool chosen_colour(SM::Colour& c) {
   return true;
 }
 
-void save_scene() {
+void save_scene(Session& session) {
   // The program's own editor holds the file: a save now would be overwritten by the editor's next save.
-  if (State().editor_open && State().edited_file.trimmed() == name()) {
+  if (session.state.editor_open && session.state.edited_file.trimmed() == name(session)) {
     K::WMessageBox(K::OkOnly, K::StopIcon, 1, " The file is being edited! Please close the file before saving!",
                    "Error Message");
     return;
   }
-  Scene_Writer::scene_file_error() = false;
-  Scene_Writer::write_scene_file(name(), SM::view_quaternion());
-  if (Scene_Writer::scene_file_error()) {
-    K::WMessageBox(K::OkOnly, K::StopIcon, 1, Scene_Writer::scene_file_message(), "Error Message");
+  session.scene.write_error = false;
+  Scene_Writer::write_scene_file(session.scene, name(session), session.scene.view_quaternion);
+  if (session.scene.write_error) {
+    K::WMessageBox(K::OkOnly, K::StopIcon, 1, session.scene.write_message, "Error Message");
   }
 }
 
-void export_picture() {
-  K::WSelectFile("Bitmap file|*.bmp|", K::SaveDialog, State().picture_name, "Save as Bitmap");
-  if (ok_answer() && !State().picture_name.trimmed().empty()) {
+void export_picture(Session& session) {
+  K::WSelectFile("Bitmap file|*.bmp|", K::SaveDialog, session.state.picture_name, "Save as Bitmap");
+  if (ok_answer() && !session.state.picture_name.trimmed().empty()) {
     int bitmap = 0;
     K::WBitmapCreate(bitmap, Picture_Width, Picture_Height);
     K::init_err_kit();
     K::WglSelect(K::TargetBitmap, bitmap);
-    VW::bind_gl(!K::Err_Kit);
-    if (VW::gl_bound()) {
+    VW::bind_gl(session.scene, session.display, !K::Err_Kit);
+    if (VW::gl_bound(session.display)) {
       // The picture is the scene drawn by the same frame into the bitmap's own size, from the viewer's own state
       // (the one context carries whatever the last target left); the view's turn is kept.
-      const VW::View_State kept = VW::view();
-      VW::init_gl_state();
-      VW::view().rotation = kept.rotation;
-      VW::view().inverse_rotation = kept.inverse_rotation;
-      VW::view().window_width = Picture_Width;
-      VW::view().window_height = Picture_Height;
-      VW::draw_scene();
-      VW::view() = kept;
+      const VW::View_State kept = session.display.view;
+      VW::init_gl_state(session.display);
+      session.display.view.rotation = kept.rotation;
+      session.display.view.inverse_rotation = kept.inverse_rotation;
+      session.display.view.window_width = Picture_Width;
+      session.display.view.window_height = Picture_Height;
+      VW::draw_scene(session.scene, session.display);
+      session.display.view = kept;
     }
     K::IGrSelect(K::TargetBitmap, bitmap);
-    K::IGrSaveImage(State().picture_name.trimmed());
+    K::IGrSaveImage(session.state.picture_name.trimmed());
     if (K::Err_Kit) K::WMessageBox(K::OkOnly, K::StopIcon, 1, K::Err_Kit_Mess.trimmed(), "Error Message");
     K::WBitmapDestroy(bitmap);
   }
   K::init_err_kit();
   K::WDialogSelect(Main_Dialog);
   K::WglSelect(0);
-  bind_drawing_field();
+  bind_drawing_field(session);
 }
 
-void edit_scene_file() {
-  if (name().empty() || State().editor_open) return;
-  K::WindowOpenChild(State().child_window, "Edition of file: " + name(), 700, 500);
+void edit_scene_file(Session& session) {
+  if (name(session).empty() || session.state.editor_open) return;
+  K::WindowOpenChild(session.state.child_window, "Edition of file: " + name(session), 700, 500);
   if (K::Err_Kit) {
     K::init_err_kit();
     return;
   }
-  K::WindowSelect(State().child_window);
-  K::WEditFile(name(), 0, "Edition of file: " + name());
+  K::WindowSelect(session.state.child_window);
+  K::WEditFile(name(session), 0, "Edition of file: " + name(session));
   K::init_err_kit();
-  State().editor_window = State().child_window;
-  State().edited_file = name();
-  State().editor_open = true;
+  session.state.editor_window = session.state.child_window;
+  session.state.edited_file = name(session);
+  session.state.editor_open = true;
 }
 
-void list_moments() {
+void list_moments(Session& session) {
   // The list replaces the one shown before only when it is whole: a failed write leaves the last list as it was.
   const int unit = vx::rt::free_unit();
   if (!Staged_Output::Open(unit, "temp.dat").ok()) {
     K::WMessageBox(K::OkOnly, K::StopIcon, 1, "Error opening the file: temp.dat", "Error Message");
     return;
   }
-  PN::write_magnetic_moments(unit);
+  PN::write_magnetic_moments(session, unit);
   if (!Staged_Output::Commit(unit, "temp.dat").ok()) {
     K::WMessageBox(K::OkOnly, K::StopIcon, 1, "Error writing the file: temp.dat", "Error Message");
     return;
   }
-  K::WindowOpenChild(State().child_window, "Strucvue Magnetic list", 700, 500);
+  K::WindowOpenChild(session.state.child_window, "Strucvue Magnetic list", 700, 500);
   if (K::Err_Kit) {
     K::init_err_kit();
     return;
   }
-  K::WindowSelect(State().child_window);
+  K::WindowSelect(session.state.child_window);
   K::WEditFile("temp.dat", K::EditViewOnly, "Strucvue Magnetic list");
   K::init_err_kit();
 }
 
-void close_scene() {
-  if (name().empty()) return;
+void close_scene(Session& session) {
+  if (name(session).empty()) return;
   K::WMessageBox(K::YesNo, K::QuestionIcon, 1, "Do you want to save the changes ?", "Save");
-  if (ok_answer()) save_scene();
-  Scene_Box::reset_scene_box();
-  Scene_Box::set_scene_p1();
-  SA::delete_all_scene_atoms();
-  SB::delete_all_bond_groups();
-  PN::delete_all_magnetic_atoms();
-  State().editor_open = false;
+  if (ok_answer()) save_scene(session);
+  Scene_Box::reset_scene_box(session.scene);
+  Scene_Box::set_scene_p1(session.scene);
+  SA::delete_all_scene_atoms(session.scene);
+  SB::delete_all_bond_groups(session.scene);
+  PN::delete_all_magnetic_atoms(session);
+  session.state.editor_open = false;
 }
 
-void exit_program() {
-  if (Exit_Observer()) Exit_Observer()();
+void exit_program(Session& session) {
+  if (session.exit_observer) session.exit_observer();
   K::WMessageTimer(0, Reread_Timer);
   K::WglSelect(0);
-  VW::bind_gl(false);
+  VW::bind_gl(session.scene, session.display, false);
   K::WindowClose();
 }
 
@@ -248,7 +231,7 @@ void report_read(const Scene_Reader::Read_Outcome& outcome) {
 }
 
 // false: the program ends.
-bool command(int id) {
+bool command(Session& session, int id) {
   switch (id) {
     case Cmd_New:
     case Cmd_New_Button:
@@ -257,34 +240,34 @@ bool command(int id) {
       break;
     case Cmd_Open:
     case Cmd_Open_Button:
-      K::WSelectFile(Open_Filter, K::PromptOn, State().scene_file_name, "Open Strucvue files");
+      K::WSelectFile(Open_Filter, K::PromptOn, session.state.scene_file_name, "Open Strucvue files");
       if (ok_answer()) {
-        report_read(Scene_Reader::read_scene_file(name(), &SM::view_quaternion()));
-        PN::refresh_dialogs();
-        rebuild_view_rotation();
-        show_file_name();
+        report_read(Scene_Reader::read_scene_file(session.scene, name(session), &session.scene.view_quaternion));
+        PN::refresh_dialogs(session);
+        rebuild_view_rotation(session);
+        show_file_name(session);
       }
       break;
     case Cmd_Save:
     case Cmd_Save_Button:
-      if (name().empty()) {
-        K::WSelectFile(Save_Filter, K::SaveDialog, State().scene_file_name, "Save Strucvue files");
+      if (name(session).empty()) {
+        K::WSelectFile(Save_Filter, K::SaveDialog, session.state.scene_file_name, "Save Strucvue files");
         if (!ok_answer()) break;
-        show_file_name();
+        show_file_name(session);
       }
-      save_scene();
+      save_scene(session);
       break;
     case Cmd_Save_As:
     case Cmd_Save_As_Button:
-      K::WSelectFile(Save_Filter, K::SaveDialog, State().scene_file_name, "Save Strucvue files");
+      K::WSelectFile(Save_Filter, K::SaveDialog, session.state.scene_file_name, "Save Strucvue files");
       if (ok_answer()) {
-        show_file_name();
-        save_scene();
+        show_file_name(session);
+        save_scene(session);
       }
       break;
-    case Cmd_Close: close_scene(); break;
-    case Cmd_Exit: exit_program(); return false;
-    case Cmd_Export: export_picture(); break;
+    case Cmd_Close: close_scene(session); break;
+    case Cmd_Exit: exit_program(session); return false;
+    case Cmd_Export: export_picture(session); break;
     case Cmd_Symmetry: show_modeless(Symmetry_Dialog); break;
     case Cmd_Lattice: show_modeless(Lattice_Dialog); break;
     case Cmd_Atoms:
@@ -297,7 +280,7 @@ bool command(int id) {
       break;
     case Cmd_K_Vectors: show_modeless(K_Vectors_Dialog); break;
     case Cmd_Magnetic_Operators: show_modeless(Magnetic_Operators_Dialog); break;
-    case Cmd_List_Moments: list_moments(); break;
+    case Cmd_List_Moments: list_moments(session); break;
     case Cmd_Graphics: show_modeless(Graphics_Dialog); break;
     case Cmd_Lamp: show_modeless(Lamp_Dialog); break;
     case Cmd_Box:
@@ -306,115 +289,115 @@ bool command(int id) {
       break;
     case Cmd_Axes: show_modeless(Axes_Dialog); break;
     case Cmd_Moment: show_modeless(Moment_Dialog); break;
-    case Cmd_Manual: help(); break;
+    case Cmd_Manual: help(session); break;
     case Cmd_About:
       K::WDialogSelect(About_Dialog);
       K::WDialogShow(-1, -1, 0, K::DialogModal);
       break;
     case Cmd_Cell_Colour: {
       SM::Colour c;
-      if (chosen_colour(c) && SM::scene_cell()) SM::scene_cell()->colour = c;
+      if (chosen_colour(c) && session.scene.cell) session.scene.cell->colour = c;
       break;
     }
     case Cmd_Multiple_Cells:
-      if (SM::scene_cell()) {
-        SM::scene_cell()->hidden = false;
-        SM::scene_cell()->multiple = true;
+      if (session.scene.cell) {
+        session.scene.cell->hidden = false;
+        session.scene.cell->multiple = true;
       }
       break;
     case Cmd_Hide_Cell:
-      if (SM::scene_cell()) SM::scene_cell()->hidden = true;
+      if (session.scene.cell) session.scene.cell->hidden = true;
       break;
     case Cmd_Single_Cell:
-      if (SM::scene_cell()) {
-        SM::scene_cell()->hidden = false;
-        SM::scene_cell()->multiple = false;
+      if (session.scene.cell) {
+        session.scene.cell->hidden = false;
+        session.scene.cell->multiple = false;
       }
       break;
     case Cmd_Show_Axes:
-      if (SM::scene_axes()) SM::scene_axes()->hidden = false;
+      if (session.scene.axes) session.scene.axes->hidden = false;
       break;
     case Cmd_Hide_Axes:
-      if (SM::scene_axes()) SM::scene_axes()->hidden = true;
+      if (session.scene.axes) session.scene.axes->hidden = true;
       break;
     case Cmd_Hide_Atoms:
-      SA::set_atoms_hidden(true);
-      PN::show_atom_pages();
+      SA::set_atoms_hidden(session.scene, true);
+      PN::show_atom_pages(session);
       break;
     case Cmd_Show_Atoms:
-      SA::set_atoms_hidden(false);
-      PN::show_atom_pages();
+      SA::set_atoms_hidden(session.scene, false);
+      PN::show_atom_pages(session);
       break;
     case Cmd_Hide_H:
-      SA::set_hydrogens_hidden(true);
-      PN::show_atom_pages();
+      SA::set_hydrogens_hidden(session.scene, true);
+      PN::show_atom_pages(session);
       break;
     case Cmd_Show_H:
-      SA::set_hydrogens_hidden(false);
-      PN::show_atom_pages();
+      SA::set_hydrogens_hidden(session.scene, false);
+      PN::show_atom_pages(session);
       break;
     case Cmd_Hide_Bonds:
-      SB::set_bonds_hidden(true);
-      PN::show_bond_pages();
+      SB::set_bonds_hidden(session.scene, true);
+      PN::show_bond_pages(session);
       break;
     case Cmd_Show_Bonds:
-      SB::set_bonds_hidden(false);
-      PN::show_bond_pages();
+      SB::set_bonds_hidden(session.scene, false);
+      PN::show_bond_pages(session);
       break;
-    case Cmd_Hide_Moments: PN::set_magnetic_atoms_hidden(true); break;
-    case Cmd_Show_Moments: PN::set_magnetic_atoms_hidden(false); break;
+    case Cmd_Hide_Moments: PN::set_magnetic_atoms_hidden(session, true); break;
+    case Cmd_Show_Moments: PN::set_magnetic_atoms_hidden(session, false); break;
     case Cmd_Background: {
       SM::Colour c;
-      if (chosen_colour(c)) SM::scene_background() = c;
+      if (chosen_colour(c)) session.scene.background = c;
       break;
     }
     case Cmd_Reload:
-      if (!name().empty()) {
-        report_read(Scene_Reader::read_scene_file(name()));
-        PN::refresh_dialogs();
+      if (!name(session).empty()) {
+        report_read(Scene_Reader::read_scene_file(session.scene, name(session)));
+        PN::refresh_dialogs(session);
       }
       break;
-    case Cmd_Edit: edit_scene_file(); break;
+    case Cmd_Edit: edit_scene_file(session); break;
     default: break;
   }
   return true;
 }
 
-void button(int dialog, int id) {
+void button(Session& session, int dialog, int id) {
   if (id == Help_Button) {
-    help();
+    help(session);
   } else if (id == Pan_Reset_Button && dialog == Main_Dialog) {
-    VW::view().pan_x = VW::view().pan_y = 0;
+    session.display.view.pan_x = session.display.view.pan_y = 0;
   } else if (id == K::IDCANCEL) {
     K::WDialogSelect(dialog);
     K::WDialogHide();
     K::WDialogSelect(Main_Dialog);
   } else if (id == K::IDOK) {
-    PN::dialog_ok(dialog, id, State().continuous_read);
+    PN::dialog_ok(session, dialog, id, session.state.continuous_read);
   } else if (dialog == Atoms_Dialog && id == Insert_Atom_Button) {
-    PN::insert_atom();
+    PN::insert_atom(session);
   } else if (dialog == Atoms_Dialog && id == Delete_Atom_Button) {
-    PN::delete_atom();
+    PN::delete_atom(session);
   } else if (dialog == Bonds_Dialog && id == Insert_Bond_Button) {
-    PN::insert_bond();
+    PN::insert_bond(session);
   } else if (dialog == Bonds_Dialog && id == Delete_Bond_Button) {
-    PN::delete_bond();
+    PN::delete_bond(session);
   } else if (dialog == K_Vectors_Dialog && id == Insert_K_Button) {
-    PN::insert_k_vector();
+    PN::insert_k_vector(session);
   } else if (dialog == K_Vectors_Dialog && id == Delete_K_Button) {
-    PN::delete_k_vector();
+    PN::delete_k_vector(session);
   }
 }
 
-void continuous_reread() {
+void continuous_reread(Session& session) {
   K::WDialogSelect(Main_Dialog);
   int on = 0;
   K::WDialogGetCheckBox(Continuous_Box, on);
   if (on == 0) {
-    show_file_name();
+    show_file_name(session);
     return;
   }
-  Scene_Reader::read_scene_file(name(), nullptr, true);
+  Scene_Reader::read_scene_file(session.scene, name(session), nullptr, true);
   K::WDialogSelect(Box_Dialog);
   float limits[6] = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
   for (int k = 0; k < 6; ++k) K::WDialogGetReal(Box_Fields[k], limits[k]);
@@ -422,73 +405,74 @@ void continuous_reread() {
   K::init_err_kit();
   // The dialog refused a box beyond the bound when it was typed: one still in its fields is not taken either.
   if (Scene_Box::box_cells(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]) <= Scene_Box::Max_Box_Cells) {
-    Scene_Box::set_scene_box(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
+    Scene_Box::set_scene_box(session.scene, limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
   }
   show_status("READ CONTINUOUS");
 }
 
 // The timer runs exactly while the continuous re-read is on.
-void follow_continuous_mode(bool was_on) {
-  if (State().continuous_read == was_on) return;
-  K::WMessageTimer(State().continuous_read ? Reread_Milliseconds : 0, Reread_Timer);
+void follow_continuous_mode(Session& session, bool was_on) {
+  if (session.state.continuous_read == was_on) return;
+  K::WMessageTimer(session.state.continuous_read ? Reread_Milliseconds : 0, Reread_Timer);
 }
 
 bool from_drawing_field(const K::Win_Message& msg) {
   return msg.dialog && msg.win == Main_Dialog && msg.value2 == Drawing_Field;
 }
 
-bool handle(int itype, const K::Win_Message& msg) {
-  const bool was_continuous = State().continuous_read;
+bool handle(Session& session, int itype, const K::Win_Message& msg) {
+  const bool was_continuous = session.state.continuous_read;
   switch (itype) {
     case K::TimerExpired:
-      if (msg.value1 == Reread_Timer && State().continuous_read) continuous_reread();
+      if (msg.value1 == Reread_Timer && session.state.continuous_read) continuous_reread(session);
       break;
     case K::CommandRequested:
-      if (!command(msg.value1)) return false;
+      if (!command(session, msg.value1)) return false;
       break;
-    case K::PushButton: button(msg.win, msg.value1); break;
+    case K::PushButton: button(session, msg.win, msg.value1); break;
     case K::MouseButDown:
       // Wheel steps come as presses that no release follows: they start no drag.
       if (!from_drawing_field(msg) || msg.value1 == K::WheelNearer || msg.value1 == K::WheelFarther) break;
-      GY::set_coarse_glyphs();
-      VW::trackball_point(msg.x, msg.y, VW::view().window_width, VW::view().window_height, State().trackball_start);
-      State().last_mouse_x = msg.x;
-      State().last_mouse_y = msg.y;
-      State().dragging = true;
+      GY::set_coarse_glyphs(session.scene, session.display);
+      VW::trackball_point(msg.x, msg.y, session.display.view.window_width, session.display.view.window_height,
+                          session.state.trackball_start);
+      session.state.last_mouse_x = msg.x;
+      session.state.last_mouse_y = msg.y;
+      session.state.dragging = true;
       break;
     case K::MouseButUp:
-      if (!State().dragging) break;
-      State().dragging = false;
-      GY::set_fine_glyphs();
+      if (!session.state.dragging) break;
+      session.state.dragging = false;
+      GY::set_fine_glyphs(session.scene, session.display);
       break;
     case K::MouseMove:
-      if (from_drawing_field(msg)) mouse_moved(msg.x, msg.y);
+      if (from_drawing_field(msg)) mouse_moved(session, msg.x, msg.y);
       break;
     case K::Resize:
     case K::Expose:
-      if (from_drawing_field(msg) || (!msg.dialog && msg.win == 0)) bind_drawing_field();
+      if (from_drawing_field(msg) || (!msg.dialog && msg.win == 0)) bind_drawing_field(session);
       break;
     case K::CloseRequest:
       if (!msg.dialog && msg.win == 0) {
-        exit_program();
+        exit_program(session);
         return false;
       }
       if (msg.dialog) {
         // A dialog's close box is its Cancel.
-        button(msg.win, K::IDCANCEL);
+        button(session, msg.win, K::IDCANCEL);
       } else {
         K::WindowCloseChild(msg.win);
         K::init_err_kit();
-        if (msg.win == State().editor_window) {
-          State().editor_open = false;
-          State().editor_window = -1;
+        if (msg.win == session.state.editor_window) {
+          session.state.editor_open = false;
+          session.state.editor_window = -1;
         }
       }
       break;
-    case K::FieldChanged: PN::dialog_field_changed(msg.win, msg.value1, State().continuous_read); break;
+    case K::FieldChanged: PN::dialog_field_changed(session, msg.win, msg.value1, session.state.continuous_read); break;
     default: break;
   }
-  follow_continuous_mode(was_continuous);
+  follow_continuous_mode(session, was_continuous);
   return true;
 }
 
@@ -521,53 +505,59 @@ void load_dialogs() {
   K::WDialogSelect(Main_Dialog);
 }
 
-void show_file_name() { show_status(name()); }
+void show_file_name(Session& session) { show_status(name(session)); }
 
-void apply_main_dialog(bool& continuous_read) {
+void apply_main_dialog(Session& session, bool& continuous_read) {
   K::WDialogSelect(Main_Dialog);
   int position = 1, on = 0;
   K::WDialogGetRadioButton(Mouse_Turn, position);
   K::WDialogGetCheckBox(Continuous_Box, on);
-  State().mouse_mode = position;
+  session.state.mouse_mode = position;
   continuous_read = on != 0;
   if (continuous_read) {
     show_status("READ CONTINUOUS");
   } else {
-    show_file_name();
+    show_file_name(session);
   }
 }
 
-void rebuild_view_rotation() {
+void rebuild_view_rotation(Session& session) {
   // A read or a long run of steps may leave the orientation off unit length: the view takes it normalised, and
   // one of no length or no value as no turn.
-  Strucvue_Orientation::Quaternion q = SM::view_quaternion();
+  Strucvue_Orientation::Quaternion q = session.scene.view_quaternion;
   const float length = std::sqrt(q(1) * q(1) + q(2) * q(2) + q(3) * q(3) + q(4) * q(4));
   if (std::isfinite(length) && length > 0.0f) {
     for (int i = 1; i <= 4; ++i) q(i) /= length;
   } else {
     q = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
   }
-  GY::quaternion_to_gl_matrix(q, VW::view().rotation);
+  GY::quaternion_to_gl_matrix(q, session.display.view.rotation);
 }
 
-bool Handle_Message(int itype, const K::Win_Message& msg) {
-  const bool goes_on = handle(itype, msg);
-  if (goes_on) VW::draw_scene();
-  if (Message_Observer()) Message_Observer()(itype, msg);
+bool Handle_Message(Session& session, int itype, const K::Win_Message& msg) {
+  const bool goes_on = handle(session, itype, msg);
+  if (goes_on) VW::draw_scene(session.scene, session.display);
+  if (session.message_observer) session.message_observer(itype, msg);
   return goes_on;
 }
 
 int strucvue_main() {
-  State() = Program_State{};
+  Session session;
+  return strucvue_main(session);
+}
+
+int strucvue_main(Session& session) {
+  session.state = Program_State{};
   if (vx::rt::command_argument_count() >= 1) {
-    State().scene_file_name = scene_name_of_argument(vx::rt::get_command_argument(1));
+    session.state.scene_file_name = scene_name_of_argument(vx::rt::get_command_argument(1));
   }
   if (!K::Start_Or_Say("The 3-D structure viewer")) return 1;
   int splash_x = 0, splash_y = 0;
   splash_position(K::WInfoScreen(1), K::WInfoScreen(2), splash_x, splash_y);
-  State().os_tag = K::WInfoOpSystem(1) == K::OsWindows ? "WIND" : K::WInfoOpSystem(2) == K::OsLinux ? "LINU" : "MACO";
-  State().path_separator = K::IOsSeparator();
-  K::IOsVariable("VARDEX", State().viduv_folder);
+  session.state.os_tag =
+      K::WInfoOpSystem(1) == K::OsWindows ? "WIND" : K::WInfoOpSystem(2) == K::OsLinux ? "LINU" : "MACO";
+  session.state.path_separator = K::IOsSeparator();
+  K::IOsVariable("VARDEX", session.state.viduv_folder);
 
   Strucvue_Resources::register_resources();
   K::WindowOpen("Strucvue Ver-2.0", 0.8, 0.8, Strucvue_Resources::Main_Menu);
@@ -580,38 +570,39 @@ int strucvue_main() {
   K::WDialogShowInPane(0);
   load_dialogs();
   Strucvue_Resources::put_dialog_pictures();
-  PN::refresh_dialogs();
+  PN::refresh_dialogs(session);
 
   K::WDialogSelect(Splash_Dialog);
   K::WDialogShow(splash_x, splash_y, 0, K::DialogModeless);
   Strucvue_Resources::draw_splash_picture();
-  K::WMessageTimedWait(Splash_Milliseconds());
+  K::WMessageTimedWait(session.splash_milliseconds);
   K::WDialogSelect(Splash_Dialog);
   K::WDialogHide();
 
   K::WMessageEnable(K::MouseButUp, 1);
   K::WMessageEnable(K::MouseMove, 1);
   K::WMessageEnable(K::FieldChanged, 1);
-  bind_drawing_field();
-  VW::init_gl_state();
+  bind_drawing_field(session);
+  VW::init_gl_state(session.display);
 
-  if (!name().empty()) {
-    report_read(Scene_Reader::read_scene_file(name(), &SM::view_quaternion()));
-    rebuild_view_rotation();
-    show_file_name();
+  if (!name(session).empty()) {
+    report_read(Scene_Reader::read_scene_file(session.scene, name(session), &session.scene.view_quaternion));
+    rebuild_view_rotation(session);
+    show_file_name(session);
     K::WDialogSelect(Symmetry_Dialog);
     K::WDialogPutString(Space_Group_Field,
-                        SM::scene_space_group() ? SM::scene_space_group()->HM_Symbol.trimmed() : std::string("P 1"));
-    PN::refresh_dialogs();
+                        session.scene.space_group ? session.scene.space_group->HM_Symbol.trimmed()
+                                                  : std::string("P 1"));
+    PN::refresh_dialogs(session);
   }
-  bind_drawing_field();
-  VW::draw_scene();
+  bind_drawing_field(session);
+  VW::draw_scene(session.scene, session.display);
 
   int itype = 0;
   K::Win_Message msg;
   for (;;) {
     K::WMessage(itype, msg);
-    if (!Handle_Message(itype, msg)) return 0;
+    if (!Handle_Message(session, itype, msg)) return 0;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "kit/kit.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+#include "Strucvue_Session.hpp"
 #include "scene/Strucvue_Orientation.hpp"
 
 namespace Strucvue_Main {
@@ -88,36 +89,12 @@ inline constexpr int Help_Button = 9;
 inline constexpr int Reread_Timer = 127;
 inline constexpr int Reread_Milliseconds = 100;
 
-struct Program_State {
-  vx::rt::Text<512> scene_file_name;  // blank: no file named
-  vx::rt::Text<512> viduv_folder;     // VARDEX, for the help file
-  std::string os_tag = "LINU";
-  char path_separator = '/';
-  int mouse_mode = 1;                 // 1 turn, 2 zoom, any other shift
-  bool continuous_read = false;
-  bool dragging = false;
-  int last_mouse_x = 0, last_mouse_y = 0;
-  vx::rt::V3<float> trackball_start{0.0f, 0.0f, 1.0f}, trackball_end{0.0f, 0.0f, 1.0f};
-  Strucvue_Orientation::Quaternion trackball_step{1.0f, 0.0f, 0.0f, 0.0f};
-  bool editor_open = false;
-  int child_window = -1;              // the last child window opened (editor or moment list)
-  int editor_window = -1;             // the scene-file editor's window while it is open
-  vx::rt::Text<512> edited_file;      // the file that editor shows
-  vx::rt::Text<512> picture_name;     // the last picture exported, apart from the scene file
-};
-Program_State& State();
-
-// How long the splash picture stays, in milliseconds (tests shorten it).
-int& Splash_Milliseconds();
-// Called at the end of the program before its windows close (tests read the windows there); empty by default.
-std::function<void()>& Exit_Observer();
-// Called after each message of the loop has been handled and the scene drawn; empty by default.
-std::function<void(int itype, const vx::kit::Win_Message& msg)>& Message_Observer();
-
-// The program: start-up, then the message loop until Exit; returns the exit status.
+// The program: start-up, then the message loop until Exit, on a session of its own or on the one it is handed (the
+// tests' with their hooks); returns the exit status.
 int strucvue_main();
+int strucvue_main(Session& session);
 // One message of the loop, the frame drawn after it; false when it ends the program.
-bool Handle_Message(int itype, const vx::kit::Win_Message& msg);
+bool Handle_Message(Session& session, int itype, const vx::kit::Win_Message& msg);
 // The scene-file name of a command-line argument: unquoted, left-adjusted, cut to 512 characters, with ".svz"
 // appended unless its upper-case copy holds ".SVZ" or ".QVL" anywhere.
 vx::rt::Text<512> scene_name_of_argument(std::string_view argument);
@@ -126,10 +103,10 @@ void splash_position(int width, int height, int& x, int& y);
 // The dialogs that stay loaded for the whole run, in their order.
 void load_dialogs();
 // The scene-file name into the status field of dialog 101.
-void show_file_name();
+void show_file_name(Session& session);
 // Dialog 101's controls applied: the mouse mode, and the continuous re-read with its status line.
-void apply_main_dialog(bool& continuous_read);
+void apply_main_dialog(Session& session, bool& continuous_read);
 // view_rotation rebuilt from view_quaternion.
-void rebuild_view_rotation();
+void rebuild_view_rotation(Session& session);
 
 }  // namespace Strucvue_Main

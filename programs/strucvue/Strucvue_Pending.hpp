@@ -7,35 +7,36 @@
 #include <vector>
 
 #include "rt/array.hpp"
+#include "Strucvue_Session.hpp"
 #include "scene/Strucvue_Orientation.hpp"
 
 namespace Strucvue_Pending {
 
-// Every call, its name and arguments as "name" or "name(a, b)", in order; tests read and clear it.
-std::vector<std::string>& Calls();
+// Each notes its call in the session's calls, its name and arguments as "name" or "name(a, b)"; tests read them.
+using Strucvue_Main::Session;
 
 // ---- the moment listing --------------------------------------------------------------------------------------
-void write_magnetic_moments(int unit);
+void write_magnetic_moments(Session& session, int unit);
 
 // ---- the scene's lists ---------------------------------------------------------------------------
-void set_magnetic_atoms_hidden(bool hidden);
-void delete_all_magnetic_atoms();
-void free_magnetic_symmetry();
+void set_magnetic_atoms_hidden(Session& session, bool hidden);
+void delete_all_magnetic_atoms(Session& session);
+void free_magnetic_symmetry(Session& session);
 
 // ---- what a frame draws --------------------------------------------------------------------------------------
-void draw_magnetic_atoms();
+void draw_magnetic_atoms(Session& session);
 
 // ---- the dialogs ---------------------------------------------------------------------------------------------
-void refresh_dialogs();
-void dialog_ok(int dialog, int button, bool& continuous_read);
-void dialog_field_changed(int dialog, int field, bool& continuous_read);
-void insert_atom();
-void delete_atom();
-void insert_bond();
-void delete_bond();
-void show_atom_pages();
-void show_bond_pages();
-void insert_k_vector();
-void delete_k_vector();
+void refresh_dialogs(Session& session);
+void dialog_ok(Session& session, int dialog, int button, bool& continuous_read);
+void dialog_field_changed(Session& session, int dialog, int field, bool& continuous_read);
+void insert_atom(Session& session);
+void delete_atom(Session& session);
+void insert_bond(Session& session);
+void delete_bond(Session& session);
+void show_atom_pages(Session& session);
+void show_bond_pages(Session& session);
+void insert_k_vector(Session& session);
+void delete_k_vector(Session& session);
 
 }  // namespace Strucvue_Pending

@@ -2,4 +2,4 @@
 #include "rt/stop.hpp"
 #include "Strucvue_Main.hpp"
 
-int main(int argc, char** argv) { return vx::rt::run_main(argc, argv, Strucvue_Main::strucvue_main); }
+int main(int argc, char** argv) { return vx::rt::run_main(argc, argv, [] { return Strucvue_Main::strucvue_main(); }); }

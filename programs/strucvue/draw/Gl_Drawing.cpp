@@ -4,6 +4,7 @@
 
 #include "draw/Scene_Cell.hpp"
 #include "draw/Scene_Moments.hpp"
+#include "draw/Strucvue_Display.hpp"
 #include "draw/Strucvue_Glyphs.hpp"
 #include "draw/Strucvue_View.hpp"
 #include "hull/chull3D.hpp"
@@ -18,10 +19,12 @@ using Scene_Drawing::Point;
 namespace {
 
 // The faces' material and triangles, then the drawn edges, of the hull just built.
-void draw_hull(const Colour& face_colour, bool draw_edges, const vx::rt::V3<float>& edge_colour, float edge_width) {
+void draw_hull(const chull3D::Hull& hull, const Colour& face_colour, bool draw_edges,
+               const vx::rt::V3<float>& edge_colour,
+               float edge_width) {
   namespace CH = chull3D;
-  const CH::Hull_Face* const faces = CH::face_head();
-  const CH::Hull_Edge* const edges = CH::edge_head();
+  const CH::Hull_Face* const faces = hull.faces;
+  const CH::Hull_Edge* const edges = hull.edges;
   if (faces) {
     const CH::Hull_Face* f = faces;
     do {
@@ -57,6 +60,8 @@ void draw_hull(const Colour& face_colour, bool draw_edges, const vx::rt::V3<floa
 // Every routine runs with the target's context current: Strucvue_View binds this target only then.
 class Gl_Target final : public Scene_Drawing::Target {
  public:
+  Gl_Target(Scene_Model::Scene& scene, Strucvue_View::Display& display) : scene(scene), display(display) {}
+
   unsigned new_lists(int count) override { return glGenLists(count); }
 
   void delete_lists(unsigned first, int count) override { glDeleteLists(first, count); }
@@ -81,7 +86,7 @@ class Gl_Target final : public Scene_Drawing::Target {
   }
 
   void compile_spheres(unsigned list, const Colour& colour, float radius, const std::vector<Point>& centres) override {
-    if (GY::atom_sphere_faces() == 0) GY::build_atom_sphere_list();
+    if (display.glyph_lists.atom_sphere_faces == 0) GY::build_atom_sphere_list(display);
     glNewList(list, GL_COMPILE);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour.data());
     // The spheres' faces turned away from the view are culled, with culling switched once for the whole list: the
@@ -91,7 +96,7 @@ class Gl_Target final : public Scene_Drawing::Target {
       glPushMatrix();
       glTranslatef(c(1), c(2), c(3));
       glScalef(radius, radius, radius);
-      glCallList(GY::atom_sphere_faces());
+      glCallList(display.glyph_lists.atom_sphere_faces);
       glPopMatrix();
     }
     glDisable(GL_CULL_FACE);
@@ -99,7 +104,7 @@ class Gl_Target final : public Scene_Drawing::Target {
   }
 
   void compile_half_cylinders(unsigned list, const std::vector<Half_Cylinder>& halves) override {
-    if (GY::bond_cylinder_glyph() == 0) GY::build_bond_cylinder_list();
+    if (display.glyph_lists.bond_cylinder_glyph == 0) GY::build_bond_cylinder_list(display);
     glNewList(list, GL_COMPILE);
     for (const Half_Cylinder& h : halves) {
       glPushMatrix();
@@ -108,7 +113,7 @@ class Gl_Target final : public Scene_Drawing::Target {
       glRotatef(-h.elevation, 0.0f, 1.0f, 0.0f);
       glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, h.colour.data());
       glScalef(h.length, h.radius, h.radius);
-      glCallList(GY::bond_cylinder_glyph());
+      glCallList(display.glyph_lists.bond_cylinder_glyph);
       glPopMatrix();
     }
     glEndList();
@@ -118,37 +123,41 @@ class Gl_Target final : public Scene_Drawing::Target {
                     const vx::rt::V3<float>& edge_colour, float edge_width) override {
     glNewList(list, GL_COMPILE);
     // Refused corners compile an empty list.
-    if (chull3D::Build_Convex_Hull(corners)) draw_hull(face_colour, edges, edge_colour, edge_width);
+    chull3D::Hull hull;
+    if (chull3D::Build_Convex_Hull(hull, corners)) draw_hull(hull, face_colour, edges, edge_colour, edge_width);
     glEndList();
   }
 
   void prepare_atom_sphere() override {
-    if (GY::atom_sphere_faces() == 0) GY::build_atom_sphere_list();
+    if (display.glyph_lists.atom_sphere_faces == 0) GY::build_atom_sphere_list(display);
   }
 
   void prepare_bond_cylinder() override {
-    if (GY::bond_cylinder_glyph() == 0) GY::build_bond_cylinder_list();
+    if (display.glyph_lists.bond_cylinder_glyph == 0) GY::build_bond_cylinder_list(display);
   }
 
   void prepare_moment_arrow() override {
-    if (GY::moment_arrow_glyph() == 0) GY::build_moment_arrow_list();
+    if (display.glyph_lists.moment_arrow_glyph == 0) GY::build_moment_arrow_list(scene, display);
   }
 
   void compile_magnetic_atom(const Scene_Model::Scene_Magnetic_Atom& atom,
                              const std::vector<Scene_Moments::Arrow>& arrows) override {
-    Scene_Moments::compile_magnetic_atom(atom, arrows);
+    Scene_Moments::compile_magnetic_atom(scene, display, atom, arrows);
   }
 
   void compile_cell_lists(Scene_Model::Scene_Cell& cell, Scene_Model::Scene_Axes& axes) override {
-    Scene_Cell::compile_cell_lists(cell, axes);
+    Scene_Cell::compile_cell_lists(scene, display, cell, axes);
   }
+
+ private:
+  Scene_Model::Scene& scene;
+  Strucvue_View::Display& display;
 };
 
 }  // namespace
 
-Scene_Drawing::Target& gl_target() {
-  static Gl_Target target;
-  return target;
+std::unique_ptr<Scene_Drawing::Target> make_target(Scene_Model::Scene& scene, Strucvue_View::Display& display) {
+  return std::make_unique<Gl_Target>(scene, display);
 }
 
 }  // namespace Gl_Drawing

@@ -1,3 +1,4 @@
+#include "draw/Strucvue_Display.hpp"
 #include "draw/Scene_Cell.hpp"
 
 #include <GL/gl.h>
@@ -21,9 +22,9 @@ namespace SV = Strucvue_Vectors;
 
 namespace {
 
-void vertex(const vx::rt::V3<float>& f) {
+void vertex(Scene_Model::Scene& scene, const vx::rt::V3<float>& f) {
   vx::rt::V3<float> c;
-  BX::frac_to_cart(c, f);
+  BX::frac_to_cart(scene, c, f);
   glVertex3f(c(1), c(2), c(3));
 }
 
@@ -33,7 +34,7 @@ SV::Vec3 axis_end(const SM::Scene_Cell& cell, const SM::Scene_Axes& axes, int k)
                   cell.axis_directions(3, k) * axes.length};
 }
 
-void compile_outline(unsigned list) {
+void compile_outline(Scene_Model::Scene& scene, unsigned list) {
   using P = vx::rt::V3<float>;
   const P o{0, 0, 0}, a{1, 0, 0}, b{0, 1, 0}, c{0, 0, 1}, ab{1, 1, 0}, ac{1, 0, 1}, bc{0, 1, 1}, abc{1, 1, 1};
   const P* edges[12][2] = {{&o, &a},   {&o, &b},   {&o, &c},    {&a, &ab},   {&a, &ac},   {&b, &ab},
@@ -41,15 +42,15 @@ void compile_outline(unsigned list) {
   glNewList(list, GL_COMPILE);
   glBegin(GL_LINES);
   for (const auto& e : edges) {
-    vertex(*e[0]);
-    vertex(*e[1]);
+    vertex(scene, *e[0]);
+    vertex(scene, *e[1]);
   }
   glEnd();
   glEndList();
 }
 
-void compile_axes(const SM::Scene_Cell& cell, const SM::Scene_Axes& axes) {
-  if (GY::axis_arrow_glyph() == 0) GY::build_axis_arrow_list();
+void compile_axes(Display& display, const SM::Scene_Cell& cell, const SM::Scene_Axes& axes) {
+  if (display.glyph_lists.axis_arrow_glyph == 0) GY::build_axis_arrow_list(display);
   glNewList(axes.list, GL_COMPILE);
   for (int k = 1; k <= 3; ++k) {
     const SV::Vec3 w = axis_end(cell, axes, k);
@@ -61,7 +62,7 @@ void compile_axes(const SM::Scene_Cell& cell, const SM::Scene_Axes& axes) {
     glScalef(angles(1), 0.7f, 0.7f);
     glTranslatef(0.5f, 0.0f, 0.0f);
     glMaterialfv(GL_FRONT, GL_DIFFUSE, colour.data());
-    glCallList(GY::axis_arrow_glyph());
+    glCallList(display.glyph_lists.axis_arrow_glyph);
     glPopMatrix();
   }
   glEndList();
@@ -69,19 +70,19 @@ void compile_axes(const SM::Scene_Cell& cell, const SM::Scene_Axes& axes) {
 
 }  // namespace
 
-void compile_cell_lists(SM::Scene_Cell& cell, SM::Scene_Axes& axes) {
-  compile_outline(cell.list);
-  compile_axes(cell, axes);
+void compile_cell_lists(Scene_Model::Scene& scene, Display& display, SM::Scene_Cell& cell, SM::Scene_Axes& axes) {
+  compile_outline(scene, cell.list);
+  compile_axes(display, cell, axes);
 }
 
-void draw_cell_box() {
-  if (!SM::scene_cell() || SM::scene_cell()->hidden) return;
-  const SM::Scene_Cell& cell = *SM::scene_cell();
+void draw_cell_box(Scene_Model::Scene& scene) {
+  if (!scene.cell || scene.cell->hidden) return;
+  const SM::Scene_Cell& cell = *scene.cell;
   glDisable(GL_LIGHTING);
   glLineWidth(cell.line_width);
   glColor4fv(cell.colour.data());
-  BX::ensure_scene_box();
-  const SM::Box& box = *SM::scene_box();
+  BX::ensure_scene_box(scene);
+  const SM::Box& box = *scene.box;
   double from[3], count[3];
   bool single = !cell.multiple;
   for (int k = 0; k < 3 && !single; ++k) {
@@ -100,7 +101,7 @@ void draw_cell_box() {
       for (int j = f[1]; j < f[1] + n[1]; ++j) {
         for (int k = f[2]; k < f[2] + n[2]; ++k) {
           vx::rt::V3<float> t;
-          BX::cell_origin_to_cart(t, vx::rt::V3<int>{i, j, k});
+          BX::cell_origin_to_cart(scene, t, vx::rt::V3<int>{i, j, k});
           glPushMatrix();
           glTranslatef(t(1), t(2), t(3));
           glCallList(cell.list);
@@ -112,11 +113,11 @@ void draw_cell_box() {
   glEnable(GL_LIGHTING);
 }
 
-void draw_axes(float text_height) {
-  if (!SM::scene_axes() || SM::scene_axes()->hidden || !SM::scene_cell()) return;
-  const SM::Scene_Axes& axes = *SM::scene_axes();
+void draw_axes(Scene_Model::Scene& scene, Display& display, float text_height) {
+  if (!scene.axes || scene.axes->hidden || !scene.cell) return;
+  const SM::Scene_Axes& axes = *scene.axes;
   vx::rt::V3<float> o;
-  BX::frac_to_cart(o, axes.origin);
+  BX::frac_to_cart(scene, o, axes.origin);
   glPushMatrix();
   glTranslatef(o(1), o(2), o(3));
   glCallList(axes.list);
@@ -128,13 +129,13 @@ void draw_axes(float text_height) {
   glDisable(GL_LIGHTING);
   glDisable(GL_DEPTH_TEST);
   for (int k = 1; k <= 3; ++k) {
-    const SV::Vec3 w = axis_end(*SM::scene_cell(), axes, k);
+    const SV::Vec3 w = axis_end(*scene.cell, axes, k);
     const float r = SV::vector_length(w);
     const float gap = r > 0.0f ? 1.0f + 0.4f * text_height / r : 1.0f;
     const vx::rt::FVec<float, 4>& colour = Axis_Colour[k - 1];
     glPushMatrix();
     glTranslatef(w(1) * gap, w(2) * gap, w(3) * gap);
-    glMultMatrixf(Strucvue_View::view().inverse_rotation.data());
+    glMultMatrixf(display.view.inverse_rotation.data());
     glScalef(text_height, text_height, text_height);
     // Up and to the right of the point, so that an axis seen end on does not hide its own label.
     glTranslatef(0.25f, 0.25f, 0.0f);

@@ -5,7 +5,13 @@
 #include "rt/array.hpp"
 #include "scene/Scene_Model.hpp"
 
+namespace Strucvue_View {
+struct Display;
+}
+
 namespace Scene_Cell {
+
+using Strucvue_View::Display;
 
 // Fixed colours of the a, b and c axes.
 inline constexpr vx::rt::FVec<float, 4> Axis_Colour[3] = {
@@ -14,10 +20,11 @@ inline constexpr vx::rt::FVec<float, 4> Axis_Colour[3] = {
 inline constexpr double Max_Drawn_Cells = 1.0e5;
 
 // The outline's and the axes' lists of the cell just set (Scene_Drawing::set_scene_cell), into their names.
-void compile_cell_lists(Scene_Model::Scene_Cell& cell, Scene_Model::Scene_Axes& axes);
+void compile_cell_lists(Scene_Model::Scene& scene, Display& display, Scene_Model::Scene_Cell& cell,
+                        Scene_Model::Scene_Axes& axes);
 // The outline once, or once per whole cell of the scene box when the cell's multiple flag is set.
-void draw_cell_box();
+void draw_cell_box(Scene_Model::Scene& scene);
 // The axes and their labels, text_height (Cartesian) high on the screen.
-void draw_axes(float text_height);
+void draw_axes(Scene_Model::Scene& scene, Display& display, float text_height);
 
 }  // namespace Scene_Cell

@@ -1,3 +1,4 @@
+#include "draw/Strucvue_Display.hpp"
 #include "draw/Scene_Moments.hpp"
 
 #include <GL/gl.h>
@@ -18,15 +19,16 @@ namespace VE = Strucvue_Vectors;
 
 namespace {
 
-bool gl() { return Strucvue_View::gl_bound(); }
+bool gl(Display& display) { return Strucvue_View::gl_bound(display); }
 
 }  // namespace
 
-void compile_magnetic_atom(const Scene_Magnetic_Atom& a, const std::vector<Arrow>& arrows) {
+void compile_magnetic_atom(Scene_Model::Scene& scene, Display& display, const Scene_Magnetic_Atom& a,
+                           const std::vector<Arrow>& arrows) {
   const int npos = static_cast<int>(a.site_positions.size());
   if (a.envelope) {
     for (int m = 1; m <= npos; ++m) {
-      const std::vector<Point> points = envelope_points(a, m);
+      const std::vector<Point> points = envelope_points(scene, a, m);
       const unsigned name = a.list_base + static_cast<unsigned>(a.edge ? 2 * m - 1 : m);
       glNewList(name, GL_COMPILE);
       glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, a.envelope_colour.data());
@@ -49,7 +51,7 @@ void compile_magnetic_atom(const Scene_Magnetic_Atom& a, const std::vector<Arrow
   glNewList(a.list_base, GL_COMPILE);
   for (const Arrow& arrow : arrows) {
     Point c{0.0f, 0.0f, 0.0f};
-    BX::frac_to_cart(c, arrow.place);
+    BX::frac_to_cart(scene, c, arrow.place);
     glPushMatrix();
     glTranslatef(c(1), c(2), c(3));
     const Point angles = VE::direction_angles(arrow.moment);
@@ -59,7 +61,7 @@ void compile_magnetic_atom(const Scene_Magnetic_Atom& a, const std::vector<Arrow
     if (arrow.drawn) {
       glScalef(angles(1) * a.scale, 1.0f, 1.0f);
       glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, arrow.colour.data());
-      glCallList(GY::moment_arrow_glyph());
+      glCallList(display.glyph_lists.moment_arrow_glyph);
     }
     glPopMatrix();
     if (a.group && a.envelope) {
@@ -81,12 +83,14 @@ void compile_magnetic_atom(const Scene_Magnetic_Atom& a, const std::vector<Arrow
   glEndList();
 }
 
-void draw_magnetic_atoms() {
-  if (!SG::magnetic_scene_list_exists()) return;
-  if ((SM::box_changed() || SM::cell_changed()) && SM::magnetic_atoms()) {
-    for (Scene_Magnetic_Atom* a = SM::magnetic_atoms(); a; a = a->next) Scene_Drawing::compile_magnetic_atom_lists(*a);
+void draw_magnetic_atoms(Scene_Model::Scene& scene, Display& display) {
+  if (!SG::magnetic_scene_list_exists(scene)) return;
+  if ((scene.box_changed || scene.cell_changed) && scene.magnetic_atoms.head) {
+    for (Scene_Magnetic_Atom* a = scene.magnetic_atoms.head; a; a = a->next) {
+      Scene_Drawing::compile_magnetic_atom_lists(scene, *a);
+    }
   }
-  if (gl() && SG::magnetic_scene_list() != 0) glCallList(SG::magnetic_scene_list());
+  if (gl(display) && SG::magnetic_scene_list(scene) != 0) glCallList(SG::magnetic_scene_list(scene));
 }
 
 }  // namespace Scene_Moments

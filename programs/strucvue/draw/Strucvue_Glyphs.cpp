@@ -1,3 +1,4 @@
+#include "draw/Strucvue_Display.hpp"
 #include "draw/Strucvue_Glyphs.hpp"
 
 #include <GL/glu.h>
@@ -14,36 +15,6 @@
 
 namespace Strucvue_Glyphs {
 
-Glyph_Settings& settings() {
-  static Glyph_Settings value{};
-  return value;
-}
-
-GLuint& atom_sphere_glyph() {
-  static GLuint value{0};
-  return value;
-}
-
-GLuint& atom_sphere_faces() {
-  static GLuint value{0};
-  return value;
-}
-
-GLuint& bond_cylinder_glyph() {
-  static GLuint value{0};
-  return value;
-}
-
-GLuint& moment_arrow_glyph() {
-  static GLuint value{0};
-  return value;
-}
-
-GLuint& axis_arrow_glyph() {
-  static GLuint value{0};
-  return value;
-}
-
 namespace MG = orvl_math_general;
 namespace QD = Strucvue_Quadrics;
 namespace SM = Scene_Model;
@@ -58,8 +29,8 @@ constexpr int Min_Culled_Slices = 12;
 // The frame every glyph is compiled in: its name made once, a fresh quadric with smooth normals and filled faces.
 // Without an OpenGL target nothing is compiled; the settings still change, and the next compilation uses them.
 template <typename Shape>
-void compile(GLuint& name, Shape&& shape) {
-  if (!Strucvue_View::gl_bound()) return;
+void compile(Display& display, GLuint& name, Shape&& shape) {
+  if (!Strucvue_View::gl_bound(display)) return;
   if (name == 0) name = glGenLists(1);
   GLUquadric* quadric = gluNewQuadric();
   gluQuadricNormals(quadric, GLU_SMOOTH);
@@ -91,17 +62,17 @@ void arrow(GLUquadric* quadric, double start, double base_radius, double shaft_r
   glPopMatrix();
 }
 
-void compile_three() {
-  build_atom_sphere_list();
-  build_moment_arrow_list();
-  build_bond_cylinder_list();
+void compile_three(Scene_Model::Scene& scene, Display& display) {
+  build_atom_sphere_list(display);
+  build_moment_arrow_list(scene, display);
+  build_bond_cylinder_list(display);
 }
 
 }  // namespace
 
-void build_atom_sphere_list() {
+void build_atom_sphere_list(Display& display) {
   std::vector<QD::Strip> strips;
-  QD::sphere(settings().sphere_radius, settings().sphere_slices, settings().sphere_slices, strips);
+  QD::sphere(display.glyphs.sphere_radius, display.glyphs.sphere_slices, display.glyphs.sphere_slices, strips);
   std::vector<QD::Vertex> triangles;
   QD::append_triangles(strips, triangles);
   // The sphere is closed and convex and turned and scaled only by proper, uniform transforms, so a face turned away
@@ -111,19 +82,19 @@ void build_atom_sphere_list() {
   // the glyph culls only the finer spheres (20 slices: about a fifth of a frame saved; 6 slices: a third more
   // time); the atom lists switch it once around all their spheres' faces. The viewer never culls otherwise, and
   // both lists leave culling off.
-  const bool cull = settings().sphere_slices >= Min_Culled_Slices;
-  compile(atom_sphere_glyph(), [&](GLUquadric*) {
+  const bool cull = display.glyphs.sphere_slices >= Min_Culled_Slices;
+  compile(display, display.glyph_lists.atom_sphere_glyph, [&](GLUquadric*) {
     if (cull) glEnable(GL_CULL_FACE);
     QD::emit_triangles(triangles);
     if (cull) glDisable(GL_CULL_FACE);
   });
-  compile(atom_sphere_faces(), [&](GLUquadric*) { QD::emit_triangles(triangles); });
+  compile(display, display.glyph_lists.atom_sphere_faces, [&](GLUquadric*) { QD::emit_triangles(triangles); });
 }
 
-void build_bond_cylinder_list() {
-  compile(bond_cylinder_glyph(), [](GLUquadric*) {
-    const double r = settings().cylinder_radius;
-    const int slices = settings().cylinder_slices, stacks = settings().cylinder_stacks;
+void build_bond_cylinder_list(Display& display) {
+  compile(display, display.glyph_lists.bond_cylinder_glyph, [&](GLUquadric*) {
+    const double r = display.glyphs.cylinder_radius;
+    const int slices = display.glyphs.cylinder_slices, stacks = display.glyphs.cylinder_stacks;
     std::vector<QD::Strip> strips;
     std::vector<QD::Vertex> triangles;
     glPushMatrix();
@@ -147,63 +118,65 @@ void build_bond_cylinder_list() {
   });
 }
 
-void build_moment_arrow_list() {
-  compile(moment_arrow_glyph(), [](GLUquadric* quadric) {
-    arrow(quadric, static_cast<double>(SM::arrow_start()), settings().shaft_radius, settings().shaft_radius,
-          settings().shaft_length, settings().head_radius, settings().arrow_slices, settings().arrow_stacks);
+void build_moment_arrow_list(Scene_Model::Scene& scene, Display& display) {
+  const Strucvue_Glyphs::Glyph_Settings& g = display.glyphs;
+  compile(display, display.glyph_lists.moment_arrow_glyph, [&](GLUquadric* quadric) {
+    arrow(quadric, static_cast<double>(scene.arrow_start), g.shaft_radius, g.shaft_radius, g.shaft_length,
+          g.head_radius, g.arrow_slices, g.arrow_stacks);
   });
 }
 
-void build_axis_arrow_list() {
+void build_axis_arrow_list(Display& display) {
   // Its base disk (0.05) is narrower than its shaft (0.07): the axis arrow has always looked so.
-  compile(axis_arrow_glyph(), [](GLUquadric* quadric) { arrow(quadric, -0.5, 0.05, 0.07, 0.7, 0.27, 15, 1); });
+  compile(display, display.glyph_lists.axis_arrow_glyph,
+          [](GLUquadric* quadric) { arrow(quadric, -0.5, 0.05, 0.07, 0.7, 0.27, 15, 1); });
 }
 
-void set_fine_glyphs() {
-  settings().sphere_slices = settings().fine_sphere_slices;
-  settings().cylinder_slices = settings().fine_cylinder_slices;
-  settings().cylinder_stacks = settings().fine_cylinder_stacks;
-  settings().arrow_slices = settings().fine_arrow_slices;
-  settings().arrow_stacks = settings().fine_arrow_stacks;
-  compile_three();
+void set_fine_glyphs(Scene_Model::Scene& scene, Display& display) {
+  display.glyphs.sphere_slices = display.glyphs.fine_sphere_slices;
+  display.glyphs.cylinder_slices = display.glyphs.fine_cylinder_slices;
+  display.glyphs.cylinder_stacks = display.glyphs.fine_cylinder_stacks;
+  display.glyphs.arrow_slices = display.glyphs.fine_arrow_slices;
+  display.glyphs.arrow_stacks = display.glyphs.fine_arrow_stacks;
+  compile_three(scene, display);
 }
 
-void set_coarse_glyphs() {
-  settings().sphere_slices = Coarse_Sphere_Slices;
-  settings().cylinder_slices = Coarse_Cylinder_Slices;
-  settings().cylinder_stacks = Coarse_Cylinder_Stacks;
-  settings().arrow_slices = Coarse_Arrow_Slices;
-  settings().arrow_stacks = Coarse_Arrow_Stacks;
-  compile_three();
+void set_coarse_glyphs(Scene_Model::Scene& scene, Display& display) {
+  display.glyphs.sphere_slices = Coarse_Sphere_Slices;
+  display.glyphs.cylinder_slices = Coarse_Cylinder_Slices;
+  display.glyphs.cylinder_stacks = Coarse_Cylinder_Stacks;
+  display.glyphs.arrow_slices = Coarse_Arrow_Slices;
+  display.glyphs.arrow_stacks = Coarse_Arrow_Stacks;
+  compile_three(scene, display);
 }
 
-void set_glyph_slices(int s) {
+void set_glyph_slices(Scene_Model::Scene& scene, Display& display, int s) {
   if (s < Min_Slices || s > Max_Slices) return;
-  settings().fine_sphere_slices = settings().fine_cylinder_slices = settings().fine_arrow_slices = s;
-  settings().sphere_slices = settings().cylinder_slices = settings().arrow_slices = s;
-  settings().cylinder_stacks = settings().fine_cylinder_stacks;
-  settings().arrow_stacks = settings().fine_arrow_stacks;
-  compile_three();
+  display.glyphs.fine_sphere_slices = display.glyphs.fine_cylinder_slices = display.glyphs.fine_arrow_slices = s;
+  display.glyphs.sphere_slices = display.glyphs.cylinder_slices = display.glyphs.arrow_slices = s;
+  display.glyphs.cylinder_stacks = display.glyphs.fine_cylinder_stacks;
+  display.glyphs.arrow_stacks = display.glyphs.fine_arrow_stacks;
+  compile_three(scene, display);
 }
 
-void set_arrow_shaft_radius(int p) {
+void set_arrow_shaft_radius(Scene_Model::Scene& scene, Display& display, int p) {
   if (p < 5) return;
-  settings().shaft_radius = static_cast<double>(static_cast<float>(p) / 100.0f);
-  build_moment_arrow_list();
+  display.glyphs.shaft_radius = static_cast<double>(static_cast<float>(p) / 100.0f);
+  build_moment_arrow_list(scene, display);
 }
 
-void set_arrow_head_radius(int p) {
+void set_arrow_head_radius(Scene_Model::Scene& scene, Display& display, int p) {
   if (p < 5) return;
   const double h = static_cast<double>(static_cast<float>(p) / 100.0f);
-  if (settings().shaft_radius > h) return;
-  settings().head_radius = h;
-  build_moment_arrow_list();
+  if (display.glyphs.shaft_radius > h) return;
+  display.glyphs.head_radius = h;
+  build_moment_arrow_list(scene, display);
 }
 
-void set_arrow_head_length(int p) {
+void set_arrow_head_length(Scene_Model::Scene& scene, Display& display, int p) {
   if (p < 5 || p > 95) return;
-  settings().shaft_length = static_cast<double>(static_cast<float>(100 - p) / 100.0f);
-  build_moment_arrow_list();
+  display.glyphs.shaft_length = static_cast<double>(static_cast<float>(100 - p) / 100.0f);
+  build_moment_arrow_list(scene, display);
 }
 
 void quaternion_to_gl_matrix(const Quaternion& q, vx::rt::FVec<float, 16>& m) {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "draw/Gl_Drawing.hpp"
+#include "draw/Strucvue_Display.hpp"
 #include "draw/Scene_Cell.hpp"
 #include "draw/Scene_Moments.hpp"
 #include "kit/kit.hpp"
@@ -20,25 +22,19 @@
 
 namespace Strucvue_View {
 
-namespace {
-bool gl_is_bound = false;
-}  // namespace
+bool gl_bound(const Display& display) { return display.gl_bound; }
 
-bool gl_bound() { return gl_is_bound; }
-
-void bind_gl(bool bound) {
-  gl_is_bound = bound;
-  Scene_Drawing::bind_target(bound ? &Gl_Drawing::gl_target() : nullptr);
-}
-
-View_State& view() {
-  static View_State value{};
-  return value;
-}
-
-Lighting& lighting() {
-  static Lighting value{};
-  return value;
+void bind_gl(Scene_Model::Scene& scene, Display& display, bool bound) {
+  display.gl_bound = bound;
+  if (!bound) {
+    Scene_Drawing::bind_target(scene, nullptr);
+    display.gl_target.reset();
+    return;
+  }
+  // The scene lets go of the old target before it goes.
+  std::unique_ptr<Scene_Drawing::Target> target = Gl_Drawing::make_target(scene, display);
+  Scene_Drawing::bind_target(scene, target.get());
+  display.gl_target = std::move(target);
 }
 
 namespace K = vx::kit;
@@ -46,13 +42,13 @@ namespace SM = Scene_Model;
 namespace SV = Strucvue_Vectors;
 namespace VG = ORVL_Vector_Geometry;
 
-void init_gl_state() {
-  if (!gl_bound()) return;
+void init_gl_state(Display& display) {
+  if (!gl_bound(display)) return;
   glReadBuffer(GL_BACK);
   glDrawBuffer(GL_BACK);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
-  reset_view_rotation();
+  reset_view_rotation(display);
   glEnable(GL_DEPTH_TEST);
   glShadeModel(GL_SMOOTH);
   glEnable(GL_LIGHTING);
@@ -64,60 +60,60 @@ void init_gl_state() {
   K::WglTextFont(K::FontSans, 0.0);
 }
 
-int draw_scene() {
-  if (!gl_bound()) {
-    SM::box_changed() = SM::cell_changed() = SM::symmetry_changed() = false;
+int draw_scene(Scene_Model::Scene& scene, Display& display) {
+  if (!gl_bound(display)) {
+    scene.box_changed = scene.cell_changed = scene.symmetry_changed = false;
     return 0;
   }
-  const int big = std::max(view().window_width, view().window_height);
-  const int small = std::min(view().window_width, view().window_height);
+  const int big = std::max(display.view.window_width, display.view.window_height);
+  const int small = std::min(display.view.window_width, display.view.window_height);
   // A field of no pixels shows nothing; the flags wait for the first frame that is drawn.
   if (big <= 0) return 0;
-  const SM::Colour& bg = SM::scene_background();
+  const SM::Colour& bg = scene.background;
   glClearColor(bg(1), bg(2), bg(3), bg(4));
-  glMaterialfv(GL_FRONT, GL_SPECULAR, lighting().material_specular.data());
-  glMateriali(GL_FRONT, GL_SHININESS, lighting().material_shininess);
+  glMaterialfv(GL_FRONT, GL_SPECULAR, display.lighting.material_specular.data());
+  glMateriali(GL_FRONT, GL_SHININESS, display.lighting.material_shininess);
   // The whole field, the scene's square fitted to its shorter side: a wide, short field shows the scene's height
   // too, and the longer side shows more around it.
-  glViewport(view().pan_x, view().pan_y, view().window_width, view().window_height);
+  glViewport(display.view.pan_x, display.view.pan_y, display.view.window_width, display.view.window_height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  const double h = static_cast<double>(view().zoom) * SM::scene_extent();
+  const double h = static_cast<double>(display.view.zoom) * scene.extent;
   // An empty scene has no extent: a unit square keeps the projection defined.
   const double half = h > 0.0 ? h : 1.0;
-  const double wide = small > 0 ? half * static_cast<double>(view().window_width) / small : half;
-  const double high = small > 0 ? half * static_cast<double>(view().window_height) / small : half;
+  const double wide = small > 0 ? half * static_cast<double>(display.view.window_width) / small : half;
+  const double high = small > 0 ? half * static_cast<double>(display.view.window_height) / small : half;
   glOrtho(-wide, wide, -high, high, -10.0 * half, 10.0 * half);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glLightfv(GL_LIGHT0, GL_AMBIENT, lighting().light_ambient.data());
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, lighting().light_diffuse.data());
-  glLightfv(GL_LIGHT0, GL_POSITION, lighting().light_position.data());
-  const vx::rt::V3<float>& c = SM::scene_centre();
+  glLightfv(GL_LIGHT0, GL_AMBIENT, display.lighting.light_ambient.data());
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, display.lighting.light_diffuse.data());
+  glLightfv(GL_LIGHT0, GL_POSITION, display.lighting.light_position.data());
+  const vx::rt::V3<float>& c = scene.centre;
   glTranslatef(-c(1), -c(2), -c(3));
   glPushMatrix();
   glTranslatef(c(1), c(2), c(3));
-  glMultMatrixf(view().rotation.data());
+  glMultMatrixf(display.view.rotation.data());
   glTranslatef(-c(1), -c(2), -c(3));
-  if (!SM::molecule_mode()) {
-    Scene_Cell::draw_cell_box();
+  if (!scene.molecule_mode) {
+    Scene_Cell::draw_cell_box(scene);
     // The labels a twentieth of the shorter side of the field.
-    Scene_Cell::draw_axes(static_cast<float>(2.0 * half / 20.0));
+    Scene_Cell::draw_axes(scene, display, static_cast<float>(2.0 * half / 20.0));
   }
-  Scene_Atoms::draw_atoms();
-  Scene_Bonds::draw_bonds();
-  Scene_Moments::draw_magnetic_atoms();
-  Scene_Polyhedra_Groups::draw_polyhedra();
+  Scene_Atoms::draw_atoms(scene);
+  Scene_Bonds::draw_bonds(scene);
+  Scene_Moments::draw_magnetic_atoms(scene, display);
+  Scene_Polyhedra_Groups::draw_polyhedra(scene);
   glPopMatrix();
   K::WglSwapBuffers();
-  SM::box_changed() = SM::cell_changed() = SM::symmetry_changed() = false;
+  scene.box_changed = scene.cell_changed = scene.symmetry_changed = false;
   return 0;
 }
 
-void pan_view(int x1, int y1, int x2, int y2) {
-  view().pan_x += x2 - x1;
-  view().pan_y += y1 - y2;
+void pan_view(Display& display, int x1, int y1, int x2, int y2) {
+  display.view.pan_x += x2 - x1;
+  display.view.pan_y += y1 - y2;
 }
 
 void trackball_point(int px, int py, int width, int height, vx::rt::V3<float>& p) {
@@ -152,9 +148,9 @@ void trackball_rotation(const vx::rt::V3<float>& p0, const vx::rt::V3<float>& p1
   q = Strucvue_Orientation::Quaternion{static_cast<float>(std::cos(t)), s * axis(1), s * axis(2), s * axis(3)};
 }
 
-void reset_view_rotation() {
-  view().rotation = Identity4;
-  view().inverse_rotation = Identity4;
+void reset_view_rotation(Display& display) {
+  display.view.rotation = Identity4;
+  display.view.inverse_rotation = Identity4;
 }
 
 }  // namespace Strucvue_View

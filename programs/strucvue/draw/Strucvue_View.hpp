@@ -2,9 +2,12 @@
 #pragma once
 
 #include "rt/array.hpp"
+#include "scene/Scene_Model.hpp"
 #include "scene/Strucvue_Orientation.hpp"
 
 namespace Strucvue_View {
+
+struct Display;  // Strucvue_Display.hpp
 
 using Matrix4 = vx::rt::FVec<float, 16>;  // column by column, as OpenGL takes it
 inline constexpr Matrix4 Identity4{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
@@ -17,7 +20,6 @@ struct View_State {
   Matrix4 rotation = Identity4;
   Matrix4 inverse_rotation = Identity4;
 };
-View_State& view();
 
 // The light and the material of every frame.
 struct Lighting {
@@ -27,23 +29,22 @@ struct Lighting {
   vx::rt::FVec<float, 4> light_diffuse{0.9f, 0.9f, 0.9f, 1.0f};
   vx::rt::FVec<float, 4> light_position{0.0f, 0.0f, 50.0f, 0.0f};  // directional, fixed to the viewer
 };
-Lighting& lighting();
 
 // Set when an OpenGL target is bound (the main program binds field 1001, the picture export a bitmap); a frame
 // without one draws nothing. Binding hands the scene's lists to OpenGL (Gl_Drawing), unbinding takes them away.
-bool gl_bound();
-void bind_gl(bool bound);
+bool gl_bound(const Display& display);
+void bind_gl(Scene_Model::Scene& scene, Display& display, bool bound);
 
 // The OpenGL state of the viewer, set on the target bound now.
-void init_gl_state();
+void init_gl_state(Display& display);
 // One frame: background, light, the scene's lists, the frame shown; the change flags cleared. Returns 0.
-int draw_scene();
+int draw_scene(Scene_Model::Scene& scene, Display& display);
 // Adds x2 - x1 to the x pan and y1 - y2 to the y pan (window pixels, y down).
-void pan_view(int x1, int y1, int x2, int y2);
+void pan_view(Display& display, int x1, int y1, int x2, int y2);
 // The point on the unit trackball sphere under the pointer.
 void trackball_point(int px, int py, int width, int height, vx::rt::V3<float>& p);
 // The turn from p0 to p1: 112.5 degrees per unit of their distance about their cross product.
 void trackball_rotation(const vx::rt::V3<float>& p0, const vx::rt::V3<float>& p1, Strucvue_Orientation::Quaternion& q);
-void reset_view_rotation();
+void reset_view_rotation(Display& display);
 
 }  // namespace Strucvue_View

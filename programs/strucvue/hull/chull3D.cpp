@@ -11,17 +11,7 @@ namespace chull3D {
 
 namespace {
 
-// One hull at a time: the lists and the error state of the last construction.
-Hull_Vertex* vertices = nullptr;
-Hull_Edge* edges = nullptr;
-Hull_Face* faces = nullptr;
-bool Err_Hull = false;
-vx::rt::Text<120> Err_Hull_Mess{"No error in chull3D"};
-
-// The vertex Grow_Hull takes next; a purge that removes it moves it on first.
-Hull_Vertex* next_to_grow = nullptr;
-
-// The records of the one hull live in blocks of their own kind, so that the walks over a list of thousands stay in
+// The records of a hull live in blocks of their own kind, so that the walks over a list of thousands stay in
 // few pages: a removed record goes back to its kind's free list for the next record made, and emptying the hull
 // releases every block. A call therefore keeps no more records than its own hull needs at its largest.
 template <typename T>
@@ -55,10 +45,6 @@ struct Record_Pool {
     free = nullptr;
   }
 };
-// Kept until the program ends, never destroyed at exit.
-Record_Pool<Hull_Vertex>& vertex_pool = *new Record_Pool<Hull_Vertex>;
-Record_Pool<Hull_Edge>& edge_pool = *new Record_Pool<Hull_Edge>;
-Record_Pool<Hull_Face>& face_pool = *new Record_Pool<Hull_Face>;
 
 template <typename T>
 void append(T*& head, T* r) {
@@ -119,25 +105,29 @@ int count(const T* head) {
 
 }  // namespace
 
-Hull_Vertex* vertex_head() { return vertices; }
-Hull_Edge* edge_head() { return edges; }
-Hull_Face* face_head() { return faces; }
-bool hull_failed() { return Err_Hull; }
-const vx::rt::Text<120>& hull_message() { return Err_Hull_Mess; }
+struct Hull_Pools {
+  Record_Pool<Hull_Vertex> vertices;
+  Record_Pool<Hull_Edge> edges;
+  Record_Pool<Hull_Face> faces;
+};
 
-Hull_Vertex* New_Hull_Vertex() {
-  Hull_Vertex* v = vertex_pool.take();
-  Append_Hull_Vertex(vertices, v);
+Hull::Hull() : pools(std::make_unique<Hull_Pools>()) {}
+
+Hull::~Hull() = default;
+
+Hull_Vertex* New_Hull_Vertex(Hull& hull) {
+  Hull_Vertex* v = hull.pools->vertices.take();
+  Append_Hull_Vertex(hull.vertices, v);
   return v;
 }
-Hull_Edge* New_Hull_Edge() {
-  Hull_Edge* e = edge_pool.take();
-  Append_Hull_Edge(edges, e);
+Hull_Edge* New_Hull_Edge(Hull& hull) {
+  Hull_Edge* e = hull.pools->edges.take();
+  Append_Hull_Edge(hull.edges, e);
   return e;
 }
-Hull_Face* New_Hull_Face() {
-  Hull_Face* f = face_pool.take();
-  Append_Hull_Face(faces, f);
+Hull_Face* New_Hull_Face(Hull& hull) {
+  Hull_Face* f = hull.pools->faces.take();
+  Append_Hull_Face(hull.faces, f);
   return f;
 }
 
@@ -145,12 +135,12 @@ void Append_Hull_Vertex(Hull_Vertex*& head, Hull_Vertex* v) { append(head, v); }
 void Append_Hull_Edge(Hull_Edge*& head, Hull_Edge* e) { append(head, e); }
 void Append_Hull_Face(Hull_Face*& head, Hull_Face* f) { append(head, f); }
 
-void Remove_Hull_Vertex(Hull_Vertex*& head, Hull_Vertex* v) {
+void Remove_Hull_Vertex(Hull& hull, Hull_Vertex*& head, Hull_Vertex* v) {
   unlink(head, v);
-  vertex_pool.give_back(v);
+  hull.pools->vertices.give_back(v);
 }
 
-void Remove_Hull_Edge(Hull_Edge*& head, Hull_Edge* e) {
+void Remove_Hull_Edge(Hull& hull, Hull_Edge*& head, Hull_Edge* e) {
   unlink(head, e);
   for (Hull_Face* f : e->adjacent_faces) {
     if (!f) continue;
@@ -158,10 +148,10 @@ void Remove_Hull_Edge(Hull_Edge*& head, Hull_Edge* e) {
       if (slot == e) slot = nullptr;
     }
   }
-  edge_pool.give_back(e);
+  hull.pools->edges.give_back(e);
 }
 
-void Remove_Hull_Face(Hull_Face*& head, Hull_Face* f) {
+void Remove_Hull_Face(Hull& hull, Hull_Face*& head, Hull_Face* f) {
   unlink(head, f);
   for (Hull_Edge* e : f->edges) {
     if (!e) continue;
@@ -169,7 +159,7 @@ void Remove_Hull_Face(Hull_Face*& head, Hull_Face* f) {
       if (slot == f) slot = nullptr;
     }
   }
-  face_pool.give_back(f);
+  hull.pools->faces.give_back(f);
 }
 
 bool Hull_Collinear(const Hull_Vertex& a, const Hull_Vertex& b, const Hull_Vertex& c) {
@@ -192,36 +182,36 @@ float Hull_Volume(const Hull_Face& f, const Hull_Vertex& p) {
   return a(1) * bc(1) + a(2) * bc(2) + a(3) * bc(3);
 }
 
-void Clear_Hull() {
+void Clear_Hull(Hull& hull) {
   // Every record goes at once: the lists only refer to one another.
-  edges = nullptr;
-  faces = nullptr;
-  vertices = nullptr;
-  vertex_pool.release_all();
-  edge_pool.release_all();
-  face_pool.release_all();
-  next_to_grow = nullptr;
+  hull.edges = nullptr;
+  hull.faces = nullptr;
+  hull.vertices = nullptr;
+  hull.pools->vertices.release_all();
+  hull.pools->edges.release_all();
+  hull.pools->faces.release_all();
+  hull.next_to_grow = nullptr;
 }
 
-void Load_Hull_Points(const vx::rt::Mat<float>& points) {
+void Load_Hull_Points(Hull& hull, const vx::rt::Mat<float>& points) {
   const int r0 = points.lbound(1), c0 = points.lbound(2);
   for (int j = 0; j < points.cols(); ++j) {
-    Hull_Vertex* v = New_Hull_Vertex();
+    Hull_Vertex* v = New_Hull_Vertex(hull);
     v->coordinates = Point{points(r0, c0 + j), points(r0 + 1, c0 + j), points(r0 + 2, c0 + j)};
     v->number = j + 1;
   }
 }
 
-Hull_Face* Make_Triangle_Face(Hull_Vertex* a, Hull_Vertex* b, Hull_Vertex* c, Hull_Face* twin) {
+Hull_Face* Make_Triangle_Face(Hull& hull, Hull_Vertex* a, Hull_Vertex* b, Hull_Vertex* c, Hull_Face* twin) {
   Hull_Edge *e0, *e1, *e2;
   if (twin) {
     e0 = twin->edges[2];
     e1 = twin->edges[1];
     e2 = twin->edges[0];
   } else {
-    e0 = New_Hull_Edge();
-    e1 = New_Hull_Edge();
-    e2 = New_Hull_Edge();
+    e0 = New_Hull_Edge(hull);
+    e1 = New_Hull_Edge(hull);
+    e2 = New_Hull_Edge(hull);
   }
   e0->end_points[0] = a;
   e0->end_points[1] = b;
@@ -229,7 +219,7 @@ Hull_Face* Make_Triangle_Face(Hull_Vertex* a, Hull_Vertex* b, Hull_Vertex* c, Hu
   e1->end_points[1] = c;
   e2->end_points[0] = c;
   e2->end_points[1] = a;
-  Hull_Face* f = New_Hull_Face();
+  Hull_Face* f = New_Hull_Face(hull);
   f->edges[0] = e0;
   f->edges[1] = e1;
   f->edges[2] = e2;
@@ -240,63 +230,63 @@ Hull_Face* Make_Triangle_Face(Hull_Vertex* a, Hull_Vertex* b, Hull_Vertex* c, Hu
   return f;
 }
 
-bool Seed_Hull() {
-  Hull_Vertex* a = vertices;
+bool Seed_Hull(Hull& hull) {
+  Hull_Vertex* a = hull.vertices;
   while (Hull_Collinear(*a, *a->next, *a->next->next)) {
     a = a->next;
-    if (a == vertices) {
-      Err_Hull = true;
-      Err_Hull_Mess = "All points are colinear.";
+    if (a == hull.vertices) {
+      hull.failed = true;
+      hull.message = "All points are colinear.";
       return false;
     }
   }
   Hull_Vertex* b = a->next;
   Hull_Vertex* c = b->next;
   a->processed = b->processed = c->processed = true;
-  Hull_Face* f = Make_Triangle_Face(a, b, c, nullptr);
-  Hull_Face* g = Make_Triangle_Face(c, b, a, f);
+  Hull_Face* f = Make_Triangle_Face(hull, a, b, c, nullptr);
+  Hull_Face* g = Make_Triangle_Face(hull, c, b, a, f);
   for (Hull_Edge* e : f->edges) e->adjacent_faces[1] = g;
   for (Hull_Edge* e : g->edges) e->adjacent_faces[1] = f;
   for (Hull_Vertex* p = c->next; p != a; p = p->next) {
     if (std::fabs(Hull_Volume(*f, *p)) > 1e-5f) {
-      vertices = p;
+      hull.vertices = p;
       return true;
     }
   }
-  Err_Hull = true;
-  Err_Hull_Mess = "The Hull is coplanar.";
+  hull.failed = true;
+  hull.message = "The Hull is coplanar.";
   return true;
 }
 
-void Grow_Hull() {
-  Hull_Vertex* v = vertices;
+void Grow_Hull(Hull& hull) {
+  Hull_Vertex* v = hull.vertices;
   do {
-    next_to_grow = v->next;
+    hull.next_to_grow = v->next;
     if (!v->processed) {
       v->processed = true;
-      Add_Hull_Point(v);
-      Purge_Hull();
+      Add_Hull_Point(hull, v);
+      Purge_Hull(hull);
     }
-    v = next_to_grow;
-  } while (v && vertices && v != vertices);
-  next_to_grow = nullptr;
+    v = hull.next_to_grow;
+  } while (v && hull.vertices && v != hull.vertices);
+  hull.next_to_grow = nullptr;
 }
 
-void Add_Hull_Point(Hull_Vertex* p) {
+void Add_Hull_Point(Hull& hull, Hull_Vertex* p) {
   bool any = false;
-  Hull_Face* f = faces;
+  Hull_Face* f = hull.faces;
   do {
     if (Hull_Volume(*f, *p) < 0.0f) {
       f->visible = true;
       any = true;
     }
     f = f->next;
-  } while (f != faces);
+  } while (f != hull.faces);
   if (!any) {
     p->on_hull = false;
     return;
   }
-  Hull_Edge* e = edges;
+  Hull_Edge* e = hull.edges;
   do {
     Hull_Edge* following = e->next;
     const bool v0 = e->adjacent_faces[0] && e->adjacent_faces[0]->visible;
@@ -304,25 +294,25 @@ void Add_Hull_Point(Hull_Vertex* p) {
     if (v0 && v1) {
       e->remove = true;
     } else if (v0 || v1) {
-      e->new_face = Make_Side_Face(e, p);
+      e->new_face = Make_Side_Face(hull, e, p);
     }
     e = following;
-  } while (e != edges);
+  } while (e != hull.edges);
 }
 
-Hull_Face* Make_Side_Face(Hull_Edge* e, Hull_Vertex* p) {
+Hull_Face* Make_Side_Face(Hull& hull, Hull_Edge* e, Hull_Vertex* p) {
   Hull_Edge* side[2];
   for (int i = 0; i < 2; ++i) {
     Hull_Vertex* v = e->end_points[i];
     if (!v->side_edge) {
-      Hull_Edge* s = New_Hull_Edge();
+      Hull_Edge* s = New_Hull_Edge(hull);
       s->end_points[0] = v;
       s->end_points[1] = p;
       v->side_edge = s;
     }
     side[i] = v->side_edge;
   }
-  Hull_Face* f = New_Hull_Face();
+  Hull_Face* f = New_Hull_Face(hull);
   f->edges[0] = e;
   f->edges[1] = side[0];
   f->edges[2] = side[1];
@@ -353,11 +343,11 @@ void Orient_Side_Face(Hull_Face* f, Hull_Edge* e, Hull_Vertex* p) {
   f->vertices[2] = p;
 }
 
-void Purge_Edges() {
+void Purge_Edges(Hull& hull) {
   // The new face takes the place of the visible one and a marked edge goes, in the one walk; the end points of an
-  // edge that stays are marked on the hull there too (the vertices' purge reads the marks, and removing faces
-  // changes no edge), so that a point added walks the edges twice and not four times.
-  walk_once(edges, [](Hull_Edge* e) {
+  // edge that stays are marked on the hull there too (the hull.vertices' purge reads the marks, and removing hull.faces
+  // changes no edge), so that a point added walks the hull.edges twice and not four times.
+  walk_once(hull.edges, [&](Hull_Edge* e) {
     if (e->new_face) {
       if (e->adjacent_faces[0] && e->adjacent_faces[0]->visible) {
         e->adjacent_faces[0] = e->new_face;
@@ -367,7 +357,7 @@ void Purge_Edges() {
       e->new_face = nullptr;
     }
     if (e->remove) {
-      Remove_Hull_Edge(edges, e);
+      Remove_Hull_Edge(hull, hull.edges, e);
       return;
     }
     for (Hull_Vertex* v : e->end_points) {
@@ -377,18 +367,18 @@ void Purge_Edges() {
   });
 }
 
-void Purge_Faces() {
-  walk_once(faces, [](Hull_Face* f) {
-    if (f->visible) Remove_Hull_Face(faces, f);
+void Purge_Faces(Hull& hull) {
+  walk_once(hull.faces, [&](Hull_Face* f) {
+    if (f->visible) Remove_Hull_Face(hull, hull.faces, f);
   });
 }
 
-void Purge_Vertices() {
+void Purge_Vertices(Hull& hull) {
   // A vertex that stays has its flags cleared for the next point in the same walk.
-  walk_once(vertices, [](Hull_Vertex* v) {
+  walk_once(hull.vertices, [&](Hull_Vertex* v) {
     if (v->processed && !v->on_hull) {
-      if (v == next_to_grow) next_to_grow = v->next == v ? nullptr : v->next;
-      Remove_Hull_Vertex(vertices, v);
+      if (v == hull.next_to_grow) hull.next_to_grow = v->next == v ? nullptr : v->next;
+      Remove_Hull_Vertex(hull, hull.vertices, v);
     } else {
       v->side_edge = nullptr;
       v->on_hull = false;
@@ -396,36 +386,36 @@ void Purge_Vertices() {
   });
 }
 
-void Purge_Hull() {
-  Purge_Edges();
-  Purge_Faces();
-  Purge_Vertices();
+void Purge_Hull(Hull& hull) {
+  Purge_Edges(hull);
+  Purge_Faces(hull);
+  Purge_Vertices(hull);
 }
 
-bool Build_Convex_Hull(const vx::rt::Mat<float>& points) {
-  Clear_Hull();
+bool Build_Convex_Hull(Hull& hull, const vx::rt::Mat<float>& points) {
+  Clear_Hull(hull);
   if (points.rows() != 3) {
-    Err_Hull = true;
-    Err_Hull_Mess = " Points not of dimension 3";
+    hull.failed = true;
+    hull.message = " Points not of dimension 3";
   } else {
-    Err_Hull = false;
+    hull.failed = false;
   }
   if (points.cols() < 4) {
-    Err_Hull = true;
-    Err_Hull_Mess = " At least 4 points are required for 3D convex Hull";
+    hull.failed = true;
+    hull.message = " At least 4 points are required for 3D convex Hull";
   }
-  if (Err_Hull) return false;
+  if (hull.failed) return false;
   // A coordinate that is not a number would make every visibility test false and leave a hull that is no hull.
   for (float x : points) {
     if (!std::isfinite(x)) {
-      Err_Hull = true;
-      Err_Hull_Mess = " Points are not finite numbers";
+      hull.failed = true;
+      hull.message = " Points are not finite numbers";
       return false;
     }
   }
-  Load_Hull_Points(points);
-  if (!Seed_Hull()) return false;
-  Grow_Hull();
+  Load_Hull_Points(hull, points);
+  if (!Seed_Hull(hull)) return false;
+  Grow_Hull(hull);
   return true;
 }
 
@@ -438,8 +428,8 @@ bool Edge_Drawn(const Hull_Edge& e) {
   return std::fabs(n0(1) - n1(1)) > 0.01f || std::fabs(n0(2) - n1(2)) > 0.01f || std::fabs(n0(3) - n1(3)) > 0.01f;
 }
 
-int vertex_count() { return count(vertices); }
-int edge_count() { return count(edges); }
-int face_count() { return count(faces); }
+int vertex_count(Hull& hull) { return count(hull.vertices); }
+int edge_count(Hull& hull) { return count(hull.edges); }
+int face_count(Hull& hull) { return count(hull.faces); }
 
 }  // namespace chull3D

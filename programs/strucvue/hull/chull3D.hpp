@@ -1,6 +1,8 @@
 // The convex hull of a point set in three dimensions, built incrementally: its faces, their normals, its edges.
 #pragma once
 
+#include <memory>
+
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 
@@ -39,26 +41,36 @@ struct Hull_Face {
   Hull_Face* next = nullptr;
 };
 
-// The heads of the three circular lists; one hull at a time, kept until the next call.
-Hull_Vertex* vertex_head();
-Hull_Edge* edge_head();
-Hull_Face* face_head();
+struct Hull_Pools;  // where the records live, in chull3D.cpp
 
-// The error state of the last construction.
-bool hull_failed();
-const vx::rt::Text<120>& hull_message();
+// One hull, made by its caller and handed to every step: the heads of the three circular lists and the error state
+// of the last construction, kept until the next one.
+struct Hull {
+  Hull();
+  Hull(const Hull&) = delete;
+  Hull& operator=(const Hull&) = delete;
+  ~Hull();
+  Hull_Vertex* vertices = nullptr;
+  Hull_Edge* edges = nullptr;
+  Hull_Face* faces = nullptr;
+  bool failed = false;
+  vx::rt::Text<120> message{"No error in chull3D"};
+  // The vertex Grow_Hull takes next; a purge that removes it moves it on first.
+  Hull_Vertex* next_to_grow = nullptr;
+  std::unique_ptr<Hull_Pools> pools;
+};
 
 // ---- list primitives ----------------------------------------------------------------------------------------
-Hull_Vertex* New_Hull_Vertex();
-Hull_Edge* New_Hull_Edge();
-Hull_Face* New_Hull_Face();
+Hull_Vertex* New_Hull_Vertex(Hull& hull);
+Hull_Edge* New_Hull_Edge(Hull& hull);
+Hull_Face* New_Hull_Face(Hull& hull);
 void Append_Hull_Vertex(Hull_Vertex*& head, Hull_Vertex* v);
 void Append_Hull_Edge(Hull_Edge*& head, Hull_Edge* e);
 void Append_Hull_Face(Hull_Face*& head, Hull_Face* f);
 // Unlink and release; an edge (a face) is first cleared from the slots of its faces (edges) that refer to it.
-void Remove_Hull_Vertex(Hull_Vertex*& head, Hull_Vertex* v);
-void Remove_Hull_Edge(Hull_Edge*& head, Hull_Edge* e);
-void Remove_Hull_Face(Hull_Face*& head, Hull_Face* f);
+void Remove_Hull_Vertex(Hull& hull, Hull_Vertex*& head, Hull_Vertex* v);
+void Remove_Hull_Edge(Hull& hull, Hull_Edge*& head, Hull_Edge* e);
+void Remove_Hull_Face(Hull& hull, Hull_Face*& head, Hull_Face* f);
 template <typename T>
 void Swap_Links(T*& a, T*& b) {
   T* t = a;
@@ -73,32 +85,32 @@ bool Hull_Collinear(const Hull_Vertex& a, const Hull_Vertex& b, const Hull_Verte
 float Hull_Volume(const Hull_Face& f, const Hull_Vertex& p);
 
 // ---- the steps --------------------------------------------------------------------------------------------
-void Clear_Hull();
-void Load_Hull_Points(const vx::rt::Mat<float>& points);
+void Clear_Hull(Hull& hull);
+void Load_Hull_Points(Hull& hull, const vx::rt::Mat<float>& points);
 // False when every consecutive triple is collinear (the error state says so).
-bool Seed_Hull();
-Hull_Face* Make_Triangle_Face(Hull_Vertex* a, Hull_Vertex* b, Hull_Vertex* c, Hull_Face* twin);
-void Grow_Hull();
-void Add_Hull_Point(Hull_Vertex* p);
-Hull_Face* Make_Side_Face(Hull_Edge* e, Hull_Vertex* p);
+bool Seed_Hull(Hull& hull);
+Hull_Face* Make_Triangle_Face(Hull& hull, Hull_Vertex* a, Hull_Vertex* b, Hull_Vertex* c, Hull_Face* twin);
+void Grow_Hull(Hull& hull);
+void Add_Hull_Point(Hull& hull, Hull_Vertex* p);
+Hull_Face* Make_Side_Face(Hull& hull, Hull_Edge* e, Hull_Vertex* p);
 void Orient_Side_Face(Hull_Face* f, Hull_Edge* e, Hull_Vertex* p);
 // The edges' purge also marks the end points of every edge that stays on the hull, which the vertices' purge reads:
 // they run in this order, as Purge_Hull calls them.
-void Purge_Edges();
-void Purge_Faces();
-void Purge_Vertices();
-void Purge_Hull();
+void Purge_Edges(Hull& hull);
+void Purge_Faces(Hull& hull);
+void Purge_Vertices(Hull& hull);
+void Purge_Hull(Hull& hull);
 
 // Fills the lists and the error state from a 3 x n array of points (one column per point, any lower bounds): the
 // whole construction. True when the lists hold a hull to draw (a coplanar set included).
-bool Build_Convex_Hull(const vx::rt::Mat<float>& points);
+bool Build_Convex_Hull(Hull& hull, const vx::rt::Mat<float>& points);
 // An edge is drawn when it has both faces and their unit normals differ by more than 0.01 in some component.
 bool Edge_Drawn(const Hull_Edge& e);
 // The outward normal of a face as its triangles are lit (not of unit length).
 Point Face_Normal(const Hull_Face& f);
 
-int vertex_count();
-int edge_count();
-int face_count();
+int vertex_count(Hull& hull);
+int edge_count(Hull& hull);
+int face_count(Hull& hull);
 
 }  // namespace chull3D

@@ -11,15 +11,16 @@ namespace Atom_Expansion {
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace MG = orvl_math_general;
 
-void init_scene_atom(std::string_view label, std::string_view symbol, const Point& position, float reserved,
+void init_scene_atom(Scene_Model::Scene& scene, std::string_view label, std::string_view symbol, const Point& position,
+                     float reserved,
                      float radius, const Colour& colour, const CS::Space_Group& group, Scene_Atom& atom) {
   atom.label = label;
   atom.symbol = symbol;
   atom.radius = radius;
   atom.reserved = reserved;
   atom.colour = colour;
-  atom.position = Scene_Model::molecule_mode() ? position : MG::modulo_lat(position);
-  expand_atom_positions(atom, group);
+  atom.position = scene.molecule_mode ? position : MG::modulo_lat(position);
+  expand_atom_positions(scene, atom, group);
 }
 
 namespace {
@@ -84,9 +85,9 @@ struct Kept_Images {
 
 }  // namespace
 
-void expand_atom_positions(Scene_Atom& atom, const CS::Space_Group& group) {
+void expand_atom_positions(Scene_Model::Scene& scene, Scene_Atom& atom, const CS::Space_Group& group) {
   thread_local Kept_Images kept;
-  if (Scene_Model::molecule_mode()) {
+  if (scene.molecule_mode) {
     kept.start(1);
     kept.add(atom.position);
   } else {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "scene/Scene_Atoms.hpp"
+#include "scene/Scene_Model.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Atom_Expansion {
@@ -16,12 +17,14 @@ inline constexpr float Origin_Offset = 1.0e-4f;
 inline constexpr float Duplicate_Tolerance = 2.0e-4f;
 
 // Fills the record's identity and look and expands the position (reduced into the cell unless a molecule).
-void init_scene_atom(std::string_view label, std::string_view symbol, const Point& position, float reserved,
+void init_scene_atom(Scene_Model::Scene& scene, std::string_view label, std::string_view symbol, const Point& position,
+                     float reserved,
                      float radius, const Colour& colour, const ORVL_Crystallographic_Symmetry::Space_Group& group,
                      Scene_Atom& atom);
 // The equivalent positions again from the stored position: images of the first under every operator, each raised
 // to the origin offset, those within the tolerance of one already kept dropped. A group without operators counts
 // as P 1. The stored position stays.
-void expand_atom_positions(Scene_Atom& atom, const ORVL_Crystallographic_Symmetry::Space_Group& group);
+void expand_atom_positions(Scene_Model::Scene& scene, Scene_Atom& atom,
+                           const ORVL_Crystallographic_Symmetry::Space_Group& group);
 
 }  // namespace Atom_Expansion

@@ -18,9 +18,9 @@ namespace {
 struct Metric {
   bool cell = false;
   float m11 = 1, m12 = 0, m13 = 0, m21 = 0, m22 = 1, m23 = 0, m31 = 0, m32 = 0, m33 = 1;
-  Metric() {
-    if (!SM::scene_cell()) return;
-    const vx::rt::M3<float>& m = SM::scene_cell()->to_cartesian;
+  explicit Metric(const Scene_Model::Scene& scene) {
+    if (!scene.cell) return;
+    const vx::rt::M3<float>& m = scene.cell->to_cartesian;
     cell = true;
     m11 = m(1, 1), m12 = m(1, 2), m13 = m(1, 3);
     m21 = m(2, 1), m22 = m(2, 2), m23 = m(2, 3);
@@ -35,7 +35,8 @@ struct Metric {
 
 }  // namespace
 
-void search_bond_pairs(const vx::rt::Vec<Scene_Atom>& first, const vx::rt::Vec<Scene_Atom>& second, float minimum,
+void search_bond_pairs(Scene_Model::Scene& scene, const vx::rt::Vec<Scene_Atom>& first,
+                       const vx::rt::Vec<Scene_Atom>& second, float minimum,
                        float maximum, vx::rt::Vec<Bond_Pair>& pairs, bool by_species, std::optional<Colour> colour) {
   pairs.deallocate();
   const int n = first.size(), m = second.size();
@@ -43,7 +44,7 @@ void search_bond_pairs(const vx::rt::Vec<Scene_Atom>& first, const vx::rt::Vec<S
   const Scene_Atom& f1 = first(first.lbound());
   const Scene_Atom& s1 = second(second.lbound());
   const bool same_selection = by_species ? f1.symbol.view() == s1.symbol.view() : f1.label.view() == s1.label.view();
-  const Metric metric;
+  const Metric metric(scene);
   std::vector<Bond_Pair> made;
   // Segments grow as bonds are found: room for every combination would be gigabytes for large groups.
   std::vector<float> seg;

@@ -7,6 +7,7 @@
 #include "rt/array.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
+#include "scene/Scene_Model.hpp"
 
 namespace Bond_Search {
 
@@ -21,7 +22,8 @@ inline constexpr float Shortest_Bond = 0.01f;
 // One pair per atom pair (j up to i when both selections are one set), each with its bonds from a position of the
 // first atom to a position of the second shifted by -1, 0 or 1 cell along each axis; a pair without bonds holds
 // one all-zero segment. The given colour on both ends, else each atom's own.
-void search_bond_pairs(const vx::rt::Vec<Scene_Atom>& first, const vx::rt::Vec<Scene_Atom>& second, float minimum,
+void search_bond_pairs(Scene_Model::Scene& scene, const vx::rt::Vec<Scene_Atom>& first,
+                       const vx::rt::Vec<Scene_Atom>& second, float minimum,
                        float maximum, vx::rt::Vec<Bond_Pair>& pairs, bool by_species,
                        std::optional<Colour> colour = std::nullopt);
 

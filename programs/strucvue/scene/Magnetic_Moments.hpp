@@ -8,6 +8,7 @@
 
 #include "rt/array.hpp"
 #include "scene/Scene_Magnetic.hpp"
+#include "scene/Scene_Model.hpp"
 
 namespace Scene_Moments {
 
@@ -17,20 +18,23 @@ using Scene_Model::Scene_Magnetic_Atom;
 
 // Re(S_m exp(-2 pi i (k . L + phase))) along a, b, c for site m (from 1) in the cell L; zero for a component that
 // names no stored k vector or operator set, or a site the atom does not have.
-Point component_moment(const Moment_Component& c, int site, const Point& cell);
+Point component_moment(Scene_Model::Scene& scene, const Moment_Component& c, int site, const Point& cell);
 // The same for a phase angle theta in place of -2 pi k . L.
-Point component_moment_at_angle(const Moment_Component& c, int site, float theta);
+Point component_moment_at_angle(Scene_Model::Scene& scene, const Moment_Component& c, int site, float theta);
 // The sum over all components, or over component n (from 1) alone.
-Point site_moment(const Scene_Magnetic_Atom& a, int site, const Point& cell, std::optional<int> component = {});
-Point site_moment_at_angle(const Scene_Magnetic_Atom& a, int site, float theta);
+Point site_moment(Scene_Model::Scene& scene, const Scene_Magnetic_Atom& a, int site, const Point& cell,
+                  std::optional<int> component = {});
+Point site_moment_at_angle(Scene_Model::Scene& scene, const Scene_Magnetic_Atom& a, int site, float theta);
 // The phase factor exp(-2 pi i (k . L + phase)) of every component in the cell L, zero for a component that names
 // no stored k vector or operator set: a cell's factors serve every site, as the site coefficients carry the rest.
-std::vector<std::complex<float>> cell_factors(const Scene_Magnetic_Atom& a, const Point& cell);
+std::vector<std::complex<float>> cell_factors(Scene_Model::Scene& scene, const Scene_Magnetic_Atom& a,
+                                              const Point& cell);
 // site_moment through the factors of its cell; the same values.
-Point site_moment_from_factors(const Scene_Magnetic_Atom& a, int site, const std::vector<std::complex<float>>& factors,
+Point site_moment_from_factors(Scene_Model::Scene& scene, const Scene_Magnetic_Atom& a, int site,
+                               const std::vector<std::complex<float>>& factors,
                                std::optional<int> component = {});
 // U m with the scene cell's axis directions, m itself without a cell.
-Point cartesian_moment(const Point& m);
+Point cartesian_moment(Scene_Model::Scene& scene, const Point& m);
 
 }  // namespace Scene_Moments
 
@@ -53,8 +57,8 @@ struct Arrow {
 };
 // The arrows of the main list in their order (site, then cells with z innermost, then components when the group
 // flag is clear); copies outside the scene box are left out.
-std::vector<Arrow> arrow_placements(const Scene_Magnetic_Atom& a);
+std::vector<Arrow> arrow_placements(Scene_Model::Scene& scene, const Scene_Magnetic_Atom& a);
 // The envelope of site m (from 1): 201 points U (0.5 scale m(theta)), theta = -2 pi J / 200.
-std::vector<Point> envelope_points(const Scene_Magnetic_Atom& a, int site);
+std::vector<Point> envelope_points(Scene_Model::Scene& scene, const Scene_Magnetic_Atom& a, int site);
 
 }  // namespace Scene_Moments

@@ -42,8 +42,8 @@ int whole(float v) {
   return static_cast<int>(std::trunc(std::clamp(v, -static_cast<float>(Cell_Reach), static_cast<float>(Cell_Reach))));
 }
 
-void write_symmetry(int unit) {
-  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
+void write_symmetry(Scene_Model::Scene& scene, int unit) {
+  const SM::Magnetic_Symmetry_Store& m = scene.magnetic_symmetry;
   if (m.mag_lattice != ' ') line(unit, std::string(" Magnetic lattice type : ") + m.mag_lattice);
   line(unit, "");
   if (!m.mag_k_vectors.empty()) {
@@ -65,19 +65,20 @@ void write_symmetry(int unit) {
 }
 
 // What stands in place of a term whose indices name nothing stored, so that the listing does not look complete.
-std::string skipped_term(const SM::Moment_Component& c, int j, const SM::Scene_Magnetic_Atom& a) {
+std::string skipped_term(Scene_Model::Scene& scene, const SM::Moment_Component& c, int j,
+                         const SM::Scene_Magnetic_Atom& a) {
   std::string label(a.label.view());
   label.erase(label.find_last_not_of(' ') + 1);
-  const std::string why = SG::component_k_vector(c) == nullptr ? "no k vector " + std::to_string(c.k_index)
+  const std::string why = SG::component_k_vector(scene, c) == nullptr ? "no k vector " + std::to_string(c.k_index)
                                                                 : "no operator set " + std::to_string(c.set_index);
   return " => Component " + std::to_string(j) + " of atom " + label + " skipped: " + why;
 }
 
-void write_atom(int unit, const SM::Scene_Magnetic_Atom& a) {
+void write_atom(Scene_Model::Scene& scene, int unit, const SM::Scene_Magnetic_Atom& a) {
   line(unit, "Atom : " + field(a.label.view(), 10) + field(a.species.view(), 2));
   line(unit, std::string(84, '-'));
   line(unit, "        x        y        z        Translation    k MSYM     m(a)     m(b)     m(c)     Mtot");
-  const SM::Box& b = *SM::scene_box();
+  const SM::Box& b = *scene.box;
   const int x0 = whole(b(1)) - 1, x1 = whole(b(2)) + 1;
   const int y0 = whole(b(3)) - 1, y1 = whole(b(4)) + 1;
   const int z0 = whole(b(5)) - 1, z1 = whole(b(6)) + 1;
@@ -96,23 +97,23 @@ void write_atom(int unit, const SM::Scene_Magnetic_Atom& a) {
             return;
           }
           const Point t{static_cast<float>(tx), static_cast<float>(ty), static_cast<float>(tz)};
-          if (!BX::inside_scene_box(p + t)) continue;
+          if (!BX::inside_scene_box(scene, p + t)) continue;
           line(unit, field(std::string(30, ' ') + "(" + i_field(tx, 4) + "," + i_field(ty, 4) + "," +
                                i_field(tz, 4) + ")",
                            80));
           Point total{0.0f, 0.0f, 0.0f};
           for (std::size_t j = 0; j < a.components.size(); ++j) {
             const SM::Moment_Component& c = a.components[j];
-            if (!SG::component_usable(c)) {
-              line(unit, skipped_term(c, static_cast<int>(j) + 1, a));
+            if (!SG::component_usable(scene, c)) {
+              line(unit, skipped_term(scene, c, static_cast<int>(j) + 1, a));
               continue;
             }
-            const Point m = MO::component_moment(c, static_cast<int>(r) + 1, t);
+            const Point m = MO::component_moment(scene, c, static_cast<int>(r) + 1, t);
             total += m;
             line(unit, std::string(46, ' ') + i_field(c.k_index, 5) + i_field(c.set_index, 5) + three(m, 9, 3));
           }
           line(unit, std::string(56, ' ') + std::string(36, '-'));
-          const Point v = MO::cartesian_moment(total);
+          const Point v = MO::cartesian_moment(scene, total);
           const float length = std::sqrt(v(1) * v(1) + v(2) * v(2) + v(3) * v(3));
           line(unit, std::string(56, ' ') + three(total, 9, 3) + f(length, 9, 3));
         }
@@ -123,14 +124,14 @@ void write_atom(int unit, const SM::Scene_Magnetic_Atom& a) {
 
 }  // namespace
 
-void write_magnetic_moments(int unit) {
-  if (!SM::magnetic_atoms()) {
+void write_magnetic_moments(Scene_Model::Scene& scene, int unit) {
+  if (!scene.magnetic_atoms.head) {
     line(unit, "No moments found");
     return;
   }
-  BX::ensure_scene_box();
-  write_symmetry(unit);
-  for (const SM::Scene_Magnetic_Atom* a = SM::magnetic_atoms(); a; a = a->next) write_atom(unit, *a);
+  BX::ensure_scene_box(scene);
+  write_symmetry(scene, unit);
+  for (const SM::Scene_Magnetic_Atom* a = scene.magnetic_atoms.head; a; a = a->next) write_atom(scene, unit, *a);
 }
 
 }  // namespace Moment_Listing

@@ -2,8 +2,10 @@
 // scene box, term by term and in total, as plain text on an open unit.
 #pragma once
 
+#include "scene/Scene_Model.hpp"
+
 namespace Moment_Listing {
 
-void write_magnetic_moments(int unit);
+void write_magnetic_moments(Scene_Model::Scene& scene, int unit);
 
 }  // namespace Moment_Listing

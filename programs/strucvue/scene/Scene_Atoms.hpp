@@ -40,19 +40,13 @@ using Point = vx::rt::V3<float>;
 
 // Whether the scene list was asked for: compiled then, or at the first frame with a drawing target; dropped with
 // the last member.
-bool scene_list_exists();
+bool scene_list_exists(Scene_Model::Scene& scene);
 // While deferred, add_scene_atom leaves the atoms scene list to the caller: a file of many atoms compiles it once, at
 // its end, instead of once per atom over every atom before it.
-void defer_scene_list(bool deferred);
+void defer_scene_list(Scene_Model::Scene& scene, bool deferred);
 
-// What was compiled, for the tests: the count of atom lists and of atoms scene lists, and the atoms whose lists the
-// atoms scene list calls as last compiled, in order.
-struct Compile_Record {
-  long atom_lists = 0;
-  long scene_lists = 0;
-  std::vector<const Scene_Atom*> scene_list_atoms;
-};
-Compile_Record& compiled();
+// What was compiled, for the tests: kept in the scene (scene.atoms.compiled).
+using Compile_Record = Scene_Model::Atom_Compile_Record;
 
 // The fields that get_scene_atom reports.
 struct Atom_Values {
@@ -78,32 +72,35 @@ struct Atom_Changes {
 
 // Appends an atom expanded with the scene group (P 1 when none) and compiles its list and the atoms scene list; the
 // colour of the symbol's element when none is given.
-void add_scene_atom(std::string_view label, std::string_view symbol, const Point& position, float reserved,
+void add_scene_atom(Scene_Model::Scene& scene, std::string_view label, std::string_view symbol, const Point& position,
+                    float reserved,
                     float radius, bool hidden, std::optional<Colour> colour = std::nullopt);
 // The fractional centres of the atom's spheres in the order they are compiled: every translation from
 // trunc(min) - 1 to trunc(max) + 1 (x slowest), within it every equivalent position, kept when inside the box; the
 // first position alone in a molecule. None for a radius of 0 or less.
-void sphere_placements(const Scene_Atom& atom, std::vector<Point>& out);
-void build_atom_list(Scene_Atom& atom);
-void build_atoms_scene_list();
+void sphere_placements(Scene_Model::Scene& scene, const Scene_Atom& atom, std::vector<Point>& out);
+void build_atom_list(Scene_Model::Scene& scene, Scene_Atom& atom);
+void build_atoms_scene_list(Scene_Model::Scene& scene);
 // The frame's atom step: every atom's list again after a change of box, cell or symmetry, then the scene list.
-void draw_atoms();
+void draw_atoms(Scene_Model::Scene& scene);
 // Atom n counted from 1; nothing for a number without an atom. The scene list is compiled again at once.
-void delete_scene_atom(int n);
-void delete_all_scene_atoms();
-void set_atoms_hidden(bool hidden);
+void delete_scene_atom(Scene_Model::Scene& scene, int n);
+void delete_all_scene_atoms(Scene_Model::Scene& scene);
+void set_atoms_hidden(Scene_Model::Scene& scene, bool hidden);
 // Atoms whose symbol is exactly "H " or "D ".
-void set_hydrogens_hidden(bool hidden);
+void set_hydrogens_hidden(Scene_Model::Scene& scene, bool hidden);
 // The atom's fields, or label "???", symbol "??", radius 1.0, colour (0, 0, 0, 0) and the table flag for none.
-void get_scene_atom(int n, Atom_Values& out);
-void set_scene_atom(int n, const Atom_Changes& changes);
+void get_scene_atom(Scene_Model::Scene& scene, int n, Atom_Values& out);
+void set_scene_atom(Scene_Model::Scene& scene, int n, const Atom_Changes& changes);
 // "symbol label" of every atom in 13 characters, then "-New atom-".
-void list_scene_atom_names(int& count, vx::rt::Vec<vx::rt::Text<13>>& names);
+void list_scene_atom_names(Scene_Model::Scene& scene, int& count, vx::rt::Vec<vx::rt::Text<13>>& names);
 // Copies of the atoms whose label (symbol) equals the key, trailing blanks aside, case kept; found at the first.
-void select_atoms_by_label(std::string_view label, vx::rt::Vec<Scene_Atom>& atoms, bool& found);
-void select_atoms_by_species(std::string_view symbol, vx::rt::Vec<Scene_Atom>& atoms, bool& found);
+void select_atoms_by_label(Scene_Model::Scene& scene, std::string_view label, vx::rt::Vec<Scene_Atom>& atoms,
+                           bool& found);
+void select_atoms_by_species(Scene_Model::Scene& scene, std::string_view symbol, vx::rt::Vec<Scene_Atom>& atoms,
+                             bool& found);
 // The number of atoms in the list.
-int atom_count();
+int atom_count(Scene_Model::Scene& scene);
 
 // The range of whole-cell translations along one axis, trunc(lower) + from to trunc(upper) + to; a limit that is
 // not a number counts as 0 and one beyond 100 cells as 100, so that no conversion overflows.

@@ -10,11 +10,6 @@
 
 namespace Scene_Bonds {
 
-Compile_Record& compiled() {
-  static Compile_Record value{};
-  return value;
-}
-
 namespace BX = Scene_Box;
 namespace DR = Scene_Drawing;
 namespace SA = Scene_Atoms;
@@ -24,16 +19,9 @@ using Scene_Model::Scene_Atom;
 
 namespace {
 
-// The scene list of this module's members: asked for or not, and its name once compiled with a drawing target.
-bool list_exists = false;
-unsigned list_name = 0;
+bool gl(Scene_Model::Scene& scene) { return DR::target_bound(scene); }
 
-// The tail of the chain whose head is Scene_Model::bond_groups(): only this module appends to or takes from it.
-Bond_Group* last_group = nullptr;
-
-bool gl() { return DR::target_bound(); }
-
-Bond_Group* find_group(int n) { return Scene_Group_Chain::nth(SM::bond_groups(), n); }
+Bond_Group* find_group(Scene_Model::Scene& scene, int n) { return Scene_Group_Chain::nth(scene.bonds.head, n); }
 
 bool same_key(std::string_view a, std::string_view b) {
   while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
@@ -41,23 +29,24 @@ bool same_key(std::string_view a, std::string_view b) {
   return a == b;
 }
 
-void add_group(std::string_view first, std::string_view second, float minimum, float maximum, float radius,
+void add_group(Scene_Model::Scene& scene, std::string_view first, std::string_view second, float minimum,
+               float maximum, float radius,
                bool hidden, std::optional<Colour> colour, bool by_species) {
   vx::rt::Vec<Scene_Atom> one, two;
   bool found1 = false, found2 = false;
   if (by_species) {
-    SA::select_atoms_by_species(first, one, found1);
-    SA::select_atoms_by_species(second, two, found2);
+    SA::select_atoms_by_species(scene, first, one, found1);
+    SA::select_atoms_by_species(scene, second, two, found2);
   } else {
-    SA::select_atoms_by_label(first, one, found1);
-    SA::select_atoms_by_label(second, two, found2);
+    SA::select_atoms_by_label(scene, first, one, found1);
+    SA::select_atoms_by_label(scene, second, two, found2);
   }
   if (!found1 || !found2) return;
   Bond_Group* g = new Bond_Group;
-  Bond_Search::search_bond_pairs(one, two, minimum, maximum, g->pairs, by_species, colour);
-  const bool was_empty = SM::bond_groups() == nullptr;
-  Scene_Group_Chain::append(SM::bond_groups(), last_group, g);
-  if (was_empty) DR::prepare_bond_cylinder();
+  Bond_Search::search_bond_pairs(scene, one, two, minimum, maximum, g->pairs, by_species, colour);
+  const bool was_empty = scene.bonds.head == nullptr;
+  Scene_Group_Chain::append(scene.bonds.head, scene.bonds.tail, g);
+  if (was_empty) DR::prepare_bond_cylinder(scene);
   g->radius = radius;
   if (by_species) {
     g->first_name = vx::rt::Text<2>(first).view();
@@ -71,36 +60,38 @@ void add_group(std::string_view first, std::string_view second, float minimum, f
   g->by_species = by_species;
   g->own_colour = colour.has_value();
   g->hidden = hidden;
-  if (gl()) g->list = DR::new_lists(1);
-  build_bond_group_list(*g);
-  build_bonds_scene_list();
+  if (gl(scene)) g->list = DR::new_lists(scene, 1);
+  build_bond_group_list(scene, *g);
+  build_bonds_scene_list(scene);
 }
 
-void release_group(Bond_Group* g) {
-  DR::delete_lists(g->list, 1);
+void release_group(Scene_Model::Scene& scene, Bond_Group* g) {
+  DR::delete_lists(scene, g->list, 1);
   delete g;
 }
 
 }  // namespace
 
-bool scene_list_exists() { return list_exists; }
+bool scene_list_exists(Scene_Model::Scene& scene) { return scene.bonds.list_exists; }
 
-int group_count() { return Scene_Group_Chain::count(SM::bond_groups()); }
+int group_count(Scene_Model::Scene& scene) { return Scene_Group_Chain::count(scene.bonds.head); }
 
-void add_bonds_by_labels(std::string_view first, std::string_view second, float minimum, float maximum, float radius,
+void add_bonds_by_labels(Scene_Model::Scene& scene, std::string_view first, std::string_view second, float minimum,
+                         float maximum, float radius,
                          bool hidden, std::optional<Colour> colour) {
-  add_group(first, second, minimum, maximum, radius, hidden, colour, false);
+  add_group(scene, first, second, minimum, maximum, radius, hidden, colour, false);
 }
 
-void add_bonds_by_species(std::string_view first, std::string_view second, float minimum, float maximum,
+void add_bonds_by_species(Scene_Model::Scene& scene, std::string_view first, std::string_view second, float minimum,
+                          float maximum,
                           float radius, bool hidden, std::optional<Colour> colour) {
-  add_group(first, second, minimum, maximum, radius, hidden, colour, true);
+  add_group(scene, first, second, minimum, maximum, radius, hidden, colour, true);
 }
 
-void segment_placements(const Bond_Group& group, std::vector<Placed_Segment>& out) {
+void segment_placements(Scene_Model::Scene& scene, const Bond_Group& group, std::vector<Placed_Segment>& out) {
   out.clear();
-  BX::ensure_scene_box();
-  const SM::Box& b = *SM::scene_box();
+  BX::ensure_scene_box(scene);
+  const SM::Box& b = *scene.box;
   int x0, x1, y0, y1, z0, z1;
   SA::translation_range(b(1), b(2), -1, 0, x0, x1);
   SA::translation_range(b(3), b(4), -1, 0, y0, y1);
@@ -114,7 +105,7 @@ void segment_placements(const Bond_Group& group, std::vector<Placed_Segment>& ou
           for (int j = 1; j <= s.cols(); ++j) {
             const Point e1{s(1, j) + t(1), s(2, j) + t(2), s(3, j) + t(3)};
             const Point e2{s(4, j) + t(1), s(5, j) + t(2), s(6, j) + t(3)};
-            if (!BX::inside_scene_box(e1) || !BX::inside_scene_box(e2)) continue;
+            if (!BX::inside_scene_box(scene, e1) || !BX::inside_scene_box(scene, e2)) continue;
             if (!(SV::vector_length(Point{e1(1) - e2(1), e1(2) - e2(2), e1(3) - e2(3)}) > 0.0f)) continue;
             out.push_back(Placed_Segment{k, e1, e2});
           }
@@ -124,16 +115,16 @@ void segment_placements(const Bond_Group& group, std::vector<Placed_Segment>& ou
   }
 }
 
-void half_cylinders(const Bond_Group& group, std::vector<Half_Cylinder>& out) {
+void half_cylinders(Scene_Model::Scene& scene, const Bond_Group& group, std::vector<Half_Cylinder>& out) {
   out.clear();
   // A radius of nothing or less would draw no cylinder or a mirrored one: none is placed, the value stays.
   if (!(group.radius > 0.0f)) return;
   std::vector<Placed_Segment> placed;
-  segment_placements(group, placed);
+  segment_placements(scene, group, placed);
   for (const Placed_Segment& p : placed) {
     Point c1, c2;
-    BX::frac_to_cart(c1, p.e1);
-    BX::frac_to_cart(c2, p.e2);
+    BX::frac_to_cart(scene, c1, p.e1);
+    BX::frac_to_cart(scene, c2, p.e2);
     const Point mid{(c1(1) + c2(1)) / 2.0f, (c1(2) + c2(2)) / 2.0f, (c1(3) + c2(3)) / 2.0f};
     const Point angles = SV::direction_angles(Point{c2(1) - c1(1), c2(2) - c1(2), c2(3) - c1(3)});
     const Bond_Pair& pair = group.pairs(p.pair);
@@ -142,51 +133,50 @@ void half_cylinders(const Bond_Group& group, std::vector<Half_Cylinder>& out) {
   }
 }
 
-void build_bond_group_list(Bond_Group& group) {
-  BX::ensure_scene_box();
-  ++compiled().group_lists;
+void build_bond_group_list(Scene_Model::Scene& scene, Bond_Group& group) {
+  BX::ensure_scene_box(scene);
+  ++scene.bonds.compiled.group_lists;
   std::vector<Half_Cylinder> halves;
-  half_cylinders(group, halves);
-  if (!gl()) return;
+  half_cylinders(scene, group, halves);
+  if (!gl(scene)) return;
   // A group made while no target was bound gets its list at its first compilation with one.
-  if (group.list == 0) group.list = DR::new_lists(1);
-  DR::compile_half_cylinders(group.list, halves);
+  if (group.list == 0) group.list = DR::new_lists(scene, 1);
+  DR::compile_half_cylinders(scene, group.list, halves);
 }
 
-void build_bonds_scene_list() {
-  Scene_Group_Lists::compile_scene_list(SM::bond_groups(), list_exists, list_name, compiled(),
-                                        build_bond_group_list);
+void build_bonds_scene_list(Scene_Model::Scene& scene) {
+  Scene_Group_Lists::compile_scene_list(scene, scene.bonds, build_bond_group_list);
 }
 
-void draw_bonds() {
-  if (SM::box_changed() || SM::cell_changed() || SM::symmetry_changed()) {
-    for (Bond_Group* g = SM::bond_groups(); g; g = g->next) build_bond_group_list(*g);
+void draw_bonds(Scene_Model::Scene& scene) {
+  if (scene.box_changed || scene.cell_changed || scene.symmetry_changed) {
+    for (Bond_Group* g = scene.bonds.head; g; g = g->next) build_bond_group_list(scene, *g);
   }
   // A scene list made while no target was bound is compiled at the first frame that has one.
-  if (list_exists && gl() && list_name == 0) build_bonds_scene_list();
-  if (list_exists && gl() && list_name != 0) DR::call_list(list_name);
+  if (scene.bonds.list_exists && gl(scene) && scene.bonds.list_name == 0) build_bonds_scene_list(scene);
+  if (scene.bonds.list_exists && gl(scene) && scene.bonds.list_name != 0) DR::call_list(scene, scene.bonds.list_name);
 }
 
-void delete_bond_group(int n) {
-  Bond_Group* g = Scene_Group_Chain::unlink(SM::bond_groups(), last_group, n);
+void delete_bond_group(Scene_Model::Scene& scene, int n) {
+  Bond_Group* g = Scene_Group_Chain::unlink(scene.bonds.head, scene.bonds.tail, n);
   if (!g) return;
-  release_group(g);
+  release_group(scene, g);
   // The scene list would still call the freed list's name: it is compiled again at once.
-  if (list_exists) build_bonds_scene_list();
+  if (scene.bonds.list_exists) build_bonds_scene_list(scene);
 }
 
-void delete_all_bond_groups() {
-  Scene_Group_Chain::release_all(SM::bond_groups(), last_group, release_group);
-  Scene_Group_Lists::forget_scene_list(list_exists, list_name, compiled());
+void delete_all_bond_groups(Scene_Model::Scene& scene) {
+  Scene_Group_Chain::release_all(scene.bonds.head, scene.bonds.tail, [&](Bond_Group* m) { release_group(scene, m); });
+  Scene_Group_Lists::forget_scene_list(scene, scene.bonds);
 }
 
-void set_bonds_hidden(bool hidden) {
-  for (Bond_Group* g = SM::bond_groups(); g; g = g->next) g->hidden = hidden;
-  if (SM::bond_groups()) build_bonds_scene_list();
+void set_bonds_hidden(Scene_Model::Scene& scene, bool hidden) {
+  for (Bond_Group* g = scene.bonds.head; g; g = g->next) g->hidden = hidden;
+  if (scene.bonds.head) build_bonds_scene_list(scene);
 }
 
-void get_bond_group(int n, Group_Values& out) {
-  const Bond_Group* g = find_group(n);
+void get_bond_group(Scene_Model::Scene& scene, int n, Group_Values& out) {
+  const Bond_Group* g = find_group(scene, n);
   out = Group_Values{};
   if (!g) {
     out.first_name = "???";
@@ -204,12 +194,12 @@ void get_bond_group(int n, Group_Values& out) {
   if (g->pairs.size() > 0) out.colour = g->pairs(1).first_colour;
 }
 
-void list_bond_group_names(int& count, vx::rt::Vec<vx::rt::Text<22>>& names) {
+void list_bond_group_names(Scene_Model::Scene& scene, int& count, vx::rt::Vec<vx::rt::Text<22>>& names) {
   names.deallocate();
-  const int k = group_count();
+  const int k = group_count(scene);
   names.allocate(k + 1);
   int i = 1;
-  for (const Bond_Group* g = SM::bond_groups(); g; g = g->next, ++i) {
+  for (const Bond_Group* g = scene.bonds.head; g; g = g->next, ++i) {
     std::string entry(g->first_name.trimmed());
     entry.append("--").append(g->second_name.trimmed());
     names(i) = entry;
@@ -218,13 +208,14 @@ void list_bond_group_names(int& count, vx::rt::Vec<vx::rt::Text<22>>& names) {
   count = k + 1;
 }
 
-void collect_centre_bonds(std::string_view label, vx::rt::Vec<Bond_Pair>& pairs, bool& found) {
+void collect_centre_bonds(Scene_Model::Scene& scene, std::string_view label, vx::rt::Vec<Bond_Pair>& pairs,
+                          bool& found) {
   pairs.deallocate();
   found = false;
   std::vector<const Bond_Pair*> got;
-  for (const Bond_Group* g = SM::bond_groups(); g; g = g->next) {
+  for (const Bond_Group* g = scene.bonds.head; g; g = g->next) {
     if (!same_key(g->first_name.view(), label) || same_key(g->second_name.view(), label)) continue;
-    if (!(g->minimum_distance < SM::largest_bond_distance())) continue;
+    if (!(g->minimum_distance < scene.largest_bond_distance)) continue;
     found = true;
     for (int k = 1; k <= g->pairs.size(); ++k) got.push_back(&g->pairs(k));
   }

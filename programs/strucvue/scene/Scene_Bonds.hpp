@@ -44,11 +44,10 @@ using Point = vx::rt::V3<float>;
 
 // Whether the scene list was asked for: compiled then, or at the first frame with a drawing target; dropped with
 // the last member.
-bool scene_list_exists();
+bool scene_list_exists(Scene_Model::Scene& scene);
 
 // What was compiled, for the tests (as for the atoms).
 using Compile_Record = Scene_Group_Lists::Compile_Record<Bond_Group>;
-Compile_Record& compiled();
 
 // One half cylinder as compiled: from its Cartesian start along the bond's direction, with its colour.
 using Half_Cylinder = Scene_Drawing::Half_Cylinder;
@@ -63,9 +62,11 @@ struct Group_Values {
 
 // A BOND request between two labels, a CONN request between two symbols. Nothing is made when either name selects
 // no atom; a group whose range no bond meets is made and draws nothing.
-void add_bonds_by_labels(std::string_view first, std::string_view second, float minimum, float maximum, float radius,
+void add_bonds_by_labels(Scene_Model::Scene& scene, std::string_view first, std::string_view second, float minimum,
+                         float maximum, float radius,
                          bool hidden, std::optional<Colour> colour = std::nullopt);
-void add_bonds_by_species(std::string_view first, std::string_view second, float minimum, float maximum,
+void add_bonds_by_species(Scene_Model::Scene& scene, std::string_view first, std::string_view second, float minimum,
+                          float maximum,
                           float radius, bool hidden, std::optional<Colour> colour = std::nullopt);
 // The fractional ends of the group's segments as compiled: pair by pair, translations trunc(min) - 1 to trunc(max)
 // (x slowest), within them the segments; kept when both ends are inside the box and apart.
@@ -73,23 +74,24 @@ struct Placed_Segment {
   int pair = 0;  // from 1
   Point e1, e2;
 };
-void segment_placements(const Bond_Group& group, std::vector<Placed_Segment>& out);
+void segment_placements(Scene_Model::Scene& scene, const Bond_Group& group, std::vector<Placed_Segment>& out);
 // The two half cylinders of every placed segment, first end's half first. None for a radius of 0 or less.
-void half_cylinders(const Bond_Group& group, std::vector<Half_Cylinder>& out);
-void build_bond_group_list(Bond_Group& group);
-void build_bonds_scene_list();
-void draw_bonds();
+void half_cylinders(Scene_Model::Scene& scene, const Bond_Group& group, std::vector<Half_Cylinder>& out);
+void build_bond_group_list(Scene_Model::Scene& scene, Bond_Group& group);
+void build_bonds_scene_list(Scene_Model::Scene& scene);
+void draw_bonds(Scene_Model::Scene& scene);
 // Group n counted from 1; nothing for a number without a group. The scene list is compiled again at once.
-void delete_bond_group(int n);
-void delete_all_bond_groups();
-void set_bonds_hidden(bool hidden);
+void delete_bond_group(Scene_Model::Scene& scene, int n);
+void delete_all_bond_groups(Scene_Model::Scene& scene);
+void set_bonds_hidden(Scene_Model::Scene& scene, bool hidden);
 // The group's fields with the first colour of its first pair, or the defaults ("???", 0 to 2.0, white) for none.
-void get_bond_group(int n, Group_Values& out);
+void get_bond_group(Scene_Model::Scene& scene, int n, Group_Values& out);
 // "first--second" of every group in 22 characters, then "-New bond-".
-void list_bond_group_names(int& count, vx::rt::Vec<vx::rt::Text<22>>& names);
+void list_bond_group_names(Scene_Model::Scene& scene, int& count, vx::rt::Vec<vx::rt::Text<22>>& names);
 // The pairs of every group whose first name is the label, whose second is not, and whose minimum distance is below
 // the largest bond distance, in list order.
-void collect_centre_bonds(std::string_view label, vx::rt::Vec<Bond_Pair>& pairs, bool& found);
-int group_count();
+void collect_centre_bonds(Scene_Model::Scene& scene, std::string_view label, vx::rt::Vec<Bond_Pair>& pairs,
+                          bool& found);
+int group_count(Scene_Model::Scene& scene);
 
 }  // namespace Scene_Bonds

@@ -12,18 +12,18 @@ namespace Scene_Box {
 namespace SM = Scene_Model;
 namespace CS = ORVL_Crystallographic_Symmetry;
 
-void recompute_centre_and_extent() {
-  if (!SM::scene_box()) return;
-  const SM::Box& b = *SM::scene_box();
+void recompute_centre_and_extent(Scene_Model::Scene& scene) {
+  if (!scene.box) return;
+  const SM::Box& b = *scene.box;
   const Point m{(b(1) + b(2)) / 2.0f, (b(3) + b(4)) / 2.0f, (b(5) + b(6)) / 2.0f};
-  frac_to_cart(SM::scene_centre(), m);
+  frac_to_cart(scene, scene.centre, m);
   double extent = -std::numeric_limits<double>::infinity();
   for (int axis = 1; axis <= 3; ++axis) {
-    const float length = SM::scene_cell() ? SM::scene_cell()->lengths(axis) : 1.0f;
+    const float length = scene.cell ? scene.cell->lengths(axis) : 1.0f;
     const double edge = static_cast<double>((b(2 * axis) - b(2 * axis - 1)) * length);
     if (edge > extent) extent = edge;
   }
-  SM::scene_extent() = extent;
+  scene.extent = extent;
 }
 
 double box_cells(float x1, float x2, float y1, float y2, float z1, float z2) {
@@ -37,53 +37,54 @@ double box_cells(float x1, float x2, float y1, float y2, float z1, float z2) {
   return cells;
 }
 
-void set_scene_box(float x1, float x2, float y1, float y2, float z1, float z2) {
-  SM::scene_box() = SM::Box{x1, x2, y1, y2, z1, z2};
-  SM::box_changed() = true;
-  recompute_centre_and_extent();
+void set_scene_box(Scene_Model::Scene& scene, float x1, float x2, float y1, float y2, float z1, float z2) {
+  scene.box = SM::Box{x1, x2, y1, y2, z1, z2};
+  scene.box_changed = true;
+  recompute_centre_and_extent(scene);
 }
 
-void reset_scene_box() {
-  SM::scene_box() = SM::Default_Box;
-  recompute_centre_and_extent();
+void reset_scene_box(Scene_Model::Scene& scene) {
+  scene.box = SM::Default_Box;
+  recompute_centre_and_extent(scene);
 }
 
-void ensure_scene_box() {
-  if (!SM::scene_box()) reset_scene_box();
+void ensure_scene_box(Scene_Model::Scene& scene) {
+  if (!scene.box) reset_scene_box(scene);
 }
 
-bool inside_scene_box(const Point& p) {
-  ensure_scene_box();
-  const SM::Box& b = *SM::scene_box();
+bool inside_scene_box(Scene_Model::Scene& scene, const Point& p) {
+  ensure_scene_box(scene);
+  const SM::Box& b = *scene.box;
   return p(1) >= b(1) && p(1) <= b(2) && p(2) >= b(3) && p(2) <= b(4) && p(3) >= b(5) && p(3) <= b(6);
 }
 
-void frac_to_cart(Point& out, const Point& p) {
-  if (!SM::scene_cell()) {
+void frac_to_cart(Scene_Model::Scene& scene, Point& out, const Point& p) {
+  if (!scene.cell) {
     out = p;
     return;
   }
-  const vx::rt::M3<float>& m = SM::scene_cell()->to_cartesian;
+  const vx::rt::M3<float>& m = scene.cell->to_cartesian;
   const float x = p(1), y = p(2), z = p(3);
   out = Point{m(1, 1) * x + m(1, 2) * y + m(1, 3) * z, m(2, 1) * x + m(2, 2) * y + m(2, 3) * z,
               m(3, 1) * x + m(3, 2) * y + m(3, 3) * z};
 }
 
-void frac_list_to_cart(vx::rt::Vec<Point>& out, const vx::rt::Mat<float>& points, int n) {
+void frac_list_to_cart(Scene_Model::Scene& scene, vx::rt::Vec<Point>& out, const vx::rt::Mat<float>& points, int n) {
   const int r0 = points.lbound(1), c0 = points.lbound(2);
   for (int j = 0; j < n; ++j) {
-    frac_to_cart(out(out.lbound() + j), Point{points(r0, c0 + j), points(r0 + 1, c0 + j), points(r0 + 2, c0 + j)});
+    frac_to_cart(scene, out(out.lbound() + j),
+                 Point{points(r0, c0 + j), points(r0 + 1, c0 + j), points(r0 + 2, c0 + j)});
   }
 }
 
-void cell_origin_to_cart(Point& out, const vx::rt::V3<int>& t) {
-  frac_to_cart(out, Point{static_cast<float>(t(1)), static_cast<float>(t(2)), static_cast<float>(t(3))});
+void cell_origin_to_cart(Scene_Model::Scene& scene, Point& out, const vx::rt::V3<int>& t) {
+  frac_to_cart(scene, out, Point{static_cast<float>(t(1)), static_cast<float>(t(2)), static_cast<float>(t(3))});
 }
 
-void box_lines_through_point(vx::rt::FVec<float, 18>& out, const Point& p, const Point& d) {
+void box_lines_through_point(Scene_Model::Scene& scene, vx::rt::FVec<float, 18>& out, const Point& p, const Point& d) {
   out = vx::rt::FVec<float, 18>{};
-  ensure_scene_box();
-  const SM::Box& b = *SM::scene_box();
+  ensure_scene_box(scene);
+  const SM::Box& b = *scene.box;
   for (int axis = 1; axis <= 3; ++axis) {
     if (d(axis) == 0.0f) continue;
     const int slot = 6 * (axis - 1);
@@ -94,21 +95,22 @@ void box_lines_through_point(vx::rt::FVec<float, 18>& out, const Point& p, const
   }
 }
 
-void set_scene_space_group(std::string_view symbol, const std::vector<std::string>* operators, std::optional<int> n,
+void set_scene_space_group(Scene_Model::Scene& scene, std::string_view symbol,
+                           const std::vector<std::string>* operators, std::optional<int> n,
                            bool fixed) {
-  if (!SM::scene_space_group()) SM::scene_space_group().emplace();
+  if (!scene.space_group) scene.space_group.emplace();
   if (operators && n) {
-    CS::Set_SpaceGroup(symbol, *SM::scene_space_group(), operators, n, fixed ? "FIX" : "GEN");
+    CS::Set_SpaceGroup(symbol, *scene.space_group, operators, n, fixed ? "FIX" : "GEN");
   } else {
-    CS::Set_SpaceGroup(symbol, *SM::scene_space_group());
+    CS::Set_SpaceGroup(symbol, *scene.space_group);
   }
-  SM::symmetry_changed() = true;
+  scene.symmetry_changed = true;
 }
 
-void set_scene_p1() {
-  if (!SM::scene_space_group()) SM::scene_space_group().emplace();
-  CS::Set_SpaceGroup("P 1", *SM::scene_space_group());
-  SM::symmetry_changed() = true;
+void set_scene_p1(Scene_Model::Scene& scene) {
+  if (!scene.space_group) scene.space_group.emplace();
+  CS::Set_SpaceGroup("P 1", *scene.space_group);
+  scene.symmetry_changed = true;
 }
 
 }  // namespace Scene_Box

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rt/array.hpp"
+#include "scene/Scene_Model.hpp"
 
 namespace Scene_Box {
 
@@ -23,28 +24,29 @@ double box_cells(float x1, float x2, float y1, float y2, float z1, float z2);
 
 // Stores the limits as given, in any order; raises box_changed. Its callers that take a box from a file or the user
 // hold it to Max_Box_Cells first.
-void set_scene_box(float x1, float x2, float y1, float y2, float z1, float z2);
+void set_scene_box(Scene_Model::Scene& scene, float x1, float x2, float y1, float y2, float z1, float z2);
 // The default limits -0.15 and 1.15 on every axis; box_changed is left as it is.
-void reset_scene_box();
+void reset_scene_box(Scene_Model::Scene& scene);
 // The default box when none exists yet.
-void ensure_scene_box();
+void ensure_scene_box(Scene_Model::Scene& scene);
 // The limits belong to the box; a coordinate that is not a number is outside. Creates the default box first.
-bool inside_scene_box(const Point& p);
+bool inside_scene_box(Scene_Model::Scene& scene, const Point& p);
 // M p through the scene cell, p itself without one.
-void frac_to_cart(Point& out, const Point& p);
+void frac_to_cart(Scene_Model::Scene& scene, Point& out, const Point& p);
 // Column j of points (3 x n, any lower bounds) into out(j).
-void frac_list_to_cart(vx::rt::Vec<Point>& out, const vx::rt::Mat<float>& points, int n);
-void cell_origin_to_cart(Point& out, const vx::rt::V3<int>& t);
+void frac_list_to_cart(Scene_Model::Scene& scene, vx::rt::Vec<Point>& out, const vx::rt::Mat<float>& points, int n);
+void cell_origin_to_cart(Scene_Model::Scene& scene, Point& out, const vx::rt::V3<int>& t);
 // Three segments (slots 1, 2, 3 of six reals each) through p along x, y, z from the lower to the upper limit, written
 // for the components of d that are not zero; the others stay zero.
-void box_lines_through_point(vx::rt::FVec<float, 18>& out, const Point& p, const Point& d);
+void box_lines_through_point(Scene_Model::Scene& scene, vx::rt::FVec<float, 18>& out, const Point& p, const Point& d);
 // The scene centre and extent from the box and the cell (the box's own routines and the cell's builder call it).
-void recompute_centre_and_extent();
+void recompute_centre_and_extent(Scene_Model::Scene& scene);
 
 // The symbol alone, or the operator texts with their count ("FIX" when fixed, "GEN" otherwise); raises
 // symmetry_changed. The symmetry library's error state is left to the caller.
-void set_scene_space_group(std::string_view symbol, const std::vector<std::string>* operators = nullptr,
+void set_scene_space_group(Scene_Model::Scene& scene, std::string_view symbol,
+                           const std::vector<std::string>* operators = nullptr,
                            std::optional<int> n = std::nullopt, bool fixed = false);
-void set_scene_p1();
+void set_scene_p1(Scene_Model::Scene& scene);
 
 }  // namespace Scene_Box

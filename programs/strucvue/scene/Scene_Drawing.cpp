@@ -11,73 +11,71 @@ namespace SM = Scene_Model;
 
 namespace {
 
-Target* bound_target = nullptr;
-Moment_Compile_Record moment_record;
-
 constexpr float Deg_To_Rad = 0.01745329f;
 
 }  // namespace
 
-void bind_target(Target* target) { bound_target = target; }
+void bind_target(Scene_Model::Scene& scene, Target* target) { scene.target = target; }
 
-bool target_bound() { return bound_target != nullptr; }
+bool target_bound(Scene_Model::Scene& scene) { return scene.target != nullptr; }
 
-unsigned new_lists(int count) { return bound_target ? bound_target->new_lists(count) : 0; }
+unsigned new_lists(Scene_Model::Scene& scene, int count) { return scene.target ? scene.target->new_lists(count) : 0; }
 
-void delete_lists(unsigned first, int count) {
-  if (bound_target && first != 0) bound_target->delete_lists(first, count);
+void delete_lists(Scene_Model::Scene& scene, unsigned first, int count) {
+  if (scene.target && first != 0) scene.target->delete_lists(first, count);
 }
 
-void call_list(unsigned list) {
-  if (bound_target && list != 0) bound_target->call_list(list);
+void call_list(Scene_Model::Scene& scene, unsigned list) {
+  if (scene.target && list != 0) scene.target->call_list(list);
 }
 
-void compile_calls(unsigned list, const std::vector<unsigned>& lists) {
-  if (bound_target) bound_target->compile_calls(list, lists);
+void compile_calls(Scene_Model::Scene& scene, unsigned list, const std::vector<unsigned>& lists) {
+  if (scene.target) scene.target->compile_calls(list, lists);
 }
 
-void compile_shifted_calls(unsigned list, const std::vector<std::pair<Point, unsigned>>& calls) {
-  if (bound_target) bound_target->compile_shifted_calls(list, calls);
+void compile_shifted_calls(Scene_Model::Scene& scene, unsigned list, const std::vector<std::pair<Point,
+                           unsigned>>& calls) {
+  if (scene.target) scene.target->compile_shifted_calls(list, calls);
 }
 
-void compile_spheres(unsigned list, const Colour& colour, float radius, const std::vector<Point>& centres) {
-  if (bound_target) bound_target->compile_spheres(list, colour, radius, centres);
+void compile_spheres(Scene_Model::Scene& scene, unsigned list, const Colour& colour, float radius,
+                     const std::vector<Point>& centres) {
+  if (scene.target) scene.target->compile_spheres(list, colour, radius, centres);
 }
 
-void compile_half_cylinders(unsigned list, const std::vector<Half_Cylinder>& halves) {
-  if (bound_target) bound_target->compile_half_cylinders(list, halves);
+void compile_half_cylinders(Scene_Model::Scene& scene, unsigned list, const std::vector<Half_Cylinder>& halves) {
+  if (scene.target) scene.target->compile_half_cylinders(list, halves);
 }
 
-void compile_hull(unsigned list, const vx::rt::Mat<float>& corners, const Colour& face_colour, bool edges,
+void compile_hull(Scene_Model::Scene& scene, unsigned list, const vx::rt::Mat<float>& corners,
+                  const Colour& face_colour, bool edges,
                   const vx::rt::V3<float>& edge_colour, float edge_width) {
-  if (bound_target) bound_target->compile_hull(list, corners, face_colour, edges, edge_colour, edge_width);
+  if (scene.target) scene.target->compile_hull(list, corners, face_colour, edges, edge_colour, edge_width);
 }
 
-void prepare_atom_sphere() {
-  if (bound_target) bound_target->prepare_atom_sphere();
+void prepare_atom_sphere(Scene_Model::Scene& scene) {
+  if (scene.target) scene.target->prepare_atom_sphere();
 }
 
-void prepare_bond_cylinder() {
-  if (bound_target) bound_target->prepare_bond_cylinder();
+void prepare_bond_cylinder(Scene_Model::Scene& scene) {
+  if (scene.target) scene.target->prepare_bond_cylinder();
 }
 
-void prepare_moment_arrow() {
-  if (bound_target) bound_target->prepare_moment_arrow();
+void prepare_moment_arrow(Scene_Model::Scene& scene) {
+  if (scene.target) scene.target->prepare_moment_arrow();
 }
 
-Moment_Compile_Record& moment_lists_compiled() { return moment_record; }
-
-void compile_magnetic_atom_lists(Scene_Model::Scene_Magnetic_Atom& atom) {
-  if (!SM::scene_box()) BX::reset_scene_box();
-  ++moment_record.atom_lists;
-  if (atom.envelope) moment_record.envelope_lists += static_cast<long>(atom.site_positions.size());
-  const std::vector<Scene_Moments::Arrow> arrows = Scene_Moments::arrow_placements(atom);
-  if (atom.group && atom.envelope) moment_record.envelope_calls += static_cast<long>(arrows.size());
-  if (bound_target && atom.list_base != 0) bound_target->compile_magnetic_atom(atom, arrows);
+void compile_magnetic_atom_lists(Scene_Model::Scene& scene, Scene_Model::Scene_Magnetic_Atom& atom) {
+  if (!scene.box) BX::reset_scene_box(scene);
+  ++scene.moment_lists.atom_lists;
+  if (atom.envelope) scene.moment_lists.envelope_lists += static_cast<long>(atom.site_positions.size());
+  const std::vector<Scene_Moments::Arrow> arrows = Scene_Moments::arrow_placements(scene, atom);
+  if (atom.group && atom.envelope) scene.moment_lists.envelope_calls += static_cast<long>(arrows.size());
+  if (scene.target && atom.list_base != 0) scene.target->compile_magnetic_atom(atom, arrows);
 }
 
-void set_scene_cell(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles) {
-  BX::ensure_scene_box();
+void set_scene_cell(Scene_Model::Scene& scene, const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles) {
+  BX::ensure_scene_box(scene);
   for (int i = 1; i <= 3; ++i) {
     // Not positive, not a number or infinite: no cell.
     if (!(lengths(i) > 0.0f) || !(angles(i) > 0.0f) || !std::isfinite(lengths(i)) || !std::isfinite(angles(i))) {
@@ -96,24 +94,24 @@ void set_scene_cell(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& a
   const vx::rt::M3<float> u{1.0f, 0.0f, 0.0f, cg, sg, 0.0f, cb, (ca - cb * cg) / sg, volume / (a * b * c * sg)};
   if (!std::isfinite(volume) || !std::isfinite(m(3, 3))) return;
 
-  if (!SM::scene_cell()) {
-    SM::scene_cell().emplace();
-    SM::scene_axes().emplace();
+  if (!scene.cell) {
+    scene.cell.emplace();
+    scene.axes.emplace();
   }
-  SM::Scene_Cell& cell = *SM::scene_cell();
-  SM::Scene_Axes& axes = SM::scene_axes() ? *SM::scene_axes() : SM::scene_axes().emplace();
+  SM::Scene_Cell& cell = *scene.cell;
+  SM::Scene_Axes& axes = scene.axes ? *scene.axes : scene.axes.emplace();
   cell.lengths = lengths;
   cell.angles = angles;
   cell.volume = volume;
   cell.to_cartesian = m;
   cell.axis_directions = u;
-  if (bound_target) {
-    if (cell.list == 0) cell.list = bound_target->new_lists(1);
-    if (axes.list == 0) axes.list = bound_target->new_lists(1);
-    bound_target->compile_cell_lists(cell, axes);
+  if (scene.target) {
+    if (cell.list == 0) cell.list = scene.target->new_lists(1);
+    if (axes.list == 0) axes.list = scene.target->new_lists(1);
+    scene.target->compile_cell_lists(cell, axes);
   }
-  SM::cell_changed() = true;
-  BX::recompute_centre_and_extent();
+  scene.cell_changed = true;
+  BX::recompute_centre_and_extent(scene);
 }
 
 }  // namespace Scene_Drawing

@@ -51,40 +51,38 @@ class Target {
 };
 
 // The target the lists go to from now on; nullptr unbinds it. The caller keeps the target alive while it is bound.
-void bind_target(Target* target);
+void bind_target(Scene_Model::Scene& scene, Target* target);
 // Lists are named, compiled and called only with a drawing target bound; without one the records still change.
-bool target_bound();
+bool target_bound(Scene_Model::Scene& scene);
 // count consecutive names, the first handed back; 0 without a target.
-unsigned new_lists(int count);
+unsigned new_lists(Scene_Model::Scene& scene, int count);
 // Nothing for the name 0.
-void delete_lists(unsigned first, int count);
-void call_list(unsigned list);
+void delete_lists(Scene_Model::Scene& scene, unsigned first, int count);
+void call_list(Scene_Model::Scene& scene, unsigned list);
 // list calls each of lists in turn (none: an empty list).
-void compile_calls(unsigned list, const std::vector<unsigned>& lists);
+void compile_calls(Scene_Model::Scene& scene, unsigned list, const std::vector<unsigned>& lists);
 // list calls each list at its Cartesian shift.
-void compile_shifted_calls(unsigned list, const std::vector<std::pair<Point, unsigned>>& calls);
+void compile_shifted_calls(Scene_Model::Scene& scene, unsigned list, const std::vector<std::pair<Point,
+                           unsigned>>& calls);
 // One atom's list: the sphere glyph of the given radius in the colour at each Cartesian centre, back faces culled.
-void compile_spheres(unsigned list, const Colour& colour, float radius, const std::vector<Point>& centres);
+void compile_spheres(Scene_Model::Scene& scene, unsigned list, const Colour& colour, float radius,
+                     const std::vector<Point>& centres);
 // One bond group's list: the cylinder glyph along each half.
-void compile_half_cylinders(unsigned list, const std::vector<Half_Cylinder>& halves);
+void compile_half_cylinders(Scene_Model::Scene& scene, unsigned list, const std::vector<Half_Cylinder>& halves);
 // One polyhedron's list: the convex hull of its Cartesian corners (3 x n), faces and, when asked, edges.
-void compile_hull(unsigned list, const vx::rt::Mat<float>& corners, const Colour& face_colour, bool edges,
+void compile_hull(Scene_Model::Scene& scene, unsigned list, const vx::rt::Mat<float>& corners,
+                  const Colour& face_colour, bool edges,
                   const vx::rt::V3<float>& edge_colour, float edge_width);
 // The glyphs the atoms, the bonds and the moments are drawn with, compiled once when a first one comes.
-void prepare_atom_sphere();
-void prepare_bond_cylinder();
-void prepare_moment_arrow();
+void prepare_atom_sphere(Scene_Model::Scene& scene);
+void prepare_bond_cylinder(Scene_Model::Scene& scene);
+void prepare_moment_arrow(Scene_Model::Scene& scene);
 // What was compiled for the magnetic atoms, for the tests: per main list, the envelope lists called from it.
-struct Moment_Compile_Record {
-  long atom_lists = 0;
-  long envelope_lists = 0;
-  long envelope_calls = 0;
-};
-Moment_Compile_Record& moment_lists_compiled();
+using Moment_Compile_Record = Scene_Model::Moment_Compile_Record;  // scene.moment_lists
 // The main, envelope and edge lists of a magnetic atom from its arrows; counted for the tests without a target too.
-void compile_magnetic_atom_lists(Scene_Model::Scene_Magnetic_Atom& atom);
+void compile_magnetic_atom_lists(Scene_Model::Scene& scene, Scene_Model::Scene_Magnetic_Atom& atom);
 // Sets the cell (lengths in angstrom, angles in degrees) and compiles its outline and axes lists; a value that is not
 // positive, or angles that give no volume, leave the previous cell in force without a word. Raises cell_changed.
-void set_scene_cell(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles);
+void set_scene_cell(Scene_Model::Scene& scene, const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles);
 
 }  // namespace Scene_Drawing

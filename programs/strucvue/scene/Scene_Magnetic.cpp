@@ -14,11 +14,6 @@
 
 namespace Scene_Magnetic {
 
-Compile_Record& compiled() {
-  static Compile_Record value{};
-  return value;
-}
-
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace DR = Scene_Drawing;
 namespace MG = orvl_math_general;
@@ -27,18 +22,16 @@ namespace SM = Scene_Model;
 namespace {
 
 // Display lists are made and filled only with an OpenGL target bound; without one the records still change.
-bool gl() { return DR::target_bound(); }
-
-SM::Magnetic_Symmetry_Store& store() { return SM::magnetic_symmetry(); }
+bool gl(Scene_Model::Scene& scene) { return DR::target_bound(scene); }
 
 float dot3(const Point& a, const Point& b) { return a(1) * b(1) + a(2) * b(2) + a(3) * b(3); }
 
-int symm_count() { return static_cast<int>(store().mag_symm_texts.size()); }
+int symm_count(Scene_Model::Scene& scene) { return static_cast<int>(scene.magnetic_symmetry.mag_symm_texts.size()); }
 
 // The text of operator j (from 1) in set s (from 1), or none outside the store.
-const vx::rt::Text<80>* msym_text(int j, int s) {
-  const SM::Magnetic_Symmetry_Store& m = store();
-  if (j < 1 || j > symm_count() || s < 1 || s > m.sets) return nullptr;
+const vx::rt::Text<80>* msym_text(Scene_Model::Scene& scene, int j, int s) {
+  const SM::Magnetic_Symmetry_Store& m = scene.magnetic_symmetry;
+  if (j < 1 || j > symm_count(scene) || s < 1 || s > m.sets) return nullptr;
   const std::size_t at = static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(m.sets) +
                          static_cast<std::size_t>(s - 1);
   return at < m.mag_msym_texts.size() ? &m.mag_msym_texts[at] : nullptr;
@@ -51,14 +44,8 @@ std::string trimmed(std::string_view t) {
   return std::string(t.substr(b, e - b + 1));
 }
 
-// The tail of the chain whose head is Scene_Model::magnetic_atoms(): only this module appends to or takes from it.
-Scene_Magnetic_Atom* last_atom = nullptr;
-// The scene list of the magnetic atoms: made or not, and its name once compiled with a drawing target.
-bool list_exists = false;
-unsigned list_name = 0;
-
-void release_atom(Scene_Magnetic_Atom* a) {
-  if (gl()) DR::delete_lists(a->list_base, a->list_count);
+void release_atom(Scene_Model::Scene& scene, Scene_Magnetic_Atom* a) {
+  if (gl(scene)) DR::delete_lists(scene, a->list_base, a->list_count);
   delete a;
 }
 
@@ -66,11 +53,11 @@ void release_atom(Scene_Magnetic_Atom* a) {
 
 // ---- the store ------------------------------------------------------------------------------------------------
 
-void store_magnetic_symmetry(std::string_view lattice, const std::vector<Point>& k_vectors,
+void store_magnetic_symmetry(Scene_Model::Scene& scene, std::string_view lattice, const std::vector<Point>& k_vectors,
                              const std::vector<std::string>& symm_texts, const std::vector<std::string>& msym_texts,
                              int nk, int nsym, int nset) {
-  free_magnetic_symmetry();
-  SM::Magnetic_Symmetry_Store& m = store();
+  free_magnetic_symmetry(scene);
+  SM::Magnetic_Symmetry_Store& m = scene.magnetic_symmetry;
   nk = std::max(nk, 0);
   nsym = std::max(nsym, 0);
   nset = std::max(nset, 0);
@@ -85,8 +72,8 @@ void store_magnetic_symmetry(std::string_view lattice, const std::vector<Point>&
   m.sets = nset;
 }
 
-void free_magnetic_symmetry() {
-  SM::Magnetic_Symmetry_Store& m = store();
+void free_magnetic_symmetry(Scene_Model::Scene& scene) {
+  SM::Magnetic_Symmetry_Store& m = scene.magnetic_symmetry;
   m.mag_lattice = ' ';
   m.mag_k_vectors.clear();
   m.mag_symm_texts.clear();
@@ -94,20 +81,20 @@ void free_magnetic_symmetry() {
   m.sets = 0;
 }
 
-void add_k_vector(const Point& k) {
+void add_k_vector(Scene_Model::Scene& scene, const Point& k) {
   // A file holds no more than the reader keeps, so the dialog adds no more either: what is saved reads back whole.
-  std::vector<Point>& ks = store().mag_k_vectors;
+  std::vector<Point>& ks = scene.magnetic_symmetry.mag_k_vectors;
   if (static_cast<int>(ks.size()) < SM::Max_K_Vectors) ks.push_back(k);
 }
 
-void delete_k_vector(int n) {
-  std::vector<Point>& k = store().mag_k_vectors;
+void delete_k_vector(Scene_Model::Scene& scene, int n) {
+  std::vector<Point>& k = scene.magnetic_symmetry.mag_k_vectors;
   if (n < 1 || n > static_cast<int>(k.size())) return;
   k.erase(k.begin() + (n - 1));
 }
 
-void replace_k_vector(int n, const Point& k) {
-  std::vector<Point>& ks = store().mag_k_vectors;
+void replace_k_vector(Scene_Model::Scene& scene, int n, const Point& k) {
+  std::vector<Point>& ks = scene.magnetic_symmetry.mag_k_vectors;
   if (n < 1 || n > static_cast<int>(ks.size())) return;
   ks[static_cast<std::size_t>(n - 1)] = k;
 }
@@ -150,42 +137,43 @@ std::vector<Point> lattice_translations(char letter) {
   return out;
 }
 
-const Point* component_k_vector(const Moment_Component& c) {
-  const std::vector<Point>& k = store().mag_k_vectors;
+const Point* component_k_vector(Scene_Model::Scene& scene, const Moment_Component& c) {
+  const std::vector<Point>& k = scene.magnetic_symmetry.mag_k_vectors;
   if (c.k_index < 1 || c.k_index > static_cast<int>(k.size())) return nullptr;
   return &k[static_cast<std::size_t>(c.k_index - 1)];
 }
 
-bool component_usable(const Moment_Component& c) {
-  return component_k_vector(c) != nullptr && c.set_index >= 1 && c.set_index <= store().sets;
+bool component_usable(Scene_Model::Scene& scene, const Moment_Component& c) {
+  return component_k_vector(scene, c) != nullptr && c.set_index >= 1 && c.set_index <= scene.magnetic_symmetry.sets;
 }
 
 // ---- the atoms ------------------------------------------------------------------------------------------------
 
-int magnetic_atom_count() { return Scene_Group_Chain::count(SM::magnetic_atoms()); }
+int magnetic_atom_count(Scene_Model::Scene& scene) { return Scene_Group_Chain::count(scene.magnetic_atoms.head); }
 
-Scene_Magnetic_Atom* last_magnetic_atom() { return last_atom; }
+Scene_Magnetic_Atom* last_magnetic_atom(Scene_Model::Scene& scene) { return scene.magnetic_atoms.tail; }
 
-bool magnetic_scene_list_exists() { return list_exists; }
+bool magnetic_scene_list_exists(Scene_Model::Scene& scene) { return scene.magnetic_atoms.list_exists; }
 
-unsigned magnetic_scene_list() { return list_name; }
+unsigned magnetic_scene_list(Scene_Model::Scene& scene) { return scene.magnetic_atoms.list_name; }
 
-void add_magnetic_atom(std::string_view label, std::string_view species, const Point& position,
+void add_magnetic_atom(Scene_Model::Scene& scene, std::string_view label, std::string_view species,
+                       const Point& position,
                        const std::vector<Component_Input>& components, float scale, bool hidden, bool group, int ncomp,
                        const Drawing_Options& options) {
   Scene_Magnetic_Atom* a = new Scene_Magnetic_Atom;
-  const bool was_empty = SM::magnetic_atoms() == nullptr;
-  Scene_Group_Chain::append(SM::magnetic_atoms(), last_atom, a);
-  if (was_empty) DR::prepare_moment_arrow();
+  const bool was_empty = scene.magnetic_atoms.head == nullptr;
+  Scene_Group_Chain::append(scene.magnetic_atoms.head, scene.magnetic_atoms.tail, a);
+  if (was_empty) DR::prepare_moment_arrow(scene);
 
   a->label = label;
   a->species = species;
   a->position = MG::modulo_lat(position);
   const Point d = a->position - position;
 
-  const std::vector<Point> lattice = lattice_translations(store().mag_lattice);
+  const std::vector<Point> lattice = lattice_translations(scene.magnetic_symmetry.mag_lattice);
   const int nlat = static_cast<int>(lattice.size());
-  const int nsym = symm_count();
+  const int nsym = symm_count(scene);
   const int npos = nlat * nsym;
   const int n = std::clamp(ncomp, 0, static_cast<int>(components.size()));
 
@@ -200,7 +188,7 @@ void add_magnetic_atom(std::string_view label, std::string_view species, const P
     m.colour = in.colour;
     m.phase = in.phase;
     m.site_coefficients.assign(static_cast<std::size_t>(npos), Complex3{});
-    if (const Point* k = component_k_vector(m)) m.phase = in.phase + dot3(*k, d);
+    if (const Point* k = component_k_vector(scene, m)) m.phase = in.phase + dot3(*k, d);
   }
 
   // The operators are read once per atom, not once per lattice point and component.
@@ -209,7 +197,8 @@ void add_magnetic_atom(std::string_view label, std::string_view species, const P
   for (int j = 1; j <= nsym; ++j) {
     vx::rt::M3<int> r{1, 0, 0, 0, 1, 0, 0, 0, 1};
     Point t{0.0f, 0.0f, 0.0f};
-    CS::Read_Operator_Text(trimmed(store().mag_symm_texts[static_cast<std::size_t>(j - 1)].view()), 1, r, t);
+    CS::Read_Operator_Text(trimmed(scene.magnetic_symmetry.mag_symm_texts[static_cast<std::size_t>(j - 1)].view()), 1,
+                           r, t);
     CS::Reset_Symmetry_Error();
     rotations[static_cast<std::size_t>(j - 1)] = r;
     translations[static_cast<std::size_t>(j - 1)] = t;
@@ -217,9 +206,9 @@ void add_magnetic_atom(std::string_view label, std::string_view species, const P
   std::vector<Magnetic_Operator> ops(static_cast<std::size_t>(n) * static_cast<std::size_t>(nsym));
   for (int c = 0; c < n; ++c) {
     const Moment_Component& m = a->components[static_cast<std::size_t>(c)];
-    if (!component_usable(m)) continue;
+    if (!component_usable(scene, m)) continue;
     for (int j = 1; j <= nsym; ++j) {
-      if (const vx::rt::Text<80>* t = msym_text(j, m.set_index)) {
+      if (const vx::rt::Text<80>* t = msym_text(scene, j, m.set_index)) {
         ops[static_cast<std::size_t>(c) * nsym + static_cast<std::size_t>(j - 1)] = read_magnetic_operator(t->view());
       }
     }
@@ -240,9 +229,9 @@ void add_magnetic_atom(std::string_view label, std::string_view species, const P
       for (int c = 0; c < n; ++c) {
         Moment_Component& m = a->components[static_cast<std::size_t>(c)];
         // A component naming no stored vector or set keeps zero coefficients; its uses skip it.
-        if (!component_usable(m)) continue;
+        if (!component_usable(scene, m)) continue;
         const Magnetic_Operator& op = ops[static_cast<std::size_t>(c) * nsym + static_cast<std::size_t>(j - 1)];
-        const float turn = -Two_Pi * (dot3(*component_k_vector(m), dd) + op.phase);
+        const float turn = -Two_Pi * (dot3(*component_k_vector(scene, m), dd) + op.phase);
         const std::complex<float> f(std::cos(turn), std::sin(turn));
         Complex3& out = m.site_coefficients[static_cast<std::size_t>(site - 1)];
         for (int row = 1; row <= 3; ++row) {
@@ -272,49 +261,50 @@ void add_magnetic_atom(std::string_view label, std::string_view species, const P
     a->edge_width = options.edge_width.value_or(2.0f);
     a->list_count = a->edge ? 2 * npos + 1 : npos + 1;
   }
-  if (gl()) a->list_base = DR::new_lists(a->list_count);
-  DR::compile_magnetic_atom_lists(*a);
-  build_magnetic_scene_list();
+  if (gl(scene)) a->list_base = DR::new_lists(scene, a->list_count);
+  DR::compile_magnetic_atom_lists(scene, *a);
+  build_magnetic_scene_list(scene);
 }
 
-void build_magnetic_scene_list() {
-  if (!SM::magnetic_atoms()) return;
-  ++compiled().scene_lists;
-  compiled().scene_list_atoms.clear();
-  for (const Scene_Magnetic_Atom* a = SM::magnetic_atoms(); a; a = a->next) {
-    if (!a->hidden) compiled().scene_list_atoms.push_back(a);
+void build_magnetic_scene_list(Scene_Model::Scene& scene) {
+  if (!scene.magnetic_atoms.head) return;
+  ++scene.magnetic_atoms.compiled.scene_lists;
+  scene.magnetic_atoms.compiled.scene_list_atoms.clear();
+  for (const Scene_Magnetic_Atom* a = scene.magnetic_atoms.head; a; a = a->next) {
+    if (!a->hidden) scene.magnetic_atoms.compiled.scene_list_atoms.push_back(a);
   }
-  list_exists = true;
-  if (!gl()) return;
-  if (list_name == 0) list_name = DR::new_lists(1);
+  scene.magnetic_atoms.list_exists = true;
+  if (!gl(scene)) return;
+  if (scene.magnetic_atoms.list_name == 0) scene.magnetic_atoms.list_name = DR::new_lists(scene, 1);
   std::vector<unsigned> calls;
-  for (const Scene_Magnetic_Atom* a : compiled().scene_list_atoms) {
+  for (const Scene_Magnetic_Atom* a : scene.magnetic_atoms.compiled.scene_list_atoms) {
     if (a->list_base != 0) calls.push_back(a->list_base);
   }
-  DR::compile_calls(list_name, calls);
+  DR::compile_calls(scene, scene.magnetic_atoms.list_name, calls);
 }
 
-void set_magnetic_atoms_hidden(bool hidden) {
-  for (Scene_Magnetic_Atom* a = SM::magnetic_atoms(); a; a = a->next) a->hidden = hidden;
-  build_magnetic_scene_list();
+void set_magnetic_atoms_hidden(Scene_Model::Scene& scene, bool hidden) {
+  for (Scene_Magnetic_Atom* a = scene.magnetic_atoms.head; a; a = a->next) a->hidden = hidden;
+  build_magnetic_scene_list(scene);
 }
 
-void rebuild_magnetic_atom_lists() {
-  for (Scene_Magnetic_Atom* a = SM::magnetic_atoms(); a; a = a->next) DR::compile_magnetic_atom_lists(*a);
+void rebuild_magnetic_atom_lists(Scene_Model::Scene& scene) {
+  for (Scene_Magnetic_Atom* a = scene.magnetic_atoms.head; a; a = a->next) DR::compile_magnetic_atom_lists(scene, *a);
 }
 
-void delete_magnetic_atom(int n) {
-  Scene_Magnetic_Atom* a = Scene_Group_Chain::unlink(SM::magnetic_atoms(), last_atom, n);
+void delete_magnetic_atom(Scene_Model::Scene& scene, int n) {
+  Scene_Magnetic_Atom* a = Scene_Group_Chain::unlink(scene.magnetic_atoms.head, scene.magnetic_atoms.tail, n);
   if (!a) return;
-  release_atom(a);
+  release_atom(scene, a);
 }
 
-void delete_all_magnetic_atoms() {
-  Scene_Group_Chain::release_all(SM::magnetic_atoms(), last_atom, release_atom);
-  if (list_exists) DR::delete_lists(list_name, 1);
-  list_name = 0;
-  list_exists = false;
-  compiled().scene_list_atoms.clear();
+void delete_all_magnetic_atoms(Scene_Model::Scene& scene) {
+  Scene_Group_Chain::release_all(scene.magnetic_atoms.head, scene.magnetic_atoms.tail,
+                                 [&](Scene_Magnetic_Atom* m) { release_atom(scene, m); });
+  if (scene.magnetic_atoms.list_exists) DR::delete_lists(scene, scene.magnetic_atoms.list_name, 1);
+  scene.magnetic_atoms.list_name = 0;
+  scene.magnetic_atoms.list_exists = false;
+  scene.magnetic_atoms.compiled.scene_list_atoms.clear();
 }
 
 }  // namespace Scene_Magnetic

@@ -102,7 +102,7 @@ void take_list_line(const Scene_Line& line, Block_State& block) {
   block.msym_texts.push_back({SL::cut(list_magnetic_text(words[1], w, block.derived_operators), 80)});
 }
 
-void read_operator_list(const Scene_Line& first, Line_Source& source, Block_State& block,
+void read_operator_list(Scene_Model::Scene& scene, const Scene_Line& first, Line_Source& source, Block_State& block,
                         const Reader_Context& context) {
   block.sets = 1;
   Scene_Line line = first;
@@ -116,7 +116,7 @@ void read_operator_list(const Scene_Line& first, Line_Source& source, Block_Stat
     take_list_line(line, block);
   }
   if (context.atom_lines == 0 && !block.symm_texts.empty()) {
-    Scene_Box::set_scene_space_group("  ", &block.symm_texts, static_cast<int>(block.symm_texts.size()), true);
+    Scene_Box::set_scene_space_group(scene, "  ", &block.symm_texts, static_cast<int>(block.symm_texts.size()), true);
   }
 }
 
@@ -150,11 +150,11 @@ void double_operators(Block_State& block) {
   }
 }
 
-void read_matom(const Scene_Line& line, Block_State& block, const Reader_Context& context) {
+void read_matom(Scene_Model::Scene& scene, const Scene_Line& line, Block_State& block, const Reader_Context& context) {
   if (block.matom_lines == 0) {
     if (block.centrosymmetric) double_operators(block);
     const int nsym = static_cast<int>(block.symm_texts.size());
-    Scene_Magnetic::store_magnetic_symmetry(block.lattice, block.k_vectors, block.symm_texts, store_order(block),
+    Scene_Magnetic::store_magnetic_symmetry(scene, block.lattice, block.k_vectors, block.symm_texts, store_order(block),
                                             static_cast<int>(block.k_vectors.size()), nsym, block.sets);
   }
   ++block.matom_lines;
@@ -179,7 +179,7 @@ void read_matom(const Scene_Line& line, Block_State& block, const Reader_Context
   block.position_read = true;
   block.terms.clear();
 
-  SM::Reader_Working_Values& values = SM::reader_values();
+  SM::Reader_Working_Values& values = scene.reader_values;
   if (!line.has("COLOR")) values.colour_in_force = Element_Defaults::element_colour(block.symbol);
   if (context.atom_lines == 0) {
     for (int k = 1; k <= 3; ++k) {
@@ -189,7 +189,8 @@ void read_matom(const Scene_Line& line, Block_State& block, const Reader_Context
     if (!line.has("RADIUS")) values.radius_in_force = Element_Defaults::element_radius(block.symbol);
     std::optional<SM::Colour> colour;
     if (line.has("COLOR")) colour = values.colour_in_force;
-    Scene_Atoms::add_scene_atom(block.label, block.symbol, p, 0.5f, values.radius_in_force, context.hidden, colour);
+    Scene_Atoms::add_scene_atom(scene, block.label, block.symbol, p, 0.5f, values.radius_in_force, context.hidden,
+                                colour);
   }
   block.envelope = line.has("ENVELOP");
   block.edge = line.has("EDGE");
@@ -206,7 +207,7 @@ void read_matom(const Scene_Line& line, Block_State& block, const Reader_Context
 }
 
 // One SKP line's term, stored only when its nine values read and while the atom has room.
-void take_term(const Scene_Line& line, Block_State& block, const Reader_Context& context) {
+void take_term(Scene_Model::Scene& scene, const Scene_Line& line, Block_State& block, const Reader_Context& context) {
   int k = 0, set = 0;
   Point re{0.0f, 0.0f, 0.0f}, im{0.0f, 0.0f, 0.0f};
   float phase = 0.0f;
@@ -224,12 +225,13 @@ void take_term(const Scene_Line& line, Block_State& block, const Reader_Context&
   term.set_index = set;
   for (int c = 0; c < 3; ++c) term.coefficient[static_cast<std::size_t>(c)] = {re(c + 1), im(c + 1)};
   term.phase = phase;
-  term.colour = SM::reader_values().colour_in_force;
+  term.colour = scene.reader_values.colour_in_force;
   block.terms.push_back(term);
 }
 
-void read_skp_run(const Scene_Line& first, Line_Source& source, Block_State& block, const Reader_Context& context) {
-  take_term(first, block, context);
+void read_skp_run(Scene_Model::Scene& scene, const Scene_Line& first, Line_Source& source, Block_State& block,
+                  const Reader_Context& context) {
+  take_term(scene, first, block, context);
   Scene_Line line;
   while (source.next(line)) {
     if (line.comment()) {
@@ -237,14 +239,14 @@ void read_skp_run(const Scene_Line& first, Line_Source& source, Block_State& blo
       break;
     }
     if (line.has("COLOR")) {
-      SM::Colour& c = SM::reader_values().colour_in_force;
+      SM::Colour& c = scene.reader_values.colour_in_force;
       SL::read_values(line.rest("COLOR"), c(1), c(2), c(3), c(4));
     }
     if (!line.has("SKP")) {
       source.give_back(line);
       break;
     }
-    take_term(line, block, context);
+    take_term(scene, line, block, context);
   }
   block.position_read = false;
   if (!block.terms.empty()) {
@@ -253,8 +255,8 @@ void read_skp_run(const Scene_Line& first, Line_Source& source, Block_State& blo
     if (block.envelope_colour_given) options.envelope_colour = block.envelope_colour;
     options.edge = block.edge;
     options.edge_colour = block.edge_colour;
-    options.edge_width = SM::reader_values().radius_in_force;
-    Scene_Magnetic::add_magnetic_atom(block.label, block.symbol, block.position, block.terms, block.scale, false,
+    options.edge_width = scene.reader_values.radius_in_force;
+    Scene_Magnetic::add_magnetic_atom(scene, block.label, block.symbol, block.position, block.terms, block.scale, false,
                                       block.group, static_cast<int>(block.terms.size()), options);
   }
   block.scale = 1.0f;
@@ -308,7 +310,8 @@ void close_block(Block_State& block) {
   block.sets = 0;
 }
 
-void read_block_line(const Scene_Line& line, Line_Source& source, Block_State& block, const Reader_Context& context) {
+void read_block_line(Scene_Model::Scene& scene, const Scene_Line& line, Line_Source& source, Block_State& block,
+                     const Reader_Context& context) {
   if (line.has("LATTICE")) {
     std::string rest = SL::left_justified(line.rest("LATTICE"), 2);
     if (!rest.empty() && rest[0] == '-') {
@@ -342,11 +345,11 @@ void read_block_line(const Scene_Line& line, Line_Source& source, Block_State& b
     return;
   }
   if (block.operator_list && block.symm_texts.empty() && block.sets == 0) {
-    read_operator_list(line, source, block, context);
+    read_operator_list(scene, line, source, block, context);
     return;
   }
-  if (line.has("MATOM")) read_matom(line, block, context);
-  if (line.has("SKP") && block.position_read) read_skp_run(line, source, block, context);
+  if (line.has("MATOM")) read_matom(scene, line, block, context);
+  if (line.has("SKP") && block.position_read) read_skp_run(scene, line, source, block, context);
 }
 
 }  // namespace Scene_Magnetic_Block

@@ -9,6 +9,7 @@
 #include "rt/array.hpp"
 #include "scene/Scene_Lines.hpp"
 #include "scene/Scene_Magnetic.hpp"
+#include "scene/Scene_Model.hpp"
 
 namespace Scene_Magnetic_Block {
 
@@ -52,7 +53,8 @@ struct Reader_Context {
 
 // The block's steps for one line inside it (the opening line included), after the reader's own; runs of K, KVECT,
 // MSYM and SKP lines and the operator list read on from the source and hand back the line that ends them.
-void read_block_line(const Scene_Lines::Scene_Line& line, Scene_Lines::Line_Source& source, Block_State& block,
+void read_block_line(Scene_Model::Scene& scene, const Scene_Lines::Scene_Line& line, Scene_Lines::Line_Source& source,
+                     Block_State& block,
                      const Reader_Context& context);
 // The block's end: its vectors and operators are forgotten; what was stored stays for a later block of the file.
 void close_block(Block_State& block);

@@ -1,13 +1,19 @@
-// The one scene the viewer shows: symmetry, cell, box, the four lists, magnetic symmetry and display values.
+// The scene a window shows, as one value: symmetry, cell, box, the four lists, magnetic symmetry, display values.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "scene/Strucvue_Orientation.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace Scene_Drawing {
+class Target;
+}
 
 namespace Scene_Model {
 
@@ -58,30 +64,7 @@ inline constexpr int Line_Length = 256;             // longer lines are cut
 inline constexpr int Max_Dialog_Atoms = 5000;       // atoms the atom dialog lists
 inline constexpr int Max_Selection_Atoms = 400;     // atoms of a selection by label or species
 
-// ---- scene values ("absent" until the operation that first needs one creates it) ------------------------------
-std::optional<ORVL_Crystallographic_Symmetry::Space_Group>& scene_space_group();
-std::optional<Scene_Cell>& scene_cell();
-std::optional<Scene_Axes>& scene_axes();  // created with the cell
-std::optional<Box>& scene_box();
-vx::rt::V3<float>& scene_centre();  // Cartesian centre of the box
-double& scene_extent();                         // its longest edge in angstrom
-bool& box_changed();
-bool& cell_changed();
-bool& symmetry_changed();
-Colour& scene_background();
-bool& molecule_mode();
-float& largest_bond_distance();
-// Where a moment arrow begins along its own direction (the moment-arrow glyph is compiled from it).
-float& arrow_start();
-Strucvue_Orientation::Quaternion& view_quaternion();
-
-// ---- scene lists: singly linked, in creation order, counted from 1 at the head -------------------------------
-Scene_Atom*& atoms();
-Bond_Group*& bond_groups();
-Polyhedra_Group*& polyhedra_groups();
-Scene_Magnetic_Atom*& magnetic_atoms();
-
-// ---- magnetic symmetry store, filled once per read by the magnetic structure's module -------------------------
+// ---- the magnetic symmetry, filled once per read by the magnetic structure's module ---------------------------
 struct Magnetic_Symmetry_Store {
   char mag_lattice = ' ';                                  // P, A, B, C, I, R or F
   std::vector<vx::rt::V3<float>> mag_k_vectors;            // at most Max_K_Vectors
@@ -90,7 +73,6 @@ struct Magnetic_Symmetry_Store {
   std::vector<vx::rt::Text<80>> mag_msym_texts;
   int sets = 0;                                            // at most Max_Operator_Sets
 };
-Magnetic_Symmetry_Store& magnetic_symmetry();
 
 // ---- the reader's working values that last from line to line of one file --------------------------------------
 struct Reader_Working_Values {
@@ -99,13 +81,103 @@ struct Reader_Working_Values {
   vx::rt::V3<float> smallest_coordinate{2.0f, 2.0f, 2.0f};
   vx::rt::V3<float> largest_coordinate{-2.0f, -2.0f, -2.0f};
 };
-Reader_Working_Values& reader_values();
+
+// ---- what was compiled into display lists, for the tests -------------------------------------------------------
+// The count of atom lists and of atoms scene lists, and the atoms whose lists the atoms scene list calls as last
+// compiled, in order.
+struct Atom_Compile_Record {
+  long atom_lists = 0;
+  long scene_lists = 0;
+  std::vector<const Scene_Atom*> scene_list_atoms;
+};
+// A chain of groups (bond groups, polyhedra groups): the group lists, the scene lists, and the groups the last scene
+// list calls.
+template <class Group>
+struct Group_Compile_Record {
+  long group_lists = 0;
+  long scene_lists = 0;
+  std::vector<const Group*> scene_list_groups;
+};
+// The magnetic atoms scene lists and the atoms the last one calls.
+struct Magnetic_Compile_Record {
+  long scene_lists = 0;
+  std::vector<const Scene_Magnetic_Atom*> scene_list_atoms;
+};
+// Per magnetic atom's main list, the envelope lists called from it.
+struct Moment_Compile_Record {
+  long atom_lists = 0;
+  long envelope_lists = 0;
+  long envelope_calls = 0;
+};
+
+// ---- the scene ---------------------------------------------------------------------------------------------------
+// A chain of the scene: singly linked, in creation order, counted from 1 at the head; its tail, which only the
+// chain's module moves, and the scene list that calls its shown members (asked for or not, and its name once
+// compiled with a drawing target).
+template <class Member, class Record>
+struct Chain {
+  Member* head = nullptr;
+  Member* tail = nullptr;
+  bool list_exists = false;
+  unsigned list_name = 0;
+  Record compiled;
+};
+
+// The scene of one window (or of one test), made where its loop starts and handed to every routine that reads or
+// changes it: its values ("absent" until the operation that first needs one creates it), its four chains, which it
+// owns, the magnetic symmetry, the reader's and the writer's outcome, and the drawing target its lists go to.
+struct Scene {
+  Scene() = default;
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+  // The chains' members released; their display lists go with the drawing context.
+  ~Scene();
+
+  std::optional<ORVL_Crystallographic_Symmetry::Space_Group> space_group;
+  std::optional<Scene_Cell> cell;
+  std::optional<Scene_Axes> axes;  // created with the cell
+  std::optional<Box> box;
+  vx::rt::V3<float> centre{0.0f, 0.0f, 0.0f};  // Cartesian centre of the box
+  double extent = 0.0;                          // its longest edge in angstrom
+  bool box_changed = false;
+  bool cell_changed = false;
+  bool symmetry_changed = false;
+  Colour background{0.9f, 0.9f, 0.9f, 1.0f};
+  bool molecule_mode = false;
+  float largest_bond_distance = Start_Largest_Bond_Distance;
+  // Where a moment arrow begins along its own direction (the moment-arrow glyph is compiled from it).
+  float arrow_start = Arrow_Centred;
+  Strucvue_Orientation::Quaternion view_quaternion{1.0f, 0.0f, 0.0f, 0.0f};
+
+  Chain<Scene_Atom, Atom_Compile_Record> atoms;
+  // While deferred, adding an atom leaves the atoms scene list to the caller: a file of many atoms compiles it once,
+  // at its end, instead of once per atom over every atom before it.
+  bool atom_list_deferred = false;
+  Chain<Bond_Group, Group_Compile_Record<Bond_Group>> bonds;
+  Chain<Polyhedra_Group, Group_Compile_Record<Polyhedra_Group>> polyhedra;
+  Chain<Scene_Magnetic_Atom, Magnetic_Compile_Record> magnetic_atoms;
+  Moment_Compile_Record moment_lists;
+
+  Magnetic_Symmetry_Store magnetic_symmetry;
+  Reader_Working_Values reader_values;
+  // The cell of the last CELL line that read, kept from read to read; the magnetic block converts spherical moments
+  // through it.
+  ORVL_Cell_Metrics::Cell_Type reader_cell;
+  long reads_done = 0;  // the reads that opened their file, for the tests
+  // Raised when a file was not written, left as it was after a write that succeeded; the text of the last failure,
+  // at most 80 characters.
+  bool write_error = false;
+  std::string write_message;
+
+  // Where the lists go: none while no drawing target is bound. Whoever binds a target keeps it alive while bound.
+  Scene_Drawing::Target* target = nullptr;
+};
 
 // The reset of a read, in its order. Before the file is opened: the coordinate range, arrow_start, the space group
 // P 1, molecule_mode and largest_bond_distance.
-void reset_before_open();
+void reset_before_open(Scene& scene);
 // After the file opened: the box, the four lists, the magnetic symmetry store and, when the read is given the
 // orientation, view_quaternion back to (1, 0, 0, 0). The cell, the axes, the background and the view stay.
-void reset_after_open(bool with_orientation);
+void reset_after_open(Scene& scene, bool with_orientation);
 
 }  // namespace Scene_Model

@@ -31,40 +31,42 @@ bool all_zero(const vx::rt::Mat<float>& s, int j) {
 
 }  // namespace
 
-void polyhedron_corners(const Polyhedra_Record& record, int p, vx::rt::Mat<float>& corners) {
+void polyhedron_corners(Scene_Model::Scene& scene, const Polyhedra_Record& record, int p, vx::rt::Mat<float>& corners) {
   const vx::rt::Mat<float>& frac = record.ligand_points(p);
   const int n = frac.cols();
   corners.allocate(3, n);
   vx::rt::Vec<Point> cart(n);
-  Scene_Box::frac_list_to_cart(cart, frac, n);
+  Scene_Box::frac_list_to_cart(scene, cart, frac, n);
   for (int k = 1; k <= n; ++k) {
     for (int i = 1; i <= 3; ++i) corners(i, k) = cart(k)(i);
   }
 }
 
-void compile_polyhedron(Polyhedra_Record& record, int p) {
-  if (!Scene_Drawing::target_bound()) return;
-  if (record.display_lists(p) == 0) record.display_lists(p) = Scene_Drawing::new_lists(1);
+void compile_polyhedron(Scene_Model::Scene& scene, Polyhedra_Record& record, int p) {
+  if (!Scene_Drawing::target_bound(scene)) return;
+  if (record.display_lists(p) == 0) record.display_lists(p) = Scene_Drawing::new_lists(scene, 1);
   vx::rt::Mat<float> corners;
-  polyhedron_corners(record, p, corners);
-  Scene_Drawing::compile_hull(record.display_lists(p), corners, record.face_colour, record.edges, record.edge_colour,
+  polyhedron_corners(scene, record, p, corners);
+  Scene_Drawing::compile_hull(scene, record.display_lists(p), corners, record.face_colour, record.edges,
+                              record.edge_colour,
                               record.edge_width);
 }
 
-void Build_Polyhedra(std::string_view centre_label, vx::rt::Vec<Polyhedra_Record>& result, bool& found, bool edges,
+void Build_Polyhedra(Scene_Model::Scene& scene, std::string_view centre_label, vx::rt::Vec<Polyhedra_Record>& result,
+                     bool& found, bool edges,
                      const vx::rt::V3<float>& edge_colour, float edge_width, std::optional<Colour> face_colour) {
   result.deallocate();
   found = false;
   vx::rt::Vec<Scene_Atom> centres;
   bool any_centre = false;
-  SA::select_atoms_by_label(centre_label, centres, any_centre);
+  SA::select_atoms_by_label(scene, centre_label, centres, any_centre);
   if (!any_centre) return;
   std::vector<Bond_Pair> combined;
   bool any_bonds = false;
   {
     vx::rt::Vec<Bond_Pair> by_label;
     bool found_label = false;
-    SB::collect_centre_bonds(vx::rt::Text<10>(centre_label).view(), by_label, found_label);
+    SB::collect_centre_bonds(scene, vx::rt::Text<10>(centre_label).view(), by_label, found_label);
     if (found_label) append_pairs(combined, by_label);
     any_bonds = found_label;
   }
@@ -72,7 +74,7 @@ void Build_Polyhedra(std::string_view centre_label, vx::rt::Vec<Polyhedra_Record
     const vx::rt::Text<10> species(centres(a).symbol.view());
     vx::rt::Vec<Bond_Pair> by_species;
     bool found_species = false;
-    SB::collect_centre_bonds(species.view(), by_species, found_species);
+    SB::collect_centre_bonds(scene, species.view(), by_species, found_species);
     if (found_species) append_pairs(combined, by_species);
     any_bonds = any_bonds || found_species;
   }
@@ -114,7 +116,7 @@ void Build_Polyhedra(std::string_view centre_label, vx::rt::Vec<Polyhedra_Record
         for (int i = 1; i <= 3; ++i) r.ligand_points(p)(i, k) = ligands[static_cast<size_t>(k) - 1](i);
       }
       if (count > 0) found = true;
-      compile_polyhedron(r, p);
+      compile_polyhedron(scene, r, p);
     }
   }
 }

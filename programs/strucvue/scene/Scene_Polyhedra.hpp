@@ -32,12 +32,13 @@ using Scene_Model::Polyhedra_Record;
 
 // Fills result with one record per atom of the label and compiles their polyhedra. found is true when some position
 // found a ligand; with no atom of the label or no bond group around it the result stays empty.
-void Build_Polyhedra(std::string_view centre_label, vx::rt::Vec<Polyhedra_Record>& result, bool& found, bool edges,
+void Build_Polyhedra(Scene_Model::Scene& scene, std::string_view centre_label, vx::rt::Vec<Polyhedra_Record>& result,
+                     bool& found, bool edges,
                      const vx::rt::V3<float>& edge_colour, float edge_width,
                      std::optional<Colour> face_colour = std::nullopt);
 // The Cartesian corners of polyhedron p (3 x its ligand count), through the scene cell.
-void polyhedron_corners(const Polyhedra_Record& record, int p, vx::rt::Mat<float>& corners);
+void polyhedron_corners(Scene_Model::Scene& scene, const Polyhedra_Record& record, int p, vx::rt::Mat<float>& corners);
 // Compiles polyhedron p into its display list, generating the name first when it has none; nothing without a target.
-void compile_polyhedron(Polyhedra_Record& record, int p);
+void compile_polyhedron(Scene_Model::Scene& scene, Polyhedra_Record& record, int p);
 
 }  // namespace Scene_Polyhedra

@@ -32,15 +32,15 @@ using Point = vx::rt::V3<float>;
 
 // Whether the scene list was asked for: compiled then, or at the first frame with a drawing target; dropped with
 // the last member.
-bool scene_list_exists();
+bool scene_list_exists(Scene_Model::Scene& scene);
 
 // What was compiled, for the tests (as for the atoms and bonds).
 using Compile_Record = Scene_Group_Lists::Compile_Record<Polyhedra_Group>;
-Compile_Record& compiled();
 
 // A POLY request: nothing is added when Build_Polyhedra finds no polyhedron. Edges on, black, of width 1.0 and the
 // centre atoms' colour when absent.
-void add_polyhedra_group(std::string_view centre_label, bool hidden, std::optional<Colour> face_colour = std::nullopt,
+void add_polyhedra_group(Scene_Model::Scene& scene, std::string_view centre_label, bool hidden,
+                         std::optional<Colour> face_colour = std::nullopt,
                          std::optional<bool> edges = std::nullopt,
                          std::optional<vx::rt::V3<float>> edge_colour = std::nullopt,
                          std::optional<float> edge_width = std::nullopt);
@@ -52,15 +52,15 @@ struct Placement {
 };
 // Translations trunc(min) - 1 to trunc(max) (x slowest), then records and positions; kept when the centre moved by
 // the translation is inside the box.
-void polyhedra_placements(const Polyhedra_Group& group, std::vector<Placement>& out);
-void build_polyhedra_group_list(Polyhedra_Group& group);
-void rebuild_polyhedra_group_lists();
-void build_polyhedra_scene_list();
+void polyhedra_placements(Scene_Model::Scene& scene, const Polyhedra_Group& group, std::vector<Placement>& out);
+void build_polyhedra_group_list(Scene_Model::Scene& scene, Polyhedra_Group& group);
+void rebuild_polyhedra_group_lists(Scene_Model::Scene& scene);
+void build_polyhedra_scene_list(Scene_Model::Scene& scene);
 // The frame's polyhedra step: every group's list again after a change of box, cell or symmetry, then the scene list.
-void draw_polyhedra();
+void draw_polyhedra(Scene_Model::Scene& scene);
 // Group n counted from 1; nothing for a number without a group. The scene list is compiled again at once.
-void delete_polyhedra_group(int n);
-void delete_all_polyhedra_groups();
-int group_count();
+void delete_polyhedra_group(Scene_Model::Scene& scene, int n);
+void delete_all_polyhedra_groups(Scene_Model::Scene& scene);
+int group_count(Scene_Model::Scene& scene);
 
 }  // namespace Scene_Polyhedra_Groups

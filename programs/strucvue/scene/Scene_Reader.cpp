@@ -32,9 +32,6 @@ namespace SO = Strucvue_Orientation;
 namespace SL = Scene_Lines;
 namespace MB = Scene_Magnetic_Block;
 
-// Written by the reader alone, read through reader_cell and reads_done.
-CM::Cell_Type read_cell_metrics;
-long opened_reads = 0;
 using V3 = vx::rt::V3<float>;
 
 constexpr float Degree = 0.017453292519943295f;
@@ -125,7 +122,7 @@ std::vector<std::string> read_block(const Scene_Line& first, std::string_view ke
   return texts;
 }
 
-void read_atom(const Scene_Line& line, Read_State& state) {
+void read_atom(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& state) {
   std::string rest = cut(line.rest("ATOM"), 132);
   blank_parentheses(rest);
   const std::vector<std::string> words = blank_words(rest, 10);
@@ -134,36 +131,38 @@ void read_atom(const Scene_Line& line, Read_State& state) {
   // A line is taken only when its three coordinates read, never with a value left from another atom.
   if (!read_word_real(words[2], p(1)) || !read_word_real(words[3], p(2)) || !read_word_real(words[4], p(3))) return;
   for (int k = 1; k <= 3; ++k) {
-    SM::reader_values().smallest_coordinate(k) = std::min(SM::reader_values().smallest_coordinate(k), p(k));
-    SM::reader_values().largest_coordinate(k) = std::max(SM::reader_values().largest_coordinate(k), p(k));
+    scene.reader_values.smallest_coordinate(k) = std::min(scene.reader_values.smallest_coordinate(k), p(k));
+    scene.reader_values.largest_coordinate(k) = std::max(scene.reader_values.largest_coordinate(k), p(k));
   }
   ++state.atom_lines;
   const std::string label = cut(words[0], 10), symbol = cut(words[1], 2);
-  if (!line.has("RADIUS")) SM::reader_values().radius_in_force = Element_Defaults::element_radius(symbol);
+  if (!line.has("RADIUS")) scene.reader_values.radius_in_force = Element_Defaults::element_radius(symbol);
   std::optional<SM::Colour> colour;
-  if (line.has("COLOR")) colour = SM::reader_values().colour_in_force;
-  Scene_Atoms::add_scene_atom(label, symbol, p, 0.5f, SM::reader_values().radius_in_force, state.hidden, colour);
+  if (line.has("COLOR")) colour = scene.reader_values.colour_in_force;
+  Scene_Atoms::add_scene_atom(scene, label, symbol, p, 0.5f, scene.reader_values.radius_in_force, state.hidden, colour);
 }
 
-void read_bond(const Scene_Line& line, Read_State& state, bool by_species) {
+void read_bond(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& state, bool by_species) {
   std::string first, second;
   float minimum = 0.0f, maximum = state.last_maximum;
   const bool all = vx::rt::read_list_from(line.rest(by_species ? "CONN" : "BOND"), first, second, minimum, maximum).ok();
   state.last_maximum = maximum;
-  if (by_species) SM::largest_bond_distance() = std::max(SM::largest_bond_distance(), maximum);
+  if (by_species) scene.largest_bond_distance = std::max(scene.largest_bond_distance, maximum);
   if (!all) return;
-  if (!line.has("RADIUS")) SM::reader_values().radius_in_force = 1.0f;
+  if (!line.has("RADIUS")) scene.reader_values.radius_in_force = 1.0f;
   std::optional<SM::Colour> colour;
-  if (line.has("COLOR")) colour = SM::reader_values().colour_in_force;
-  const float radius = SM::reader_values().radius_in_force;
+  if (line.has("COLOR")) colour = scene.reader_values.colour_in_force;
+  const float radius = scene.reader_values.radius_in_force;
   if (by_species) {
-    Scene_Bonds::add_bonds_by_species(cut(first, 2), cut(second, 2), minimum, maximum, radius, state.hidden, colour);
+    Scene_Bonds::add_bonds_by_species(scene, cut(first, 2), cut(second, 2), minimum, maximum, radius, state.hidden,
+                                      colour);
   } else {
-    Scene_Bonds::add_bonds_by_labels(cut(first, 10), cut(second, 10), minimum, maximum, radius, state.hidden, colour);
+    Scene_Bonds::add_bonds_by_labels(scene, cut(first, 10), cut(second, 10), minimum, maximum, radius, state.hidden,
+                                     colour);
   }
 }
 
-void read_polyhedra(const Scene_Line& line, const Read_State& state) {
+void read_polyhedra(Scene_Model::Scene& scene, const Scene_Line& line, const Read_State& state) {
   std::string label;
   if (!vx::rt::read_list_from(line.rest("POLY"), label).ok() || label.empty()) return;
   V3 edge_colour{0.0f, 0.0f, 0.0f};
@@ -173,42 +172,43 @@ void read_polyhedra(const Scene_Line& line, const Read_State& state) {
     edge_colour = V3{r, g, b};
   }
   std::optional<SM::Colour> colour;
-  if (line.has("COLOR")) colour = SM::reader_values().colour_in_force;
-  Scene_Polyhedra_Groups::add_polyhedra_group(cut(label, 10), state.hidden, colour, line.has("EDGE"), edge_colour,
-                                              SM::reader_values().radius_in_force);
+  if (line.has("COLOR")) colour = scene.reader_values.colour_in_force;
+  Scene_Polyhedra_Groups::add_polyhedra_group(scene, cut(label, 10), state.hidden, colour, line.has("EDGE"),
+                                              edge_colour, scene.reader_values.radius_in_force);
 }
 
-void read_cell(const Scene_Line& line, Read_State& state) {
+void read_cell(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& state) {
   std::string rest = cut(line.rest("CELL"), 132);
   blank_parentheses(rest);
   V3 lengths{0.0f, 0.0f, 0.0f}, angles{0.0f, 0.0f, 0.0f};
   if (read_reals(rest, lengths(1), lengths(2), lengths(3), angles(1), angles(2), angles(3))) {
-    CM::Set_Cell_Metrics(lengths, angles, read_cell_metrics);
+    CM::Set_Cell_Metrics(lengths, angles, scene.reader_cell);
     state.cell_read = true;
-    Scene_Drawing::set_scene_cell(lengths, angles);
-    if (SM::scene_cell()) {
-      SM::scene_cell()->hidden = state.hidden;
-      SM::scene_cell()->multiple = line.has("MULTIPLE");
+    Scene_Drawing::set_scene_cell(scene, lengths, angles);
+    if (scene.cell) {
+      scene.cell->hidden = state.hidden;
+      scene.cell->multiple = line.has("MULTIPLE");
     }
   } else {
-    Scene_Drawing::set_scene_cell(V3{10.0f, 10.0f, 10.0f}, V3{90.0f, 90.0f, 90.0f});
+    Scene_Drawing::set_scene_cell(scene, V3{10.0f, 10.0f, 10.0f}, V3{90.0f, 90.0f, 90.0f});
   }
 }
 
 // The items of one line that is no comment, in their fixed order.
-void read_items(const Scene_Line& line, Read_State& state, Line_Source& source, SO::Quaternion* orientation) {
-  if (line.has("MOLECULE")) SM::molecule_mode() = true;
+void read_items(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& state, Line_Source& source,
+                SO::Quaternion* orientation) {
+  if (line.has("MOLECULE")) scene.molecule_mode = true;
   if (line.has("U,V,W") || line.has("MX,MY,MZ") || line.has("SHUB")) state.magnetic.operator_list = true;
-  if (line.has("ARROW_DISP")) SM::arrow_start() = SM::Arrow_From_Atom;
+  if (line.has("ARROW_DISP")) scene.arrow_start = SM::Arrow_From_Atom;
   if (line.has("SPHERICAL")) state.magnetic.spherical = true;
   if (line.has("GROUP")) state.magnetic.group = true;
   state.hidden = line.has("NODISPLAY");
 
   if (line.has("COLOR")) {
-    SM::Colour& c = SM::reader_values().colour_in_force;
+    SM::Colour& c = scene.reader_values.colour_in_force;
     vx::rt::read_list_from(line.rest("COLOR"), c(1), c(2), c(3), c(4));
   }
-  if (line.has("RADIUS")) vx::rt::read_list_from(line.rest("RADIUS"), SM::reader_values().radius_in_force);
+  if (line.has("RADIUS")) vx::rt::read_list_from(line.rest("RADIUS"), scene.reader_values.radius_in_force);
   if (line.has("SCALE") && state.in_magnetic_block) {
     float scale = 1.0f;
     if (read_reals(line.rest("SCALE"), scale) && std::isfinite(scale)) state.magnetic.scale = scale;
@@ -217,20 +217,20 @@ void read_items(const Scene_Line& line, Read_State& state, Line_Source& source, 
   if (orientation) read_view_items(line, *orientation);
 
   if (line.has("SPACEG") || line.has("SPGR")) {
-    BX::set_scene_space_group(left_justified(line.rest(line.has("SPACEG") ? "SPACEG" : "SPGR"), 80));
+    BX::set_scene_space_group(scene, left_justified(line.rest(line.has("SPACEG") ? "SPACEG" : "SPGR"), 80));
     state.group_named = true;
   }
 
   if (line.has("GENR") && state.generators_open && !state.group_named) {
     const std::vector<std::string> texts = read_block(line, "GENR", source);
-    BX::set_scene_space_group("  ", &texts, static_cast<int>(texts.size()), false);
+    BX::set_scene_space_group(scene, "  ", &texts, static_cast<int>(texts.size()), false);
     state.generators_open = false;
     return;
   }
   // Inside the magnetic block SYMM lines are the block's own operators, whatever set the group before it.
   if (line.has("SYMM") && state.symm_block_open && !state.group_named && !state.in_magnetic_block) {
     const std::vector<std::string> texts = read_block(line, "SYMM", source);
-    BX::set_scene_space_group("  ", &texts, static_cast<int>(texts.size()), true);
+    BX::set_scene_space_group(scene, "  ", &texts, static_cast<int>(texts.size()), true);
     state.symm_block_open = false;
     return;
   }
@@ -248,17 +248,17 @@ void read_items(const Scene_Line& line, Read_State& state, Line_Source& source, 
         return;
       }
       // A pair in reverse order means the range between its limits.
-      BX::set_scene_box(std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), std::min(z1, z2),
+      BX::set_scene_box(scene, std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), std::min(z1, z2),
                         std::max(z1, z2));
     } else {
-      BX::reset_scene_box();
+      BX::reset_scene_box(scene);
     }
   }
-  if (line.has("CELL")) read_cell(line, state);
-  if (line.has("ATOM") && !state.in_magnetic_block) read_atom(line, state);
-  if (line.has("BOND")) read_bond(line, state, false);
-  if (line.has("POLY")) read_polyhedra(line, state);
-  if (line.has("CONN")) read_bond(line, state, true);
+  if (line.has("CELL")) read_cell(scene, line, state);
+  if (line.has("ATOM") && !state.in_magnetic_block) read_atom(scene, line, state);
+  if (line.has("BOND")) read_bond(scene, line, state, false);
+  if (line.has("POLY")) read_polyhedra(scene, line, state);
+  if (line.has("CONN")) read_bond(scene, line, state, true);
   if ((!line.text.empty() && line.text[0] == '{') || line.has("MAG_STRUCTURE")) state.in_magnetic_block = true;
   if ((!line.text.empty() && line.text[0] == '}') || line.has("END_MAG_STRUCTURE")) {
     state.in_magnetic_block = false;
@@ -268,8 +268,8 @@ void read_items(const Scene_Line& line, Read_State& state, Line_Source& source, 
     MB::Reader_Context context;
     context.atom_lines = state.atom_lines;
     context.hidden = state.hidden;
-    context.cell = state.cell_read ? &read_cell_metrics : nullptr;
-    MB::read_block_line(line, source, state.magnetic, context);
+    context.cell = state.cell_read ? &scene.reader_cell : nullptr;
+    MB::read_block_line(scene, line, source, state.magnetic, context);
   }
 }
 
@@ -284,8 +284,8 @@ std::string open_failure(std::string_view name, const vx::rt::IoStatus& status) 
 }
 
 // A box of too many cells: nothing of the file is shown (what came before its box was placed in another).
-Read_Outcome refused(const std::string& file, double cells) {
-  SM::reset_after_open(false);
+Read_Outcome refused(Scene_Model::Scene& scene, const std::string& file, double cells) {
+  SM::reset_after_open(scene, false);
   char count[32];
   std::snprintf(count, sizeof count, "%.6g", cells);
   return {false, "The scene file " + file + " asks for a box of " + count + " cells, more than " +
@@ -293,10 +293,6 @@ Read_Outcome refused(const std::string& file, double cells) {
 }
 
 }  // namespace
-
-const CM::Cell_Type& reader_cell() { return read_cell_metrics; }
-
-long reads_done() { return opened_reads; }
 
 void blank_parentheses(std::string& text) {
   std::size_t from = 0;
@@ -310,7 +306,8 @@ void blank_parentheses(std::string& text) {
   }
 }
 
-Read_Outcome read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* orientation, bool continuous) {
+Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
+                             Strucvue_Orientation::Quaternion* orientation, bool continuous) {
   const std::string file(name);
   const int unit = vx::rt::free_unit();
   if (unit < 0) return {false, "The scene file " + file + " cannot be read: no free unit"};
@@ -324,31 +321,31 @@ Read_Outcome read_scene_file(std::string_view name, Strucvue_Orientation::Quater
   // The start values only after the open: a failed one must not turn the shown scene's group into P 1, which a
   // continuous re-read of a file being rewritten would otherwise do at random.
   if (!status.ok()) return {false, "The scene file " + file + " cannot be read: " + open_failure(name, status)};
-  ++opened_reads;
-  SM::reset_before_open();
-  SM::reset_after_open(false);
+  ++scene.reads_done;
+  SM::reset_before_open(scene);
+  SM::reset_after_open(scene, false);
   if (orientation) *orientation = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
 
   Read_State state;
   Line_Source source(unit);
   Scene_Line line;
-  Scene_Atoms::defer_scene_list(true);
+  Scene_Atoms::defer_scene_list(scene, true);
   while (!state.refused_box_cells && source.next(line)) {
     if (line.text.empty() || line.comment()) continue;
-    read_items(line, state, source, orientation);
+    read_items(scene, line, state, source, orientation);
   }
-  Scene_Atoms::defer_scene_list(false);
+  Scene_Atoms::defer_scene_list(scene, false);
   vx::rt::close(unit);
   if (state.refused_box_cells) {
-    return refused(file, *state.refused_box_cells);
+    return refused(scene, file, *state.refused_box_cells);
   }
-  if (SM::atoms()) Scene_Atoms::build_atoms_scene_list();
+  if (scene.atoms.head) Scene_Atoms::build_atoms_scene_list(scene);
 
-  if (SM::molecule_mode()) {
-    const V3 &lo = SM::reader_values().smallest_coordinate, &hi = SM::reader_values().largest_coordinate;
+  if (scene.molecule_mode) {
+    const V3 &lo = scene.reader_values.smallest_coordinate, &hi = scene.reader_values.largest_coordinate;
     const double cells = BX::box_cells(lo(1), hi(1), lo(2), hi(2), lo(3), hi(3));
-    if (!(cells <= BX::Max_Box_Cells)) return refused(file, cells);
-    BX::set_scene_box(lo(1), hi(1), lo(2), hi(2), lo(3), hi(3));
+    if (!(cells <= BX::Max_Box_Cells)) return refused(scene, file, cells);
+    BX::set_scene_box(scene, lo(1), hi(1), lo(2), hi(2), lo(3), hi(3));
   }
   return {true, ""};
 }

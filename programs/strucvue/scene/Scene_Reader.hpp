@@ -6,15 +6,10 @@
 #include <string_view>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "scene/Scene_Model.hpp"
 #include "scene/Strucvue_Orientation.hpp"
 
 namespace Scene_Reader {
-
-// The cell of the last CELL line that read, kept from read to read; the magnetic block converts spherical moments
-// through it.
-const ORVL_Cell_Metrics::Cell_Type& reader_cell();
-// The reads that opened their file, for the tests (as the display lists keep their compile records).
-long reads_done();
 
 // What a read came to: read, or the one line that says which file was not read and why.
 struct Read_Outcome {
@@ -27,7 +22,8 @@ struct Read_Outcome {
 // another program may be rewriting. A file that cannot be opened changes nothing. A box given with a pair of limits
 // in reverse order is read as the range they span; a box of more than Scene_Box::Max_Box_Cells cells ends the read,
 // with the scene emptied.
-Read_Outcome read_scene_file(std::string_view name, Strucvue_Orientation::Quaternion* orientation = nullptr,
+Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
+                             Strucvue_Orientation::Quaternion* orientation = nullptr,
                              bool continuous = false);
 
 // Blanks every "(" with what follows it up to the next ")": 1.2345(6) becomes "1.2345   ". A ")" with no "(" before

@@ -17,16 +17,6 @@
 
 namespace Scene_Writer {
 
-bool& scene_file_error() {
-  static bool value{false};
-  return value;
-}
-
-std::string& scene_file_message() {
-  static std::string value{};
-  return value;
-}
-
 namespace {
 
 namespace SM = Scene_Model;
@@ -87,8 +77,8 @@ bool open_on_own_unit(std::string_view name) {
 
 }  // namespace
 
-void write_atom_lines(int unit) {
-  for (const SM::Scene_Atom* a = SM::atoms(); a; a = a->next) {
+void write_atom_lines(Scene_Model::Scene& scene, int unit) {
+  for (const SM::Scene_Atom* a = scene.atoms.head; a; a = a->next) {
     std::string s = "ATOM " + name_field(a->label.view(), 10) + field(a->symbol.view(), 2) + reals(a->position, 9, 5);
     if (!a->colour_from_table) s += " COLOR" + reals(a->colour, 6, 3);
     s += " RADIUS" + real(a->radius, 6, 3) + hidden_field(a->hidden);
@@ -96,15 +86,15 @@ void write_atom_lines(int unit) {
   }
 }
 
-void write_bond_lines(int unit) {
+void write_bond_lines(Scene_Model::Scene& scene, int unit) {
   int n = 0;
-  for (const SM::Bond_Group* g = SM::bond_groups(); g; g = g->next) {
+  for (const SM::Bond_Group* g = scene.bonds.head; g; g = g->next) {
     ++n;
     std::string s = (g->by_species ? "CONN " : "BOND ") + name_field(g->first_name.view(), 10) +
                     name_field(g->second_name.view(), 10);
     if (g->own_colour) {
       Scene_Bonds::Group_Values values;
-      Scene_Bonds::get_bond_group(n, values);
+      Scene_Bonds::get_bond_group(scene, n, values);
       s += real(g->minimum_distance, 7, 3) + real(g->maximum_distance, 7, 3) + " RADIUS" + real(g->radius, 7, 3) +
            " COLOR" + reals(values.colour, 6, 3);
     } else {
@@ -114,9 +104,9 @@ void write_bond_lines(int unit) {
   }
 }
 
-void write_magnetic_scene_block(int unit) {
+void write_magnetic_scene_block(Scene_Model::Scene& scene, int unit) {
   line(unit, "{");
-  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
+  const SM::Magnetic_Symmetry_Store& m = scene.magnetic_symmetry;
   if (m.mag_lattice != ' ') line(unit, std::string("LATTICE ") + m.mag_lattice);
   for (const vx::rt::V3<float>& k : m.mag_k_vectors) line(unit, "K " + reals(k, 8, 4));
   if (!m.mag_symm_texts.empty() && !m.mag_msym_texts.empty()) {
@@ -128,7 +118,7 @@ void write_magnetic_scene_block(int unit) {
       }
     }
   }
-  for (const SM::Scene_Magnetic_Atom* a = SM::magnetic_atoms(); a; a = a->next) {
+  for (const SM::Scene_Magnetic_Atom* a = scene.magnetic_atoms.head; a; a = a->next) {
     std::string s = "MATOM " + name_field(a->label.view(), 10) + field(a->species.view(), 2) +
                     reals(a->position, 9, 5) + " SCALE " + real(a->scale, 5, 2) +
                     (a->group ? " GROUP" : std::string(6, ' '));
@@ -147,9 +137,9 @@ void write_magnetic_scene_block(int unit) {
   line(unit, "}");
 }
 
-void write_polyhedra_lines(int unit) {
+void write_polyhedra_lines(Scene_Model::Scene& scene, int unit) {
   // One line per group: written per record, a label of two atoms would come back as two groups of two records each.
-  for (const SM::Polyhedra_Group* g = SM::polyhedra_groups(); g; g = g->next) {
+  for (const SM::Polyhedra_Group* g = scene.polyhedra.head; g; g = g->next) {
     if (g->polyhedra.size() < 1) continue;
     const SM::Polyhedra_Record& r = g->polyhedra(g->polyhedra.lbound());
     std::string s = "POLY " + name_field(g->centre_label.view(), 10) + " COLOR" + reals(r.face_colour, 6, 3);
@@ -158,11 +148,12 @@ void write_polyhedra_lines(int unit) {
   }
 }
 
-void write_scene_file(std::string_view name, const Strucvue_Orientation::Quaternion& orientation) {
+void write_scene_file(Scene_Model::Scene& scene, std::string_view name,
+                      const Strucvue_Orientation::Quaternion& orientation) {
   const std::string shown = trimmed(name);
   if (open_on_own_unit(shown)) {
-    scene_file_error() = true;
-    scene_file_message() = " The file is being edited! Please close the file before saving!";
+    scene.write_error = true;
+    scene.write_message = " The file is being edited! Please close the file before saving!";
     return;
   }
   // A free unit, so that a file of the program's own on unit 1 stays open.
@@ -170,19 +161,19 @@ void write_scene_file(std::string_view name, const Strucvue_Orientation::Quatern
   // The lines go to a work file beside the target, which takes its name only when whole: a full disk or a failed
   // write leaves the scene saved before as it was.
   if (unit < 0 || !Staged_Output::Open(unit, shown).ok()) {
-    scene_file_error() = true;
-    scene_file_message() = (" Error opening the file " + shown).substr(0, 80);
+    scene.write_error = true;
+    scene.write_message = (" Error opening the file " + shown).substr(0, 80);
     return;
   }
-  line(unit, "BKG" + reals(SM::scene_background(), 7, 3));
-  if (SM::scene_cell()) {
-    const SM::Scene_Cell& c = *SM::scene_cell();
+  line(unit, "BKG" + reals(scene.background, 7, 3));
+  if (scene.cell) {
+    const SM::Scene_Cell& c = *scene.cell;
     line(unit, "CELL " + reals(c.lengths, 10, 4) + reals(c.angles, 10, 4) + " COLOR" + reals(c.colour, 7, 3) +
                    (c.multiple ? " MULTIPLE" : std::string(9, ' ')) + hidden_field(c.hidden));
   }
-  if (SM::scene_box()) {
+  if (scene.box) {
     std::string s = "BOX";
-    for (int k = 1; k <= 6; ++k) s += real((*SM::scene_box())(k), 8, 3);
+    for (int k = 1; k <= 6; ++k) s += real((*scene.box)(k), 8, 3);
     line(unit, s);
   }
   float angle = 0.0f;
@@ -197,10 +188,10 @@ void write_scene_file(std::string_view name, const Strucvue_Orientation::Quatern
   Strucvue_Orientation::quaternion_to_axis_angle(q, angle, axis);
   line(unit, "ROTAX " + real(angle, 9, 3) + reals(axis, 9, 5));
   // Without these two a saved molecule would come back folded into the cell, its arrows centred again.
-  if (SM::molecule_mode()) line(unit, "MOLECULE");
-  if (SM::arrow_start() == SM::Arrow_From_Atom) line(unit, "ARROW_DISP");
-  if (SM::scene_space_group()) {
-    const auto& g = *SM::scene_space_group();
+  if (scene.molecule_mode) line(unit, "MOLECULE");
+  if (scene.arrow_start == SM::Arrow_From_Atom) line(unit, "ARROW_DISP");
+  if (scene.space_group) {
+    const auto& g = *scene.space_group;
     if (!vx::rt::same(vx::rt::trim(g.HM_Symbol.view()), "unknown") &&
         !vx::rt::same(vx::rt::trim(g.HM_Symbol.view()), "Unknown")) {
       line(unit, "SPACEG " + field(g.HM_Symbol.view(), 20));
@@ -210,14 +201,14 @@ void write_scene_file(std::string_view name, const Strucvue_Orientation::Quatern
       }
     }
   }
-  write_atom_lines(unit);
-  write_bond_lines(unit);
-  write_magnetic_scene_block(unit);
-  write_polyhedra_lines(unit);
+  write_atom_lines(scene, unit);
+  write_bond_lines(scene, unit);
+  write_magnetic_scene_block(scene, unit);
+  write_polyhedra_lines(scene, unit);
   // A disk that did not take every line is a failure too, not a saved scene.
   if (!Staged_Output::Commit(unit, shown).ok()) {
-    scene_file_error() = true;
-    scene_file_message() = (" Error writing the file " + shown).substr(0, 80);
+    scene.write_error = true;
+    scene.write_message = (" Error writing the file " + shown).substr(0, 80);
   }
 }
 

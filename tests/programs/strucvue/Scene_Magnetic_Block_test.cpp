@@ -16,15 +16,21 @@
 #include <unistd.h>
 
 #include "draw/Strucvue_View.hpp"
-#include "programs/strucvue/core/scene_lists_support.hpp"
-#include "rt/units.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
+#include "programs/strucvue/core/scene_lists_support.hpp"
+#include "programs/strucvue/session_support.hpp"
+#include "rt/units.hpp"
 #include "scene/Element_Defaults.hpp"
 #include "scene/Scene_Magnetic.hpp"
 #include "scene/Scene_Magnetic_Block.hpp"
 #include "scene/Scene_Reader.hpp"
 #include "scene/Scene_Writer.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace {
+// The session the cases of this file share, as the window owns its one session.
+[[maybe_unused]] Scene_Model::Scene& scene = strucvue_test::session().scene;
+}  // namespace
 
 namespace {
 
@@ -40,18 +46,18 @@ using V3 = vx::rt::V3<float>;
 std::string fixture(const std::string& name) { return VX_TEST_DATA_DIR "/programs/strucvue/scene/" + name; }
 
 const SM::Scene_Magnetic_Atom& magnetic_atom(int n) {
-  const SM::Scene_Magnetic_Atom* a = SM::magnetic_atoms();
+  const SM::Scene_Magnetic_Atom* a = scene.magnetic_atoms.head;
   for (int k = 1; k < n; ++k) a = a->next;
   return *a;
 }
 const SM::Scene_Atom& atom(int n) {
-  const SM::Scene_Atom* a = SM::atoms();
+  const SM::Scene_Atom* a = scene.atoms.head;
   for (int k = 1; k < n; ++k) a = a->next;
   return *a;
 }
-std::string symm(int i) { return SM::magnetic_symmetry().mag_symm_texts[static_cast<std::size_t>(i)].trimmed(); }
+std::string symm(int i) { return scene.magnetic_symmetry.mag_symm_texts[static_cast<std::size_t>(i)].trimmed(); }
 std::string msym(int i, int set = 0) {
-  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
+  const SM::Magnetic_Symmetry_Store& m = scene.magnetic_symmetry;
   return m.mag_msym_texts[static_cast<std::size_t>(i * m.sets + set)].trimmed();
 }
 void expect_real(const SM::Complex3& c, const V3& re, float tol = 1e-5f) {
@@ -72,9 +78,9 @@ class SceneMagneticBlock : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   static void clear() {
-    SG::delete_all_magnetic_atoms();
-    SG::free_magnetic_symmetry();
-    scene_lists_test::clear_scene();
+    SG::delete_all_magnetic_atoms(scene);
+    SG::free_magnetic_symmetry(scene);
+    scene_lists_test::clear_scene(scene);
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   std::string write_text(const std::string& name, const std::string& text) const {
@@ -91,8 +97,8 @@ class SceneMagneticBlock : public ::testing::Test {
 };
 
 TEST_F(SceneMagneticBlock, CentrosymmetricLatticeDoublesTheOperators) {
-  SR::read_scene_file(fixture("lattice_minus_p_doubles_operators.svz"));
-  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
+  SR::read_scene_file(scene, fixture("lattice_minus_p_doubles_operators.svz"));
+  const SM::Magnetic_Symmetry_Store& m = scene.magnetic_symmetry;
   EXPECT_EQ(m.mag_lattice, 'P');
   ASSERT_EQ(m.mag_k_vectors.size(), 1u);
   EXPECT_EQ(m.mag_k_vectors[0], (V3{0.5f, 0.0f, 0.0f}));
@@ -102,7 +108,7 @@ TEST_F(SceneMagneticBlock, CentrosymmetricLatticeDoublesTheOperators) {
   ASSERT_EQ(m.sets, 1);
   EXPECT_EQ(msym(0), "u,v,w,0.0");
   EXPECT_EQ(msym(1), "u,v,w,0.0");
-  ASSERT_EQ(SG::magnetic_atom_count(), 1);
+  ASSERT_EQ(SG::magnetic_atom_count(scene), 1);
   const SM::Scene_Magnetic_Atom& a = magnetic_atom(1);
   EXPECT_EQ(a.label.trimmed(), "Fe1");
   ASSERT_EQ(a.components.size(), 1u);
@@ -110,25 +116,25 @@ TEST_F(SceneMagneticBlock, CentrosymmetricLatticeDoublesTheOperators) {
   EXPECT_EQ(a.components[0].k_index, 1);
   EXPECT_EQ(a.site_positions.size(), 2u);
   // The file has no ATOM line: the magnetic atom is an atom of the scene too.
-  ASSERT_EQ(SA::atom_count(), 1);
+  ASSERT_EQ(SA::atom_count(scene), 1);
   EXPECT_EQ(atom(1).symbol.view(), "FE");
 }
 
 TEST_F(SceneMagneticBlock, SecondMsymRunOfAnOperatorIsIgnored) {
-  SR::read_scene_file(fixture("second_msym_run_ignored.svz"));
-  ASSERT_EQ(SM::magnetic_symmetry().sets, 2);
+  SR::read_scene_file(scene, fixture("second_msym_run_ignored.svz"));
+  ASSERT_EQ(scene.magnetic_symmetry.sets, 2);
   EXPECT_EQ(msym(0, 0), "u,v,w,0.0");
   EXPECT_EQ(msym(0, 1), "-u,-v,-w,0.0");
-  ASSERT_EQ(SG::magnetic_atom_count(), 1);
+  ASSERT_EQ(SG::magnetic_atom_count(scene), 1);
   EXPECT_EQ(magnetic_atom(1).components[0].set_index, 2);
 }
 
 TEST_F(SceneMagneticBlock, MatomWithoutSkpAddsOnlyTheAtom) {
-  SR::read_scene_file(fixture("matom_without_skp.svz"));
-  ASSERT_EQ(SG::magnetic_atom_count(), 1);
+  SR::read_scene_file(scene, fixture("matom_without_skp.svz"));
+  ASSERT_EQ(SG::magnetic_atom_count(scene), 1);
   EXPECT_EQ(magnetic_atom(1).label.trimmed(), "Fe2");
   // The hidden MATOM line hides its atom, never its magnetic atom; the radius in force is the magnetic atom's edge.
-  ASSERT_EQ(SA::atom_count(), 2);
+  ASSERT_EQ(SA::atom_count(scene), 2);
   EXPECT_TRUE(atom(1).hidden);
   EXPECT_FLOAT_EQ(atom(1).radius, Element_Defaults::element_radius("Fe"));
   EXPECT_FALSE(atom(2).hidden);
@@ -137,8 +143,8 @@ TEST_F(SceneMagneticBlock, MatomWithoutSkpAddsOnlyTheAtom) {
 }
 
 TEST_F(SceneMagneticBlock, SphericalTermsInACubicCell) {
-  SR::read_scene_file(fixture("spherical_cubic.svz"));
-  ASSERT_EQ(SG::magnetic_atom_count(), 1);
+  SR::read_scene_file(scene, fixture("spherical_cubic.svz"));
+  ASSERT_EQ(SG::magnetic_atom_count(scene), 1);
   const SM::Scene_Magnetic_Atom& a = magnetic_atom(1);
   ASSERT_EQ(a.components.size(), 2u);
   expect_real(a.components[0].coefficient, V3{2.0f, 0.0f, 0.0f});
@@ -172,16 +178,16 @@ TEST_F(SceneMagneticBlock, SphericalTermsInAMonoclinicCellGoThroughTheReadersFra
     std::ostringstream file;
     file << "CELL 5 6 7 90 110 90\nSPACEG P 1\nSPHERICAL\n{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
          << "MATOM Fe1 Fe 0 0 0\nSKP 1 1 " << k.r << ' ' << k.phi << ' ' << k.theta << " 0 0 0 0\n}\n";
-    SR::read_scene_file(write_text("mono.svz", file.str()));
-    ASSERT_EQ(SG::magnetic_atom_count(), 1);
+    SR::read_scene_file(scene, write_text("mono.svz", file.str()));
+    ASSERT_EQ(SG::magnetic_atom_count(scene), 1);
     expect_real(magnetic_atom(1).components[0].coefficient, components(k.r, k.phi, k.theta), 2e-5f);
   }
   // A polar angle of 0 is a moment along c.
   expect_real(magnetic_atom(1).components[0].coefficient, V3{0.0f, 0.0f, 2.5f}, 2e-5f);
   // Without a cell of this read there is nothing to convert with: the three values are taken as they are.
-  SR::read_scene_file(write_text("no_cell.svz", "SPHERICAL\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+  SR::read_scene_file(scene, write_text("no_cell.svz", "SPHERICAL\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
                                                 "MATOM Fe1 Fe 0 0 0\nSKP 1 1 2 30 60 0 0 0 0\n}\n"));
-  ASSERT_EQ(SG::magnetic_atom_count(), 1);
+  ASSERT_EQ(SG::magnetic_atom_count(scene), 1);
   expect_real(magnetic_atom(1).components[0].coefficient, V3{2.0f, 30.0f, 60.0f});
 }
 
@@ -205,48 +211,48 @@ TEST_F(SceneMagneticBlock, OperatorListForms) {
     EXPECT_EQ(MB::list_magnetic_text(c.operator_text, c.w, c.derived), c.want) << c.operator_text << " " << c.w;
   }
 
-  SR::read_scene_file(fixture("operator_list_u_form.svz"));
-  ASSERT_EQ(SM::magnetic_symmetry().mag_symm_texts.size(), 2u);
+  SR::read_scene_file(scene, fixture("operator_list_u_form.svz"));
+  ASSERT_EQ(scene.magnetic_symmetry.mag_symm_texts.size(), 2u);
   EXPECT_EQ(symm(0), "x,y,z,+1");
   EXPECT_EQ(msym(0), "u,v,w,0.0");
   EXPECT_EQ(msym(1), "-u,-v,w,0.0");
   // No ATOM line: the list's operators are the scene's group.
-  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 2);
-  ASSERT_EQ(SG::magnetic_atom_count(), 1);
+  EXPECT_EQ(scene.space_group->Multiplicity, 2);
+  ASSERT_EQ(SG::magnetic_atom_count(scene), 1);
   ASSERT_EQ(magnetic_atom(1).site_positions.size(), 2u);
   // The operator's time-reversal part does not change where it takes the atom.
   for (int k = 1; k <= 3; ++k) {
     EXPECT_NEAR(magnetic_atom(1).site_positions[1](k), (V3{0.9f, 0.8f, 0.3f})(k), 1e-5f) << k;
   }
 
-  SR::read_scene_file(fixture("operator_list_mx_and_time_reversal.svz"));
-  ASSERT_EQ(SM::magnetic_symmetry().mag_symm_texts.size(), 3u);
+  SR::read_scene_file(scene, fixture("operator_list_mx_and_time_reversal.svz"));
+  ASSERT_EQ(scene.magnetic_symmetry.mag_symm_texts.size(), 3u);
   EXPECT_EQ(msym(0), "u,v,w,0.0");
   EXPECT_EQ(msym(1), "u,-v,w,0.0");
   EXPECT_EQ(msym(2), "-u,v,-w,0.0");
 }
 
 TEST_F(SceneMagneticBlock, MatomHoldingKIsAVectorAndTermsTakeTheColourInForce) {
-  SR::read_scene_file(fixture("matom_k_and_term_colours.svz"));
-  ASSERT_EQ(SM::magnetic_symmetry().mag_k_vectors.size(), 2u);
-  EXPECT_EQ(SM::magnetic_symmetry().mag_k_vectors[1], (V3{0.0f, 0.0f, 0.0f}));
-  ASSERT_EQ(SG::magnetic_atom_count(), 2);
+  SR::read_scene_file(scene, fixture("matom_k_and_term_colours.svz"));
+  ASSERT_EQ(scene.magnetic_symmetry.mag_k_vectors.size(), 2u);
+  EXPECT_EQ(scene.magnetic_symmetry.mag_k_vectors[1], (V3{0.0f, 0.0f, 0.0f}));
+  ASSERT_EQ(SG::magnetic_atom_count(scene), 2);
   const SM::Scene_Magnetic_Atom& fe = magnetic_atom(1);
   ASSERT_EQ(fe.components.size(), 3u);
   EXPECT_EQ(fe.components[0].colour, (SM::Colour{0.0f, 0.0f, 1.0f, 1.0f}));
   EXPECT_EQ(fe.components[1].colour, (SM::Colour{0.0f, 1.0f, 0.0f, 1.0f}));
   EXPECT_EQ(fe.components[2].colour, (SM::Colour{0.0f, 1.0f, 0.0f, 1.0f}));
   EXPECT_EQ(magnetic_atom(2).components[0].colour, Element_Defaults::element_colour("Co"));
-  EXPECT_EQ(SA::atom_count(), 2);  // the K line is no atom
+  EXPECT_EQ(SA::atom_count(scene), 2);  // the K line is no atom
 }
 
 TEST_F(SceneMagneticBlock, ScaleGroupEnvelopeAndEdgeItems) {
-  SR::read_scene_file(write_text(
+  SR::read_scene_file(scene, write_text(
       "items.svz",
       "ATOM Fe1 Fe 0 0 0\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
       "MATOM Fe1 Fe 0 0 0 SCALE 2.5 GROUP ENVELOP ENVELOPCOL 0.1 0.2 0.3 0.4 EDGE EDGECOL 0.5 0.6 0.7 RADIUS 3\n"
       "SKP 1 1 1 0 0 0 0 0 0\nMATOM Fe2 Fe 0.5 0 0 ENVELOP\nSKP 1 1 1 0 0 0 0 0 0 COLOR 0.2 0.4 0.6 1\n}\n"));
-  ASSERT_EQ(SG::magnetic_atom_count(), 2);
+  ASSERT_EQ(SG::magnetic_atom_count(scene), 2);
   const SM::Scene_Magnetic_Atom& a = magnetic_atom(1);
   EXPECT_FLOAT_EQ(a.scale, 2.5f);
   EXPECT_TRUE(a.group && a.envelope && a.edge);
@@ -258,7 +264,7 @@ TEST_F(SceneMagneticBlock, ScaleGroupEnvelopeAndEdgeItems) {
   EXPECT_FLOAT_EQ(b.scale, 1.0f);
   EXPECT_FALSE(b.group || b.edge);
   EXPECT_EQ(b.envelope_colour, (SM::Colour{0.2f, 0.4f, 0.6f, 0.5f}));
-  EXPECT_EQ(SA::atom_count(), 1);  // the file has an ATOM line: MATOM lines add no atom
+  EXPECT_EQ(SA::atom_count(scene), 1);  // the file has an ATOM line: MATOM lines add no atom
 }
 
 TEST_F(SceneMagneticBlock, BadBlocksReadWithoutHarm) {
@@ -284,74 +290,74 @@ TEST_F(SceneMagneticBlock, BadBlocksReadWithoutHarm) {
   };
   for (const auto& [name, text] : files) {
     SCOPED_TRACE(name);
-    SR::read_scene_file(write_text(name, text));
+    SR::read_scene_file(scene, write_text(name, text));
   }
-  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
-  SR::read_scene_file(path("k_lines.svz"));
+  const SM::Magnetic_Symmetry_Store& m = scene.magnetic_symmetry;
+  SR::read_scene_file(scene, path("k_lines.svz"));
   EXPECT_EQ(m.mag_k_vectors.size(), 24u);
   EXPECT_EQ(m.sets, 24);
   // The term names the 30th vector, which was not kept: the atom is there, its term is skipped at every use.
-  EXPECT_EQ(SG::magnetic_atom_count(), 1);
-  SR::read_scene_file(path("symm_lines.svz"));
+  EXPECT_EQ(SG::magnetic_atom_count(scene), 1);
+  SR::read_scene_file(scene, path("symm_lines.svz"));
   EXPECT_EQ(m.mag_symm_texts.size(), 384u);
   EXPECT_EQ(magnetic_atom(1).site_positions.size(), 384u);
-  SR::read_scene_file(path("skp_lines.svz"));
+  SR::read_scene_file(scene, path("skp_lines.svz"));
   EXPECT_EQ(magnetic_atom(1).components.size(), 24u);
-  SR::read_scene_file(path("not_closed.svz"));
-  EXPECT_EQ(SG::magnetic_atom_count(), 1);
-  SR::read_scene_file(path("list_without_matom.svz"));
-  EXPECT_EQ(SG::magnetic_atom_count(), 0);
-  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 2);
+  SR::read_scene_file(scene, path("not_closed.svz"));
+  EXPECT_EQ(SG::magnetic_atom_count(scene), 1);
+  SR::read_scene_file(scene, path("list_without_matom.svz"));
+  EXPECT_EQ(SG::magnetic_atom_count(scene), 0);
+  EXPECT_EQ(scene.space_group->Multiplicity, 2);
   // A list line without its three words gives no operator; the block's end ends the list, and the MATOM line
   // after it is an atom again.
-  SR::read_scene_file(path("list_closed.svz"));
-  EXPECT_EQ(SA::atom_count(), 2);
-  EXPECT_EQ(SG::magnetic_atom_count(), 0);
-  EXPECT_EQ(SM::scene_space_group()->HM_Symbol.trimmed(), "P 1");
+  SR::read_scene_file(scene, path("list_closed.svz"));
+  EXPECT_EQ(SA::atom_count(scene), 2);
+  EXPECT_EQ(SG::magnetic_atom_count(scene), 0);
+  EXPECT_EQ(scene.space_group->HM_Symbol.trimmed(), "P 1");
   // A K line whose values do not read is no vector; a MATOM line whose y does not read starts no atom, and its SKP
   // line belongs to none; an SKP line that does not read is no term.
-  SR::read_scene_file(path("values_unread.svz"));
+  SR::read_scene_file(scene, path("values_unread.svz"));
   EXPECT_EQ(m.mag_k_vectors.size(), 1u);
-  ASSERT_EQ(SG::magnetic_atom_count(), 1);
+  ASSERT_EQ(SG::magnetic_atom_count(scene), 1);
   EXPECT_EQ(magnetic_atom(1).label.trimmed(), "Fe2");
   ASSERT_EQ(magnetic_atom(1).components.size(), 1u);
   expect_real(magnetic_atom(1).components[0].coefficient, V3{2.0f, 0.0f, 0.0f});
-  EXPECT_EQ(SA::atom_count(), 2);
+  EXPECT_EQ(SA::atom_count(scene), 2);
   // An MSYM line before the block's first SYMM line belongs to no operator.
-  SR::read_scene_file(path("msym_first.svz"));
+  SR::read_scene_file(scene, path("msym_first.svz"));
   ASSERT_EQ(m.mag_symm_texts.size(), 1u);
   EXPECT_EQ(msym(0), "-u,-v,-w,0.0");
 }
 
 TEST_F(SceneMagneticBlock, SecondBlockUsesTheSymmetryStoredForTheFirst) {
-  SR::read_scene_file(write_text("two_blocks.svz",
+  SR::read_scene_file(scene, write_text("two_blocks.svz",
                                  "{\nLATTICE C\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 0 0\n"
                                  "SKP 1 1 1 0 0 0 0 0 0\n}\n{\nK 0.5 0 0\nSYMM -x,-y,-z\nMSYM u,v,w,0.0\n"
                                  "MATOM Fe2 Fe 0.1 0 0\nSKP 1 1 0 1 0 0 0 0 0\n}\n"));
-  ASSERT_EQ(SG::magnetic_atom_count(), 2);
-  EXPECT_EQ(SM::magnetic_symmetry().mag_symm_texts.size(), 1u);
-  EXPECT_EQ(SM::magnetic_symmetry().mag_k_vectors[0], (V3{0.0f, 0.0f, 0.0f}));
+  ASSERT_EQ(SG::magnetic_atom_count(scene), 2);
+  EXPECT_EQ(scene.magnetic_symmetry.mag_symm_texts.size(), 1u);
+  EXPECT_EQ(scene.magnetic_symmetry.mag_k_vectors[0], (V3{0.0f, 0.0f, 0.0f}));
   EXPECT_EQ(magnetic_atom(2).site_positions.size(), 2u);
 }
 
 // ---- the writer ---------------------------------------------------------------------------------------------------
 
 TEST_F(SceneMagneticBlock, WriterBlockLines) {
-  SR::read_scene_file(write_text(
+  SR::read_scene_file(scene, write_text(
       "three.svz",
       "ATOM Fe1 Fe 0 0 0\n{\nLATTICE -C\nK 0.5 0 0.25\nSYMM x,y,z\nMSYM u,v,w,0.0\nMSYM -u,-v,-w,0.5\n"
       "MATOM Fe1 Fe 0.25 0.5 0 SCALE 1.5 GROUP\nSKP 1 2 1.5 0 -2 0 0.25 0 0.125 COLOR 1 0 0 1\n"
       "MATOM Iron123456 Fe 0 0 0 ENVELOP ENVELOPCOL 0.1 0.2 0.3 0.4 NODISPLAY\nSKP 1 1 1 0 0 0 0 0 0\n"
       "MATOM Fe3 Fe 0 0 0.5 ENVELOP ENVELOPCOL 0.1 0.2 0.3 0.4 EDGE EDGECOL 0 0.5 1 RADIUS 2\n"
       "SKP 1 1 1 0 0 0 0 0 0\n}\n"));
-  SG::set_magnetic_atoms_hidden(false);
+  SG::set_magnetic_atoms_hidden(scene, false);
   const_cast<SM::Scene_Magnetic_Atom&>(magnetic_atom(2)).hidden = true;
   const int unit = vx::rt::free_unit();
   vx::rt::OpenOptions o;
   o.status = "replace";
   o.action = "write";
   ASSERT_TRUE(vx::rt::open(unit, path("block.svz"), o).ok());
-  SW::write_magnetic_scene_block(unit);
+  SW::write_magnetic_scene_block(scene, unit);
   vx::rt::close(unit);
   const std::string pad(75, ' ');
   EXPECT_EQ(slurp(path("block.svz")),
@@ -382,7 +388,7 @@ TEST_F(SceneMagneticBlock, DriftedOrientationIsWrittenAsItsUnitTurn) {
       {Q{0.7072f, 0.0f, 0.0f, 0.7072f}, "ROTAX    90.000  0.00000  0.00000  1.00000\n"},
   };
   for (const auto& [q, want] : cases) {
-    SW::write_scene_file(path("drift.svz"), q);
+    SW::write_scene_file(scene, path("drift.svz"), q);
     const std::string text = slurp(path("drift.svz"));
     EXPECT_NE(text.find("\n" + want), std::string::npos) << text;
   }
@@ -393,12 +399,12 @@ TEST_F(SceneMagneticBlock, DriftedOrientationIsWrittenAsItsUnitTurn) {
 std::string magnetic_summary() {
   std::ostringstream s;
   s.precision(6);
-  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
+  const SM::Magnetic_Symmetry_Store& m = scene.magnetic_symmetry;
   s << "lattice '" << m.mag_lattice << "' sets " << m.sets << '\n';
   for (const V3& k : m.mag_k_vectors) s << "k " << k(1) << ' ' << k(2) << ' ' << k(3) << '\n';
   for (const auto& t : m.mag_symm_texts) s << "symm " << t.trimmed() << '\n';
   for (const auto& t : m.mag_msym_texts) s << "msym " << t.trimmed() << '\n';
-  for (const SM::Scene_Magnetic_Atom* a = SM::magnetic_atoms(); a; a = a->next) {
+  for (const SM::Scene_Magnetic_Atom* a = scene.magnetic_atoms.head; a; a = a->next) {
     s << "matom " << a->label.view() << a->species.view() << ' ' << a->scale << ' ' << a->group << a->envelope
       << a->edge << a->hidden << ' ' << a->site_positions.size();
     for (int k = 1; k <= 3; ++k) s << ' ' << a->position(k);
@@ -417,11 +423,11 @@ std::string magnetic_summary() {
       s << '\n';
     }
   }
-  for (const SM::Scene_Atom* a = SM::atoms(); a; a = a->next) {
+  for (const SM::Scene_Atom* a = scene.atoms.head; a; a = a->next) {
     s << "atom " << a->label.view() << a->symbol.view() << ' ' << a->radius << ' ' << a->hidden
       << a->colour_from_table << ' ' << a->multiplicity << '\n';
   }
-  s << "group " << SM::scene_space_group()->HM_Symbol.trimmed() << ' ' << SM::scene_space_group()->Multiplicity << '\n';
+  s << "group " << scene.space_group->HM_Symbol.trimmed() << ' ' << scene.space_group->Multiplicity << '\n';
   return s.str();
 }
 
@@ -456,17 +462,17 @@ TEST_F(SceneMagneticBlock, RoundTripsKeepTheMagneticStructure) {
     SCOPED_TRACE(name);
     const std::string file = source.find('\n') == std::string::npos ? source : write_text(name, source);
     Q q{1.0f, 0.0f, 0.0f, 0.0f};
-    SR::read_scene_file(file, &q);
+    SR::read_scene_file(scene, file, &q);
     q = dragged;
-    ASSERT_GT(SG::magnetic_atom_count(), 0);
+    ASSERT_GT(SG::magnetic_atom_count(scene), 0);
     const std::string first = magnetic_summary();
-    SW::write_scene_file(path("1_" + name), q);
+    SW::write_scene_file(scene, path("1_" + name), q);
     Q back{1.0f, 0.0f, 0.0f, 0.0f};
-    SR::read_scene_file(path("1_" + name), &back);
+    SR::read_scene_file(scene, path("1_" + name), &back);
     EXPECT_EQ(magnetic_summary(), first);
     for (int k = 1; k <= 4; ++k) EXPECT_NEAR(back(k), q(k), 1e-4f) << k;
     q = back;
-    SW::write_scene_file(path("2_" + name), q);
+    SW::write_scene_file(scene, path("2_" + name), q);
     // The ROTAX line of a turn that is no round angle may move in its last figure: its axis, written to five
     // decimals, is made a unit vector again when it is read. Every other line is written again byte for byte.
     std::string one = slurp(path("1_" + name)), two = slurp(path("2_" + name));
@@ -509,8 +515,8 @@ TEST_F(SceneMagneticBlock, OperatorListsOfMagneticCifsMatchPymatgen) {
   ASSERT_EQ(files.size(), 2u);
   for (const auto& [name, want] : files) {
     SCOPED_TRACE(name);
-    SR::read_scene_file(fixture("../mcif/" + name.substr(0, name.rfind('.')) + ".svz"));
-    const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
+    SR::read_scene_file(scene, fixture("../mcif/" + name.substr(0, name.rfind('.')) + ".svz"));
+    const SM::Magnetic_Symmetry_Store& m = scene.magnetic_symmetry;
     ASSERT_EQ(m.mag_symm_texts.size(), want.size());
     std::vector<Op> ours;
     for (std::size_t i = 0; i < m.mag_symm_texts.size(); ++i) {
@@ -539,20 +545,20 @@ TEST_F(SceneMagneticBlock, OperatorListsOfMagneticCifsMatchPymatgen) {
     std::sort(ours.begin(), ours.end());
     std::sort(sorted_want.begin(), sorted_want.end());
     EXPECT_EQ(ours, sorted_want);
-    EXPECT_EQ(SG::magnetic_atom_count(), 1);
+    EXPECT_EQ(SG::magnetic_atom_count(scene), 1);
   }
 }
 
 // ---- files of the engine ------------------------------------------------------------------------------------------
 
 TEST_F(SceneMagneticBlock, MagneticFilesOfTheEngine) {
-  SR::read_scene_file(VX_TEST_DATA_DIR "/engine/model_files/mnf2_m1.svz");
-  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
+  SR::read_scene_file(scene, VX_TEST_DATA_DIR "/engine/model_files/mnf2_m1.svz");
+  const SM::Magnetic_Symmetry_Store& m = scene.magnetic_symmetry;
   EXPECT_EQ(m.mag_lattice, 'P');
   EXPECT_EQ(m.mag_symm_texts.size(), 16u);
   EXPECT_EQ(msym(1), "v,-u,-w,0.0");
-  EXPECT_EQ(SA::atom_count(), 2);
-  ASSERT_EQ(SG::magnetic_atom_count(), 1);
+  EXPECT_EQ(SA::atom_count(scene), 2);
+  ASSERT_EQ(SG::magnetic_atom_count(scene), 1);
   const SM::Scene_Magnetic_Atom& mn = magnetic_atom(1);
   EXPECT_TRUE(mn.group);
   ASSERT_EQ(mn.components.size(), 1u);
@@ -560,20 +566,20 @@ TEST_F(SceneMagneticBlock, MagneticFilesOfTheEngine) {
   // Mn at the origin and at the body centre, antiparallel along c.
   EXPECT_EQ(mn.site_positions.size(), 16u);
 
-  SR::read_scene_file(VX_TEST_DATA_DIR "/engine/model_files/cone_m2.svz");
-  ASSERT_EQ(SG::magnetic_atom_count(), 1);
+  SR::read_scene_file(scene, VX_TEST_DATA_DIR "/engine/model_files/cone_m2.svz");
+  ASSERT_EQ(SG::magnetic_atom_count(scene), 1);
   EXPECT_EQ(m.mag_k_vectors.size(), 2u);
   ASSERT_EQ(magnetic_atom(1).components.size(), 2u);
   EXPECT_EQ(magnetic_atom(1).components[1].k_index, 2);
   EXPECT_NEAR(magnetic_atom(1).components[1].coefficient[1].imag(), 1.92836f, 1e-5f);
-  EXPECT_EQ(SA::atom_count(), 1);
+  EXPECT_EQ(SA::atom_count(scene), 1);
 
   // The displacements of a mode as moments: four atoms with their own ATOM lines, arrows starting at the atoms.
-  SR::read_scene_file(VX_TEST_DATA_DIR "/engine/model_files/perovskite_modes_calc_1_Irrep_GM4-.svz");
-  EXPECT_FLOAT_EQ(SM::arrow_start(), SM::Arrow_From_Atom);
-  EXPECT_EQ(SA::atom_count(), 4);
+  SR::read_scene_file(scene, VX_TEST_DATA_DIR "/engine/model_files/perovskite_modes_calc_1_Irrep_GM4-.svz");
+  EXPECT_FLOAT_EQ(scene.arrow_start, SM::Arrow_From_Atom);
+  EXPECT_EQ(SA::atom_count(scene), 4);
   EXPECT_EQ(m.mag_symm_texts.size(), 8u);
-  ASSERT_EQ(SG::magnetic_atom_count(), 4);
+  ASSERT_EQ(SG::magnetic_atom_count(scene), 4);
   EXPECT_EQ(magnetic_atom(2).label.trimmed(), "Ti");
   EXPECT_FLOAT_EQ(magnetic_atom(2).scale, 1.4888f);
   expect_real(magnetic_atom(2).components[0].coefficient, V3{0.0f, 0.0f, 0.806f});

@@ -14,9 +14,16 @@
 #include "kit/kit.hpp"
 #include "kit/kit_gl_case.hpp"
 #include "kit/kit_test.hpp"
-#include "programs/strucvue/scene_gl_support.hpp"
 #include "programs/strucvue/core/scene_lists_support.hpp"
+#include "programs/strucvue/scene_gl_support.hpp"
+#include "programs/strucvue/session_support.hpp"
 #include "scene/Scene_Magnetic.hpp"
+
+namespace {
+// The session the cases of this file share, as the window owns its one session.
+[[maybe_unused]] Scene_Model::Scene& scene = strucvue_test::session().scene;
+[[maybe_unused]] Strucvue_View::Display& display = strucvue_test::session().display;
+}  // namespace
 
 namespace {
 
@@ -38,13 +45,13 @@ class SceneMomentsGl : public scene_gl_test::Scene_Gl_Case {
 
 TEST_F(SceneMomentsGl, AnArrowAlongAStartsAtItsAtom) {
   cubic_scene();
-  SM::arrow_start() = SM::Arrow_From_Atom;
-  Strucvue_Glyphs::build_moment_arrow_list();
-  Scene_Magnetic::store_magnetic_symmetry("P", {V3{0, 0, 0}}, {"x,y,z"}, {"u,v,w,0.0"}, 1, 1, 1);
+  scene.arrow_start = SM::Arrow_From_Atom;
+  Strucvue_Glyphs::build_moment_arrow_list(scene, display);
+  Scene_Magnetic::store_magnetic_symmetry(scene, "P", {V3{0, 0, 0}}, {"x,y,z"}, {"u,v,w,0.0"}, 1, 1, 1);
   Scene_Magnetic::Component_Input c;
   c.coefficient = {std::complex<float>(1, 0), std::complex<float>(0, 0), std::complex<float>(0, 0)};
   c.colour = Green;
-  Scene_Magnetic::add_magnetic_atom("Fe1", "Fe", V3{0.5f, 0.5f, 0.5f}, {c}, 2.0f, false, true, 1);
+  Scene_Magnetic::add_magnetic_atom(scene, "Fe1", "Fe", V3{0.5f, 0.5f, 0.5f}, {c}, 2.0f, false, true, 1);
   const QImage img = frame();
   const Extent g = where(img, green);
   ASSERT_GT(g.n, 30) << "the arrow";
@@ -55,7 +62,7 @@ TEST_F(SceneMomentsGl, AnArrowAlongAStartsAtItsAtom) {
   EXPECT_FALSE(green(QColor(img.pixel(200 - 20, 150)))) << "nothing behind the atom";
   EXPECT_TRUE(green(QColor(img.pixel(200 + 20, 150)))) << "the shaft";
   EXPECT_TRUE(green(QColor(img.pixel(static_cast<int>(200 + 1.9 * ppa), 150)))) << "the head";
-  SM::arrow_start() = SM::Arrow_Centred;
+  scene.arrow_start = SM::Arrow_Centred;
 }
 
 }  // namespace

@@ -13,8 +13,14 @@
 #include "kit/kit.hpp"
 #include "kit/kit_gl_case.hpp"
 #include "kit/kit_test.hpp"
-#include "programs/strucvue/scene_gl_support.hpp"
 #include "programs/strucvue/core/scene_lists_support.hpp"
+#include "programs/strucvue/scene_gl_support.hpp"
+#include "programs/strucvue/session_support.hpp"
+
+namespace {
+// The session the cases of this file share, as the window owns its one session.
+[[maybe_unused]] Scene_Model::Scene& scene = strucvue_test::session().scene;
+}  // namespace
 
 namespace {
 
@@ -46,25 +52,25 @@ class ScenePolyhedraGl : public scene_gl_test::Scene_Gl_Case {
 };
 
 TEST_F(ScenePolyhedraGl, ATranslucentTetrahedronOverItsCentreAtomWithBlackEdges) {
-  scene_lists_test::set_orthogonal_cell(5.0f, 5.0f, 5.0f);
-  SM::scene_cell()->hidden = true;
-  Scene_Box::reset_scene_box();
-  SM::box_changed() = true;
+  scene_lists_test::set_orthogonal_cell(scene, 5.0f, 5.0f, 5.0f);
+  scene.cell->hidden = true;
+  Scene_Box::reset_scene_box(scene);
+  scene.box_changed = true;
   // A green silicon at the middle of the field, its four oxygens 1.73 angstrom away at alternate cube corners.
-  SA::add_scene_atom("Si1", "Si", {0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false, SM::Colour{0.0f, 1.0f, 0.0f, 1.0f});
+  SA::add_scene_atom(scene, "Si1", "Si", {0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false, SM::Colour{0.0f, 1.0f, 0.0f, 1.0f});
   const float d = 0.2f;
   const V3 corners[4] = {{0.5f + d, 0.5f + d, 0.5f + d}, {0.5f + d, 0.5f - d, 0.5f - d},
                          {0.5f - d, 0.5f + d, 0.5f - d}, {0.5f - d, 0.5f - d, 0.5f + d}};
-  for (int k = 0; k < 4; ++k) SA::add_scene_atom("O" + std::to_string(k + 1), "O", corners[k], 0.5f, 1.0f, true);
-  SB::add_bonds_by_species("Si", "O", 1.5f, 1.9f, 1.0f, true);
+  for (int k = 0; k < 4; ++k) SA::add_scene_atom(scene, "O" + std::to_string(k + 1), "O", corners[k], 0.5f, 1.0f, true);
+  SB::add_bonds_by_species(scene, "Si", "O", 1.5f, 1.9f, 1.0f, true);
   const QImage alone = frame();
   // Beside the drawn diagonals of the tetrahedron, inside the sphere's 9 pixels.
   const int px = 206, py = 150;
   const QColor green(alone.pixel(px, py));
   ASSERT_GT(green.green(), 100);
   ASSERT_LT(green.red(), 20);
-  SG::add_polyhedra_group("Si1", false, SM::Colour{1.0f, 0.0f, 0.0f, 0.5f}, true, V3{0.0f, 0.0f, 0.0f}, 2.0f);
-  ASSERT_EQ(SG::group_count(), 1);
+  SG::add_polyhedra_group(scene, "Si1", false, SM::Colour{1.0f, 0.0f, 0.0f, 0.5f}, true, V3{0.0f, 0.0f, 0.0f}, 2.0f);
+  ASSERT_EQ(SG::group_count(scene), 1);
   const QImage both = frame();
   const QColor blended(both.pixel(px, py));
   EXPECT_GT(blended.red(), 40) << "the red face over the atom";
@@ -77,7 +83,7 @@ TEST_F(ScenePolyhedraGl, ATranslucentTetrahedronOverItsCentreAtomWithBlackEdges)
   EXPECT_FALSE(dark_near(alone, 200, 150 - r));
   // Outside the tetrahedron's outline the background stays as it was.
   EXPECT_EQ(both.pixel(200, 150 - r - 10), alone.pixel(200, 150 - r - 10));
-  SG::delete_polyhedra_group(1);
+  SG::delete_polyhedra_group(scene, 1);
   const QImage again = frame();
   EXPECT_EQ(again.pixel(px, py), alone.pixel(px, py));
   EXPECT_FALSE(dark_near(again, 200, 150 - r));

@@ -18,10 +18,17 @@
 #include "kit/kit.hpp"
 #include "kit/kit_gl_case.hpp"
 #include "kit/kit_test.hpp"
-#include "scene/Scene_Drawing.hpp"
+#include "programs/strucvue/session_support.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Strucvue_Orientation.hpp"
+
+namespace {
+// The session the cases of this file share, as the window owns its one session.
+[[maybe_unused]] Scene_Model::Scene& scene = strucvue_test::session().scene;
+[[maybe_unused]] Strucvue_View::Display& display = strucvue_test::session().display;
+}  // namespace
 
 namespace {
 
@@ -49,31 +56,31 @@ class SceneView : public kit_test::Gl_Case {
   void SetUp() override {
     Gl_Case::SetUp();
     if (HasFatalFailure()) return;
-    clear_scene();
-    VW::bind_gl(true);
-    VW::view() = VW::View_State{};
-    VW::view().window_width = Width;
-    VW::view().window_height = Height;
-    VW::init_gl_state();
+    clear_scene(scene);
+    VW::bind_gl(scene, display, true);
+    display.view = VW::View_State{};
+    display.view.window_width = Width;
+    display.view.window_height = Height;
+    VW::init_gl_state(display);
   }
   void TearDown() override {
-    clear_scene();
-    VW::view() = VW::View_State{};
-    VW::bind_gl(false);
+    clear_scene(scene);
+    display.view = VW::View_State{};
+    VW::bind_gl(scene, display, false);
     Gl_Case::TearDown();
   }
-  static void clear_scene() {
-    SM::scene_box().reset();
-    SM::scene_cell().reset();
-    SM::scene_axes().reset();
-    SM::molecule_mode() = false;
-    SM::scene_centre() = V3{0, 0, 0};
-    SM::scene_extent() = 0.0;
-    SM::box_changed() = SM::cell_changed() = SM::symmetry_changed() = false;
+  static void clear_scene(Scene_Model::Scene& scene) {
+    scene.box.reset();
+    scene.cell.reset();
+    scene.axes.reset();
+    scene.molecule_mode = false;
+    scene.centre = V3{0, 0, 0};
+    scene.extent = 0.0;
+    scene.box_changed = scene.cell_changed = scene.symmetry_changed = false;
   }
   QImage frame() {
     K::WglSelect(K::TargetBitmap, bmp);
-    EXPECT_EQ(VW::draw_scene(), 0);
+    EXPECT_EQ(VW::draw_scene(scene, display), 0);
     return K::test::picture(K::TargetBitmap, bmp);
   }
   // Pixels for which the test holds, with their bounding box (image rows counted from the top).
@@ -100,7 +107,7 @@ class SceneView : public kit_test::Gl_Case {
 // The viewport is the whole field; the scene's square (zoom x extent each side of the centre) fits its shorter side,
 // so that a wide, short field shows the scene's whole height.
 TEST_F(SceneView, TheSceneFitsTheShorterSideOfTheWholeField) {
-  Scene_Drawing::set_scene_cell(V3{5, 5, 5}, V3{90, 90, 90});
+  Scene_Drawing::set_scene_cell(scene, V3{5, 5, 5}, V3{90, 90, 90});
   struct Case {
     int width, height, pan_x, pan_y;
     double half_x, half_y;  // of the projection, angstrom
@@ -111,10 +118,10 @@ TEST_F(SceneView, TheSceneFitsTheShorterSideOfTheWholeField) {
                         {300, 400, 0, 0, e, e * 4.0 / 3.0},
                         {300, 300, 0, 0, e, e}};
   for (const Case& c : cases) {
-    VW::view().window_width = c.width;
-    VW::view().window_height = c.height;
-    VW::view().pan_x = c.pan_x;
-    VW::view().pan_y = c.pan_y;
+    display.view.window_width = c.width;
+    display.view.window_height = c.height;
+    display.view.pan_x = c.pan_x;
+    display.view.pan_y = c.pan_y;
     frame();
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
@@ -125,27 +132,27 @@ TEST_F(SceneView, TheSceneFitsTheShorterSideOfTheWholeField) {
     EXPECT_NEAR(1.0 / m[0], c.half_x, 1e-4) << c.width << " x " << c.height;
     EXPECT_NEAR(1.0 / m[5], c.half_y, 1e-4) << c.width << " x " << c.height;
   }
-  clear_scene();
+  clear_scene(scene);
   // A field of 0 x 0 pixels: no frame, and the flags wait for the next one that is drawn.
-  VW::view().window_width = VW::view().window_height = 0;
-  SM::box_changed() = true;
+  display.view.window_width = display.view.window_height = 0;
+  scene.box_changed = true;
   frame();
-  EXPECT_TRUE(SM::box_changed());
-  VW::view().window_width = Width;
-  VW::view().window_height = Height;
-  VW::view().pan_x = VW::view().pan_y = 0;
+  EXPECT_TRUE(scene.box_changed);
+  display.view.window_width = Width;
+  display.view.window_height = Height;
+  display.view.pan_x = display.view.pan_y = 0;
   // No cell and no box: no extent, and still a frame of the background.
   const QImage empty = frame();
   EXPECT_EQ(where(empty, background).n, Width * Height);
 }
 
 TEST_F(SceneView, TheCubicCellIsASquareOfItsSizeAndTheFlagsAreClearAfterTheFrame) {
-  Scene_Drawing::set_scene_cell(V3{5, 5, 5}, V3{90, 90, 90});
-  SM::scene_axes()->hidden = true;
-  SM::box_changed() = SM::symmetry_changed() = true;
-  ASSERT_TRUE(SM::cell_changed());
+  Scene_Drawing::set_scene_cell(scene, V3{5, 5, 5}, V3{90, 90, 90});
+  scene.axes->hidden = true;
+  scene.box_changed = scene.symmetry_changed = true;
+  ASSERT_TRUE(scene.cell_changed);
   const QImage img = frame();
-  EXPECT_FALSE(SM::box_changed() || SM::cell_changed() || SM::symmetry_changed());
+  EXPECT_FALSE(scene.box_changed || scene.cell_changed || scene.symmetry_changed);
   const double h = 1.0 * 6.5;  // zoom x extent of the default box
   const double side = 5.0 / (2.0 * h) * Height;  // the scene's square fitted to the shorter side
   // The smoothed edges are two pixels wide: the side runs from the middle of one to the middle of the other.
@@ -163,21 +170,21 @@ TEST_F(SceneView, TheCubicCellIsASquareOfItsSizeAndTheFlagsAreClearAfterTheFrame
 
   // Along the z axis of the view the same square comes back after a turn of 90 degrees about z, now 4 wide, 8 high
   // for a cell 8 x 4: the a edge lies along the screen's y.
-  Scene_Drawing::set_scene_cell(V3{8, 4, 3}, V3{90, 90, 90});
+  Scene_Drawing::set_scene_cell(scene, V3{8, 4, 3}, V3{90, 90, 90});
   const Extent flat = where(frame(), grey_line);
   const double scale = Height / (2.0 * 1.3 * 8.0);
   EXPECT_NEAR(flat.width() - Line, 8 * scale, 2.0);
   EXPECT_NEAR(flat.height() - Line, 4 * scale, 2.0);
-  SM::view_quaternion() = Strucvue_Orientation::axis_angle_quaternion(90.0f, V3{0, 0, 1});
-  GY::quaternion_to_gl_matrix(SM::view_quaternion(), VW::view().rotation);
+  scene.view_quaternion = Strucvue_Orientation::axis_angle_quaternion(90.0f, V3{0, 0, 1});
+  GY::quaternion_to_gl_matrix(scene.view_quaternion, display.view.rotation);
   const Extent turned = where(frame(), grey_line);
   EXPECT_NEAR(turned.width() - Line, 4 * scale, 2.0);
   EXPECT_NEAR(turned.height() - Line, 8 * scale, 2.0);
-  SM::view_quaternion() = Strucvue_Orientation::Quaternion{1, 0, 0, 0};
+  scene.view_quaternion = Strucvue_Orientation::Quaternion{1, 0, 0, 0};
 }
 
 TEST_F(SceneView, TheLabelsSitAtTheTipsAndMoleculeModeHidesCellAndAxes) {
-  Scene_Drawing::set_scene_cell(V3{5, 5, 5}, V3{90, 90, 90});
+  Scene_Drawing::set_scene_cell(scene, V3{5, 5, 5}, V3{90, 90, 90});
   // Cartesian (x, y) to image pixels: 300 / 13 pixels an angstrom about the centre (2.5, 2.5).
   const double s = Height / (2.0 * 6.5);
   auto px = [&](double x) { return Width / 2.0 + (x - 2.5) * s; };
@@ -217,28 +224,29 @@ TEST_F(SceneView, TheLabelsSitAtTheTipsAndMoleculeModeHidesCellAndAxes) {
     EXPECT_GT(n, 20) << "label of axis " << k + 1;
     if (k < 2) EXPECT_NEAR(high, 11, 4) << "the letter's height, axis " << k + 1;  // an x-height of 15 pixels
   }
-  SM::view_quaternion() = Strucvue_Orientation::axis_angle_quaternion(90.0f, V3{0, 0, 1});
-  GY::quaternion_to_gl_matrix(SM::view_quaternion(), VW::view().rotation);
-  GY::quaternion_to_gl_matrix(Strucvue_Orientation::axis_angle_quaternion(-90.0f, V3{0, 0, 1}), VW::view().inverse_rotation);
+  scene.view_quaternion = Strucvue_Orientation::axis_angle_quaternion(90.0f, V3{0, 0, 1});
+  GY::quaternion_to_gl_matrix(scene.view_quaternion, display.view.rotation);
+  GY::quaternion_to_gl_matrix(Strucvue_Orientation::axis_angle_quaternion(-90.0f, V3{0, 0, 1}),
+                              display.view.inverse_rotation);
   const QImage turned = frame();
   // a now points up the screen from the turned origin.
   const double tx = Width / 2.0 + (2.5 - (o)) * s, ty = Height / 2.0 - (o - 2.5) * s;
   const auto [n, high] = count(turned, Label{tx, ty - 2 * s, -10, 10, -20, -2, red});
   EXPECT_GT(n, 20) << "a's label above its tip";
   EXPECT_NEAR(high, 11, 4) << "upright, as high as before";
-  SM::view_quaternion() = Strucvue_Orientation::Quaternion{1, 0, 0, 0};
-  VW::reset_view_rotation();
+  scene.view_quaternion = Strucvue_Orientation::Quaternion{1, 0, 0, 0};
+  VW::reset_view_rotation(display);
 
-  SM::molecule_mode() = true;
-  SM::cell_changed() = true;
+  scene.molecule_mode = true;
+  scene.cell_changed = true;
   const QImage molecule = frame();
   EXPECT_EQ(where(molecule, background).n, Width * Height) << "neither outline nor axes";
-  EXPECT_FALSE(SM::cell_changed());
+  EXPECT_FALSE(scene.cell_changed);
 }
 
 TEST_F(SceneView, AMultipleCellDrawsOneBoxPerWholeCellOfTheBox) {
-  Scene_Drawing::set_scene_cell(V3{1, 1, 1}, V3{90, 90, 90});
-  SM::scene_cell()->multiple = true;
+  Scene_Drawing::set_scene_cell(scene, V3{1, 1, 1}, V3{90, 90, 90});
+  scene.cell->multiple = true;
   // Counted as the lines that reach the feedback buffer: twelve a box.
   auto boxes = [&] {
     std::vector<GLfloat> buffer(1 << 20);
@@ -249,7 +257,7 @@ TEST_F(SceneView, AMultipleCellDrawsOneBoxPerWholeCellOfTheBox) {
     glOrtho(-1e6, 1e6, -1e6, 1e6, -1e6, 1e6);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    CL::draw_cell_box();
+    CL::draw_cell_box(scene);
     const GLint n = glRenderMode(GL_RENDER);
     int lines = 0;
     for (GLint i = 0; i < n;) {
@@ -278,13 +286,13 @@ TEST_F(SceneView, AMultipleCellDrawsOneBoxPerWholeCellOfTheBox) {
       {{0, 1e6f, 0, 1e6f, 0, 1}, 1},                     {{-3e38f, 3e38f, 0, 1, 0, 1}, 1},
   };
   for (const Case& c : cases) {
-    BX::set_scene_box(c.box[0], c.box[1], c.box[2], c.box[3], c.box[4], c.box[5]);
+    BX::set_scene_box(scene, c.box[0], c.box[1], c.box[2], c.box[3], c.box[4], c.box[5]);
     EXPECT_EQ(boxes(), c.boxes) << c.box[0] << " " << c.box[1] << " " << c.box[2] << " " << c.box[3];
   }
-  SM::scene_cell()->multiple = false;
-  BX::set_scene_box(-1.5f, 1.5f, 0, 1, 0, 1);
+  scene.cell->multiple = false;
+  BX::set_scene_box(scene, -1.5f, 1.5f, 0, 1, 0, 1);
   EXPECT_EQ(boxes(), 1) << "single";
-  SM::scene_cell()->hidden = true;
+  scene.cell->hidden = true;
   EXPECT_EQ(boxes(), 0) << "hidden";
 }
 

@@ -9,9 +9,17 @@
 #include <string>
 
 #include "draw/Strucvue_View.hpp"
+#include "programs/strucvue/session_support.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Strucvue_Orientation.hpp"
 #include "Strucvue_Main.hpp"
+
+namespace {
+// The session the cases of this file share, as the window owns its one session.
+[[maybe_unused]] Strucvue_Main::Session& session = strucvue_test::session();
+[[maybe_unused]] Scene_Model::Scene& scene = strucvue_test::session().scene;
+[[maybe_unused]] Strucvue_View::Display& display = strucvue_test::session().display;
+}  // namespace
 
 namespace {
 
@@ -66,10 +74,10 @@ TEST(SceneTrackball, TurnsBetweenTwoPoints) {
 }
 
 TEST(SceneTrackball, TheDragPansAndTheViewTakesTheOrientationAsAUnitQuaternion) {
-  VW::view() = VW::View_State{};
-  VW::pan_view(10, 10, 25, 4);
-  EXPECT_EQ(VW::view().pan_x, 15);
-  EXPECT_EQ(VW::view().pan_y, 6);
+  display.view = VW::View_State{};
+  VW::pan_view(display, 10, 10, 25, 4);
+  EXPECT_EQ(display.view.pan_x, 15);
+  EXPECT_EQ(display.view.pan_y, 6);
 
   // Twice the 90 degree turn about z, and quaternions of no length or no value.
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -79,14 +87,14 @@ TEST(SceneTrackball, TheDragPansAndTheViewTakesTheOrientationAsAUnitQuaternion) 
   };
   const Case cases[] = {{{1.4142136f, 0, 0, 1.4142136f}, 0, 1}, {{0, 0, 0, 0}, 1, 0}, {{nan, 0, 0, 1}, 1, 0}};
   for (const Case& c : cases) {
-    SM::view_quaternion() = c.q;
-    Strucvue_Main::rebuild_view_rotation();
-    EXPECT_NEAR(VW::view().rotation(1), c.m11, 1e-6f) << c.q(1);
-    EXPECT_NEAR(VW::view().rotation(2), c.m21, 1e-6f) << c.q(1);
-    for (int i = 1; i <= 16; ++i) EXPECT_TRUE(std::isfinite(VW::view().rotation(i))) << i;
+    scene.view_quaternion = c.q;
+    Strucvue_Main::rebuild_view_rotation(session);
+    EXPECT_NEAR(display.view.rotation(1), c.m11, 1e-6f) << c.q(1);
+    EXPECT_NEAR(display.view.rotation(2), c.m21, 1e-6f) << c.q(1);
+    for (int i = 1; i <= 16; ++i) EXPECT_TRUE(std::isfinite(display.view.rotation(i))) << i;
   }
-  SM::view_quaternion() = Q{1, 0, 0, 0};
-  VW::view() = VW::View_State{};
+  scene.view_quaternion = Q{1, 0, 0, 0};
+  display.view = VW::View_State{};
 }
 
 TEST(SceneQuaternions, TheProductComposesFirstQThenPAsScipyDoes) {

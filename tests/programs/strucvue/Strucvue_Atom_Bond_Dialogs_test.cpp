@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "programs/strucvue/dialogs_test_support.hpp"
+#include "programs/strucvue/session_support.hpp"
 #include "scene/Element_Defaults.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
@@ -13,6 +14,12 @@
 #include "Strucvue_Atom_Bond_Dialogs.hpp"
 #include "Strucvue_Magnetic_Dialogs.hpp"
 #include "Strucvue_Pending.hpp"
+
+namespace {
+// The session the cases of this file share, as the window owns its one session.
+[[maybe_unused]] Strucvue_Main::Session& session = strucvue_test::session();
+[[maybe_unused]] Scene_Model::Scene& scene = strucvue_test::session().scene;
+}  // namespace
 
 namespace {
 
@@ -33,19 +40,19 @@ class Strucvue_Atom_Bond_Dialogs_Case : public ::testing::Test {
   }
   void TearDown() override {
     T::reset();
-    SG::free_magnetic_symmetry();
-    scene_lists_test::clear_scene();
+    SG::free_magnetic_symmetry(scene);
+    scene_lists_test::clear_scene(scene);
   }
 };
 
 SA::Atom_Values atom(int n) {
   SA::Atom_Values a;
-  SA::get_scene_atom(n, a);
+  SA::get_scene_atom(scene, n, a);
   return a;
 }
 
 TEST_F(Strucvue_Atom_Bond_Dialogs_Case, AtomsAreInsertedChangedRecolouredAndDeleted) {
-  Strucvue_Pending::refresh_dialogs();
+  Strucvue_Pending::refresh_dialogs(session);
   EXPECT_EQ(entries(A, AB::Atom_List), std::vector<std::string>{"-New atom-"});
   EXPECT_EQ(selection(A, AB::Atom_List), 0);
   EXPECT_EQ(text(A, AB::Label_Field), "???");
@@ -55,7 +62,7 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, AtomsAreInsertedChangedRecolouredAndDele
   // Insert with nothing selected changes nothing; so does Delete.
   press(A, M::Insert_Atom_Button);
   press(A, M::Delete_Atom_Button);
-  EXPECT_EQ(SA::atom_count(), 0);
+  EXPECT_EQ(SA::atom_count(scene), 0);
 
   choose(A, AB::Atom_List, 1);
   put_text(A, AB::Label_Field, "");
@@ -68,7 +75,7 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, AtomsAreInsertedChangedRecolouredAndDele
   K::WDialogPutCheckBox(AB::Show_Atom_Box, 0);
   ASSERT_TRUE(T::click_button(A, M::Insert_Atom_Button));
   pump();
-  ASSERT_EQ(SA::atom_count(), 1);
+  ASSERT_EQ(SA::atom_count(scene), 1);
   const SA::Atom_Values o1 = atom(1);
   EXPECT_EQ(o1.label.trimmed(), "O1");
   EXPECT_EQ(o1.position, (SA::Point{0.5f, 0.0f, 0.25f}));
@@ -130,32 +137,34 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, AtomsAreInsertedChangedRecolouredAndDele
 
   choose(A, AB::Atom_List, 2);
   press(A, M::Delete_Atom_Button);
-  EXPECT_EQ(SA::atom_count(), 1) << "the new entry deletes nothing";
+  EXPECT_EQ(SA::atom_count(scene), 1) << "the new entry deletes nothing";
   choose(A, AB::Atom_List, 1);
   changed(A, AB::Atom_List);
   EXPECT_EQ(text(A, AB::Label_Field), "Fe7");
   press(A, M::Delete_Atom_Button);
-  EXPECT_EQ(SA::atom_count(), 0);
+  EXPECT_EQ(SA::atom_count(scene), 0);
   EXPECT_EQ(entries(A, AB::Atom_List), std::vector<std::string>{"-New atom-"});
   EXPECT_EQ(K::WInfoDialog(K::CurrentDialog), M::Main_Dialog);
 }
 
 TEST_F(Strucvue_Atom_Bond_Dialogs_Case, OddInputReachesTheListsAndFiveThousandAtomsFillTheList) {
-  AB::fill_atom_dialog();
+  AB::fill_atom_dialog(session);
   choose(A, AB::Atom_List, 1);
   put_text(A, AB::Label_Field, "");
   put_text(A, AB::Symbol_Field, "Qx");
   put_real(A, AB::Radius_Field, 0.0f);
   put_text(A, AB::Position_Fields[0], "junk");
   press(A, M::Insert_Atom_Button);
-  ASSERT_EQ(SA::atom_count(), 1);
+  ASSERT_EQ(SA::atom_count(scene), 1);
   EXPECT_EQ(atom(1).symbol.trimmed(), "Qx");
   EXPECT_FALSE(K::Err_Kit);
-  SA::delete_all_scene_atoms();
-  SA::defer_scene_list(true);
-  for (int i = 1; i <= 5000; ++i) SA::add_scene_atom("C" + std::to_string(i), "C", SA::Point{0.1f, 0.2f, 0.3f}, 0.5f, 1.0f, false);
-  SA::defer_scene_list(false);
-  AB::fill_atom_dialog();
+  SA::delete_all_scene_atoms(scene);
+  SA::defer_scene_list(scene, true);
+  for (int i = 1; i <= 5000; ++i) {
+    SA::add_scene_atom(scene, "C" + std::to_string(i), "C", SA::Point{0.1f, 0.2f, 0.3f}, 0.5f, 1.0f, false);
+  }
+  SA::defer_scene_list(scene, false);
+  AB::fill_atom_dialog(session);
   const std::vector<std::string> e = entries(A, AB::Atom_List);
   ASSERT_EQ(e.size(), 5001u);
   EXPECT_EQ(e[4999], "C C5000");
@@ -163,11 +172,11 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, OddInputReachesTheListsAndFiveThousandAt
 }
 
 TEST_F(Strucvue_Atom_Bond_Dialogs_Case, BondGroupsAreListedInsertedOnlyAsNewAndDeleted) {
-  scene_lists_test::set_orthogonal_cell(5.0f, 5.0f, 5.0f);
-  SA::add_scene_atom("O1", "O", SA::Point{0.0f, 0.0f, 0.0f}, 0.5f, 1.0f, false);
-  SA::add_scene_atom("Fe1", "Fe", SA::Point{0.4f, 0.0f, 0.0f}, 0.5f, 1.0f, false);
-  SB::add_bonds_by_species("O", "Fe", 1.5f, 2.5f, 1.0f, false);
-  AB::fill_bond_dialog();
+  scene_lists_test::set_orthogonal_cell(scene, 5.0f, 5.0f, 5.0f);
+  SA::add_scene_atom(scene, "O1", "O", SA::Point{0.0f, 0.0f, 0.0f}, 0.5f, 1.0f, false);
+  SA::add_scene_atom(scene, "Fe1", "Fe", SA::Point{0.4f, 0.0f, 0.0f}, 0.5f, 1.0f, false);
+  SB::add_bonds_by_species(scene, "O", "Fe", 1.5f, 2.5f, 1.0f, false);
+  AB::fill_bond_dialog(session);
   EXPECT_EQ(entries(B, AB::Bond_List), (std::vector<std::string>{"O--Fe", "-New bond-"}));
   EXPECT_EQ(selection(B, AB::Bond_List), 1);
   EXPECT_EQ(radio(B, AB::By_Symbol_Radio), 1);
@@ -176,7 +185,7 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, BondGroupsAreListedInsertedOnlyAsNewAndD
   EXPECT_EQ(radio(B, AB::From_Atoms_Radio), 1) << "a group without a colour of its own";
   EXPECT_FALSE(enabled(B, AB::Bond_Colour_Bars[0]));
   press(B, M::Insert_Bond_Button);
-  EXPECT_EQ(SB::group_count(), 1) << "an existing group is not changed";
+  EXPECT_EQ(SB::group_count(scene), 1) << "an existing group is not changed";
 
   choose(B, AB::Bond_List, 2);
   changed(B, AB::Bond_List);
@@ -188,10 +197,10 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, BondGroupsAreListedInsertedOnlyAsNewAndD
   put_real(B, AB::Bond_Radius_Field, 0.5f);
   ASSERT_TRUE(T::click_button(B, M::Insert_Bond_Button));
   pump();
-  ASSERT_EQ(SB::group_count(), 2);
-  SB::add_bonds_by_species("Fe", "O", 1.8f, 2.2f, 0.5f, false);
-  AB::fill_bond_dialog();
-  const SM::Bond_Group* made = SM::bond_groups()->next;
+  ASSERT_EQ(SB::group_count(scene), 2);
+  SB::add_bonds_by_species(scene, "Fe", "O", 1.8f, 2.2f, 0.5f, false);
+  AB::fill_bond_dialog(session);
+  const SM::Bond_Group* made = scene.bonds.head->next;
   const SM::Bond_Group* direct = made->next;
   ASSERT_EQ(made->pairs.size(), direct->pairs.size());
   ASSERT_GT(made->pairs.size(), 0);
@@ -208,7 +217,7 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, BondGroupsAreListedInsertedOnlyAsNewAndD
 
   choose(B, AB::Bond_List, 4);
   press(B, M::Delete_Bond_Button);
-  EXPECT_EQ(SB::group_count(), 3) << "the new entry deletes nothing";
+  EXPECT_EQ(SB::group_count(scene), 3) << "the new entry deletes nothing";
   choose(B, AB::Bond_List, 1);
   press(B, M::Delete_Bond_Button);
   EXPECT_EQ(entries(B, AB::Bond_List), (std::vector<std::string>{"Fe--O", "Fe--O", "-New bond-"}));
@@ -221,15 +230,15 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, BondGroupsAreListedInsertedOnlyAsNewAndD
   put_real(B, AB::Min_Distance_Field, 3.0f);
   put_real(B, AB::Max_Distance_Field, 1.0f);
   press(B, M::Insert_Bond_Button);
-  ASSERT_EQ(SB::group_count(), 3);
+  ASSERT_EQ(SB::group_count(scene), 3);
   SB::Group_Values g;
-  SB::get_bond_group(3, g);
+  SB::get_bond_group(scene, 3, g);
   EXPECT_FALSE(g.by_species);
   EXPECT_EQ(g.minimum_distance, 3.0f);
 }
 
 TEST_F(Strucvue_Atom_Bond_Dialogs_Case, PropagationVectorsAreAddedReplacedAndDeleted) {
-  Strucvue_Pending::refresh_dialogs();
+  Strucvue_Pending::refresh_dialogs(session);
   EXPECT_EQ(entries(KD, MD::K_List), std::vector<std::string>{"-New k vector-"});
   put_real(KD, MD::K_Fields[0], 0.5f);
   put_real(KD, MD::K_Fields[1], 0.0f);
@@ -243,7 +252,7 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, PropagationVectorsAreAddedReplacedAndDel
     put_real(KD, MD::K_Fields[0], x);
     press(KD, M::Insert_K_Button);
   }
-  ASSERT_EQ(SM::magnetic_symmetry().mag_k_vectors.size(), 3u);
+  ASSERT_EQ(scene.magnetic_symmetry.mag_k_vectors.size(), 3u);
 
   choose(KD, MD::K_List, 2);
   put_real(KD, MD::K_Fields[0], 0.0f);
@@ -253,7 +262,7 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, PropagationVectorsAreAddedReplacedAndDel
   EXPECT_EQ(selection(KD, MD::K_List), 4);
   choose(KD, MD::K_List, 4);
   press(KD, M::Delete_K_Button);
-  EXPECT_EQ(SM::magnetic_symmetry().mag_k_vectors.size(), 3u) << "the new entry deletes nothing";
+  EXPECT_EQ(scene.magnetic_symmetry.mag_k_vectors.size(), 3u) << "the new entry deletes nothing";
   choose(KD, MD::K_List, 2);
   press(KD, M::Delete_K_Button);
   EXPECT_EQ(entries(KD, MD::K_List), (std::vector<std::string>{" 1-   0.500  0.000  0.500",
@@ -264,18 +273,18 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, PropagationVectorsAreAddedReplacedAndDel
   EXPECT_EQ(real(KD, MD::K_Fields[0]), -0.125f);
   EXPECT_EQ(real(KD, MD::K_Fields[2]), 0.5f);
   // A stored lattice letter selects its option; one that is none of the seven leaves the list alone.
-  SM::magnetic_symmetry().mag_lattice = 'C';
-  MD::fill_magnetic_dialog();
+  scene.magnetic_symmetry.mag_lattice = 'C';
+  MD::fill_magnetic_dialog(session);
   EXPECT_EQ(K::WInfoDialog(K::CurrentDialog), M::Main_Dialog);
   EXPECT_EQ(selection(KD, MD::Lattice_List), 4);
-  SM::magnetic_symmetry().mag_lattice = 'X';
-  MD::fill_magnetic_dialog();
+  scene.magnetic_symmetry.mag_lattice = 'X';
+  MD::fill_magnetic_dialog(session);
   EXPECT_EQ(selection(KD, MD::Lattice_List), 4);
 }
 
 // The dialog adds no more vectors than a scene file keeps: what is saved then reads back whole.
 TEST_F(Strucvue_Atom_Bond_Dialogs_Case, InsertStopsAtTheTwentyFourVectorsAFileHolds) {
-  Strucvue_Pending::refresh_dialogs();
+  Strucvue_Pending::refresh_dialogs(session);
   put_real(KD, MD::K_Fields[1], 0.0f);
   put_real(KD, MD::K_Fields[2], 0.5f);
   for (int n = 1; n <= SM::Max_K_Vectors + 2; ++n) {
@@ -283,8 +292,8 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, InsertStopsAtTheTwentyFourVectorsAFileHo
     press(KD, M::Insert_K_Button);
   }
   ASSERT_EQ(SM::Max_K_Vectors, 24);
-  ASSERT_EQ(SM::magnetic_symmetry().mag_k_vectors.size(), 24u);
-  EXPECT_FLOAT_EQ(SM::magnetic_symmetry().mag_k_vectors[23](1), 0.24f) << "the first 24 are kept, the rest dropped";
+  ASSERT_EQ(scene.magnetic_symmetry.mag_k_vectors.size(), 24u);
+  EXPECT_FLOAT_EQ(scene.magnetic_symmetry.mag_k_vectors[23](1), 0.24f) << "the first 24 are kept, the rest dropped";
   const std::vector<std::string> list = entries(KD, MD::K_List);
   ASSERT_EQ(list.size(), 25u);
   EXPECT_EQ(list[23], "24-   0.240  0.000  0.500");
@@ -294,12 +303,12 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, InsertStopsAtTheTwentyFourVectorsAFileHo
   choose(KD, MD::K_List, 24);
   put_real(KD, MD::K_Fields[0], 0.75f);
   press(KD, M::Insert_K_Button);
-  EXPECT_FLOAT_EQ(SM::magnetic_symmetry().mag_k_vectors[23](1), 0.75f);
+  EXPECT_FLOAT_EQ(scene.magnetic_symmetry.mag_k_vectors[23](1), 0.75f);
   choose(KD, MD::K_List, 1);
   press(KD, M::Delete_K_Button);
-  EXPECT_EQ(SM::magnetic_symmetry().mag_k_vectors.size(), 23u);
+  EXPECT_EQ(scene.magnetic_symmetry.mag_k_vectors.size(), 23u);
   press(KD, M::Insert_K_Button);
-  EXPECT_EQ(SM::magnetic_symmetry().mag_k_vectors.size(), 24u) << "room again for one";
+  EXPECT_EQ(scene.magnetic_symmetry.mag_k_vectors.size(), 24u) << "room again for one";
 }
 
 }  // namespace

@@ -10,10 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "programs/strucvue/session_support.hpp"
 #include "programs/strucvue/strucvue_test_support.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Scene_Reader.hpp"
+
+namespace {
+// The session the cases of this file share, as the window owns its one session.
+[[maybe_unused]] Scene_Model::Scene& scene = strucvue_test::session().scene;
+}  // namespace
 
 namespace {
 
@@ -28,7 +34,7 @@ double cpu_seconds() {
 
 // The readings of the scene file since the count was last taken.
 long reads_from = 0;
-int continuous_reads() { return static_cast<int>(Scene_Reader::reads_done() - reads_from); }
+int continuous_reads() { return static_cast<int>(scene.reads_done - reads_from); }
 
 TEST(Strucvue_Continuous, ReReadsOnItsTimerFollowsTheBoxFieldsAndStaysIdle) {
   Scratch s("continuous");
@@ -70,14 +76,14 @@ TEST(Strucvue_Continuous, ReReadsOnItsTimerFollowsTheBoxFieldsAndStaysIdle) {
                                   {switch_box(1),
                                    [&] {
                                      status_on = status_text();
-                                     reads_from = Scene_Reader::reads_done();
+                                     reads_from = scene.reads_done;
                                      t0 = std::chrono::steady_clock::now();
                                      cpu0 = cpu_seconds();
                                      waiting = true;
                                      Hold_Kick = true;
                                    },
                                    [&] {
-                                     if (Scene_Model::scene_box()) box_after_change = *Scene_Model::scene_box();
+                                     if (scene.box) box_after_change = *scene.box;
                                    },
                                    switch_box(0), [&] { status_off = status_text(); }},
                                   watch);
@@ -115,7 +121,7 @@ TEST(Strucvue_Continuous, TheSceneFollowsTheFileWithin200ms) {
   bool waiting = false;
   auto watch = [&](int itype, const K::Win_Message& msg) {
     if (!waiting || itype != K::TimerExpired || msg.value1 != M::Reread_Timer) return;
-    if (expected == 0 || Scene_Atoms::atom_count() == expected) {
+    if (expected == 0 || Scene_Atoms::atom_count(scene) == expected) {
       const auto now = std::chrono::steady_clock::now();
       if (expected != 0) delays.push_back(std::chrono::duration<double>(now - written).count());
       if (delays.size() == 4) {

@@ -7,10 +7,18 @@
 
 #include "programs/strucvue/dialogs_test_support.hpp"
 #include "programs/strucvue/scene_gl_support.hpp"
+#include "programs/strucvue/session_support.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
 #include "Strucvue_Atom_Bond_Dialogs.hpp"
 #include "Strucvue_Dialogs.hpp"
+
+namespace {
+// The session the cases of this file share, as the window owns its one session.
+[[maybe_unused]] Strucvue_Main::Session& session = strucvue_test::session();
+[[maybe_unused]] Scene_Model::Scene& scene = strucvue_test::session().scene;
+[[maybe_unused]] Strucvue_View::Display& display = strucvue_test::session().display;
+}  // namespace
 
 namespace {
 
@@ -28,12 +36,12 @@ class StrucvueDialogsGl : public scene_gl_test::Scene_Gl_Case {
   void SetUp() override {
     Scene_Gl_Case::SetUp();
     if (HasFatalFailure()) return;
-    GY::settings() = GY::Glyph_Settings{};
+    display.glyphs = GY::Glyph_Settings{};
     load_viewer_dialogs();
   }
   void TearDown() override {
     unload_viewer_dialogs();
-    GY::settings() = GY::Glyph_Settings{};
+    display.glyphs = GY::Glyph_Settings{};
     Scene_Gl_Case::TearDown();
   }
   bool continuous = false;
@@ -41,44 +49,44 @@ class StrucvueDialogsGl : public scene_gl_test::Scene_Gl_Case {
 
 TEST_F(StrucvueDialogsGl, OneBoxSpinnerRecompilesTheAtomsAtTheNextFrame) {
   cubic_scene();
-  SA::add_scene_atom("Fe1", "Fe", {0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+  SA::add_scene_atom(scene, "Fe1", "Fe", {0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
   frame();
-  const long before = SA::compiled().atom_lists;
+  const long before = scene.atoms.compiled.atom_lists;
   frame();
-  EXPECT_EQ(SA::compiled().atom_lists, before) << "a frame without a change compiles nothing";
-  Strucvue_Pending::refresh_dialogs();
+  EXPECT_EQ(scene.atoms.compiled.atom_lists, before) << "a frame without a change compiles nothing";
+  Strucvue_Pending::refresh_dialogs(session);
   put_real(M::Box_Dialog, 1021, 2.0f);
-  D::dialog_field_changed(M::Box_Dialog, 1021, continuous);
-  EXPECT_EQ((*SM::scene_box())(4), 2.0f);
+  D::dialog_field_changed(session, M::Box_Dialog, 1021, continuous);
+  EXPECT_EQ((*scene.box)(4), 2.0f);
   frame();
-  EXPECT_EQ(SA::compiled().atom_lists, before + 1) << "the one atom's list again";
-  EXPECT_FALSE(SM::box_changed());
+  EXPECT_EQ(scene.atoms.compiled.atom_lists, before + 1) << "the one atom's list again";
+  EXPECT_FALSE(scene.box_changed);
 }
 
 TEST_F(StrucvueDialogsGl, TheQualityTrackbarRecompilesTheGlyphsWithinTheSettersRange) {
   frame();
   K::WDialogSelect(M::Graphics_Dialog);
   K::WDialogPutTrackbar(D::Quality_Bar, 3);
-  D::dialog_field_changed(M::Graphics_Dialog, D::Quality_Bar, continuous);
-  EXPECT_EQ(GY::settings().sphere_slices, 20);
+  D::dialog_field_changed(session, M::Graphics_Dialog, D::Quality_Bar, continuous);
+  EXPECT_EQ(display.glyphs.sphere_slices, 20);
   K::WDialogSelect(M::Graphics_Dialog);
   K::WDialogPutTrackbar(D::Quality_Bar, 12);
-  D::dialog_field_changed(M::Graphics_Dialog, D::Quality_Bar, continuous);
-  EXPECT_EQ(GY::settings().sphere_slices, 12);
-  EXPECT_EQ(GY::settings().cylinder_slices, 12);
-  EXPECT_EQ(GY::settings().arrow_slices, 12);
-  EXPECT_TRUE(glIsList(GY::atom_sphere_glyph()));
-  Strucvue_Pending::refresh_dialogs();
+  D::dialog_field_changed(session, M::Graphics_Dialog, D::Quality_Bar, continuous);
+  EXPECT_EQ(display.glyphs.sphere_slices, 12);
+  EXPECT_EQ(display.glyphs.cylinder_slices, 12);
+  EXPECT_EQ(display.glyphs.arrow_slices, 12);
+  EXPECT_TRUE(glIsList(display.glyph_lists.atom_sphere_glyph));
+  Strucvue_Pending::refresh_dialogs(session);
   EXPECT_EQ(bar(M::Graphics_Dialog, D::Quality_Bar), 12);
 }
 
 TEST_F(StrucvueDialogsGl, ABondGroupInsertedAndDeletedInItsDialogEntersAndLeavesThePicture) {
   cubic_scene();
   const SM::Colour iron{0.0f, 1.0f, 0.0f, 1.0f}, oxygen{0.0f, 0.0f, 1.0f, 1.0f};
-  SA::add_scene_atom("Fe1", "Fe", {0.3f, 0.5f, 0.5f}, 0.5f, 1.0f, false, iron);
-  SA::add_scene_atom("O1", "O", {0.7f, 0.5f, 0.5f}, 0.5f, 1.0f, false, oxygen);
-  SA::set_atoms_hidden(true);
-  AB::fill_bond_dialog();
+  SA::add_scene_atom(scene, "Fe1", "Fe", {0.3f, 0.5f, 0.5f}, 0.5f, 1.0f, false, iron);
+  SA::add_scene_atom(scene, "O1", "O", {0.7f, 0.5f, 0.5f}, 0.5f, 1.0f, false, oxygen);
+  SA::set_atoms_hidden(scene, true);
+  AB::fill_bond_dialog(session);
   EXPECT_EQ(where(frame(), green).n, 0);
   choose(M::Bonds_Dialog, AB::Bond_List, 1);
   put_text(M::Bonds_Dialog, AB::First_Name_Field, "Fe");
@@ -86,13 +94,13 @@ TEST_F(StrucvueDialogsGl, ABondGroupInsertedAndDeletedInItsDialogEntersAndLeaves
   put_real(M::Bonds_Dialog, AB::Min_Distance_Field, 1.8f);
   put_real(M::Bonds_Dialog, AB::Max_Distance_Field, 2.2f);
   put_real(M::Bonds_Dialog, AB::Bond_Radius_Field, 4.0f);
-  AB::insert_bond();
-  ASSERT_EQ(SB::group_count(), 1);
+  AB::insert_bond(session);
+  ASSERT_EQ(SB::group_count(scene), 1);
   const Extent shown = where(frame(), green);
   EXPECT_GT(shown.n, 50) << "the iron half of the bond";
   choose(M::Bonds_Dialog, AB::Bond_List, 1);
-  AB::delete_bond();
-  EXPECT_EQ(SB::group_count(), 0);
+  AB::delete_bond(session);
+  EXPECT_EQ(SB::group_count(scene), 0);
   EXPECT_EQ(where(frame(), green).n, 0) << "gone from the picture";
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "programs/strucvue/dialogs_test_support.hpp"
+#include "programs/strucvue/session_support.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Scene_Reader.hpp"
@@ -22,6 +23,13 @@
 #include "Strucvue_Pending.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+
+namespace {
+// The session the cases of this file share, as the window owns its one session.
+[[maybe_unused]] Strucvue_Main::Session& session = strucvue_test::session();
+[[maybe_unused]] Scene_Model::Scene& scene = strucvue_test::session().scene;
+[[maybe_unused]] Strucvue_View::Display& display = strucvue_test::session().display;
+}  // namespace
 
 namespace {
 
@@ -72,7 +80,7 @@ class Strucvue_Dialogs_Case : public ::testing::Test {
   }
   void TearDown() override {
     T::reset();
-    scene_lists_test::clear_scene();
+    scene_lists_test::clear_scene(scene);
   }
 };
 
@@ -80,7 +88,7 @@ TEST_F(Strucvue_Dialogs_Case, ASymbolConfirmedByOkFillsTheOperatorsAndARejectedO
   put_text(M::Symmetry_Dialog, D::Symbol_Field, "");
   ASSERT_TRUE(T::type_into(M::Symmetry_Dialog, D::Symbol_Field, "P 1 21/c 1"));
   press(M::Symmetry_Dialog, K::IDOK);
-  ASSERT_TRUE(SM::scene_space_group().has_value());
+  ASSERT_TRUE(scene.space_group.has_value());
   CS::Space_Group reference;
   CS::Set_SpaceGroup("P 1 21/c 1", reference);
   ASSERT_EQ(reference.Multiplicity, 4);
@@ -112,8 +120,8 @@ TEST_F(Strucvue_Dialogs_Case, ASymbolConfirmedByOkFillsTheOperatorsAndARejectedO
   EXPECT_FALSE(CS::Symmetry_Error);
 
   // The radio switch enables one side and disables the other at once; a blank symbol then only does that.
-  SM::scene_space_group().reset();
-  Scene_Box::set_scene_space_group("P 21/c");
+  scene.space_group.reset();
+  Scene_Box::set_scene_space_group(scene, "P 21/c");
   K::WDialogSelect(M::Symmetry_Dialog);
   K::WDialogPutRadioButton(D::Generators_Radio);
   changed(M::Symmetry_Dialog, D::Generators_Radio);
@@ -128,52 +136,52 @@ TEST_F(Strucvue_Dialogs_Case, ASymbolConfirmedByOkFillsTheOperatorsAndARejectedO
   EXPECT_FALSE(enabled(M::Symmetry_Dialog, D::Generators_Grid));
   put_text(M::Symmetry_Dialog, D::Symbol_Field, "   ");
   press(M::Symmetry_Dialog, K::IDOK);
-  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 4) << "a blank symbol sets no group";
+  EXPECT_EQ(scene.space_group->Multiplicity, 4) << "a blank symbol sets no group";
   EXPECT_EQ(g->rowCount(), 1) << "nor fills the fields";
 }
 
 TEST_F(Strucvue_Dialogs_Case, EveryBoxSpinnerMovesTheBoxAtOnceAndTheCellWaitsForOk) {
-  Scene_Box::reset_scene_box();
-  SM::box_changed() = false;
+  Scene_Box::reset_scene_box(scene);
+  scene.box_changed = false;
   put_real(M::Box_Dialog, 1017, 2.5f);
   changed(M::Box_Dialog, 1017);
-  ASSERT_TRUE(SM::scene_box().has_value());
-  EXPECT_EQ(*SM::scene_box(), (SM::Box{0.0f, 2.5f, 0.0f, 1.0f, 0.0f, 1.0f})) << "the fields' values, without OK";
+  ASSERT_TRUE(scene.box.has_value());
+  EXPECT_EQ(*scene.box, (SM::Box{0.0f, 2.5f, 0.0f, 1.0f, 0.0f, 1.0f})) << "the fields' values, without OK";
   // The frame after the message took the change; the field's own routine raises it.
   bool continuous = false;
-  SM::box_changed() = false;
-  D::dialog_field_changed(M::Box_Dialog, 1017, continuous);
-  EXPECT_TRUE(SM::box_changed());
+  scene.box_changed = false;
+  D::dialog_field_changed(session, M::Box_Dialog, 1017, continuous);
+  EXPECT_TRUE(scene.box_changed);
   EXPECT_EQ(K::WInfoDialog(K::CurrentDialog), M::Main_Dialog);
   // Limits in reverse order go on as typed.
   put_real(M::Box_Dialog, 1019, 3.0f);
   changed(M::Box_Dialog, 1019);
-  EXPECT_EQ((*SM::scene_box())(3), 3.0f);
+  EXPECT_EQ((*scene.box)(3), 3.0f);
   // A box of more cells than the bound is refused with a word; the box in force stays.
-  const SM::Box before = *SM::scene_box();
+  const SM::Box before = *scene.box;
   const std::size_t boxes_before = K::test::boxes().size();
   // The spinners' widest box, -50 to 50 on every axis.
   for (int k = 0; k < 6; ++k) put_real(M::Box_Dialog, M::Box_Fields[k], k % 2 == 0 ? -50.0f : 50.0f);
   changed(M::Box_Dialog, M::Box_Fields[5]);
-  for (int k = 1; k <= 6; ++k) EXPECT_EQ((*SM::scene_box())(k), before(k)) << k;
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ((*scene.box)(k), before(k)) << k;
   ASSERT_EQ(K::test::boxes().size(), boxes_before + 1);
   EXPECT_EQ(K::test::last_box().text, "A box of 1.0303e+06 cells is more than 100000: the box stays as it was");
-  D::refresh_dialogs();  // the fields show the box in force again
+  D::refresh_dialogs(session);  // the fields show the box in force again
 
   const float good[6] = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
   for (int k = 0; k < 6; ++k) put_real(M::Lattice_Dialog, D::Cell_Fields[k], good[k]);
   changed(M::Lattice_Dialog, D::Cell_Fields[0]);
-  EXPECT_FALSE(SM::scene_cell().has_value()) << "a change of a cell field alone builds nothing";
+  EXPECT_FALSE(scene.cell.has_value()) << "a change of a cell field alone builds nothing";
   press(M::Lattice_Dialog, K::IDOK);
-  ASSERT_TRUE(SM::scene_cell().has_value());
-  EXPECT_EQ(SM::scene_cell()->lengths, (vx::rt::V3<float>{5.0f, 5.0f, 5.0f}));
+  ASSERT_TRUE(scene.cell.has_value());
+  EXPECT_EQ(scene.cell->lengths, (vx::rt::V3<float>{5.0f, 5.0f, 5.0f}));
   // A zero length leaves the cell in force, and the refresh shows it again; so does text in a field.
   put_real(M::Lattice_Dialog, D::Cell_Fields[1], 0.0f);
   put_text(M::Lattice_Dialog, D::Cell_Fields[2], "abc");
   press(M::Lattice_Dialog, K::IDOK);
-  EXPECT_EQ(SM::scene_cell()->lengths, (vx::rt::V3<float>{5.0f, 5.0f, 5.0f}));
+  EXPECT_EQ(scene.cell->lengths, (vx::rt::V3<float>{5.0f, 5.0f, 5.0f}));
   EXPECT_FALSE(K::Err_Kit);
-  Strucvue_Pending::refresh_dialogs();
+  Strucvue_Pending::refresh_dialogs(session);
   EXPECT_EQ(K::WInfoDialog(K::CurrentDialog), M::Main_Dialog);
   EXPECT_EQ(real(M::Lattice_Dialog, D::Cell_Fields[1]), 5.0f);
   EXPECT_EQ(real(M::Lattice_Dialog, D::Cell_Fields[2]), 5.0f);
@@ -181,7 +189,7 @@ TEST_F(Strucvue_Dialogs_Case, EveryBoxSpinnerMovesTheBoxAtOnceAndTheCellWaitsFor
 }
 
 TEST_F(Strucvue_Dialogs_Case, TrackbarsShowHundredthsTruncatedAndStoreThem) {
-  Strucvue_Pending::refresh_dialogs();
+  Strucvue_Pending::refresh_dialogs(session);
   for (int f : D::Lamp_Colour_Bars) EXPECT_EQ(bar(M::Lamp_Dialog, f), 90);
   EXPECT_EQ(bar(M::Moment_Dialog, D::Arrow_Width_Bar), 27);
   EXPECT_EQ(bar(M::Moment_Dialog, D::Arrow_Length_Bar), 30);
@@ -202,43 +210,43 @@ TEST_F(Strucvue_Dialogs_Case, TrackbarsShowHundredthsTruncatedAndStoreThem) {
     K::WDialogPutTrackbar(m.field, m.value);
     changed(m.dialog, m.field);
   }
-  EXPECT_EQ(VW::lighting().light_diffuse(2), 0.45f);
-  EXPECT_EQ(VW::lighting().light_diffuse(1), 0.9f);
-  EXPECT_EQ(VW::lighting().material_shininess, 64);
-  EXPECT_EQ(VW::lighting().material_specular(3), 0.12f);
-  EXPECT_EQ(GY::settings().sphere_slices, 20) << "quality 3 is below the setter's range";
-  EXPECT_EQ(GY::settings().shaft_length, static_cast<double>(0.6f));
-  EXPECT_EQ(GY::settings().shaft_radius, static_cast<double>(0.09f));
-  EXPECT_EQ(GY::settings().head_radius, static_cast<double>(0.31f));
+  EXPECT_EQ(display.lighting.light_diffuse(2), 0.45f);
+  EXPECT_EQ(display.lighting.light_diffuse(1), 0.9f);
+  EXPECT_EQ(display.lighting.material_shininess, 64);
+  EXPECT_EQ(display.lighting.material_specular(3), 0.12f);
+  EXPECT_EQ(display.glyphs.sphere_slices, 20) << "quality 3 is below the setter's range";
+  EXPECT_EQ(display.glyphs.shaft_length, static_cast<double>(0.6f));
+  EXPECT_EQ(display.glyphs.shaft_radius, static_cast<double>(0.09f));
+  EXPECT_EQ(display.glyphs.head_radius, static_cast<double>(0.31f));
 
   // The lamp's position follows each field, and OK reads all three.
   put_real(M::Lamp_Dialog, 1189, 1.5f);
   changed(M::Lamp_Dialog, 1189);
-  EXPECT_EQ(VW::lighting().light_position(1), 1.5f);
+  EXPECT_EQ(display.lighting.light_position(1), 1.5f);
   put_real(M::Lamp_Dialog, 1190, -2.0f);
   put_real(M::Lamp_Dialog, 1191, 7.0f);
   press(M::Lamp_Dialog, K::IDOK);
-  EXPECT_EQ(VW::lighting().light_position, (vx::rt::FVec<float, 4>{1.5f, -2.0f, 7.0f, 0.0f}));
+  EXPECT_EQ(display.lighting.light_position, (vx::rt::FVec<float, 4>{1.5f, -2.0f, 7.0f, 0.0f}));
 }
 
 TEST_F(Strucvue_Dialogs_Case, TheMainDialogSetsTheMouseModeAndTheContinuousRead) {
-  M::State().scene_file_name = "scene.svz";
+  session.state.scene_file_name = "scene.svz";
   K::WDialogSelect(M::Main_Dialog);
   K::WDialogPutRadioButton(M::Mouse_Zoom);
   changed(M::Main_Dialog, M::Mouse_Zoom);
-  EXPECT_EQ(M::State().mouse_mode, 2);
+  EXPECT_EQ(session.state.mouse_mode, 2);
   ASSERT_TRUE(T::click_button(M::Main_Dialog, M::Continuous_Box));
   pump();
-  EXPECT_TRUE(M::State().continuous_read);
+  EXPECT_TRUE(session.state.continuous_read);
   EXPECT_EQ(text(M::Main_Dialog, M::Status_Field), "READ CONTINUOUS");
   ASSERT_TRUE(T::click_button(M::Main_Dialog, M::Continuous_Box));
   pump();
-  EXPECT_FALSE(M::State().continuous_read);
+  EXPECT_FALSE(session.state.continuous_read);
   EXPECT_EQ(text(M::Main_Dialog, M::Status_Field), "scene.svz");
   K::WDialogSelect(M::Main_Dialog);
   K::WDialogPutRadioButton(M::Mouse_Shift);
   press(M::Main_Dialog, K::IDOK);
-  EXPECT_EQ(M::State().mouse_mode, 3);
+  EXPECT_EQ(session.state.mouse_mode, 3);
 }
 
 // The pixels of a picture in a colour within 40 of each of its red, green and blue (the kit may smooth edges).
@@ -302,9 +310,9 @@ TEST_F(Strucvue_Dialogs_Case, TheMainDialogsButtonsAndTheAboutBoxShowTheirPictur
 
 TEST_F(Strucvue_Dialogs_Case, AfterAReadEveryDialogShowsTheFilesValues) {
   const std::string file = std::string(VX_TEST_DATA_DIR) + "/programs/strucvue/dialogs/feo_cell_box_group_atoms_conn.svz";
-  M::State().scene_file_name = file;
-  Scene_Reader::read_scene_file(file);
-  Strucvue_Pending::refresh_dialogs();
+  session.state.scene_file_name = file;
+  Scene_Reader::read_scene_file(scene, file);
+  Strucvue_Pending::refresh_dialogs(session);
   EXPECT_EQ(text(M::Main_Dialog, M::Status_Field), file);
   EXPECT_EQ(real(M::Lattice_Dialog, D::Cell_Fields[0]), 4.3f);
   EXPECT_EQ(real(M::Lattice_Dialog, D::Cell_Fields[5]), 90.0f);

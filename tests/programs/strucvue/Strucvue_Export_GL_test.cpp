@@ -9,7 +9,14 @@
 #include <fstream>
 #include <string>
 
+#include "programs/strucvue/session_support.hpp"
 #include "programs/strucvue/strucvue_test_support.hpp"
+
+namespace {
+// The session the cases of this file share, as the window owns its one session.
+[[maybe_unused]] Strucvue_Main::Session& session = strucvue_test::session();
+[[maybe_unused]] Strucvue_View::Display& display = strucvue_test::session().display;
+}  // namespace
 
 namespace {
 
@@ -23,7 +30,7 @@ TEST(Strucvue_Export, TheSavedPictureShowsTheSceneAndTheFieldIsDrawnAgain) {
   bool bound = false;
   const Run_Result r = run_viewer(
       {"x"}, {[&] {
-                bound = Strucvue_View::gl_bound();
+                bound = Strucvue_View::gl_bound(display);
                 T::answer({T::Answer_Kind::Colour, 1, {}, 1, 255 * 65536 + 64 * 256});
                 T::inject(K::CommandRequested, command(M::Cmd_Background));
                 T::answer({T::Answer_Kind::File, 1, {picture}, 1, 0});
@@ -33,7 +40,7 @@ TEST(Strucvue_Export, TheSavedPictureShowsTheSceneAndTheFieldIsDrawnAgain) {
                 T::inject(K::CommandRequested, command(M::Cmd_Export));
               },
               [&] {
-                name_after = M::State().scene_file_name.trimmed();
+                name_after = session.state.scene_file_name.trimmed();
                 T::settle();
                 field_after = T::grab(T::field_widget(M::Main_Dialog, M::Drawing_Field));
               }});
@@ -74,7 +81,7 @@ TEST(Strucvue_Export, ACentredAtomFillsTheMiddleOfThePicture) {
                                     T::answer({T::Answer_Kind::File, 1, {picture}, 1, 0});
                                     T::inject(K::CommandRequested, command(M::Cmd_Export));
                                   },
-                                  [&] { name_after = M::State().scene_file_name.trimmed(); }});
+                                  [&] { name_after = session.state.scene_file_name.trimmed(); }});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.reads, 1);
   EXPECT_EQ(name_after, "x.svz");

@@ -18,6 +18,13 @@
 #include "kit/kit.hpp"
 #include "kit/kit_gl_case.hpp"
 #include "kit/kit_test.hpp"
+#include "programs/strucvue/session_support.hpp"
+
+namespace {
+// The session the cases of this file share, as the window owns its one session.
+[[maybe_unused]] Scene_Model::Scene& scene = strucvue_test::session().scene;
+[[maybe_unused]] Strucvue_View::Display& display = strucvue_test::session().display;
+}  // namespace
 
 namespace {
 
@@ -33,14 +40,14 @@ class StrucvueGlyphs : public kit_test::Gl_Case {
   void SetUp() override {
     Gl_Case::SetUp();
     if (HasFatalFailure()) return;
-    GY::settings() = GY::Glyph_Settings{};
-    VW::bind_gl(true);
-    VW::init_gl_state();
-    GY::set_fine_glyphs();
-    GY::build_axis_arrow_list();
+    display.glyphs = GY::Glyph_Settings{};
+    VW::bind_gl(scene, display, true);
+    VW::init_gl_state(display);
+    GY::set_fine_glyphs(scene, display);
+    GY::build_axis_arrow_list(display);
   }
   void TearDown() override {
-    GY::settings() = GY::Glyph_Settings{};
+    display.glyphs = GY::Glyph_Settings{};
     Gl_Case::TearDown();
   }
 
@@ -73,75 +80,75 @@ class StrucvueGlyphs : public kit_test::Gl_Case {
 TEST_F(StrucvueGlyphs, TheSphereCoversItsDiscAndTheSliceCountsKeepTheirBounds) {
   const double half = 1.0, s = Side / (2.0 * half);
   const double disc = std::numbers::pi * (0.3 * s) * (0.3 * s);
-  EXPECT_NEAR(pixels(GY::atom_sphere_glyph(), half), disc, 0.03 * disc);
+  EXPECT_NEAR(pixels(display.glyph_lists.atom_sphere_glyph, half), disc, 0.03 * disc);
 
   for (int refused : {5, 61}) {
-    GY::set_glyph_slices(refused);
-    EXPECT_EQ(GY::settings().sphere_slices, 20) << refused;
-    EXPECT_EQ(GY::settings().fine_sphere_slices, 20) << refused;
+    GY::set_glyph_slices(scene, display, refused);
+    EXPECT_EQ(display.glyphs.sphere_slices, 20) << refused;
+    EXPECT_EQ(display.glyphs.fine_sphere_slices, 20) << refused;
   }
-  GY::set_glyph_slices(6);
-  EXPECT_EQ(GY::settings().sphere_slices, 6);
-  EXPECT_EQ(GY::settings().cylinder_slices, 6);
-  EXPECT_EQ(GY::settings().arrow_slices, 6);
+  GY::set_glyph_slices(scene, display, 6);
+  EXPECT_EQ(display.glyphs.sphere_slices, 6);
+  EXPECT_EQ(display.glyphs.cylinder_slices, 6);
+  EXPECT_EQ(display.glyphs.arrow_slices, 6);
   // A sphere of six slices shows a hexagon: 3 sqrt(3) / (2 pi) of the disc.
-  EXPECT_NEAR(pixels(GY::atom_sphere_glyph(), half), disc * 0.827, 0.03 * disc);
-  GY::set_glyph_slices(60);
-  EXPECT_EQ(GY::settings().fine_sphere_slices, 60);
-  EXPECT_NEAR(pixels(GY::atom_sphere_glyph(), half), disc, 0.02 * disc);
+  EXPECT_NEAR(pixels(display.glyph_lists.atom_sphere_glyph, half), disc * 0.827, 0.03 * disc);
+  GY::set_glyph_slices(scene, display, 60);
+  EXPECT_EQ(display.glyphs.fine_sphere_slices, 60);
+  EXPECT_NEAR(pixels(display.glyph_lists.atom_sphere_glyph, half), disc, 0.02 * disc);
 
   // The release after a drag goes back to the last slice count accepted, not to 20.
-  GY::set_glyph_slices(30);
-  GY::set_coarse_glyphs();
-  EXPECT_EQ(GY::settings().sphere_slices, 6);
-  EXPECT_EQ(GY::settings().fine_sphere_slices, 30);
-  GY::set_fine_glyphs();
-  EXPECT_EQ(GY::settings().sphere_slices, 30);
-  EXPECT_EQ(GY::settings().cylinder_slices, 30);
-  EXPECT_EQ(GY::settings().arrow_slices, 30);
+  GY::set_glyph_slices(scene, display, 30);
+  GY::set_coarse_glyphs(scene, display);
+  EXPECT_EQ(display.glyphs.sphere_slices, 6);
+  EXPECT_EQ(display.glyphs.fine_sphere_slices, 30);
+  GY::set_fine_glyphs(scene, display);
+  EXPECT_EQ(display.glyphs.sphere_slices, 30);
+  EXPECT_EQ(display.glyphs.cylinder_slices, 30);
+  EXPECT_EQ(display.glyphs.arrow_slices, 30);
 }
 
 TEST_F(StrucvueGlyphs, TheCoarseCylinderIsAFlatBandSeenEndOn) {
   const double half = 0.25, s = Side / (2.0 * half);
-  const int fine = pixels(GY::bond_cylinder_glyph(), half, true);
+  const int fine = pixels(display.glyph_lists.bond_cylinder_glyph, half, true);
   EXPECT_NEAR(fine, std::numbers::pi * (0.05 * s) * (0.05 * s), 0.05 * std::numbers::pi * (0.05 * s) * (0.05 * s));
   // Side on, the band and the full cylinder cover the same strip: the band is there, only flat.
-  const int side_fine = pixels(GY::bond_cylinder_glyph(), 1.0);
-  GY::set_coarse_glyphs();
-  EXPECT_EQ(GY::settings().cylinder_slices, 2);
-  EXPECT_LT(pixels(GY::bond_cylinder_glyph(), half, true), fine / 10);
-  EXPECT_GT(pixels(GY::bond_cylinder_glyph(), 1.0), side_fine / 2);
+  const int side_fine = pixels(display.glyph_lists.bond_cylinder_glyph, 1.0);
+  GY::set_coarse_glyphs(scene, display);
+  EXPECT_EQ(display.glyphs.cylinder_slices, 2);
+  EXPECT_LT(pixels(display.glyph_lists.bond_cylinder_glyph, half, true), fine / 10);
+  EXPECT_GT(pixels(display.glyph_lists.bond_cylinder_glyph, 1.0), side_fine / 2);
 }
 
 TEST_F(StrucvueGlyphs, TheArrowSettersKeepTheirBounds) {
-  const int start = pixels(GY::moment_arrow_glyph(), 1.0);
+  const int start = pixels(display.glyph_lists.moment_arrow_glyph, 1.0);
   EXPECT_GT(start, 0);
-  GY::set_arrow_head_radius(5);  // 0.05 is narrower than the shaft's 0.07
-  EXPECT_EQ(GY::settings().head_radius, 0.27);
-  EXPECT_EQ(pixels(GY::moment_arrow_glyph(), 1.0), start);
-  GY::set_arrow_head_radius(7);
-  EXPECT_DOUBLE_EQ(GY::settings().head_radius, static_cast<double>(0.07f));
-  EXPECT_LT(pixels(GY::moment_arrow_glyph(), 1.0), start) << "the head as wide as the shaft";
+  GY::set_arrow_head_radius(scene, display, 5);  // 0.05 is narrower than the shaft's 0.07
+  EXPECT_EQ(display.glyphs.head_radius, 0.27);
+  EXPECT_EQ(pixels(display.glyph_lists.moment_arrow_glyph, 1.0), start);
+  GY::set_arrow_head_radius(scene, display, 7);
+  EXPECT_DOUBLE_EQ(display.glyphs.head_radius, static_cast<double>(0.07f));
+  EXPECT_LT(pixels(display.glyph_lists.moment_arrow_glyph, 1.0), start) << "the head as wide as the shaft";
 
-  GY::set_arrow_head_length(95);
-  EXPECT_DOUBLE_EQ(GY::settings().shaft_length, static_cast<double>(0.05f));
-  GY::set_arrow_head_length(96);
-  EXPECT_DOUBLE_EQ(GY::settings().shaft_length, static_cast<double>(0.05f));
-  GY::set_arrow_head_length(4);
-  EXPECT_DOUBLE_EQ(GY::settings().shaft_length, static_cast<double>(0.05f));
-  GY::set_arrow_head_length(5);
-  EXPECT_DOUBLE_EQ(GY::settings().shaft_length, static_cast<double>(0.95f));
+  GY::set_arrow_head_length(scene, display, 95);
+  EXPECT_DOUBLE_EQ(display.glyphs.shaft_length, static_cast<double>(0.05f));
+  GY::set_arrow_head_length(scene, display, 96);
+  EXPECT_DOUBLE_EQ(display.glyphs.shaft_length, static_cast<double>(0.05f));
+  GY::set_arrow_head_length(scene, display, 4);
+  EXPECT_DOUBLE_EQ(display.glyphs.shaft_length, static_cast<double>(0.05f));
+  GY::set_arrow_head_length(scene, display, 5);
+  EXPECT_DOUBLE_EQ(display.glyphs.shaft_length, static_cast<double>(0.95f));
 
-  GY::set_arrow_shaft_radius(4);
-  EXPECT_EQ(GY::settings().shaft_radius, 0.07);
-  GY::set_arrow_shaft_radius(150);  // no upper bound, and no comparison with the head
-  EXPECT_DOUBLE_EQ(GY::settings().shaft_radius, static_cast<double>(1.5f));
+  GY::set_arrow_shaft_radius(scene, display, 4);
+  EXPECT_EQ(display.glyphs.shaft_radius, 0.07);
+  GY::set_arrow_shaft_radius(scene, display, 150);  // no upper bound, and no comparison with the head
+  EXPECT_DOUBLE_EQ(display.glyphs.shaft_radius, static_cast<double>(1.5f));
 
   // The axis arrow is never compiled again: the settings do not reach it.
-  const int axis = pixels(GY::axis_arrow_glyph(), 1.0);
-  GY::set_coarse_glyphs();
-  GY::set_glyph_slices(60);
-  EXPECT_EQ(pixels(GY::axis_arrow_glyph(), 1.0), axis);
+  const int axis = pixels(display.glyph_lists.axis_arrow_glyph, 1.0);
+  GY::set_coarse_glyphs(scene, display);
+  GY::set_glyph_slices(scene, display, 60);
+  EXPECT_EQ(pixels(display.glyph_lists.axis_arrow_glyph, 1.0), axis);
 }
 
 // The sphere and the bond cylinder compiled as GLU's quadrics draw them, for the same frames with both.
@@ -150,7 +157,7 @@ GLuint glu_sphere() {
   gluQuadricNormals(q, GLU_SMOOTH);
   const GLuint list = glGenLists(1);
   glNewList(list, GL_COMPILE);
-  gluSphere(q, GY::settings().sphere_radius, GY::settings().sphere_slices, GY::settings().sphere_slices);
+  gluSphere(q, display.glyphs.sphere_radius, display.glyphs.sphere_slices, display.glyphs.sphere_slices);
   glEndList();
   gluDeleteQuadric(q);
   return list;
@@ -159,8 +166,8 @@ GLuint glu_sphere() {
 GLuint glu_cylinder() {
   GLUquadric* q = gluNewQuadric();
   gluQuadricNormals(q, GLU_SMOOTH);
-  const double r = GY::settings().cylinder_radius;
-  const int slices = GY::settings().cylinder_slices, stacks = GY::settings().cylinder_stacks;
+  const double r = display.glyphs.cylinder_radius;
+  const int slices = display.glyphs.cylinder_slices, stacks = display.glyphs.cylinder_stacks;
   const GLuint list = glGenLists(1);
   glNewList(list, GL_COMPILE);
   glPushMatrix();
@@ -183,7 +190,7 @@ GLuint glu_cylinder() {
 TEST_F(StrucvueGlyphs, SpheresAndBondsGiveGluQuadricsPixelForPixel) {
   const auto frame = [&](GLuint sphere, GLuint bond, float turn) {
     K::WglSelect(K::TargetBitmap, bmp);
-    VW::init_gl_state();
+    VW::init_gl_state(display);
     glViewport(0, 0, Side, Side);
     glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -225,10 +232,10 @@ TEST_F(StrucvueGlyphs, SpheresAndBondsGiveGluQuadricsPixelForPixel) {
     return vx::kit::test::picture(K::TargetBitmap, bmp);
   };
   for (const bool coarse : {false, true}) {
-    if (coarse) GY::set_coarse_glyphs();
+    if (coarse) GY::set_coarse_glyphs(scene, display);
     const GLuint sphere = glu_sphere(), bond = glu_cylinder();
     for (const float turn : {0.0f, 37.0f, 90.0f, 151.0f, 199.0f, 233.0f, 301.0f, 340.0f}) {
-      const QImage ours = frame(GY::atom_sphere_glyph(), GY::bond_cylinder_glyph(), turn);
+      const QImage ours = frame(display.glyph_lists.atom_sphere_glyph, display.glyph_lists.bond_cylinder_glyph, turn);
       const QImage glu = frame(sphere, bond, turn);
       ASSERT_EQ(ours.size(), glu.size());
       const auto [differing, largest, lit] = kit_test::compare_frames(ours, glu);

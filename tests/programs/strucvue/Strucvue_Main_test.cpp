@@ -12,10 +12,18 @@
 #include <vector>
 
 #include "math/ORVL_Vector_Geometry.hpp"
+#include "programs/strucvue/session_support.hpp"
 #include "programs/strucvue/strucvue_test_support.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
+
+namespace {
+// The session the cases of this file share, as the window owns its one session.
+[[maybe_unused]] Strucvue_Main::Session& session = strucvue_test::session();
+[[maybe_unused]] Scene_Model::Scene& scene = strucvue_test::session().scene;
+[[maybe_unused]] Strucvue_View::Display& display = strucvue_test::session().display;
+}  // namespace
 
 namespace {
 
@@ -160,26 +168,26 @@ TEST(Strucvue_Main, EachCommandCallsItsRoutinesOrShowsItsDialog) {
   std::map<size_t, bool> written;
   for (size_t k = 0; k < cases.size(); ++k) {
     steps.push_back([&, k] {
-      Strucvue_Pending::Calls().clear();
-      reads[k] = Scene_Reader::reads_done();
+      session.calls.clear();
+      reads[k] = scene.reads_done;
       write_file(s.path("x.svz"), "TITLE x\n");
       if (cases[k].command == M::Cmd_Close) {
         T::answer_box(1);
         // Closing puts back the default box and P 1.
-        Scene_Box::set_scene_box(0, 2, 0, 2, 0, 2);
-        Scene_Box::set_scene_space_group("P 21/c");
+        Scene_Box::set_scene_box(scene, 0, 2, 0, 2, 0, 2);
+        Scene_Box::set_scene_space_group(scene, "P 21/c");
       }
       T::inject(K::CommandRequested, command(cases[k].command));
       // The credits box is modal: its OK waits in the queue for it.
       if (cases[k].command == M::Cmd_About) T::inject(K::PushButton, button(M::About_Dialog, K::IDOK));
     });
     steps.push_back([&, k] {
-      seen[k] = Strucvue_Pending::Calls();
-      reads[k] = Scene_Reader::reads_done() - reads[k];
+      seen[k] = session.calls;
+      reads[k] = scene.reads_done - reads[k];
       written[k] = first_line(s.path("x.svz")) == "BKG  0.900  0.900  0.900  1.000";
       if (cases[k].command == M::Cmd_Close) {
-        closed_box = SM::scene_box() ? (*SM::scene_box())(2) : 0.0f;
-        closed_multiplicity = SM::scene_space_group() ? SM::scene_space_group()->Multiplicity : 0;
+        closed_box = scene.box ? (*scene.box)(2) : 0.0f;
+        closed_multiplicity = scene.space_group ? scene.space_group->Multiplicity : 0;
       }
       shown[k] = cases[k].dialog == 0 || dialog_visible(cases[k].dialog);
       if (cases[k].dialog != 0) T::inject(K::PushButton, button(cases[k].dialog, K::IDCANCEL));
@@ -219,20 +227,20 @@ TEST(Strucvue_Main, TheFileDialogsOfOpenSaveAndSaveAs) {
   std::vector<std::string> names, titles, saved_boxes;
   std::vector<float> boxes;
   auto record = [&] {
-    calls.push_back(Strucvue_Pending::Calls());
-    boxes.push_back(SM::scene_box() ? (*SM::scene_box())(2) : 0.0f);
+    calls.push_back(session.calls);
+    boxes.push_back(scene.box ? (*scene.box)(2) : 0.0f);
     std::ifstream copy(s.path("copy.svz"));
     std::string line;
     while (std::getline(copy, line) && line.rfind("BOX", 0) != 0) {
     }
     saved_boxes.push_back(line);
-    names.push_back(M::State().scene_file_name.trimmed());
+    names.push_back(session.state.scene_file_name.trimmed());
     titles.push_back(T::last_file_dialog().title);
-    Strucvue_Pending::Calls().clear();
+    session.calls.clear();
   };
   auto choose = [](int code, const std::string& path, int cmd) {
     return [=] {
-      Strucvue_Pending::Calls().clear();
+      session.calls.clear();
       T::answer({T::Answer_Kind::File, code, {path}, 1, 0});
       T::inject(K::CommandRequested, command(cmd));
     };
@@ -282,10 +290,10 @@ TEST(Strucvue_Main, TheButtonsOfTheDialogsCallTheirRoutines) {
   std::vector<Step> steps;
   for (const auto& [m, name] : presses) {
     steps.push_back([&, m] {
-      Strucvue_Pending::Calls().clear();
+      session.calls.clear();
       T::inject(K::PushButton, m);
     });
-    steps.push_back([&] { got.push_back(Strucvue_Pending::Calls().empty() ? "" : Strucvue_Pending::Calls().front()); });
+    steps.push_back([&] { got.push_back(session.calls.empty() ? "" : session.calls.front()); });
   }
   run_viewer({}, steps);
   ASSERT_EQ(got.size(), std::size(presses));
@@ -303,9 +311,9 @@ TEST(Strucvue_Main, TheColourDialogsScaleBy256) {
              T::inject(K::CommandRequested, command(M::Cmd_Cell_Colour));
            },
            [&] {
-             EXPECT_FALSE(SM::scene_cell().has_value());
-             SM::scene_cell() = SM::Scene_Cell{};
-             cell_before = SM::scene_cell()->colour;
+             EXPECT_FALSE(scene.cell.has_value());
+             scene.cell = SM::Scene_Cell{};
+             cell_before = scene.cell->colour;
              T::answer({T::Answer_Kind::Colour, 1, {}, 1, 255 + 256 * 128});
              T::inject(K::CommandRequested, command(M::Cmd_Cell_Colour));
              T::answer({T::Answer_Kind::Colour, 1, {}, 1, 65536 * 255});
@@ -315,8 +323,8 @@ TEST(Strucvue_Main, TheColourDialogsScaleBy256) {
              T::inject(K::CommandRequested, command(M::Cmd_Background));
            },
            [&] {
-             cell = SM::scene_cell()->colour;
-             background = SM::scene_background();
+             cell = scene.cell->colour;
+             background = scene.background;
            }});
   EXPECT_EQ(r.code, 0);
   EXPECT_FLOAT_EQ(cell(1), 0.99609375f);
@@ -325,7 +333,7 @@ TEST(Strucvue_Main, TheColourDialogsScaleBy256) {
   EXPECT_FLOAT_EQ(cell(4), 1.0f);
   EXPECT_FLOAT_EQ(background(1), 0.0f);
   EXPECT_FLOAT_EQ(background(3), 0.99609375f);
-  SM::scene_cell().reset();
+  scene.cell.reset();
 }
 
 TEST(Strucvue_Main, TheHideCommandsAndCloseActOnTheAtomsAndBonds) {
@@ -334,14 +342,14 @@ TEST(Strucvue_Main, TheHideCommandsAndCloseActOnTheAtomsAndBonds) {
   std::vector<std::vector<bool>> states;  // H, O, the group
   auto state = [&] {
     std::vector<bool> v;
-    for (const SM::Scene_Atom* a = SM::atoms(); a; a = a->next) v.push_back(a->hidden);
-    for (const SM::Bond_Group* g = SM::bond_groups(); g; g = g->next) v.push_back(g->hidden);
+    for (const SM::Scene_Atom* a = scene.atoms.head; a; a = a->next) v.push_back(a->hidden);
+    for (const SM::Bond_Group* g = scene.bonds.head; g; g = g->next) v.push_back(g->hidden);
     states.push_back(v);
   };
   std::vector<Step> steps = {[] {
-    Scene_Atoms::add_scene_atom("H1", "H", {0.1f, 0.1f, 0.1f}, 0.5f, 0.37f, false);
-    Scene_Atoms::add_scene_atom("O1", "O", {0.2f, 0.1f, 0.1f}, 0.5f, 1.26f, false);
-    Scene_Bonds::add_bonds_by_labels("O1", "H1", 0.0f, 1.0f, 1.0f, false);
+    Scene_Atoms::add_scene_atom(scene, "H1", "H", {0.1f, 0.1f, 0.1f}, 0.5f, 0.37f, false);
+    Scene_Atoms::add_scene_atom(scene, "O1", "O", {0.2f, 0.1f, 0.1f}, 0.5f, 1.26f, false);
+    Scene_Bonds::add_bonds_by_labels(scene, "O1", "H1", 0.0f, 1.0f, 1.0f, false);
   }};
   for (int c : {M::Cmd_Hide_H, M::Cmd_Show_H, M::Cmd_Hide_Atoms, M::Cmd_Hide_Bonds, M::Cmd_Show_Bonds}) {
     steps.push_back([c] { T::inject(K::CommandRequested, command(c)); });
@@ -366,16 +374,16 @@ TEST(Strucvue_Main, TheCellAndAxesCommandsActOnlyWhenTheyExist) {
     T::inject(K::CommandRequested, command(M::Cmd_Hide_Axes));
   }};
   steps.push_back([&] {
-    EXPECT_FALSE(SM::scene_cell().has_value()) << "nothing is created";
-    EXPECT_FALSE(SM::scene_axes().has_value());
-    SM::scene_cell() = SM::Scene_Cell{};
-    SM::scene_axes() = SM::Scene_Axes{};
+    EXPECT_FALSE(scene.cell.has_value()) << "nothing is created";
+    EXPECT_FALSE(scene.axes.has_value());
+    scene.cell = SM::Scene_Cell{};
+    scene.axes = SM::Scene_Axes{};
   });
   for (int c : {M::Cmd_Multiple_Cells, M::Cmd_Hide_Cell, M::Cmd_Single_Cell, M::Cmd_Hide_Axes, M::Cmd_Show_Axes}) {
     steps.push_back([c] { T::inject(K::CommandRequested, command(c)); });
     steps.push_back([&] {
-      states.push_back({SM::scene_cell()->hidden, SM::scene_cell()->multiple});
-      states.push_back({SM::scene_axes()->hidden, false});
+      states.push_back({scene.cell->hidden, scene.cell->multiple});
+      states.push_back({scene.axes->hidden, false});
     });
   }
   run_viewer({}, steps);
@@ -383,8 +391,8 @@ TEST(Strucvue_Main, TheCellAndAxesCommandsActOnlyWhenTheyExist) {
                                                        {false, false}, {false, false}, {false, false}, {true, false},
                                                        {false, false}, {false, false}};
   EXPECT_EQ(states, expected);
-  SM::scene_cell().reset();
-  SM::scene_axes().reset();
+  scene.cell.reset();
+  scene.axes.reset();
 }
 
 TEST(Strucvue_Main, ZoomShiftAndTurnDrags) {
@@ -405,7 +413,7 @@ TEST(Strucvue_Main, ZoomShiftAndTurnDrags) {
     };
   };
   auto watch = [&](int itype, const K::Win_Message&) {
-    if (itype == K::MouseButDown || itype == K::MouseButUp) slices.push_back(GY::settings().sphere_slices);
+    if (itype == K::MouseButDown || itype == K::MouseButUp) slices.push_back(display.glyphs.sphere_slices);
   };
   const Run_Result r = run_viewer(
       {},
@@ -414,32 +422,32 @@ TEST(Strucvue_Main, ZoomShiftAndTurnDrags) {
          T::inject(K::MouseButDown, pointer(100, 100));
          T::inject(K::MouseMove, pointer(120, 100));
        },
-       [&] { zooms.push_back(VW::view().zoom); },
+       [&] { zooms.push_back(display.view.zoom); },
        [&] { T::inject(K::MouseMove, pointer(140, 100)); },
-       [&] { zooms.push_back(VW::view().zoom); },
+       [&] { zooms.push_back(display.view.zoom); },
        [&] { T::inject(K::MouseMove, pointer(140, 110)); },
        [&] {
-         zooms.push_back(VW::view().zoom);
+         zooms.push_back(display.view.zoom);
          T::inject(K::MouseButUp, pointer(140, 110));
          // A move after the release drags nothing.
          T::inject(K::MouseMove, pointer(150, 150));
        },
-       [&] { zooms.push_back(VW::view().zoom); },
+       [&] { zooms.push_back(display.view.zoom); },
        mode(M::Mouse_Shift),
        [&] {
          T::inject(K::MouseButDown, pointer(50, 50));
          T::inject(K::MouseMove, pointer(60, 60));
        },
        [&] {
-         pans.push_back({VW::view().pan_x, VW::view().pan_y});
+         pans.push_back({display.view.pan_x, display.view.pan_y});
          T::inject(K::MouseButUp, pointer(60, 60));
          T::inject(K::PushButton, button(M::Main_Dialog, M::Pan_Reset_Button));
        },
-       [&] { pans.push_back({VW::view().pan_x, VW::view().pan_y}); },
+       [&] { pans.push_back({display.view.pan_x, display.view.pan_y}); },
        mode(M::Mouse_Turn),
        [&] {
-         before = SM::view_quaternion();
-         const int w = VW::view().window_width, h = VW::view().window_height;
+         before = scene.view_quaternion;
+         const int w = display.view.window_width, h = display.view.window_height;
          vx::rt::V3<float> p0, p1;
          VW::trackball_point(w / 2, h / 2, w, h, p0);
          VW::trackball_point(w / 2 + 30, h / 2 - 10, w, h, p1);
@@ -450,9 +458,9 @@ TEST(Strucvue_Main, ZoomShiftAndTurnDrags) {
          T::inject(K::MouseMove, pointer(w / 2 + 30, h / 2 - 10));
        },
        [&] {
-         after = SM::view_quaternion();
-         rotation = VW::view().rotation;
-         inverse = VW::view().inverse_rotation;
+         after = scene.view_quaternion;
+         rotation = display.view.rotation;
+         inverse = display.view.inverse_rotation;
          T::inject(K::MouseButUp, pointer(0, 0));
        }},
       watch);
@@ -486,13 +494,13 @@ TEST(Strucvue_Main, OneEditorAtATimeAndItsCloseBoxClearsTheFlag) {
   std::string editor_title, box_text;
   run_viewer({"x"}, {[&] { T::inject(K::CommandRequested, command(M::Cmd_Edit)); },
                      [&] {
-                       open_after_one = M::State().editor_open;
+                       open_after_one = session.state.editor_open;
                        editor_title = T::window_widget(1) ? T::window_widget(1)->windowTitle().toStdString() : "";
                        T::inject(K::CommandRequested, command(M::Cmd_Edit));
                      },
                      [&] {
                        second_window = T::window_widget(2) != nullptr;
-                       Strucvue_Pending::Calls().clear();
+                       session.calls.clear();
                        T::answer_box(1);
                        T::inject(K::CommandRequested, command(M::Cmd_Save));
                      },
@@ -503,7 +511,7 @@ TEST(Strucvue_Main, OneEditorAtATimeAndItsCloseBoxClearsTheFlag) {
                        close.win = 1;
                        T::inject(K::CloseRequest, close);
                      },
-                     [&] { open_after_close = M::State().editor_open; }});
+                     [&] { open_after_close = session.state.editor_open; }});
   EXPECT_TRUE(open_after_one);
   EXPECT_EQ(editor_title, "Edition of file: x.svz");
   EXPECT_FALSE(second_window);
@@ -554,7 +562,7 @@ TEST(Strucvue_Main, KeysStrayPointersAndATinyFieldDoNoHarm) {
     T::inject(K::MouseButUp, pointer(1, 1));
   }});
   EXPECT_EQ(r.code, 0);
-  EXPECT_FALSE(M::State().dragging);
+  EXPECT_FALSE(session.state.dragging);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "programs/strucvue/core/scene_lists_support.hpp"
+#include "programs/strucvue/session_support.hpp"
 #include "rt/text.hpp"
 #include "scene/Scene_Magnetic.hpp"
 #include "Strucvue_Main.hpp"
@@ -30,12 +31,12 @@ namespace T = vx::kit::test;
 
 // Loads dialog 101 and every dialog the viewer keeps loaded, as the start-up does, over an empty scene.
 inline void load_viewer_dialogs() {
-  scene_lists_test::clear_scene();
-  Scene_Magnetic::delete_all_magnetic_atoms();
-  Scene_Magnetic::free_magnetic_symmetry();
-  Strucvue_Glyphs::settings() = Strucvue_Glyphs::Glyph_Settings{};
-  Strucvue_View::lighting() = Strucvue_View::Lighting{};
-  M::State() = M::Program_State{};
+  scene_lists_test::clear_scene(strucvue_test::session().scene);
+  Scene_Magnetic::delete_all_magnetic_atoms(strucvue_test::session().scene);
+  Scene_Magnetic::free_magnetic_symmetry(strucvue_test::session().scene);
+  strucvue_test::session().display.glyphs = Strucvue_Glyphs::Glyph_Settings{};
+  strucvue_test::session().display.lighting = Strucvue_View::Lighting{};
+  strucvue_test::session().state = M::Program_State{};
   Strucvue_Resources::register_resources();
   K::WDialogLoad(M::Main_Dialog);
   M::load_dialogs();
@@ -57,8 +58,12 @@ inline K::Win_Message field_message(int dialog, int field) {
   return m;
 }
 // The user's change of a field, as the loop hands it on.
-inline void changed(int dialog, int field) { M::Handle_Message(K::FieldChanged, field_message(dialog, field)); }
-inline void press(int dialog, int field) { M::Handle_Message(K::PushButton, field_message(dialog, field)); }
+inline void changed(int dialog, int field) {
+  M::Handle_Message(strucvue_test::session(), K::FieldChanged, field_message(dialog, field));
+}
+inline void press(int dialog, int field) {
+  M::Handle_Message(strucvue_test::session(), K::PushButton, field_message(dialog, field));
+}
 // Every message the widgets have queued, handled by the loop's step.
 inline void pump() {
   T::settle();
@@ -67,7 +72,7 @@ inline void pump() {
     K::Win_Message m;
     K::WMessagePeek(itype, m);
     if (itype == 0) return;
-    M::Handle_Message(itype, m);
+    M::Handle_Message(strucvue_test::session(), itype, m);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "kit/kit_gl_case.hpp"
 #include "kit/kit_test.hpp"
 #include "programs/strucvue/core/scene_lists_support.hpp"
+#include "programs/strucvue/session_support.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Magnetic.hpp"
 #include "scene/Scene_Model.hpp"
@@ -33,27 +34,27 @@ class Scene_Gl_Case : public kit_test::Gl_Case {
   void SetUp() override {
     Gl_Case::SetUp();
     if (HasFatalFailure()) return;
-    Strucvue_View::bind_gl(true);
+    Strucvue_View::bind_gl(strucvue_test::session().scene, strucvue_test::session().display, true);
     empty_scene();
-    Strucvue_View::view() = Strucvue_View::View_State{};
-    Strucvue_View::view().window_width = Width;
-    Strucvue_View::view().window_height = Height;
-    Strucvue_View::init_gl_state();
+    strucvue_test::session().display.view = Strucvue_View::View_State{};
+    strucvue_test::session().display.view.window_width = Width;
+    strucvue_test::session().display.view.window_height = Height;
+    Strucvue_View::init_gl_state(strucvue_test::session().display);
   }
   void TearDown() override {
     empty_scene();
-    Strucvue_View::view() = Strucvue_View::View_State{};
-    Strucvue_View::bind_gl(false);
+    strucvue_test::session().display.view = Strucvue_View::View_State{};
+    Strucvue_View::bind_gl(strucvue_test::session().scene, strucvue_test::session().display, false);
     Gl_Case::TearDown();
   }
   static void empty_scene() {
-    Scene_Magnetic::delete_all_magnetic_atoms();
-    Scene_Magnetic::free_magnetic_symmetry();
-    scene_lists_test::clear_scene();
+    Scene_Magnetic::delete_all_magnetic_atoms(strucvue_test::session().scene);
+    Scene_Magnetic::free_magnetic_symmetry(strucvue_test::session().scene);
+    scene_lists_test::clear_scene(strucvue_test::session().scene);
   }
   QImage frame() {
     vx::kit::WglSelect(vx::kit::TargetBitmap, bmp);
-    EXPECT_EQ(Strucvue_View::draw_scene(), 0);
+    EXPECT_EQ(Strucvue_View::draw_scene(strucvue_test::session().scene, strucvue_test::session().display), 0);
     return vx::kit::test::picture(vx::kit::TargetBitmap, bmp);
   }
   template <typename Test>
@@ -73,10 +74,10 @@ class Scene_Gl_Case : public kit_test::Gl_Case {
   // A 5-angstrom cubic cell without its outline and axes, the default box: the scene centre (2.5, 2.5, 2.5) at the
   // middle of the field, pixel (200, 150), and the half side of the 400-pixel square 1.3 x 5 angstrom.
   static void cubic_scene() {
-    scene_lists_test::set_orthogonal_cell(5.0f, 5.0f, 5.0f);
-    Scene_Model::scene_cell()->hidden = true;
-    Scene_Box::reset_scene_box();
-    Scene_Model::box_changed() = true;
+    scene_lists_test::set_orthogonal_cell(strucvue_test::session().scene, 5.0f, 5.0f, 5.0f);
+    strucvue_test::session().scene.cell->hidden = true;
+    Scene_Box::reset_scene_box(strucvue_test::session().scene);
+    strucvue_test::session().scene.box_changed = true;
   }
 };
 

@@ -17,6 +17,7 @@
 #include "draw/Strucvue_View.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
+#include "programs/strucvue/session_support.hpp"
 #include "rt/system.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Scene_Reader.hpp"
@@ -95,21 +96,21 @@ inline Run_Result run_viewer(const std::vector<std::string>& args, std::vector<S
   std::vector<std::string> argv = {"strucvue"};
   argv.insert(argv.end(), args.begin(), args.end());
   vx::rt::set_command_arguments(argv);
-  M::Splash_Milliseconds() = 0;
+  strucvue_test::session().splash_milliseconds = 0;
   // The viewer starts with no scene, as a new process does: a file that does not open keeps the scene before it,
   // which here would be an earlier case's.
-  Scene_Model::reset_before_open();
-  Scene_Model::reset_after_open(true);
-  Scene_Model::scene_cell().reset();
-  Scene_Model::scene_axes().reset();
-  Strucvue_Pending::Calls().clear();
-  Strucvue_Glyphs::settings() = Strucvue_Glyphs::Glyph_Settings{};
-  Strucvue_View::view() = Strucvue_View::View_State{};
-  Scene_Model::view_quaternion() = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
-  Scene_Model::scene_background() = Scene_Model::Colour{0.9f, 0.9f, 0.9f, 1.0f};
+  Scene_Model::reset_before_open(strucvue_test::session().scene);
+  Scene_Model::reset_after_open(strucvue_test::session().scene, true);
+  strucvue_test::session().scene.cell.reset();
+  strucvue_test::session().scene.axes.reset();
+  strucvue_test::session().calls.clear();
+  strucvue_test::session().display.glyphs = Strucvue_Glyphs::Glyph_Settings{};
+  strucvue_test::session().display.view = Strucvue_View::View_State{};
+  strucvue_test::session().scene.view_quaternion = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
+  strucvue_test::session().scene.background = Scene_Model::Colour{0.9f, 0.9f, 0.9f, 1.0f};
   size_t next = 0;
   T::inject(K::CommandRequested, command(Kick));
-  M::Message_Observer() = [&](int itype, const K::Win_Message& msg) {
+  strucvue_test::session().message_observer = [&](int itype, const K::Win_Message& msg) {
     if (watch) watch(itype, msg);
     if (itype != K::CommandRequested || msg.value1 != Kick) return;
     if (next < steps.size()) {
@@ -121,13 +122,13 @@ inline Run_Result run_viewer(const std::vector<std::string>& args, std::vector<S
     }
   };
   Run_Result r;
-  const long reads_before = Scene_Reader::reads_done();
-  r.code = M::strucvue_main();
-  r.reads = Scene_Reader::reads_done() - reads_before;
-  M::Message_Observer() = nullptr;
-  M::Exit_Observer() = nullptr;
-  M::Splash_Milliseconds() = 2000;
-  r.calls = Strucvue_Pending::Calls();
+  const long reads_before = strucvue_test::session().scene.reads_done;
+  r.code = M::strucvue_main(strucvue_test::session());
+  r.reads = strucvue_test::session().scene.reads_done - reads_before;
+  strucvue_test::session().message_observer = nullptr;
+  strucvue_test::session().exit_observer = nullptr;
+  strucvue_test::session().splash_milliseconds = 2000;
+  r.calls = strucvue_test::session().calls;
   T::reset();
   return r;
 }

@@ -16,6 +16,9 @@
 namespace {
 
 namespace CH = chull3D;
+
+// The hull the cases of this file build, one after the other.
+CH::Hull hull;
 using P3 = std::array<double, 3>;
 
 vx::rt::Mat<float> to_mat(const std::vector<P3>& p) {
@@ -53,7 +56,7 @@ struct Hull_Summary {
 // Volume by the divergence sum of the oriented triangles, area by their cross products, in double precision.
 Hull_Summary summarise() {
   Hull_Summary s;
-  walk(CH::face_head(), [&](const CH::Hull_Face& f) {
+  walk(hull.faces, [&](const CH::Hull_Face& f) {
     const P3 a = d3(f.vertices[0]->coordinates), b = d3(f.vertices[1]->coordinates),
              c = d3(f.vertices[2]->coordinates);
     s.volume += dot(a, cross(b, c)) / 6.0;
@@ -62,19 +65,19 @@ Hull_Summary summarise() {
     for (const CH::Hull_Vertex* v : f.vertices) s.corners.insert(d3(v->coordinates));
     ++s.faces;
   });
-  walk(CH::edge_head(), [&](const CH::Hull_Edge& e) {
+  walk(hull.edges, [&](const CH::Hull_Edge& e) {
     ++s.edges;
     if (!e.adjacent_faces[0] || !e.adjacent_faces[1]) s.two_faces_per_edge = false;
     if (CH::Edge_Drawn(e)) ++s.drawn_edges;
   });
-  walk(CH::vertex_head(), [&](const CH::Hull_Vertex&) { ++s.vertices; });
+  walk(hull.vertices, [&](const CH::Hull_Vertex&) { ++s.vertices; });
   return s;
 }
 
 // The smallest of (p - a) . n / |n| over faces and points: no point lies outside a face, seen from outside.
 double worst_outside(const std::vector<P3>& points) {
   double worst = 0.0;
-  walk(CH::face_head(), [&](const CH::Hull_Face& f) {
+  walk(hull.faces, [&](const CH::Hull_Face& f) {
     const P3 a = d3(f.vertices[0]->coordinates), b = d3(f.vertices[1]->coordinates),
              c = d3(f.vertices[2]->coordinates);
     const P3 n = cross(sub(b, a), sub(c, b));
@@ -128,8 +131,8 @@ TEST(ConvexHull, TwoHundredSetsAgainstQhull) {
   ASSERT_EQ(sets.size(), 200u);
   for (const Reference_Set& r : sets) {
     SCOPED_TRACE(r.name + " of " + std::to_string(r.points.size()) + " points");
-    ASSERT_TRUE(CH::Build_Convex_Hull(to_mat(r.points)));
-    EXPECT_FALSE(CH::hull_failed()) << CH::hull_message().trimmed();
+    ASSERT_TRUE(CH::Build_Convex_Hull(hull, to_mat(r.points)));
+    EXPECT_FALSE(hull.failed) << hull.message.trimmed();
     const Hull_Summary s = summarise();
     std::set<P3> expected;
     for (int i : r.vertices) expected.insert(r.points[static_cast<size_t>(i) - 1]);
@@ -180,16 +183,16 @@ TEST(ConvexHull, ThePolyhedraAndTheDegenerateSets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const bool drawable = CH::Build_Convex_Hull(to_mat(c.points));
+    const bool drawable = CH::Build_Convex_Hull(hull, to_mat(c.points));
     EXPECT_EQ(drawable, c.faces > 0);
     const Hull_Summary s = summarise();
     EXPECT_EQ(s.faces, c.faces);
     EXPECT_EQ(s.edges, c.edges);
     EXPECT_EQ(s.drawn_edges, c.drawn_edges);
     EXPECT_EQ(s.vertices, c.vertices);
-    EXPECT_EQ(CH::hull_failed(), c.message != nullptr);
+    EXPECT_EQ(hull.failed, c.message != nullptr);
     if (c.message) {
-      EXPECT_EQ(CH::hull_message().trimmed(), std::string(c.message));
+      EXPECT_EQ(hull.message.trimmed(), std::string(c.message));
     } else {
       EXPECT_LT(worst_outside(c.points), 1e-6);
     }
@@ -198,9 +201,9 @@ TEST(ConvexHull, ThePolyhedraAndTheDegenerateSets) {
 
 TEST(ConvexHull, CubeDrawsItsTwelveEdgesAndNoDiagonal) {
   const std::vector<P3> cube{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
-  ASSERT_TRUE(CH::Build_Convex_Hull(to_mat(cube)));
+  ASSERT_TRUE(CH::Build_Convex_Hull(hull, to_mat(cube)));
   int drawn = 0;
-  walk(CH::edge_head(), [&](const CH::Hull_Edge& e) {
+  walk(hull.edges, [&](const CH::Hull_Edge& e) {
     const P3 d = sub(d3(e.end_points[0]->coordinates), d3(e.end_points[1]->coordinates));
     const bool cube_edge = std::fabs(dot(d, d) - 1.0) < 1e-9;
     EXPECT_EQ(CH::Edge_Drawn(e), cube_edge);
@@ -213,8 +216,8 @@ TEST(ConvexHull, EveryTetrahedronFaceTurnsAwayFromItsOppositeCorner) {
   // The seed triangle runs clockwise seen from the fourth point in one order and counter-clockwise in the other.
   for (const std::vector<P3>& t : {std::vector<P3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
                                    std::vector<P3>{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}}}) {
-    ASSERT_TRUE(CH::Build_Convex_Hull(to_mat(t)));
-    walk(CH::face_head(), [&](const CH::Hull_Face& f) {
+    ASSERT_TRUE(CH::Build_Convex_Hull(hull, to_mat(t)));
+    walk(hull.faces, [&](const CH::Hull_Face& f) {
       int opposite = 10;
       for (int k = 1; k <= 4; ++k) {
         if (f.vertices[0]->number != k && f.vertices[1]->number != k && f.vertices[2]->number != k) opposite = k;
@@ -233,21 +236,21 @@ TEST(ConvexHull, ASecondCallHoldsOnlyTheSecondHullAndARefusalNone) {
     const double t = 0.7 * k, z = -1.0 + 2.0 * (k + 0.5) / 60.0, r = std::sqrt(1.0 - z * z);
     many.push_back({r * std::cos(t), r * std::sin(t), z});
   }
-  ASSERT_TRUE(CH::Build_Convex_Hull(to_mat(many)));
+  ASSERT_TRUE(CH::Build_Convex_Hull(hull, to_mat(many)));
   EXPECT_EQ(summarise().vertices, 60);
-  ASSERT_TRUE(CH::Build_Convex_Hull(to_mat({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}, {5, 5, 6}})));
+  ASSERT_TRUE(CH::Build_Convex_Hull(hull, to_mat({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}, {5, 5, 6}})));
   const Hull_Summary s = summarise();
   EXPECT_EQ(s.faces, 4);
   EXPECT_EQ(s.edges, 6);
   EXPECT_EQ(s.vertices, 4);
   for (const P3& p : s.corners) EXPECT_GE(p[0], 5.0);
   // A refused set empties the lists as well; the message stays until the next refusal.
-  EXPECT_FALSE(CH::Build_Convex_Hull(vx::rt::Mat<float>(2, 6)));
-  EXPECT_EQ(CH::hull_message().trimmed(), " Points not of dimension 3");
-  EXPECT_EQ(CH::face_count() + CH::edge_count() + CH::vertex_count(), 0);
-  ASSERT_TRUE(CH::Build_Convex_Hull(to_mat({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}, {5, 5, 6}})));
-  EXPECT_FALSE(CH::hull_failed());
-  EXPECT_EQ(CH::hull_message().trimmed(), " Points not of dimension 3");
+  EXPECT_FALSE(CH::Build_Convex_Hull(hull, vx::rt::Mat<float>(2, 6)));
+  EXPECT_EQ(hull.message.trimmed(), " Points not of dimension 3");
+  EXPECT_EQ(CH::face_count(hull) + CH::edge_count(hull) + CH::vertex_count(hull), 0);
+  ASSERT_TRUE(CH::Build_Convex_Hull(hull, to_mat({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}, {5, 5, 6}})));
+  EXPECT_FALSE(hull.failed);
+  EXPECT_EQ(hull.message.trimmed(), " Points not of dimension 3");
 }
 
 TEST(ConvexHull, TenThousandRandomPointsEndWithAClosedHull) {
@@ -258,7 +261,7 @@ TEST(ConvexHull, TenThousandRandomPointsEndWithAClosedHull) {
     return static_cast<double>((s >> 8) & 0xffffu) / 65535.0 * 2.0 - 1.0;
   };
   for (int k = 0; k < 10000; ++k) p.push_back({next(), next(), next()});
-  ASSERT_TRUE(CH::Build_Convex_Hull(to_mat(p)));
+  ASSERT_TRUE(CH::Build_Convex_Hull(hull, to_mat(p)));
   const Hull_Summary sum = summarise();
   EXPECT_TRUE(sum.two_faces_per_edge);
   EXPECT_EQ(sum.vertices - sum.edges + sum.faces, 2);

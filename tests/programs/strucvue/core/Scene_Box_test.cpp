@@ -14,6 +14,11 @@
 #include "scene/Scene_Model.hpp"
 
 namespace {
+// The scene the cases of this file share, as a window has its one scene.
+Scene_Model::Scene scene;
+}  // namespace
+
+namespace {
 
 namespace BX = Scene_Box;
 namespace SM = Scene_Model;
@@ -24,16 +29,16 @@ class SceneBox : public ::testing::Test {
   void SetUp() override { clear(); }
   void TearDown() override { clear(); }
   static void clear() {
-    SM::scene_box().reset();
-    SM::scene_cell().reset();
-    SM::scene_axes().reset();
-    SM::scene_space_group().reset();
-    SM::scene_centre() = V3{0, 0, 0};
-    SM::scene_extent() = 0.0;
-    SM::box_changed() = SM::cell_changed() = SM::symmetry_changed() = false;
+    scene.box.reset();
+    scene.cell.reset();
+    scene.axes.reset();
+    scene.space_group.reset();
+    scene.centre = V3{0, 0, 0};
+    scene.extent = 0.0;
+    scene.box_changed = scene.cell_changed = scene.symmetry_changed = false;
   }
   static void cell(float a, float b, float c, float al = 90, float be = 90, float ga = 90) {
-    Scene_Drawing::set_scene_cell(V3{a, b, c}, V3{al, be, ga});
+    Scene_Drawing::set_scene_cell(scene, V3{a, b, c}, V3{al, be, ga});
   }
   static void expect_point(const V3& got, const V3& want, float tol, const std::string& what) {
     for (int i = 1; i <= 3; ++i) EXPECT_NEAR(got(i), want(i), tol) << what << " component " << i;
@@ -42,48 +47,48 @@ class SceneBox : public ::testing::Test {
 
 TEST_F(SceneBox, CentreAndExtentFollowTheBoxAndTheCellLengths) {
   // No cell: coordinates unconverted, the default box 1.3 wide about (0.5, 0.5, 0.5).
-  EXPECT_TRUE(BX::inside_scene_box(V3{0.5f, 0.5f, 0.5f}));
-  ASSERT_TRUE(SM::scene_box().has_value()) << "the first test creates the default box";
-  EXPECT_FALSE(SM::box_changed());
-  EXPECT_NEAR(SM::scene_extent(), 1.3, 1e-6);
-  expect_point(SM::scene_centre(), V3{0.5f, 0.5f, 0.5f}, 1e-6f, "centre without cell");
+  EXPECT_TRUE(BX::inside_scene_box(scene, V3{0.5f, 0.5f, 0.5f}));
+  ASSERT_TRUE(scene.box.has_value()) << "the first test creates the default box";
+  EXPECT_FALSE(scene.box_changed);
+  EXPECT_NEAR(scene.extent, 1.3, 1e-6);
+  expect_point(scene.centre, V3{0.5f, 0.5f, 0.5f}, 1e-6f, "centre without cell");
 
   cell(4, 5, 6);
-  EXPECT_TRUE(SM::cell_changed());
-  EXPECT_NEAR(SM::scene_extent(), 7.8, 1e-5);
-  expect_point(SM::scene_centre(), V3{2.0f, 2.5f, 3.0f}, 1e-5f, "centre M (0.5, 0.5, 0.5)");
+  EXPECT_TRUE(scene.cell_changed);
+  EXPECT_NEAR(scene.extent, 7.8, 1e-5);
+  expect_point(scene.centre, V3{2.0f, 2.5f, 3.0f}, 1e-5f, "centre M (0.5, 0.5, 0.5)");
 
-  SM::scene_cell().reset();
-  SM::scene_axes().reset();
+  scene.cell.reset();
+  scene.axes.reset();
   cell(5, 5, 5);
-  BX::set_scene_box(0, 2, 0, 1, 0, 1);
-  EXPECT_TRUE(SM::box_changed());
-  EXPECT_DOUBLE_EQ(SM::scene_extent(), 10.0);
-  expect_point(SM::scene_centre(), V3{5.0f, 2.5f, 2.5f}, 1e-6f, "centre of two cells");
+  BX::set_scene_box(scene, 0, 2, 0, 1, 0, 1);
+  EXPECT_TRUE(scene.box_changed);
+  EXPECT_DOUBLE_EQ(scene.extent, 10.0);
+  expect_point(scene.centre, V3{5.0f, 2.5f, 2.5f}, 1e-6f, "centre of two cells");
 
   // The reset restores the defaults and leaves the flag as the set left it, raised or not.
-  BX::reset_scene_box();
-  for (int k = 1; k <= 6; ++k) EXPECT_EQ((*SM::scene_box())(k), k % 2 ? -0.15f : 1.15f) << k;
-  EXPECT_TRUE(SM::box_changed());
-  SM::box_changed() = false;
-  BX::reset_scene_box();
-  EXPECT_FALSE(SM::box_changed());
-  BX::ensure_scene_box();
-  BX::set_scene_box(2, 0, 0, 1, 0, 1);  // taken as given
-  EXPECT_EQ((*SM::scene_box())(1), 2.0f);
-  BX::ensure_scene_box();
-  EXPECT_EQ((*SM::scene_box())(1), 2.0f) << "an existing box stays";
-  EXPECT_DOUBLE_EQ(SM::scene_extent(), 5.0) << "the maximum takes the other edges over a negative one";
+  BX::reset_scene_box(scene);
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ((*scene.box)(k), k % 2 ? -0.15f : 1.15f) << k;
+  EXPECT_TRUE(scene.box_changed);
+  scene.box_changed = false;
+  BX::reset_scene_box(scene);
+  EXPECT_FALSE(scene.box_changed);
+  BX::ensure_scene_box(scene);
+  BX::set_scene_box(scene, 2, 0, 0, 1, 0, 1);  // taken as given
+  EXPECT_EQ((*scene.box)(1), 2.0f);
+  BX::ensure_scene_box(scene);
+  EXPECT_EQ((*scene.box)(1), 2.0f) << "an existing box stays";
+  EXPECT_DOUBLE_EQ(scene.extent, 5.0) << "the maximum takes the other edges over a negative one";
 
   // Limits of no value leave an extent no larger than minus infinity rather than a number the view would trust.
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  BX::set_scene_box(nan, nan, nan, nan, nan, nan);
-  EXPECT_FALSE(SM::scene_extent() > 0.0);
+  BX::set_scene_box(scene, nan, nan, nan, nan, nan, nan);
+  EXPECT_FALSE(scene.extent > 0.0);
 }
 
 TEST_F(SceneBox, TheLimitsBelongToTheBoxAndNaNIsOutside) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  BX::set_scene_box(0, 1, -1, 2, 0.25f, 0.5f);
+  BX::set_scene_box(scene, 0, 1, -1, 2, 0.25f, 0.5f);
   struct Case {
     V3 p;
     bool inside;
@@ -96,18 +101,18 @@ TEST_F(SceneBox, TheLimitsBelongToTheBoxAndNaNIsOutside) {
       {{0.5f, 0.0f, nan}, false},          {{0.5f, std::numeric_limits<float>::infinity(), 0.3f}, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BX::inside_scene_box(c.p), c.inside) << c.p(1) << " " << c.p(2) << " " << c.p(3);
+    EXPECT_EQ(BX::inside_scene_box(scene, c.p), c.inside) << c.p(1) << " " << c.p(2) << " " << c.p(3);
   }
 }
 
 TEST_F(SceneBox, ConversionsGoThroughTheCellMatrixOrNone) {
   V3 out;
-  BX::frac_to_cart(out, V3{0.25f, -2.0f, 3.0f});
+  BX::frac_to_cart(scene, out, V3{0.25f, -2.0f, 3.0f});
   expect_point(out, V3{0.25f, -2.0f, 3.0f}, 0.0f, "no cell");
   cell(3, 3, 5, 90, 90, 120);
-  BX::frac_to_cart(out, V3{1, 1, 1});
+  BX::frac_to_cart(scene, out, V3{1, 1, 1});
   expect_point(out, V3{1.5f, 2.598076f, 5.0f}, 1e-5f, "hexagonal (1, 1, 1)");
-  BX::cell_origin_to_cart(out, vx::rt::V3<int>{-1, 2, 1});
+  BX::cell_origin_to_cart(scene, out, vx::rt::V3<int>{-1, 2, 1});
   expect_point(out, V3{-6.0f, 5.196152f, 5.0f}, 1e-5f, "cell (-1, 2, 1)");
 
   vx::rt::Mat<float> points;
@@ -116,7 +121,7 @@ TEST_F(SceneBox, ConversionsGoThroughTheCellMatrixOrNone) {
   for (int j = 0; j < 2; ++j)
     for (int i = 0; i < 3; ++i) points(i, 5 + j) = values[j][i];
   vx::rt::Vec<V3> cart(2);
-  BX::frac_list_to_cart(cart, points, 2);
+  BX::frac_list_to_cart(scene, cart, points, 2);
   expect_point(cart(1), V3{3, 0, 0}, 1e-6f, "first column");
   expect_point(cart(2), V3{-1.5f, 2.598076f, 10.0f}, 1e-5f, "second column");
 }
@@ -124,35 +129,35 @@ TEST_F(SceneBox, ConversionsGoThroughTheCellMatrixOrNone) {
 TEST_F(SceneBox, BoxLinesAreWrittenOnlyForTheDirectionsGiven) {
   vx::rt::FVec<float, 18> out;
   for (float& v : out) v = 7.0f;
-  BX::box_lines_through_point(out, V3{0.2f, 0.3f, 0.4f}, V3{0.0f, -1.0f, 0.0f});
-  ASSERT_TRUE(SM::scene_box().has_value()) << "created with the default limits";
+  BX::box_lines_through_point(scene, out, V3{0.2f, 0.3f, 0.4f}, V3{0.0f, -1.0f, 0.0f});
+  ASSERT_TRUE(scene.box.has_value()) << "created with the default limits";
   const float want_y[18] = {0, 0, 0, 0, 0, 0, 0.2f, -0.15f, 0.4f, 0.2f, 1.15f, 0.4f, 0, 0, 0, 0, 0, 0};
   for (int k = 1; k <= 18; ++k) EXPECT_EQ(out(k), want_y[k - 1]) << k;
-  BX::set_scene_box(-1, 1, -2, 2, -3, 3);
-  BX::box_lines_through_point(out, V3{0.2f, 0.3f, 0.4f}, V3{1.0f, 0.0f, 0.5f});
+  BX::set_scene_box(scene, -1, 1, -2, 2, -3, 3);
+  BX::box_lines_through_point(scene, out, V3{0.2f, 0.3f, 0.4f}, V3{1.0f, 0.0f, 0.5f});
   const float want_xz[18] = {-1, 0.3f, 0.4f, 1, 0.3f, 0.4f, 0, 0, 0, 0, 0, 0, 0.2f, 0.3f, -3, 0.2f, 0.3f, 3};
   for (int k = 1; k <= 18; ++k) EXPECT_EQ(out(k), want_xz[k - 1]) << k;
 }
 
 TEST_F(SceneBox, TheSpaceGroupSettersRaiseTheSymmetryFlag) {
-  BX::set_scene_space_group("P 21/c");
-  ASSERT_TRUE(SM::scene_space_group().has_value());
-  EXPECT_TRUE(SM::symmetry_changed());
-  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 4);
-  SM::symmetry_changed() = false;
-  BX::set_scene_p1();
-  EXPECT_TRUE(SM::symmetry_changed());
-  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 1);
+  BX::set_scene_space_group(scene, "P 21/c");
+  ASSERT_TRUE(scene.space_group.has_value());
+  EXPECT_TRUE(scene.symmetry_changed);
+  EXPECT_EQ(scene.space_group->Multiplicity, 4);
+  scene.symmetry_changed = false;
+  BX::set_scene_p1(scene);
+  EXPECT_TRUE(scene.symmetry_changed);
+  EXPECT_EQ(scene.space_group->Multiplicity, 1);
 
   // Texts without their count: the symbol alone.
   const std::vector<std::string> generators{"-x,-y,-z", "x,-y,z"};
-  BX::set_scene_space_group("P 21/c", &generators);
-  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 4);
-  BX::set_scene_space_group("  ", &generators, 2);
-  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 4) << "two generators close to 2/m";
+  BX::set_scene_space_group(scene, "P 21/c", &generators);
+  EXPECT_EQ(scene.space_group->Multiplicity, 4);
+  BX::set_scene_space_group(scene, "  ", &generators, 2);
+  EXPECT_EQ(scene.space_group->Multiplicity, 4) << "two generators close to 2/m";
   const std::vector<std::string> fixed{"x,y,z", "-x,-y,-z"};
-  BX::set_scene_space_group("  ", &fixed, 2, true);
-  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 2) << "the operators as given";
+  BX::set_scene_space_group(scene, "  ", &fixed, 2, true);
+  EXPECT_EQ(scene.space_group->Multiplicity, 2) << "the operators as given";
 }
 
 // The cells of the table, a along x and b in the x-y plane, against gemmi's orthogonalisation matrix and volume.
@@ -172,8 +177,8 @@ TEST_F(SceneBox, CellMatricesMatchGemmi) {
     ASSERT_FALSE(s.fail()) << line;
     ++rows;
     cell(p[0], p[1], p[2], p[3], p[4], p[5]);
-    ASSERT_TRUE(SM::scene_cell().has_value());
-    const SM::Scene_Cell& c = *SM::scene_cell();
+    ASSERT_TRUE(scene.cell.has_value());
+    const SM::Scene_Cell& c = *scene.cell;
     EXPECT_NEAR(c.volume, v, 1e-5 * v) << line;
     const double scale = std::max({m[0], m[4], m[8]});
     for (int i = 1; i <= 3; ++i) {
@@ -207,55 +212,55 @@ TEST_F(SceneBox, TheAxisTipsAndTheRefusedCells) {
   };
   for (const Tip_Case& t : tips) {
     cell(t.p[0], t.p[1], t.p[2], t.p[3], t.p[4], t.p[5]);
-    const SM::Scene_Cell& c = *SM::scene_cell();
-    const float length = SM::scene_axes()->length;
+    const SM::Scene_Cell& c = *scene.cell;
+    const float length = scene.axes->length;
     expect_point(V3{c.axis_directions(1, t.axis) * length, c.axis_directions(2, t.axis) * length,
                     c.axis_directions(3, t.axis) * length},
                  t.tip, 1e-5f, "axis " + std::to_string(t.axis) + " of cell " + std::to_string(t.p[5]));
   }
   cell(5, 5, 5);
-  EXPECT_EQ(SM::scene_cell()->volume, 125.0f);
+  EXPECT_EQ(scene.cell->volume, 125.0f);
 
   // Each refused cell leaves the cube, its flags and its colour, and raises nothing.
-  SM::scene_cell()->colour = SM::Colour{1, 0, 1, 1};
-  SM::scene_cell()->multiple = true;
-  SM::scene_axes()->length = 3.0f;
+  scene.cell->colour = SM::Colour{1, 0, 1, 1};
+  scene.cell->multiple = true;
+  scene.axes->length = 3.0f;
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
   const float refused[][6] = {{0, 5, 5, 90, 90, 90},      {5, 5, 5, 90, 0, 90},    {5, -5, 5, 90, 90, 90},
                               {5, 5, 5, 90, 90, -90},     {nan, 5, 5, 90, 90, 90}, {5, 5, inf, 90, 90, 90},
                               {10, 10, 10, 170, 170, 170}, {5, 5, 5, 90, 90, 180},  {5, 5, 5, 90, nan, 90}};
-  const SM::Box box_before = *SM::scene_box();
+  const SM::Box box_before = *scene.box;
   for (const auto& r : refused) {
-    SM::cell_changed() = false;
+    scene.cell_changed = false;
     cell(r[0], r[1], r[2], r[3], r[4], r[5]);
-    EXPECT_FALSE(SM::cell_changed()) << r[0] << " " << r[3] << " " << r[5];
-    EXPECT_EQ(SM::scene_cell()->lengths(1), 5.0f);
-    EXPECT_EQ(SM::scene_cell()->volume, 125.0f);
-    EXPECT_EQ(SM::scene_cell()->to_cartesian(3, 3), 5.0f);
+    EXPECT_FALSE(scene.cell_changed) << r[0] << " " << r[3] << " " << r[5];
+    EXPECT_EQ(scene.cell->lengths(1), 5.0f);
+    EXPECT_EQ(scene.cell->volume, 125.0f);
+    EXPECT_EQ(scene.cell->to_cartesian(3, 3), 5.0f);
   }
-  for (int k = 1; k <= 6; ++k) EXPECT_EQ((*SM::scene_box())(k), box_before(k));
-  EXPECT_FALSE(std::isnan(SM::scene_centre()(1)));
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ((*scene.box)(k), box_before(k));
+  EXPECT_FALSE(std::isnan(scene.centre(1)));
   // A later cell keeps colour, flags and the axes' length.
   cell(4, 4, 4);
-  EXPECT_EQ(SM::scene_cell()->colour(2), 0.0f);
-  EXPECT_TRUE(SM::scene_cell()->multiple);
-  EXPECT_EQ(SM::scene_axes()->length, 3.0f);
-  EXPECT_EQ(SM::scene_cell()->line_width, 1.45f);
+  EXPECT_EQ(scene.cell->colour(2), 0.0f);
+  EXPECT_TRUE(scene.cell->multiple);
+  EXPECT_EQ(scene.axes->length, 3.0f);
+  EXPECT_EQ(scene.cell->line_width, 1.45f);
 }
 
 TEST_F(SceneBox, TheFirstCellIsCreatedWithItsStartValues) {
-  EXPECT_FALSE(SM::scene_cell().has_value());
+  EXPECT_FALSE(scene.cell.has_value());
   cell(5, 5, 5);
-  ASSERT_TRUE(SM::scene_cell().has_value());
-  ASSERT_TRUE(SM::scene_axes().has_value());
-  ASSERT_TRUE(SM::scene_box().has_value()) << "the builder makes the default box first";
-  EXPECT_EQ(SM::scene_cell()->colour(1), 0.5f);
-  EXPECT_EQ(SM::scene_cell()->colour(4), 1.0f);
-  EXPECT_FALSE(SM::scene_cell()->hidden);
-  EXPECT_FALSE(SM::scene_cell()->multiple);
-  EXPECT_EQ(SM::scene_axes()->origin(1), -0.3f);
-  EXPECT_EQ(SM::scene_axes()->length, 2.0f);
-  EXPECT_FALSE(SM::scene_axes()->hidden);
+  ASSERT_TRUE(scene.cell.has_value());
+  ASSERT_TRUE(scene.axes.has_value());
+  ASSERT_TRUE(scene.box.has_value()) << "the builder makes the default box first";
+  EXPECT_EQ(scene.cell->colour(1), 0.5f);
+  EXPECT_EQ(scene.cell->colour(4), 1.0f);
+  EXPECT_FALSE(scene.cell->hidden);
+  EXPECT_FALSE(scene.cell->multiple);
+  EXPECT_EQ(scene.axes->origin(1), -0.3f);
+  EXPECT_EQ(scene.axes->length, 2.0f);
+  EXPECT_FALSE(scene.axes->hidden);
 }
 
 }  // namespace

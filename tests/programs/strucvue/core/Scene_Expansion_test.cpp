@@ -15,6 +15,11 @@
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace {
+// The scene the cases of this file share, as a window has its one scene.
+Scene_Model::Scene scene;
+}  // namespace
+
+namespace {
 
 namespace AE = Atom_Expansion;
 namespace CS = ORVL_Crystallographic_Symmetry;
@@ -80,7 +85,7 @@ TEST(Element_Defaults, TheCasesOfLookAlikeAndUnlistedSymbols) {
 
 class Expansion : public ::testing::Test {
  protected:
-  void TearDown() override { SM::molecule_mode() = false; }
+  void TearDown() override { scene.molecule_mode = false; }
   static CS::Space_Group group(const std::string& symbol) {
     CS::Space_Group g;
     CS::Set_SpaceGroup(symbol, g);
@@ -88,7 +93,7 @@ class Expansion : public ::testing::Test {
   }
   static SM::Scene_Atom expand(const V3& p, const CS::Space_Group& g) {
     SM::Scene_Atom a;
-    AE::init_scene_atom("A1", "O", p, 0.5f, 1.0f, SM::Colour{1, 0, 0, 1}, g, a);
+    AE::init_scene_atom(scene, "A1", "O", p, 0.5f, 1.0f, SM::Colour{1, 0, 0, 1}, g, a);
     return a;
   }
   static std::vector<V3> positions(const SM::Scene_Atom& a) {
@@ -189,15 +194,15 @@ TEST_F(Expansion, ReductionMoleculesGeneralPositionsAndBadInput) {
   }
   // Re-expanding in another group keeps the stored position.
   SM::Scene_Atom again = crystal;
-  AE::expand_atom_positions(again, group("P 1"));
+  AE::expand_atom_positions(scene, again, group("P 1"));
   EXPECT_EQ(again.multiplicity, 1);
   EXPECT_EQ(again.position, crystal.position);
-  SM::molecule_mode() = true;
+  scene.molecule_mode = true;
   const SM::Scene_Atom molecule = expand({1.25f, -0.5f, 3.0f}, pm3m);
   EXPECT_EQ(molecule.position, (V3{1.25f, -0.5f, 3.0f}));
   EXPECT_EQ(molecule.multiplicity, 1);
   EXPECT_EQ(positions(molecule), std::vector<V3>{(V3{1.25f, -0.5f, 3.0f})});
-  SM::molecule_mode() = false;
+  scene.molecule_mode = false;
   // A group without operators counts as P 1; NaN and huge coordinates take no read outside an array.
   EXPECT_EQ(expand({0.2f, 0.3f, 0.4f}, CS::Space_Group{}).multiplicity, 1);
   const float nan = std::nanf("");

@@ -21,6 +21,11 @@
 #include "scene/Scene_Writer.hpp"
 
 namespace {
+// The scene the cases of this file share, as a window has its one scene.
+Scene_Model::Scene scene;
+}  // namespace
+
+namespace {
 
 namespace BX = Scene_Box;
 namespace SA = Scene_Atoms;
@@ -35,19 +40,19 @@ using V3 = vx::rt::V3<float>;
 std::string fixture(const std::string& name) { return VX_TEST_DATA_DIR "/programs/strucvue/scene/" + name; }
 
 const SM::Scene_Atom& atom(int n) {
-  const SM::Scene_Atom* a = SM::atoms();
+  const SM::Scene_Atom* a = scene.atoms.head;
   for (int k = 1; k < n; ++k) a = a->next;
   return *a;
 }
 const SM::Bond_Group& bond(int n) {
-  const SM::Bond_Group* g = SM::bond_groups();
+  const SM::Bond_Group* g = scene.bonds.head;
   for (int k = 1; k < n; ++k) g = g->next;
   return *g;
 }
-std::string group_symbol() { return SM::scene_space_group()->HM_Symbol.trimmed(); }
+std::string group_symbol() { return scene.space_group->HM_Symbol.trimmed(); }
 void expect_box(const SM::Box& want) {
-  ASSERT_TRUE(SM::scene_box());
-  for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ((*SM::scene_box())(k), want(k)) << k;
+  ASSERT_TRUE(scene.box);
+  for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ((*scene.box)(k), want(k)) << k;
 }
 void expect_quaternion(const Q& q, const Q& want) {
   for (int k = 1; k <= 4; ++k) EXPECT_NEAR(q(k), want(k), 1e-4) << k;
@@ -55,22 +60,22 @@ void expect_quaternion(const Q& q, const Q& want) {
 
 std::string model_summary_of_box() {
   std::ostringstream s;
-  for (int k = 1; k <= 6; ++k) s << (*SM::scene_box())(k) << ' ';
+  for (int k = 1; k <= 6; ++k) s << (*scene.box)(k) << ' ';
   return s.str();
 }
 std::size_t sphere_count() {
   std::vector<V3> out;
   std::size_t n = 0;
-  for (const SM::Scene_Atom* a = SM::atoms(); a; a = a->next) {
-    SA::sphere_placements(*a, out);
+  for (const SM::Scene_Atom* a = scene.atoms.head; a; a = a->next) {
+    SA::sphere_placements(scene, *a, out);
     n += out.size();
   }
   return n;
 }
 std::size_t arrow_count() {
   std::size_t n = 0;
-  for (const SM::Scene_Magnetic_Atom* a = SM::magnetic_atoms(); a; a = a->next) {
-    n += Scene_Moments::arrow_placements(*a).size();
+  for (const SM::Scene_Magnetic_Atom* a = scene.magnetic_atoms.head; a; a = a->next) {
+    n += Scene_Moments::arrow_placements(scene, *a).size();
   }
   return n;
 }
@@ -78,14 +83,14 @@ std::size_t arrow_count() {
 class SceneFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    scene_lists_test::clear_scene();
+    scene_lists_test::clear_scene(scene);
     dir_ = std::filesystem::temp_directory_path() /
            ("strucvue_scene_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
-    scene_lists_test::clear_scene();
+    scene_lists_test::clear_scene(scene);
     std::filesystem::remove_all(dir_);
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
@@ -103,25 +108,25 @@ class SceneFile : public ::testing::Test {
 };
 
 TEST_F(SceneFile, EmptyFileGivesNoListsP1AndTheDefaultBoxButKeepsTheCell) {
-  SR::read_scene_file(fixture("cell_multiple.svz"));
-  SR::read_scene_file(fixture("atom_colour_radius_hidden.svz"));
-  SR::read_scene_file(fixture("empty.svz"));
-  EXPECT_EQ(SM::atoms(), nullptr);
-  EXPECT_EQ(SM::bond_groups(), nullptr);
-  EXPECT_EQ(SM::polyhedra_groups(), nullptr);
+  SR::read_scene_file(scene, fixture("cell_multiple.svz"));
+  SR::read_scene_file(scene, fixture("atom_colour_radius_hidden.svz"));
+  SR::read_scene_file(scene, fixture("empty.svz"));
+  EXPECT_EQ(scene.atoms.head, nullptr);
+  EXPECT_EQ(scene.bonds.head, nullptr);
+  EXPECT_EQ(scene.polyhedra.head, nullptr);
   EXPECT_EQ(group_symbol(), "P 1");
   expect_box(SM::Default_Box);
-  ASSERT_TRUE(SM::scene_cell());
-  EXPECT_FLOAT_EQ(SM::scene_cell()->lengths(1), 5.0f);
-  EXPECT_TRUE(SM::scene_cell()->multiple);
+  ASSERT_TRUE(scene.cell);
+  EXPECT_FLOAT_EQ(scene.cell->lengths(1), 5.0f);
+  EXPECT_TRUE(scene.cell->multiple);
 }
 
 TEST_F(SceneFile, GeneralInputFileGivesItsCellGroupAndAtom) {
-  SR::read_scene_file(fixture("silicon_input.qvl"));
-  ASSERT_TRUE(SM::scene_cell());
-  EXPECT_FLOAT_EQ(SM::scene_cell()->lengths(3), 5.4f);
+  SR::read_scene_file(scene, fixture("silicon_input.qvl"));
+  ASSERT_TRUE(scene.cell);
+  EXPECT_FLOAT_EQ(scene.cell->lengths(3), 5.4f);
   EXPECT_EQ(group_symbol(), "F m -3 m");
-  ASSERT_EQ(SA::atom_count(), 1);
+  ASSERT_EQ(SA::atom_count(scene), 1);
   EXPECT_EQ(atom(1).label.trimmed(), "Si1");
   EXPECT_EQ(atom(1).symbol.view(), "Si");
   for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(atom(1).position(k), 0.125f);
@@ -129,14 +134,14 @@ TEST_F(SceneFile, GeneralInputFileGivesItsCellGroupAndAtom) {
 }
 
 TEST_F(SceneFile, AtomLines) {
-  SR::read_scene_file(fixture("parentheses_in_coordinates.svz"));
-  ASSERT_EQ(SA::atom_count(), 1);
+  SR::read_scene_file(scene, fixture("parentheses_in_coordinates.svz"));
+  ASSERT_EQ(SA::atom_count(scene), 1);
   EXPECT_NEAR(atom(1).position(1), 0.2512f, 1e-6);
   EXPECT_NEAR(atom(1).position(2), 0.1f, 1e-6);
   EXPECT_FLOAT_EQ(atom(1).position(3), 0.75f);
 
-  SR::read_scene_file(fixture("atom_colour_radius_hidden.svz"));
-  ASSERT_EQ(SA::atom_count(), 2);
+  SR::read_scene_file(scene, fixture("atom_colour_radius_hidden.svz"));
+  ASSERT_EQ(SA::atom_count(scene), 2);
   EXPECT_TRUE(atom(1).hidden);
   EXPECT_FALSE(atom(1).colour_from_table);
   EXPECT_FLOAT_EQ(atom(1).radius, 1.2f);
@@ -146,45 +151,45 @@ TEST_F(SceneFile, AtomLines) {
   EXPECT_FLOAT_EQ(atom(2).radius, Element_Defaults::element_radius("Fe"));
   EXPECT_EQ(atom(2).colour, Element_Defaults::element_colour("Fe"));
 
-  SR::read_scene_file(fixture("comments_and_trailing_nodisplay.svz"));
-  ASSERT_EQ(SA::atom_count(), 1);
+  SR::read_scene_file(scene, fixture("comments_and_trailing_nodisplay.svz"));
+  ASSERT_EQ(SA::atom_count(scene), 1);
   EXPECT_EQ(atom(1).label.trimmed(), "Fe3");
   EXPECT_TRUE(atom(1).hidden);
 
-  SR::read_scene_file(fixture("matom_outside_block.svz"));
-  ASSERT_EQ(SA::atom_count(), 1);
+  SR::read_scene_file(scene, fixture("matom_outside_block.svz"));
+  ASSERT_EQ(SA::atom_count(scene), 1);
   EXPECT_EQ(atom(1).label.trimmed(), "Mn1");
 
   // Inside the magnetic block an ATOM line is no atom; after it, it is again.
-  SR::read_scene_file(fixture("atom_inside_magnetic_block.svz"));
-  ASSERT_EQ(SA::atom_count(), 2);
+  SR::read_scene_file(scene, fixture("atom_inside_magnetic_block.svz"));
+  ASSERT_EQ(SA::atom_count(scene), 2);
   EXPECT_EQ(atom(2).label.trimmed(), "Fe3");
 
   // A line whose y does not read, or that lacks z, is no atom, and takes no value of another.
-  SR::read_scene_file(fixture("atom_values_unread.svz"));
-  ASSERT_EQ(SA::atom_count(), 1);
+  SR::read_scene_file(scene, fixture("atom_values_unread.svz"));
+  ASSERT_EQ(SA::atom_count(scene), 1);
   EXPECT_EQ(atom(1).label.trimmed(), "Fe3");
 }
 
 TEST_F(SceneFile, CellLines) {
-  SR::read_scene_file(fixture("title_holds_cell.svz"));
-  ASSERT_TRUE(SM::scene_cell());
-  EXPECT_EQ(SM::scene_cell()->lengths, (V3{10.0f, 10.0f, 10.0f}));
-  SR::read_scene_file(fixture("title_then_cell.svz"));
-  EXPECT_EQ(SM::scene_cell()->lengths, (V3{4.9f, 4.9f, 5.4f}));
-  EXPECT_FLOAT_EQ(SM::scene_cell()->angles(3), 120.0f);
-  EXPECT_FLOAT_EQ(SR::reader_cell().Lengths(1), 4.9f);
-  SR::read_scene_file(fixture("cell_multiple.svz"));
-  EXPECT_TRUE(SM::scene_cell()->multiple);
-  EXPECT_FALSE(SM::scene_cell()->hidden);
-  SR::read_scene_file(fixture("cell_values_unread.svz"));
-  EXPECT_EQ(SM::scene_cell()->lengths, (V3{10.0f, 10.0f, 10.0f}));
+  SR::read_scene_file(scene, fixture("title_holds_cell.svz"));
+  ASSERT_TRUE(scene.cell);
+  EXPECT_EQ(scene.cell->lengths, (V3{10.0f, 10.0f, 10.0f}));
+  SR::read_scene_file(scene, fixture("title_then_cell.svz"));
+  EXPECT_EQ(scene.cell->lengths, (V3{4.9f, 4.9f, 5.4f}));
+  EXPECT_FLOAT_EQ(scene.cell->angles(3), 120.0f);
+  EXPECT_FLOAT_EQ(scene.reader_cell.Lengths(1), 4.9f);
+  SR::read_scene_file(scene, fixture("cell_multiple.svz"));
+  EXPECT_TRUE(scene.cell->multiple);
+  EXPECT_FALSE(scene.cell->hidden);
+  SR::read_scene_file(scene, fixture("cell_values_unread.svz"));
+  EXPECT_EQ(scene.cell->lengths, (V3{10.0f, 10.0f, 10.0f}));
 }
 
 TEST_F(SceneFile, BoxLines) {
-  SR::read_scene_file(fixture("box_set.svz"));
+  SR::read_scene_file(scene, fixture("box_set.svz"));
   expect_box(SM::Box{0.0f, 2.0f, 0.0f, 1.0f, 0.0f, 1.0f});
-  SR::read_scene_file(fixture("box_short_resets.svz"));
+  SR::read_scene_file(scene, fixture("box_short_resets.svz"));
   expect_box(SM::Default_Box);
 }
 
@@ -204,81 +209,81 @@ TEST_F(SceneFile, BoxOfTooManyCellsIsRefusedWithItsCount) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const std::string file = write_text("large.svz", c.text);
-    const SR::Read_Outcome outcome = SR::read_scene_file(file);
+    const SR::Read_Outcome outcome = SR::read_scene_file(scene, file);
     EXPECT_FALSE(outcome.read);
     EXPECT_EQ(outcome.message,
               "The scene file " + file + " asks for a box of " + c.count + " cells, more than 100000: not read");
-    EXPECT_EQ(SA::atom_count(), 0);
+    EXPECT_EQ(SA::atom_count(scene), 0);
     expect_box(SM::Default_Box);
   }
   // The largest box allowed reads.
-  EXPECT_TRUE(SR::read_scene_file(write_text("edge.svz", "BOX 0 99.5 0 99 0 9\nATOM Fe1 Fe 0 0 0\n")).read);
-  EXPECT_EQ(SA::atom_count(), 1);
+  EXPECT_TRUE(SR::read_scene_file(scene, write_text("edge.svz", "BOX 0 99.5 0 99 0 9\nATOM Fe1 Fe 0 0 0\n")).read);
+  EXPECT_EQ(SA::atom_count(scene), 1);
 }
 
 // Limits in reverse order mean the range between them: the scene reads as with the pair the right way round.
 TEST_F(SceneFile, ReversedBoxReadsAsTheRangeItSpans) {
   const std::string magnetic = "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n{\nK 0 0 0\n1 x,y,z,+1 mx,my,mz\n"
                                "MATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n";
-  ASSERT_TRUE(SR::read_scene_file(write_text("forward.svz", "BOX 0 1 0 2 0 1\n" + magnetic)).read);
+  ASSERT_TRUE(SR::read_scene_file(scene, write_text("forward.svz", "BOX 0 1 0 2 0 1\n" + magnetic)).read);
   const std::string forward = model_summary_of_box();
   const std::size_t spheres = sphere_count(), arrows = arrow_count();
   EXPECT_GT(arrows, 0u);
-  ASSERT_TRUE(SR::read_scene_file(write_text("reversed.svz", "BOX 1 0 2 0 1 0\n" + magnetic)).read);
+  ASSERT_TRUE(SR::read_scene_file(scene, write_text("reversed.svz", "BOX 1 0 2 0 1 0\n" + magnetic)).read);
   expect_box(SM::Box{0.0f, 1.0f, 0.0f, 2.0f, 0.0f, 1.0f});
   EXPECT_EQ(model_summary_of_box(), forward);
   EXPECT_EQ(sphere_count(), spheres);
   EXPECT_EQ(arrow_count(), arrows);
   // A box typed in reverse (the dialog keeps it as typed) places nothing and never stops the program.
-  BX::set_scene_box(1.0f, 0.0f, 2.0f, 0.0f, 1.0f, 0.0f);
+  BX::set_scene_box(scene, 1.0f, 0.0f, 2.0f, 0.0f, 1.0f, 0.0f);
   EXPECT_EQ(arrow_count(), 0u);
   EXPECT_EQ(sphere_count(), 0u);
 }
 
 // A box typed far larger than a file may give still places a bounded number of spheres per atom.
 TEST_F(SceneFile, SpherePlacementsStopAtTheirBound) {
-  ASSERT_TRUE(SR::read_scene_file(write_text("one.svz", "SPGR F m -3 m\nATOM Fe1 Fe 0 0 0\n")).read);
-  BX::set_scene_box(-100.0f, 100.0f, -100.0f, 100.0f, -100.0f, 100.0f);
+  ASSERT_TRUE(SR::read_scene_file(scene, write_text("one.svz", "SPGR F m -3 m\nATOM Fe1 Fe 0 0 0\n")).read);
+  BX::set_scene_box(scene, -100.0f, 100.0f, -100.0f, 100.0f, -100.0f, 100.0f);
   std::vector<V3> out;
-  SA::sphere_placements(atom(1), out);
+  SA::sphere_placements(scene, atom(1), out);
   EXPECT_EQ(static_cast<long>(out.size()), SA::Max_Sphere_Placements);
 }
 
 TEST_F(SceneFile, BondAndPolyhedraLines) {
-  SR::read_scene_file(fixture("bond_radius_factors.svz"));
-  ASSERT_EQ(SB::group_count(), 2);
+  SR::read_scene_file(scene, fixture("bond_radius_factors.svz"));
+  ASSERT_EQ(SB::group_count(scene), 2);
   EXPECT_FLOAT_EQ(bond(1).radius, 1.0f);
   EXPECT_FLOAT_EQ(bond(2).radius, 0.5f);
   EXPECT_FALSE(bond(1).by_species);
-  EXPECT_FLOAT_EQ(SM::largest_bond_distance(), 1.9f);
+  EXPECT_FLOAT_EQ(scene.largest_bond_distance, 1.9f);
 
-  SR::read_scene_file(fixture("poly_edge_width_in_force.svz"));
-  ASSERT_EQ(SG::group_count(), 1);
-  EXPECT_FLOAT_EQ(SM::polyhedra_groups()->polyhedra(1).edge_width, 1.2f);
-  EXPECT_FALSE(SM::polyhedra_groups()->polyhedra(1).edges);
+  SR::read_scene_file(scene, fixture("poly_edge_width_in_force.svz"));
+  ASSERT_EQ(SG::group_count(scene), 1);
+  EXPECT_FLOAT_EQ(scene.polyhedra.head->polyhedra(1).edge_width, 1.2f);
+  EXPECT_FALSE(scene.polyhedra.head->polyhedra(1).edges);
 
-  SR::read_scene_file(fixture("conn_raises_largest_distance.svz"));
-  EXPECT_FLOAT_EQ(SM::largest_bond_distance(), 2.4f);
-  ASSERT_EQ(SB::group_count(), 2);
+  SR::read_scene_file(scene, fixture("conn_raises_largest_distance.svz"));
+  EXPECT_FLOAT_EQ(scene.largest_bond_distance, 2.4f);
+  ASSERT_EQ(SB::group_count(scene), 2);
   EXPECT_TRUE(bond(1).by_species);
   EXPECT_EQ(bond(1).first_name.trimmed(), "Fe");
-  SR::read_scene_file(fixture("bond_keeps_largest_distance.svz"));
-  EXPECT_FLOAT_EQ(SM::largest_bond_distance(), 1.9f);
+  SR::read_scene_file(scene, fixture("bond_keeps_largest_distance.svz"));
+  EXPECT_FLOAT_EQ(scene.largest_bond_distance, 1.9f);
 }
 
 TEST_F(SceneFile, SymmetryLines) {
-  SR::read_scene_file(fixture("spaceg_before_genr.svz"));
+  SR::read_scene_file(scene, fixture("spaceg_before_genr.svz"));
   EXPECT_EQ(group_symbol(), "P 21/c");
-  SR::read_scene_file(fixture("genr_before_spaceg.svz"));
+  SR::read_scene_file(scene, fixture("genr_before_spaceg.svz"));
   EXPECT_EQ(group_symbol(), "P 21/c");
   // The generator block ends at the first line without GENR, which is read as its own item.
-  SR::read_scene_file(fixture("genr_block_then_atom.svz"));
-  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 4);
-  ASSERT_EQ(SA::atom_count(), 1);
+  SR::read_scene_file(scene, fixture("genr_block_then_atom.svz"));
+  EXPECT_EQ(scene.space_group->Multiplicity, 4);
+  ASSERT_EQ(SA::atom_count(scene), 1);
   EXPECT_EQ(atom(1).multiplicity, 4);
-  SR::read_scene_file(fixture("crystal_symm_block.svz"));
-  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 2);
-  ASSERT_EQ(SA::atom_count(), 1);
+  SR::read_scene_file(scene, fixture("crystal_symm_block.svz"));
+  EXPECT_EQ(scene.space_group->Multiplicity, 2);
+  ASSERT_EQ(SA::atom_count(scene), 1);
   EXPECT_EQ(atom(1).multiplicity, 2);
 }
 
@@ -296,65 +301,65 @@ TEST_F(SceneFile, ViewItemsOnlyWithAnOrientation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     Q q{0.5f, 0.5f, 0.5f, 0.5f};
-    SR::read_scene_file(fixture(c.file), &q);
+    SR::read_scene_file(scene, fixture(c.file), &q);
     expect_quaternion(q, c.want);
     Q kept{0.5f, 0.5f, 0.5f, 0.5f};
-    SR::read_scene_file(fixture(c.file), nullptr);
-    SR::read_scene_file(fixture(c.file), nullptr, true);
+    SR::read_scene_file(scene, fixture(c.file), nullptr);
+    SR::read_scene_file(scene, fixture(c.file), nullptr, true);
     expect_quaternion(kept, Q{0.5f, 0.5f, 0.5f, 0.5f});
   }
   // Looking along -z is a half turn, never a quaternion of length 0.
   Q q{1.0f, 0.0f, 0.0f, 0.0f};
-  SR::read_scene_file(write_text("down.svz", "VIEW 0 0 -1\n"), &q);
+  SR::read_scene_file(scene, write_text("down.svz", "VIEW 0 0 -1\n"), &q);
   expect_quaternion(q, Q{0.0f, 1.0f, 0.0f, 0.0f});
 }
 
 TEST_F(SceneFile, MoleculeSetsTheBoxFromTheAtoms) {
-  SR::read_scene_file(fixture("molecule_three_atoms.svz"));
-  EXPECT_TRUE(SM::molecule_mode());
+  SR::read_scene_file(scene, fixture("molecule_three_atoms.svz"));
+  EXPECT_TRUE(scene.molecule_mode);
   expect_box(SM::Box{0.0f, 1.5f, 0.0f, 2.0f, 0.0f, 0.0f});
-  SR::read_scene_file(fixture("molecule_no_atoms.svz"));
+  SR::read_scene_file(scene, fixture("molecule_no_atoms.svz"));
   expect_box(SM::Box{2.0f, -2.0f, 2.0f, -2.0f, 2.0f, -2.0f});
-  SR::read_scene_file(fixture("empty.svz"));
-  EXPECT_FALSE(SM::molecule_mode());
+  SR::read_scene_file(scene, fixture("empty.svz"));
+  EXPECT_FALSE(scene.molecule_mode);
 }
 
 TEST_F(SceneFile, ArrowDisplacementAlsoFromAComment) {
-  SM::arrow_start() = SM::Arrow_Centred;
-  SR::read_scene_file(fixture("arrow_disp_in_comment.svz"));
-  EXPECT_FLOAT_EQ(SM::arrow_start(), SM::Arrow_From_Atom);
-  SR::read_scene_file(fixture("empty.svz"));
-  EXPECT_FLOAT_EQ(SM::arrow_start(), SM::Arrow_Centred);
+  scene.arrow_start = SM::Arrow_Centred;
+  SR::read_scene_file(scene, fixture("arrow_disp_in_comment.svz"));
+  EXPECT_FLOAT_EQ(scene.arrow_start, SM::Arrow_From_Atom);
+  SR::read_scene_file(scene, fixture("empty.svz"));
+  EXPECT_FLOAT_EQ(scene.arrow_start, SM::Arrow_Centred);
 }
 
 TEST_F(SceneFile, FileThatCannotBeOpenedLeavesTheWholeScene) {
-  SR::read_scene_file(fixture("genr_block_then_atom.svz"));
-  SM::arrow_start() = SM::Arrow_From_Atom;
-  SM::largest_bond_distance() = 2.5f;
-  SM::molecule_mode() = true;
+  SR::read_scene_file(scene, fixture("genr_block_then_atom.svz"));
+  scene.arrow_start = SM::Arrow_From_Atom;
+  scene.largest_bond_distance = 2.5f;
+  scene.molecule_mode = true;
   Q q{0.5f, 0.5f, 0.5f, 0.5f};
   for (bool continuous : {false, true}) {
-    const SR::Read_Outcome missing = SR::read_scene_file(path("not there.svz"), &q, continuous);
+    const SR::Read_Outcome missing = SR::read_scene_file(scene, path("not there.svz"), &q, continuous);
     EXPECT_FALSE(missing.read);
     EXPECT_EQ(missing.message, "The scene file " + path("not there.svz") + " cannot be read: no such file");
-    const SR::Read_Outcome folder = SR::read_scene_file(dir_.string(), &q, continuous);
+    const SR::Read_Outcome folder = SR::read_scene_file(scene, dir_.string(), &q, continuous);
     EXPECT_FALSE(folder.read);
     EXPECT_EQ(folder.message, "The scene file " + dir_.string() + " cannot be read: it is a folder");
   }
   const std::string closed = write_text("closed.svz", "ATOM O1 O 0 0 0\n");
   std::filesystem::permissions(closed, std::filesystem::perms::none);
   if (!std::ifstream(closed)) {  // root reads anything
-    const SR::Read_Outcome unreadable = SR::read_scene_file(closed, &q);
+    const SR::Read_Outcome unreadable = SR::read_scene_file(scene, closed, &q);
     EXPECT_FALSE(unreadable.read);
     EXPECT_EQ(unreadable.message.rfind("The scene file " + closed + " cannot be read: ", 0), 0u) << unreadable.message;
     EXPECT_GT(unreadable.message.size(), ("The scene file " + closed + " cannot be read: ").size());
   }
   std::filesystem::permissions(closed, std::filesystem::perms::owner_all);
-  EXPECT_EQ(SM::scene_space_group()->Multiplicity, 4);
-  EXPECT_EQ(SA::atom_count(), 1);
-  EXPECT_FLOAT_EQ(SM::arrow_start(), SM::Arrow_From_Atom);
-  EXPECT_FLOAT_EQ(SM::largest_bond_distance(), 2.5f);
-  EXPECT_TRUE(SM::molecule_mode());
+  EXPECT_EQ(scene.space_group->Multiplicity, 4);
+  EXPECT_EQ(SA::atom_count(scene), 1);
+  EXPECT_FLOAT_EQ(scene.arrow_start, SM::Arrow_From_Atom);
+  EXPECT_FLOAT_EQ(scene.largest_bond_distance, 2.5f);
+  EXPECT_TRUE(scene.molecule_mode);
   expect_quaternion(q, Q{0.5f, 0.5f, 0.5f, 0.5f});
 }
 
@@ -377,20 +382,20 @@ TEST_F(SceneFile, BadInputReadsWithoutHarm) {
   };
   for (const auto& [name, text] : files) {
     SCOPED_TRACE(name);
-    SR::read_scene_file(write_text(name, text));
+    SR::read_scene_file(scene, write_text(name, text));
   }
   // The 1 MB line is cut at 256 characters: the atom stays, its NODISPLAY beyond the cut does not count.
-  SR::read_scene_file(path("long_line.svz"));
-  ASSERT_EQ(SA::atom_count(), 1);
+  SR::read_scene_file(scene, path("long_line.svz"));
+  ASSERT_EQ(SA::atom_count(scene), 1);
   EXPECT_FALSE(atom(1).hidden);
-  SR::read_scene_file(path("missing_values.svz"));
-  EXPECT_EQ(SA::atom_count(), 0);
+  SR::read_scene_file(scene, path("missing_values.svz"));
+  EXPECT_EQ(SA::atom_count(scene), 0);
   expect_box(SM::Default_Box);
-  EXPECT_EQ(SM::scene_cell()->lengths, (V3{10.0f, 10.0f, 10.0f}));
-  SR::read_scene_file(write_text("many.svz", many));
-  EXPECT_EQ(SA::atom_count(), 100000);
+  EXPECT_EQ(scene.cell->lengths, (V3{10.0f, 10.0f, 10.0f}));
+  SR::read_scene_file(scene, write_text("many.svz", many));
+  EXPECT_EQ(SA::atom_count(scene), 100000);
   // The atoms scene list is compiled once for the whole file, with every atom.
-  EXPECT_EQ(SA::compiled().scene_list_atoms.size(), 100000u);
+  EXPECT_EQ(scene.atoms.compiled.scene_list_atoms.size(), 100000u);
 }
 
 // The scene files the engine writes after its test jobs (their magnetic blocks: Scene_Magnetic_Block_test).
@@ -412,20 +417,20 @@ TEST_F(SceneFile, FilesOfTheEngine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    SR::read_scene_file(VX_TEST_DATA_DIR "/engine/" + std::string(c.file));
+    SR::read_scene_file(scene, VX_TEST_DATA_DIR "/engine/" + std::string(c.file));
     EXPECT_EQ(group_symbol(), c.group);
-    ASSERT_TRUE(SM::scene_cell());
+    ASSERT_TRUE(scene.cell);
     if (c.a > 0.0f) {
-      EXPECT_FLOAT_EQ(SM::scene_cell()->lengths(1), c.a);
+      EXPECT_FLOAT_EQ(scene.cell->lengths(1), c.a);
     }
-    EXPECT_EQ(SM::scene_cell()->multiple, c.multiple);
+    EXPECT_EQ(scene.cell->multiple, c.multiple);
     expect_box(SM::Default_Box);
-    ASSERT_EQ(SA::atom_count(), c.atoms);
+    ASSERT_EQ(SA::atom_count(scene), c.atoms);
     if (c.first_label) {
       EXPECT_EQ(atom(1).label.trimmed(), c.first_label);
     }
   }
-  SR::read_scene_file(VX_TEST_DATA_DIR "/engine/model_files/nacl_n1.svz");
+  SR::read_scene_file(scene, VX_TEST_DATA_DIR "/engine/model_files/nacl_n1.svz");
   EXPECT_EQ(atom(2).symbol.view(), "Cl");
   EXPECT_FLOAT_EQ(atom(2).position(1), 0.5f);
 }
@@ -474,11 +479,11 @@ TEST_F(SceneFile, GeneralInputFilesFromCifsMatchGemmisImages) {
       current = nullptr;
       std::string name;
       words >> name;
-      SR::read_scene_file(fixture(name));
+      SR::read_scene_file(scene, fixture(name));
       ++files;
     } else if (key == "ATOM") {
       compare();
-      current = current ? current->next : SM::atoms();
+      current = current ? current->next : scene.atoms.head;
       ASSERT_NE(current, nullptr);
       std::string label;
       words >> label;
@@ -513,9 +518,9 @@ TEST_F(SceneFile, BlankParentheses) {
 // ---- the writer ---------------------------------------------------------------------------------------------------
 
 TEST_F(SceneFile, EmptySceneWritesBackgroundOrientationAndTheBlock) {
-  SW::scene_file_error() = false;
-  SW::write_scene_file(path("empty.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
-  EXPECT_FALSE(SW::scene_file_error());
+  scene.write_error = false;
+  SW::write_scene_file(scene, path("empty.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
+  EXPECT_FALSE(scene.write_error);
   EXPECT_EQ(slurp(path("empty.svz")),
             "BKG  0.900  0.900  0.900  1.000\n"
             "ROTAX     0.000  0.00000  0.00000  0.00000\n"
@@ -524,12 +529,13 @@ TEST_F(SceneFile, EmptySceneWritesBackgroundOrientationAndTheBlock) {
 }
 
 TEST_F(SceneFile, WriterLines) {
-  Scene_Drawing::set_scene_cell(V3{5.4f, 5.4f, 5.4f}, V3{90.0f, 90.0f, 90.0f});
-  SM::scene_cell()->colour = SM::Colour{0.5f, 0.5f, 0.5f, 1.0f};
-  BX::set_scene_p1();
-  SA::add_scene_atom("Fe1", "Fe", V3{0.25f, 0.5f, 0.0f}, 0.5f, 1.2f, false);
-  SA::add_scene_atom("Oxygen1234", "O", V3{0.0f, 0.0f, 0.5f}, 0.5f, 1.0f, true, SM::Colour{1.0f, 0.0f, 0.0f, 1.0f});
-  SW::write_scene_file(path("lines.svz"), Q{std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f)});
+  Scene_Drawing::set_scene_cell(scene, V3{5.4f, 5.4f, 5.4f}, V3{90.0f, 90.0f, 90.0f});
+  scene.cell->colour = SM::Colour{0.5f, 0.5f, 0.5f, 1.0f};
+  BX::set_scene_p1(scene);
+  SA::add_scene_atom(scene, "Fe1", "Fe", V3{0.25f, 0.5f, 0.0f}, 0.5f, 1.2f, false);
+  SA::add_scene_atom(scene, "Oxygen1234", "O", V3{0.0f, 0.0f, 0.5f}, 0.5f, 1.0f, true,
+                     SM::Colour{1.0f, 0.0f, 0.0f, 1.0f});
+  SW::write_scene_file(scene, path("lines.svz"), Q{std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f)});
   EXPECT_EQ(slurp(path("lines.svz")),
             "BKG  0.900  0.900  0.900  1.000\n"
             "CELL     5.4000    5.4000    5.4000   90.0000   90.0000   90.0000 COLOR  0.500  0.500  0.500  1.000"
@@ -545,9 +551,9 @@ TEST_F(SceneFile, WriterLines) {
 
 TEST_F(SceneFile, GroupFromGeneratorsWritesEveryOperator) {
   // Operators the library names no group for; a generated group it names is written as SPACEG.
-  SR::read_scene_file(fixture("crystal_symm_block.svz"));
+  SR::read_scene_file(scene, fixture("crystal_symm_block.svz"));
   ASSERT_EQ(group_symbol(), "unknown");
-  SW::write_scene_file(path("genr.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
+  SW::write_scene_file(scene, path("genr.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
   const std::string text = slurp(path("genr.svz"));
   int n = 0;
   for (std::size_t at = text.find("\nGENR "); at != std::string::npos; at = text.find("\nGENR ", at + 1)) ++n;
@@ -563,23 +569,23 @@ TEST_F(SceneFile, WriterFailures) {
   vx::rt::OpenOptions o;
   o.status = "old";
   ASSERT_TRUE(vx::rt::open(unit, own, o).ok());
-  SW::scene_file_error() = false;
-  SW::write_scene_file(own, Q{1.0f, 0.0f, 0.0f, 0.0f});
+  scene.write_error = false;
+  SW::write_scene_file(scene, own, Q{1.0f, 0.0f, 0.0f, 0.0f});
   vx::rt::close(unit);
-  EXPECT_TRUE(SW::scene_file_error());
-  EXPECT_EQ(SW::scene_file_message(), " The file is being edited! Please close the file before saving!");
+  EXPECT_TRUE(scene.write_error);
+  EXPECT_EQ(scene.write_message, " The file is being edited! Please close the file before saving!");
   EXPECT_EQ(slurp(own), "ATOM Fe1 Fe 0 0 0\n");
 
   const std::string locked = path("locked");
   std::filesystem::create_directories(locked);
   std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const std::string target = locked + "/scene.svz";
-  SW::scene_file_error() = false;
-  SW::write_scene_file(target, Q{1.0f, 0.0f, 0.0f, 0.0f});
+  scene.write_error = false;
+  SW::write_scene_file(scene, target, Q{1.0f, 0.0f, 0.0f, 0.0f});
   std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
   if (!std::filesystem::exists(target)) {  // root writes anywhere
-    EXPECT_TRUE(SW::scene_file_error());
-    EXPECT_EQ(SW::scene_file_message(), " Error opening the file " + target);
+    EXPECT_TRUE(scene.write_error);
+    EXPECT_EQ(scene.write_message, " Error opening the file " + target);
   }
 }
 
@@ -591,14 +597,14 @@ TEST_F(SceneFile, FailedSaveKeepsTheOldFileByteForByte) {
   for (int k = 0; k < 200; ++k) old_scene += "ATOM O" + std::to_string(k) + " O 0." + std::to_string(k % 10) + " 0 0\n";
   std::string many;
   for (int k = 0; k < 2000; ++k) many += "ATOM C" + std::to_string(k) + " C 0.1 0.2 0." + std::to_string(k % 10) + "\n";
-  ASSERT_TRUE(SR::read_scene_file(write_text("many.svz", many)).read);
+  ASSERT_TRUE(SR::read_scene_file(scene, write_text("many.svz", many)).read);
 
   const std::string linked = write_text("linked.svz", old_scene);
   std::filesystem::create_symlink("/dev/full", linked + ".part");
-  SW::scene_file_error() = false;
-  SW::write_scene_file(linked, Q{1.0f, 0.0f, 0.0f, 0.0f});
-  EXPECT_TRUE(SW::scene_file_error());
-  EXPECT_EQ(SW::scene_file_message(), (" Error writing the file " + linked).substr(0, 80));
+  scene.write_error = false;
+  SW::write_scene_file(scene, linked, Q{1.0f, 0.0f, 0.0f, 0.0f});
+  EXPECT_TRUE(scene.write_error);
+  EXPECT_EQ(scene.write_message, (" Error writing the file " + linked).substr(0, 80));
   EXPECT_EQ(slurp(linked), old_scene);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(linked + ".part")));
 
@@ -616,9 +622,9 @@ TEST_F(SceneFile, FailedSaveKeepsTheOldFileByteForByte) {
     for (int k = 0; k < 64 && filler; ++k) filler << block << std::flush;
   }
   std::filesystem::resize_file(small / "filler", std::filesystem::file_size(small / "filler") - 8192);
-  SW::scene_file_error() = false;
-  SW::write_scene_file(target, Q{1.0f, 0.0f, 0.0f, 0.0f});
-  const bool failed = SW::scene_file_error();
+  scene.write_error = false;
+  SW::write_scene_file(scene, target, Q{1.0f, 0.0f, 0.0f, 0.0f});
+  const bool failed = scene.write_error;
   const std::string after = slurp(target);
   const bool part_left = std::filesystem::exists(target + ".part");
   std::system(("umount '" + small.string() + "'").c_str());
@@ -633,21 +639,21 @@ TEST_F(SceneFile, FailedSaveKeepsTheOldFileByteForByte) {
 std::string model_summary() {
   std::ostringstream s;
   s.precision(6);
-  s << "group " << SM::scene_space_group()->HM_Symbol.trimmed() << ' ' << SM::scene_space_group()->Multiplicity << '\n';
-  if (SM::scene_cell()) {
+  s << "group " << scene.space_group->HM_Symbol.trimmed() << ' ' << scene.space_group->Multiplicity << '\n';
+  if (scene.cell) {
     s << "cell";
-    for (int k = 1; k <= 3; ++k) s << ' ' << SM::scene_cell()->lengths(k) << ' ' << SM::scene_cell()->angles(k);
-    s << ' ' << SM::scene_cell()->multiple << SM::scene_cell()->hidden << '\n';
+    for (int k = 1; k <= 3; ++k) s << ' ' << scene.cell->lengths(k) << ' ' << scene.cell->angles(k);
+    s << ' ' << scene.cell->multiple << scene.cell->hidden << '\n';
   }
-  for (int k = 1; k <= 6; ++k) s << (*SM::scene_box())(k) << ' ';
-  s << '\n' << SM::largest_bond_distance() << '\n';
-  for (const SM::Scene_Atom* a = SM::atoms(); a; a = a->next) {
+  for (int k = 1; k <= 6; ++k) s << (*scene.box)(k) << ' ';
+  s << '\n' << scene.largest_bond_distance << '\n';
+  for (const SM::Scene_Atom* a = scene.atoms.head; a; a = a->next) {
     s << "atom " << a->label.view() << a->symbol.view() << ' ' << a->radius << ' ' << a->hidden << a->colour_from_table;
     for (int k = 1; k <= 3; ++k) s << ' ' << a->position(k);
     for (int k = 1; k <= 4; ++k) s << ' ' << a->colour(k);
     s << ' ' << a->multiplicity << '\n';
   }
-  for (const SM::Bond_Group* g = SM::bond_groups(); g; g = g->next) {
+  for (const SM::Bond_Group* g = scene.bonds.head; g; g = g->next) {
     s << "bond " << g->first_name.view() << g->second_name.view() << ' ' << g->minimum_distance << ' '
       << g->maximum_distance << ' ' << g->radius << ' ' << g->by_species << g->own_colour << g->hidden << ' '
       << g->pairs.size();
@@ -656,7 +662,7 @@ std::string model_summary() {
     }
     s << '\n';
   }
-  for (const SM::Polyhedra_Group* g = SM::polyhedra_groups(); g; g = g->next) {
+  for (const SM::Polyhedra_Group* g = scene.polyhedra.head; g; g = g->next) {
     s << "poly " << g->centre_label.view() << ' ' << g->hidden << ' ' << g->polyhedra.size();
     for (int r = 1; r <= g->polyhedra.size(); ++r) {
       const SM::Polyhedra_Record& p = g->polyhedra(r);
@@ -707,18 +713,18 @@ TEST_F(SceneFile, RoundTripsKeepTheScene) {
   for (const auto& [name, text] : scenes) {
     SCOPED_TRACE(name);
     Q q{1.0f, 0.0f, 0.0f, 0.0f};
-    SR::read_scene_file(write_text(name, text), &q);
+    SR::read_scene_file(scene, write_text(name, text), &q);
     const std::string first = model_summary();
-    SW::write_scene_file(path("1_" + name), q);
+    SW::write_scene_file(scene, path("1_" + name), q);
     Q back{1.0f, 0.0f, 0.0f, 0.0f};
-    SR::read_scene_file(path("1_" + name), &back);
+    SR::read_scene_file(scene, path("1_" + name), &back);
     EXPECT_EQ(model_summary(), first);
     expect_quaternion(back, q);
     // Read and saved again and again, the scene keeps the file of its first save byte for byte.
     for (int cycle = 1; cycle <= 10; ++cycle) {
-      SW::write_scene_file(path("2_" + name), back);
+      SW::write_scene_file(scene, path("2_" + name), back);
       ASSERT_EQ(slurp(path("2_" + name)), slurp(path("1_" + name))) << "after cycle " << cycle;
-      SR::read_scene_file(path("2_" + name), &back);
+      SR::read_scene_file(scene, path("2_" + name), &back);
     }
   }
 }

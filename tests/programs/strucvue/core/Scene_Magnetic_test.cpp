@@ -16,6 +16,11 @@
 #include "scene/Scene_Magnetic.hpp"
 
 namespace {
+// The scene the cases of this file share, as a window has its one scene.
+Scene_Model::Scene scene;
+}  // namespace
+
+namespace {
 
 namespace SG = Scene_Magnetic;
 namespace SM = Scene_Model;
@@ -27,15 +32,16 @@ class SceneMagnetic : public ::testing::Test {
   void SetUp() override { clear(); }
   void TearDown() override { clear(); }
   static void clear() {
-    SG::delete_all_magnetic_atoms();
-    SG::free_magnetic_symmetry();
-    SG::compiled() = SG::Compile_Record{};
-    Scene_Drawing::moment_lists_compiled() = Scene_Drawing::Moment_Compile_Record{};
-    scene_lists_test::clear_scene();
+    SG::delete_all_magnetic_atoms(scene);
+    SG::free_magnetic_symmetry(scene);
+    scene.magnetic_atoms.compiled = SG::Compile_Record{};
+    scene.moment_lists = Scene_Drawing::Moment_Compile_Record{};
+    scene_lists_test::clear_scene(scene);
   }
   static void store(const char* lattice, std::vector<V3> k, std::vector<std::string> symm,
                     std::vector<std::string> msym, int nset = 1) {
-    SG::store_magnetic_symmetry(lattice, k, symm, msym, static_cast<int>(k.size()), static_cast<int>(symm.size()),
+    SG::store_magnetic_symmetry(scene, lattice, k, symm, msym, static_cast<int>(k.size()),
+                                static_cast<int>(symm.size()),
                                 nset);
   }
   static SG::Component_Input component(SM::Complex3 s, int k_index = 1, float phase = 0.0f) {
@@ -48,8 +54,9 @@ class SceneMagnetic : public ::testing::Test {
   }
   static SM::Scene_Magnetic_Atom& add(V3 position, std::vector<SG::Component_Input> comps,
                                       const SG::Drawing_Options& options = {}) {
-    SG::add_magnetic_atom("Fe1", "Fe", position, comps, 1.0f, false, true, static_cast<int>(comps.size()), options);
-    return *SG::last_magnetic_atom();
+    SG::add_magnetic_atom(scene, "Fe1", "Fe", position, comps, 1.0f, false, true, static_cast<int>(comps.size()),
+                          options);
+    return *SG::last_magnetic_atom(scene);
   }
   static void expect_near(const SM::Complex3& got, const SM::Complex3& want, const std::string& what) {
     for (int i = 0; i < 3; ++i) {
@@ -61,7 +68,7 @@ class SceneMagnetic : public ::testing::Test {
 
 TEST_F(SceneMagnetic, StoreTakesCountsAndPadsOrCutsTexts) {
   store("Cxyz", {V3{0.5f, 0.0f, 0.0f}}, {"x,y,z", std::string(100, 'x')}, {"u,v,w,0.0"});
-  const SM::Magnetic_Symmetry_Store& m = SM::magnetic_symmetry();
+  const SM::Magnetic_Symmetry_Store& m = scene.magnetic_symmetry;
   EXPECT_EQ(m.mag_lattice, 'C');
   ASSERT_EQ(m.mag_k_vectors.size(), 1u);
   ASSERT_EQ(m.mag_symm_texts.size(), 2u);
@@ -71,26 +78,26 @@ TEST_F(SceneMagnetic, StoreTakesCountsAndPadsOrCutsTexts) {
   EXPECT_EQ(m.mag_msym_texts[1].view(), std::string(80, ' '));
 
   // Counts below 0 count as 0.
-  SG::store_magnetic_symmetry("P", {V3{1, 1, 1}}, {"x,y,z"}, {"u,v,w,0"}, -3, -1, -2);
+  SG::store_magnetic_symmetry(scene, "P", {V3{1, 1, 1}}, {"x,y,z"}, {"u,v,w,0"}, -3, -1, -2);
   EXPECT_TRUE(m.mag_k_vectors.empty() && m.mag_symm_texts.empty() && m.mag_msym_texts.empty());
   EXPECT_EQ(m.sets, 0);
 }
 
 TEST_F(SceneMagnetic, KVectorEditsKeepOrderAndIgnoreRowsOutsideTheStore) {
-  SG::delete_k_vector(1);  // nothing stored: nothing happens
-  SG::add_k_vector(V3{0.1f, 0, 0});
-  SG::add_k_vector(V3{0.2f, 0, 0});
-  SG::add_k_vector(V3{0.3f, 0, 0});
-  SG::delete_k_vector(0);
-  SG::delete_k_vector(4);
-  SG::replace_k_vector(4, V3{9, 9, 9});
-  ASSERT_EQ(SM::magnetic_symmetry().mag_k_vectors.size(), 3u);
-  SG::delete_k_vector(1);
-  ASSERT_EQ(SM::magnetic_symmetry().mag_k_vectors.size(), 2u);
-  EXPECT_FLOAT_EQ(SM::magnetic_symmetry().mag_k_vectors[0](1), 0.2f);
-  EXPECT_FLOAT_EQ(SM::magnetic_symmetry().mag_k_vectors[1](1), 0.3f);
-  SG::replace_k_vector(2, V3{0, 0, 0.5f});
-  EXPECT_FLOAT_EQ(SM::magnetic_symmetry().mag_k_vectors[1](3), 0.5f);
+  SG::delete_k_vector(scene, 1);  // nothing stored: nothing happens
+  SG::add_k_vector(scene, V3{0.1f, 0, 0});
+  SG::add_k_vector(scene, V3{0.2f, 0, 0});
+  SG::add_k_vector(scene, V3{0.3f, 0, 0});
+  SG::delete_k_vector(scene, 0);
+  SG::delete_k_vector(scene, 4);
+  SG::replace_k_vector(scene, 4, V3{9, 9, 9});
+  ASSERT_EQ(scene.magnetic_symmetry.mag_k_vectors.size(), 3u);
+  SG::delete_k_vector(scene, 1);
+  ASSERT_EQ(scene.magnetic_symmetry.mag_k_vectors.size(), 2u);
+  EXPECT_FLOAT_EQ(scene.magnetic_symmetry.mag_k_vectors[0](1), 0.2f);
+  EXPECT_FLOAT_EQ(scene.magnetic_symmetry.mag_k_vectors[1](1), 0.3f);
+  SG::replace_k_vector(scene, 2, V3{0, 0, 0.5f});
+  EXPECT_FLOAT_EQ(scene.magnetic_symmetry.mag_k_vectors[1](3), 0.5f);
 }
 
 TEST_F(SceneMagnetic, MagneticOperatorGivesTheMatrixAndTheRealPhase) {
@@ -225,9 +232,9 @@ TEST_F(SceneMagnetic, NoSymmetryGivesNoSitesAndBadIndicesAreSkipped) {
   SG::Component_Input fine = component(s);
   const SM::Scene_Magnetic_Atom& a = add(V3{0, 0, 0}, {no_k, no_set, fine});
   ASSERT_EQ(a.components.size(), 3u);
-  EXPECT_FALSE(SG::component_usable(a.components[0]));
-  EXPECT_FALSE(SG::component_usable(a.components[1]));
-  EXPECT_TRUE(SG::component_usable(a.components[2]));
+  EXPECT_FALSE(SG::component_usable(scene, a.components[0]));
+  EXPECT_FALSE(SG::component_usable(scene, a.components[1]));
+  EXPECT_TRUE(SG::component_usable(scene, a.components[2]));
   for (int c = 0; c < 2; ++c) {
     for (const SM::Complex3& z : a.components[c].site_coefficients) expect_near(z, SM::Complex3{}, "skipped");
   }
@@ -270,55 +277,55 @@ TEST_F(SceneMagnetic, HidingAndDeletingChangeTheSceneList) {
   const SM::Scene_Magnetic_Atom* first = &add(V3{0, 0, 0}, {component(s)});
   const SM::Scene_Magnetic_Atom* second = &add(V3{0.5f, 0, 0}, {component(s)});
   const SM::Scene_Magnetic_Atom* third = &add(V3{0, 0.5f, 0}, {component(s)});
-  EXPECT_EQ(SG::compiled().scene_lists, 3);
-  EXPECT_EQ(Scene_Drawing::moment_lists_compiled().atom_lists, 3);
-  EXPECT_EQ(SG::compiled().scene_list_atoms.size(), 3u);
+  EXPECT_EQ(scene.magnetic_atoms.compiled.scene_lists, 3);
+  EXPECT_EQ(scene.moment_lists.atom_lists, 3);
+  EXPECT_EQ(scene.magnetic_atoms.compiled.scene_list_atoms.size(), 3u);
 
-  SG::set_magnetic_atoms_hidden(true);
-  EXPECT_TRUE(SG::compiled().scene_list_atoms.empty());
-  EXPECT_EQ(SG::magnetic_atom_count(), 3);
-  SG::set_magnetic_atoms_hidden(false);
-  EXPECT_EQ(SG::compiled().scene_list_atoms.size(), 3u);
+  SG::set_magnetic_atoms_hidden(scene, true);
+  EXPECT_TRUE(scene.magnetic_atoms.compiled.scene_list_atoms.empty());
+  EXPECT_EQ(SG::magnetic_atom_count(scene), 3);
+  SG::set_magnetic_atoms_hidden(scene, false);
+  EXPECT_EQ(scene.magnetic_atoms.compiled.scene_list_atoms.size(), 3u);
 
-  SG::rebuild_magnetic_atom_lists();
-  EXPECT_EQ(Scene_Drawing::moment_lists_compiled().atom_lists, 6);
+  SG::rebuild_magnetic_atom_lists(scene);
+  EXPECT_EQ(scene.moment_lists.atom_lists, 6);
 
-  SG::delete_magnetic_atom(0);
-  SG::delete_magnetic_atom(4);
-  EXPECT_EQ(SG::magnetic_atom_count(), 3);
+  SG::delete_magnetic_atom(scene, 0);
+  SG::delete_magnetic_atom(scene, 4);
+  EXPECT_EQ(SG::magnetic_atom_count(scene), 3);
   // Deleting the tail makes the one before it the tail: the next atom follows it.
-  SG::delete_magnetic_atom(3);
-  EXPECT_EQ(SG::last_magnetic_atom(), second);
+  SG::delete_magnetic_atom(scene, 3);
+  EXPECT_EQ(SG::last_magnetic_atom(scene), second);
   const SM::Scene_Magnetic_Atom* fourth = &add(V3{0, 0, 0.5f}, {component(s)});
   EXPECT_EQ(second->next, fourth);
-  SG::delete_magnetic_atom(1);
-  EXPECT_EQ(SM::magnetic_atoms(), second);
+  SG::delete_magnetic_atom(scene, 1);
+  EXPECT_EQ(scene.magnetic_atoms.head, second);
   (void)first;
   (void)third;
 
-  SG::delete_all_magnetic_atoms();
-  EXPECT_EQ(SM::magnetic_atoms(), nullptr);
-  EXPECT_EQ(SG::last_magnetic_atom(), nullptr);
-  EXPECT_FALSE(SG::magnetic_scene_list_exists());
-  const long lists = SG::compiled().scene_lists;
-  SG::build_magnetic_scene_list();  // nothing to list: nothing compiled
-  EXPECT_EQ(SG::compiled().scene_lists, lists);
+  SG::delete_all_magnetic_atoms(scene);
+  EXPECT_EQ(scene.magnetic_atoms.head, nullptr);
+  EXPECT_EQ(SG::last_magnetic_atom(scene), nullptr);
+  EXPECT_FALSE(SG::magnetic_scene_list_exists(scene));
+  const long lists = scene.magnetic_atoms.compiled.scene_lists;
+  SG::build_magnetic_scene_list(scene);  // nothing to list: nothing compiled
+  EXPECT_EQ(scene.magnetic_atoms.compiled.scene_lists, lists);
 }
 
 // The stores' capacities and values far outside the usual: no crash, no hang.
 TEST_F(SceneMagnetic, CapacitiesAndWildValues) {
   std::vector<std::string> symm(384, "-y,x-y,z+1/3");
   std::vector<std::string> msym(384 * 24, "-v,u-v,w,0.25");
-  SG::store_magnetic_symmetry("F", {V3{1e6f, 0, 0}}, symm, msym, 1, 384, 24);
+  SG::store_magnetic_symmetry(scene, "F", {V3{1e6f, 0, 0}}, symm, msym, 1, 384, 24);
   std::vector<SG::Component_Input> comps(24, component({C(NAN, 0), C(1, 0), C(0, 1)}));
   const SM::Scene_Magnetic_Atom& a = add(V3{1e6f, -9.5f, 0.3f}, comps);
   EXPECT_EQ(a.site_positions.size(), 4u * 384u);
   EXPECT_EQ(a.components.size(), 24u);
   // ncomp beyond the given components is cut to them.
-  SG::add_magnetic_atom("X", "Fe", V3{0, 0, 0}, {component({})}, 1.0f, false, false, 99);
-  EXPECT_EQ(SG::last_magnetic_atom()->components.size(), 1u);
-  SG::add_magnetic_atom("Y", "Fe", V3{0, 0, 0}, {component({})}, 1.0f, false, false, -1);
-  EXPECT_TRUE(SG::last_magnetic_atom()->components.empty());
+  SG::add_magnetic_atom(scene, "X", "Fe", V3{0, 0, 0}, {component({})}, 1.0f, false, false, 99);
+  EXPECT_EQ(SG::last_magnetic_atom(scene)->components.size(), 1u);
+  SG::add_magnetic_atom(scene, "Y", "Fe", V3{0, 0, 0}, {component({})}, 1.0f, false, false, -1);
+  EXPECT_TRUE(SG::last_magnetic_atom(scene)->components.empty());
 }
 
 }  // namespace

@@ -21,6 +21,12 @@
 #include "scene/Scene_Polyhedra_Groups.hpp"
 
 namespace {
+// The scene the cases of this file share, as a window has its one scene, and the hull they build.
+Scene_Model::Scene scene;
+chull3D::Hull hull;
+}  // namespace
+
+namespace {
 
 namespace BX = Scene_Box;
 namespace CH = chull3D;
@@ -33,38 +39,38 @@ using V3 = vx::rt::V3<float>;
 
 class ScenePolyhedra : public ::testing::Test {
  protected:
-  void SetUp() override { scene_lists_test::clear_scene(); }
-  void TearDown() override { scene_lists_test::clear_scene(); }
+  void SetUp() override { scene_lists_test::clear_scene(scene); }
+  void TearDown() override { scene_lists_test::clear_scene(scene); }
   static SM::Polyhedra_Group& group(int n) {
-    SM::Polyhedra_Group* g = SM::polyhedra_groups();
+    SM::Polyhedra_Group* g = scene.polyhedra.head;
     for (int k = 1; k < n; ++k) g = g->next;
     return *g;
   }
   // The hull of polyhedron p of a record, as the record's display list draws it.
   static void hull_of(const SM::Polyhedra_Record& r, int p) {
     vx::rt::Mat<float> corners;
-    SP::polyhedron_corners(r, p, corners);
-    CH::Build_Convex_Hull(corners);
+    SP::polyhedron_corners(scene, r, p, corners);
+    CH::Build_Convex_Hull(hull, corners);
   }
   static double hull_volume() {
     double v = 0.0;
-    const CH::Hull_Face* f = CH::face_head();
+    const CH::Hull_Face* f = hull.faces;
     do {
       const V3 &a = f->vertices[0]->coordinates, &b = f->vertices[1]->coordinates, &c = f->vertices[2]->coordinates;
       const double ax = a(1), ay = a(2), az = a(3), bx = b(1), by = b(2), bz = b(3), cx = c(1), cy = c(2), cz = c(3);
       v += (ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx)) / 6.0;
       f = f->next;
-    } while (f != CH::face_head());
+    } while (f != hull.faces);
     return v;
   }
   // An iron atom in a cubic cell of 4 angstrom with ligands at 2 angstrom along the given axes (P 1).
   static void iron_scene(const std::vector<std::pair<const char*, V3>>& ligands) {
-    Scene_Drawing::set_scene_cell(V3{4.0f, 4.0f, 4.0f}, V3{90.0f, 90.0f, 90.0f});
-    BX::set_scene_space_group("P 1");
-    SA::add_scene_atom("Fe1", "Fe", V3{0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+    Scene_Drawing::set_scene_cell(scene, V3{4.0f, 4.0f, 4.0f}, V3{90.0f, 90.0f, 90.0f});
+    BX::set_scene_space_group(scene, "P 1");
+    SA::add_scene_atom(scene, "Fe1", "Fe", V3{0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
     int k = 0;
     for (const auto& [symbol, p] : ligands) {
-      SA::add_scene_atom(std::string(symbol) + std::to_string(++k), symbol, p, 0.5f, 1.0f, false);
+      SA::add_scene_atom(scene, std::string(symbol) + std::to_string(++k), symbol, p, 0.5f, 1.0f, false);
     }
   }
 };
@@ -117,20 +123,20 @@ bool same_site(const V3& a, const V3& b) {
 TEST_F(ScenePolyhedra, EverySiliconOfQuartzGetsItsOxygenTetrahedron) {
   const std::vector<Quartz_Centre> want = read_quartz();
   ASSERT_EQ(want.size(), 3u);
-  Scene_Drawing::set_scene_cell(V3{4.9134f, 4.9134f, 5.4052f}, V3{90.0f, 90.0f, 120.0f});
-  BX::set_scene_space_group("P 32 2 1");
-  SA::add_scene_atom("Si1", "Si", {0.4697f, 0.0f, 2.0f / 3.0f}, 0.5f, 1.11f, false);
-  SA::add_scene_atom("O1", "O", {0.4135f, 0.2669f, 0.7857667f}, 0.5f, 1.26f, false);
-  SB::add_bonds_by_species("Si", "O", 1.5f, 1.7f, 1.0f, false);
+  Scene_Drawing::set_scene_cell(scene, V3{4.9134f, 4.9134f, 5.4052f}, V3{90.0f, 90.0f, 120.0f});
+  BX::set_scene_space_group(scene, "P 32 2 1");
+  SA::add_scene_atom(scene, "Si1", "Si", {0.4697f, 0.0f, 2.0f / 3.0f}, 0.5f, 1.11f, false);
+  SA::add_scene_atom(scene, "O1", "O", {0.4135f, 0.2669f, 0.7857667f}, 0.5f, 1.26f, false);
+  SB::add_bonds_by_species(scene, "Si", "O", 1.5f, 1.7f, 1.0f, false);
   vx::rt::Vec<SM::Polyhedra_Record> result;
   bool found = false;
-  SP::Build_Polyhedra("Si1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
+  SP::Build_Polyhedra(scene, "Si1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
   ASSERT_TRUE(found);
   ASSERT_EQ(result.size(), 1);
   const SM::Polyhedra_Record& r = result(1);
   ASSERT_EQ(r.centre_positions.cols(), 3);
   EXPECT_EQ(r.ligand_count, 4);
-  EXPECT_EQ(r.face_colour, SM::atoms()->colour);  // the silicon's own colour
+  EXPECT_EQ(r.face_colour, scene.atoms.head->colour);  // the silicon's own colour
   for (int p = 1; p <= 3; ++p) {
     const V3 c{r.centre_positions(1, p), r.centre_positions(2, p), r.centre_positions(3, p)};
     SCOPED_TRACE("position " + std::to_string(p));
@@ -145,33 +151,33 @@ TEST_F(ScenePolyhedra, EverySiliconOfQuartzGetsItsOxygenTetrahedron) {
           << got(1) << " " << got(2) << " " << got(3);
     }
     hull_of(r, p);
-    EXPECT_EQ(CH::face_count(), 4);
+    EXPECT_EQ(CH::face_count(hull), 4);
     EXPECT_NEAR(hull_volume(), w->volume, 1e-4 * w->volume);
   }
 }
 
 TEST_F(ScenePolyhedra, AnOctahedronAndCornersFromTwoBondGroups) {
   iron_scene({{"O", {0.0f, 0.5f, 0.5f}}, {"O", {0.5f, 0.0f, 0.5f}}, {"O", {0.5f, 0.5f, 0.0f}}, {"F", {1.0f, 0.5f, 0.5f}}});
-  SB::add_bonds_by_species("Fe", "O", 1.5f, 2.1f, 1.0f, false);
+  SB::add_bonds_by_species(scene, "Fe", "O", 1.5f, 2.1f, 1.0f, false);
   vx::rt::Vec<SM::Polyhedra_Record> result;
   bool found = false;
-  SP::Build_Polyhedra("Fe1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
+  SP::Build_Polyhedra(scene, "Fe1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
   ASSERT_TRUE(found);
   // Each oxygen and its image one cell over: six corners.
   EXPECT_EQ(result(1).ligand_count, 6);
   hull_of(result(1), 1);
-  EXPECT_EQ(CH::face_count(), 8);
-  EXPECT_EQ(CH::edge_count(), 12);
+  EXPECT_EQ(CH::face_count(hull), 8);
+  EXPECT_EQ(CH::edge_count(hull), 12);
   // The fluorine sits on an oxygen's place: with Fe-F as well, its two places double two corners of the octahedron.
-  SB::add_bonds_by_species("Fe", "F", 1.5f, 2.1f, 1.0f, false);
-  SP::Build_Polyhedra("Fe1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
+  SB::add_bonds_by_species(scene, "Fe", "F", 1.5f, 2.1f, 1.0f, false);
+  SP::Build_Polyhedra(scene, "Fe1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
   EXPECT_EQ(result(1).ligand_count, 8);
   bool fluorine = false;
   for (int k = 1; k <= 8; ++k) fluorine = fluorine || result(1).ligand_points(1)(1, k) == 1.0f;
   EXPECT_TRUE(fluorine);
   hull_of(result(1), 1);
-  EXPECT_EQ(CH::face_count(), 8);
-  EXPECT_EQ(CH::vertex_count(), 6);
+  EXPECT_EQ(CH::face_count(hull), 8);
+  EXPECT_EQ(CH::vertex_count(hull), 6);
 }
 
 TEST_F(ScenePolyhedra, GroupsThatGiveNoPolyhedron) {
@@ -179,46 +185,47 @@ TEST_F(ScenePolyhedra, GroupsThatGiveNoPolyhedron) {
   vx::rt::Vec<SM::Polyhedra_Record> result;
   bool found = true;
   // No bond group at all, then one whose second name is the centre label too.
-  SP::Build_Polyhedra("Fe1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
+  SP::Build_Polyhedra(scene, "Fe1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
   EXPECT_FALSE(found);
   EXPECT_EQ(result.size(), 0);
-  SB::add_bonds_by_labels("Fe1", "Fe1", 1.0f, 4.1f, 1.0f, false);
-  ASSERT_EQ(SB::group_count(), 1);
-  SP::Build_Polyhedra("Fe1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
+  SB::add_bonds_by_labels(scene, "Fe1", "Fe1", 1.0f, 4.1f, 1.0f, false);
+  ASSERT_EQ(SB::group_count(scene), 1);
+  SP::Build_Polyhedra(scene, "Fe1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
   EXPECT_FALSE(found);
   EXPECT_EQ(result.size(), 0);
   // No atom of the label.
-  SP::Build_Polyhedra("Co1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
+  SP::Build_Polyhedra(scene, "Co1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
   EXPECT_FALSE(found);
   // Two ligands by a label group: records with their corners, found, a hull refused for too few points.
-  SB::add_bonds_by_labels("Fe1", "O1", 1.5f, 2.1f, 1.0f, false);
-  SB::add_bonds_by_labels("Fe1", "O2", 1.5f, 2.1f, 1.0f, false);
-  SP::Build_Polyhedra("Fe1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f, SM::Colour{0.2f, 0.4f, 0.6f, 0.5f});
+  SB::add_bonds_by_labels(scene, "Fe1", "O1", 1.5f, 2.1f, 1.0f, false);
+  SB::add_bonds_by_labels(scene, "Fe1", "O2", 1.5f, 2.1f, 1.0f, false);
+  SP::Build_Polyhedra(scene, "Fe1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f,
+                      SM::Colour{0.2f, 0.4f, 0.6f, 0.5f});
   EXPECT_TRUE(found);
   ASSERT_EQ(result.size(), 1);
   EXPECT_EQ(result(1).ligand_count, 4);  // each oxygen and its image
   EXPECT_EQ(result(1).face_colour, (SM::Colour{0.2f, 0.4f, 0.6f, 0.5f}));
   hull_of(result(1), 1);
-  EXPECT_EQ(CH::hull_message().trimmed(), "The Hull is coplanar.");
-  SG::add_polyhedra_group("Co1", false);
-  EXPECT_EQ(SG::group_count(), 0);
+  EXPECT_EQ(hull.message.trimmed(), "The Hull is coplanar.");
+  SG::add_polyhedra_group(scene, "Co1", false);
+  EXPECT_EQ(SG::group_count(scene), 0);
 }
 
 TEST_F(ScenePolyhedra, AnEmptyBondPairIsNoLigandOfACentreAtTheOrigin) {
-  Scene_Drawing::set_scene_cell(V3{4.0f, 4.0f, 4.0f}, V3{90.0f, 90.0f, 90.0f});
-  BX::set_scene_space_group("P 1");
-  SA::add_scene_atom("Fe1", "Fe", V3{0.0f, 0.0f, 0.0f}, 0.5f, 1.0f, false);
-  SA::add_scene_atom("O1", "O", V3{0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
-  SB::add_bonds_by_labels("Fe1", "O1", 1.0f, 1.5f, 1.0f, false);  // no bond in range: one all-zero segment
-  ASSERT_EQ(SB::group_count(), 1);
+  Scene_Drawing::set_scene_cell(scene, V3{4.0f, 4.0f, 4.0f}, V3{90.0f, 90.0f, 90.0f});
+  BX::set_scene_space_group(scene, "P 1");
+  SA::add_scene_atom(scene, "Fe1", "Fe", V3{0.0f, 0.0f, 0.0f}, 0.5f, 1.0f, false);
+  SA::add_scene_atom(scene, "O1", "O", V3{0.5f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+  SB::add_bonds_by_labels(scene, "Fe1", "O1", 1.0f, 1.5f, 1.0f, false);  // no bond in range: one all-zero segment
+  ASSERT_EQ(SB::group_count(scene), 1);
   vx::rt::Vec<SM::Polyhedra_Record> result;
   bool found = true;
-  SP::Build_Polyhedra("Fe1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
+  SP::Build_Polyhedra(scene, "Fe1", result, found, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
   EXPECT_FALSE(found);
   ASSERT_EQ(result.size(), 1);
   EXPECT_EQ(result(1).ligand_count, 0);
-  SG::add_polyhedra_group("Fe1", false);
-  EXPECT_EQ(SG::group_count(), 0);
+  SG::add_polyhedra_group(scene, "Fe1", false);
+  EXPECT_EQ(SG::group_count(scene), 0);
 }
 
 // Two centres in a cubic cell of 10 angstrom, each with one oxygen 2 angstrom above it.
@@ -226,19 +233,19 @@ class PolyhedraGroups : public ScenePolyhedra {
  protected:
   void SetUp() override {
     ScenePolyhedra::SetUp();
-    Scene_Drawing::set_scene_cell(V3{10.0f, 10.0f, 10.0f}, V3{90.0f, 90.0f, 90.0f});
-    BX::set_scene_space_group("P 1");
-    SA::add_scene_atom("Fe1", "Fe", V3{0.9f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
-    SA::add_scene_atom("Fe2", "Fe", V3{0.1f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
-    SA::add_scene_atom("O1", "O", V3{0.9f, 0.5f, 0.7f}, 0.5f, 1.0f, false);
-    SA::add_scene_atom("O2", "O", V3{0.1f, 0.5f, 0.7f}, 0.5f, 1.0f, false);
-    SB::add_bonds_by_species("Fe", "O", 1.5f, 2.1f, 1.0f, false);
-    ASSERT_EQ(SB::group_count(), 1);
-    SM::box_changed() = SM::cell_changed() = SM::symmetry_changed() = false;
+    Scene_Drawing::set_scene_cell(scene, V3{10.0f, 10.0f, 10.0f}, V3{90.0f, 90.0f, 90.0f});
+    BX::set_scene_space_group(scene, "P 1");
+    SA::add_scene_atom(scene, "Fe1", "Fe", V3{0.9f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+    SA::add_scene_atom(scene, "Fe2", "Fe", V3{0.1f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+    SA::add_scene_atom(scene, "O1", "O", V3{0.9f, 0.5f, 0.7f}, 0.5f, 1.0f, false);
+    SA::add_scene_atom(scene, "O2", "O", V3{0.1f, 0.5f, 0.7f}, 0.5f, 1.0f, false);
+    SB::add_bonds_by_species(scene, "Fe", "O", 1.5f, 2.1f, 1.0f, false);
+    ASSERT_EQ(SB::group_count(scene), 1);
+    scene.box_changed = scene.cell_changed = scene.symmetry_changed = false;
   }
   static std::vector<int> placed_x(const SM::Polyhedra_Group& g) {
     std::vector<SG::Placement> out;
-    SG::polyhedra_placements(g, out);
+    SG::polyhedra_placements(scene, g, out);
     std::vector<int> t;
     for (const SG::Placement& p : out) t.push_back(p.translation(1));
     return t;
@@ -246,8 +253,8 @@ class PolyhedraGroups : public ScenePolyhedra {
 };
 
 TEST_F(PolyhedraGroups, TheBoxDecidesTheCellsACentreIsDrawnIn) {
-  SG::add_polyhedra_group("Fe1", false);
-  ASSERT_EQ(SG::group_count(), 1);
+  SG::add_polyhedra_group(scene, "Fe1", false);
+  ASSERT_EQ(SG::group_count(scene), 1);
   const SM::Polyhedra_Group& g = group(1);
   EXPECT_EQ(g.centre_label.view(), "Fe1       ");
   ASSERT_EQ(g.polyhedra.size(), 1);
@@ -255,63 +262,64 @@ TEST_F(PolyhedraGroups, TheBoxDecidesTheCellsACentreIsDrawnIn) {
   EXPECT_EQ(g.polyhedra(1).edge_colour, (V3{0.0f, 0.0f, 0.0f}));
   EXPECT_EQ(g.polyhedra(1).edge_width, 1.0f);
   std::vector<SG::Placement> out;
-  SG::polyhedra_placements(g, out);
+  SG::polyhedra_placements(scene, g, out);
   ASSERT_EQ(out.size(), 2u);  // x = -0.1 and 0.9, not 1.9
   EXPECT_NEAR(out[0].centre(1), -0.1f, 1e-6f);
   EXPECT_NEAR(out[1].centre(1), 0.9f, 1e-6f);
   EXPECT_EQ(placed_x(g), (std::vector<int>{-1, 0}));
-  BX::set_scene_box(-2.5f, 1.15f, -0.15f, 1.15f, -0.15f, 1.15f);
+  BX::set_scene_box(scene, -2.5f, 1.15f, -0.15f, 1.15f, -0.15f, 1.15f);
   EXPECT_EQ(placed_x(g), (std::vector<int>{-3, -2, -1, 0}));
-  SG::add_polyhedra_group("Fe2", false, SM::Colour{1.0f, 0.0f, 0.0f, 0.5f}, false, V3{0.0f, 0.0f, 1.0f}, 2.0f);
+  SG::add_polyhedra_group(scene, "Fe2", false, SM::Colour{1.0f, 0.0f, 0.0f, 0.5f}, false, V3{0.0f, 0.0f, 1.0f}, 2.0f);
   const SM::Polyhedra_Group& g2 = group(2);
   EXPECT_FALSE(g2.polyhedra(1).edges);
   EXPECT_EQ(g2.polyhedra(1).edge_colour, (V3{0.0f, 0.0f, 1.0f}));
   EXPECT_EQ(g2.polyhedra(1).edge_width, 2.0f);
   EXPECT_EQ(g2.polyhedra(1).face_colour(4), 0.5f);
-  BX::set_scene_box(-0.15f, 2.5f, -0.15f, 1.15f, -0.15f, 1.15f);
+  BX::set_scene_box(scene, -0.15f, 2.5f, -0.15f, 1.15f, -0.15f, 1.15f);
   EXPECT_EQ(placed_x(g2), (std::vector<int>{0, 1, 2}));  // 0.1, 1.1, 2.1; -0.9 is outside
 }
 
 TEST_F(PolyhedraGroups, HiddenRepeatedAndRemovedGroups) {
-  SG::add_polyhedra_group("Fe1", true);
-  SG::add_polyhedra_group("Fe1", false);
-  SG::add_polyhedra_group("Fe2", false);
-  ASSERT_EQ(SG::group_count(), 3);
-  EXPECT_EQ(SG::compiled().group_lists, 3);
-  EXPECT_EQ(SG::compiled().scene_list_groups, (std::vector<const SM::Polyhedra_Group*>{&group(2), &group(3)}));
-  const long scenes = SG::compiled().scene_lists;
-  SG::delete_polyhedra_group(0);
-  SG::delete_polyhedra_group(4);
-  EXPECT_EQ(SG::group_count(), 3);
-  EXPECT_EQ(SG::compiled().scene_lists, scenes);
+  SG::add_polyhedra_group(scene, "Fe1", true);
+  SG::add_polyhedra_group(scene, "Fe1", false);
+  SG::add_polyhedra_group(scene, "Fe2", false);
+  ASSERT_EQ(SG::group_count(scene), 3);
+  EXPECT_EQ(scene.polyhedra.compiled.group_lists, 3);
+  EXPECT_EQ(scene.polyhedra.compiled.scene_list_groups,
+            (std::vector<const SM::Polyhedra_Group*>{&group(2), &group(3)}));
+  const long scenes = scene.polyhedra.compiled.scene_lists;
+  SG::delete_polyhedra_group(scene, 0);
+  SG::delete_polyhedra_group(scene, 4);
+  EXPECT_EQ(SG::group_count(scene), 3);
+  EXPECT_EQ(scene.polyhedra.compiled.scene_lists, scenes);
   const SM::Polyhedra_Group* third = &group(3);
-  SG::delete_polyhedra_group(2);
-  ASSERT_EQ(SG::group_count(), 2);
-  EXPECT_EQ(SG::compiled().scene_lists, scenes + 1);
-  EXPECT_EQ(SG::compiled().scene_list_groups, std::vector<const SM::Polyhedra_Group*>{third});
-  SG::delete_polyhedra_group(2);  // the last: its predecessor becomes the tail
-  SG::add_polyhedra_group("Fe2", false);
-  ASSERT_EQ(SG::group_count(), 2);
+  SG::delete_polyhedra_group(scene, 2);
+  ASSERT_EQ(SG::group_count(scene), 2);
+  EXPECT_EQ(scene.polyhedra.compiled.scene_lists, scenes + 1);
+  EXPECT_EQ(scene.polyhedra.compiled.scene_list_groups, std::vector<const SM::Polyhedra_Group*>{third});
+  SG::delete_polyhedra_group(scene, 2);  // the last: its predecessor becomes the tail
+  SG::add_polyhedra_group(scene, "Fe2", false);
+  ASSERT_EQ(SG::group_count(scene), 2);
   EXPECT_EQ(group(2).centre_label.view(), "Fe2       ");
-  SG::delete_all_polyhedra_groups();
-  EXPECT_EQ(SG::group_count(), 0);
-  EXPECT_FALSE(SG::scene_list_exists());
-  EXPECT_TRUE(SG::compiled().scene_list_groups.empty());
+  SG::delete_all_polyhedra_groups(scene);
+  EXPECT_EQ(SG::group_count(scene), 0);
+  EXPECT_FALSE(SG::scene_list_exists(scene));
+  EXPECT_TRUE(scene.polyhedra.compiled.scene_list_groups.empty());
 }
 
 TEST_F(PolyhedraGroups, OnlyAChangeOfBoxCellOrSymmetryRecompilesTheGroups) {
-  SG::add_polyhedra_group("Fe1", false);
-  SG::add_polyhedra_group("Fe2", false);
-  const long lists = SG::compiled().group_lists;
-  for (int frame = 0; frame < 3; ++frame) SG::draw_polyhedra();  // turning or zooming the view: no flag
-  EXPECT_EQ(SG::compiled().group_lists, lists);
-  SM::box_changed() = true;
-  SG::draw_polyhedra();
-  EXPECT_EQ(SG::compiled().group_lists, lists + 2);
-  SM::box_changed() = false;
-  SM::cell_changed() = true;
-  SG::draw_polyhedra();
-  EXPECT_EQ(SG::compiled().group_lists, lists + 4);
+  SG::add_polyhedra_group(scene, "Fe1", false);
+  SG::add_polyhedra_group(scene, "Fe2", false);
+  const long lists = scene.polyhedra.compiled.group_lists;
+  for (int frame = 0; frame < 3; ++frame) SG::draw_polyhedra(scene);  // turning or zooming the view: no flag
+  EXPECT_EQ(scene.polyhedra.compiled.group_lists, lists);
+  scene.box_changed = true;
+  SG::draw_polyhedra(scene);
+  EXPECT_EQ(scene.polyhedra.compiled.group_lists, lists + 2);
+  scene.box_changed = false;
+  scene.cell_changed = true;
+  SG::draw_polyhedra(scene);
+  EXPECT_EQ(scene.polyhedra.compiled.group_lists, lists + 4);
 }
 
 }  // namespace
@@ -349,14 +357,14 @@ class Hull_Recorder final : public Scene_Drawing::Target {
 // new places, 3 angstrom from the centre in a cell of 6 where it was 1.9525 in one of 3.905.
 TEST_F(ScenePolyhedra, ANewCellCompilesThePolyhedraAgainOnTheMovedLigands) {
   Hull_Recorder recorder;
-  Scene_Drawing::bind_target(&recorder);
-  Scene_Drawing::set_scene_cell(V3{3.905f, 3.905f, 3.905f}, V3{90.0f, 90.0f, 90.0f});
-  BX::set_scene_space_group("P m -3 m");
-  SA::add_scene_atom("Ti1", "Ti", V3{0.5f, 0.5f, 0.5f}, 0.5f, 0.6f, false);
-  SA::add_scene_atom("O1", "O", V3{0.5f, 0.5f, 0.0f}, 0.5f, 0.5f, false);
-  SB::add_bonds_by_labels("Ti1", "O1", 1.5f, 2.2f, 1.0f, false);
-  SG::add_polyhedra_group("Ti1", false, std::nullopt, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
-  ASSERT_EQ(SG::group_count(), 1);
+  Scene_Drawing::bind_target(scene, &recorder);
+  Scene_Drawing::set_scene_cell(scene, V3{3.905f, 3.905f, 3.905f}, V3{90.0f, 90.0f, 90.0f});
+  BX::set_scene_space_group(scene, "P m -3 m");
+  SA::add_scene_atom(scene, "Ti1", "Ti", V3{0.5f, 0.5f, 0.5f}, 0.5f, 0.6f, false);
+  SA::add_scene_atom(scene, "O1", "O", V3{0.5f, 0.5f, 0.0f}, 0.5f, 0.5f, false);
+  SB::add_bonds_by_labels(scene, "Ti1", "O1", 1.5f, 2.2f, 1.0f, false);
+  SG::add_polyhedra_group(scene, "Ti1", false, std::nullopt, true, V3{0.0f, 0.0f, 0.0f}, 1.0f);
+  ASSERT_EQ(SG::group_count(scene), 1);
   const unsigned list = group(1).polyhedra(1).display_lists(1);
   ASSERT_NE(list, 0u);
   // From the centre (a/2, a/2, a/2).
@@ -372,9 +380,9 @@ TEST_F(ScenePolyhedra, ANewCellCompilesThePolyhedraAgainOnTheMovedLigands) {
   EXPECT_EQ(recorder.hulls[list].cols(), 6);
   for (float d : distances(recorder.hulls[list], 1.9525f)) EXPECT_NEAR(d, 1.9525f, 2e-3f);
   recorder.hulls.clear();
-  Scene_Drawing::set_scene_cell(V3{6.0f, 6.0f, 6.0f}, V3{90.0f, 90.0f, 90.0f});
-  SG::draw_polyhedra();
-  Scene_Drawing::bind_target(nullptr);
+  Scene_Drawing::set_scene_cell(scene, V3{6.0f, 6.0f, 6.0f}, V3{90.0f, 90.0f, 90.0f});
+  SG::draw_polyhedra(scene);
+  Scene_Drawing::bind_target(scene, nullptr);
   ASSERT_EQ(recorder.hulls.count(list), 1u) << "the octahedron is compiled again with the new cell";
   const vx::rt::Mat<float>& corners = recorder.hulls[list];
   ASSERT_EQ(corners.cols(), 6);

@@ -1,0 +1,51 @@
+// The viewer's session: the scene, its display, the program's own state and the tests' hooks, owned by the window.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "draw/Strucvue_Display.hpp"
+#include "kit/kit.hpp"
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+#include "scene/Scene_Model.hpp"
+#include "scene/Strucvue_Orientation.hpp"
+
+namespace Strucvue_Main {
+
+struct Program_State {
+  vx::rt::Text<512> scene_file_name;  // blank: no file named
+  vx::rt::Text<512> viduv_folder;     // VARDEX, for the help file
+  std::string os_tag = "LINU";
+  char path_separator = '/';
+  int mouse_mode = 1;                 // 1 turn, 2 zoom, any other shift
+  bool continuous_read = false;
+  bool dragging = false;
+  int last_mouse_x = 0, last_mouse_y = 0;
+  vx::rt::V3<float> trackball_start{0.0f, 0.0f, 1.0f}, trackball_end{0.0f, 0.0f, 1.0f};
+  Strucvue_Orientation::Quaternion trackball_step{1.0f, 0.0f, 0.0f, 0.0f};
+  bool editor_open = false;
+  int child_window = -1;              // the last child window opened (editor or moment list)
+  int editor_window = -1;             // the scene-file editor's window while it is open
+  vx::rt::Text<512> edited_file;      // the file that editor shows
+  vx::rt::Text<512> picture_name;     // the last picture exported, apart from the scene file
+};
+
+// Made where the loop starts (strucvue_main) and handed to every routine of the window: what the user sees, how,
+// and what the program remembers between messages.
+struct Session {
+  Scene_Model::Scene scene;
+  Strucvue_View::Display display;
+  Program_State state;
+  // The calls the window notes for its tests (Strucvue_Pending), "name" or "name(a, b)", in order.
+  std::vector<std::string> calls;
+  // How long the splash picture stays, in milliseconds (tests shorten it).
+  int splash_milliseconds = 2000;
+  // Called at the end of the program before its windows close (tests read the windows there); empty by default.
+  std::function<void()> exit_observer;
+  // Called after each message of the loop has been handled and the scene drawn; empty by default.
+  std::function<void(int itype, const vx::kit::Win_Message& msg)> message_observer;
+};
+
+}  // namespace Strucvue_Main
