@@ -1,5 +1,6 @@
 #include "vanex_efficiency.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -23,11 +24,11 @@ constexpr auto load_dialog = vanex_dialogs::Load_Dialog<Register_Efficiency_Dial
 
 void Apply_Efficiency_Correction(int& status, vx::rt::Text<500>& msg) {
   int n = 0;
-  if (!Efficiency_Points(n, status, msg)) return;
+  if (!Efficiency_Points(P::Loaded_Patterns(), n, status, msg)) return;
   vx::rt::Text<256> name{};
   K::WSelectFile(Efficiency_Filter, 0, vx::rt::TextRef(name), "Select Eff files to open");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
-  Correct_By_Efficiency_File(name.trimmed(), status, msg);
+  Correct_By_Efficiency_File(P::Loaded_Patterns(), name.trimmed(), status, msg);
 }
 
 namespace {
@@ -50,10 +51,11 @@ bool read_cell(int column, int row, float& v) {
 void normalize_rows(int n) {
   float v = 0.0f;
   if (!read_real(Field_Maximum, v)) return;
-  const Normalized r = Normalizing_Multipliers(n, v);
-  for (int i = 1; i <= n; ++i) {
-    const std::optional<float>& m = r.multiplier[static_cast<size_t>(i - 1)];
-    if (m) K::WGridPutCellReal(Grid_Multiply, 4, i, *m);
+  const size_t rows = std::min(static_cast<size_t>(std::max(n, 0)), P::Loaded_Patterns().size());
+  const Normalized r = Normalizing_Multipliers(P::Loaded_Patterns().first(rows), P::Loaded_Infos().first(rows), v);
+  for (size_t k = 0; k < rows; ++k) {
+    const std::optional<float>& m = r.multiplier[k];
+    if (m) K::WGridPutCellReal(Grid_Multiply, 4, static_cast<int>(k) + 1, *m);
   }
   if (!r.message.empty()) ORVL_GUI_Messages::Show_Error_Message(r.message);
 }
@@ -63,7 +65,7 @@ void apply_row(int i) {
   // A cell that holds no number changes nothing of its kind.
   if (!read_cell(3, i, s)) s = 0.0f;
   if (!read_cell(4, i, m)) m = 1.0f;
-  Shift_Multiply_Profile(i, s, m);
+  Shift_Multiply_Profile(P::Pattern(i), i, s, m);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ void Get_HKL_Gen_Input(bool& err, vx::rt::TextRef msg) {
     K::WDialogGetReal(Field_Dtt2, typed.dtt2);
   }
   K::WDialogUnload(Dialog_Input);
-  Set_HKL_Gen_Input(typed, err, msg);
+  Set_HKL_Gen_Input(P::Pattern(1), typed, err, msg);
 }
 
 // ---- the marks ------------------------------------------------------------------------------------------------------
@@ -100,7 +100,7 @@ void Generate_HKL_Marks(bool& err, vx::rt::TextRef msg) {
       c(i + 1) = v;
     }
   }
-  Generate_Marks(c, err, msg);
+  Generate_Marks(P::Pattern(1), P::Store().nperfiles >= 1, c, err, msg);
 }
 
 // ---- the window -----------------------------------------------------------------------------------------------------

@@ -138,7 +138,7 @@ void Convert_Xspace(std::string_view target, bool& err, vx::rt::TextRef msg) {
   if (plan.ask == Constants_Asked::Dtt) Ask_Dtt_Constants(err, msg);
   if (plan.ask != Constants_Asked::None && err) return;
   std::vector<std::string> boxes;
-  if (!Convert_All_Profiles(plan.chain, boxes, err, msg)) return;
+  if (!Convert_All_Profiles(P::Loaded_Patterns(), P::Loaded_Infos(), plan.chain, boxes, err, msg)) return;
   show(boxes);
   Set_Axis_Labels(trim(target));
   err = false;
@@ -220,14 +220,14 @@ bool run_constants_dialog(bool tof, std::vector<bool>& invalid) {
 void ask_constants(bool tof, bool& err, vx::rt::TextRef msg) {
   err = false;
   if (P::Store().nperfiles < 1) return;
-  if (!Some_Constant_Unusable()) return;
+  if (!Some_Constant_Unusable(P::Loaded_Patterns())) return;
   std::vector<bool> invalid;
   if (!run_constants_dialog(tof, invalid)) {
     err = true;
     msg = "Conversion of xspace cancelled";
     return;
   }
-  Check_Typed_Constants(tof, invalid, err, msg);
+  Check_Typed_Constants(P::Loaded_Patterns(), P::Loaded_Infos(), tof, invalid, err, msg);
 }
 
 }  // namespace

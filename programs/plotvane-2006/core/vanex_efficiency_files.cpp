@@ -16,7 +16,6 @@ namespace vanex_efficiency {
 
 namespace P = vanex_profile_store;
 namespace W = vanex_shared_state;
-using P::Diffraction_Pattern;
 using vx::rt::trim;
 
 namespace {
@@ -104,10 +103,10 @@ bool Read_Efficiency_File(std::string_view path, int n, vx::rt::Vec<float>& shif
   return true;
 }
 
-bool Efficiency_Points(int& n, int& status, vx::rt::Text<500>& msg) {
+bool Efficiency_Points(std::span<const Diffraction_Pattern> profiles, int& n, int& status, vx::rt::Text<500>& msg) {
   n = 0;
-  for (int j = 1; j <= P::Store().nperfiles; ++j) n = std::max(n, points_of(P::Pattern(j)));
-  if (P::Store().nperfiles > 0 && n == 0) {
+  for (const Diffraction_Pattern& p : profiles) n = std::max(n, points_of(p));
+  if (!profiles.empty() && n == 0) {
     status = -1;
     msg = "ERROR zero points in profiles!";
     return false;
@@ -115,9 +114,10 @@ bool Efficiency_Points(int& n, int& status, vx::rt::Text<500>& msg) {
   return true;
 }
 
-void Correct_By_Efficiency_File(std::string_view path, int& status, vx::rt::Text<500>& msg) {
+void Correct_By_Efficiency_File(std::span<Diffraction_Pattern> profiles, std::string_view path, int& status,
+                                vx::rt::Text<500>& msg) {
   int n = 0;
-  if (!Efficiency_Points(n, status, msg)) return;
+  if (!Efficiency_Points(profiles, n, status, msg)) return;
   vx::rt::Vec<float> shift(n), eff(n);
   for (int i = 1; i <= n; ++i) eff(i) = 1.0f;
   if (!Read_Efficiency_File(path, n, shift, eff)) {
@@ -127,8 +127,7 @@ void Correct_By_Efficiency_File(std::string_view path, int& status, vx::rt::Text
   }
   for (int i = 1; i <= n; ++i)
     if (!(eff(i) >= 1.0e-4f)) eff(i) = 1.0f;
-  for (int j = 1; j <= P::Store().nperfiles; ++j) {
-    Diffraction_Pattern& p = P::Pattern(j);
+  for (Diffraction_Pattern& p : profiles) {
     const int np = points_of(p);
     for (int i = 1; i <= np; ++i) {
       p.x(i) = p.x(i) + shift(i);
@@ -137,8 +136,7 @@ void Correct_By_Efficiency_File(std::string_view path, int& status, vx::rt::Text
   }
 }
 
-void Shift_Multiply_Profile(int i, float s, float m) {
-  Diffraction_Pattern& p = P::Pattern(i);
+void Shift_Multiply_Profile(Diffraction_Pattern& p, int i, float s, float m) {
   for (int k = 1; k <= p.x.size(); ++k) p.x(k) = p.x(k) + s;
   for (int k = 1; k <= p.y.size(); ++k) p.y(k) = p.y(k) * m;
   for (int k = 1; k <= p.sigma.size(); ++k) p.sigma(k) = p.sigma(k) * m * m;
@@ -150,18 +148,19 @@ void Shift_Multiply_Profile(int i, float s, float m) {
   }
 }
 
-Normalized Normalizing_Multipliers(int n, float v) {
+Normalized Normalizing_Multipliers(std::span<const Diffraction_Pattern> profiles,
+                                   std::span<const P::Profile_Info> infos, float v) {
   Normalized r;
-  r.multiplier.assign(static_cast<size_t>(std::max(n, 0)), std::nullopt);
+  r.multiplier.assign(profiles.size(), std::nullopt);
   std::string skipped;
-  for (int i = 1; i <= n; ++i) {
-    const float ymax = P::Pattern(i).ymax;
+  for (size_t k = 0; k < profiles.size(); ++k) {
+    const float ymax = profiles[k].ymax;
     const float m = v / ymax;
     if (ymax == 0.0f || !std::isfinite(m)) {
-      skipped.append(1, CR).append(trim(P::Info(i).file_name.view()));
+      if (k < infos.size()) skipped.append(1, CR).append(trim(infos[k].file_name.view()));
       continue;
     }
-    r.multiplier[static_cast<size_t>(i - 1)] = m;
+    r.multiplier[k] = m;
   }
   if (!skipped.empty()) r.message = "The maximum of these profiles is zero: their multipliers are kept" + skipped;
   return r;

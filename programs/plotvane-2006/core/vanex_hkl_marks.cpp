@@ -29,10 +29,9 @@ bool is_crystal_system(std::string_view s) { return Ties_Of(s).known; }
 
 bool built(const CS::Space_Group& g) { return !CS::Symmetry_Error && g.Multiplicity >= 1; }
 
-// The smallest positive x of profile 1 (its smallest positive time in a TOF window); 0 when it has none.
-float smallest_positive_x() {
-  if (P::Store().nperfiles < 1) return 0.0f;
-  const P::Diffraction_Pattern& p = P::Pattern(1);
+// The smallest positive x of the profile (its smallest positive time in a TOF window); 0 when it has none.
+float smallest_positive_x(const P::Diffraction_Pattern& p, bool loaded) {
+  if (!loaded) return 0.0f;
   const int n = std::min(p.npts, p.x.size());
   float best = 0.0f;
   for (int i = 1; i <= n; ++i) {
@@ -88,7 +87,7 @@ void Apply_Ties(std::string_view system, vx::rt::FVec<float, 6>& c) {
   }
 }
 
-void Set_HKL_Gen_Input(const HKL_Gen_Input& in, bool& err, vx::rt::TextRef msg) {
+void Set_HKL_Gen_Input(P::Diffraction_Pattern& p1, const HKL_Gen_Input& in, bool& err, vx::rt::TextRef msg) {
   err = true;
   msg = "";
   const std::string space = trim(P::Store().xspace.view());
@@ -97,14 +96,14 @@ void Set_HKL_Gen_Input(const HKL_Gen_Input& in, bool& err, vx::rt::TextRef msg) 
       msg = "Bad wavelength";
       return;
     }
-    P::Pattern(1).x_conversion(1) = in.lambda;
+    p1.x_conversion(1) = in.lambda;
   } else if (space == "TOF") {
     if (std::fabs(in.dtt2) <= 1.0e-20f && !(in.dtt1 > 0.0f)) {
       msg = "Error: if dtt2=0 then dtt1 must be > 0";
       return;
     }
-    P::Pattern(1).x_conversion(1) = in.dtt1;
-    P::Pattern(1).x_conversion(2) = in.dtt2;
+    p1.x_conversion(1) = in.dtt1;
+    p1.x_conversion(2) = in.dtt2;
   }
   if (in.symbol.blank()) {
     msg = "Empty SPGR field";
@@ -123,11 +122,11 @@ void Set_HKL_Gen_Input(const HKL_Gen_Input& in, bool& err, vx::rt::TextRef msg) 
   err = false;
 }
 
-void Generate_Marks(const vx::rt::FVec<float, 6>& typed, bool& err, vx::rt::TextRef msg) {
+void Generate_Marks(const P::Diffraction_Pattern& p1, bool loaded, const vx::rt::FVec<float, 6>& typed, bool& err,
+                    vx::rt::TextRef msg) {
   err = true;
   msg = "";
   const std::string space = trim(P::Store().xspace.view());
-  const P::Diffraction_Pattern& p1 = P::Pattern(1);
   const float lambda = p1.x_conversion(1), dtt1 = p1.x_conversion(1), dtt2 = p1.x_conversion(2);
   float xmin = W::State().Plot_Xmin;
   const float xmax = W::State().Plot_Xmax;
@@ -136,7 +135,7 @@ void Generate_Marks(const vx::rt::FVec<float, 6>& typed, bool& err, vx::rt::Text
   // positive x bounds the generation instead.
   const bool open_top = xmin == 0.0f && (space == "d-space" || (space == "TOF" && std::fabs(dtt2) <= 1.0e-20f));
   if (open_top) {
-    xmin = smallest_positive_x();
+    xmin = smallest_positive_x(p1, loaded);
     if (xmin == 0.0f) {
       msg = "Bad window limits";
       return;
@@ -226,7 +225,7 @@ void Generate_Marks(const vx::rt::FVec<float, 6>& typed, bool& err, vx::rt::Text
   RU::Sorted_Reflection_Set(cell, group, true, smin, smax, "s", n, work);
 
   if (W::State().HKL_Marks.size() < n) W::State().HKL_Marks.allocate(n);
-  const int npts = P::Store().nperfiles >= 1 ? std::min({p1.npts, p1.x.size(), p1.y.size()}) : 0;
+  const int npts = loaded ? std::min({p1.npts, p1.x.size(), p1.y.size()}) : 0;
   for (int i = 1; i <= n; ++i) {
     const RU::Reflection_Entry& e = work(i);
     W::HKL_Mark& m = W::State().HKL_Marks(i);

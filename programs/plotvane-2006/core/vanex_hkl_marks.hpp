@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "core/vanex_profile_store.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 
@@ -41,12 +42,16 @@ struct HKL_Gen_Input {
   float dtt1 = 0.0f;
   float dtt2 = 0.0f;
 };
-// The constants written into profile 1 for the window's x-space, the group and crystal system stored; err true with
-// msg the reason ("Bad wavelength", "Empty SPGR field", "Bad SPGR, unknow CrystalSys", ...) otherwise.
-void Set_HKL_Gen_Input(const HKL_Gen_Input& in, bool& err, vx::rt::TextRef msg);
+// The constants written into the first profile for the window's x-space, the group and crystal system stored; err
+// true with msg the reason ("Bad wavelength", "Empty SPGR field", "Bad SPGR, unknow CrystalSys", ...) otherwise.
+void Set_HKL_Gen_Input(vanex_profile_store::Diffraction_Pattern& first, const HKL_Gen_Input& in, bool& err,
+                       vx::rt::TextRef msg);
 
 // Rebuilds the shared mark list from the cell typed (its tied values from the crystal system), the group and the
-// window's x limits; the tool's cell takes the values when they make a cell. err true with msg the reason otherwise.
-void Generate_Marks(const vx::rt::FVec<float, 6>& typed, bool& err, vx::rt::TextRef msg);
+// window's x limits, with the constants of the first profile and, when it is loaded, its points (an open window's
+// lower limit, the marks' intensities); the tool's cell takes the values when they make a cell. err true with msg
+// the reason otherwise.
+void Generate_Marks(const vanex_profile_store::Diffraction_Pattern& first, bool loaded,
+                    const vx::rt::FVec<float, 6>& typed, bool& err, vx::rt::TextRef msg);
 
 }  // namespace vanex_hkl_gen

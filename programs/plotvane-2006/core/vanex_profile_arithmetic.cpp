@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/vanex_profile_store.hpp"
 #include "rt/io.hpp"
@@ -46,19 +47,18 @@ bool append_copy_of(int source, int& m, vx::rt::Text<500>& msg) {
 
 }  // namespace
 
-void Sum_Intensities(int m, const std::vector<int>& rows, int mode) {
-  Diffraction_Pattern& r = P::Pattern(m);
+void Sum_Intensities(Diffraction_Pattern& r, std::span<const Diffraction_Pattern* const> sources, int mode) {
   const int n = r.y.size();
   float* __restrict y = r.y.data();
   // Four profiles to a pass over the result, in blocks that stay in the second-level cache while each profile is read
   // in long runs; each point still takes the profiles one by one in ascending store order.
   constexpr int Block = 32768;
-  const size_t count = rows.size();
+  const size_t count = sources.size();
   std::vector<const float*> src(count);
   std::vector<int> len(count);
   for (size_t k = 1; k < count; ++k) {
-    src[k] = P::Pattern(rows[k]).y.data();
-    len[k] = std::min(n, P::Pattern(rows[k]).y.size());
+    src[k] = sources[k]->y.data();
+    len[k] = std::min(n, sources[k]->y.size());
   }
   for (int start = 0; start < n; start += Block) {
     const int end = std::min(n, start + Block);
@@ -116,7 +116,10 @@ void Sum_Rows(const std::vector<int>& rows, int mode, int& status, vx::rt::Text<
   }
   int m = 0;
   if (!append_copy_of(rows[0], m, msg)) return;
-  Sum_Intensities(m, rows, mode);
+  std::vector<const Diffraction_Pattern*> sources;
+  sources.reserve(rows.size());
+  for (int row : rows) sources.push_back(&P::Pattern(row));
+  Sum_Intensities(P::Pattern(m), sources, mode);
   P::Info(m).kind = mode == 1 ? "AVER" : "SUMM";
   P::Pattern(m).title = mode == 1 ? "Average of profiles " : "Summation of profiles ";
   P::Info(m).file_name = mode == 1 ? "<Average>" : "<summation>";

@@ -1,8 +1,10 @@
 // The plotting program's sum, average and difference of loaded profiles, each appended to the store as a new profile.
 #pragma once
 
+#include <span>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
 #include "rt/text.hpp"
 
 namespace vanex_profile_sums {
@@ -18,8 +20,9 @@ void Sum_Rows(const std::vector<int>& rows, int mode, int& status, vx::rt::Text<
 // Profile a minus profile b appended as a new profile; status and msg as for the sum.
 void Subtract_Profiles(int a, int b, int& status, vx::rt::Text<500>& msg);
 
-// The intensities of profile m made the sum (mode 0) or the average (mode 1) of the store's profiles rows, in their
-// order, the first of which m already copies; then m's y limits from the result. Rows must hold as many points.
-void Sum_Intensities(int m, const std::vector<int>& rows, int mode);
+// The intensities of result made the sum (mode 0) or the average (mode 1) of the sources, in their order, the first
+// of which result already copies; then result's y limits from the sum. The sources must hold as many points.
+void Sum_Intensities(vanex_profile_store::Diffraction_Pattern& result,
+                     std::span<const vanex_profile_store::Diffraction_Pattern* const> sources, int mode);
 
 }  // namespace vanex_profile_sums

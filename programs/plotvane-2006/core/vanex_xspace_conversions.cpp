@@ -730,48 +730,46 @@ bool Plan_Xspace_Conversion(std::string_view target_text, Xspace_Plan& plan, boo
   return true;
 }
 
-bool Convert_All_Profiles(const std::vector<Conversion>& chain, std::vector<std::string>& boxes, bool& err,
+bool Convert_All_Profiles(std::span<Diffraction_Pattern> patterns, std::span<Profile_Info> infos,
+                          const std::vector<Conversion>& chain, std::vector<std::string>& boxes, bool& err,
                           vx::rt::TextRef msg) {
   err = true;
+  const size_t n = std::min(patterns.size(), infos.size());
   // Every profile is checked before any changes: a point without a value refuses the whole conversion. The new x
   // values wait in buffers kept from conversion to conversion (one per profile converted, never more than the
-  // store's 2000), so that a conversion takes no fresh memory.
+  // store holds), so that a conversion takes no fresh memory.
   static std::vector<Prepared>& xs = *new std::vector<Prepared>;
-  if (xs.size() < static_cast<size_t>(std::max(P::Store().nperfiles, 0)))
-    xs.resize(static_cast<size_t>(P::Store().nperfiles));
-  for (int i = 1; i <= P::Store().nperfiles; ++i) {
-    if (!prepare_chain(chain, P::Pattern(i), P::Info(i), xs[static_cast<size_t>(i - 1)], err, msg)) return false;
+  if (xs.size() < n) xs.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    if (!prepare_chain(chain, patterns[k], infos[k], xs[k], err, msg)) return false;
   }
-  for (int i = 1; i <= P::Store().nperfiles; ++i) {
-    commit_chain(chain, P::Pattern(i), P::Info(i), xs[static_cast<size_t>(i - 1)], &boxes);
-  }
+  for (size_t k = 0; k < n; ++k) commit_chain(chain, patterns[k], infos[k], xs[k], &boxes);
   err = false;
   return true;
 }
 
-
 // ---- the constants of every profile -----------------------------------------------------------------------------
 namespace {
-bool unusable(int i) {
-  const float c = P::Pattern(i).x_conversion(1);
+bool unusable(const Diffraction_Pattern& p) {
+  const float c = p.x_conversion(1);
   return !(c > 0.0f && finite(c));
 }
 }  // namespace
 
-bool Some_Constant_Unusable() {
-  bool any = false;
-  for (int i = 1; i <= P::Store().nperfiles && !any; ++i) any = unusable(i);
-  return any;
+bool Some_Constant_Unusable(std::span<const Diffraction_Pattern> patterns) {
+  return std::any_of(patterns.begin(), patterns.end(), unusable);
 }
 
-void Check_Typed_Constants(bool tof, const std::vector<bool>& invalid, bool& err, vx::rt::TextRef msg) {
+void Check_Typed_Constants(std::span<const Diffraction_Pattern> patterns, std::span<const Profile_Info> infos,
+                           bool tof, const std::vector<bool>& invalid, bool& err, vx::rt::TextRef msg) {
   err = false;
   std::string text = tof ? "Invalid values of ddt1/dtt2 found for:" : "Invalid value of wavelength found in:";
   text.append(1, CR);
-  for (int i = 1; i <= P::Store().nperfiles; ++i) {
-    if (unusable(i) || (static_cast<size_t>(i) < invalid.size() && invalid[static_cast<size_t>(i)])) {
+  const size_t n = std::min(patterns.size(), infos.size());
+  for (size_t k = 0; k < n; ++k) {
+    if (unusable(patterns[k]) || (k + 1 < invalid.size() && invalid[k + 1])) {
       err = true;
-      text.append(trim(P::Info(i).file_name.view())).append(1, CR);
+      text.append(trim(infos[k].file_name.view())).append(1, CR);
     }
   }
   msg = text;

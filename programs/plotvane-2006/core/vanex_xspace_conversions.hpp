@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,16 +80,18 @@ struct Xspace_Plan {
   Constants_Asked ask = Constants_Asked::None;
 };
 bool Plan_Xspace_Conversion(std::string_view target, Xspace_Plan& plan, bool& err, vx::rt::TextRef msg);
-// Every profile through the steps, or none when a point of one has no value on the way (err true, msg naming it).
-// The boxes of deleted excluded regions are added to boxes.
-bool Convert_All_Profiles(const std::vector<Conversion>& chain, std::vector<std::string>& boxes, bool& err,
+// Every one of the profiles (patterns[k] with infos[k]) through the steps, or none when a point of one has no value
+// on the way (err true, msg naming it). The boxes of deleted excluded regions are added to boxes.
+bool Convert_All_Profiles(std::span<Diffraction_Pattern> patterns, std::span<Profile_Info> infos,
+                          const std::vector<Conversion>& chain, std::vector<std::string>& boxes, bool& err,
                           vx::rt::TextRef msg);
 
-// Whether some profile's lambda1 (dtt1) is no positive number.
-bool Some_Constant_Unusable();
+// Whether some pattern's lambda1 (dtt1) is no positive number.
+bool Some_Constant_Unusable(std::span<const Diffraction_Pattern> patterns);
 // After dialog 129 (135): err true and msg "Invalid value of wavelength found in:" ("Invalid values of ddt1/dtt2
-// found for:"), CR and each profile whose constant is still unusable or whose row held no number (invalid, 1-based),
-// each followed by CR.
-void Check_Typed_Constants(bool tof, const std::vector<bool>& invalid, bool& err, vx::rt::TextRef msg);
+// found for:"), CR and each profile whose constant is still unusable or whose row held no number (invalid(k + 1) for
+// patterns[k]), each followed by CR.
+void Check_Typed_Constants(std::span<const Diffraction_Pattern> patterns, std::span<const Profile_Info> infos,
+                           bool tof, const std::vector<bool>& invalid, bool& err, vx::rt::TextRef msg);
 
 }  // namespace vanex_xspace

@@ -47,7 +47,7 @@ void store_of(int profiles, int points = 4) {
 
 int apply_file(const std::string& path, vx::rt::Text<500>& msg) {
   int status = 0;
-  E::Correct_By_Efficiency_File(path, status, msg);
+  E::Correct_By_Efficiency_File(P::Loaded_Patterns(), path, status, msg);
   return status;
 }
 
