@@ -18,6 +18,18 @@ namespace {
 
 constexpr auto load_dialog = vanex_dialogs::Load_Dialog<Register_Sum_Dialogs>;
 
+// The new profile appended to the store; false, with the loaders' message, when the store is full.
+bool append(const P::Diffraction_Pattern& pattern, const P::Profile_Info& info, vx::rt::Text<500>& msg) {
+  if (P::Store().nperfiles >= P::Max_Profiles) {
+    msg = P::Max_Profiles_Message;
+    return false;
+  }
+  const int m = ++P::Store().nperfiles;
+  P::Copy_Pattern(pattern, P::Pattern(m));
+  P::Copy_Profile_Info(info, P::Info(m));
+  return true;
+}
+
 // Rows s1 < ... < sn ticked in column 4 of the grid; empty after Cancel (cancelled true).
 std::vector<int> ask_rows(int mode, bool& cancelled) {
   cancelled = true;
@@ -31,7 +43,7 @@ std::vector<int> ask_rows(int mode, bool& cancelled) {
     K::WGridPutCellString(Grid_Sum, 2, i, trim(P::Info(i).kind.view()));
     K::WGridPutCellInteger(Grid_Sum, 3, i, P::Pattern(i).x.size());
     K::WGridPutCellCheckBox(Grid_Sum, 4, i, 0);
-    if (Is_Result_Profile(i)) K::WGridStateCell(Grid_Sum, 4, i, K::CellDisabled);
+    if (Is_Result_Profile(P::Info(i))) K::WGridStateCell(Grid_Sum, 4, i, K::CellDisabled);
   }
   K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
   for (;;) {
@@ -46,7 +58,7 @@ std::vector<int> ask_rows(int mode, bool& cancelled) {
     if (m.value1 == K::IDCANCEL) break;
     if (m.value1 == Button_Select_All || m.value1 == Button_Deselect_All) {
       for (int i = 1; i <= n; ++i)
-        K::WGridPutCellCheckBox(Grid_Sum, 4, i, m.value1 == Button_Select_All && !Is_Result_Profile(i) ? 1 : 0);
+        K::WGridPutCellCheckBox(Grid_Sum, 4, i, m.value1 == Button_Select_All && !Is_Result_Profile(P::Info(i)) ? 1 : 0);
       continue;
     }
     if (m.value1 != K::IDOK) continue;
@@ -72,7 +84,14 @@ void Sum_Profiles(int mode, int& status, vx::rt::Text<500>& msg) {
     msg = "Cancelled";
     return;
   }
-  Sum_Rows(rows, mode, status, msg);
+  std::vector<const P::Diffraction_Pattern*> chosen;
+  for (int row : rows) chosen.push_back(&P::Pattern(row));
+  P::Diffraction_Pattern sum;
+  P::Profile_Info sum_info;
+  const P::Profile_Info none{};
+  const P::Profile_Info& first = rows.empty() ? none : P::Info(rows[0]);
+  if (!Sum_Of(chosen, first, mode, sum, sum_info, msg)) return;
+  if (append(sum, sum_info, msg)) status = 0;
 }
 
 void Difference_Profiles(int& status, vx::rt::Text<500>& msg) {
@@ -105,7 +124,10 @@ void Difference_Profiles(int& status, vx::rt::Text<500>& msg) {
     msg = "Cancelled";
     return;
   }
-  Subtract_Profiles(a, b, status, msg);
+  P::Diffraction_Pattern diff;
+  P::Profile_Info diff_info;
+  if (!Difference_Of(P::Pattern(a), P::Info(a), P::Pattern(b), P::Info(b), diff, diff_info, msg)) return;
+  if (append(diff, diff_info, msg)) status = 0;
 }
 
 void Register_Sum_Dialogs() {

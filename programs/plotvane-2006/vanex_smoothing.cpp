@@ -1,8 +1,10 @@
 #include "vanex_smoothing.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
@@ -11,6 +13,7 @@
 namespace vanex_smoothing {
 
 namespace K = vx::kit;
+namespace P = vanex_profile_store;
 namespace W = vanex_shared_state;
 using ORVL_GUI_Messages::Show_Error_Message;
 
@@ -22,6 +25,17 @@ struct Choice {
   bool ok = false;
   Smoothing_Choice asked;
 };
+
+// The smoothed copy at the end of the store; the store's message shown when it is full.
+void append(const Smoothed_Copy& copy) {
+  if (!P::Add_Profile_Slot()) {
+    Show_Error_Message(P::Max_Profiles_Message);
+    return;
+  }
+  const int n = P::Store().nperfiles;
+  P::Copy_Pattern(copy.pattern, P::Pattern(n));
+  P::Copy_Profile_Info(copy.info, P::Info(n));
+}
 
 // Dialog 140 and its loop; ok false after Cancel, the close box or a parameter out of range (its box shown).
 Choice ask(bool fourier) {
@@ -96,16 +110,21 @@ void Polynomial_Smoothing() {
   const Choice c = ask(false);
   if (!c.ok) return;
   std::vector<std::string> boxes;
-  Smooth_Polynomial(c.asked, boxes);
+  std::optional<Smoothed_Copy> copy;
+  Smooth_Polynomial(P::Loaded_Patterns(), P::Loaded_Infos(), c.asked, boxes, copy);
   for (const std::string& b : boxes) Show_Error_Message(b);
+  if (copy) append(*copy);
 }
 
 void Fourier_Filtering() {
   const Choice c = ask(true);
   if (!c.ok) return;
   std::vector<std::string> boxes;
-  Smooth_Fourier(c.asked, boxes);
+  std::optional<Smoothed_Copy> copy;
+  Smooth_Fourier(P::Loaded_Patterns(), P::Loaded_Infos(), c.asked, P::Store().nperfiles < P::Max_Profiles, boxes,
+                 copy);
   for (const std::string& b : boxes) Show_Error_Message(b);
+  if (copy) append(*copy);
 }
 
 void Register_Smoothing_Dialogs() {

@@ -11,11 +11,11 @@ namespace vanex_profile_sums {
 
 namespace P = vanex_profile_store;
 using P::Diffraction_Pattern;
+using P::Profile_Info;
 using vx::rt::trim;
 
-// Profiles of the refinement and peak-fitting result files: their intensities are not to be combined.
-bool Is_Result_Profile(int i) {
-  const std::string kind = P::Info(i).kind.trimmed();
+bool Is_Result_Profile(const Profile_Info& info) {
+  const std::string kind = info.kind.trimmed();
   return kind == "PRF" || kind == "MONO";
 }
 
@@ -31,18 +31,6 @@ void set_y_limits(Diffraction_Pattern& p) {
   }
   p.ymin = lo;
   p.ymax = hi;
-}
-
-// Appends a complete copy of profile source; false, with the loaders' message, when the store is full.
-bool append_copy_of(int source, int& m, vx::rt::Text<500>& msg) {
-  if (P::Store().nperfiles >= P::Max_Profiles) {
-    msg = P::Max_Profiles_Message;
-    return false;
-  }
-  m = ++P::Store().nperfiles;
-  P::Copy_Pattern(P::Pattern(source), P::Pattern(m));
-  P::Copy_Profile_Info(P::Info(source), P::Info(m));
-  return true;
 }
 
 }  // namespace
@@ -88,75 +76,69 @@ void Sum_Intensities(Diffraction_Pattern& r, std::span<const Diffraction_Pattern
   set_y_limits(r);
 }
 
-void Sum_Rows(const std::vector<int>& rows, int mode, int& status, vx::rt::Text<500>& msg) {
-  status = -1;
-  if (rows.empty()) {
+bool Sum_Of(std::span<const Diffraction_Pattern* const> patterns, const Profile_Info& first_info, int mode,
+            Diffraction_Pattern& sum, Profile_Info& sum_info, vx::rt::Text<500>& msg) {
+  if (patterns.empty()) {
     msg = "ERROR: No profile selected to make sum/average";
-    return;
+    return false;
   }
-  if (rows.size() == 1) {
+  if (patterns.size() == 1) {
     msg = "ERROR: Only one profile selected to make sum/average";
-    return;
+    return false;
   }
-  const Diffraction_Pattern& s1 = P::Pattern(rows[0]);
-  for (size_t k = 1; k < rows.size(); ++k) {
-    if (P::Pattern(rows[k]).x.size() != s1.x.size()) {
+  const Diffraction_Pattern& s1 = *patterns[0];
+  for (size_t k = 1; k < patterns.size(); ++k) {
+    if (patterns[k]->x.size() != s1.x.size()) {
       msg = "ERROR: The X step size of selected profiles are not equal";
-      return;
+      return false;
     }
   }
-  for (size_t k = 1; k < rows.size(); ++k) {
-    const Diffraction_Pattern& s = P::Pattern(rows[k]);
+  for (size_t k = 1; k < patterns.size(); ++k) {
+    const Diffraction_Pattern& s = *patterns[k];
     for (int i = 1; i <= s1.x.size(); ++i) {
       if (!(s.x(i) == s1.x(i))) {
         msg = "ERROR: The points of selected profiles are at different positions ";
-        return;
+        return false;
       }
     }
   }
-  int m = 0;
-  if (!append_copy_of(rows[0], m, msg)) return;
-  std::vector<const Diffraction_Pattern*> sources;
-  sources.reserve(rows.size());
-  for (int row : rows) sources.push_back(&P::Pattern(row));
-  Sum_Intensities(P::Pattern(m), sources, mode);
-  P::Info(m).kind = mode == 1 ? "AVER" : "SUMM";
-  P::Pattern(m).title = mode == 1 ? "Average of profiles " : "Summation of profiles ";
-  P::Info(m).file_name = mode == 1 ? "<Average>" : "<summation>";
-  status = 0;
+  P::Copy_Pattern(s1, sum);
+  P::Copy_Profile_Info(first_info, sum_info);
+  Sum_Intensities(sum, patterns, mode);
+  sum_info.kind = mode == 1 ? "AVER" : "SUMM";
+  sum.title = mode == 1 ? "Average of profiles " : "Summation of profiles ";
+  sum_info.file_name = mode == 1 ? "<Average>" : "<summation>";
+  return true;
 }
 
-void Subtract_Profiles(int a, int b, int& status, vx::rt::Text<500>& msg) {
-  status = -1;
-  if (Is_Result_Profile(a) || Is_Result_Profile(b)) {
+bool Difference_Of(const Diffraction_Pattern& a, const Profile_Info& a_info, const Diffraction_Pattern& b,
+                   const Profile_Info& b_info, Diffraction_Pattern& diff, Profile_Info& diff_info,
+                   vx::rt::Text<500>& msg) {
+  if (Is_Result_Profile(a_info) || Is_Result_Profile(b_info)) {
     msg = "Difference operation in PRF file is not permitted";
-    return;
+    return false;
   }
-  const Diffraction_Pattern& pa = P::Pattern(a);
-  const Diffraction_Pattern& pb = P::Pattern(b);
-  if (pa.x.size() != pb.x.size()) {
+  if (a.x.size() != b.x.size()) {
     msg = "Size of selected profiles must be the same";
-    return;
+    return false;
   }
-  for (int i = 1; i <= pa.x.size(); ++i) {
-    if (!(pa.x(i) == pb.x(i))) {
+  for (int i = 1; i <= a.x.size(); ++i) {
+    if (!(a.x(i) == b.x(i))) {
       msg = "X arrays of each profiles are diferents";
-      return;
+      return false;
     }
   }
-  int m = 0;
-  if (!append_copy_of(a, m, msg)) return;
-  Diffraction_Pattern& r = P::Pattern(m);
-  const Diffraction_Pattern& sb = P::Pattern(b);
-  const int np = std::min(r.y.size(), sb.y.size());
-  for (int i = 1; i <= np; ++i) r.y(i) = r.y(i) - sb.y(i);
-  set_y_limits(r);
-  P::Info(m).kind = "DIFF";
+  P::Copy_Pattern(a, diff);
+  P::Copy_Profile_Info(a_info, diff_info);
+  const int np = std::min(diff.y.size(), b.y.size());
+  for (int i = 1; i <= np; ++i) diff.y(i) = diff.y(i) - b.y(i);
+  set_y_limits(diff);
+  diff_info.kind = "DIFF";
   std::string title = "Difference of profiles: ";
-  title.append(trim(P::Info(a).file_name.view())).append(" - ").append(trim(P::Info(b).file_name.view()));
-  r.title = title;
-  P::Info(m).file_name = "<difference>";
-  status = 0;
+  title.append(trim(a_info.file_name.view())).append(" - ").append(trim(b_info.file_name.view()));
+  diff.title = title;
+  diff_info.file_name = "<difference>";
+  return true;
 }
 
 }  // namespace vanex_profile_sums

@@ -1,4 +1,4 @@
-// The plotting program's sum, average and difference of loaded profiles, each appended to the store as a new profile.
+// The plotting program's sum, average and difference of profiles, each made as a new profile for the store.
 #pragma once
 
 #include <span>
@@ -11,14 +11,21 @@ namespace vanex_profile_sums {
 
 // Profiles of the refinement and peak-fitting result files (kinds PRF and MONO): their intensities are not to be
 // combined.
-bool Is_Result_Profile(int i);
+bool Is_Result_Profile(const vanex_profile_store::Profile_Info& info);
 
-// The sum (mode 0) or the average (mode 1) of the store's profiles rows (in ascending order) appended as a new
-// profile. status 0 when it was appended; -1 when nothing was, msg then the reason (fewer than two rows, points of
-// other numbers or positions, a full store).
-void Sum_Rows(const std::vector<int>& rows, int mode, int& status, vx::rt::Text<500>& msg);
-// Profile a minus profile b appended as a new profile; status and msg as for the sum.
-void Subtract_Profiles(int a, int b, int& status, vx::rt::Text<500>& msg);
+// The sum (mode 0) or the average (mode 1) of the patterns chosen (in ascending store order) as a new profile: a copy
+// of the first (whose information is first_info) with the combined intensities, its kind, title and name. False with
+// msg the reason when fewer than two are chosen or their points differ in number or position.
+bool Sum_Of(std::span<const vanex_profile_store::Diffraction_Pattern* const> patterns,
+            const vanex_profile_store::Profile_Info& first_info, int mode,
+            vanex_profile_store::Diffraction_Pattern& sum, vanex_profile_store::Profile_Info& sum_info,
+            vx::rt::Text<500>& msg);
+// Profile a minus profile b as a new profile, a copy of a; false with msg the reason when either is a result profile
+// or their points differ in number or position.
+bool Difference_Of(const vanex_profile_store::Diffraction_Pattern& a, const vanex_profile_store::Profile_Info& a_info,
+                   const vanex_profile_store::Diffraction_Pattern& b, const vanex_profile_store::Profile_Info& b_info,
+                   vanex_profile_store::Diffraction_Pattern& diff, vanex_profile_store::Profile_Info& diff_info,
+                   vx::rt::Text<500>& msg);
 
 // The intensities of result made the sum (mode 0) or the average (mode 1) of the sources, in their order, the first
 // of which result already copies; then result's y limits from the sum. The sources must hold as many points.

@@ -14,6 +14,7 @@ namespace vanex_smoothing {
 
 namespace P = vanex_profile_store;
 using P::Diffraction_Pattern;
+using P::Profile_Info;
 using vx::rt::trim;
 
 namespace {
@@ -184,36 +185,32 @@ void Fourier_Low_Pass(vx::rt::Vec<float>& y, int n, float pts) {
 
 namespace {
 
-bool refused_by_polynomial(int i) {
-  const std::string kind = P::Info(i).kind.trimmed();
+bool refused_by_polynomial(const Profile_Info& info) {
+  const std::string kind = info.kind.trimmed();
   return kind == "PRF" || kind == "MONO";
 }
-bool accepted_by_fourier(int i) {
-  const std::string kind = P::Info(i).kind.trimmed();
+bool accepted_by_fourier(const Profile_Info& info) {
+  const std::string kind = info.kind.trimmed();
   return kind == "DATA" || kind == "SMOO";
 }
 
-// Profile 1 copied to the end of the store with y; false (the store's message in boxes) when the store is full.
-bool append_smoothed(const vx::rt::Vec<float>& y, std::vector<std::string>& boxes) {
-  if (!P::Add_Profile_Slot()) {
-    boxes.emplace_back(P::Max_Profiles_Message);
-    return false;
-  }
-  const int n = P::Store().nperfiles;
-  P::Copy_Pattern(P::Pattern(1), P::Pattern(n));
-  P::Copy_Profile_Info(P::Info(1), P::Info(n));
-  Diffraction_Pattern& p = P::Pattern(n);
+// The first profile copied with y, as the smoothed profile the store is to take.
+Smoothed_Copy smoothed_copy(const Diffraction_Pattern& first, const Profile_Info& first_info,
+                            const vx::rt::Vec<float>& y) {
+  Smoothed_Copy copy;
+  P::Copy_Pattern(first, copy.pattern);
+  P::Copy_Profile_Info(first_info, copy.info);
+  Diffraction_Pattern& p = copy.pattern;
   for (int i = 1; i <= std::min(p.y.size(), y.size()); ++i) p.y(i) = y(i);
-  P::Info(n).kind = "SMOO";
+  copy.info.kind = "SMOO";
   std::string title = "Smoothing Fourier of ";
-  title.append(P::Info(n).file_name.view());
+  title.append(copy.info.file_name.view());
   p.title = title;
-  P::Info(n).file_name = "<smoothing>";
-  return true;
+  copy.info.file_name = "<smoothing>";
+  return copy;
 }
 
-vx::rt::Vec<float> y_of(int i) {
-  const Diffraction_Pattern& p = P::Pattern(i);
+vx::rt::Vec<float> y_of(const Diffraction_Pattern& p) {
   const int n = points_of(p);
   vx::rt::Vec<float> y(n);
   for (int k = 1; k <= n; ++k) y(k) = p.y(k);
@@ -222,67 +219,73 @@ vx::rt::Vec<float> y_of(int i) {
 
 }  // namespace
 
-void Smooth_Polynomial(const Smoothing_Choice& c, std::vector<std::string>& boxes) {
-  if (P::Store().nperfiles < 1) return;
+void Smooth_Polynomial(std::span<Diffraction_Pattern> patterns, std::span<const Profile_Info> infos,
+                       const Smoothing_Choice& c, std::vector<std::string>& boxes,
+                       std::optional<Smoothed_Copy>& copy) {
+  const size_t n = std::min(patterns.size(), infos.size());
+  if (n < 1) return;
   if (c.all) {
-    for (int k = 1; k <= P::Store().nperfiles; ++k) {
-      if (refused_by_polynomial(k)) {
+    for (size_t k = 0; k < n; ++k) {
+      if (refused_by_polynomial(infos[k])) {
         std::string text = "Profile ";
-        text.append(trim(P::Info(k).file_name.view())).append(1, CR).append("is of PRF type. It will be ignored");
+        text.append(trim(infos[k].file_name.view())).append(1, CR).append("is of PRF type. It will be ignored");
         boxes.push_back(text);
         continue;
       }
-      Diffraction_Pattern& p = P::Pattern(k);
+      Diffraction_Pattern& p = patterns[k];
       Low_Pass_Filter(p.y.data(), points_of(p), 1);
     }
     return;
   }
-  if (refused_by_polynomial(1)) {
+  if (refused_by_polynomial(infos[0])) {
     boxes.emplace_back("Operation not permitted over this profile type");
     return;
   }
+  Diffraction_Pattern& p1 = patterns[0];
   if (c.new_profile) {
-    vx::rt::Vec<float> y = y_of(1);
+    vx::rt::Vec<float> y = y_of(p1);
     Low_Pass_Filter(y);
-    append_smoothed(y, boxes);
+    copy = smoothed_copy(p1, infos[0], y);
   } else {
-    Diffraction_Pattern& p = P::Pattern(1);
-    Low_Pass_Filter(p.y.data(), points_of(p), 1);
+    Low_Pass_Filter(p1.y.data(), points_of(p1), 1);
   }
 }
 
-void Smooth_Fourier(const Smoothing_Choice& c, std::vector<std::string>& boxes) {
-  if (P::Store().nperfiles < 1) return;
+void Smooth_Fourier(std::span<Diffraction_Pattern> patterns, std::span<const Profile_Info> infos,
+                    const Smoothing_Choice& c, bool room_for_copy, std::vector<std::string>& boxes,
+                    std::optional<Smoothed_Copy>& copy) {
+  const size_t n = std::min(patterns.size(), infos.size());
+  if (n < 1) return;
   const float pts = static_cast<float>(c.parameter);
   if (c.all) {
-    for (int k = 1; k <= P::Store().nperfiles; ++k) {
-      if (!accepted_by_fourier(k)) {
+    for (size_t k = 0; k < n; ++k) {
+      if (!accepted_by_fourier(infos[k])) {
         std::string text = "Profile ";
-        text.append(trim(P::Info(k).file_name.view()))
+        text.append(trim(infos[k].file_name.view()))
             .append(1, CR)
             .append("is not of DATA type. It will be ignored");
         boxes.push_back(text);
         continue;
       }
-      Diffraction_Pattern& p = P::Pattern(k);
+      Diffraction_Pattern& p = patterns[k];
       Fourier_Low_Pass(p.y, points_of(p), pts);
     }
     return;
   }
-  if (!accepted_by_fourier(1)) {
+  if (!accepted_by_fourier(infos[0])) {
     boxes.emplace_back("Operation not permitted over this profile type");
     return;
   }
-  Diffraction_Pattern& p1 = P::Pattern(1);
+  Diffraction_Pattern& p1 = patterns[0];
   if (!c.new_profile) {
     Fourier_Low_Pass(p1.y, points_of(p1), pts);
     return;
   }
-  if (P::Store().nperfiles >= P::Max_Profiles) {
+  if (!room_for_copy) {
     boxes.emplace_back(P::Max_Profiles_Message);
     return;
   }
-  vx::rt::Vec<float> ys = y_of(1);
+  vx::rt::Vec<float> ys = y_of(p1);
   Fourier_Low_Pass(ys, ys.size(), pts);
   if (c.efficiency_file) {
     // The file first: when it cannot be written the store stays as it was.
@@ -295,7 +298,7 @@ void Smooth_Fourier(const Smoothing_Choice& c, std::vector<std::string>& boxes) 
       return;
     }
   }
-  append_smoothed(ys, boxes);
+  copy = smoothed_copy(p1, infos[0], ys);
 }
 
 }  // namespace vanex_smoothing

@@ -1,9 +1,12 @@
 // The plotting program's five-point smoothing and Fourier low-pass filtering of profiles, with the real-data FFT pair they use.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/vanex_profile_store.hpp"
 #include "rt/array.hpp"
 
 namespace vanex_smoothing {
@@ -36,10 +39,21 @@ struct Smoothing_Choice {
   bool efficiency_file = false;
 };
 
-// The five-point smoothing of profile 1, of a copy of it, or of every profile but PRF and MONO ones; the Fourier
-// low-pass filter of profile 1, of a copy of it, or of every DATA and SMOO profile. What the user is to be told
-// comes back in boxes, in order (profiles passed over, a full store, an efficiency file not written).
-void Smooth_Polynomial(const Smoothing_Choice& c, std::vector<std::string>& boxes);
-void Smooth_Fourier(const Smoothing_Choice& c, std::vector<std::string>& boxes);
+// The smoothed copy of the first profile, for the store to take.
+struct Smoothed_Copy {
+  vanex_profile_store::Diffraction_Pattern pattern;
+  vanex_profile_store::Profile_Info info;
+};
+
+// The five-point smoothing of the first profile, of a copy of it, or of every profile (patterns[k] with infos[k])
+// but PRF and MONO ones; the Fourier low-pass filter of the first profile, of a copy of it (none when there is no
+// room_for_copy in the store), or of every DATA and SMOO profile. A copy comes back in copy. What the user is to be
+// told comes back in boxes, in order (profiles passed over, a full store, an efficiency file not written).
+void Smooth_Polynomial(std::span<vanex_profile_store::Diffraction_Pattern> patterns,
+                       std::span<const vanex_profile_store::Profile_Info> infos, const Smoothing_Choice& c,
+                       std::vector<std::string>& boxes, std::optional<Smoothed_Copy>& copy);
+void Smooth_Fourier(std::span<vanex_profile_store::Diffraction_Pattern> patterns,
+                    std::span<const vanex_profile_store::Profile_Info> infos, const Smoothing_Choice& c,
+                    bool room_for_copy, std::vector<std::string>& boxes, std::optional<Smoothed_Copy>& copy);
 
 }  // namespace vanex_smoothing
