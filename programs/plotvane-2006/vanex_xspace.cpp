@@ -24,49 +24,23 @@ void show(const std::vector<std::string>& boxes) {
   for (const std::string& b : boxes) ORVL_GUI_Messages::Show_Error_Message(b);
 }
 
+void convert_showing(Conversion step, Diffraction_Pattern& pat, Profile_Info& info) {
+  std::vector<std::string> boxes;
+  Convert_Profile(step, pat, info, boxes);
+  show(boxes);
+}
+
 }  // namespace
 
 // ---- per-profile conversions: the boxes of deleted excluded regions shown ----------------------------------------
-void Convert_2theta_To_D(Diffraction_Pattern& pat, Profile_Info& info) {
-  std::vector<std::string> boxes;
-  Convert_Profile(Conversion::Theta2_To_D, pat, info, boxes);
-  show(boxes);
-}
-void Convert_D_To_2theta(Diffraction_Pattern& pat, Profile_Info& info) {
-  std::vector<std::string> boxes;
-  Convert_Profile(Conversion::D_To_2theta, pat, info, boxes);
-  show(boxes);
-}
-void Convert_TOF_To_D(Diffraction_Pattern& pat, Profile_Info& info) {
-  std::vector<std::string> boxes;
-  Convert_Profile(Conversion::TOF_To_D, pat, info, boxes);
-  show(boxes);
-}
-void Convert_D_To_TOF(Diffraction_Pattern& pat, Profile_Info& info) {
-  std::vector<std::string> boxes;
-  Convert_Profile(Conversion::D_To_TOF, pat, info, boxes);
-  show(boxes);
-}
-void Convert_D_Q(Diffraction_Pattern& pat, Profile_Info& info) {
-  std::vector<std::string> boxes;
-  Convert_Profile(Conversion::D_Q, pat, info, boxes);
-  show(boxes);
-}
-void Convert_D_S(Diffraction_Pattern& pat, Profile_Info& info) {
-  std::vector<std::string> boxes;
-  Convert_Profile(Conversion::D_S, pat, info, boxes);
-  show(boxes);
-}
-void Convert_S_To_Q(Diffraction_Pattern& pat, Profile_Info& info) {
-  std::vector<std::string> boxes;
-  Convert_Profile(Conversion::S_To_Q, pat, info, boxes);
-  show(boxes);
-}
-void Convert_Q_To_S(Diffraction_Pattern& pat, Profile_Info& info) {
-  std::vector<std::string> boxes;
-  Convert_Profile(Conversion::Q_To_S, pat, info, boxes);
-  show(boxes);
-}
+void Convert_2theta_To_D(Diffraction_Pattern& pat, Profile_Info& info) { convert_showing(Conversion::Theta2_To_D, pat, info); }
+void Convert_D_To_2theta(Diffraction_Pattern& pat, Profile_Info& info) { convert_showing(Conversion::D_To_2theta, pat, info); }
+void Convert_TOF_To_D(Diffraction_Pattern& pat, Profile_Info& info) { convert_showing(Conversion::TOF_To_D, pat, info); }
+void Convert_D_To_TOF(Diffraction_Pattern& pat, Profile_Info& info) { convert_showing(Conversion::D_To_TOF, pat, info); }
+void Convert_D_Q(Diffraction_Pattern& pat, Profile_Info& info) { convert_showing(Conversion::D_Q, pat, info); }
+void Convert_D_S(Diffraction_Pattern& pat, Profile_Info& info) { convert_showing(Conversion::D_S, pat, info); }
+void Convert_S_To_Q(Diffraction_Pattern& pat, Profile_Info& info) { convert_showing(Conversion::S_To_Q, pat, info); }
+void Convert_Q_To_S(Diffraction_Pattern& pat, Profile_Info& info) { convert_showing(Conversion::Q_To_S, pat, info); }
 
 // ---- the merge -----------------------------------------------------------------------------------------------------
 namespace {

@@ -1,5 +1,7 @@
 #include "core/vanex_peak_detection.hpp"
 
+#include <string_view>
+
 #include "core/vanex_search.hpp"
 #include "core/vanex_shared_state.hpp"
 
@@ -21,19 +23,28 @@ Peak_Type_Lines Peak_Type_Wavelengths(int type, const vanex_profile_store::Diffr
   }
 }
 
+namespace {
+// The search over the plot's x limits; false with message when it failed or found more than a list holds.
+bool search(const vanex_profile_store::Diffraction_Pattern& pattern, std::string_view mode, std::string_view too_many,
+            S::Search_Result& r, vx::rt::TextRef message) {
+  S::Automatic_Search(pattern, W::State().Plot_Xmin, W::State().Plot_Xmax, mode, r);
+  if (S::State().Search_Failed) {
+    message = S::State().Search_Message.view();
+    return false;
+  }
+  if (r.n > W::Max_List_Points) {
+    message = too_many;
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 void Detect_Peaks(const vanex_profile_store::Diffraction_Pattern& pattern, bool satellites, int& status,
                   vx::rt::TextRef message) {
   status = -1;
   S::Search_Result r;
-  S::Automatic_Search(pattern, W::State().Plot_Xmin, W::State().Plot_Xmax, satellites ? "satellites" : " ", r);
-  if (S::State().Search_Failed) {
-    message = S::State().Search_Message.view();
-    return;
-  }
-  if (r.n > W::Max_List_Points) {
-    message = "Maximum number of peaks reached!";
-    return;
-  }
+  if (!search(pattern, satellites ? "satellites" : " ", "Maximum number of peaks reached!", r, message)) return;
   W::State().Peak_List.n = r.n;
   for (int i = 1; i <= r.n; ++i) {
     W::State().Peak_List.pos(i) = r.x(i);
@@ -47,15 +58,7 @@ void Detect_Background(const vanex_profile_store::Diffraction_Pattern& pattern, 
                        vx::rt::TextRef message) {
   status = -1;
   S::Search_Result r;
-  S::Automatic_Search(pattern, W::State().Plot_Xmin, W::State().Plot_Xmax, "background", r);
-  if (S::State().Search_Failed) {
-    message = S::State().Search_Message.view();
-    return;
-  }
-  if (r.n > W::Max_List_Points) {
-    message = "Max num. points for background";
-    return;
-  }
+  if (!search(pattern, "background", "Max num. points for background", r, message)) return;
   W::State().Background_Points.n = r.n;
   for (int i = 1; i <= r.n; ++i) {
     W::State().Background_Points.x(i) = r.x(i);

@@ -2,39 +2,24 @@
 #include "core/vanex_efficiency_files.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "vanex_profile_test_support.hpp"
+#include "vanex_search_test_support.hpp"
 
 namespace {
 
 using namespace vanex_test;
 namespace E = vanex_efficiency;
-namespace fs = std::filesystem;
 
-struct Working_Folder {
-  fs::path before = fs::current_path();
-  std::string dir;
-  Working_Folder() {
-    std::string t = (fs::temp_directory_path() / "vanex_efficiency_XXXXXX").string();
-    dir = ::mkdtemp(t.data());
-    fs::current_path(dir);
-  }
-  ~Working_Folder() {
-    fs::current_path(before);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string put(const std::string& name, const std::string& text) const {
-    std::ofstream(dir + "/" + name, std::ios::binary) << text;
-    return dir + "/" + name;
-  }
-};
+// A file of the given text in the scratch folder; its path.
+std::string put(const vanex_search_test::Scratch_Folder& folder, const std::string& name, const std::string& text) {
+  std::ofstream(folder.dir / name, std::ios::binary) << text;
+  return (folder.dir / name).string();
+}
 
 // Profiles of four points, y 10, 20, 30, 40.
 void store_of(int profiles, int points = 4) {
@@ -74,14 +59,14 @@ TEST(VanexEfficiency, CorrectionFilesAsATable) {
   };
   for (const File_Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Working_Folder wf;
+    vanex_search_test::Scratch_Folder wf;
     fresh_store();
     store_of(2);
     P::Info(2).kind = "PRF";  // every kind is corrected
     const std::vector<float> sigma = {P::Pattern(1).sigma(1), P::Pattern(1).sigma(4)};
     const float ymax = P::Pattern(1).ymax, xmax = P::Pattern(1).xmax;
     vx::rt::Text<500> msg;
-    EXPECT_EQ(apply_file(wf.put("e.eff", c.text), msg), 0);
+    EXPECT_EQ(apply_file(put(wf, "e.eff", c.text), msg), 0);
     for (int j = 1; j <= 2; ++j) {
       for (int i = 1; i <= 4; ++i) {
         EXPECT_FLOAT_EQ(P::Pattern(j).y(i), c.y[static_cast<size_t>(i - 1)]) << j << " " << i;
