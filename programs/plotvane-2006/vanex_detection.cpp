@@ -45,7 +45,7 @@ void add_buttons(K::Dialog_Spec& d) {
 // The dialog closed by OK: the common exit code 1.
 bool confirmed() { return K::WInfoDialog(K::ExitButtonCommon) == K::IDOK; }
 
-// Dialogs 148 (peaks and satellites, satellites true) and the list the search's peaks replace.
+// Dialog 148 (peaks and satellites, satellites true), then the search of profile 1.
 void detect_peaks(bool satellites, int& status, vx::rt::TextRef message) {
   status = -1;
   message = "";
@@ -54,23 +54,7 @@ void detect_peaks(bool satellites, int& status, vx::rt::TextRef message) {
     return;
   }
   if (!satellites) Set_Wavelengths_From_Peak_Type();
-  S::Search_Result r;
-  S::Automatic_Search(P::Pattern(1), W::State().Plot_Xmin, W::State().Plot_Xmax, satellites ? "satellites" : " ", r);
-  if (S::State().Search_Failed) {
-    message = S::State().Search_Message.view();
-    return;
-  }
-  if (r.n > W::Max_List_Points) {
-    message = "Maximum number of peaks reached!";
-    return;
-  }
-  W::State().Peak_List.n = r.n;
-  for (int i = 1; i <= r.n; ++i) {
-    W::State().Peak_List.pos(i) = r.x(i);
-    W::State().Peak_List.intensity(i) = r.y(i);
-    W::State().Peak_List.background(i) = r.bg(i);
-  }
-  status = 0;
+  Detect_Peaks(P::Pattern(1), satellites, status, message);
 }
 
 }  // namespace
@@ -121,31 +105,10 @@ bool Edit_Peak_Search_Settings() {
 
 void Set_Wavelengths_From_Peak_Type() {
   auto& job = vanex_fit_setup::State().Job;
-  switch (W::State().Peak_Type) {
-    case 1:
-      job.Lambda1 = job.Lambda2 = P::Pattern(1).x_conversion(1);
-      job.ratio = 1.0f;
-      break;
-    case 2:
-      job.Lambda1 = 1.540599f;
-      job.Lambda2 = 1.54439f;
-      job.ratio = 0.5f;
-      break;
-    case 3:
-      job.Lambda1 = 0.70926f;
-      job.Lambda2 = 0.71354f;
-      job.ratio = 0.5f;
-      break;
-    case 4:
-      job.Lambda1 = 1.78892f;
-      job.Lambda2 = 1.79285f;
-      job.ratio = 0.5f;
-      break;
-    default:
-      job.Lambda1 = job.Lambda2 = 1.540599f;
-      job.ratio = 1.0f;
-      break;
-  }
+  const Peak_Type_Lines lines = Peak_Type_Wavelengths(W::State().Peak_Type, P::Pattern(1));
+  job.Lambda1 = lines.lambda1;
+  job.Lambda2 = lines.lambda2;
+  job.ratio = lines.ratio;
 }
 
 void Peak_Detection_Dialog(int& status, vx::rt::TextRef message) { detect_peaks(false, status, message); }
@@ -171,22 +134,7 @@ void Background_Detection_Dialog(int& status, vx::rt::TextRef message) {
   K::WDialogGetInteger(Field_Iterations, S::State().Iterations);
   K::WInfoError();
   K::WDialogUnload(Dialog_Background_Detection);
-  S::Search_Result r;
-  S::Automatic_Search(P::Pattern(1), W::State().Plot_Xmin, W::State().Plot_Xmax, "background", r);
-  if (S::State().Search_Failed) {
-    message = S::State().Search_Message.view();
-    return;
-  }
-  if (r.n > W::Max_List_Points) {
-    message = "Max num. points for background";
-    return;
-  }
-  W::State().Background_Points.n = r.n;
-  for (int i = 1; i <= r.n; ++i) {
-    W::State().Background_Points.x(i) = r.x(i);
-    W::State().Background_Points.y(i) = r.y(i);
-  }
-  status = 0;
+  Detect_Background(P::Pattern(1), status, message);
 }
 
 }  // namespace vanex_detection

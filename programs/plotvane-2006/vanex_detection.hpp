@@ -1,6 +1,7 @@
-// The plotting program's detection commands: dialogs 148 and 149 for the search settings, the automatic peak, satellite and background detection that replaces the main window's lists.
+// The plotting program's detection commands: dialogs 148 and 149 for the search settings, then the detection of peaks, satellites or background points on profile 1.
 #pragma once
 
+#include "core/vanex_peak_detection.hpp"
 #include "rt/text.hpp"
 
 namespace vanex_detection {

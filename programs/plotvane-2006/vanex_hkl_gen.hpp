@@ -1,7 +1,7 @@
-// The plotting program's HKL generation tool: the input of a space group and constants, the cell window with its sliders, and the reflection marks over the profiles.
+// The plotting program's HKL generation tool: dialog 157 for a space group and constants, and the cell window with its sliders that regenerates the reflection marks over the profiles.
 #pragma once
 
-#include "rt/array.hpp"
+#include "core/vanex_hkl_marks.hpp"
 #include "rt/text.hpp"
 
 namespace vanex_hkl_gen {
@@ -32,27 +32,11 @@ inline constexpr int Fine_Box[6] = {1507, 1508, 1510, 1509, 1511, 1512};
 inline constexpr int Left_Label[6] = {1513, 1514, 1516, 1515, 1518, 1517};
 inline constexpr int Right_Label[6] = {1524, 1523, 1522, 1521, 1520, 1519};
 
-// A work list beyond this many reflections is refused: a slider moved on a large cell regenerates at every step.
-inline constexpr int Max_Work_Reflections = 5000000;
-// Nor is a sphere of indices whose box holds more than this many triples: the search runs through the box, and a
-// cell of nearly flat angles has a small volume, so a small list, inside a box of billions (minutes at every step).
-inline constexpr double Max_Index_Box = 1.0e8;
-
-struct HKL_Gen_State {
-  vx::rt::Text<30> symbol{"P b m n"};  // the last accepted Hermann-Mauguin symbol
-  vx::rt::Text<30> crystal_system{};
-  vx::rt::FVec<float, 6> cell{5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};  // a, b, c, alpha, beta, gamma
-  vx::rt::FVec<float, 6> reference{};                                  // what the sliders scale
-  vx::rt::FVec<float, 6> divisor{200.0f, 200.0f, 200.0f, 200.0f, 200.0f, 200.0f};
-  bool active = false;  // dialog 156 is open
-};
-HKL_Gen_State& Tool();
-
 // The menu command "HKL Gen": the input, then the cell window unless it is open already.
 void Start_HKL_Gen();
-// Dialog 157: the group and crystal system stored, the wavelength or dtt constants written into profile 1.
+// Dialog 157, then its values taken by Set_HKL_Gen_Input.
 void Get_HKL_Gen_Input(bool& err, vx::rt::TextRef msg);
-// Rebuilds the shared mark list from the cell of dialog 156, the group and the window's x limits.
+// Generate_Marks with the cell of dialog 156 (the free parameters from its fields).
 void Generate_HKL_Marks(bool& err, vx::rt::TextRef msg);
 // The crystal system's ties applied to the cell, and dialog 156 prepared for editing.
 void Set_Cell_Constraints();

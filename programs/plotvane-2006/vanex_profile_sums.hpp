@@ -1,8 +1,9 @@
-// The plotting program's sum, average and difference of loaded profiles, each appended to the store as a new profile.
+// The plotting program's dialogs of the sum, average and difference of loaded profiles.
 #pragma once
 
 #include <vector>
 
+#include "core/vanex_profile_arithmetic.hpp"
 #include "rt/text.hpp"
 
 namespace vanex_profile_sums {
@@ -23,10 +24,6 @@ inline constexpr int List_Profile_B = 1227;
 void Sum_Profiles(int mode, int& status, vx::rt::Text<500>& msg);
 // Profile A minus profile B, both chosen in dialog 139; status and msg as for the sum.
 void Difference_Profiles(int& status, vx::rt::Text<500>& msg);
-
-// The intensities of profile m made the sum (mode 0) or the average (mode 1) of the store's profiles rows, in their
-// order, the first of which m already copies; then m's y limits from the result. Rows must hold as many points.
-void Sum_Intensities(int m, const std::vector<int>& rows, int mode);
 
 void Register_Sum_Dialogs();
 

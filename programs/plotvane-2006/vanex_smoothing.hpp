@@ -1,7 +1,7 @@
-// The plotting program's five-point smoothing and Fourier low-pass filtering of profiles, with the real-data FFT pair they use.
+// The plotting program's smoothing commands: dialog 140 of the five-point smoothing and of the Fourier low-pass filter.
 #pragma once
 
-#include "rt/array.hpp"
+#include "core/vanex_smoothing_filters.hpp"
 
 namespace vanex_smoothing {
 
@@ -19,24 +19,6 @@ void Polynomial_Smoothing();
 // Dialog 140, then the Fourier low-pass filter of profile 1, of a copy of it (optionally writing the raw/smoothed
 // ratios as "plotvane-2006.eff"), or of every DATA and SMOO profile.
 void Fourier_Filtering();
-
-// The quadratic least-squares smoothing over five points of a(1), a(1 + stride), ... (n values) in place; the two
-// values at each end are kept, fewer than five values are left as they are.
-void Low_Pass_Filter(float* a, int n, int stride = 1);
-void Low_Pass_Filter(vx::rt::Vec<float>& a);
-
-// y(1..n) filtered in place with the gain max(0, 1 - (k pts / L)^2) on an M = L/2 point transform, L the power of
-// two at or above 2 pts + 2 n; the end points take their neighbours' values. Fewer than three points: unchanged.
-void Fourier_Low_Pass(vx::rt::Vec<float>& y, int n, float pts);
-
-// The transform of n real values (n a power of two) in data(1..n): forward (isign +1) F(0), F(n/2), then the real
-// and imaginary parts of F(1) .. F(n/2 - 1), F(k) = sum x(j) exp(+2 pi i j k / n); the inverse (isign -1) of such
-// a result gives n/2 times the data. Nothing happens for an n that is not a power of two of at least 4 or beyond
-// the array.
-void Real_FFT(vx::rt::Vec<float>& data, int n, int isign);
-// The radix-2 transform of nn complex values (re, im pairs in data(1..2 nn)), sum x(j) exp(isign 2 pi i j k / nn),
-// not normalised. Nothing happens for an nn that is not a power of two or beyond the array.
-void Complex_FFT(vx::rt::Vec<float>& data, int nn, int isign);
 
 void Register_Smoothing_Dialogs();
 

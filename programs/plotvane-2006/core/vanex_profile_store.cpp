@@ -30,6 +30,15 @@ Profile_Info& Info(int i) {
   return tables().infos[static_cast<size_t>(i - 1)];
 }
 
+std::span<Diffraction_Pattern> Loaded_Patterns() {
+  const size_t n = static_cast<size_t>(std::clamp(Store().nperfiles, 0, Max_Profiles));
+  return std::span<Diffraction_Pattern>(tables().patterns.data(), n);
+}
+std::span<Profile_Info> Loaded_Infos() {
+  const size_t n = static_cast<size_t>(std::clamp(Store().nperfiles, 0, Max_Profiles));
+  return std::span<Profile_Info>(tables().infos.data(), n);
+}
+
 void Clear_Profile_Info(Profile_Info& info) {
   info.file_name = "";
   info.folder = "";

@@ -1,6 +1,7 @@
 // The plotting program's store of loaded profiles: 2000 pattern and information records and their clearing, copying, exchange, sorting and trimming.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
@@ -39,6 +40,10 @@ struct Profile_Info {
 // Entry i (1..2000) of the pattern table and of the information table.
 Diffraction_Pattern& Pattern(int i);
 Profile_Info& Info(int i);
+// Profiles 1..nperfiles of the two tables (entry i - 1 is profile i), for the routines that take the profiles they
+// work on.
+std::span<Diffraction_Pattern> Loaded_Patterns();
+std::span<Profile_Info> Loaded_Infos();
 
 void Clear_Profile_Info(Profile_Info& info);
 // The title, scattering variable, counts, limits and conversion constants; the x, y, variance, calculated-profile

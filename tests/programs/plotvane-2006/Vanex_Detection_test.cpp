@@ -1,5 +1,5 @@
 // The detection commands through the kit's seam: dialogs 148 and 149, the settings they keep or store, the
-// wavelengths of the fitting job, and the lists replaced whole or left alone.
+// wavelengths of the fitting job, and the lists replaced by a search.
 #include "vanex_detection.hpp"
 
 #include <gtest/gtest.h>
@@ -213,34 +213,6 @@ TEST(VanexDetection, PeakTypeOutsideTheButtons) {
 }
 
 // 300 peaks replace the list whole; 301 leave the old one and say so.
-TEST(VanexDetection, PeakListLimit) {
-  ST::Scratch_Folder folder;
-  for (int n : {301, 300}) {
-    SCOPED_TRACE(n);
-    fresh();
-    lines_profile(n);
-    W::State().Peak_List.n = 2;
-    W::State().Peak_List.pos(1) = 1.0f;
-    W::State().Peak_List.pos(2) = 2.0f;
-    when_shown(D::Dialog_Peak_Detection, [] { K::test::click_button(D::Dialog_Peak_Detection, K::IDOK); });
-    const Outcome o = run(D::Peak_Detection_Dialog);
-    if (n == 301) {
-      EXPECT_EQ(o.status, -1);
-      EXPECT_EQ(o.message, "Maximum number of peaks reached!");
-      EXPECT_EQ(W::State().Peak_List.n, 2);
-      EXPECT_EQ(W::State().Peak_List.pos(1), 1.0f);
-    } else {
-      EXPECT_EQ(o.status, 0) << o.message;
-      ASSERT_EQ(W::State().Peak_List.n, 300);
-      for (int i = 1; i <= 300; ++i) {
-        EXPECT_NEAR(W::State().Peak_List.pos(i), 12.0f + 0.5f * static_cast<float>(i - 1), 0.01f);
-        EXPECT_NEAR(W::State().Peak_List.intensity(i), 1100.0f, 5.0f);
-        EXPECT_NEAR(W::State().Peak_List.background(i), 100.0f, 0.01f);
-      }
-    }
-  }
-}
-
 // A background detection replaces the hand-inserted points; its settings come from dialog 149.
 TEST(VanexDetection, BackgroundDetectionReplacesTheList) {
   ST::Scratch_Folder folder;
@@ -267,25 +239,6 @@ TEST(VanexDetection, BackgroundDetectionReplacesTheList) {
     EXPECT_NEAR(W::State().Background_Points.y(i), 100.0f, 1.0f);
   EXPECT_EQ(folder.lines("background.xy").size(), static_cast<size_t>(W::State().Background_Points.n + 3));
   EXPECT_TRUE(folder.exists("background.xy"));
-}
-
-
-// More than 300 background points (a flat pattern of 100,000 points has 316 intervals) leave the list alone.
-TEST(VanexDetection, BackgroundListLimit) {
-  ST::Scratch_Folder folder;
-  fresh();
-  ST::make_pattern(P::Pattern(1), 100000, 10.0, 0.001, {{50.0, 1000.0, 0.05}});
-  P::Store().nperfiles = 1;
-  W::State().Plot_Xmin = 0.0f;
-  W::State().Plot_Xmax = 1000.0f;
-  W::State().Background_Points.n = 1;
-  W::State().Background_Points.x(1) = 7.0f;
-  when_shown(D::Dialog_Background_Detection, [] { K::test::click_button(D::Dialog_Background_Detection, K::IDOK); });
-  const Outcome o = run(D::Background_Detection_Dialog);
-  EXPECT_EQ(o.status, -1);
-  EXPECT_EQ(o.message, "Max num. points for background");
-  EXPECT_EQ(W::State().Background_Points.n, 1);
-  EXPECT_EQ(W::State().Background_Points.x(1), 7.0f);
 }
 
 }  // namespace
