@@ -95,21 +95,21 @@ void BM_Fourier_Low_Pass(benchmark::State& state) {
 void BM_Sum_Intensities(benchmark::State& state) {
   for (int k = 1; k <= P::Store().nperfiles; ++k) P::Clear_Pattern(P::Pattern(k));
   P::Store().nperfiles = Profiles + 1;
-  std::vector<int> rows;
+  std::vector<const P::Diffraction_Pattern*> rows;
   for (int k = 1; k <= Profiles; ++k) {
     P::Diffraction_Pattern& p = P::Pattern(k);
     p.npts = Profile_Points;
     p.x.allocate(Profile_Points);
     p.y = pattern(Profile_Points);
     for (int i = 1; i <= Profile_Points; ++i) p.x(i) = static_cast<float>(i);
-    rows.push_back(k);
+    rows.push_back(&p);
   }
   P::Copy_Pattern(P::Pattern(1), P::Pattern(Profiles + 1));
   // The result starts as the first profile again each time, as the command's copy makes it.
   auto run = [&rows] {
     const P::Diffraction_Pattern& first = P::Pattern(1);
     std::copy(first.y.data(), first.y.data() + first.y.size(), P::Pattern(Profiles + 1).y.data());
-    vanex_profile_sums::Sum_Intensities(Profiles + 1, rows, 0);
+    vanex_profile_sums::Sum_Intensities(P::Pattern(Profiles + 1), rows, 0);
   };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(run, 1, vx_bench::Clock::Thread_Cpu));
