@@ -4,11 +4,7 @@
 #include <string>
 
 #include "fuzz_files.hpp"
-#include "scene/Scene_Atoms.hpp"
-#include "scene/Scene_Bonds.hpp"
-#include "scene/Scene_Magnetic.hpp"
 #include "scene/Scene_Model.hpp"
-#include "scene/Scene_Polyhedra_Groups.hpp"
 #include "scene/Scene_Reader.hpp"
 #include "scene/Scene_Writer.hpp"
 
@@ -19,19 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_files::Input_Folder folder("scene_file");
   fuzz_files::quiet_console();
   fuzz_files::Input_Folder::write("scene.svz", fuzz_files::text_of(data + 1, size - 1));
+  // Each input reads into a scene of its own, which frees its lists when it goes, as a new read starts empty.
+  Scene_Model::Scene scene;
   Strucvue_Orientation::Quaternion orientation{1.0f, 0.0f, 0.0f, 0.0f};
-  const Scene_Reader::Read_Outcome outcome =
-      Scene_Reader::read_scene_file("scene.svz", data[0] % 2 == 1 ? &orientation : nullptr, (data[0] / 2) % 2 == 1);
+  const Scene_Reader::Read_Outcome outcome = Scene_Reader::read_scene_file(
+      scene, "scene.svz", data[0] % 2 == 1 ? &orientation : nullptr, (data[0] / 2) % 2 == 1);
   if (!outcome.read && outcome.message.empty()) __builtin_trap();  // every refusal says why
-  Scene_Writer::scene_file_error() = false;
-  Scene_Writer::write_scene_file("copy.svz", orientation);
-  if (Scene_Writer::scene_file_error() && Scene_Writer::scene_file_message().empty()) __builtin_trap();
-  // The next input starts from an empty scene, as a new read does.
-  Scene_Atoms::delete_all_scene_atoms();
-  Scene_Bonds::delete_all_bond_groups();
-  Scene_Polyhedra_Groups::delete_all_polyhedra_groups();
-  Scene_Magnetic::delete_all_magnetic_atoms();
-  Scene_Magnetic::free_magnetic_symmetry();
+  Scene_Writer::write_scene_file(scene, "copy.svz", orientation);
+  if (scene.write_error && scene.write_message.empty()) __builtin_trap();
   fuzz_files::close_units();
   return 0;
 }
