@@ -92,14 +92,16 @@ TEST(SuitebarWindowX11, AUserChoosesAJobRunsTheRefinementFromTheToolbarAndExits)
     const QRect status(win.left(), win.bottom() - 24, win.width(), 22);
     QImage shot;
     ASSERT_TRUE(kit_screen::wait_until([&] { return text_pixels(shot = kit_screen::root_shot(file), status) > 100; }));
-    const QImage status_before = shot.copy(status);
+    // The code and type of the job stand in the right half, beside their labels.
+    const QRect code_and_type(status.center().x(), status.top(), status.width() / 2, status.height());
+    const long text_before = text_pixels(shot, code_and_type);
     p.keys(id, "alt+f Down Right Return");  // File > Input Control Files > its one enabled kind, PCR
     const std::string chooser = p.await_window("^Select Vardex Viduv Files$");
     ASSERT_FALSE(chooser.empty()) << "no file dialog";
     p.type(chooser, (dir / "nacl_n.pcr").string());
     p.keys(chooser, "Return");
     EXPECT_TRUE(kit_screen::wait_until([&] {
-      return differing(shot = kit_screen::root_shot(file), status, status_before) > 0.005;
+      return text_pixels(shot = kit_screen::root_shot(file), code_and_type) > text_before + 40;
     })) << "the status bar does not show the job: " << file;
     // The Vardex button, by the colour of its badge.
     long n = 0, sx = 0, sy = 0;
