@@ -90,11 +90,16 @@ TEST(SuitebarWindowX11, AUserChoosesAJobRunsTheRefinementFromTheToolbarAndExits)
     ASSERT_FALSE(id.empty()) << "no toolbar window";
     const QRect win = *kit_screen::window_rect(id);
     const QRect status(win.left(), win.bottom() - 24, win.width(), 22);
-    QImage shot;
-    ASSERT_TRUE(kit_screen::wait_until([&] { return text_pixels(shot = kit_screen::root_shot(file), status) > 100; }));
     // The code and type of the job stand in the right half, beside their labels.
     const QRect code_and_type(status.center().x(), status.top(), status.width() / 2, status.height());
-    const long text_before = text_pixels(shot, code_and_type);
+    QImage shot;
+    long text_before = 0;
+    // The folder shown, and the window painted: a window not yet painted is black on the screen.
+    ASSERT_TRUE(kit_screen::wait_until([&] {
+      shot = kit_screen::root_shot(file);
+      text_before = text_pixels(shot, code_and_type);
+      return text_pixels(shot, status) > 100 && text_before < code_and_type.width() * code_and_type.height() / 10;
+    })) << file;
     p.keys(id, "alt+f Down Right Return");  // File > Input Control Files > its one enabled kind, PCR
     const std::string chooser = p.await_window("^Select Vardex Viduv Files$");
     ASSERT_FALSE(chooser.empty()) << "no file dialog";
