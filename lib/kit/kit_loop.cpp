@@ -536,6 +536,18 @@ void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom,
       return;
     }
   }
+  // A little narrower on the right, or a little lower below, rather than over the parent's own content (a plot over
+  // the listing it belongs to): the room there is taken when it holds two thirds of the window each way.
+  const QRect right(QPoint(parent.right() + 1 + Gap, parent.top()), QPoint(screen.right(), screen.bottom()));
+  const QRect below(QPoint(parent.left(), parent.bottom() + 1 + Gap), QPoint(screen.right(), screen.bottom()));
+  for (const QRect& room : {right & screen, below & screen}) {
+    const QRect shrunk(room.topLeft(), size.boundedTo(room.size()));
+    if (shrunk.width() * 3 >= size.width() * 2 && shrunk.height() * 3 >= size.height() * 2 && clear(shrunk)) {
+      window->resize(shrunk.size());
+      window->move(shrunk.topLeft());
+      return;
+    }
+  }
   // Over the parent, below its bars: the window is pushed to the screen's edge and shrunk to the room there.
   const int top = std::min(parent.top() + menu_bottom + Gap, screen.bottom() - 100);
   QPoint at(parent.left() + 2 * Gap, std::max(top, screen.top()));

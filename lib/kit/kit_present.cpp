@@ -486,8 +486,15 @@ void IPgYLabel(std::string_view text, std::string_view options) {
   const char along = angle < 0.0 ? (c == 'L' ? 'R' : c == 'R' ? 'L' : 'C') : c;
   IGrCharJustify(std::string(1, upright ? along : 'R'));
   // Upright, the text's foot faces the axis (read upwards) or its head does (read downwards); across, it ends left
-  // of the numbers.
-  text_angled(gx - (upright ? (angle > 0.0 ? 4.5 : 5.5) : 5.0) * ch_x, gy, text, angle);
+  // of the numbers. Upright, it never leaves the graphics area: a narrow window's margin would cut it off whole.
+  double lx = gx - (upright ? (angle > 0.0 ? 4.5 : 5.5) : 5.0) * ch_x;
+  if (upright) {
+    double u[4];
+    graphics_units(u);
+    const double edge = std::min(u[0], u[2]) + (angle > 0.0 ? 1.1 : 0.3) * ch_x;
+    if (ch_x > 0.0 && lx < edge && edge < gx) lx = edge;
+  }
+  text_angled(lx, gy, text, angle);
   restore_pen(kept);
 }
 

@@ -508,6 +508,38 @@ TEST_F(KitGraphics, ATitleFitsThePictureItIsDrawnIn) {
   EXPECT_LT(last - first, W / 3);
 }
 
+// An upright axis label in a margin narrower than it and the numbers need stays whole inside the picture, read
+// upwards or downwards; in a wide margin it stands where it always has, left of the numbers.
+TEST_F(KitGraphics, AnUprightAxisLabelStaysInsideANarrowMargin) {
+  const auto label_box = [&](double left, const char* options) {
+    K::IGrArea(0.0, 0.0, 1.0, 1.0);
+    K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+    K::IGrAreaClear();
+    K::IPgArea(left, 0.15, 0.85, 0.85);
+    K::IPgUnits(0.0, 0.0, 10.0, 10.0);
+    K::WGrTextFont(K::FontSans, 0, 0.0, 0.08);
+    K::IGrColourN(Red);
+    K::IPgYLabel("Intensity", options);
+    const QImage p = img();
+    QRect box;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (QColor(p.pixel(x, y)).red() > 200 && QColor(p.pixel(x, y)).green() < 120) box |= QRect(x, y, 1, 1);
+    return box;
+  };
+  for (const char* options : {"9", "CR"}) {
+    SCOPED_TRACE(options);
+    const QRect narrow = label_box(0.06, options);
+    ASSERT_FALSE(narrow.isEmpty()) << "the label is drawn";
+    EXPECT_GT(narrow.left(), 0) << "cut at the picture's edge";
+    EXPECT_GT(narrow.height(), narrow.width() * 2) << "the whole word, upright";
+    const QRect wide = label_box(0.3, options);
+    EXPECT_EQ(wide.height(), narrow.height());
+    EXPECT_NEAR(wide.width(), narrow.width(), 1);
+    EXPECT_LT(wide.right(), static_cast<int>(0.3 * (W - 1)) - 30) << "left of the numbers' room";
+  }
+}
+
 TEST_F(KitGraphics, SavedPicturesReadBackEqual) {
   kit_demo::draw_primitives_demo();
   QTemporaryDir dir;

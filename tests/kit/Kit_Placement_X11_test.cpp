@@ -87,6 +87,12 @@ TEST(KitPlacement, ChildWindowsStandBesideOrBelowTheirParentInsideTheScreen) {
     const QRect bar = menu_bar_on_screen(*main);
     ASSERT_FALSE(bar.isEmpty());
     EXPECT_FALSE(placed->intersects(bar)) << "the child covers the parent's menu bar";
+    // Where a little less than the child's size is free beside the parent, the child stands there, a little smaller,
+    // and covers nothing of the parent.
+    if (std::string(c.what) == "a parent of most of the screen") {
+      EXPECT_FALSE(placed->intersects(*main)) << "the child covers its parent";
+      EXPECT_GE(placed->width() * 3, c.child_w * 2);
+    }
     // A grandchild opened from the child stands beside the child, not over the main window's menu either.
     K::WindowSelect(child);
     int grandchild = 0;

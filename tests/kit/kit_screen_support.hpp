@@ -196,6 +196,26 @@ inline double drawn_share(const QImage& shot, const QRect& area) {
   return (all - static_cast<double>(most)) / all;
 }
 
+// The items of a window's menu bar on the screenshot, left to right: the spans of dark text in the bar's pixels at
+// the top of its client area, a gap wider than the blank between two words of one item ending an item.
+inline std::vector<QRect> menu_bar_items(const QImage& shot, const QRect& window, int bar = 20) {
+  std::vector<QRect> items;
+  const QRect strip = QRect(window.topLeft() + QPoint(0, 2), QSize(window.width(), bar - 4)) & shot.rect();
+  int start = -1, last = -1;
+  for (int x = strip.left(); x <= strip.right() + 9; ++x) {
+    bool dark = false;
+    for (int y = strip.top(); x <= strip.right() && y <= strip.bottom() && !dark; ++y) dark = qGray(shot.pixel(x, y)) < 110;
+    if (dark) {
+      if (start < 0) start = x;
+      last = x;
+    } else if (start >= 0 && x - last > 8) {
+      items.emplace_back(start, strip.top(), last - start + 1, strip.height());
+      start = -1;
+    }
+  }
+  return items;
+}
+
 // What a person would find wrong on the screenshot of a program's windows (lowest first), its main window main:
 // toolbar buttons of one colour in the main window's bars (its top 130 pixels), a window over another's menu bar
 // (where the windows have menu bars). "" when nothing.

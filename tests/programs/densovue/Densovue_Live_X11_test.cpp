@@ -1,6 +1,6 @@
 // The viewer as a user starts it on a real display: the program built, started on a fixture job in a folder of its
-// own; screenshots taken from outside show the map's contours in the plot window once fourier has run, the plot
-// toolbar's exit button gives the main window back, and the Quit key of its menu bar ends it with status 0 and the
+// own; screenshots taken from outside show the map's contours in the plot window once fourier has run, its SVG
+// button exports the view to the file its dialog proposes, the plot toolbar's exit button gives the main window back, and the Quit key of its menu bar ends it with status 0 and the
 // folder kept for the next start.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -108,6 +108,38 @@ TEST(Densovue_Live, StartOnAJobShowsItsContoursAndTheMainWindowComesBackOnExit) 
       kit_screen::plain_squares(shot, QRect(g->topLeft(), QSize(g->width(), std::min(130, g->height()))), 12);
   EXPECT_TRUE(plain.empty()) << plain.size() << " toolbar buttons of one colour: " << s.job("plot.png");
   EXPECT_EQ(kit_screen::menu_bar_covered(kit_screen::windows_of(pid)), "");
+
+  // The view exported as SVG by its button (the one picture of the bar with a purple curve, left of the exit door),
+  // the file dialog's proposed name taken with Return.
+  const std::optional<QPoint> door = centre_of(shot, exit_colour, *g);
+  ASSERT_TRUE(door.has_value()) << "no exit button on " << shot_file;
+  const auto purple = [](QRgb p) {
+    const QColor c(p);
+    return c.hsvHue() >= 270 && c.hsvHue() <= 300 && c.hsvSaturation() > 90;
+  };
+  const QRect bar(door->x() - 160, door->y() - 8, 150, 16);
+  long px = 0, sx = 0, sy = 0;
+  for (int y = bar.top(); y <= bar.bottom(); ++y)
+    for (int x = bar.left(); x <= bar.right(); ++x)
+      if (shot.rect().contains(x, y) && purple(shot.pixel(x, y))) ++px, sx += x, sy += y;
+  ASSERT_GT(px, 3) << "no SVG export button on " << shot_file;
+  std::system(("xdotool mousemove " + std::to_string(sx / px) + " " + std::to_string(sy / px) + " click 1").c_str());
+  std::string chooser;
+  for (int tries = 0; tries < 80 && chooser.empty(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    chooser = kit_screen::window_id("Graphics File");
+  }
+  ASSERT_FALSE(chooser.empty()) << "no file dialog for the export";
+  std::system(("xdotool windowfocus --sync " + chooser + " 2>/dev/null; xdotool key Return").c_str());
+  bool exported = false;
+  for (int tries = 0; tries < 80 && !exported; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    exported = text_of(s.job("monoclinic.svg")).find("</svg>") != std::string::npos;
+  }
+  EXPECT_TRUE(exported) << "no whole monoclinic.svg written";
+  const std::string svg = text_of(s.job("monoclinic.svg"));
+  EXPECT_NE(svg.find("<polyline"), std::string::npos) << "the exported view holds no contour line";
+  EXPECT_FALSE(fs::exists(s.job("monoclinic.svg.part"))) << "a work file left beside the export";
 
   // The exit button, clicked where it shows.
   const std::optional<QPoint> exit_at = centre_of(shot, exit_colour, *g);

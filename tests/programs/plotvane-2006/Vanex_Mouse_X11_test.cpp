@@ -8,7 +8,9 @@
 
 #include <QImage>
 #include <QRect>
+#include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "kit/kit_screen_support.hpp"
 #include "vanex_files_test_support.hpp"
@@ -147,6 +150,97 @@ TEST(VanexMouseX11, ZeroHeightDragAndPairedClickKeepThePlotRightClickBringsItBac
   pointer(at((left + right) / 2, middle) + " click 3");
   EXPECT_TRUE(shoot_until(as_full)) << "differing " << kit_screen::differing(shot, frame, full);
   EXPECT_GT(red_pixels(shot, frame), full_red / 2) << "the plot is not blank";
+}
+
+// A user's session from outside: File > Open Rietveld/Profile file of a real .prf in the file dialog, the plot with
+// its title inside the window, a drag without height and a paired click that keep it, a zoom and the full view back,
+// File > Save Graphic into file as SVG and as PNG, File > Exit; no toolbar button of one colour, no window over the
+// menu bar.
+TEST(VanexMouseX11, AUserOpensAProfileZoomsExportsAndExits) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  vanex_files_test::Scratch root;
+  fs::create_directories(root.path("data"));
+  fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/prf/nacl_n.prf", root.path("data/nacl_n.prf"));
+  kit_screen::Started_Program p(VX_STARTED_PROGRAM, root.path("data"));
+  // Without a preferences file the program says so first: the box is answered with its key.
+  const std::string box = p.await_window("^Loading preferences file$");
+  ASSERT_FALSE(box.empty()) << "no box about the missing preferences";
+  p.keys(box, "Return");
+  const std::string id = p.await_window(std::string("^") + Title + "$");
+  ASSERT_FALSE(id.empty()) << "no main window";
+  p.keys(id, "alt+f Down Return");  // File > Open Rietveld/Profile file, its second item
+  const std::string chooser = p.await_window("^Select PRF files to open$");
+  ASSERT_FALSE(chooser.empty()) << "no file dialog";
+  p.type(chooser, root.path("data/nacl_n.prf"));
+  p.keys(chooser, "Return");
+
+  const QRect win = *window_rect(id);
+  const QRect frame(win.x() + win.width() / 6, win.y() + win.height() / 4, win.width() * 2 / 3, win.height() / 2);
+  const std::string file = root.path("shot.png");
+  QImage shot;
+  ASSERT_TRUE(kit_screen::wait_until([&] { return red_pixels(shot = kit_screen::root_shot(file), frame) > 1500; }))
+      << "no profile drawn: " << file;
+  EXPECT_EQ(kit_screen::screen_faults(shot, p.windows(), win), "") << file;
+  // The title, in its own colour, stands whole inside the window: clear of both edges.
+  int first = win.right(), last = win.left();
+  long title = 0;
+  for (int y = win.top(); y < frame.top(); ++y)
+    for (int x = win.left(); x <= win.right(); ++x)
+      if ((shot.pixel(x, y) & 0xFFFFFF) == 0x800040) ++title, first = std::min(first, x), last = std::max(last, x);
+  EXPECT_GT(title, 300) << "no title drawn: " << file;
+  EXPECT_GT(first, win.left() + 2) << "the title is cut at the left: " << file;
+  EXPECT_LT(last, win.right() - 2) << "the title is cut at the right: " << file;
+
+  const QImage full = shot.copy(frame);
+  const long full_red = red_pixels(shot, frame);
+  const auto as_full = [&] {
+    return kit_screen::wait_until([&] { return kit_screen::differing(shot = kit_screen::root_shot(file), frame, full) < 0.01; }, 15);
+  };
+  const int left = frame.x() - win.x() + frame.width() / 8, right = left + frame.width() / 2;
+  const int middle = frame.y() - win.y() + frame.height() / 2;
+  auto at = [&](int x, int y) { return "mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y); };
+  // A drag along one height, then a click whose press and release come together and a move after it.
+  run("xdotool " + at(left, middle) + " mousedown 1 " + at((left + right) / 2, middle) + " " + at(right, middle) +
+      " mouseup 1");
+  EXPECT_TRUE(as_full()) << "a drag without height changed the view: " << file;
+  run("xdotool " + at(left, middle) + " click 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  run("xdotool " + at(right, middle + 40));
+  EXPECT_TRUE(as_full()) << "a paired click changed the view: " << file;
+  EXPECT_GT(red_pixels(shot, frame), full_red / 2) << "the plot is blank: " << file;
+  // A true drag zooms; the right button brings the full view back.
+  run("xdotool " + at(left, middle - 60) + " mousedown 1 " + at((left + right) / 2, middle) + " " +
+      at(right, middle + 40) + " mouseup 1");
+  EXPECT_TRUE(kit_screen::wait_until([&] { return kit_screen::differing(shot = kit_screen::root_shot(file), frame, full) > 0.05; }, 15))
+      << "no zoom: " << file;
+  run("xdotool " + at((left + right) / 2, middle) + " click 3");
+  EXPECT_TRUE(as_full()) << "the right button did not bring the full view back: " << file;
+
+  // File > Save Graphic into file, its tenth item, in each format by its place in the format dialog.
+  for (const auto& [format_keys, name] : {std::pair{"Down", "plot.svg"}, std::pair{"Down Down", "plot.png"}}) {
+    SCOPED_TRACE(name);
+    p.keys(id, "alt+f Down Down Down Down Down Down Down Down Down Return");
+    const std::string formats = p.await_window("^Select Graphic Format File$");
+    ASSERT_FALSE(formats.empty()) << "no format dialog";
+    p.keys(formats, std::string(format_keys) + " Return");
+    const std::string saving = p.await_window("^Exporting Graphics$");
+    ASSERT_FALSE(saving.empty()) << "no file dialog for the export";
+    p.keys(saving, "ctrl+a");
+    p.type(saving, root.path("data/") + name);
+    p.keys(saving, "Return");
+    EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Exporting Graphics$") && fs::exists(root.path("data/") + name); }))
+        << "nothing exported";
+  }
+  const std::string svg = text_of(root.path("data/plot.svg"));
+  EXPECT_NE(svg.find("</svg>"), std::string::npos) << "the SVG is not whole";
+  EXPECT_NE(svg.find("NaCl neutron"), std::string::npos) << "the SVG holds no title";
+  const QImage png(QString::fromStdString(root.path("data/plot.png")));
+  ASSERT_FALSE(png.isNull()) << "the PNG cannot be read";
+  EXPECT_GT(red_pixels(png, png.rect()), 1500) << "the PNG holds no profile";
+
+  p.keys(id, "alt+f Up Return");  // File > Exit, its last item
+  EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The toolbar on a real display: a screenshot taken by a program outside this one shows the thin window where it
-// was opened, 1024 pixels wide, every button of its toolbar inside it, with its status parts holding the folder, code and type of the current file.
+// was opened, 1024 pixels wide, every button of its toolbar inside it, with its status parts holding the folder, code and
+// type of the current file; a user's session driven from outside runs the refinement from the toolbar.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -8,6 +9,13 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/kit_screen_support.hpp"
 #include "programs/suitebar/suitebar_test_support.hpp"
@@ -63,6 +71,73 @@ TEST(SuitebarWindowX11, AScreenshotShowsTheToolbarWithTheCurrentFile) {
     const QRect r = on_screen(K::test::status_part(0, part));
     EXPECT_GT(text_pixels(after, r), text_pixels(before, r) + 20) << "status part " << part;
   }
+}
+
+// A user's session from outside: File > Input Control Files > PCR chooses a job in the file dialog and the status
+// bar shows it; the toolbar's Vardex button runs the refinement on it, its windows below the bar and none over a
+// menu bar; the refinement's Exit gives the bar back, and File > Exit ends it with status 0.
+TEST(SuitebarWindowX11, AUserChoosesAJobRunsTheRefinementFromTheToolbarAndExits) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::path(vx::rt::temp_folder()) / ("vx_suitebar_user_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* f : {"nacl_n.pcr", "nacl_n.dat"}) fs::copy_file(fs::path(VX_SHARE_DIR) / ".." / "examples" / f, dir / f);
+  const std::string file = (dir / "shot.png").string();
+  {
+    kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
+    const std::string id = p.await_window("^Vardex Viduv ToolBar$");
+    ASSERT_FALSE(id.empty()) << "no toolbar window";
+    const QRect win = *kit_screen::window_rect(id);
+    const QRect status(win.left(), win.bottom() - 24, win.width(), 22);
+    // The code and type of the job stand in the right half, beside their labels.
+    const QRect code_and_type(status.center().x(), status.top(), status.width() / 2, status.height());
+    QImage shot;
+    long text_before = 0;
+    // The folder shown, and the window painted: a window not yet painted is black on the screen.
+    ASSERT_TRUE(kit_screen::wait_until([&] {
+      shot = kit_screen::root_shot(file);
+      text_before = text_pixels(shot, code_and_type);
+      return text_pixels(shot, status) > 100 && text_before < code_and_type.width() * code_and_type.height() / 10;
+    })) << file;
+    p.keys(id, "alt+f Down Right Return");  // File > Input Control Files > its one enabled kind, PCR
+    const std::string chooser = p.await_window("^Select Vardex Viduv Files$");
+    ASSERT_FALSE(chooser.empty()) << "no file dialog";
+    p.type(chooser, (dir / "nacl_n.pcr").string());
+    p.keys(chooser, "Return");
+    EXPECT_TRUE(kit_screen::wait_until([&] {
+      return text_pixels(shot = kit_screen::root_shot(file), code_and_type) > text_before + 40;
+    })) << "the status bar does not show the job: " << file;
+    // The Vardex button, by the colour of its badge.
+    long n = 0, sx = 0, sy = 0;
+    const QRect bar = QRect(win.topLeft(), QSize(win.width(), win.height() - 24)) & shot.rect();
+    for (int y = bar.top(); y <= bar.bottom(); ++y)
+      for (int x = bar.left(); x <= bar.right(); ++x)
+        if ((shot.pixel(x, y) & 0xFFFFFF) == 0x1a5276) ++n, sx += x, sy += y;
+    ASSERT_GT(n, 20) << "no Vardex button: " << file;
+    p.click(QPoint(static_cast<int>(sx / n), static_cast<int>(sy / n)));
+    // The refinement's windows, its plot drawn, below the bar.
+    std::vector<std::pair<std::string, QRect>> wins;
+    EXPECT_TRUE(kit_screen::wait_until([&] {
+      wins = kit_screen::windows_on_screen();
+      shot = kit_screen::root_shot(file);
+      return wins.size() >= 3 && fs::exists(dir / "nacl_n.prf") && kit_screen::drawn_share(shot, wins.back().second) > 0.05;
+    }, 120)) << "no refinement plotted: " << file;
+    EXPECT_EQ(kit_screen::screen_faults(shot, wins, win), "") << file;
+    const std::string engine = kit_screen::window_id("Vardex Program");
+    ASSERT_FALSE(engine.empty()) << "no refinement window";
+    EXPECT_GE(kit_screen::window_rect(engine)->top(), win.bottom()) << "the refinement's window is not below the bar";
+    // Its menu bar's last item, Exit, clicked where it shows.
+    const std::vector<QRect> items = kit_screen::menu_bar_items(shot, *kit_screen::window_rect(engine));
+    ASSERT_EQ(items.size(), 5u) << "Load, Edit PCR, Mode, Run, Exit: " << file;
+    p.click(items.back().center());
+    EXPECT_TRUE(kit_screen::wait_until([&] { return kit_screen::window_id("Vardex Program").empty(); }))
+        << "the refinement did not end";
+    EXPECT_TRUE(fs::exists(dir / "nacl_n.out"));
+    p.keys(id, "alt+f Up Return");  // File > Exit, its last item
+    EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
+  }
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+// The window program as a user meets it on a real display, started and driven from outside (xdotool): Load chooses
+// a job in the file dialog and runs it, the plot window stands beside the main window with its picture and axis
+// label whole, the job's files are written, and Exit ends the program with status 0 and the folder remembered.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/kit_screen_support.hpp"
+#include "rt/system.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kit_screen::tool_exists;
+
+std::string text_of(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(VardexwUserX11, LoadRunsAJobPlottedBesideTheWindowAndExitEndsTheProgram) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::path(vx::rt::temp_folder()) / ("vx_vardexw_user_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "job");
+  for (const char* f : {"nacl_n.pcr", "nacl_n.dat"})
+    fs::copy_file(fs::path(VX_SHARE_DIR) / ".." / "examples" / f, dir / "job" / f);
+  const std::string file = (dir / "shot.png").string();
+  {
+    // The window takes its share of the screen as a user's first start gives it (no dimension file).
+    kit_screen::Started_Program p(VX_PROGRAM_PATH, dir.string());
+    const std::string id = p.await_window("^Vardex Program$");
+    ASSERT_FALSE(id.empty()) << "no main window";
+    const QRect win = *kit_screen::window_rect(id);
+    QImage shot;
+    std::vector<QRect> items;
+    ASSERT_TRUE(kit_screen::wait_until([&] {
+      items = kit_screen::menu_bar_items(shot = kit_screen::root_shot(file), win);
+      return items.size() >= 4;
+    })) << "no menu bar (Load, Edit PCR, Mode, Run once a job is chosen, Exit): " << file;
+    p.click(items.front().center());  // Load
+    const std::string chooser = p.await_window("^Select input PCR file$");
+    ASSERT_FALSE(chooser.empty()) << "no file dialog";
+    p.type(chooser, (dir / "job" / "nacl_n.pcr").string());
+    p.keys(chooser, "Return");
+
+    // The job's end in the listing's file, its last cycle plotted beside the window.
+    std::string plot;
+    std::optional<QRect> where;
+    EXPECT_TRUE(kit_screen::wait_until([&] {
+      plot = kit_screen::window_id("Vardex Plot");
+      where = plot.empty() ? std::nullopt : kit_screen::window_rect(plot);
+      shot = kit_screen::root_shot(file);
+      return where && text_of(dir / "job" / "nacl_n.out").find("Run finished at:") != std::string::npos &&
+             kit_screen::drawn_share(shot, *where) > 0.05;
+    }, 120)) << "no job plotted: " << file;
+    ASSERT_TRUE(where.has_value());
+    EXPECT_EQ(kit_screen::screen_faults(shot, p.windows(), win), "") << file;
+    EXPECT_FALSE(where->intersects(win)) << "the plot window covers the main window: " << file;
+    EXPECT_TRUE(shot.rect().contains(*where)) << "the plot window leaves the screen: " << file;
+    // The upright intensity label left of the numbers: text in the window's left margin, clear of its edge.
+    const QRect margin(where->left() + 1, where->top() + where->height() / 4, where->width() / 24, where->height() / 2);
+    EXPECT_GT(kit_screen::text_pixels(shot, margin), 40) << "no axis label in the plot's margin: " << file;
+    for (const char* f : {"nacl_n.out", "nacl_n.prf", "nacl_n.sum"}) EXPECT_TRUE(fs::exists(dir / "job" / f)) << f;
+
+    p.click(items.back().center());  // Exit
+    EXPECT_TRUE(p.ends_well()) << "Exit did not end the program with status 0";
+  }
+  // The folder of the job is remembered for the next start.
+  EXPECT_EQ(text_of(dir / ".vardex_dir").substr(0, (dir / "job").string().size()), (dir / "job").string());
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace
