@@ -1,9 +1,9 @@
 // The satellite file: keywords, the list of observed positions turned into d* windows, and the echo.
-#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <istream>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "Vecscan.hpp"
 #include "math/orvl_math_general.hpp"
@@ -33,9 +33,39 @@ void first_word(const std::string& line, std::string& word, std::string& rest) {
   rest = b == std::string::npos ? std::string() : line.substr(b + 1);
 }
 
-// Reads the list that starts after line i; returns false with the message written.
-bool read_list(Satellite_Input& S, const std::vector<std::string>& lines, std::size_t i, int kind,
-               const std::string& rest) {
+constexpr std::size_t Max_Line = 132;
+
+// The file's lines one at a time, each cut at Max_Line characters as it is read: neither a file without line ends
+// nor a file of countless lines is ever held whole.
+class Line_Reader {
+ public:
+  explicit Line_Reader(std::istream& in) : in_(*in.rdbuf()) {}
+
+  bool next(std::string& line) {
+    line.clear();
+    std::size_t length = 0;
+    int last = 0;
+    for (int c = in_.sbumpc(); c != std::char_traits<char>::eof(); c = in_.sbumpc()) {
+      if (c == '\n') return finish(line, length, last);
+      // One character beyond the cut is kept, so that a carriage return just after it still reads as the line end.
+      if (line.size() <= Max_Line) line.push_back(static_cast<char>(c));
+      ++length;
+      last = c;
+    }
+    return length > 0 && finish(line, length, last);
+  }
+
+ private:
+  static bool finish(std::string& line, std::size_t length, int last) {
+    if (last == '\r' && line.size() == length) line.pop_back();
+    if (line.size() > Max_Line) line.resize(Max_Line);
+    return true;
+  }
+  std::streambuf& in_;
+};
+
+// Reads the list whose count is rest from the lines that follow; returns false with the message written.
+bool read_list(Satellite_Input& S, Line_Reader& lines, const std::string& file, int kind, const std::string& rest) {
   const std::string name = List_Names[kind];
   const std::string count_mess = " => Error reading the number of observation in " + name;
   int n = 0;
@@ -44,29 +74,31 @@ bool read_list(Satellite_Input& S, const std::vector<std::string>& lines, std::s
     return false;
   }
   if (n < 1 || n > Max_Obs) {
-    screen(" => The number of observations in " + name + " must be from 1 to 80");
+    screen(" => The number of observations in " + name + " must be from 1 to " + std::to_string(Max_Obs) +
+           ", not " + std::to_string(n) + " (file " + file + ")");
     return false;
   }
-  if (i + static_cast<std::size_t>(n) >= lines.size()) {
-    screen(" => The file ends before the " + std::to_string(n) + " values of " + name);
-    return false;
-  }
-  std::vector<float> v(static_cast<std::size_t>(n));
-  for (int j = 0; j < n; ++j) {
+  vx::rt::FVec<float, Max_Obs> v{};
+  std::string line;
+  for (int j = 1; j <= n; ++j) {
+    if (!lines.next(line)) {
+      screen(" => The file " + file + " ends before the " + std::to_string(n) + " values of " + name);
+      return false;
+    }
     float val = 0.0f;
-    if (!vx::rt::read_list_from(lines[i + 1 + static_cast<std::size_t>(j)], val).ok()) {
+    if (!vx::rt::read_list_from(line, val).ok()) {
       screen(count_mess);
       return false;
     }
-    v[static_cast<std::size_t>(j)] = val;
+    v(j) = val;
   }
   const bool grows_with_value = kind <= 3;
-  if ((grows_with_value && v.front() > v.back()) || (!grows_with_value && v.front() < v.back()))
-    std::reverse(v.begin(), v.end());
+  if ((grows_with_value && v(1) > v(n)) || (!grows_with_value && v(1) < v(n)))
+    for (int j = 1, k = n; j < k; ++j, --k) std::swap(v(j), v(k));
 
   const float t = S.tol, lam = S.lambda, dtt1 = S.dtt1;
   for (int j = 1; j <= n; ++j) {
-    const float val = v[static_cast<std::size_t>(j - 1)];
+    const float val = v(j);
     float x = 0.0f, ds = 0.0f, er = 0.0f;
     switch (kind) {
       case 1: {
@@ -192,13 +224,9 @@ void read_satellite_file(const std::string& name, Satellite_Input& S, bool& erro
     screen(" => Warning! ... File: " + name + ", not found! ");
     return;
   }
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 132) line.resize(132);
-    lines.push_back(line);
-  }
-  if (lines.empty()) {
+  Line_Reader lines(in);
+  std::string raw;
+  if (!lines.next(raw)) {
     screen(" => The file " + name + " contains nothing");
     return;
   }
@@ -214,8 +242,9 @@ void read_satellite_file(const std::string& name, Satellite_Input& S, bool& erro
   S.nobs = 0;
   bool have_cell = false, have_list = false;
 
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string line = vx::rt::adjustl(vx::rt::upper(lines[i]));
+  // A list reads its values from the lines after its own; the loop goes on after them.
+  do {
+    std::string line = vx::rt::adjustl(vx::rt::upper(raw));
     std::string word, rest;
     first_word(line, word, rest);
     if (word == "TITLE") {
@@ -285,11 +314,11 @@ void read_satellite_file(const std::string& name, Satellite_Input& S, bool& erro
     } else {
       for (int kind = 1; kind <= 5; ++kind) {
         if (word != List_Names[kind]) continue;
-        if (!read_list(S, lines, i, kind, rest)) return;
+        if (!read_list(S, lines, name, kind, rest)) return;
         have_list = true;
       }
     }
-  }
+  } while (lines.next(raw));
   if (!have_cell) {
     screen(" => No unit cell parameters have been provided!");
     return;

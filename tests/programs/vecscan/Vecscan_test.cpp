@@ -172,9 +172,11 @@ TEST(Vecscan, EveryRefusalOfTheSatelliteFile) {
       {cell, " => No list of satellite peak positions has been provided!"},
       // Beyond what the tables hold, or what the grid cannot walk.
       {cell + "2THETA_LIST 2\n17.9\nnot a number\n", " => Error reading the number of observation in 2THETA_LIST"},
-      {cell + "2THETA_LIST 3\n17.9\n", " => The file ends before the 3 values of 2THETA_LIST"},
-      {cell + "2THETA_LIST 0\n", " => The number of observations in 2THETA_LIST must be from 1 to 80"},
-      {cell + many, " => The number of observations in 2THETA_LIST must be from 1 to 80"},
+      {cell + "2THETA_LIST 3\n17.9\n", " => The file bad.sat ends before the 3 values of 2THETA_LIST"},
+      {cell + "2THETA_LIST 0\n", " => The number of observations in 2THETA_LIST must be from 1 to 80, not 0 (file bad.sat)"},
+      {cell + many, " => The number of observations in 2THETA_LIST must be from 1 to 80, not 81 (file bad.sat)"},
+      {cell + "D_LIST -2147483648\n",
+       " => The number of observations in D_LIST must be from 1 to 80, not -2147483648 (file bad.sat)"},
       {cell + "NSOL 0\n" + list, " => The number of solutions (NSOL) must be from 1 to 6000"},
       {cell + "NSOL 6001\n" + list, " => The number of solutions (NSOL) must be from 1 to 6000"},
       {cell + "K_DIV 0 10 10\n" + list,
@@ -201,6 +203,30 @@ TEST(Vecscan, EveryRefusalOfTheSatelliteFile) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(Has(r.screen, " => Error opening the file: no/such/folder/x.kup\n")) << r.screen;
   EXPECT_FALSE(Has(r.screen, "CPU-seconds"));
+  fs::remove_all(d);
+}
+
+// Lines are cut at 132 characters and may end in carriage returns, the last one without its line end: the echo is
+// that of the same file written plainly.
+TEST(Vecscan, LongLinesAreCutAndCarriageReturnsEndLines) {
+  fs::path d = Work("lines");
+  const std::string title = "TITLE " + std::string(200, 'a');
+  Write(d / "plain.sat", "TITLE " + std::string(126, 'a') + "\n" + Cubic_Commensurate);
+  std::string crlf = title + "\r\n! " + std::string(1 << 20, 'x') + "\r\n";
+  for (char c : Cubic_Commensurate) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  crlf.resize(crlf.size() - 2);
+  Write(d / "crlf.sat", crlf);
+  std::string echo[2];
+  for (int i = 0; i < 2; ++i) {
+    Outcome r = Start(d, i == 0 ? "plain.sat" : "crlf.sat");
+    EXPECT_EQ(r.status, 0) << r.screen;
+    const std::string kup = Read(d / (i == 0 ? "plain.kup" : "crlf.kup"));
+    echo[i] = kup.substr(0, kup.find(" => Writing partial results"));
+  }
+  EXPECT_TRUE(Has(echo[1], " => Title: " + std::string(126, 'A'))) << echo[1];
+  EXPECT_FALSE(Has(echo[1], std::string(127, 'A')));
+  EXPECT_TRUE(Has(echo[1], "  17.900 ")) << echo[1];
+  EXPECT_EQ(echo[1], echo[0]);
   fs::remove_all(d);
 }
 
