@@ -88,7 +88,7 @@ void Read_Free_Format(int n) {
     const float c = counts[static_cast<size_t>(i - 1)];
     D::Y(i, n) = c;
     D::VAR(i, n) = c;
-    D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+    D::TXV(i, n) = detail::Grid_Point(p.Thmin, i, p.Step);
   }
   Write_DATT_Record(n);
 }

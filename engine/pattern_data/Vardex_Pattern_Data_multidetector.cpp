@@ -69,7 +69,7 @@ void counter_points(int n, float c) {
     if (D::Y(i, n) <= 1.0e-5f) D::Y(i, n) = 1.0f;
     if (D::IWW(i, n) <= 0) D::IWW(i, n) = 1;
     D::VAR(i, n) = D::Y(i, n) * c / static_cast<float>(D::IWW(i, n));
-    D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+    D::TXV(i, n) = detail::Grid_Point(p.Thmin, i, p.Step);
   }
 }
 

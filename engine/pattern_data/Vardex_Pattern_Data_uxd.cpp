@@ -168,7 +168,7 @@ void Read_Uxd_Data(int n) {
   for (int i = 1; i <= got; ++i) {
     if (key.cps) D::Y(i, n) = D::Y(i, n) * step_time;
     D::VAR(i, n) = D::Y(i, n) > 1.0e-5f ? D::Y(i, n) : 1.0f;
-    D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+    D::TXV(i, n) = detail::Grid_Point(p.Thmin, i, p.Step);
   }
 }
 
