@@ -25,14 +25,6 @@ void Write_DATT_Record(int n);
 // Number of points of a range, the integer part of (thmax - thmin)/step + add; values that no int holds are kept
 // out of the conversion so that the points check, not the arithmetic, decides what happens.
 int Points_Of_Range(float thmin, float step, float thmax, float add);
-// Point i (1-based) of a regular grid, first + (i - 1) * step, rounded as written: the product, then the sum. A
-// contraction into a fused multiply-add would round once and move a point by a unit of its last bit, and with it the
-// calculated counts on a steep flank by some 1e-5 of themselves; the product rounded on its own (exact in double)
-// leaves nothing to contract, so every build reads the same grid.
-inline float Grid_Point(float first, int i, float step) {
-  const float offset = static_cast<float>(static_cast<double>(i - 1) * static_cast<double>(step));
-  return first + offset;
-}
 // Looks for "TSAMP" in the heading line; when present, reads the temperature that follows (0 when unreadable).
 void Tsamp_Search(std::string_view line, int n);
 
