@@ -144,7 +144,7 @@ void reduce_points(int n) {
   if (s <= 1) return;
   p.NPTS = p.NPTS / s;
   p.Step = p.Step * static_cast<float>(s);
-  p.Thmax = p.Thmin + static_cast<float>(p.NPTS - 1) * p.Step;
+  p.Thmax = Grid_Point(p.Thmin, p.NPTS, p.Step);
   for (int k = 2; k <= p.NPTS; ++k) {
     const int from = 1 + (k - 1) * s;
     D::Y(k, n) = D::Y(from, n);

@@ -7,6 +7,16 @@ struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Pattern_Data {
 
+// Point i (1-based) of a regular grid, first + (i - 1) * step, rounded as written: the product, then the sum. A
+// contraction into a fused multiply-add would round once and move a point by a unit of its last bit, and with it the
+// calculated counts on a steep flank by some 1e-5 of themselves; the product rounded on its own (exact in double)
+// leaves nothing to contract, so every build reads the same grid. Any count a header gives is taken, the least int
+// included.
+inline float Grid_Point(float first, int i, float step) {
+  const float offset = static_cast<float>((static_cast<double>(i) - 1.0) * static_cast<double>(step));
+  return first + offset;
+}
+
 // Reader state kept from one pattern to the next for the life of the process.
 
 struct Pattern_Data_Access;  // this module's write key, defined where it writes

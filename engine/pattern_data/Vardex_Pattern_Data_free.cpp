@@ -61,7 +61,7 @@ void read_bank_header(int n, const vx::rt::Text<132>& line) {
   p.Thmin = thmin;
   p.Step = step;
   // In reals: a count read as the most negative integer has no predecessor.
-  p.Thmax = thmin + (static_cast<float>(npts) - 1.0f) * step;
+  p.Thmax = Grid_Point(thmin, npts, step);
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ void Read_Free_Format(int n) {
     const float c = counts[static_cast<size_t>(i - 1)];
     D::Y(i, n) = c;
     D::VAR(i, n) = c;
-    D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+    D::TXV(i, n) = Grid_Point(p.Thmin, i, p.Step);
   }
   Write_DATT_Record(n);
 }

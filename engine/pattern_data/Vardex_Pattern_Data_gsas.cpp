@@ -167,13 +167,13 @@ void Read_Gsas_Data(int n, bool new_file) {
       });
     }
     p.NPTS = short_bank(got, nchan);
-    p.Thmax = p.Thmin + static_cast<float>(p.NPTS - 1) * p.Step;
+    p.Thmax = Grid_Point(p.Thmin, p.NPTS, p.Step);
     for (int i = 1; i <= p.NPTS; ++i) {
       if (D::Y(i, n) <= 1.0e-5f) D::Y(i, n) = 1.0f;
       // No negative counter numbers: the variance stays positive.
       if (D::IWW(i, n) <= 0) D::IWW(i, n) = 1;
       D::VAR(i, n) = D::Y(i, n) / static_cast<float>(D::IWW(i, n));
-      D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+      D::TXV(i, n) = Grid_Point(p.Thmin, i, p.Step);
     }
     p.Cnorm = 1.0f;
     return;
@@ -195,11 +195,11 @@ void Read_Gsas_Data(int n, bool new_file) {
       return true;
     });
     p.NPTS = short_bank(got, nchan, 2);
-    p.Thmax = p.Thmin + static_cast<float>(p.NPTS - 1) * p.Step;
+    p.Thmax = Grid_Point(p.Thmin, p.NPTS, p.Step);
     for (int i = 1; i <= p.NPTS; ++i) {
       D::VAR(i, n) = D::VAR(i, n) * D::VAR(i, n);
       s += D::VAR(i, n) / std::max(D::Y(i, n), 0.001f);
-      D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+      D::TXV(i, n) = Grid_Point(p.Thmin, i, p.Step);
     }
     p.Cnorm = s / static_cast<float>(p.NPTS);
     Apply_Tof_Range(n);

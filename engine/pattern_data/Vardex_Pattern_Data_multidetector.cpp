@@ -69,7 +69,7 @@ void counter_points(int n, float c) {
     if (D::Y(i, n) <= 1.0e-5f) D::Y(i, n) = 1.0f;
     if (D::IWW(i, n) <= 0) D::IWW(i, n) = 1;
     D::VAR(i, n) = D::Y(i, n) * c / static_cast<float>(D::IWW(i, n));
-    D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+    D::TXV(i, n) = Grid_Point(p.Thmin, i, p.Step);
   }
 }
 
@@ -143,7 +143,7 @@ void Read_K3M_Sum(int n) {
   }
   p.NPTS = 10 * lines - 10;
   Minimum_Points_Check(p.NPTS);
-  p.Thmax = p.Thmin + static_cast<float>(p.NPTS - 1) * p.Step;
+  p.Thmax = Grid_Point(p.Thmin, p.NPTS, p.Step);
   counter_points(n, p.Cnorm);
   Write_DATT_Record(n);
 }
@@ -201,7 +201,7 @@ void Read_P8T(int n) {
 
   // A count not a multiple of ten whose remainder is below five leaves its last points unread.
   p.NPTS = Short_File_Points(std::min(10 * lines, npts), npts);
-  p.Thmax = p.Thmin + static_cast<float>(p.NPTS - 1) * p.Step;
+  p.Thmax = Grid_Point(p.Thmin, p.NPTS, p.Step);
   counter_points(n, 1.0f);
 }
 

@@ -94,7 +94,7 @@ void Read_P8T_400(int n) {
   for (int i = 1; i <= Cells; ++i) {
     D::Y(i, n) = y[static_cast<size_t>(i - 1)];
     D::VAR(i, n) = D::Y(i, n);
-    D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * 0.2f;
+    D::TXV(i, n) = Grid_Point(p.Thmin, i, 0.2f);
   }
 }
 

@@ -159,8 +159,8 @@ void Read_Udf_Data(int n) {
   const int declared = npts;
   npts = Short_File_Points(got, npts);
   p.NPTS = npts;
-  if (got < declared) p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
-  for (int i = 1; i <= npts; ++i) D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+  if (got < declared) p.Thmax = Grid_Point(p.Thmin, npts, p.Step);
+  for (int i = 1; i <= npts; ++i) D::TXV(i, n) = Grid_Point(p.Thmin, i, p.Step);
   variances_of_counts(n, npts);
 }
 
@@ -281,7 +281,7 @@ void Read_Jcp_Data(int n) {
         const int k = std::min(5, npts - i + 1);
         for (int c = 0; c < k; ++c) {
           D::Y(i + c, n) = v[c];
-          D::TXV(i + c, n) = x + static_cast<float>(c) * p.Step;
+          D::TXV(i + c, n) = Grid_Point(x, c + 1, p.Step);
         }
         got = i - 1 + k;
       }

@@ -99,7 +99,7 @@ void Read_Synchrotron_Blocks(int n) {
       const float d = 1.0f - Dead_Time * r;
       if (!(d > 0.0f)) refused("A count rate beyond the dead-time correction");
       if (mon == m0) refused("A monitor count equal to the monitor offset");
-      D::TXV(k, n) = p.Thmin + static_cast<float>(k - 1) * step;
+      D::TXV(k, n) = Grid_Point(p.Thmin, k, step);
       const float in = a * (r / d - b) / (mon - m0);
       const float e = (mon - m0) / a * t * d;
       D::VAR(k, n) = c / (e * e);
@@ -157,7 +157,7 @@ void Read_Synchrotron_Pairs(int n) {
     if (D::Y(i, n) < 1.0e-5f) D::Y(i, n) = D::Y(i - 1, n);
     D::VAR(i, n) = s * s;
     sum += D::VAR(i, n) / D::Y(i, n);
-    D::TXV(i, n) = thmin + static_cast<float>(i - 1) * step;
+    D::TXV(i, n) = Grid_Point(thmin, i, step);
   }
   p.Cnorm = sum / static_cast<float>(npts);
   Write_DATT_Record(n);

@@ -70,7 +70,7 @@ void Read_Two_Axis(int n) {
       D::Y(i, n) = std::max(counts[k], 1.0e-4f);
       D::VAR(i, n) = s2 < 1.0e-6f ? 1.0f : s2;
       sum += D::VAR(i, n) / D::Y(i, n);
-      D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+      D::TXV(i, n) = Grid_Point(p.Thmin, i, p.Step);
     }
     p.Cnorm = sum / static_cast<float>(npts);
   } else {
@@ -86,7 +86,7 @@ void Read_Two_Axis(int n) {
       const size_t k = static_cast<size_t>(i - 1);
       D::Y(i, n) = counts[k];
       D::VAR(i, n) = p.Cnorm * counts[k];
-      D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+      D::TXV(i, n) = Grid_Point(p.Thmin, i, p.Step);
     }
   }
   p.NPTS = npts;
@@ -165,14 +165,14 @@ void Read_DMC(int n) {
   float sum = 0.0f;
   for (int i = 1; i <= p.NPTS; ++i) {
     const size_t k = static_cast<size_t>(i - 1);
-    D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+    D::TXV(i, n) = Grid_Point(p.Thmin, i, p.Step);
     D::IWW(i, n) = 1;
     D::Y(i, n) = counts[k];
     D::VAR(i, n) = sd[k] * sd[k];
     sum += D::VAR(i, n) / std::max(D::Y(i, n), 0.001f);
   }
   p.Cnorm = sum / static_cast<float>(p.NPTS);
-  if (p.NPTS < npts) p.Thmax = p.Thmin + static_cast<float>(p.NPTS - 1) * p.Step;
+  if (p.NPTS < npts) p.Thmax = Grid_Point(p.Thmin, p.NPTS, p.Step);
   Write_DATT_Record(n);
 }
 

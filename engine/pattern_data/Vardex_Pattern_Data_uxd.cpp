@@ -164,11 +164,11 @@ void Read_Uxd_Data(int n) {
 
   Minimum_Points_Check(got);
   p.NPTS = got;
-  p.Thmax = p.Thmin + static_cast<float>(got - 1) * p.Step;
+  p.Thmax = Grid_Point(p.Thmin, got, p.Step);
   for (int i = 1; i <= got; ++i) {
     if (key.cps) D::Y(i, n) = D::Y(i, n) * step_time;
     D::VAR(i, n) = D::Y(i, n) > 1.0e-5f ? D::Y(i, n) : 1.0f;
-    D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+    D::TXV(i, n) = Grid_Point(p.Thmin, i, p.Step);
   }
 }
 

@@ -53,7 +53,7 @@ void Read_Variable_Time(int n) {
   for (int i = 1; i <= npts; ++i) {
     const float t = times[static_cast<size_t>(i - 1)];
     if (t < 1.0e-6f) FE::Fatal_Stop(" Zero time in *.DAT ", 1);
-    D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+    D::TXV(i, n) = Grid_Point(p.Thmin, i, p.Step);
     total += t;
   }
   const float mean = total / static_cast<float>(npts);

@@ -109,7 +109,7 @@ void Read_Xrdml_Data(int n) {
     for (int i = 1; i <= npts; ++i) D::Y(i, n) += counts[static_cast<size_t>(i - 1)];
   }
   for (int i = 1; i <= npts; ++i) {
-    D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+    D::TXV(i, n) = Grid_Point(p.Thmin, i, p.Step);
     D::VAR(i, n) = D::Y(i, n) > 1.0e-5f ? D::Y(i, n) : 1.0f;
   }
 }

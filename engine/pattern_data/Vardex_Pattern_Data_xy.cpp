@@ -128,17 +128,17 @@ void interpolate(int n, int k, float h) {
   orvl_math_general::spline(x, y, k, 0.99e33f, 0.99e33f, y2);
   for (int i = 1; i <= npts; ++i) {
     float value = 0.0f;
-    orvl_math_general::splint(x, y, y2, k, p.Thmin + static_cast<float>(i - 1) * h, value);
+    orvl_math_general::splint(x, y, y2, k, Grid_Point(p.Thmin, i, h), value);
     D::Y(i, n) = std::max(1.0f, value);
   }
   orvl_math_general::spline(x, v, k, 0.99e33f, 0.99e33f, y2);
   for (int i = 1; i <= npts; ++i) {
     float value = 0.0f;
-    orvl_math_general::splint(x, v, y2, k, p.Thmin + static_cast<float>(i - 1) * h, value);
+    orvl_math_general::splint(x, v, y2, k, Grid_Point(p.Thmin, i, h), value);
     D::VAR(i, n) = std::max(1.0f, value);
-    D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * h;
+    D::TXV(i, n) = Grid_Point(p.Thmin, i, h);
   }
-  p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
+  p.Thmax = Grid_Point(p.Thmin, npts, p.Step);
 }
 
 }  // namespace

@@ -740,6 +740,17 @@ void Sort_Reflections(int pattern, int capacity, int phase) {
     }
     perm.swap(tmp);
   }
+  // Coincident reflections (equivalent in the metric but not by symmetry, as 333 and 511 of a cubic cell) have
+  // positions that differ only by the rounding of their sums: a fused multiply-add or another order of the terms
+  // would swap them. Positions within Coincident_Position of each other count as one, whose entries keep the order
+  // they had before the sort, so that a rounding never reorders the list.
+  for (int i = 0; i < c;) {
+    const float first = key(perm[static_cast<size_t>(i)]);
+    int j = i + 1;
+    while (j < c && key(perm[static_cast<size_t>(j)]) - first <= Coincident_Position * std::fabs(first)) ++j;
+    if (j - i > 1) std::sort(perm.begin() + i, perm.begin() + j);
+    i = j;
+  }
 
   // Every per-entry value moves with its entry, whatever the profile function and resolution.
   permute_column(D::IREFS, s, c, P, perm);

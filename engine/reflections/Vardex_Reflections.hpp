@@ -97,8 +97,13 @@ void Keep_Observed_Value(int k, int n, float value);
 void Keep_Observed_Value(int k, int n, float value, float sigma);
 void Keep_Observed_Source(int k, int n, int h);
 
+// Relative distance within which two reflections' positions count as one when the list is ordered: well above the
+// few single-precision units a rounding moves a position by, well below any separation a pattern resolves.
+inline constexpr float Coincident_Position = 1.0e-6f;
+
 // Orders the phase's block of the pattern's list (phase 1..16) or the whole list (All_Phases) by reference
-// position, moving every per-entry value with its entry. Equal positions keep their order.
+// position, moving every per-entry value with its entry. Equal positions (within Coincident_Position of
+// themselves) keep their order.
 void Sort_Reflections(int pattern, int capacity, int phase);
 
 // Intensity factor of one reflection and wavelength component (1 or 2) of a 2theta pattern: Lorentz,

@@ -179,7 +179,7 @@ void build_calculated_abscissae(int n) {
   points_check(npts);
   p.NPTS = std::max(npts, 0);
   const int m = rows(D::TXV, p.NPTS);
-  for (int i = 1; i <= m; ++i) D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+  for (int i = 1; i <= m; ++i) D::TXV(i, n) = Vardex_Pattern_Data::Grid_Point(p.Thmin, i, p.Step);
   // The spare row beyond the last point, for the look-ups of the profile calculation.
   if (p.NPTS >= 1 && p.NPTS + 1 <= D::TXV.extent(1))
     D::TXV(p.NPTS + 1, n) = p.Thmin + static_cast<float>(p.NPTS) * p.Step;

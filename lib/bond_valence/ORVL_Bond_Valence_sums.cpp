@@ -469,7 +469,10 @@ void Calc_BVS(const BV_Atom_List& list, std::optional<int> unit, std::optional<i
                     "    -------------------------------------------------------------------");
     const float q = ai.Charge;
     int nb = 0, sj_last = 0;
-    float neff = 0.0f, bvs = 0.0f, sbvs = 0.0f, sumd = 0.0f, sumd2 = 0.0f, sums2 = 0.0f, sumv2 = 0.0f;
+    float neff = 0.0f, bvs = 0.0f, sbvs = 0.0f, sumd = 0.0f, sums2 = 0.0f, sumv2 = 0.0f;
+    // The distortion is the small difference of the mean square distance and the square of the mean: in single
+    // precision the difference keeps three digits of its eight, and the last printed one goes with the rounding.
+    double dsum = 0.0, dsum2 = 0.0;
     const int ncoord = (i <= ct.Atom_Count && ct.Coordination.size() >= i) ? ct.Coordination(i) : 0;
     for (int k = 1; k <= std::min(ncoord, ct.Max_Neighbours); ++k) {
       const int j = ct.Neighbour_Atoms(k, i);
@@ -491,7 +494,8 @@ void Calc_BVS(const BV_Atom_List& list, std::optional<int> unit, std::optional<i
       bvs += v;
       sbvs += sv * sv;
       sumd += d;
-      sumd2 += d * d;
+      dsum += static_cast<double>(d);
+      dsum2 += static_cast<double>(d) * static_cast<double>(d);
       sums2 += sd * sd;
       sumv2 += v * v;
       if (lst)
@@ -508,7 +512,8 @@ void Calc_BVS(const BV_Atom_List& list, std::optional<int> unit, std::optional<i
     const float fn = static_cast<float>(nb);
     const float w = static_cast<float>(ai.Multiplicity) * ai.Free_Values(1);
     const float dav = sumd / fn, sdav = std::sqrt(sums2) / fn;
-    const float distortion = (sumd2 / fn / (dav * dav) - 1.0f) * 10000.0f;
+    const double mean = dsum / static_cast<double>(nb);
+    const float distortion = static_cast<float>((dsum2 / static_cast<double>(nb) - mean * mean) / (mean * mean) * 1.0e4);
     const float r1 = bvs - std::abs(q);
     const float pdev = std::abs(r1 / q) * 100.0f;
     const float r2 = std::sqrt(std::abs(sumv2 / fn - (bvs / fn) * (bvs / fn)));

@@ -78,7 +78,8 @@ Job_Run run_job(const std::string& code, const std::string& control) {
   r.result = run_main_program({code});
   r.out = file_lines(code + ".out");
   r.pcr = file_lines(code + ".pcr");
-  const std::regex row(R"(^ Mn\s+(-?[0-9.]+)\(\s*\d+\)\s+(-?[0-9.]+)\(\s*\d+\)\s+(-?[0-9.]+)\(\s*\d+\))");
+  // An su too wide for its field prints as stars.
+  const std::regex row(R"(^ Mn\s+(-?[0-9.]+)\(\s*\d+\)\s+(-?[0-9.]+)\(\s*\d+\)\s+(-?[0-9.]+)\(\s*(\d+|\*+)\))");
   const std::regex fit(R"(Rwp:\s*([0-9.E+-]+)\s+Rexp:)");
   for (const std::string& l : file_lines(code + ".sum")) {
     std::smatch m;
@@ -204,8 +205,13 @@ TEST(Magnetic_Group_Run, MagnetizationPerCell) {
               return l.rfind(" => Module of Magnetization per unit cell:   0.000(", 0) == 0;
             }));
 
+  // The identity alone is a model far from the data: its first cycle moves the moment by some 60 muB, and its
+  // later cycles wander (Chi2 from 23 to 3e4 and back, never converging in 20 cycles) on a path that a rounding
+  // moves from the third cycle on. One cycle gives the sum over the cell all the same
+  // (its moment's su, some 45 muB, prints as stars).
   std::string identity;
-  for (const std::string& l : file_lines(Data_Dir + "mnf2_m_group.pcr"))
+  std::istringstream group(fixture("mnf2_m_group.pcr", 1));
+  for (std::string l; std::getline(group, l);)
     identity += (l == "     8     2     0     0" ? std::string("     1     1     0     0") : l) + "\n";
   const Job_Run one = run_job("mnf2_i", identity);
   ASSERT_EQ(one.result.code, 0) << last_line(one.result);

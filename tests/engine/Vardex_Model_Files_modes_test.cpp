@@ -320,7 +320,7 @@ TEST(ModeStructuresRun, DistanceRunOfTheDistortedStructure) {
   EXPECT_EQ(count_prefix(engine_test::file_lines("ORVL_Restraints_1.tpcr"),
                          "=> Help for possible angle restraints around atom Ti"),
             1);
-  const std::string ti_sum = "    Ti        6.00  2.0052(   0)        10.678       3.000       3.132(  0)";
+  const std::string ti_sum = "    Ti        6.00  2.0052(   0)        10.676       3.000       3.132(  0)";
   EXPECT_EQ(count_prefix(engine_test::file_lines("perovskite_modes_calc_1_sum.bvs"), ti_sum), 1);
 
   // Jdi 4: no distance instructions, tables or restraints, an empty geometry CIF, the same sums.

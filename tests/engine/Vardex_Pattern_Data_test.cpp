@@ -90,7 +90,7 @@ TEST(Read_Profile_Data, NaClFileFromItsRangeHeader) {
   for (int i = 1; i <= 2701; ++i) {
     ASSERT_EQ(D::Y(i, 1), counts[static_cast<size_t>(i - 1)]) << "point " << i;
     ASSERT_EQ(D::VAR(i, 1), counts[static_cast<size_t>(i - 1)]) << "point " << i;
-    ASSERT_EQ(D::TXV(i, 1), 10.0f + static_cast<float>(i - 1) * 0.05f) << "point " << i;
+    ASSERT_EQ(D::TXV(i, 1), engine_test::grid_point(10.0f, i, 0.05f)) << "point " << i;
   }
   EXPECT_FLOAT_EQ(D::Y(1, 1), 108.75f);
   EXPECT_FLOAT_EQ(D::Y(11, 1), 108.6875f);
@@ -148,7 +148,7 @@ TEST(Read_Profile_Data, HeadersGiveTheRangeAndPointCount) {
     for (int i = 1; i <= c.npts; ++i) {
       ASSERT_EQ(D::Y(i, 1), static_cast<float>(i)) << c.what << " point " << i;
       ASSERT_EQ(D::VAR(i, 1), static_cast<float>(i)) << c.what << " point " << i;
-      ASSERT_EQ(D::TXV(i, 1), c.thmin + static_cast<float>(i - 1) * c.step) << c.what << " point " << i;
+      ASSERT_EQ(D::TXV(i, 1), engine_test::grid_point(c.thmin, i, c.step)) << c.what << " point " << i;
     }
     EXPECT_EQ(p.Ymax, static_cast<float>(c.npts)) << c.what;
     EXPECT_FLOAT_EQ(D::TXV(c.npts + 1, 1), 2.0f * D::TXV(c.npts, 1) - D::TXV(c.npts - 1, 1)) << c.what;

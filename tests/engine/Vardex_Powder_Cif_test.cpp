@@ -47,9 +47,15 @@ PC::Powder_Pattern two_theta() {
   p.cRexp = 9.8f;
   p.Chi2 = 2.101f;
   p.EChi2 = 2.32f;
+  // Each product rounded on its own (stored, so that no build contracts it), as the golden files were made: on the
+  // flank of the peak a fused multiply-add of the grid or of the counts moves them by some 1e-4 of themselves.
+  const auto product = [](float a, float b) {
+    volatile float rounded = a * b;
+    return static_cast<float>(rounded);
+  };
   for (int i = 1; i <= 601; ++i) {
-    const float x = 10.0f + static_cast<float>(i - 1) * 0.05f;
-    const float peak = 900.0f * std::exp(-std::pow((x - 33.15f) / 0.08f, 2.0f));
+    const float x = 10.0f + product(static_cast<float>(i - 1), 0.05f);
+    const float peak = product(900.0f, std::exp(-std::pow((x - 33.15f) / 0.08f, 2.0f)));
     p.Points.push_back({x, 100.0f + peak, 100.0f + peak, 101.0f + peak, 100.0f});
   }
   p.Reflections = {reflection(0, 1, 2, 6, 24.14f, 3.6840f, 1210.5f, 1190.25f),

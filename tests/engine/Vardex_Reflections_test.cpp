@@ -158,7 +158,7 @@ TEST(Generate_Reflections, NaClListEqualsTheIndependentReference) {
     EXPECT_EQ(e.phase_field, 1);
     EXPECT_EQ(e.component, 1);
     if (i > 1) {
-      EXPECT_LE(D::REFS(i - 1, 2, 1), e.position) << "entry " << i;
+      EXPECT_LE(D::REFS(i - 1, 2, 1), e.position * (1.0f + VR::Coincident_Position)) << "entry " << i;
     }
     // Every permutation and sign change is a symmetry of m-3m: compare in the form h >= k >= l >= 0.
     std::vector<int> idx{std::abs(e.h), std::abs(e.k), std::abs(e.l)};
@@ -295,8 +295,9 @@ TEST(Generate_Reflections, TwoWavelengthsGiveTwoEntriesPerReflection) {
   for (int i = 1; i <= n; ++i) {
     const Entry e = decode(i);
     (e.component == 1 ? comp1 : comp2)++;
+    // Ordered by position; coincident reflections (333 and 511) keep their order, a rounding apart.
     if (i > 1) {
-      EXPECT_LE(D::REFS(i - 1, 2, 1), e.position);
+      EXPECT_LE(D::REFS(i - 1, 2, 1), e.position * (1.0f + VR::Coincident_Position));
     }
     const double lam = e.component == 1 ? 1.5406 : 1.5444;
     const double d = 5.635 / std::sqrt(double(e.h * e.h + e.k * e.k + e.l * e.l));
@@ -700,6 +701,23 @@ TEST(Sort_Reflections, EveryArrayMovesWithItsEntry) {
     const std::vector<int> order{7, 4, 6, 5, 3};
     for (int i = 0; i < 5; ++i) expect_entry_from(3 + i, order[static_cast<size_t>(i)]);
   }
+}
+
+// Coincident reflections whose positions a rounding set a few units of the last bit apart keep the order they had,
+// whichever lies lower; positions further apart than that are ordered by position, however close.
+TEST(Sort_Reflections, CoincidentPositionsKeepTheirOrder) {
+  fresh_job();
+  RD::Run.Nph = 1;
+  RD::Phase_Pattern(1, 1).N_Refl = 6;
+  const float p = 4134.959f, up = std::nextafter(std::nextafter(p, 5000.0f), 5000.0f);
+  // 1e-5 of itself apart: two reflections a pattern may resolve.
+  fill_entries(1, {up, 30.0f, p, 30.0f + 3.0e-4f, 30.0f, 10.0f});
+  VR::Sort_Reflections(1, D::MaxREFLX, 1);
+  const std::vector<int> order{6, 2, 5, 4, 1, 3};
+  for (int i = 0; i < 6; ++i) expect_entry_from(1 + i, order[static_cast<size_t>(i)]);
+  // Sorted again, as every cycle may, the list stays as it is.
+  VR::Sort_Reflections(1, D::MaxREFLX, 1);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(D::IREFS(1 + i, 1), order[static_cast<size_t>(i)]) << i;
 }
 
 TEST(Sort_Reflections, WholeListEmptyAndSingleBlocks) {

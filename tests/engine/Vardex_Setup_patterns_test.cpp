@@ -14,6 +14,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
+#include "pattern_data_test_support.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
@@ -173,7 +174,7 @@ TEST(Setup_Patterns, NaClPatternReadThroughTheSetUpStep) {
     const float c = counts[static_cast<size_t>(i - 1)];
     ASSERT_EQ(D::Y(i, 1), c) << "point " << i;
     ASSERT_EQ(D::VAR(i, 1), c) << "point " << i;
-    ASSERT_EQ(D::TXV(i, 1), 10.0f + static_cast<float>(i - 1) * 0.05f) << "point " << i;
+    ASSERT_EQ(D::TXV(i, 1), engine_test::grid_point(10.0f, i, 0.05f)) << "point " << i;
     ASSERT_EQ(D::BK(i, 1), 100.0f) << "point " << i;  // b0 = 100, the other coefficients 0
   }
   const std::vector<std::string> screen = job.screen();
@@ -296,7 +297,7 @@ TEST(Setup_Patterns, CalculatedPatternAbscissaeFromTheRange) {
       continue;
     }
     for (int i = 1; i <= c.npts + 1; ++i)
-      ASSERT_EQ(D::TXV(i, 1), c.thmin + static_cast<float>(i - 1) * c.step) << i;
+      ASSERT_EQ(D::TXV(i, 1), engine_test::grid_point(c.thmin, i, c.step)) << i;
     EXPECT_NEAR(D::TXV(c.npts, 1), c.thmax, 1.0e-4f);
     EXPECT_TRUE(job.screen().empty());  // nothing is read for a calculated pattern
   }

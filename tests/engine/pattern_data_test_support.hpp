@@ -28,6 +28,13 @@
 
 namespace engine_test {
 
+// Point i (1-based) of a regular grid as the readers round it, the product first and then the sum: stored, the
+// product is one that no build fuses with the sum.
+inline float grid_point(float first, int i, float step) {
+  volatile float offset = static_cast<float>(i - 1) * step;
+  return first + offset;
+}
+
 // One job of a few patterns in a folder of its own: dimensions, run-sized arrays, presets, listing open.
 class Pattern_Job {
  public:

@@ -24,7 +24,8 @@ namespace vxtest {
 //   take a blank before it when it grows a digit in its field; one that shifts what follows is a difference);
 // - integers (counts, hkl, flags, codes printed without a point) exactly;
 // - a refined value printed as value(su) within a tenth of its su (su in units of the value's last digit, or with a
-//   point as a value of its own); the su itself as a value without su;
+//   point as a value of its own), and so the values of a sequential file's parameter rows (value, then su); the su
+//   itself as a value without su;
 // - agreement factors and Chi2, known by their labels, within 1e-4 of themselves;
 // - any other value within two units of its last printed digit or 1e-5 of itself, whichever is wider;
 // - dates and times of day, and the lines of CPU times, are not compared.
@@ -250,6 +251,7 @@ struct Place {
   int group = 0;  // 3: value, shift, su; 2: value, su; 0: neither
   bool exact_fit = false;
   bool calculated_data = false;  // the listing's last Chi2 tells an exact fit
+  bool sequential = false;       // a sequential file, whose parameter rows give each value its su
   std::string above;             // the line before, whose words may head the columns
 };
 
@@ -285,6 +287,20 @@ inline void mark_columns(std::vector<Number>& xs, int group) {
   }
 }
 
+// A row of a sequential file's parameters: its number, the name, the value and its su ("     4Biso_Na_ph1
+// 1.6000038   0.16710261E-01", the derived volume and fractions alike). The agreement factors it lists the same
+// way keep their own rule.
+inline bool sequential_parameter_row(const std::string& l, const std::vector<Number>& xs) {
+  static const std::regex row(R"(^\s*\d+\s*[A-Za-z][^ ]*\s+\S+\s+\S+\s*$)");
+  if (!std::regex_match(l, row)) return false;
+  size_t plain = 0;
+  for (const Number& x : xs) {
+    if (x.agreement) return false;
+    if (x.kind == Kind::Value && x.su.empty()) ++plain;
+  }
+  return plain == 2;
+}
+
 // A line of CPU time (as written, or masked).
 inline bool cpu_time_line(const std::string& l) {
   return l.find("CPU Time:") != std::string::npos || l == "<CPU time>" ||
@@ -317,7 +333,7 @@ inline Listing_Difference First_Line_Difference(const std::string& want, const s
     return d;
   };
   std::vector<lc::Number> a = lc::numbers_of(want, place.above), b = lc::numbers_of(got, place.above);
-  lc::mark_columns(a, place.group);
+  lc::mark_columns(a, place.sequential && lc::sequential_parameter_row(want, a) ? 2 : place.group);
   for (const lc::Number& x : a)
     if (x.chi2) place.exact_fit = std::fabs(lc::value_of(x.text)) < lc::Exact_Fit_Chi2;
   size_t ea = 0, eb = 0;  // where the text after the last number compared starts
@@ -364,6 +380,7 @@ inline Listing_Difference First_Listing_Difference(const Lines& want, const Line
       first = false;
     }
   place.exact_fit = place.exact_fit && place.calculated_data;
+  place.sequential = !want.empty() && want[0].rfind("NEW_REFINEMENT", 0) == 0;
   for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
     if (i >= want.size() || i >= got.size()) {
       const std::string w = i < want.size() ? want[i] : "<no line>", g = i < got.size() ? got[i] : "<no line>";
