@@ -9,234 +9,317 @@
 
 namespace Vardex_Normal_Accumulation {
 
-// Rows of a block update each tile of the triangle (and each stretch of the vector) in registers, and each tile is
-// loaded and stored once per block instead of at every row. Each element still receives the product (w d_j) d_l
-// (and (w d_j) r) of every row, one row after another, as the walk along the rows adds them. A zero entry only ever
-// adds a signed zero to a sum that starts at +0 and so can never be -0: it leaves the element as it is, so the
-// tiles take every entry whether the walk skips zeros or not.
+// The rows of a block are turned into columns (eight rows a vector), and each tile of elements (j, l) keeps one
+// vector of sums per element in registers through the whole block: every lane of a load serves a product that the
+// triangle needs, with no broadcasts and nothing below the diagonal but the few pairs at its edge. Each element
+// receives its block's sum once, at the end of the block.
 struct Row_Block::Layout {
-  const float* d;
-  const float* wd;
+  const float* d;  // count rows of stride entries: d_1 .. d_nv, r, zero past them
+  const float* w;
   std::size_t stride;
   int count, nv;
   float* a;
   std::size_t ld;
   float* vx;
   int vx_rows;
+  // The scaled rows as columns (the block's rows rounded up to whole vectors, `points` a column, `column_stride`
+  // apart): sqrt(w) d_j for j < nv, sqrt(w) r for j = nv.
+  float* columns;
+  std::size_t points, column_stride;
 };
 
 namespace {
 
 using Layout = Row_Block::Layout;
 
-constexpr int Block_Points = 64;
 constexpr int Lanes = 8;
+// Rows a block holds: as many as a budget of entries allows, so that the columns of a few parameters are long
+// enough for each tile's set-up and final sums to weigh little, and those of many still fit the second-level cache.
+constexpr int Most_Points = 1024;
+constexpr int Least_Points = 64;
+constexpr int Block_Entries = 65536;
+// The columns lie a cache line more than their length apart: at a length of a power of two every column would start
+// in the same few sets of the first-level cache, and the dozens of columns that the copy writes at once would evict
+// one another.
+constexpr int Column_Gap = 16;
 
 // Where the update of column l (0-based; l == nv is the vector) goes, and its last row (0-based, on or above the
 // diagonal and within the rows' entries).
 float* column_of(const Layout& q, int l) { return l < q.nv ? q.a + static_cast<std::size_t>(l) * q.ld : q.vx; }
 int last_row(int nv, int l) { return std::min(l, nv - 1); }
 
-// Lanes of the row block starting at row0 that a column with last row `last` takes.
-int lanes_up_to(int last, int row0) { return std::clamp(last - row0 + 1, 0, Lanes); }
-
-void add_plain(const Layout& q) {
+// The walk along the rows: each row in turn, each product rounded and added, zero entries skipped (a zero times an
+// infinite value is not zero). The rounding without the vector unit, and the way of a block that holds a row with
+// a non-finite weighted entry, weight or residual.
+void walk(const Layout& q) {
   for (int p = 0; p < q.count; ++p) {
     const float* d = q.d + static_cast<std::size_t>(p) * q.stride;
-    const float* wd = q.wd + static_cast<std::size_t>(p) * q.stride;
-    for (int l = 0; l <= q.nv; ++l) {
-      float* col = column_of(q, l);
-      for (int j = 0; j <= last_row(q.nv, l); ++j) col[j] += wd[j] * d[l];
+    const float w = q.w[p], r = d[q.nv];
+    for (int j = 0; j < q.nv; ++j) {
+      if (d[j] == 0.0f) continue;
+      const float wd = w * d[j];
+      q.vx[j] += r * wd;
+      for (int l = j; l < q.nv; ++l) q.a[static_cast<std::size_t>(l) * q.ld + static_cast<std::size_t>(j)] += wd * d[l];
     }
   }
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-alignas(32) constexpr int Mask_Table[2 * Lanes] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+#define VX_FMA_TARGET __attribute__((target("avx2,fma")))
 
-// The first m lanes (none when m <= 0).
-__attribute__((target("avx2"))) inline __m256i first_lanes(int m) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Mask_Table + Lanes - std::clamp(m, 0, Lanes)));
+// Eight rows (points p0 .. p0 + 7, entries c0 .. c0 + 7 of each) turned into eight columns: column k holds entry
+// c0 + k of the eight rows.
+VX_FMA_TARGET inline void transpose_4_in_halves(const __m256 v[4], __m256* o) {
+  const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpackhi_ps(v[0], v[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(v[2], v[3]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
+  o[0] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+  o[1] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+  o[2] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+  o[3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
 }
 
-// A register tile of R row blocks of eight (R * 8 rows from row0) by K columns (from l0): R * K sums, so that each
-// broadcast d_l serves R vectors and each loaded vector of w d_j serves K columns. Two by six is the most that the
-// sixteen registers of AVX2 hold with the two vectors, the broadcast and a product, all in registers; three by four
-// holds as many sums but leaves a vector to be read again by its multiplies. Which of the two goes faster depends
-// on the processor's loads against its multiplies and adds (see add_avx2). Twelve sums are also enough for the
-// additions' latency: each waits on its own sum of the row before.
-//
-// Every row of the block in turn: a separate multiply and add per lane (exactly the scalar operations, in the order
-// of the rows). Lanes below the diagonal or past the entries keep their values (an Edge tile holds some; the others
-// lie wholly above the diagonal): where the whole vector lies within its column (a matrix column's ld rows, the
-// vector's entries), the tile loads it whole and blends the old values of those lanes back in before a plain store,
-// since masked stores are slow on some processors; elsewhere the masked forms neither read nor write them. The loop
-// lengths are constant, so the sums stay in registers.
-template <int R, int K, bool Edge>
-__attribute__((target("avx2"))) void tile_avx2(const Layout& q, int row0, int l0) {
-  float* at[K];
-  int lanes[R][K];
-  bool whole[R][K];
-  __m256 acc[R][K];
-#pragma GCC unroll 8
-  for (int c = 0; c < K; ++c) {
-    at[c] = column_of(q, l0 + c) + row0;
-    const int rows = l0 + c < q.nv ? static_cast<int>(q.ld) : q.vx_rows;
-#pragma GCC unroll 8
-    for (int b = 0; b < R; ++b) {
-      lanes[b][c] = Edge ? lanes_up_to(last_row(q.nv, l0 + c), row0 + b * Lanes) : Lanes;
-      whole[b][c] = !Edge || lanes[b][c] == Lanes || row0 + (b + 1) * Lanes <= rows;
-      acc[b][c] = whole[b][c] ? _mm256_loadu_ps(at[c] + b * Lanes)
-                              : _mm256_maskload_ps(at[c] + b * Lanes, first_lanes(lanes[b][c]));
-    }
+// Halves of rows i and i + 4 side by side (the loads take the lanes that cross the vector's halves), then each
+// half's four-by-four transpose within the halves.
+VX_FMA_TARGET inline void transpose_8(const float* rows, std::size_t stride, __m256 out[Lanes]) {
+  __m256 lo[4], hi[4];
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    const float* a = rows + static_cast<std::size_t>(i) * stride;
+    const float* b = rows + static_cast<std::size_t>(i + 4) * stride;
+    lo[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(a)), _mm_load_ps(b), 1);
+    hi[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(a + 4)), _mm_load_ps(b + 4), 1);
   }
-  const float* wd = q.wd + row0;
-  const float* d = q.d + l0;
-  for (int p = 0; p < q.count; ++p, wd += q.stride, d += q.stride) {
-    __m256 v[R];
+  transpose_4_in_halves(lo, out);
+  transpose_4_in_halves(hi, out + 4);
+}
+
+// Eight scaled rows (stride entries, nv + 1 taken) turned into the columns' entries p0 .. p0 + 7, the columns
+// column_stride apart.
+VX_FMA_TARGET void eight_rows_to_columns(const float* rows, std::size_t stride, int nv, float* to,
+                                         std::size_t column_stride, std::size_t p0) {
+  const int columns = nv + 1;
+  int c0 = 0;
+  for (; c0 + Lanes / 2 < columns; c0 += Lanes) {
+    __m256 col[Lanes];
+    transpose_8(rows + static_cast<std::size_t>(c0), stride, col);
 #pragma GCC unroll 8
-    for (int b = 0; b < R; ++b) v[b] = _mm256_loadu_ps(wd + b * Lanes);
+    for (int k = 0; k < Lanes; ++k)
+      if (c0 + k < columns) _mm256_store_ps(to + static_cast<std::size_t>(c0 + k) * column_stride + p0, col[k]);
+  }
+  if (c0 < columns) {
+    // At most four columns left: the first half of each row only.
+    __m256 lo[4], col[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+      lo[i] = _mm256_insertf128_ps(
+          _mm256_castps128_ps256(_mm_load_ps(rows + static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(c0))),
+          _mm_load_ps(rows + static_cast<std::size_t>(i + 4) * stride + static_cast<std::size_t>(c0)), 1);
+    transpose_4_in_halves(lo, col);
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k)
+      if (c0 + k < columns) _mm256_store_ps(to + static_cast<std::size_t>(c0 + k) * column_stride + p0, col[k]);
+  }
+}
+
+// The four sums of the lanes of a0 .. a3.
+VX_FMA_TARGET inline __m128 lane_sums(__m256 a0, __m256 a1, __m256 a2, __m256 a3) {
+  const __m256 h = _mm256_hadd_ps(_mm256_hadd_ps(a0, a1), _mm256_hadd_ps(a2, a3));
+  return _mm_add_ps(_mm256_castps256_ps128(h), _mm256_extractf128_ps(h, 1));
+}
+
+// A register tile of the elements (j0 + b, l0 + c), b < R, c < K: R * K vectors of sums, each lane the rows of
+// its place in the vector, so that each loaded vector of s_j serves K products and each of s_l serves R. Twelve
+// sums are enough for the fused multiply-adds' latency. At the end of the block each element on or above the
+// diagonal (and within the rows' entries) receives the sum of its lanes; the others are left as they are.
+template <int R, int K>
+VX_FMA_TARGET void tile(const Layout& q, int j0, int l0) {
+  const std::size_t n = q.points, cs = q.column_stride;
+  const float* wd[R];
+  const float* d[K];
+#pragma GCC unroll 4
+  for (int b = 0; b < R; ++b) wd[b] = q.columns + static_cast<std::size_t>(j0 + b) * cs;
+#pragma GCC unroll 8
+  for (int c = 0; c < K; ++c) d[c] = q.columns + static_cast<std::size_t>(l0 + c) * cs;
+  __m256 acc[R][K];
+#pragma GCC unroll 4
+  for (int b = 0; b < R; ++b)
+#pragma GCC unroll 8
+    for (int c = 0; c < K; ++c) acc[b][c] = _mm256_setzero_ps();
+  for (std::size_t p = 0; p < n; p += Lanes) {
+    __m256 v[R];
+#pragma GCC unroll 4
+    for (int b = 0; b < R; ++b) v[b] = _mm256_load_ps(wd[b] + p);
 #pragma GCC unroll 8
     for (int c = 0; c < K; ++c) {
-      const __m256 dl = _mm256_broadcast_ss(d + c);
-#pragma GCC unroll 8
-      for (int b = 0; b < R; ++b) acc[b][c] = _mm256_add_ps(acc[b][c], _mm256_mul_ps(v[b], dl));
+      const __m256 dl = _mm256_load_ps(d[c] + p);
+#pragma GCC unroll 4
+      for (int b = 0; b < R; ++b) acc[b][c] = _mm256_fmadd_ps(v[b], dl, acc[b][c]);
     }
   }
+  const __m256 zero = _mm256_setzero_ps();
 #pragma GCC unroll 8
-  for (int c = 0; c < K; ++c)
-#pragma GCC unroll 8
-    for (int b = 0; b < R; ++b) {
-      float* const to = at[c] + b * Lanes;
-      if (lanes[b][c] == Lanes)
-        _mm256_storeu_ps(to, acc[b][c]);
-      else if (whole[b][c])
-        _mm256_storeu_ps(to, _mm256_blendv_ps(_mm256_loadu_ps(to), acc[b][c],
-                                              _mm256_castsi256_ps(first_lanes(lanes[b][c]))));
-      else
-        _mm256_maskstore_ps(to, first_lanes(lanes[b][c]), acc[b][c]);
+  for (int c = 0; c < K; ++c) {
+    const int l = l0 + c;
+    float* const col = column_of(q, l);
+    const __m128 s = lane_sums(acc[0][c], R > 1 ? acc[R > 1 ? 1 : 0][c] : zero, R > 2 ? acc[R > 2 ? 2 : 0][c] : zero,
+                               R > 3 ? acc[R > 3 ? 3 : 0][c] : zero);
+    if (R == 4 && j0 + 3 <= last_row(q.nv, l)) {
+      _mm_storeu_ps(col + j0, _mm_add_ps(_mm_loadu_ps(col + j0), s));
+    } else {
+      alignas(16) float t[4];
+      _mm_store_ps(t, s);
+      for (int b = 0; b < R; ++b)
+        if (j0 + b <= last_row(q.nv, l)) col[j0 + b] += t[b];
     }
+  }
 }
 
-// The tile of m row blocks (1 <= m <= R) by k columns (1 <= k <= K) from row0 and l0.
-template <int R, int K>
-__attribute__((target("avx2"))) void tile_of_avx2(const Layout& q, int row0, int l0, int m, int k) {
+// Most columns of a tile of R rows: twelve sums (eight for a single row).
+constexpr int most_columns(int r) { return r == 4 ? 3 : r == 3 ? 4 : r == 2 ? 6 : 8; }
+
+// The columns l .. l + count - 1 of the rows j0 .. j0 + R - 1, in tiles of up to most_columns(R) columns spread
+// evenly (fewer sums would wait on their own additions).
+template <int R, int K = most_columns(R)>
+VX_FMA_TARGET void tile_of(const Layout& q, int j0, int l0, int k) {
   if constexpr (K > 1) {
-    if (k < K) return tile_of_avx2<R, K - 1>(q, row0, l0, m, k);
+    if (k < K) return tile_of<R, K - 1>(q, j0, l0, k);
   }
-  if constexpr (R > 1) {
-    if (m < R) return tile_of_avx2<R - 1, K>(q, row0, l0, m, k);
-  }
-  // The first column has the fewest rows: where it fills the tile, every column does.
-  if (row0 + R * Lanes - 1 <= last_row(q.nv, l0))
-    tile_avx2<R, K, false>(q, row0, l0);
-  else
-    tile_avx2<R, K, true>(q, row0, l0);
+  tile<R, K>(q, j0, l0);
 }
 
-constexpr int Band_Blocks = 3;  // row blocks of a band
-
-// Most columns of a tile of m row blocks: twelve sums, or eight for the one block of a band's last columns or of
-// the columns whose diagonal lies in its first block.
-constexpr int most_columns(int m) { return m == 1 ? Lanes : m == 2 ? 6 : 4; }
-
-// Columns l .. l + count - 1, each taking the m row blocks from row0, in tiles of up to most_columns(m) columns
-// spread evenly (fewer than four sums would wait on their own additions).
-__attribute__((target("avx2"))) inline void columns_avx2(const Layout& q, int row0, int l, int count, int m) {
-  const int most = most_columns(m);
+template <int R>
+VX_FMA_TARGET void columns_of(const Layout& q, int j0, int l, int count) {
+  constexpr int most = most_columns(R);
   const int tiles = (count + most - 1) / most;
   for (int t = 0; t < tiles; ++t) {
     const int k = count / tiles + (t < count % tiles ? 1 : 0);
-    if (m == 1)
-      tile_of_avx2<1, most_columns(1)>(q, row0, l, 1, k);
-    else if (m == 2)
-      tile_of_avx2<2, most_columns(2)>(q, row0, l, 2, k);
-    else
-      tile_of_avx2<3, most_columns(3)>(q, row0, l, 3, k);
+    tile_of<R>(q, j0, l, k);
     l += k;
   }
 }
 
-// The triangle and the vector (nv + 1 columns) band by band, three row blocks (24 rows) a band: a band's rows of
-// w d stay in the first-level cache while its tiles go along the columns, and its d_l are read in order. The
-// columns whose diagonal lies in the band's block i (counting from 0) take blocks 0 .. i only, the eight of the
-// first block in one tile of eight columns, those of the second in tiles of two blocks; every later column takes
-// all the band's blocks, in tiles of three blocks by four columns. A band with fewer blocks within the entries
-// (the last) goes the same way with the blocks it has. Three by four, whose multiplies read one of the vectors
-// from the first-level cache, ran 3-6 % faster than bands of two blocks by six columns for 33 to 161 parameters on
-// the processor measured last (bench/README.md); an earlier arrangement of three-by-four tiles had been slower on
-// another.
-__attribute__((target("avx2"))) void add_avx2(const Layout& q) {
-  const int columns = q.nv + 1;
-  for (int row0 = 0; row0 < q.nv; row0 += Band_Blocks * Lanes) {
-    const int blocks = std::min(Band_Blocks, (q.nv - row0 + Lanes - 1) / Lanes);
-    int l = row0;
-    for (int m = 1; m < blocks; ++m) {
-      columns_avx2(q, row0, l, Lanes, m);
-      l += Lanes;
+// Diagonal elements (j[i], j[i]), i < N, each its own vector of sums: those that the tiles of four rows leave.
+template <int N>
+VX_FMA_TARGET void diagonal(const Layout& q, const int* j) {
+  const std::size_t n = q.points, cs = q.column_stride;
+  const float* a[N];
+  __m256 acc[N];
+#pragma GCC unroll 12
+  for (int i = 0; i < N; ++i) {
+    a[i] = q.columns + static_cast<std::size_t>(j[i]) * cs;
+    acc[i] = _mm256_setzero_ps();
+  }
+  for (std::size_t p = 0; p < n; p += Lanes) {
+#pragma GCC unroll 12
+    for (int i = 0; i < N; ++i) {
+      const __m256 v = _mm256_load_ps(a[i] + p);
+      acc[i] = _mm256_fmadd_ps(v, v, acc[i]);
     }
-    columns_avx2(q, row0, l, columns - l, blocks);
+  }
+  const __m256 zero = _mm256_setzero_ps();
+#pragma GCC unroll 3
+  for (int i = 0; i < N; i += 4) {
+    alignas(16) float t[4];
+    _mm_store_ps(t, lane_sums(acc[i], i + 1 < N ? acc[std::min(i + 1, N - 1)] : zero,
+                              i + 2 < N ? acc[std::min(i + 2, N - 1)] : zero,
+                              i + 3 < N ? acc[std::min(i + 3, N - 1)] : zero));
+    for (int k = 0; k < 4 && i + k < N; ++k) column_of(q, j[i + k])[j[i + k]] += t[k];
   }
 }
 
-// Stores eight entries dv of a row and their weighted values wd = w dv at dq and wdq; the sum non_finite gains
-// wd - wd of each lane, +0 while every weighted value is finite and NaN for good once one is not (one operation
-// fewer a vector than testing the exponent's bits).
-__attribute__((target("avx2"))) inline __m256 put_row_lanes(float* dq, float* wdq, __m256 vw, __m256 dv,
-                                                            __m256 non_finite) {
-  const __m256 wd = _mm256_mul_ps(vw, dv);
-  _mm256_storeu_ps(dq, dv);
-  _mm256_storeu_ps(wdq, wd);
-  return _mm256_add_ps(non_finite, _mm256_sub_ps(wd, wd));
+template <int N = 12>
+VX_FMA_TARGET void diagonal_of(const Layout& q, const int* j, int count) {
+  if constexpr (N > 1) {
+    if (count < N) return diagonal_of<N - 1>(q, j, count);
+  }
+  diagonal<N>(q, j);
 }
 
-const bool have_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+// The triangle and the vector four rows at a time: rows j0 .. j0 + 3 take the columns from j0 + 1 (the first tile
+// straddles the diagonal, three of its twelve elements below it) to the vector's, and their first diagonal element
+// goes with the other blocks' first ones. A last block of fewer rows takes its columns from its first in tiles of
+// its own.
+VX_FMA_TARGET void add_avx2(const Layout& q) {
+  const int columns = q.nv + 1;
+  constexpr int Most_Diagonal = 12;
+  int dj[Most_Diagonal], nd = 0;
+  for (int j0 = 0; j0 < q.nv; j0 += 4) {
+    const int rows = std::min(4, q.nv - j0);
+    if (rows == 4) {
+      dj[nd++] = j0;
+      if (nd == Most_Diagonal) {
+        diagonal<Most_Diagonal>(q, dj);
+        nd = 0;
+      }
+      tile<4, 3>(q, j0, j0 + 1);
+      columns_of<4>(q, j0, j0 + 4, columns - j0 - 4);
+    } else if (rows == 3) {
+      columns_of<3>(q, j0, j0, columns - j0);
+    } else if (rows == 2) {
+      columns_of<2>(q, j0, j0, columns - j0);
+    } else {
+      columns_of<1>(q, j0, j0, columns - j0);
+    }
+  }
+  if (nd > 0) diagonal_of(q, dj, nd);
+}
+
+const bool have_avx2 =
+    (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
 #endif
 
 }  // namespace
 
 struct Row_Block::Kernels {
-  // The block's next row: d_1 .. d_nv and r, and w d_1 .. w d_nv.
-  static float* next_d(Row_Block& q) {
-    return q.d_.data() + static_cast<std::size_t>(q.count_) * static_cast<std::size_t>(q.stride_);
-  }
-  static float* next_wd(Row_Block& q) {
-    return q.wd_.data() + static_cast<std::size_t>(q.count_) * static_cast<std::size_t>(q.stride_);
-  }
-
+  // Without the vector unit: the rows as they come, each refused when w d_j, w or r is not finite.
   static bool hold_plain(Row_Block& q, const float* d, float w, float r) {
-    float* const dq = next_d(q);
-    float* const wdq = next_wd(q);
+    float* const to = q.d_.data() + static_cast<std::size_t>(q.count_) * static_cast<std::size_t>(q.stride_);
     bool finite = std::isfinite(w) && std::isfinite(r);
     for (int j = 0; j < q.nv_; ++j) {
-      dq[j] = d[j];
-      wdq[j] = w * d[j];
-      finite = finite && std::isfinite(wdq[j]);
+      to[j] = d[j];
+      finite = finite && std::isfinite(w * d[j]);
     }
     if (!finite) return false;
-    dq[q.nv_] = r;
+    to[q.nv_] = r;
+    q.w_[static_cast<std::size_t>(q.count_)] = w;
     ++q.count_;
+    if (q.count_ == q.capacity_ && q.when_full_ != nullptr) q.when_full_();
     return true;
   }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-  // The copy in whole vectors, d only nv entries, the last of them by a masked load. The last vector always goes, by
-  // the row size's mask: with no lanes it stores zeros where the stride has room for them (r then takes the first).
-  // The sum starts at r - r, so that it also finds a non-finite residual; a non-finite weight needs no test of its
-  // own, since w times any entry, or times a masked lane's zero, is then not finite either.
-  __attribute__((target("avx2"))) static bool hold_avx2(Row_Block& q, const float* d, float w, float r) {
-    float* const dq = next_d(q);
-    float* const wdq = next_wd(q);
-    const __m256 vw = _mm256_set1_ps(w);
-    __m256 non_finite = _mm256_set1_ps(r - r);
+  // The scaled row s = sqrt(w) d, sqrt(w) r into the next of eight rows, refused when a value of it is not finite
+  // (the sum of x - x over them is +0 only while all are): a negative or non-finite weight, a non-finite entry or
+  // residual, or a product that overflows. The entries go in whole vectors, the last ones by a vector that ends
+  // with the row (it overlaps the one before), or by the row size's mask for a row shorter than a vector. Every
+  // eighth row turns the eight into columns while they are in the first-level cache.
+  VX_FMA_TARGET static bool hold_avx2(Row_Block& q, const float* d, float w, float r) {
+    const int count = q.count_;
+    float* const to = q.d_.data() + static_cast<std::size_t>(count & (Lanes - 1)) * static_cast<std::size_t>(q.stride_);
+    const int nv = q.nv_;
     const int whole = q.whole_;  // read once: the stores could alias it
-    int j = 0;
-    for (; j < whole; j += Lanes) non_finite = put_row_lanes(dq + j, wdq + j, vw, _mm256_loadu_ps(d + j), non_finite);
-    const __m256i tail = _mm256_load_si256(reinterpret_cast<const __m256i*>(q.tail_));
-    non_finite = put_row_lanes(dq + j, wdq + j, vw, _mm256_maskload_ps(d + j, tail), non_finite);
-    if (_mm256_movemask_ps(_mm256_cmp_ps(non_finite, non_finite, _CMP_UNORD_Q)) != 0) return false;
-    dq[q.nv_] = r;
-    ++q.count_;
+    const __m256 root = _mm256_sqrt_ps(_mm256_set1_ps(w));
+    const __m256 scaled_r = _mm256_mul_ps(root, _mm256_set1_ps(r));
+    __m256 non_finite = _mm256_sub_ps(scaled_r, scaled_r);
+    const auto put = [&](float* at, __m256 v) VX_FMA_TARGET {
+      v = _mm256_mul_ps(root, v);
+      _mm256_storeu_ps(at, v);
+      non_finite = _mm256_or_ps(non_finite, _mm256_sub_ps(v, v));
+    };
+    if (nv >= Lanes) {
+      for (int j = 0; j < whole; j += Lanes) put(to + j, _mm256_loadu_ps(d + j));
+      if (whole < nv) put(to + nv - Lanes, _mm256_loadu_ps(d + nv - Lanes));
+    } else {
+      put(to, _mm256_maskload_ps(d, _mm256_load_si256(reinterpret_cast<const __m256i*>(q.tail_))));
+    }
+    if (!_mm256_testz_si256(_mm256_castps_si256(non_finite), _mm256_castps_si256(non_finite))) return false;
+    to[nv] = _mm256_cvtss_f32(scaled_r);
+    q.count_ = count + 1;
+    if (((count + 1) & (Lanes - 1)) == 0) {
+      eight_rows_to_columns(q.d_.data(), static_cast<std::size_t>(q.stride_), nv, q.columns_.data(),
+                            static_cast<std::size_t>(q.column_stride_), static_cast<std::size_t>(count + 1 - Lanes));
+      if (count + 1 == q.capacity_ && q.when_full_ != nullptr) q.when_full_();
+    }
     return true;
   }
 #endif
@@ -244,15 +327,19 @@ struct Row_Block::Kernels {
 
 bool Row_Block::hold_nothing(Row_Block&, const float*, float, float) { return false; }
 
-void Row_Block::start(int n) {
+void Row_Block::start(int n, void (*when_full)()) {
+  when_full_ = when_full;
   nv_ = std::max(n, 0);
   count_ = 0;
-  capacity_ = Block_Points;
   stride_ = (nv_ + 1 + Lanes - 1) / Lanes * Lanes;  // room for r after the entries
+  capacity_ = std::clamp(Block_Entries / stride_ / Lanes * Lanes, Least_Points, Most_Points);
+  column_stride_ = capacity_ + Column_Gap;
   whole_ = nv_ / Lanes * Lanes;
-  for (int i = 0; i < Lanes; ++i) tail_[i] = i < nv_ - whole_ ? -1 : 0;
-  d_.assign(static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(stride_), 0.0f);
-  wd_.assign(d_.size(), 0.0f);
+  for (int i = 0; i < Lanes; ++i) tail_[i] = i < nv_ ? -1 : 0;
+  const std::size_t entries = static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(stride_);
+  d_.assign(entries, 0.0f);
+  w_.assign(static_cast<std::size_t>(capacity_), 0.0f);
+  columns_.assign(static_cast<std::size_t>(column_stride_) * static_cast<std::size_t>(stride_), 0.0f);
 #if defined(__x86_64__) && defined(__GNUC__)
   hold_ = have_avx2 ? &Kernels::hold_avx2 : &Kernels::hold_plain;
 #else
@@ -266,13 +353,25 @@ void Row_Block::add_to(const Equations& e) {
     count_ = 0;
     return;
   }
-  const Layout q{d_.data(), wd_.data(), static_cast<std::size_t>(stride_), count_, nv_, e.a, e.ld, e.vx, e.vx_size};
+  const std::size_t stride = static_cast<std::size_t>(stride_);
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (have_avx2)
-    add_avx2(q);
-  else
+  if (have_avx2) {
+    // The last rows, short of eight, as columns too; the rows past them add nothing (zero entries).
+    const int rest = count_ & (Lanes - 1);
+    const std::size_t points = static_cast<std::size_t>(count_ + Lanes - 1) / Lanes * Lanes;
+    if (rest > 0) {
+      std::fill(d_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(rest) * stride),
+                d_.begin() + static_cast<std::ptrdiff_t>(Lanes * stride), 0.0f);
+      eight_rows_to_columns(d_.data(), stride, nv_, columns_.data(), static_cast<std::size_t>(column_stride_),
+                            points - Lanes);
+    }
+    add_avx2({nullptr, nullptr, stride, count_, nv_, e.a, e.ld, e.vx, e.vx_size, columns_.data(), points,
+              static_cast<std::size_t>(column_stride_)});
+    count_ = 0;
+    return;
+  }
 #endif
-    add_plain(q);
+  walk({d_.data(), w_.data(), stride, count_, nv_, e.a, e.ld, e.vx, e.vx_size, nullptr, 0, 0});
   count_ = 0;
 }
 

@@ -32,20 +32,26 @@ struct Line_Allocator {
 };
 
 // Rows d_1 .. d_n, each with its weight w and residual r, held back until the block is full or added. Adding a
-// block gives each element (j, l), j <= l, of the triangle the products (w d_j) d_l of its rows and each entry j of
-// the vector (w d_j) r, every product rounded and then added, one row after another: exactly what adding the rows
-// one at a time gives, bit for bit. The vector is one more column of the same product (a held row is d_1 .. d_n,
-// r), so that it goes through the same tiles.
+// block gives each element (j, l), j <= l, of the triangle the sum of w d_j d_l over its rows and each entry j of
+// the vector that of w d_j r. The vector unit forms them from the scaled rows s = sqrt(w) d (and sqrt(w) r) as the
+// products s_j s_l, each added by a fused multiply-add, the rows in eight interleaved partial sums that are added
+// together and to the element once per block: another rounding than adding the rows one at a time, within single
+// precision of the sums in double precision. Without the vector unit the rows are added one after another as
+// (w d_j) d_l and (w d_j) r. The vector is one more column of the same product (a held row is d_1 .. d_n, r), so
+// that it goes through the same tiles.
 class Row_Block {
  public:
-  // Rows of n entries from now on; whatever was held is dropped (add it first).
-  void start(int n);
+  // Rows of n entries from now on; whatever was held is dropped (add it first). when_full, if given, is called by
+  // the hold that fills the block (it adds the block), so that the caller's path of a row is the hold alone.
+  void start(int n, void (*when_full)() = nullptr);
   int size() const { return nv_; }
   int count() const { return count_; }
   bool full() const { return count_ == capacity_; }
   // Holds the row d (size() entries) in a block that is not full; false, with nothing held, when a weighted entry
-  // w d_j, the weight or the residual is not finite (a zero times an infinite value is not zero: such a row is the
-  // caller's to walk). The copy that suits the processor is chosen once, by start().
+  // w d_j (a scaled entry sqrt(w) d_j on the vector unit's path), the weight or the residual is not finite, or the
+  // weight is negative on that path (a zero times an infinite value is not zero: such a row is the caller's to
+  // walk). The copy that suits the processor is chosen once, by start(); the vector unit's turns every eight rows
+  // into columns while they are in the first-level cache.
   bool hold(const float* d, float w, float r) { return hold_(*this, d, w, r); }
   // Adds the rows held to e and empties the block.
   void add_to(const Equations& e);
@@ -61,13 +67,16 @@ class Row_Block {
   static bool hold_nothing(Row_Block&, const float*, float, float);
 
   Hold hold_ = &hold_nothing;
-  int nv_ = 0, stride_ = 0, count_ = 0, capacity_ = 0;
-  // The entries a row's copy takes in whole vectors, and the lanes of the last, partial one (none when nv fills
-  // whole vectors): made once for a size of row, not at every row.
+  void (*when_full_)() = nullptr;
+  int nv_ = 0, stride_ = 0, count_ = 0, capacity_ = 0, column_stride_ = 0;
+  // The entries a row's copy takes in whole vectors, and the lanes of a row shorter than a vector: made once for a
+  // size of row, not at every row.
   int whole_ = 0;
   alignas(32) int tail_[8] = {};
-  // count rows of stride entries each: d_1 .. d_nv, r (in d only), zero past them
-  std::vector<float, Line_Allocator<float>> d_, wd_;
+  // Rows of stride entries each: d_1 .. d_nv, r and their weights, count of them without the vector unit; with it,
+  // the last eight scaled rows only, and the scaled rows turned into columns (the tiles then take eight rows a
+  // vector), each column a little more than the block apart.
+  std::vector<float, Line_Allocator<float>> d_, w_, columns_;
 };
 
 }  // namespace Vardex_Normal_Accumulation

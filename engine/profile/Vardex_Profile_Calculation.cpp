@@ -94,9 +94,9 @@ void clear_deriv() {
   for (int p = D::DERIV.lbound(); p <= last; ++p) D::DERIV(p) = 0.0f;
 }
 
-// Rows of points held back for the normal equations, added block by block (each element still receives every
-// point's product in the order of the points, as the walk along the rows adds them). A row with a non-finite
-// weighted entry or residual keeps the walk, which skips zero entries (a zero times an infinite value is not zero).
+// Rows of points held back for the normal equations, added block by block (each element receives the sum of the
+// block's products at once: see Vardex_Normal_Accumulation.hpp). A block holding a row with a non-finite weighted
+// entry or residual is added by the walk, which skips zero entries (a zero times an infinite value is not zero).
 NA::Row_Block pending;
 
 void flush_pending() {
@@ -145,10 +145,12 @@ void add_reversed() {
   reversed.rows.clear();
 }
 
+[[gnu::noinline]] void flush_full_block() { flush_pending(); }
+
 // Blocks of rows of another size: the rows held back go first.
 [[gnu::noinline]] void start_blocks(int nv) {
   flush_pending();
-  pending.start(nv);
+  pending.start(nv, &flush_full_block);
 }
 
 }  // namespace
@@ -162,7 +164,11 @@ void detail::Set_Reversed_Sums(bool on) {
   reversed.on = on;
 }
 
-void Accumulate_Normal_Equations(const float* d, int nv, float w, float r) {
+namespace {
+
+// Everything but a row of the blocks' size in the order of the points: no entries, the reverse order, or a row of
+// another size.
+[[gnu::noinline]] void accumulate_other(const float* d, int nv, float w, float r) {
   if (nv <= 0) return;
   if (reversed.on) {
     if (nv != reversed.nv) add_reversed();
@@ -172,9 +178,19 @@ void Accumulate_Normal_Equations(const float* d, int nv, float w, float r) {
     reversed.rows.push_back(r);
     return;
   }
-  if (nv != pending.size()) start_blocks(nv);
+  start_blocks(nv);
   if (!pending.hold(d, w, r)) return walk_row(d, nv, w, r);
   if (pending.full()) flush_pending();
+}
+
+}  // namespace
+
+// The path of every point in a pass is the hold alone (which adds a block when it fills it); the rest is out of line.
+void Accumulate_Normal_Equations(const float* d, int nv, float w, float r) {
+  if (nv != pending.size() || nv <= 0 || reversed.on) [[unlikely]]
+    return accumulate_other(d, nv, w, r);
+  if (!pending.hold(d, w, r)) [[unlikely]]
+    walk_row(d, nv, w, r);
 }
 
 void Flush_Normal_Equations() {

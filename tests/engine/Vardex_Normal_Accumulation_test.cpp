@@ -1,6 +1,7 @@
-// Rows held back in blocks and added tile by tile: every element of the upper triangle and of the vector equals the
-// walk along the rows bit for bit, lies within single precision of the sums in double precision, and nothing below
-// the diagonal, past the rows' size or past the arrays is touched, whatever the size (1, odd, a whole number of
+// Rows held back in blocks and added tile by tile: every element of the upper triangle and of the vector lies within
+// single precision of the sums in double precision (the tiles' fused multiply-adds and interleaved sums round
+// otherwise than the walk along the rows), and nothing below the diagonal, past the rows' size or past the arrays is
+// touched, whatever the size (1, odd, a whole number of
 // vectors, the single-crystal benchmark's 161) and the number of rows (below, at and past a block).
 #include "profile/Vardex_Normal_Accumulation.hpp"
 
@@ -42,28 +43,14 @@ struct Arrays {
   NA::Equations equations() { return {a.data(), static_cast<size_t>(ld), vx.data(), vx_size}; }
 };
 
-// The walk along the rows in single precision, one row after another, as the single-crystal observations are added.
-void walk(Arrays& e, const Row& row) {
-  for (int j = 0; j < e.n; ++j) {
-    const float wd = row.w * row.d[static_cast<size_t>(j)];
-    e.vx[static_cast<size_t>(j)] += row.r * wd;
-    for (int l = j; l < e.n; ++l) e.at(j, l) += wd * row.d[static_cast<size_t>(l)];
-  }
-}
-
-bool same(float x, float y) { return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y); }
-
-// Every place of the blocked equations against the walk's, bit for bit; the first difference, or "".
-std::string first_difference(Arrays& blocked, Arrays& walked) {
-  for (int l = 0; l < blocked.vx_size; ++l)
-    if (!same(blocked.vx[static_cast<size_t>(l)], walked.vx[static_cast<size_t>(l)]))
-      return "vx(" + std::to_string(l + 1) + ") " + std::to_string(blocked.vx[static_cast<size_t>(l)]) + " against " +
-             std::to_string(walked.vx[static_cast<size_t>(l)]);
-  for (int l = 0; l < blocked.ld; ++l)
-    for (int j = 0; j < blocked.ld; ++j)
-      if (!same(blocked.at(j, l), walked.at(j, l)))
-        return "a(" + std::to_string(j + 1) + "," + std::to_string(l + 1) + ") " + std::to_string(blocked.at(j, l)) +
-               " against " + std::to_string(walked.at(j, l));
+// The first place outside the upper triangle and the first n entries of the vector that the update touched, or "".
+std::string touched_outside(Arrays& e) {
+  for (int l = 0; l < e.vx_size; ++l)
+    if (l >= e.n && e.vx[static_cast<size_t>(l)] != Untouched) return "vx(" + std::to_string(l + 1) + ")";
+  for (int l = 0; l < e.ld; ++l)
+    for (int j = 0; j < e.ld; ++j)
+      if ((j > l || l >= e.n) && e.at(j, l) != Untouched)
+        return "a(" + std::to_string(j + 1) + "," + std::to_string(l + 1) + ")";
   return "";
 }
 
@@ -80,8 +67,9 @@ void add_blocked(Arrays& e, const std::vector<Row>& rows) {
 }
 
 // The sums in double precision and the bound of single-precision rounding on them: each term w d_j d_l (or
-// w d_j r) takes two roundings and each of the rows' additions one, so that an element may lie at most
-// (rows + 2) units of 2^-24 of the sum of its terms' magnitudes from the exact sum.
+// w d_j r) takes at most five roundings (sqrt(w), twice in the scaled rows' product, each scaled entry and the
+// fused multiply-add; two in the walk's (w d_j) d_l) and each of the rows' additions one, so that an element may
+// lie at most (rows + 5) units of 2^-24 of the sum of its terms' magnitudes from the exact sum.
 struct Reference {
   std::vector<double> a, vx, a_mag, vx_mag;
   int n;
@@ -103,7 +91,7 @@ struct Reference {
 };
 
 std::string beyond_single_precision(Arrays& e, const Reference& ref, int rows) {
-  const double unit = std::ldexp(1.0, -24) * (rows + 2) * 1.01;
+  const double unit = std::ldexp(1.0, -24) * (rows + 5) * 1.01;
   for (int l = 0; l < e.n; ++l) {
     if (std::fabs(static_cast<double>(e.vx[static_cast<size_t>(l)]) - ref.vx[static_cast<size_t>(l)]) > unit * ref.vx_mag[static_cast<size_t>(l)])
       return "vx(" + std::to_string(l + 1) + ")";
@@ -116,19 +104,16 @@ std::string beyond_single_precision(Arrays& e, const Reference& ref, int rows) {
   return "";
 }
 
-TEST(Normal_Accumulation, EqualsTheWalkAndTheDoublePrecisionSums) {
+TEST(Normal_Accumulation, WithinSinglePrecisionOfTheDoublePrecisionSums) {
   for (const int n : {1, 2, 3, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 33, 40, 47, 48, 49, 73, 161})
-    for (const int rows : {1, 63, 64, 65, 300}) {
-      if (n == 161 && rows != 65 && rows != 300) continue;
+    for (const int rows : {1, 7, 9, 300, 511, 512, 513, 1100}) {
+      if (n == 161 && rows != 300 && rows != 513) continue;
       const std::vector<Row> data = random_rows(n, rows, static_cast<unsigned>(n * 1000 + rows));
-      Arrays blocked(n, 5), walked(n, 5);
+      Arrays blocked(n, 5);
       Reference ref(n);
       add_blocked(blocked, data);
-      for (const Row& row : data) {
-        walk(walked, row);
-        ref.add(row);
-      }
-      EXPECT_EQ(first_difference(blocked, walked), "") << n << " entries, " << rows << " rows";
+      for (const Row& row : data) ref.add(row);
+      EXPECT_EQ(touched_outside(blocked), "") << n << " entries, " << rows << " rows";
       EXPECT_EQ(beyond_single_precision(blocked, ref, rows), "") << n << " entries, " << rows << " rows";
     }
 }
@@ -138,10 +123,11 @@ TEST(Normal_Accumulation, EqualsTheWalkAndTheDoublePrecisionSums) {
 TEST(Normal_Accumulation, ArraysEndingInsideARowBlock) {
   for (const int n : {1, 5, 11, 13, 21, 33}) {
     const std::vector<Row> data = random_rows(n, 150, static_cast<unsigned>(n));
-    Arrays blocked(n, 0), walked(n, 0);
+    Arrays blocked(n, 0);
+    Reference ref(n);
     add_blocked(blocked, data);
-    for (const Row& row : data) walk(walked, row);
-    EXPECT_EQ(first_difference(blocked, walked), "") << n << " entries";
+    for (const Row& row : data) ref.add(row);
+    EXPECT_EQ(beyond_single_precision(blocked, ref, 150), "") << n << " entries";
   }
 }
 
@@ -171,11 +157,13 @@ TEST(Normal_Accumulation, NonFiniteRowsAreRefused) {
       EXPECT_FALSE(block.hold(odd.d.data(), odd.w, odd.r)) << c.what << ", " << n << " entries";
       EXPECT_EQ(block.count(), 1);
       EXPECT_TRUE(block.hold(data[1].d.data(), data[1].w, data[1].r));
-      Arrays blocked(n, 2), walked(n, 2);
+      Arrays blocked(n, 2);
+      Reference ref(n);
       block.add_to(blocked.equations());
-      walk(walked, data[0]);
-      walk(walked, data[1]);
-      EXPECT_EQ(first_difference(blocked, walked), "") << c.what << ", " << n << " entries";
+      ref.add(data[0]);
+      ref.add(data[1]);
+      EXPECT_EQ(touched_outside(blocked), "") << c.what << ", " << n << " entries";
+      EXPECT_EQ(beyond_single_precision(blocked, ref, 2), "") << c.what << ", " << n << " entries";
     }
 }
 

@@ -1,7 +1,8 @@
 // The point routine's share of the normal equations: rows held back in blocks and added tile by tile must give
-// every element of the upper triangle and of the vector bit for bit what the walk along the rows gives, point by
-// point, whatever the number of parameters, the number of points, zeros and non-finite entries; nothing below
-// the diagonal or past the refined parameters is touched.
+// every element of the upper triangle and of the vector within single precision of the sums in double precision,
+// whatever the number of parameters, the number of points and zeros; an element that the walk along the rows makes
+// infinite or NaN (a row with a non-finite entry, weight or residual goes by the walk in its place) is so too; and
+// nothing below the diagonal or past the refined parameters is touched.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -29,33 +30,58 @@ int size = Max_Param;                    // rows and columns of RJAC, entries of
 
 using normal_rows::Row;
 
-// The matrix and vector as the walk along the rows forms them, one point after another.
+// The matrix and vector as the walk along the rows forms them, one point after another, in single precision (for
+// the places that must not change and the elements that become infinite or NaN), and in double precision with the
+// sum of the terms' magnitudes, for the bound of single-precision rounding: each term w d_j d_l (or w d_j r) takes
+// at most five roundings (sqrt(w) twice, each scaled entry and the fused multiply-add of the scaled rows) and each of
+// the rows' additions one, so that an element may lie at most (rows + 5) units of 2^-24 of that sum from the exact
+// one.
 struct Reference {
   std::vector<float> a, vx;
-  int n;
+  std::vector<double> a_exact, vx_exact, a_mag, vx_mag;
+  std::vector<bool> marked;
+  int n, rows = 0;
   explicit Reference(int n_)
-      : a(static_cast<size_t>(size) * static_cast<size_t>(size), 0.0f), vx(static_cast<size_t>(size), 0.0f), n(n_) {
+      : a(static_cast<size_t>(size) * static_cast<size_t>(size), 0.0f), vx(static_cast<size_t>(size), 0.0f),
+        a_exact(a.size()), vx_exact(vx.size()), a_mag(a.size()), vx_mag(vx.size()), marked(a.size()), n(n_) {
     for (int l = 0; l < size; ++l)
       for (int j = 0; j < size; ++j)
-        if (j > l || l >= n) at(j, l) = Below_Diagonal;
+        if (j > l || l >= n) {
+          at(j, l) = Below_Diagonal;
+          marked[index(j, l)] = true;
+        }
   }
-  float& at(int j, int l) { return a[static_cast<size_t>(l) * static_cast<size_t>(size) + static_cast<size_t>(j)]; }
+  static size_t index(int j, int l) { return static_cast<size_t>(l) * static_cast<size_t>(size) + static_cast<size_t>(j); }
+  float& at(int j, int l) { return a[index(j, l)]; }
   void add(const Row& row) {
+    ++rows;
     for (int j = 0; j < n; ++j) {
       const float dj = row.d[static_cast<size_t>(j)];
       if (dj == 0.0f) continue;
       const float wd = row.w * dj;
       vx[static_cast<size_t>(j)] += row.r * wd;
-      for (int l = j; l < n; ++l) at(j, l) += wd * row.d[static_cast<size_t>(l)];
+      const double wdd = static_cast<double>(row.w) * static_cast<double>(dj);
+      vx_exact[static_cast<size_t>(j)] += wdd * static_cast<double>(row.r);
+      vx_mag[static_cast<size_t>(j)] += std::fabs(wdd * static_cast<double>(row.r));
+      for (int l = j; l < n; ++l) {
+        at(j, l) += wd * row.d[static_cast<size_t>(l)];
+        const double term = wdd * static_cast<double>(row.d[static_cast<size_t>(l)]);
+        a_exact[index(j, l)] += term;
+        a_mag[index(j, l)] += std::fabs(term);
+      }
     }
   }
+  static bool same(float x, float y) {
+    if (std::isnan(x) && std::isnan(y)) return true;
+    return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+  }
+  // Whether x may stand for the element: equal to the walk's where that is marked, infinite or NaN, else within the
+  // bound of the double-precision sum.
+  bool holds(float x, float walk, double exact, double mag, bool mark) const {
+    if (mark || !std::isfinite(walk)) return same(x, walk);
+    return std::fabs(static_cast<double>(x) - exact) <= std::ldexp(1.0, -24) * (rows + 5) * 1.01 * mag;
+  }
 };
-
-// Equal bit for bit, any two NaNs counting as equal.
-bool same(float x, float y) {
-  if (std::isnan(x) && std::isnan(y)) return true;
-  return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
-}
 
 class NormalAccumulation : public ::testing::Test {
  protected:
@@ -81,13 +107,16 @@ class NormalAccumulation : public ::testing::Test {
   // Every place of RJAC and VX against the reference; the first difference, or "" when none.
   static std::string first_difference(Reference& ref) {
     for (int l = 0; l < size; ++l) {
-      if (!same(D::VX(l + 1), ref.vx[static_cast<size_t>(l)]))
+      const size_t v = static_cast<size_t>(l);
+      if (!ref.holds(D::VX(l + 1), ref.vx[v], ref.vx_exact[v], ref.vx_mag[v], false))
         return "VX(" + std::to_string(l + 1) + ") " + std::to_string(D::VX(l + 1)) + " against " +
-               std::to_string(ref.vx[static_cast<size_t>(l)]);
-      for (int j = 0; j < size; ++j)
-        if (!same(D::RJAC(j + 1, l + 1), ref.at(j, l)))
+               std::to_string(ref.vx_exact[v]);
+      for (int j = 0; j < size; ++j) {
+        const size_t k = Reference::index(j, l);
+        if (!ref.holds(D::RJAC(j + 1, l + 1), ref.a[k], ref.a_exact[k], ref.a_mag[k], ref.marked[k]))
           return "RJAC(" + std::to_string(j + 1) + "," + std::to_string(l + 1) + ") " +
-                 std::to_string(D::RJAC(j + 1, l + 1)) + " against " + std::to_string(ref.at(j, l));
+                 std::to_string(D::RJAC(j + 1, l + 1)) + " against " + std::to_string(ref.a_exact[k]);
+      }
     }
     return "";
   }
@@ -105,10 +134,10 @@ class NormalAccumulation : public ::testing::Test {
 };
 
 // Every number of parameters from 1 to 41 (all the tile shapes and the last partial block of columns), and
-// numbers of points below, at and around the block of rows held back.
-TEST_F(NormalAccumulation, MatchesTheWalkAlongTheRowsBitForBit) {
+// numbers of points below, at and around eight rows and the block of rows held back.
+TEST_F(NormalAccumulation, WithinSinglePrecisionOfTheDoublePrecisionSums) {
   for (int n = 1; n <= 41; ++n)
-    for (const int points : {1, 63, 64, 65, 200}) {
+    for (const int points : {1, 7, 9, 200, 1023, 1024, 1025}) {
       clear(n);
       Reference ref(n);
       const std::string diff = run(n, random_rows(n, points, static_cast<unsigned>(n * 1000 + points)), ref);
@@ -117,7 +146,7 @@ TEST_F(NormalAccumulation, MatchesTheWalkAlongTheRowsBitForBit) {
   for (const int n : {64, 73, 80}) {
     clear(n);
     Reference ref(n);
-    EXPECT_EQ(run(n, random_rows(n, 130, static_cast<unsigned>(n)), ref), "") << n << " parameters";
+    EXPECT_EQ(run(n, random_rows(n, 500, static_cast<unsigned>(n)), ref), "") << n << " parameters";
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -256,33 +257,59 @@ TEST(Sxtal_Intensities, ObservedToCalculatedRatioAndStartingScale) {
   }
 }
 
-// The observations held back in blocks reach the equations bit for bit as Add_Observation adds them one at a time,
-// for one parameter, an odd number and the benchmark's 161, with more observations than a block and an observation
-// with an infinite derivative among them (added in its place by the walk, the others around it in blocks); a
-// finish() with nothing held changes nothing.
+// The observations held back in blocks reach the equations within single precision of the sums in double
+// precision (the blocks' fused multiply-adds of scaled rows round otherwise than Add_Observation one at a time), for
+// one parameter, an odd number and the benchmark's 161, with more observations than a block and an observation with
+// an infinite derivative among them (added in its place by the walk, the others around it in blocks: whatever it
+// makes infinite or NaN is so in both); a finish() with nothing held changes nothing.
 TEST(Sxtal_Intensities, ObservationsInBlocksAsOneAtATime) {
+  constexpr int Observations = 450;
   for (const int npar : {1, 5, 161}) {
     std::mt19937 gen(static_cast<unsigned>(npar));
     std::uniform_real_distribution<float> u(-2.0f, 2.0f);
     Normal blocked(npar + 2), walked(npar + 2);
+    const size_t side = static_cast<size_t>(npar) + 2;
+    std::vector<double> exact(side * side), mag(side * side), vx_exact(side), vx_mag(side);
     {
       SI::Observation_Rows rows(blocked.rjac, blocked.vx, npar);
       vx::rt::Vec<float> acc(npar);
-      for (int o = 1; o <= 150; ++o) {
+      for (int o = 1; o <= Observations; ++o) {
         for (int i = 1; i <= npar; ++i) acc(i) = (o + i) % 4 == 0 ? 0.0f : u(gen);
         if (o == 90) acc(npar) = std::numeric_limits<float>::infinity();
         const float g = 0.5f + 0.25f * u(gen), delta = u(gen);
         rows.add(g, delta, acc);
         SI::Add_Observation(g, delta, acc, npar, walked.rjac, walked.vx);
+        for (int i = 1; i <= npar; ++i) {
+          const double gi = static_cast<double>(g) * static_cast<double>(acc(i));
+          vx_exact[static_cast<size_t>(i)] += static_cast<double>(delta) * gi;
+          vx_mag[static_cast<size_t>(i)] += std::fabs(static_cast<double>(delta) * gi);
+          for (int j = i; j <= npar; ++j) {
+            const double term = gi * static_cast<double>(acc(j));
+            exact[static_cast<size_t>(i) * side + static_cast<size_t>(j)] += term;
+            mag[static_cast<size_t>(i) * side + static_cast<size_t>(j)] += std::fabs(term);
+          }
+        }
       }
       rows.finish();
       rows.finish();
     }
     const auto bits = [](float x) { return std::isnan(x) ? 0x7fc00000u : std::bit_cast<std::uint32_t>(x); };
+    const double unit = std::ldexp(1.0, -24) * (Observations + 5) * 1.01;
+    const auto near = [&](float ours, float walk, double sum, double size) {
+      if (!std::isfinite(walk) || size == 0.0) return bits(ours) == bits(walk);
+      return std::fabs(static_cast<double>(ours) - sum) <= unit * size;
+    };
     for (int j = 1; j <= npar + 2; ++j) {
-      EXPECT_EQ(bits(blocked.vx(j)), bits(walked.vx(j))) << npar << " parameters, vx(" << j << ")";
-      for (int i = 1; i <= npar + 2; ++i)
-        ASSERT_EQ(bits(blocked.rjac(i, j)), bits(walked.rjac(i, j))) << npar << " parameters, (" << i << "," << j << ")";
+      const size_t jj = static_cast<size_t>(j);
+      EXPECT_TRUE(near(blocked.vx(j), walked.vx(j), j <= npar ? vx_exact[jj] : 0.0, j <= npar ? vx_mag[jj] : 0.0))
+          << npar << " parameters, vx(" << j << ") " << blocked.vx(j) << " against " << walked.vx(j);
+      for (int i = 1; i <= npar + 2; ++i) {
+        const bool inside = i <= j && j <= npar;
+        const size_t k = static_cast<size_t>(i) * side + jj;
+        ASSERT_TRUE(near(blocked.rjac(i, j), walked.rjac(i, j), inside ? exact[k] : 0.0, inside ? mag[k] : 0.0))
+            << npar << " parameters, (" << i << "," << j << ") " << blocked.rjac(i, j) << " against "
+            << walked.rjac(i, j);
+      }
     }
   }
 }

@@ -61,8 +61,9 @@ void expect_generator_values(double occ48, double beta1_relative = 1e-4) {
   for (const auto& [got, want] : relative) EXPECT_NEAR(got, want, 1e-4 * std::fabs(want)) << want;
   EXPECT_NEAR(dbl(pp.Val(RD::slot::Asy4)), 0.005, beta1_relative * 0.005);
   // Dtt2 moves the back peaks by 1e-3 d^2 microseconds per 1e-3, about the resolution of a single-precision
-  // position there: it is held to that.
-  EXPECT_NEAR(dbl(p.Glb(RD::glb::Dtt2)), -2.0, 1e-3);
+  // position there: it is held to a unit and a half of that, since the rounding of the normal equations' sums (the
+  // order of the partial sums, fused multiply-adds) moves the value it settles on by a few tenths of the unit.
+  EXPECT_NEAR(dbl(p.Glb(RD::glb::Dtt2)), -2.0, 1.5e-3);
 }
 
 // A control file with its Job line replaced.
