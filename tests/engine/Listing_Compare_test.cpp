@@ -31,7 +31,7 @@ TEST(Listing_Compare, FindsEachPlantedFaultAndPassesRounding) {
   const Lines out = engine_test::file_lines(Golden + "nacl_n.out");
   const Lines sum = engine_test::file_lines(Golden + "nacl_n.sum");
   const Lines seq = engine_test::file_lines(engine_test::Data_Dir + "result_files/nacl_n.seq");
-  ASSERT_EQ(seq[12], "     4Biso_Na_ph1              1.6000038        0.16710261E-01");
+  ASSERT_EQ(seq[12], "     4Biso_Na_ph1              1.6000046        0.16710259E-01");
   // The listing to the end of the first cycle, whose last Chi2 is a real misfit (the whole run's data are
   // calculated: it ends on an exact fit).
   const Lines first_cycle(out.begin(), out.begin() + 390);
@@ -62,7 +62,7 @@ TEST(Listing_Compare, FindsEachPlantedFaultAndPassesRounding) {
       {"Chi2 of the conventional factors by 1 %", first_cycle, 353, "37.57", "37.95", 0,
        "agreement factor beyond 1e-4 of itself"},
       {"a word changed", out, 1306, "Patt#", "Path#", 3, "text differs"},
-      {"a sequential file's refined value moved by 1 su", seq, 13, "1.6000038", "1.6167038", 0,
+      {"a sequential file's refined value moved by 1 su", seq, 13, "1.6000046", "1.6167046", 0,
        "refined value beyond a tenth of its su"},
       {"a value beyond two units", sum, 133, "233.767", "233.764", 0,
        "value beyond two units of its last digit and 1e-5 of itself"},
@@ -73,7 +73,7 @@ TEST(Listing_Compare, FindsEachPlantedFaultAndPassesRounding) {
       {"a long value by 1e-5 of itself", out, 1253, "2.500006199", "2.500031199", -1, ""},
       {"refined value by a tenth of its su", sum, 48, "1.600( 16)", "1.601( 16)", -1, ""},
       {"su by two units", sum, 48, "1.600( 16)", "1.600( 18)", -1, ""},
-      {"a sequential file's refined value by a tenth of its su", seq, 13, "1.6000038", "1.6016038", -1, ""},
+      {"a sequential file's refined value by a tenth of its su", seq, 13, "1.6000046", "1.6016046", -1, ""},
       {"a number that takes the blank before it", sum, 48, "  1.600( 16)", " -1.600( 16)", 2,
        "refined value beyond a tenth of its su"},
       {"Chi2 by a unit of its last digit", first_cycle, 353, "37.57", "37.58", -1, ""},
