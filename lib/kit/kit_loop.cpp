@@ -536,17 +536,16 @@ void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom,
       return;
     }
   }
-  // A little narrower on the right, or a little lower below, rather than over the parent's own content (a plot over
-  // the listing it belongs to): the room there is taken when it holds two thirds of the window each way.
-  const QRect right(QPoint(parent.right() + 1 + Gap, parent.top()), QPoint(screen.right(), screen.bottom()));
-  const QRect below(QPoint(parent.left(), parent.bottom() + 1 + Gap), QPoint(screen.right(), screen.bottom()));
-  for (const QRect& room : {right & screen, below & screen}) {
-    const QRect shrunk(room.topLeft(), size.boundedTo(room.size()));
-    if (shrunk.width() * 3 >= size.width() * 2 && shrunk.height() * 3 >= size.height() * 2 && clear(shrunk)) {
-      window->resize(shrunk.size());
-      window->move(shrunk.topLeft());
-      return;
-    }
+  // A little narrower on the right rather than over the parent's own content (a plot over the listing it belongs
+  // to): the room there is taken when it holds two thirds of the window's width and the whole of its height. A
+  // window is never made lower: a panel laid out in rows would lose its last ones below the screen's edge.
+  const QRect right = QRect(QPoint(parent.right() + 1 + Gap, parent.top()), QPoint(screen.right(), screen.bottom())) &
+                      screen;
+  const QRect shrunk(right.topLeft(), QSize(std::min(size.width(), right.width()), size.height()));
+  if (shrunk.width() * 3 >= size.width() * 2 && shrunk.height() <= right.height() && clear(shrunk)) {
+    window->resize(shrunk.size());
+    window->move(shrunk.topLeft());
+    return;
   }
   // Over the parent, below its bars: the window is pushed to the screen's edge and shrunk to the room there.
   const int top = std::min(parent.top() + menu_bottom + Gap, screen.bottom() - 100);
