@@ -8,6 +8,7 @@
 #include "draw/Strucvue_View.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Drawing.hpp"
+#include "scene/Scene_Magnetic.hpp"
 
 namespace Scene_Moments {
 
