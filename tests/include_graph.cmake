@@ -1,5 +1,6 @@
-# A source tree's folders include each other only downwards, and a folder's _internal.hpp headers stay inside it.
-# Run as: cmake -DTREE_DIR=<folder> [-DORDER=<declared order>] -P include_graph.cmake
+# A source tree's folders include each other only downwards, a folder's _internal.hpp headers stay inside it, and
+# no two of its modules include each other.
+# Run as: cmake -DTREE_DIR=<folder> [-DORDER=<declared order>] [-DROOMS_PENDING=<rooms>] -P include_graph.cmake
 # Reads every #include "folder/..." line of the tree's sources; an include counts as an edge between two
 # folders when it names a file of another folder of the tree (the library's families share some folder names
 # with the engine's and the programs'). A folder within a folder belongs to the top one (app/shell/ is app/).
@@ -9,7 +10,7 @@
 # Fails naming each include cycle, each include against the declared order, each folder the order leaves out,
 # each internal header included from another folder, each include of a core/ folder that reaches the kit, Qt, GL
 # or the files at the top of the tree, and each write view of the engine's run data or run arrays
-# included outside the folders of its owner; when the graph is sound it prints the folders from the bottom up.
+# included outside the folders of its owner, and each loop of modules (see "Rooms" below); when the graph is sound it prints the folders from the bottom up.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -220,10 +221,171 @@ while(left AND guard LESS 1000)
   list(REMOVE_ITEM succ_${a} "${b}")
 endwhile()
 
+# Rooms: a module is one room, its source with its headers of the same base name (A.cpp, A.hpp, A_internal.hpp),
+# wherever it stands in the tree, the files at its top too. Two rooms that include each other, or a longer ring of
+# them, are one module in two files however the folders lie, so each ring is named with the file and line of each
+# of its includes.
+# ROOMS_PENDING ("|"-separated) names rooms that another change is taking apart: a ring through one of them is
+# reported and does not fail, until the list is emptied.
+string(REPLACE "|" ";" rooms_pending "${ROOMS_PENDING}")
+function(room_of file out)
+  string(REGEX REPLACE "(_internal)?\\.[ch]pp$" "" room "${file}")
+  set(${out} "${room}" PARENT_SCOPE)
+endfunction()
+set(rooms "")
+foreach(src ${sources})
+  room_of("${src}" from)
+  list(APPEND rooms "${from}")
+  get_filename_component(src_dir "${src}" DIRECTORY)
+  file(STRINGS "${TREE_DIR}/${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    if(NOT line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+      continue()
+    endif()
+    set(named "${CMAKE_MATCH_1}")
+    # A quoted include names a file from the top of the tree, or else one beside the includer.
+    if(EXISTS "${TREE_DIR}/${named}" AND NOT IS_DIRECTORY "${TREE_DIR}/${named}")
+      set(target "${named}")
+    elseif(NOT src_dir STREQUAL "" AND EXISTS "${TREE_DIR}/${src_dir}/${named}")
+      set(target "${src_dir}/${named}")
+      cmake_path(NORMAL_PATH target)
+    else()
+      continue()
+    endif()
+    room_of("${target}" to)
+    if(to STREQUAL from OR DEFINED room_edge_${from}+${to})
+      continue()
+    endif()
+    set(room_edge_${from}+${to} "${src}")
+    set(room_line_${from}+${to} "${line}")
+    set(room_target_${from}+${to} "${target}")
+    list(APPEND room_succ_${from} "${to}")
+    list(APPEND room_pred_${to} "${from}")
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES rooms)
+
+# "file:line includes header" for the first include that leads from room a to room b.
+function(room_include a b out)
+  set(src "${room_edge_${a}+${b}}")
+  file(READ "${TREE_DIR}/${src}" content)
+  string(FIND "\n${content}" "\n${room_line_${a}+${b}}" at)
+  set(number "?")
+  if(NOT at EQUAL -1)
+    string(SUBSTRING "${content}" 0 ${at} before)
+    string(REGEX MATCHALL "\n" breaks "${before}")
+    list(LENGTH breaks number)
+    math(EXPR number "${number} + 1")
+  endif()
+  set(${out} "${src}:${number} includes ${room_target_${a}+${b}}" PARENT_SCOPE)
+endfunction()
+
+# Rooms that include nothing left are outside every ring: take them off, bottom up, until only rings and the
+# rooms that include them remain.
+set(room_left "")
+set(room_ready "")
+foreach(r ${rooms})
+  set(room_out_${r} 0)
+  if(DEFINED room_succ_${r})
+    list(LENGTH room_succ_${r} room_out_${r})
+    list(APPEND room_left "${r}")
+  else()
+    list(APPEND room_ready "${r}")
+  endif()
+endforeach()
+while(room_ready)
+  list(POP_FRONT room_ready r)
+  foreach(p ${room_pred_${r}})
+    math(EXPR room_out_${p} "${room_out_${p}} - 1")
+    if(room_out_${p} EQUAL 0)
+      list(APPEND room_ready "${p}")
+      list(REMOVE_ITEM room_left "${p}")
+    endif()
+  endforeach()
+endwhile()
+
+# The shortest ring through `start` among the rooms left, as a list that begins and ends with it; empty if none.
+function(room_ring start out)
+  set(queue "${start}")
+  set(seen "${start}")
+  while(queue)
+    list(POP_FRONT queue u)
+    foreach(t ${room_succ_${u}})
+      if(t STREQUAL start)
+        set(path "${start}")
+        while(NOT u STREQUAL start)
+          list(PREPEND path "${u}")
+          set(u "${parent_${u}}")
+        endwhile()
+        list(PREPEND path "${start}")
+        set(${out} "${path}" PARENT_SCOPE)
+        return()
+      endif()
+      if(t IN_LIST room_left AND NOT t IN_LIST seen)
+        list(APPEND seen "${t}")
+        set(parent_${t} "${u}")
+        list(APPEND queue "${t}")
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# Name each ring from the room that comes first by name, shortest first from each room; a named ring loses its
+# first include before the next search, so that every include of a knot is named once.
+list(SORT room_left)
+set(rooms_pending_seen "")
+foreach(r ${room_left})
+  set(guard 0)
+  while(guard LESS 100)
+    math(EXPR guard "${guard} + 1")
+    room_ring("${r}" ring)
+    if(NOT ring)
+      break()
+    endif()
+    list(LENGTH ring n)
+    if(n EQUAL 3)
+      list(GET ring 1 other)
+      set(named "${r} <-> ${other}")
+    else()
+      string(JOIN " -> " named ${ring})
+    endif()
+    set(detail "")
+    math(EXPR last "${n} - 2")
+    foreach(i RANGE 0 ${last})
+      math(EXPR j "${i} + 1")
+      list(GET ring ${i} a)
+      list(GET ring ${j} b)
+      room_include("${a}" "${b}" edge)
+      string(APPEND detail "\n    ${edge}")
+    endforeach()
+    set(pending "")
+    foreach(room ${ring})
+      if(room IN_LIST rooms_pending)
+        set(pending "${room}")
+        list(APPEND rooms_pending_seen "${room}")
+      endif()
+    endforeach()
+    if(pending)
+      message(STATUS "include_graph: room loop ${named}, pending on ${pending}:${detail}")
+    else()
+      list(APPEND faults "room loop ${named}:${detail}")
+    endif()
+    list(GET ring 1 b)
+    list(REMOVE_ITEM room_succ_${r} "${b}")
+  endwhile()
+endforeach()
+foreach(room ${rooms_pending})
+  if(NOT room IN_LIST rooms_pending_seen)
+    message(STATUS "include_graph: ${room} is in no room loop now; take it off the pending list")
+  endif()
+endforeach()
+
 if(faults)
   string(JOIN "\n  " text ${faults})
   message(FATAL_ERROR "include_graph: the folders of ${tree_name}/ must include each other only downwards and "
-                      "keep their internal headers and the write views of the run data and arrays:\n  ${text}")
+                      "keep their internal headers and the write views of the run data and arrays, and its modules include "
+                      "each other in no loop:\n  ${text}")
 endif()
 string(JOIN " < " layers ${levels})
 message(STATUS "include_graph: folders of ${tree_name}/ from the bottom up: ${layers}")

@@ -2,7 +2,7 @@
 # order or use another folder's internal header or a write view of the run data or arrays they do not own,
 # naming the faults, and passes a tree whose folders include only downwards.
 # Run as: cmake -DCHECK=<include_graph.cmake> -DWORK_DIR=<scratch folder> -P include_graph_faults.cmake
-# With -DREAL_TREE=<folder> -DORDER=<its declared order>, it proves instead that the check refuses a copy of
+# With -DREAL_TREE=<folder> -DORDER=<its declared order> [-DROOMS_PENDING=<its pending rooms>], it proves instead that the check refuses a copy of
 # that real tree with one include added from its lowest folder to its highest.
 
 function(write_tree root)
@@ -15,7 +15,13 @@ function(write_tree root)
 endfunction()
 
 function(run_check root order out_code out_text)
-  execute_process(COMMAND "${CMAKE_COMMAND}" "-DTREE_DIR=${root}" "-DORDER=${order}" -P "${CHECK}"
+  # A fourth argument names the rooms whose loops are pending; a real tree's copy keeps the tree's own.
+  set(pending "${ROOMS_PENDING}")
+  if(ARGC GREATER 4)
+    set(pending "${ARGV4}")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DTREE_DIR=${root}" "-DORDER=${order}" "-DROOMS_PENDING=${pending}"
+                          -P "${CHECK}"
                   RESULT_VARIABLE code OUTPUT_VARIABLE text ERROR_VARIABLE text)
   # The message text is wrapped by CMake; join its lines before looking for a phrase.
   string(REGEX REPLACE "[ \t]*\n[ \t]*" " " text "${text}")
@@ -137,7 +143,8 @@ write_tree("${nested}"
   "mid/Mid.hpp" "#include \"low/Low.hpp\""
   "app/shell/Shell.hpp" "#include \"app/keywords/Batch.hpp\""
   "app/keywords/Batch.hpp" "#pragma once"
-  "app/keywords/Batch.cpp" "#include \"app/shell/Shell.hpp\"\n#include \"mid/deep/Deep.hpp\""
+  "app/shell/Tools.hpp" "#pragma once"
+  "app/keywords/Batch.cpp" "#include \"app/shell/Tools.hpp\"\n#include \"mid/deep/Deep.hpp\""
   "mid/deep/Deep.hpp" "#include \"mid/Mid.hpp\""
   "main.cpp" "#include \"app/shell/Shell.hpp\"")
 run_check("${nested}" "low < mid < app" code text)
@@ -182,4 +189,45 @@ run_check("${core}" "core < view" code text)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "the check refused a core that includes the library and itself only:\n${text}")
 endif()
-file(REMOVE_RECURSE "${faulty}" "${sound}" "${nested}" "${core}")
+# Modules (rooms: A.cpp, A.hpp, A_internal.hpp) that include each other are refused inside one folder and at the top
+# of the tree, where no folder edge shows them, naming each include with its line: a pair, and a ring of three
+# through an internal header and an include of a header beside its includer. A module's own files, and modules
+# that include only downwards, are no loop; a pending room lets the rings through it pass, reported.
+set(rooms "${WORK_DIR}/include_graph_rooms")
+write_tree("${rooms}"
+  "A.hpp" "#pragma once"
+  "A.cpp" "#include \"A.hpp\"\n#include \"B.hpp\""
+  "B.hpp" "#include \"low/F.hpp\""
+  "B.cpp" "#include \"A.hpp\""
+  "low/C.hpp" "#pragma once"
+  "low/C_internal.hpp" "#include \"low/C.hpp\""
+  "low/C.cpp" "#include \"low/C_internal.hpp\"\n\n#include \"low/D.hpp\""
+  "low/D.hpp" "#pragma once"
+  "low/D.cpp" "// the next module\n#include \"E.hpp\""
+  "low/E.hpp" "#include \"low/F.hpp\""
+  "low/E.cpp" "#include \"low/C_internal.hpp\""
+  "low/F.hpp" "#pragma once"
+  "low/F_internal.hpp" "#include \"low/F.hpp\""
+  "low/F.cpp" "#include \"low/F_internal.hpp\"\n#include \"low/F.hpp\"")
+run_check("${rooms}" "low" code text)
+if(code EQUAL 0)
+  message(FATAL_ERROR "the check passed a tree whose modules include each other:\n${text}")
+endif()
+expect("${text}" "room loop A <-> B: A.cpp:2 includes B.hpp B.cpp:1 includes A.hpp")
+expect("${text}" "room loop low/C -> low/D -> low/E -> low/C: low/C.cpp:3 includes low/D.hpp low/D.cpp:2 includes low/E.hpp low/E.cpp:1 includes low/C_internal.hpp")
+string(FIND "${text}" "low/F" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "the check named a module that is in no loop:\n${text}")
+endif()
+run_check("${rooms}" "low" code text "B|low/D")
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "the check refused module loops through pending rooms:\n${text}")
+endif()
+expect("${text}" "room loop A <-> B, pending on B")
+run_check("${rooms}" "low" code text "A|low/F")
+if(code EQUAL 0)
+  message(FATAL_ERROR "the check passed a module loop through no pending room:\n${text}")
+endif()
+expect("${text}" "room loop low/C -> low/D -> low/E -> low/C")
+expect("${text}" "low/F is in no room loop now; take it off the pending list")
+file(REMOVE_RECURSE "${faulty}" "${sound}" "${nested}" "${core}" "${rooms}")

@@ -3,7 +3,7 @@
 # call for them.
 target_link_libraries(vx_plotvane-2006 PUBLIC vx_kit)
 set(vx_plotvane_window_sources
-    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_dispatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_menu_states.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_start_screen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_graphics.cpp

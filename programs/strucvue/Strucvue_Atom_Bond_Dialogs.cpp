@@ -11,7 +11,7 @@
 #include "rt/text.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
-#include "Strucvue_Main.hpp"
+#include "Strucvue_Numbers.hpp"
 
 namespace Strucvue_Atom_Bond_Dialogs {
 

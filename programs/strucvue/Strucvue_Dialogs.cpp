@@ -16,7 +16,8 @@
 #include "scene/Scene_Model.hpp"
 #include "Strucvue_Atom_Bond_Dialogs.hpp"
 #include "Strucvue_Magnetic_Dialogs.hpp"
-#include "Strucvue_Main.hpp"
+#include "Strucvue_Main_Dialog.hpp"
+#include "Strucvue_Numbers.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Strucvue_Dialogs {

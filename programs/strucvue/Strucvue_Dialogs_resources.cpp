@@ -2,7 +2,7 @@
 #include "Strucvue_Dialogs.hpp"
 
 #include "kit/kit.hpp"
-#include "Strucvue_Main.hpp"
+#include "Strucvue_Numbers.hpp"
 
 namespace Strucvue_Dialogs {
 

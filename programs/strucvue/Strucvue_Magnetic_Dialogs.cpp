@@ -10,7 +10,7 @@
 #include "rt/text.hpp"
 #include "scene/Scene_Magnetic.hpp"
 #include "scene/Scene_Model.hpp"
-#include "Strucvue_Main.hpp"
+#include "Strucvue_Numbers.hpp"
 
 namespace Strucvue_Magnetic_Dialogs {
 

@@ -50,11 +50,6 @@ std::string name(Session& session) { return session.state.scene_file_name.trimme
 
 bool ok_answer() { return K::WInfoDialog(K::ExitButtonCommon) == 1; }
 
-void show_status(std::string_view text) {
-  K::WDialogSelect(Main_Dialog);
-  K::WDialogPutString(Status_Field, text);
-}
-
 // The drawing field's size, kept for the view and the trackball, and OpenGL bound to it at that size.
 void bind_drawing_field(Session& session) {
   K::WDialogSelect(Main_Dialog);
@@ -503,22 +498,6 @@ void load_dialogs() {
   Strucvue_Dialogs::put_initial_values();
   Strucvue_Magnetic_Dialogs::put_initial_values();
   K::WDialogSelect(Main_Dialog);
-}
-
-void show_file_name(Session& session) { show_status(name(session)); }
-
-void apply_main_dialog(Session& session, bool& continuous_read) {
-  K::WDialogSelect(Main_Dialog);
-  int position = 1, on = 0;
-  K::WDialogGetRadioButton(Mouse_Turn, position);
-  K::WDialogGetCheckBox(Continuous_Box, on);
-  session.state.mouse_mode = position;
-  continuous_read = on != 0;
-  if (continuous_read) {
-    show_status("READ CONTINUOUS");
-  } else {
-    show_file_name(session);
-  }
 }
 
 void rebuild_view_rotation(Session& session) {

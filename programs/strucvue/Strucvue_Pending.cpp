@@ -4,7 +4,7 @@
 #include "Strucvue_Atom_Bond_Dialogs.hpp"
 #include "Strucvue_Dialogs.hpp"
 #include "Strucvue_Magnetic_Dialogs.hpp"
-#include "Strucvue_Main.hpp"
+#include "Strucvue_Numbers.hpp"
 #include "draw/Scene_Moments.hpp"
 #include "scene/Moment_Listing.hpp"
 #include "scene/Scene_Magnetic.hpp"

@@ -9,7 +9,7 @@
 #include "Strucvue_Atom_Bond_Dialogs.hpp"
 #include "Strucvue_Dialogs.hpp"
 #include "Strucvue_Magnetic_Dialogs.hpp"
-#include "Strucvue_Main.hpp"
+#include "Strucvue_Numbers.hpp"
 
 namespace Strucvue_Resources {
 

@@ -11,7 +11,7 @@
 #include "Suitebar_Launcher.hpp"
 #include "Suitebar_Session.hpp"
 #include "Suitebar_Viewers.hpp"
-#include "Suitebar_Window.hpp"
+#include "Suitebar_Window_Bars.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/system.hpp"

@@ -9,7 +9,7 @@
 #include "Staged_Output.hpp"
 #include "Suitebar_Launcher.hpp"
 #include "Suitebar_Session.hpp"
-#include "Suitebar_Window.hpp"
+#include "Suitebar_Window_Bars.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"

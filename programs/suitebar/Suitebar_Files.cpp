@@ -3,7 +3,7 @@
 
 #include "Suitebar_Launcher.hpp"
 #include "Suitebar_Session.hpp"
-#include "Suitebar_Window.hpp"
+#include "Suitebar_Window_Bars.hpp"
 #include "kit/kit.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"

@@ -1,7 +1,5 @@
-// The viewer's session records with their start values, and the core's write key to the data set.
+// The viewer's session records with their start values.
 #include "core/recivue_param.hpp"
-
-#include "core/recivue_data_access.hpp"
 
 namespace RCVU_PARAM {
 
@@ -42,7 +40,5 @@ FVec<Resolution_Circle, Max_Res_Circles> Default_Res_Circles() {
   for (int i = 1; i <= Max_Res_Circles; ++i) r(i) = {Default_Res_Colour(i), -1.0f};
   return r;
 }
-
-Data_Variables& Data_Access::values() { return Data_Store::Values; }
 
 }  // namespace RCVU_PARAM

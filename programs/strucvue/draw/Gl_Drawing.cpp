@@ -6,7 +6,6 @@
 #include "draw/Scene_Moments.hpp"
 #include "draw/Strucvue_Display.hpp"
 #include "draw/Strucvue_Glyphs.hpp"
-#include "draw/Strucvue_View.hpp"
 #include "hull/chull3D.hpp"
 
 namespace Gl_Drawing {

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "draw/Strucvue_Glyphs.hpp"
-#include "draw/Strucvue_View.hpp"
 #include "kit/kit.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Model.hpp"

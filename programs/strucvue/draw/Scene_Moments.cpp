@@ -5,9 +5,9 @@
 
 #include "vectors/Strucvue_Vectors.hpp"
 #include "draw/Strucvue_Glyphs.hpp"
-#include "draw/Strucvue_View.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Drawing.hpp"
+#include "scene/Scene_Magnetic.hpp"
 
 namespace Scene_Moments {
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "draw/Strucvue_Quadrics.hpp"
-#include "draw/Strucvue_View.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
 #include "scene/Scene_Model.hpp"

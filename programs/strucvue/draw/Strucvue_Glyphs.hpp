@@ -3,32 +3,15 @@
 
 #include <GL/gl.h>
 
+#include "draw/Strucvue_Display.hpp"
 #include "rt/array.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Strucvue_Orientation.hpp"
-
-namespace Strucvue_View {
-struct Display;
-}
 
 namespace Strucvue_Glyphs {
 
 using Strucvue_Orientation::Quaternion;
 using Strucvue_View::Display;
-
-// ---- glyph settings (the moment arrow also begins at the scene's arrow_start) ------------------------------------
-struct Glyph_Settings {
-  double sphere_radius = 0.3;
-  double cylinder_radius = 0.05;
-  double shaft_radius = 0.07;
-  double head_radius = 0.27;
-  double shaft_length = 0.7;  // the head takes the rest of the unit length
-  int sphere_slices = 20;     // slices and stacks of the sphere
-  int cylinder_slices = 20, cylinder_stacks = 1;
-  int arrow_slices = 20, arrow_stacks = 1;
-  int fine_sphere_slices = 20, fine_cylinder_slices = 20, fine_cylinder_stacks = 1;
-  int fine_arrow_slices = 20, fine_arrow_stacks = 1;
-};
 
 // The counts while the view is dragged.
 inline constexpr int Coarse_Sphere_Slices = 6;
@@ -37,15 +20,6 @@ inline constexpr int Coarse_Cylinder_Stacks = 1;
 inline constexpr int Coarse_Arrow_Slices = 6;
 inline constexpr int Coarse_Arrow_Stacks = 1;
 inline constexpr int Min_Slices = 6, Max_Slices = 60;
-
-// ---- the glyph lists: 0 until first compiled, then kept and reused by every later compilation -----------------
-struct Glyph_Lists {
-  GLuint atom_sphere_glyph = 0;    // radius sphere_radius about the origin
-  GLuint atom_sphere_faces = 0;    // the same sphere's faces alone, for callers that cull its back faces
-  GLuint bond_cylinder_glyph = 0;  // from 0 to 1 along x, closed at both ends
-  GLuint moment_arrow_glyph = 0;   // unit length along x from arrow_start: shaft, then cone
-  GLuint axis_arrow_glyph = 0;     // unit length along x from -0.5, fixed
-};
 
 // Each compiles one glyph with the OpenGL context current (the sphere both its lists).
 void build_atom_sphere_list(Display& display);

@@ -22,8 +22,6 @@
 
 namespace Strucvue_View {
 
-bool gl_bound(const Display& display) { return display.gl_bound; }
-
 void bind_gl(Scene_Model::Scene& scene, Display& display, bool bound) {
   display.gl_bound = bound;
   if (!bound) {

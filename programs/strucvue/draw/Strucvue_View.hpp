@@ -1,38 +1,14 @@
 // The view of the scene: OpenGL state, the frame, pan and zoom, the rotation matrices and the mouse trackball.
 #pragma once
 
+#include "draw/Strucvue_Display.hpp"
 #include "rt/array.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Strucvue_Orientation.hpp"
 
 namespace Strucvue_View {
 
-struct Display;  // Strucvue_Display.hpp
-
-using Matrix4 = vx::rt::FVec<float, 16>;  // column by column, as OpenGL takes it
-inline constexpr Matrix4 Identity4{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
-                                   0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
-
-struct View_State {
-  int pan_x = 0, pan_y = 0;  // pixels, y up
-  float zoom = 1.0f;         // half side of the visible square over the scene's extent: larger shows more
-  int window_width = 0, window_height = 0;
-  Matrix4 rotation = Identity4;
-  Matrix4 inverse_rotation = Identity4;
-};
-
-// The light and the material of every frame.
-struct Lighting {
-  vx::rt::FVec<float, 4> material_specular{1.0f, 1.0f, 1.0f, 1.0f};
-  int material_shininess = 80;
-  vx::rt::FVec<float, 4> light_ambient{0.05f, 0.05f, 0.05f, 1.0f};
-  vx::rt::FVec<float, 4> light_diffuse{0.9f, 0.9f, 0.9f, 1.0f};
-  vx::rt::FVec<float, 4> light_position{0.0f, 0.0f, 50.0f, 0.0f};  // directional, fixed to the viewer
-};
-
-// Set when an OpenGL target is bound (the main program binds field 1001, the picture export a bitmap); a frame
-// without one draws nothing. Binding hands the scene's lists to OpenGL (Gl_Drawing), unbinding takes them away.
-bool gl_bound(const Display& display);
+// Binding an OpenGL target (see gl_bound) hands the scene's lists to OpenGL (Gl_Drawing), unbinding takes them away.
 void bind_gl(Scene_Model::Scene& scene, Display& display, bool bound);
 
 // The OpenGL state of the viewer, set on the target bound now.

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "scene/Scene_Atoms.hpp"
+#include "scene/Scene_Elements.hpp"
 #include "scene/Scene_Model.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 

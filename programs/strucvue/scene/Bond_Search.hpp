@@ -5,8 +5,7 @@
 #include <optional>
 
 #include "rt/array.hpp"
-#include "scene/Scene_Atoms.hpp"
-#include "scene/Scene_Bonds.hpp"
+#include "scene/Scene_Elements.hpp"
 #include "scene/Scene_Model.hpp"
 
 namespace Bond_Search {

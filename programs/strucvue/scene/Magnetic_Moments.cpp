@@ -9,7 +9,6 @@
 
 namespace Scene_Moments {
 
-namespace SG = Scene_Magnetic;
 namespace SM = Scene_Model;
 namespace BX = Scene_Box;
 
@@ -18,7 +17,7 @@ namespace {
 constexpr float Two_Pi = 2.0f * std::numbers::pi_v<float>;
 
 bool has_site(Scene_Model::Scene& scene, const Moment_Component& c, int site) {
-  return site >= 1 && site <= static_cast<int>(c.site_coefficients.size()) && SG::component_usable(scene, c);
+  return site >= 1 && site <= static_cast<int>(c.site_coefficients.size()) && SM::component_usable(scene, c);
 }
 
 std::complex<float> turn(float angle) { return std::complex<float>(std::cos(angle), std::sin(angle)); }
@@ -29,7 +28,7 @@ Point real_part(const SM::Complex3& s, const std::complex<float>& f) {
 Point real_part(const SM::Complex3& s, float angle) { return real_part(s, turn(angle)); }
 
 float cell_angle(Scene_Model::Scene& scene, const Moment_Component& c, const Point& cell) {
-  const Point& k = *SG::component_k_vector(scene, c);
+  const Point& k = *SM::component_k_vector(scene, c);
   const float kl = k(1) * cell(1) + k(2) * cell(2) + k(3) * cell(3);
   return -Two_Pi * (kl + c.phase);
 }
@@ -45,7 +44,7 @@ std::vector<std::complex<float>> cell_factors(Scene_Model::Scene& scene, const S
                                               const Point& cell) {
   std::vector<std::complex<float>> out(a.components.size(), std::complex<float>(0.0f, 0.0f));
   for (std::size_t c = 0; c < a.components.size(); ++c) {
-    if (SG::component_usable(scene, a.components[c])) out[c] = turn(cell_angle(scene, a.components[c], cell));
+    if (SM::component_usable(scene, a.components[c])) out[c] = turn(cell_angle(scene, a.components[c], cell));
   }
   return out;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rt/array.hpp"
-#include "scene/Scene_Magnetic.hpp"
+#include "scene/Scene_Elements.hpp"
 #include "scene/Scene_Model.hpp"
 
 namespace Scene_Moments {

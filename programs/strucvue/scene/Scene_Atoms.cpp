@@ -281,3 +281,5 @@ void select_atoms_by_species(Scene_Model::Scene& scene, std::string_view symbol,
 }
 
 }  // namespace Scene_Atoms
+
+void Scene_Model::release_list(Chain<Scene_Atom, Atom_Compile_Record>& chain) { release_chain(chain); }

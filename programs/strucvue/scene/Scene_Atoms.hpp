@@ -8,26 +8,8 @@
 
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+#include "scene/Scene_Elements.hpp"
 #include "scene/Scene_Model.hpp"
-
-namespace Scene_Model {
-
-struct Scene_Atom {
-  vx::rt::Text<10> label;
-  vx::rt::Text<2> symbol;
-  float radius = 1.0f;     // the sphere glyph is scaled by it
-  float reserved = 0.5f;   // stored and reported, never drawn
-  Colour colour{0.5f, 0.5f, 0.5f, 1.0f};
-  vx::rt::V3<float> position{0.0f, 0.0f, 0.0f};  // fractional, reduced into the cell unless a molecule
-  int multiplicity = 0;
-  bool colour_from_table = true;
-  vx::rt::Mat<float> equivalent_positions;  // 3 x multiplicity, fractional
-  bool hidden = false;
-  unsigned list = 0;  // the atom's display list
-  Scene_Atom* next = nullptr;
-};
-
-}  // namespace Scene_Model
 
 namespace Scene_Atoms {
 

@@ -224,3 +224,5 @@ void collect_centre_bonds(Scene_Model::Scene& scene, std::string_view label, vx:
 }
 
 }  // namespace Scene_Bonds
+
+void Scene_Model::release_list(Chain<Bond_Group, Group_Compile_Record<Bond_Group>>& chain) { release_chain(chain); }

@@ -9,17 +9,11 @@
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "scene/Scene_Drawing.hpp"
+#include "scene/Scene_Elements.hpp"
 #include "scene/Scene_Group_Lists.hpp"
 #include "scene/Scene_Model.hpp"
 
 namespace Scene_Model {
-
-// The bonds between two atoms: one column per bond, start x, y, z and end x, y, z, fractional.
-struct Bond_Pair {
-  Colour first_colour{0.5f, 0.5f, 0.5f, 1.0f};
-  Colour second_colour{0.5f, 0.5f, 0.5f, 1.0f};
-  vx::rt::Mat<float> segments;  // 6 x n
-};
 
 struct Bond_Group {
   vx::rt::Text<10> first_name, second_name;  // labels, or symbols padded to 10 characters

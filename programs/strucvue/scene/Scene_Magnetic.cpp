@@ -137,16 +137,6 @@ std::vector<Point> lattice_translations(char letter) {
   return out;
 }
 
-const Point* component_k_vector(Scene_Model::Scene& scene, const Moment_Component& c) {
-  const std::vector<Point>& k = scene.magnetic_symmetry.mag_k_vectors;
-  if (c.k_index < 1 || c.k_index > static_cast<int>(k.size())) return nullptr;
-  return &k[static_cast<std::size_t>(c.k_index - 1)];
-}
-
-bool component_usable(Scene_Model::Scene& scene, const Moment_Component& c) {
-  return component_k_vector(scene, c) != nullptr && c.set_index >= 1 && c.set_index <= scene.magnetic_symmetry.sets;
-}
-
 // ---- the atoms ------------------------------------------------------------------------------------------------
 
 int magnetic_atom_count(Scene_Model::Scene& scene) { return Scene_Group_Chain::count(scene.magnetic_atoms.head); }
@@ -308,3 +298,5 @@ void delete_all_magnetic_atoms(Scene_Model::Scene& scene) {
 }
 
 }  // namespace Scene_Magnetic
+
+void Scene_Model::release_list(Chain<Scene_Magnetic_Atom, Magnetic_Compile_Record>& chain) { release_chain(chain); }

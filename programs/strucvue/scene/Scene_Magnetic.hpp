@@ -11,41 +11,8 @@
 
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+#include "scene/Scene_Elements.hpp"
 #include "scene/Scene_Model.hpp"
-
-namespace Scene_Model {
-
-using Complex3 = std::array<std::complex<float>, 3>;  // components along a, b, c
-
-struct Moment_Component {
-  int k_index = 0;    // column of mag_k_vectors, from 1
-  int set_index = 0;  // operator set, from 1
-  Complex3 coefficient{};
-  float phase = 0.0f;                       // cycles
-  std::vector<Complex3> site_coefficients;  // one per site
-  Colour colour{1.0f, 0.0f, 0.0f, 1.0f};
-};
-
-struct Scene_Magnetic_Atom {
-  vx::rt::Text<10> label;
-  vx::rt::Text<2> species;
-  vx::rt::V3<float> position{0.0f, 0.0f, 0.0f};
-  std::vector<vx::rt::V3<float>> site_positions;  // npos sites
-  std::vector<Moment_Component> components;
-  bool hidden = false;
-  bool group = false;
-  bool envelope = false;
-  Colour envelope_colour{0.4f, 0.4f, 0.0f, 0.5f};
-  bool edge = false;
-  Colour edge_colour{0.0f, 0.4f, 0.0f, 1.0f};
-  float edge_width = 1.0f;
-  float scale = 1.0f;
-  unsigned list_base = 0;
-  int list_count = 1;
-  Scene_Magnetic_Atom* next = nullptr;
-};
-
-}  // namespace Scene_Model
 
 namespace Scene_Magnetic {
 
@@ -81,9 +48,9 @@ struct Magnetic_Operator {
 Magnetic_Operator read_magnetic_operator(std::string_view text);
 // The lattice points of a lattice letter, the origin first: P 1, A B C I 2, R 3, F 4; any other letter the origin.
 std::vector<Point> lattice_translations(char letter);
-// The k vector and the operator text a component names, or none when its index lies outside the store.
-const Point* component_k_vector(Scene_Model::Scene& scene, const Moment_Component& c);
-bool component_usable(Scene_Model::Scene& scene, const Moment_Component& c);
+// The k vector and the operator set a component names (see Scene_Elements).
+using Scene_Model::component_k_vector;
+using Scene_Model::component_usable;
 
 // ---- the magnetic atoms ---------------------------------------------------------------------------------------
 struct Component_Input {

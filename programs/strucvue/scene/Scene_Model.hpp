@@ -20,7 +20,8 @@ namespace Scene_Model {
 using Colour = vx::rt::FVec<float, 4>;  // red, green, blue, alpha
 using Box = vx::rt::FVec<float, 6>;     // x1, x2, y1, y2, z1, z2, fractional
 
-// The list elements; each is defined with the operations of the module that owns it.
+// The list elements: the bond and polyhedra groups defined with the operations of the module that owns them, the
+// atoms and the magnetic atoms with the other element records, in Scene_Elements.
 struct Scene_Atom;
 struct Bond_Group;
 struct Polyhedra_Group;
@@ -123,6 +124,17 @@ struct Chain {
   Record compiled;
 };
 
+// Frees a chain's members; instantiated only where the member's type is complete.
+template <class Member, class Record>
+void release_chain(Chain<Member, Record>& chain) {
+  while (chain.head) {
+    Member* m = chain.head;
+    chain.head = m->next;
+    delete m;
+  }
+  chain.tail = nullptr;
+}
+
 // The scene of one window (or of one test), made where its loop starts and handed to every routine that reads or
 // changes it: its values ("absent" until the operation that first needs one creates it), its four chains, which it
 // owns, the magnetic symmetry, the reader's and the writer's outcome, and the drawing target its lists go to.
@@ -173,11 +185,11 @@ struct Scene {
   Scene_Drawing::Target* target = nullptr;
 };
 
-// The reset of a read, in its order. Before the file is opened: the coordinate range, arrow_start, the space group
-// P 1, molecule_mode and largest_bond_distance.
-void reset_before_open(Scene& scene);
-// After the file opened: the box, the four lists, the magnetic symmetry store and, when the read is given the
-// orientation, view_quaternion back to (1, 0, 0, 0). The cell, the axes, the background and the view stay.
-void reset_after_open(Scene& scene, bool with_orientation);
+// The release of each chain the scene owns, defined by the module that defines its member, so that the scene's own
+// module needs none of theirs.
+void release_list(Chain<Scene_Atom, Atom_Compile_Record>& chain);
+void release_list(Chain<Bond_Group, Group_Compile_Record<Bond_Group>>& chain);
+void release_list(Chain<Polyhedra_Group, Group_Compile_Record<Polyhedra_Group>>& chain);
+void release_list(Chain<Scene_Magnetic_Atom, Magnetic_Compile_Record>& chain);
 
 }  // namespace Scene_Model

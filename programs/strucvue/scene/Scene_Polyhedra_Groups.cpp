@@ -169,3 +169,5 @@ void delete_all_polyhedra_groups(Scene_Model::Scene& scene) {
 }
 
 }  // namespace Scene_Polyhedra_Groups
+
+void Scene_Model::release_list(Chain<Polyhedra_Group, Group_Compile_Record<Polyhedra_Group>>& chain) { release_chain(chain); }

@@ -285,7 +285,7 @@ std::string open_failure(std::string_view name, const vx::rt::IoStatus& status) 
 
 // A box of too many cells: nothing of the file is shown (what came before its box was placed in another).
 Read_Outcome refused(Scene_Model::Scene& scene, const std::string& file, double cells) {
-  SM::reset_after_open(scene, false);
+  reset_after_open(scene, false);
   char count[32];
   std::snprintf(count, sizeof count, "%.6g", cells);
   return {false, "The scene file " + file + " asks for a box of " + count + " cells, more than " +
@@ -322,8 +322,8 @@ Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
   // continuous re-read of a file being rewritten would otherwise do at random.
   if (!status.ok()) return {false, "The scene file " + file + " cannot be read: " + open_failure(name, status)};
   ++scene.reads_done;
-  SM::reset_before_open(scene);
-  SM::reset_after_open(scene, false);
+  reset_before_open(scene);
+  reset_after_open(scene, false);
   if (orientation) *orientation = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
 
   Read_State state;
@@ -348,6 +348,25 @@ Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
     BX::set_scene_box(scene, lo(1), hi(1), lo(2), hi(2), lo(3), hi(3));
   }
   return {true, ""};
+}
+
+void reset_before_open(SM::Scene& scene) {
+  scene.reader_values.smallest_coordinate = vx::rt::V3<float>{2.0f, 2.0f, 2.0f};
+  scene.reader_values.largest_coordinate = vx::rt::V3<float>{-2.0f, -2.0f, -2.0f};
+  scene.arrow_start = SM::Arrow_Centred;
+  Scene_Box::set_scene_space_group(scene, "P 1");
+  scene.molecule_mode = false;
+  scene.largest_bond_distance = SM::Start_Largest_Bond_Distance;
+}
+
+void reset_after_open(SM::Scene& scene, bool with_orientation) {
+  Scene_Box::reset_scene_box(scene);
+  Scene_Atoms::delete_all_scene_atoms(scene);
+  Scene_Bonds::delete_all_bond_groups(scene);
+  Scene_Magnetic::delete_all_magnetic_atoms(scene);
+  Scene_Polyhedra_Groups::delete_all_polyhedra_groups(scene);
+  Scene_Magnetic::free_magnetic_symmetry(scene);
+  if (with_orientation) scene.view_quaternion = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
 }
 
 }  // namespace Scene_Reader

@@ -30,4 +30,11 @@ Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
 // it is passed over.
 void blank_parentheses(std::string& text);
 
+// The reset of a read, in its order. Before the file is opened: the coordinate range, arrow_start, the space group
+// P 1, molecule_mode and largest_bond_distance.
+void reset_before_open(Scene_Model::Scene& scene);
+// After the file opened: the box, the four lists, the magnetic symmetry store and, when the read is given the
+// orientation, view_quaternion back to (1, 0, 0, 0). The cell, the axes, the background and the view stay.
+void reset_after_open(Scene_Model::Scene& scene, bool with_orientation);
+
 }  // namespace Scene_Reader

@@ -404,20 +404,6 @@ void write_guide() {
 
 }  // namespace
 
-std::string escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      case '&': out.append("&amp;"); break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
-
 std::string style_sheet_path(std::string_view mode) {
   const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   const std::string path = vx::rt::trim(vx::rt::lower(vx::rt::trim(mode)) == "report" ? s.TABRIX_report_css : s.TABRIX_css);

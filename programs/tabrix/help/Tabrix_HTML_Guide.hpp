@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "help/Tabrix_HTML_Text.hpp"
 #include "rt/owned_state.hpp"
 
 struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
@@ -22,7 +23,7 @@ using HTML_Guide_Store = vx::rt::Owned_State<HTML_Guide_Variables, HTML_Guide_Ac
 inline constexpr const int& HTML_unit = HTML_Guide_Store::View.HTML_unit;
 
 // "<", ">" and "&" of a text taken from a table or the settings, as the HTML entities that show them.
-std::string escaped(std::string_view text);
+using Tabrix_HTML_Text::escaped;
 
 // The style sheet the settings name for the mode ("tabrix": the guide, "report": the structural report), found
 // with either folder separator; empty when no such file exists.

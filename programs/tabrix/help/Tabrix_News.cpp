@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "help/Tabrix_HTML_Guide.hpp"
+#include "help/Tabrix_HTML_Text.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -864,7 +864,7 @@ void write_news_line(std::string_view mode, std::string_view line) {
   } else if (m == "text") {
     if (Tabrix_Screen::log_unit > 0) (void)vx::rt::write_line(Tabrix_Screen::log_unit, text);
   } else if (m == "html") {
-    if (html_unit > 0) (void)vx::rt::write_line(html_unit, Tabrix_HTML_Guide::escaped(text));
+    if (html_unit > 0) (void)vx::rt::write_line(html_unit, Tabrix_HTML_Text::escaped(text));
   }
 }
 

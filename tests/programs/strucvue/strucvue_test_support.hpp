@@ -99,8 +99,8 @@ inline Run_Result run_viewer(const std::vector<std::string>& args, std::vector<S
   strucvue_test::session().splash_milliseconds = 0;
   // The viewer starts with no scene, as a new process does: a file that does not open keeps the scene before it,
   // which here would be an earlier case's.
-  Scene_Model::reset_before_open(strucvue_test::session().scene);
-  Scene_Model::reset_after_open(strucvue_test::session().scene, true);
+  Scene_Reader::reset_before_open(strucvue_test::session().scene);
+  Scene_Reader::reset_after_open(strucvue_test::session().scene, true);
   strucvue_test::session().scene.cell.reset();
   strucvue_test::session().scene.axes.reset();
   strucvue_test::session().calls.clear();

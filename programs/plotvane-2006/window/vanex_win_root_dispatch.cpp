@@ -1,3 +1,5 @@
+// The main window's dispatcher and its closing sequence, apart from the header of its resources, which the command
+// table includes in turn.
 #include "window/vanex_win_root.hpp"
 
 #include <string>
