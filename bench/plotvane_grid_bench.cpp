@@ -13,6 +13,7 @@
 #include <cmath>
 #include <string>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "kit/kit.hpp"
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
@@ -36,7 +37,7 @@ bool open_window() { return plotvane_bench::open_main_window(); }
 // Profiles on one x grid, x = 10 + 0.01 i, intensities 100 + 10 k + (i mod 97) with a peak, temperatures rising.
 void fill_store(int profiles, int points) {
   P::Clear_All_Profiles();
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   for (int k = 1; k <= profiles; ++k) {
     P::Add_Profile_Slot();
     auto& pat = P::Pattern(k);
@@ -63,7 +64,7 @@ void BM_Make_Grid_Data(benchmark::State& state) {
   bool failed = true;
   double best = 1e30;
   for (auto _ : state) {
-    auto build = [&] { G::Make_Grid_Data(12.0f, 55.0f, 1, Profiles, failed, vx::rt::TextRef(message)); };
+    auto build = [&] { G::Make_Grid_Data(P::Loaded(), 12.0f, 55.0f, 1, Profiles, failed, vx::rt::TextRef(message)); };
     best = std::min(best, vx_bench::batch_time(build, 1));
     if (failed) return state.SkipWithError(message.trimmed().c_str());
   }
@@ -88,7 +89,7 @@ bool drawing_grid(benchmark::State& state) {
   fill_store(50, 2000);
   bool failed = true;
   vx::rt::Text<500> message;
-  G::Make_Grid_Data(0.0f, 100.0f, 1, 50, failed, vx::rt::TextRef(message));
+  G::Make_Grid_Data(P::Loaded(), 0.0f, 100.0f, 1, 50, failed, vx::rt::TextRef(message));
   if (failed || G::State().Grid_X.size() != 2000) {
     state.SkipWithError("the grid was not built");
     return false;
@@ -108,7 +109,7 @@ BENCHMARK(BM_Contour)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_Graph3D(benchmark::State& state) {
   if (!drawing_grid(state)) return;
-  for (auto _ : state) G::Draw_Graph3D(50, 10.0f, 30.0f, 0.0f, 1200.0f, 30.0f, 22.0f);
+  for (auto _ : state) G::Draw_Graph3D(P::Loaded(), 50, 10.0f, 30.0f, 0.0f, 1200.0f, 30.0f, 22.0f);
   K::WindowClose();
   P::Clear_All_Profiles();
 }

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_loop_message.hpp"
 #include "kit/kit.hpp"
 #include "paired_timing.hpp"
@@ -49,7 +50,7 @@ bool prepare(const Case& c) {
   static const bool registered = (H::Register_HKL_Dialogs(), true);
   (void)registered;
   for (int k = 1; k <= P::Store().nperfiles; ++k) P::Clear_Pattern(P::Pattern(k));
-  P::Store().nperfiles = 1;
+  Vanex_Test_Access::store().nperfiles = 1;
   P::Diffraction_Pattern& p = P::Pattern(1);
   p.scat_var = c.space;
   p.npts = 5000;
@@ -61,7 +62,7 @@ bool prepare(const Case& c) {
   }
   p.x_allocated = p.y_allocated = true;
   p.x_conversion(1) = 1.5406f;
-  P::Store().xspace = c.space;
+  Vanex_Test_Access::store().xspace = c.space;
   W::State().Plot_Xmin = c.xmin;
   W::State().Plot_Xmax = c.xmax;
   H::Tool() = H::HKL_Gen_State{};

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "kit/kit.hpp"
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
@@ -82,7 +83,7 @@ void fill_grid() {
   }
   G::State().Grid_Y_Label = "Pattern";
   vanex_shared_state::State().X_Axis_Title = "2theta (deg)";
-  vanex_profile_store::Store().nperfiles = Ny;
+  Vanex_Test_Access::store().nperfiles = Ny;
 }
 
 void BM_Build_Model3D(benchmark::State& state) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_file_openers.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
@@ -77,7 +78,7 @@ void kit() {
 
 void empty_store() {
   vanex_window_calls::Reset_Main_Window();
-  P::Store().xspace = "----";
+  Vanex_Test_Access::store().xspace = "----";
 }
 
 // Dialog 104 answered OK on the XYSIGMA button, as the buffer asks for it.

@@ -86,7 +86,7 @@ void BM_Prf_Plot(benchmark::State& state) {
   auto& info = P::Info(k);
   plotvane_bench::spread_reflections(info, 3000, [](int) { return "(1 1 1)"; });
   WC::Plot_ReMake();
-  for (auto _ : state) WC::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
+  for (auto _ : state) WC::plot_graph2d(P::Loaded(), P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
   // The drawing area the plot had, in pixels.
   state.counters["width"] = K::WInfoWindow(0, 1);
   state.counters["height"] = K::WInfoWindow(0, 2);
@@ -108,7 +108,7 @@ void BM_Data_Profiles_Plot(benchmark::State& state) {
   }
   for (int i = 0; i < 20; ++i) add_profile(5000, 10.0f, 150.0f, "DATA");
   WC::Plot_ReMake();
-  for (auto _ : state) WC::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
+  for (auto _ : state) WC::plot_graph2d(P::Loaded(), P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
   K::WindowClose();
   P::Clear_All_Profiles();
 }
@@ -169,7 +169,8 @@ void BM_Plot_Limits(benchmark::State& state) {
     info.excl_max(2) = 160.0f;
   }
   for (auto _ : state) {
-    G::Compute_Plot_Limits();
+    P::Recompute_PRF_State();
+    G::Compute_Plot_Limits(P::Loaded());
     benchmark::DoNotOptimize(W::State().Plot_Ymax);
   }
   K::WindowClose();

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "paired_timing.hpp"
@@ -102,7 +103,7 @@ void BM_Export_Dat_File(benchmark::State& state) {
   vx::kit::WInitialise();
   vx::kit::test::reset();
   const std::string dir = scratch();
-  P::Store().nperfiles = 1;
+  Vanex_Test_Access::store().nperfiles = 1;
   P::Diffraction_Pattern& p = P::Pattern(1);
   P::Clear_Pattern(p);
   p.npts = Points;

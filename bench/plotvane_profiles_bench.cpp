@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "peer_script.hpp"
@@ -60,7 +61,7 @@ bool open_window() {
 // 2000, 3000 in turn, temperatures falling so that a sort by temperature reverses the store.
 void fill_store(int profiles, int points) {
   P::Clear_All_Profiles();
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   for (int k = 1; k <= profiles; ++k) {
     P::Add_Profile_Slot();
     auto& pat = P::Pattern(k);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "paired_timing.hpp"
@@ -62,7 +63,7 @@ void BM_Open_Numor_Files(benchmark::State& state) {
   for (auto _ : state) {
     K::test::reset();
     vanex_window_calls::Reset_Main_Window();
-    P::Store().xspace = "----";
+    Vanex_Test_Access::store().xspace = "----";
     auto load = [&pick] {
       K::test::answer(pick);
       vanex_instrument_runs::Open_Numor_Files();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
 #include "rt/array.hpp"
@@ -94,7 +95,7 @@ void BM_Fourier_Low_Pass(benchmark::State& state) {
 
 void BM_Sum_Intensities(benchmark::State& state) {
   for (int k = 1; k <= P::Store().nperfiles; ++k) P::Clear_Pattern(P::Pattern(k));
-  P::Store().nperfiles = Profiles + 1;
+  Vanex_Test_Access::store().nperfiles = Profiles + 1;
   std::vector<const P::Diffraction_Pattern*> rows;
   for (int k = 1; k <= Profiles; ++k) {
     P::Diffraction_Pattern& p = P::Pattern(k);

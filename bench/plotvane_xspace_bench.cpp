@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
 #include "rt/text.hpp"
@@ -29,7 +30,7 @@ void load(int profiles, int points) {
     P::Clear_Pattern(P::Pattern(k));
     P::Clear_Profile_Info(P::Info(k));
   }
-  P::Store().nperfiles = profiles;
+  Vanex_Test_Access::store().nperfiles = profiles;
   for (int k = 1; k <= profiles; ++k) {
     P::Diffraction_Pattern& p = P::Pattern(k);
     p.scat_var = "2theta";
@@ -48,7 +49,7 @@ void load(int profiles, int points) {
     P::Info(k).file_name = "profile_" + std::to_string(k) + ".dat";
     P::Info(k).kind = "DATA";
   }
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
 }
 
 void BM_Convert_Xspace_Round(benchmark::State& state) {

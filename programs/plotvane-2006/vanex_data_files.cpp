@@ -149,10 +149,12 @@ void Open_Raw_Data_File(std::string_view name) {
   const int n_before = P::Store().nperfiles;
   bool err = false;
   vx::rt::Text<200> msg;
-  Read_Two_Axis_Raw_Data(file, n_detectors, P::Store().nperfiles, err, msg);
+  int count = n_before;
+  Read_Two_Axis_Raw_Data(file, n_detectors, count, err, msg);
+  P::Set_Profile_Count(count);
   if (err) {
     Show_Error_Message(msg.trimmed());
-    P::Store().nperfiles = n_before;
+    P::Set_Profile_Count(n_before);
     return;
   }
   // All detectors of a file or none.
@@ -162,7 +164,7 @@ void Open_Raw_Data_File(std::string_view name) {
     vanex_xspace::Merge_Profile_Xspace(P::Pattern(k), P::Info(k), refused, merge_msg);
     if (refused) {
       Show_Error_Message(merge_msg.trimmed());
-      P::Store().nperfiles = n_before;
+      P::Set_Profile_Count(n_before);
       return;
     }
   }

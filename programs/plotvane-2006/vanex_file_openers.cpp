@@ -63,13 +63,13 @@ void Load_Buffer_File(std::string_view name) {
       Show_Error_Message(P::Max_Profiles_Message);
       return;
     }
-    ++P::Store().nperfiles;
+    P::Set_Profile_Count(P::Store().nperfiles + 1);
     const int k = P::Store().nperfiles;
     vx::rt::write(6, "(a,a)", " Reading file: ", entry.path);
     if (const std::string failure = B::Read_Buffer_Profile(k, entry, word); !failure.empty()) {
       Show_Error_Message(failure);
       // Only what this buffer brought is given up.
-      P::Store().nperfiles = n_before;
+      P::Set_Profile_Count(n_before);
       break;
     }
     bool err = false;

@@ -1,5 +1,6 @@
 #include "vanex_fit_window_talk.hpp"
 
+#include "core/vanex_profile_store.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "vanex_window_calls.hpp"
@@ -16,7 +17,7 @@ vanex_fit_talk::Fit_Talk Window_Talk() {
     return vx::kit::WInfoDialog(vx::kit::ExitButtonCommon) == 1;
   };
   t.on_plot = [](int n, float xmin, float xmax, float ymin, float ymax) {
-    vanex_window_calls::plot_graph2d(n, xmin, xmax, ymin, ymax);
+    vanex_window_calls::plot_graph2d(vanex_profile_store::Loaded(), n, xmin, xmax, ymin, ymax);
   };
   return t;
 }

@@ -214,7 +214,7 @@ void Open_Instrument_Numors() {
   bool compressed = false, save_only = false;
   vanex_run_range::Select_Numor_Range(instrument, folder, first, last, compressed, save_only);
   if (instrument.blank() || save_only) return;
-  P::Store().nperfiles = 0;
+  P::Set_Profile_Count(0);
   for (int n = first; n <= last; ++n) {
     std::string label = vx::rt::sformat("(i6.6)", n);
     if (compressed) label.append(".Z");
@@ -232,7 +232,7 @@ void Open_Numor_Files() {
   std::string folder, instrument;
   std::vector<std::string> names;
   if (!Pick_Instrument_Runs(folder, names, instrument)) return;
-  P::Store().nperfiles = 0;
+  P::Set_Profile_Count(0);
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& label = names[i];
     std::string path = folder;

@@ -59,9 +59,9 @@ void Open_Prf_File(std::string_view file_name) {
     int k = P::Store().ProfilePRFactive;
     if (k == 0 || k == slot) {
       // The flag without its slot: look the PRF profile up among the others again.
-      P::Store().nperfiles = slot - 1;
+      P::Set_Profile_Count(slot - 1);
       P::Recompute_PRF_State();
-      P::Store().nperfiles = slot;
+      P::Set_Profile_Count(slot);
       k = P::Store().ProfilePRFactive;
     }
     if (k != 0) {
@@ -74,17 +74,17 @@ void Open_Prf_File(std::string_view file_name) {
         P::Copy_Profile_Info(P::Info(slot), P::Info(k));
       }
       P::Drop_Profile_Slot();
-      P::Store().ProfilePRFactive = k;
+      P::Set_PRF_Active(k);
     } else {
-      P::Store().ProfilePRFactive = slot;
+      P::Set_PRF_Active(slot);
     }
   } else {
-    P::Store().ProfilePRFactive = slot;
+    P::Set_PRF_Active(slot);
   }
 
   vanex_recent_files::Add_Recent_File(name);
   vanex_window_calls::Update_Recent_Files_Menu();
-  P::Store().ProfilePRFpresent = true;
+  P::Set_PRF_Present(true);
 }
 
 void Save_Buffer_File() {

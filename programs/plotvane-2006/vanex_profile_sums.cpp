@@ -24,7 +24,8 @@ bool append(const P::Diffraction_Pattern& pattern, const P::Profile_Info& info, 
     msg = P::Max_Profiles_Message;
     return false;
   }
-  const int m = ++P::Store().nperfiles;
+  P::Set_Profile_Count(P::Store().nperfiles + 1);
+  const int m = P::Store().nperfiles;
   P::Copy_Pattern(pattern, P::Pattern(m));
   P::Copy_Profile_Info(info, P::Info(m));
   return true;

@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include "core/vanex_profile_store.hpp"
+
 namespace vanex_window_calls {
 
 // Recomputes the PRF state, the different-variables flag and the plot limits from the store, then redraws.
@@ -11,8 +13,9 @@ void Plot_ReMake();
 void Plot_Current_Mode();
 // Puts the last picture back with the marks of the active tool; nothing is recomputed.
 void Refresh_Plot_Window();
-// The 2-D plot of profiles 1..n within the given limits.
-void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax);
+// The 2-D plot of the given profiles 1..n within the given limits (vanex_profile_store::Loaded() at the callers).
+void plot_graph2d(const vanex_profile_store::Loaded_Profiles& profiles, int n, float xmin, float xmax, float ymin,
+                  float ymax);
 // The five recent-file items of the File menu from vanex_shared_state::State().RecentFiles.
 void Update_Recent_Files_Menu();
 // Plot mode "single" and its menu states; without an argument the fitting tool is reset as well.

@@ -296,7 +296,7 @@ void Run_CW_Fit(std::string_view file_name, ORVL_Diffraction_Patterns::Diffracti
 
   // 15
   if (job.plot_peaks && na <= 15) {
-    P::Store().nperfiles = na + 1;
+    P::Set_Profile_Count(na + 1);
     vx::rt::Vec<float> prof;
     for (int k = 1; k <= na; ++k) {
       P::Info(k + 1).file_name = "Peak_number: " + sformat("(I2)", k);
@@ -333,7 +333,7 @@ void Run_CW_Fit(std::string_view file_name, ORVL_Diffraction_Patterns::Diffracti
       if (xyy.fail()) talk.error("Unable to create the file peaksolve_obscalc.xyy");
     }
   } else {
-    P::Store().nperfiles = 1;
+    P::Set_Profile_Count(1);
   }
 
   // 16

@@ -134,8 +134,8 @@ void Mark_Fitted_Plot(int m, int na, int first, int stride) {
   const float d = hi - lo;
   W::State().Plot_Ymin = lo - 0.3f * d;
   W::State().Plot_Ymax = hi + 0.05f * d;
-  P::Store().ProfilePRFactive = 1;
-  P::Store().ProfilePRFpresent = true;
+  P::Set_PRF_Active(1);
+  P::Set_PRF_Present(true);
   W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = true;
   W::State().PRF_Difference_Base = lo - 0.14f * d;
   W::State().PRF_Difference_Range = 0.14f * d;

@@ -6,8 +6,14 @@
 
 #include "core/vanex_shared_state.hpp"
 
+struct vanex_profile_store::Store_Access {
+  static constexpr Profile_Store& Values = Store_Record::Values;
+};
+
 namespace vanex_profile_store {
 namespace {
+
+Profile_Store& V = Store_Access::Values;
 
 // The two tables live until the program ends; they are never destroyed.
 struct Tables {
@@ -63,9 +69,9 @@ void Clear_All_Profiles() {
     Clear_Pattern(Pattern(i));
     Clear_Profile_Info(Info(i));
   }
-  Store().nperfiles = 0;
-  Store().ProfilePRFactive = 0;
-  Store().ProfilePRFpresent = false;
+  V.nperfiles = 0;
+  V.ProfilePRFactive = 0;
+  V.ProfilePRFpresent = false;
 }
 
 void Clear_Pattern(Diffraction_Pattern& pat) {
@@ -152,20 +158,20 @@ void Trim_Pattern_Arrays(Diffraction_Pattern& pat) {
 
 bool Add_Profile_Slot() {
   if (Store().nperfiles >= Max_Profiles) return false;
-  ++Store().nperfiles;
+  ++V.nperfiles;
   return true;
 }
 
-void Drop_Profile_Slot() { Store().nperfiles = std::max(Store().nperfiles - 1, 0); }
+void Drop_Profile_Slot() { V.nperfiles = std::max(V.nperfiles - 1, 0); }
 
 void Recompute_PRF_State() {
-  Store().ProfilePRFactive = 0;
-  Store().ProfilePRFpresent = false;
+  V.ProfilePRFactive = 0;
+  V.ProfilePRFpresent = false;
   for (int i = 1; i <= Store().nperfiles; ++i) {
     const std::string_view kind = Info(i).kind.view().substr(0, 10);
     if (vx::rt::same(kind, "PRF") || vx::rt::same(kind, "MONO")) {
-      Store().ProfilePRFactive = i;
-      Store().ProfilePRFpresent = true;
+      V.ProfilePRFactive = i;
+      V.ProfilePRFpresent = true;
       break;
     }
   }
@@ -179,9 +185,34 @@ void Recompute_PRF_State() {
   vanex_shared_state::State().Different_Scat_Var = different;
 }
 
-Profile_Store& Store() {
-  static Profile_Store state;
-  return state;
+const Diffraction_Pattern& Loaded_Profiles::pattern(int i) const {
+  VX_CHECK_INDEX("loaded profiles", i, 1, count());
+  return patterns[static_cast<size_t>(i - 1)];
+}
+const Profile_Info& Loaded_Profiles::info(int i) const {
+  VX_CHECK_INDEX("loaded profiles", i, 1, static_cast<int>(infos.size()));
+  return infos[static_cast<size_t>(i - 1)];
+}
+
+Loaded_Profiles Loaded() {
+  Loaded_Profiles view;
+  view.patterns = Loaded_Patterns();
+  view.infos = Loaded_Infos();
+  view.prf_active = Store().ProfilePRFactive;
+  view.prf_present = Store().ProfilePRFpresent;
+  view.xspace = Store().xspace.view();
+  return view;
+}
+
+void Set_Profile_Count(int n) { V.nperfiles = n; }
+void Set_PRF_Active(int slot) { V.ProfilePRFactive = slot; }
+void Set_PRF_Present(bool present) { V.ProfilePRFpresent = present; }
+void Set_Xspace(std::string_view space) { V.xspace = space; }
+void Reset_Store() {
+  V.nperfiles = 0;
+  V.ProfilePRFactive = 0;
+  V.ProfilePRFpresent = false;
+  V.xspace = "----";
 }
 
 }  // namespace vanex_profile_store

@@ -6,7 +6,10 @@
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_profile_store {
 
@@ -70,6 +73,7 @@ void Drop_Profile_Slot();
 void Recompute_PRF_State();
 
 // What the store holds besides its tables: the profiles in use, the first profile file's and the window's x-space.
+// Written only by this module: the loaders, the unloaders and the window change it through the operations below.
 struct Profile_Store {
   // Profiles 1..nperfiles of the two tables are in use; entries above are undefined until the next load fills them.
   int nperfiles = 0;
@@ -79,6 +83,37 @@ struct Profile_Store {
   // The window's x-space: "----" until the first profile sets it.
   vx::rt::Text<20> xspace{"----"};
 };
-Profile_Store& Store();
+struct Store_Access;  // this module's write key, defined in vanex_profile_store.cpp
+using Store_Record = vx::rt::Owned_State<Profile_Store, Store_Access, ::Vanex_Test_Access>;
+// The record every module reads.
+inline const Profile_Store& Store() { return Store_Record::View; }
+
+// The operations that change the record, for the modules that load, unload, convert or fit profiles.
+// Profiles 1..n in use (a loader that gives its slots back, a fit that keeps only its first profile).
+void Set_Profile_Count(int n);
+// The PRF profile's slot, and whether there is one; each alone, as the loaders set them in turn.
+void Set_PRF_Active(int slot);
+void Set_PRF_Present(bool present);
+// The window's x-space word.
+void Set_Xspace(std::string_view space);
+// None loaded, no PRF profile, x-space "----"; the tables keep what they hold.
+void Reset_Store();
+
+// The loaded profiles as a plot or a reader is given them: profiles 1..count() (entry i - 1 of the spans is profile
+// i), the PRF profile and the x-space as the store held them when the view was taken. The spans stay on the store's
+// tables: a view is taken again after a load, an unload or a Recompute_PRF_State.
+struct Loaded_Profiles {
+  std::span<const Diffraction_Pattern> patterns;
+  std::span<const Profile_Info> infos;
+  int prf_active = 0;  // the first profile of kind "PRF" or "MONO", 0 when none
+  bool prf_present = false;
+  std::string_view xspace = "----";
+  int count() const { return static_cast<int>(patterns.size()); }
+  // Profile i, 1..count() (checked).
+  const Diffraction_Pattern& pattern(int i) const;
+  const Profile_Info& info(int i) const;
+};
+// What the store holds now.
+Loaded_Profiles Loaded();
 
 }  // namespace vanex_profile_store

@@ -91,7 +91,8 @@ Run_Read Read_Run(const std::string& path, std::string_view instrument, const st
     message = P::Max_Profiles_Message;
     return Run_Read::Full;
   }
-  const int slot = ++P::Store().nperfiles;
+  P::Set_Profile_Count(P::Store().nperfiles + 1);
+  const int slot = P::Store().nperfiles;
   P::Diffraction_Pattern& pat = P::Pattern(slot);
   P::Clear_Pattern(pat);
   vx::rt::Vec<IR::Powder_Numor> list(1);

@@ -609,7 +609,7 @@ void set_menu(int command, std::optional<bool> checked, std::optional<bool> enab
 void Set_Axis_Label_State(std::string_view space, std::optional<std::string_view> source,
                           std::optional<std::string_view> xtext, std::optional<std::string_view> ytext) {
   namespace W = vanex_shared_state;
-  P::Store().xspace = space;
+  P::Set_Xspace(space);
   set_menu(Cmd_2theta, false, std::nullopt);
   set_menu(Cmd_TOF, false, std::nullopt);
   for (int c : {Cmd_D_Space, Cmd_Q_Space, Cmd_S_Space}) set_menu(c, false, false);

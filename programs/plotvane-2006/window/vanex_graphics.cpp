@@ -88,11 +88,11 @@ void Draw_Tool_Marks() {
   }
 }
 
-void X_Range_Inside_Exclusions(float& xmin, float& xmax, bool& empty) {
+void X_Range_Inside_Exclusions(const P::Loaded_Profiles& profiles, float& xmin, float& xmax, bool& empty) {
   float lo_all = Inf, hi_all = -Inf;
-  for (int i = 1; i <= P::Store().nperfiles; ++i) {
-    const auto& pat = P::Pattern(i);
-    const auto& info = P::Info(i);
+  for (int i = 1; i <= profiles.count(); ++i) {
+    const auto& pat = profiles.pattern(i);
+    const auto& info = profiles.info(i);
     if (pat.npts < 1 || !std::isfinite(pat.xmin) || !std::isfinite(pat.xmax)) continue;
     float lo = pat.xmin, hi = pat.xmax;
     const int n = std::clamp(info.n_excl, 0, P::Max_Excluded_Regions);
@@ -114,10 +114,10 @@ void X_Range_Inside_Exclusions(float& xmin, float& xmax, bool& empty) {
   empty = !(xmin < xmax);
 }
 
-void Reset_X_Limits() {
+void Reset_X_Limits(const P::Loaded_Profiles& profiles) {
   float lo = Inf, hi = -Inf;
-  for (int i = 1; i <= P::Store().nperfiles; ++i) {
-    const auto& pat = P::Pattern(i);
+  for (int i = 1; i <= profiles.count(); ++i) {
+    const auto& pat = profiles.pattern(i);
     const int n = std::min(pat.npts, pat.x.size());
     // The first and the last point that hold a number: an edited file may carry NaN at its ends.
     for (int j = 1; j <= n; ++j) {
@@ -137,7 +137,7 @@ void Reset_X_Limits() {
   if (vanex_preferences::Preferences().ignore_excluded_at_sides) {
     float a = 0.0f, b = 0.0f;
     bool empty = true;
-    X_Range_Inside_Exclusions(a, b, empty);
+    X_Range_Inside_Exclusions(profiles, a, b, empty);
     if (!empty) {
       lo = a;
       hi = b;
@@ -150,12 +150,12 @@ void Reset_X_Limits() {
   W::State().Plot_Xmax = State().Xmax_Data;
 }
 
-void Compute_Plot_Limits() {
-  Reset_X_Limits();
+void Compute_Plot_Limits(const P::Loaded_Profiles& profiles) {
+  Reset_X_Limits(profiles);
 
   float lo = std::numeric_limits<float>::infinity(), hi = -lo;
-  for (int i = 1; i <= P::Store().nperfiles; ++i) {
-    const auto& pat = P::Pattern(i);
+  for (int i = 1; i <= profiles.count(); ++i) {
+    const auto& pat = profiles.pattern(i);
     float plo = pat.ymin, phi = pat.ymax;
     // A recorded limit without a number came from a point without one: the points that hold numbers decide.
     if (!std::isfinite(plo) || !std::isfinite(phi)) {
@@ -181,23 +181,22 @@ void Compute_Plot_Limits() {
   State().Refl_Band_Height = 0.14f * s;
   State().Refl_Band_Base = lo - 0.14f * s;
   State().Ymin_Prf = lo - 0.2f * s;
-  State().Pattern_Last = P::Store().nperfiles;
+  State().Pattern_Last = profiles.count();
   State().Pattern_First = 1;
 
-  P::Recompute_PRF_State();
   State().PRF_Nphases = 0;
-  if (P::Store().ProfilePRFpresent) {
+  if (profiles.prf_present) {
     W::State().Plot_Ymin = State().Ymin_Prf;
     // The tick tables hold 16 phases: reflections of higher phases get no row.
-    State().PRF_Nphases = std::clamp(P::Info(P::Store().ProfilePRFactive).n_phases, 0, Max_Tick_Phases);
+    State().PRF_Nphases = std::clamp(profiles.info(profiles.prf_active).n_phases, 0, Max_Tick_Phases);
     tick_layout_for(State().Refl_Band_Height);
   }
 }
 
-void Focus_Plot() {
+void Focus_Plot(const P::Loaded_Profiles& profiles) {
   float lo = State().Ymax_Data, hi = State().Ymin_Data;
-  for (int i = 1; i <= P::Store().nperfiles; ++i) {
-    const auto& pat = P::Pattern(i);
+  for (int i = 1; i <= profiles.count(); ++i) {
+    const auto& pat = profiles.pattern(i);
     const int n = std::min({pat.npts, pat.x.size(), pat.y.size()});
     for (int j = 1; j <= n; ++j) {
       const float x = pat.x(j), y = pat.y(j);
@@ -210,7 +209,7 @@ void Focus_Plot() {
   const float f = 0.05f * (hi - lo);
   W::State().Plot_Ymax = hi + f;
   W::State().Plot_Ymin = lo - f;
-  if (!P::Store().ProfilePRFpresent) return;
+  if (!profiles.prf_present) return;
   const float h = W::State().Plot_Ymax - W::State().Plot_Ymin;
   const float band = 0.14f * h;
   State().Refl_Band_Base = W::State().Plot_Ymin - band;
@@ -285,14 +284,17 @@ void Plot_ReMake() {
     Draw_Start_Screen();
     return;
   }
-  G::Compute_Plot_Limits();
+  // The PRF state first: the limits leave the PRF profile's band below the pattern.
+  P::Recompute_PRF_State();
+  const P::Loaded_Profiles profiles = P::Loaded();
+  G::Compute_Plot_Limits(profiles);
 
   K::WMenuSetState(40016, K::ItemEnabled, 1);
   if (W::State().Different_Scat_Var) {
     K::WMenuSetState(40042, K::ItemEnabled, 0);
     K::WMenuSetState(40043, K::ItemEnabled, 0);
   } else {
-    const std::string var = P::Pattern(1).scat_var.trimmed();
+    const std::string var = profiles.pattern(1).scat_var.trimmed();
     if (var == "2theta") {
       K::WMenuSetState(40042, K::ItemEnabled, 1);
     } else if (var == "TOF") {
@@ -303,19 +305,19 @@ void Plot_ReMake() {
     }
   }
 
-  if (P::Store().nperfiles == 1) {
+  if (profiles.count() == 1) {
     Set_Tool_Menu_State(0);
     Set_Mode_Single();
     W::State().Peak_List.n = 0;
     W::State().Background_Points.n = 0;
     W::State().N_HKL_Marks = 0;
-    if (P::Store().ProfilePRFpresent) {
+    if (profiles.prf_present) {
       for (const int n : G::Menus_Off_For_PRF) K::WMenuSetState(n, K::ItemEnabled, 0);
     }
   } else {
     Set_Mode_Multi();
   }
-  plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin,
+  plot_graph2d(P::Loaded(), profiles.count(), W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin,
                W::State().Plot_Ymax);
 }
 
@@ -341,18 +343,18 @@ void Plot_Current_Mode() {
   if (mode == "none") {
     Draw_Start_Screen();
   } else if (mode == "single" || mode == "multi") {
-    plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin,
+    plot_graph2d(P::Loaded(), P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin,
                  W::State().Plot_Ymax);
   } else if (mode == "graph2dcontour") {
     G::plot_graph2dcontour(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First,
                            G::State().Pattern_Last);
   } else if (mode == "calculation") {
-    plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin,
+    plot_graph2d(P::Loaded(), P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin,
                  W::State().Plot_Ymax);
     G::Draw_Tool_Marks();
   } else if (mode == "graph3d") {
     // The data limits, not the view: a redraw shows the whole x span.
-    G::Draw_Graph3D(P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data,
+    G::Draw_Graph3D(P::Loaded(), P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data,
                     G::State().Ymax_Data, G::State().View_Rotation, G::State().View_Elevation);
   } else if (mode == "graph3dsurf") {
     G::Draw_Surface3D(G::State().View_Rotation, G::State().View_Elevation);

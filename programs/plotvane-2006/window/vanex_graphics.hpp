@@ -37,24 +37,30 @@ inline constexpr int Menus_Off_For_PRF[5] = {40024, 40095, 40099, 40154, 40215};
 void tick_layout_for(float band);
 // The marks of the active tool in mode "calculation" within the present view.
 void Draw_Tool_Marks();
-// The x span of all profiles, and the view's x set to it.
-void Reset_X_Limits();
-// Every limit Plot_ReMake takes from the store: the x and y spans with the view and its margins, the band and the
-// tick rows of the PRF profile, the range of the stacked views. Nothing is drawn and no menu changes.
-void Compute_Plot_Limits();
+// The plots and their limits work on the profiles they are given (vanex_profile_store::Loaded() at the callers):
+// none of them reads the store.
+
+// The x span of the profiles, and the view's x set to it.
+void Reset_X_Limits(const vanex_profile_store::Loaded_Profiles& profiles);
+// Every limit Plot_ReMake takes from the profiles: the x and y spans with the view and its margins, the band and
+// the tick rows of the PRF profile, the range of the stacked views. Nothing is drawn and no menu changes; the
+// profiles' PRF state is taken as given (Plot_ReMake recomputes it first).
+void Compute_Plot_Limits(const vanex_profile_store::Loaded_Profiles& profiles);
 // The x span after the excluded regions at the profiles' sides are cut; empty when xmin is not below xmax.
-void X_Range_Inside_Exclusions(float& xmin, float& xmax, bool& empty);
+void X_Range_Inside_Exclusions(const vanex_profile_store::Loaded_Profiles& profiles, float& xmin, float& xmax,
+                               bool& empty);
 // The y view fitted to the observed points strictly inside the x view; nothing drawn.
-void Focus_Plot();
+void Focus_Plot(const vanex_profile_store::Loaded_Profiles& profiles);
 // The marks of the tools over the 2-D plot of the given view, in the current target.
 void Draw_Peak_Marks(float xmin, float xmax, float ymin, float ymax);
 void Draw_HKL_Gen_Marks(float xmin, float xmax, float ymin, float ymax);
 void Draw_Background_Marks(float xmin, float xmax, float ymin, float ymax);
 void Draw_Background_Point(float x, float y, float size);
 
-// The listed reflections of the active PRF profile marked in red over their ticks, on the window itself (the next
+// The listed reflections of the profiles' PRF profile marked in red over their ticks, on the window itself (the next
 // redraw takes them away).
-void Highlight_PRF_Reflections(int count, const vx::rt::Vec<int>& refl);
+void Highlight_PRF_Reflections(const vanex_profile_store::Loaded_Profiles& profiles, int count,
+                               const vx::rt::Vec<int>& refl);
 // The listed marks of the HKL generation tool in magenta, on the window.
 void Highlight_HKL_Gen_Reflections(int count, const vx::rt::Vec<int>& refl);
 // A raised grey box of count lines of width characters at (x, y) of the presentation units, the first text lowest.
@@ -88,12 +94,14 @@ void Build_Export_Dialog(vx::kit::Dialog_Spec& d);
 // "Save Graphic into file...": the format chosen in dialog 122, the file in the file dialog, the current mode drawn
 // onto the hardcopy with the signature; the window and every limit stay as they are.
 void Export_Graphic();
-// The whole 2-D plot of profiles 1..n in the given data window, drawn into a new Plot_Bitmap and put on the window
-// (vanex_window_calls::plot_graph2d).
-void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax);
-// The grid of profiles first..last within xlow..xhigh (both strict) when every loaded profile has the same x values;
+// The whole 2-D plot of the given profiles 1..n in the given data window, drawn into a new Plot_Bitmap and put on
+// the window (vanex_window_calls::plot_graph2d).
+void Draw_Graph2D(const vanex_profile_store::Loaded_Profiles& profiles, int n, float xmin, float xmax, float ymin,
+                  float ymax);
+// The grid of profiles first..last within xlow..xhigh (both strict) when every given profile has the same x values;
 // failed with one of the five texts otherwise, the previous grid kept.
-void Make_Grid_Data(float xlow, float xhigh, int first, int last, bool& failed, vx::rt::TextRef message);
+void Make_Grid_Data(const vanex_profile_store::Loaded_Profiles& profiles, float xlow, float xhigh, int first,
+                    int last, bool& failed, vx::rt::TextRef message);
 
 // The contour view of the grid for the x range and profile range given (which it records), in the preferences'
 // contour kind, drawn into Plot_Bitmap and put on the window.
@@ -103,9 +111,11 @@ int Custom_Band_Count(int granularity);
 // The key texts of that many custom bands: "1 Min", "2", ..., "G Max".
 std::vector<std::string> Custom_Key_Labels(int bands);
 
-// Profiles 1..n stacked one behind the other as lines in a 3-D box (profile k at depth k - 1, every profile cut to
-// the shortest one's points), within the x range and the intensity range given, seen from the view angles.
-void Draw_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float rotation, float elevation);
+// The given profiles 1..n stacked one behind the other as lines in a 3-D box (profile k at depth k - 1, every
+// profile cut to the shortest one's points), within the x range and the intensity range given, seen from the view
+// angles.
+void Draw_Graph3D(const vanex_profile_store::Loaded_Profiles& profiles, int n, float xmin, float xmax, float zmin,
+                  float zmax, float rotation, float elevation);
 // The grid as a surface in the preferences' surface kind, seen from the view angles.
 void Draw_Surface3D(float rotation, float elevation);
 

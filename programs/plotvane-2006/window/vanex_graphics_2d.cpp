@@ -104,20 +104,25 @@ void overdraw_excluded(const P::Diffraction_Pattern& pat, const P::Profile_Info&
   }
 }
 
-std::string plot_title(int n) {
+// The first profile's fields where no profile is given: the store's first entry is blank then.
+const P::Diffraction_Pattern& first_or_blank(const P::Loaded_Profiles& profiles) {
+  static const P::Diffraction_Pattern blank{};
+  return profiles.count() >= 1 ? profiles.pattern(1) : blank;
+}
+
+std::string plot_title(const P::Loaded_Profiles& profiles, int n) {
   const auto& pref = VP::Preferences();
   if (n >= 2) return pref.multi_plot_title.trimmed();
   if (vx::rt::len_trim(pref.single_plot_title.view()) > 4) return pref.single_plot_title.trimmed();
-  std::string t = P::Pattern(std::max(n, 1)).title.trimmed();
+  std::string t = (n >= 1 ? profiles.pattern(n) : first_or_blank(profiles)).title.trimmed();
   const auto cut = t.find("CELL:");
   if (cut != std::string::npos) t.resize(cut);
   return vx::rt::trim(t);
 }
 
-void prf_curves(int p, float xmin, float xmax, float ymin, float ymax) {
+void prf_curves(const P::Diffraction_Pattern& pat, const P::Profile_Info& info, float xmin, float xmax, float ymin,
+                float ymax) {
   const auto& pref = VP::Preferences();
-  const auto& pat = P::Pattern(p);
-  const auto& info = P::Info(p);
   const bool mono = vx::rt::same(info.kind.view().substr(0, 10), "MONO");
   bool magnetic = false;
   const int nrefl = std::clamp(info.n_refl, 0, std::min({info.refl_label.size(), info.refl_pos.size(),
@@ -186,10 +191,10 @@ void prf_curves(int p, float xmin, float xmax, float ymin, float ymax) {
   }
 }
 
-void legend(int n) {
+void legend(const P::Loaded_Profiles& profiles, int n) {
   const auto& pref = VP::Preferences();
   const int pos = pref.legend.position;
-  if (pos <= 1 || pos > 4 || P::Store().nperfiles > 32) return;
+  if (pos <= 1 || pos > 4 || profiles.count() > 32) return;
   const double x = (pos == 2 ? 0.18 : pos == 3 ? 0.7 : 0.87) * static_cast<double>(State().Window_Units(3));
   for (int i = 1; i <= n; ++i) {
     const VP::Profile_Style& st = pref.profile_styles(VP::Profile_Style_Row(i));
@@ -201,7 +206,7 @@ void legend(int n) {
     K::IPgMarker(1, pick(VP::Marker_Codes, st.marker_type));
     K::IGrColourN(st.line_colour);
     const double y = (0.8 - 0.02 * (i - 1)) * static_cast<double>(State().Window_Units(4));
-    K::IPgKeyEntry(1, x, y, P::Info(i).file_name.trimmed());
+    K::IPgKeyEntry(1, x, y, profiles.info(i).file_name.trimmed());
   }
 }
 
@@ -246,9 +251,9 @@ void Draw_Fitting_Marks(float xmin, float xmax, float ymin, float ymax) {
   K::IGrUnits(State().Window_Units(1), State().Window_Units(2), State().Window_Units(3), State().Window_Units(4));
 }
 
-void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
+void Draw_Graph2D(const P::Loaded_Profiles& profiles, int n, float xmin, float xmax, float ymin, float ymax) {
   const auto& pref = VP::Preferences();
-  n = std::clamp(n, 0, P::Store().nperfiles);
+  n = std::clamp(n, 0, profiles.count());
   State().Drawn_Window = {xmin, xmax, ymin, ymax};
   // A view the kit would refuse (empty, reversed or not finite) is drawn as the nearest range it takes.
   if (!(xmax - xmin > 0.0f) || !std::isfinite(xmax - xmin)) xmin = 0.0f, xmax = 1.0f;
@@ -271,8 +276,8 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
   std::vector<double> x, y, lo, hi;
   for (int k = 1; k <= n; ++k) {
     if (!W::State().Profile_Shown(k)) continue;
-    const auto& pat = P::Pattern(k);
-    const auto& info = P::Info(k);
+    const auto& pat = profiles.pattern(k);
+    const auto& info = profiles.info(k);
     const VP::Profile_Style& st = pref.profile_styles(VP::Profile_Style_Row(k));
     const bool mono = vx::rt::same(info.kind.view().substr(0, 10), "MONO");
     x.clear();
@@ -309,13 +314,13 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
   K::IGrLineWidth(1);
   if (pref.title.position > 1) {
     apply_text(pref.title);
-    K::IPgTitle(plot_title(n), std::string(1, position_letter(pref.title.position)));
+    K::IPgTitle(plot_title(profiles, n), std::string(1, position_letter(pref.title.position)));
   }
   K::IGrLineWidth(1);
   K::IPgYNumberAngle(0.0);
   apply_text(pref.y_scale);
   K::IPgYScale("TN");
-  if (P::Store().ProfilePRFpresent && pref.hide_negative) {
+  if (profiles.prf_present && pref.hide_negative) {
     double gx = 0.0, g0 = 0.0;
     K::IPgUnitsToGrUnits(0.0, 0.0, gx, g0);
     if (g0 > F(2) * U(4)) {
@@ -329,8 +334,8 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
   K::IPgXAxisPos(ymin);
   K::IPgXScale("TN");
   if (pref.y_label.position > 1) {
-    if (!P::Pattern(1).y_label.blank() && !P::Store().ProfilePRFpresent)
-      W::State().Y_Axis_Title = P::Pattern(1).y_label.view();
+    const P::Diffraction_Pattern& first = first_or_blank(profiles);
+    if (!first.y_label.blank() && !profiles.prf_present) W::State().Y_Axis_Title = first.y_label.view();
     apply_text(pref.y_label);
     K::IPgYLabel(W::State().Y_Axis_Title.trimmed(),
                  VP::YLabel_Position_Codes[std::clamp(pref.y_label.position, 1, 10) - 1]);
@@ -339,11 +344,11 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
     apply_text(pref.x_label);
     K::IPgXLabel(W::State().X_Axis_Title.trimmed(), std::string(1, position_letter(pref.x_label.position)));
   }
-  if (P::Store().ProfilePRFpresent) {
-    const int p = P::Store().ProfilePRFactive;
+  if (profiles.prf_present) {
+    const int p = profiles.prf_active;
     if (p < 1) vx::rt::stop(Fault_Prf_Below);
     if (p > n) vx::rt::stop(Fault_Prf_Above);
-    prf_curves(p, xmin, xmax, ymin, ymax);
+    prf_curves(profiles.pattern(p), profiles.info(p), xmin, xmax, ymin, ymax);
   }
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(U(1), U(2), U(3), U(4));
@@ -360,7 +365,7 @@ void Draw_Graph2D(int n, float xmin, float xmax, float ymin, float ymax) {
   K::IGrColourN(0);
   K::IPgBorder();
   K::IGrLineWidth(1);
-  legend(n);
+  legend(profiles, n);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(U(1), U(2), U(3), U(4));
   detail::End_Plot_Picture(bitmap);
@@ -398,9 +403,10 @@ void detail::End_Plot_Picture(int bitmap) {
 
 namespace vanex_window_calls {
 
-void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
+void plot_graph2d(const vanex_profile_store::Loaded_Profiles& profiles, int n, float xmin, float xmax, float ymin,
+                  float ymax) {
   vanex_plot_pending::Note("plot_graph2d");
-  vanex_graphics::Draw_Graph2D(n, xmin, xmax, ymin, ymax);
+  vanex_graphics::Draw_Graph2D(profiles, n, xmin, xmax, ymin, ymax);
 }
 
 }  // namespace vanex_window_calls

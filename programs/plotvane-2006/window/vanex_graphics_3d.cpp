@@ -78,16 +78,16 @@ void end_frame(int bitmap) {
 
 }  // namespace
 
-void Draw_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float rotation, float elevation) {
+void Draw_Graph3D(const P::Loaded_Profiles& profiles, int n, float xmin, float xmax, float zmin, float zmax, float rotation, float elevation) {
   vanex_plot_pending::Note("Draw_Graph3D");
   const auto& pref = VP::Preferences();
   const int bitmap = detail::Begin_Plot_Picture();
   begin_frame(pref.plot3d_background);
-  n = std::clamp(n, 0, P::Store().nperfiles);
+  n = std::clamp(n, 0, profiles.count());
   // Every profile is drawn to the length of the shortest one.
   int m = n >= 1 ? std::numeric_limits<int>::max() : 0;
   for (int k = 1; k <= n; ++k) {
-    const auto& pat = P::Pattern(k);
+    const auto& pat = profiles.pattern(k);
     m = std::min({m, pat.npts, pat.x.size(), pat.y.size()});
   }
   m = std::max(m, 0);
@@ -122,7 +122,7 @@ void Draw_Graph3D(int n, float xmin, float xmax, float zmin, float zmax, float r
     x.reserve(depth.capacity());
     y.reserve(depth.capacity());
     for (int k = 1; k <= n; ++k) {
-      const auto& pat = P::Pattern(k);
+      const auto& pat = profiles.pattern(k);
       const int c = pref.profile_styles(VP::Profile_Style_Row(k)).line_colour;
       K::IPgStyle(k, 0, 0, 1, c, c);
       for (int i = 1; i <= m; ++i) {

@@ -15,12 +15,12 @@ namespace {
 
 // The sample temperatures of every loaded profile rise or fall strictly from each profile to the next (the way
 // chosen by the first two); fewer than three profiles always pass.
-bool temperatures_monotonic() {
-  const int n = P::Store().nperfiles;
+bool temperatures_monotonic(const P::Loaded_Profiles& profiles) {
+  const int n = profiles.count();
   if (n < 3) return true;
-  const bool rising = P::Pattern(2).tsample > P::Pattern(1).tsample;
+  const bool rising = profiles.pattern(2).tsample > profiles.pattern(1).tsample;
   for (int i = 1; i < n; ++i) {
-    const float a = P::Pattern(i).tsample, b = P::Pattern(i + 1).tsample;
+    const float a = profiles.pattern(i).tsample, b = profiles.pattern(i + 1).tsample;
     if (rising ? !(b > a) : !(b < a)) return false;
   }
   return true;
@@ -37,29 +37,30 @@ bool same_x(const P::Diffraction_Pattern& a, const P::Diffraction_Pattern& b, in
 
 }  // namespace
 
-void Make_Grid_Data(float xlow, float xhigh, int first, int last, bool& failed, vx::rt::TextRef message) {
+void Make_Grid_Data(const P::Loaded_Profiles& profiles, float xlow, float xhigh, int first, int last, bool& failed,
+                    vx::rt::TextRef message) {
   failed = true;
-  const std::string space = P::Store().xspace.trimmed();
+  const std::string space = vx::rt::trim(profiles.xspace);
   if (space != "2theta" && space != "TOF" && space != "mono" && space != "Distance" && space != "Lambda") {
     message = "Graphic type not permitted in present xspace";
     return;
   }
-  const int n = P::Store().nperfiles;
+  const int n = profiles.count();
   // The points a profile holds: its count, never beyond its arrays.
   const auto points = [](const P::Diffraction_Pattern& p) { return std::min({p.npts, p.x.size(), p.y.size()}); };
   for (int i = 1; i < n; ++i) {
-    if (P::Pattern(i).npts != P::Pattern(i + 1).npts || points(P::Pattern(i)) != points(P::Pattern(i + 1))) {
+    if (profiles.pattern(i).npts != profiles.pattern(i + 1).npts || points(profiles.pattern(i)) != points(profiles.pattern(i + 1))) {
       message = "X Size mismatch data";
       return;
     }
   }
   for (int i = 1; i < n; ++i) {
-    if (!same_x(P::Pattern(i), P::Pattern(i + 1), points(P::Pattern(i)))) {
+    if (!same_x(profiles.pattern(i), profiles.pattern(i + 1), points(profiles.pattern(i)))) {
       message = "X-values of different patterns are not equal ";
       return;
     }
   }
-  const int np = n >= 1 ? points(P::Pattern(1)) : 0;
+  const int np = n >= 1 ? points(profiles.pattern(1)) : 0;
   // The range the contour mouse handler computes from the pointer may leave the store: it is kept inside.
   first = std::max(first, 1);
   last = std::min(last, n);
@@ -67,7 +68,7 @@ void Make_Grid_Data(float xlow, float xhigh, int first, int last, bool& failed, 
     message = "Data points along Y < 4";
     return;
   }
-  const auto& x = P::Pattern(1).x;
+  const auto& x = profiles.pattern(1).x;
   int k = np, g = 1;
   for (int i = 1; i <= np; ++i) {
     if (x(i) > xlow) {
@@ -94,10 +95,10 @@ void Make_Grid_Data(float xlow, float xhigh, int first, int last, bool& failed, 
   State().Grid_Y.allocate(ny);
   State().Grid_Z.allocate(nx, ny);
   for (int i = 1; i <= nx; ++i) State().Grid_X(i) = x(k + i - 1);
-  const bool by_temperature = temperatures_monotonic();
+  const bool by_temperature = temperatures_monotonic(profiles);
   for (int j = 1; j <= ny; ++j) {
-    State().Grid_Y(j) = by_temperature ? P::Pattern(first + j - 1).tsample : static_cast<float>(first + j - 1);
-    const auto& y = P::Pattern(first + j - 1).y;
+    State().Grid_Y(j) = by_temperature ? profiles.pattern(first + j - 1).tsample : static_cast<float>(first + j - 1);
+    const auto& y = profiles.pattern(first + j - 1).y;
     for (int i = 1; i <= nx; ++i) State().Grid_Z(i, j) = y(k + i - 1);
   }
   State().Grid_Y_Label = by_temperature ? "Temperature" : "Pattern";

@@ -34,10 +34,10 @@ bool view_usable() {
 
 }  // namespace
 
-void Highlight_PRF_Reflections(int count, const vx::rt::Vec<int>& refl) {
-  const int p = P::Store().ProfilePRFactive;
-  if (count < 1 || p < 1 || p > P::Store().nperfiles || !view_usable()) return;
-  const auto& info = P::Info(p);
+void Highlight_PRF_Reflections(const P::Loaded_Profiles& profiles, int count, const vx::rt::Vec<int>& refl) {
+  const int p = profiles.prf_active;
+  if (count < 1 || p < 1 || p > profiles.count() || !view_usable()) return;
+  const auto& info = profiles.info(p);
   const int stored = std::min({info.n_refl, info.refl_pos.size(), info.refl_phase.size()});
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrColourN(Rgb(255, 0, 0));

@@ -234,11 +234,8 @@ void Set_Mode_Calculation() { Set_Tool_Menu_State(0); }
 void Set_Mode_None() {
   Set_Tool_Menu_State(0);
   W::State().MoveMode = 0;
-  P::Store().nperfiles = 0;
-  P::Store().ProfilePRFpresent = false;
+  P::Reset_Store();
   W::State().Different_Scat_Var = false;
-  P::Store().ProfilePRFactive = 0;
-  P::Store().xspace = "----";
   W::State().Plot_Mode = "none";
   W::State().X_Axis_Title = "";
   W::State().Y_Axis_Title = "";

@@ -508,14 +508,14 @@ void apply() {
   if (W::State().QuickView_Open) {
     namespace Q = vanex_win_qvprf;
     if (Q::State().QV_Count > 0) {
-      Q::Plot_Quick_View(Q::State().QV_Drawn(1), Q::State().QV_Drawn(2), Q::State().QV_Drawn(3),
-                         Q::State().QV_Drawn(4));
+      Q::Plot_Quick_View(Q::State().QV_Pattern, Q::State().QV_Profile_Info, Q::State().QV_Drawn(1),
+                         Q::State().QV_Drawn(2), Q::State().QV_Drawn(3), Q::State().QV_Drawn(4));
     } else {
       Q::Draw_Quick_View_Prompt();
     }
   }
   if (W::State().Plot_Mode.trimmed() != "graph_2dcontour") {
-    vanex_graphics::Reset_X_Limits();
+    vanex_graphics::Reset_X_Limits(vanex_profile_store::Loaded());
     vanex_window_calls::Plot_Current_Mode();
   }
   K::WDialogSelect(Dialog_Preferences);

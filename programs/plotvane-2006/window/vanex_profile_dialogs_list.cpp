@@ -84,7 +84,7 @@ void remove_flagged(const std::vector<int>& flag, int a) {
     }
     ++w;
   }
-  P::Store().nperfiles = n - a;
+  P::Set_Profile_Count(n - a);
   for (int l = P::Store().nperfiles + 1; l <= n; ++l) {
     P::Clear_Pattern(P::Pattern(l));
     P::Clear_Profile_Info(P::Info(l));

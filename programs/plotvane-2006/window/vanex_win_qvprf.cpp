@@ -173,9 +173,13 @@ void select_window_units() {
 }
 
 void redraw_drawn() {
-  Plot_Quick_View(State().QV_Drawn(1), State().QV_Drawn(2), State().QV_Drawn(3), State().QV_Drawn(4));
+  Plot_Quick_View(State().QV_Pattern, State().QV_Profile_Info, State().QV_Drawn(1), State().QV_Drawn(2),
+                  State().QV_Drawn(3), State().QV_Drawn(4));
 }
-void redraw_view() { Plot_Quick_View(State().QV_View(1), State().QV_View(2), State().QV_View(3), State().QV_View(4)); }
+void redraw_view() {
+  Plot_Quick_View(State().QV_Pattern, State().QV_Profile_Info, State().QV_View(1), State().QV_View(2),
+                  State().QV_View(3), State().QV_View(4));
+}
 
 void mouse() {
   const auto& m = vanex_loop_message::State().Message;
@@ -372,8 +376,8 @@ void set_to_main() {
   P::Copy_Profile_Info(State().QV_Profile_Info, P::Info(k));
   W::State().Profile_Shown(k) = true;
   W::State().Show_Calculated(k) = State().QV_Pattern.ycalc.size() > 0;
-  P::Store().ProfilePRFpresent = true;
-  P::Store().ProfilePRFactive = k;
+  P::Set_PRF_Present(true);
+  P::Set_PRF_Active(k);
   vanex_window_calls::Plot_ReMake();
 }
 
@@ -444,10 +448,9 @@ void Draw_Quick_View_Prompt() {
   show_picture();
 }
 
-void Draw_Quick_View_Marks(float xmin, float ymin, float xmax, float ymax) {
+void Draw_Quick_View_Marks(const P::Profile_Info& info, float xmin, float ymin, float xmax, float ymax) {
   K::IGrArea(F(1), F(2), F(3), F(4));
   K::IGrUnits(xmin, ymin, xmax, ymax);
-  const auto& info = State().QV_Profile_Info;
   const int n = std::clamp(info.n_excl, 0, P::Max_Excluded_Regions);
   if (n > 0) {
     VP::Preferences().quick_view_working_colour = VP::Preferences().quick_view_foreground;
@@ -459,10 +462,9 @@ void Draw_Quick_View_Marks(float xmin, float ymin, float xmax, float ymax) {
   K::IGrUnits(U(1), U(2), U(3), U(4));
 }
 
-void Plot_Quick_View(float xmin, float xmax, float ymin, float ymax) {
+void Plot_Quick_View(const P::Diffraction_Pattern& pat, const P::Profile_Info& info, float xmin, float xmax,
+                     float ymin, float ymax) {
   const auto& pref = VP::Preferences();
-  const auto& pat = State().QV_Pattern;
-  const auto& info = State().QV_Profile_Info;
   K::WMessageEnable(K::MouseMove, 1);
   K::IGrPlotMode(K::DrawNormal);
   usable(xmin, xmax);
@@ -532,7 +534,7 @@ void Plot_Quick_View(float xmin, float xmax, float ymin, float ymax) {
   }
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(U(1), U(2), U(3), U(4));
-  if (pref.quick_view_drawing) Draw_Quick_View_Marks(xmin, ymin, xmax, ymax);
+  if (pref.quick_view_drawing) Draw_Quick_View_Marks(info, xmin, ymin, xmax, ymax);
 
   K::IGrColourN(0);
   K::IPgBorder();

@@ -38,10 +38,13 @@ std::string Unreadable_Text(const std::vector<std::string>& names);
 
 // Opens the child window with its toolbar and status bar, the stepping buttons off, the prompt drawn.
 void Open_Quick_View();
-// The shown file drawn within the data window given into the window's own picture, which is then shown.
-void Plot_Quick_View(float xmin, float xmax, float ymin, float ymax);
-// The excluded regions of the shown file painted over the plot in the foreground colour.
-void Draw_Quick_View_Marks(float xmin, float ymin, float xmax, float ymax);
+// The profile given (the shown file's, State().QV_Pattern and QV_Profile_Info) drawn within the data window given
+// into the window's own picture, which is then shown.
+void Plot_Quick_View(const vanex_profile_store::Diffraction_Pattern& pat, const vanex_profile_store::Profile_Info& info,
+                     float xmin, float xmax, float ymin, float ymax);
+// The excluded regions of the profile given painted over the plot in the foreground colour.
+void Draw_Quick_View_Marks(const vanex_profile_store::Profile_Info& info, float xmin, float ymin, float xmax,
+                           float ymax);
 // The window's picture while no file is shown.
 void Draw_Quick_View_Prompt();
 

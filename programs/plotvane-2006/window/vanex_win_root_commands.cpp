@@ -111,7 +111,7 @@ void copy_profile() {
   P::Pattern(n + 1).title = "Copy of " + P::Info(1).file_name.trimmed();
   P::Info(n + 1).file_name = "<copy>";
   P::Info(n + 1).kind = "COPY      ";
-  P::Store().nperfiles = n + 1;
+  P::Set_Profile_Count(n + 1);
   Remake();
 }
 
@@ -124,7 +124,7 @@ void status_angles() {
 bool make_grid(int first, int last) {
   bool failed = false;
   vx::rt::Text<500> message{};
-  G::Make_Grid_Data(W::State().Plot_Xmin, W::State().Plot_Xmax, first, last, failed, message);
+  G::Make_Grid_Data(P::Loaded(), W::State().Plot_Xmin, W::State().Plot_Xmax, first, last, failed, message);
   if (failed) Report_Grid(message.view());
   return !failed;
 }
@@ -296,7 +296,7 @@ const Row Rows[] = {
     // Plot menu.
     {40021, "Focus_Plot",
      [] {
-       G::Focus_Plot();
+       G::Focus_Plot(P::Loaded());
        View_Guard(Fault_Focus);
      }},
     {40111, "Target_At_Centre",
@@ -308,16 +308,16 @@ const Row Rows[] = {
     {40027, "Set_Mode_Multi",
      [] {
        WC::Set_Mode_Multi();
-       WC::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin,
-                        W::State().Plot_Ymax);
+       WC::plot_graph2d(P::Loaded(), P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax,
+                        W::State().Plot_Ymin, W::State().Plot_Ymax);
      }},
     {40028, "Set_Mode_Graph3d",
      [] {
        WC::Set_Mode_Graph3d();
        G::State().View_Rotation = 0.0f;
        G::State().View_Elevation = 22.0f;
-       G::Draw_Graph3D(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Ymin_Data,
-                       G::State().Ymax_Data, G::State().View_Rotation, G::State().View_Elevation);
+       G::Draw_Graph3D(P::Loaded(), P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax,
+                       G::State().Ymin_Data, G::State().Ymax_Data, G::State().View_Rotation, G::State().View_Elevation);
        status_angles();
      }},
     {40031, "Make_Grid_Data",

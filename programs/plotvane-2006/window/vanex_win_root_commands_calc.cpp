@@ -168,7 +168,7 @@ bool Calculation_Command(int number) {
       WC::Set_Tool_Menu_State(0);
       WC::Set_Mode_Single(1);
       W::State().Fitted_State = false;
-      P::Store().ProfilePRFpresent = false;
+      P::Set_PRF_Present(false);
       ORVL_GUI_Messages::Close_Info_Window();
       Hint(" ");
       Redraw();
@@ -206,8 +206,8 @@ bool Calculation_Command(int number) {
     case 40146:
       if (Is_Checked(Cmd_Fit_Auto)) Check(Cmd_Fit_Auto, 0);
       // Only the first profile is fitted; an empty window has none to keep.
-      if (P::Store().nperfiles > 1) P::Store().nperfiles = 1;
-      P::Store().ProfilePRFpresent = false;
+      if (P::Store().nperfiles > 1) P::Set_Profile_Count(1);
+      P::Set_PRF_Present(false);
       W::State().Fresh_Peaks = false;
       W::State().Background_Points.n = 0;
       ORVL_GUI_Messages::Close_Info_Window();

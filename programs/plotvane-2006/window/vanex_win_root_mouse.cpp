@@ -273,7 +273,7 @@ void show_search(const Found_Refl_Record& r, bool prf, float x, float y) {
   }
   vanex_window_calls::Refresh_Plot_Window();
   if (prf) {
-    G::Highlight_PRF_Reflections(r.count, numbers);
+    G::Highlight_PRF_Reflections(P::Loaded(), r.count, numbers);
   } else {
     G::Highlight_HKL_Gen_Reflections(r.count, numbers);
   }
@@ -304,7 +304,7 @@ void click_in_plot(float x0, float y0, bool multi) {
   if (!vanex_preferences::Preferences().live_reflexions) {
     if (W::State().Main_Window_Bitmap != 0) K::WBitmapPut(W::State().Main_Window_Bitmap);
   } else if (!P::Store().ProfilePRFpresent || !W::State().Show_Reflexions) {
-    vanex_window_calls::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax,
+    vanex_window_calls::plot_graph2d(P::Loaded(), P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax,
                                      W::State().Plot_Ymin, W::State().Plot_Ymax);
   } else if (Mouse_State().Found_Refl.count >= 1) {
     Copy_Refl_To_Clipboard(Mouse_State().Found_Refl.count, Mouse_State().Found_Refl.numbers);
@@ -380,7 +380,7 @@ void left_release(float gx, float gy) {
     W::State().Plot_Xmax = flat ? d(2) : std::max(x0, x1);
     W::State().Plot_Ymin = flat ? d(3) : std::min(y0, y1);
     W::State().Plot_Ymax = flat ? d(4) : std::max(y0, y1);
-    vanex_window_calls::plot_graph2d(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax,
+    vanex_window_calls::plot_graph2d(P::Loaded(), P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax,
                                      W::State().Plot_Ymin, W::State().Plot_Ymax);
     if (mode == "calculation") vanex_window_calls::Plot_Current_Mode();
     return;

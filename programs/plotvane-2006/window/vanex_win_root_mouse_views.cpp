@@ -95,8 +95,8 @@ void drawn_view_back() {
 void rebuild_contour() {
   bool failed = false;
   vx::rt::Text<100> message;
-  G::Make_Grid_Data(W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First, G::State().Pattern_Last,
-                    failed, message);
+  G::Make_Grid_Data(P::Loaded(), W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Pattern_First,
+                    G::State().Pattern_Last, failed, message);
   if (failed) {
     ORVL_GUI_Messages::Show_Error_Message("ERROR: " + message.trimmed());
     drawn_view_back();
@@ -145,10 +145,10 @@ void contour_release(float gx, float gy) {
 
 void contour_full_view() {
   const int n = P::Store().nperfiles;
-  G::Reset_X_Limits();
+  G::Reset_X_Limits(P::Loaded());
   bool failed = false;
   vx::rt::Text<100> message;
-  G::Make_Grid_Data(G::State().Xmin_Data, G::State().Xmax_Data, 1, n, failed, message);
+  G::Make_Grid_Data(P::Loaded(), G::State().Xmin_Data, G::State().Xmax_Data, 1, n, failed, message);
   if (!failed) {
     W::State().Plot_Xmin = G::State().Xmin_Data;
     W::State().Plot_Xmax = G::State().Xmax_Data;
@@ -254,8 +254,8 @@ void MouseMovement_graph3d() {
     s.gx = gx;
     s.gy = gy;
     if (W::State().Plot_Mode.trimmed() == "graph3d") {
-      G::Draw_Graph3D(P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data,
-                      G::State().Ymax_Data, G::State().View_Rotation, G::State().View_Elevation);
+      G::Draw_Graph3D(P::Loaded(), P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data,
+                      G::State().Ymin_Data, G::State().Ymax_Data, G::State().View_Rotation, G::State().View_Elevation);
     } else if (W::State().Plot_Mode.trimmed() == "graph3dsurf") {
       G::Draw_Surface3D(G::State().View_Rotation, G::State().View_Elevation);
     }

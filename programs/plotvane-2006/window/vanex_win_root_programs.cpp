@@ -199,7 +199,7 @@ void Engine_Result_Tail(bool error) {
     ORVL_GUI_Messages::Show_Error_Message(Engine_Load_Failed);
   } else {
     WC::Set_Mode_Single();
-    P::Store().ProfilePRFpresent = true;
+    P::Set_PRF_Present(true);
     // Profile files spell the angle "2Theta", the window's x-space word is "2theta": read as it stands, the
     // engine's own profile would be refused as of an unknown variable.
     P::Diffraction_Pattern& pat = P::Pattern(1);
@@ -210,7 +210,7 @@ void Engine_Result_Tail(bool error) {
     if (refused) {
       ORVL_GUI_Messages::Show_Error_Message(message.trimmed());
       WC::Set_Mode_None();
-      P::Store().ProfilePRFpresent = false;
+      P::Set_PRF_Present(false);
     }
   }
   WC::Plot_ReMake();

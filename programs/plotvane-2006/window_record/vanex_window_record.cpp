@@ -44,7 +44,8 @@ void Plot_ReMake() {
 }
 void Plot_Current_Mode() { note("Plot_Current_Mode"); }
 void Refresh_Plot_Window() { note("Refresh_Plot_Window"); }
-void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
+void plot_graph2d(const vanex_profile_store::Loaded_Profiles&, int n, float xmin, float xmax, float ymin,
+                  float ymax) {
   note("plot_graph2d", {std::to_string(n), real_text(xmin), real_text(xmax), real_text(ymin), real_text(ymax)});
 }
 void Update_Recent_Files_Menu() { note("Update_Recent_Files_Menu"); }
@@ -61,10 +62,7 @@ void Set_Mode_Calculation() { note("Set_Mode_Calculation"); }
 void Set_Mode_None() {
   note("Set_Mode_None");
   vanex_shared_state::State().MoveMode = 0;
-  vanex_profile_store::Store().nperfiles = 0;
-  vanex_profile_store::Store().ProfilePRFactive = 0;
-  vanex_profile_store::Store().ProfilePRFpresent = false;
-  vanex_profile_store::Store().xspace = "----";
+  vanex_profile_store::Reset_Store();
   vanex_shared_state::State().Plot_Mode = "none";
   vanex_shared_state::State().X_Axis_Title = "";
   vanex_shared_state::State().Y_Axis_Title = "";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_test_support.hpp"
 
 namespace {
@@ -52,7 +53,7 @@ TEST(VanexConvertXspace, Refusals) {
     const std::string var = c.present == "TOF" ? "TOF" : c.present == "mono" ? "mono" : "2theta";
     add_profile(var, {10.0f, 20.0f}, var == "TOF" ? 1000.0f : 1.54f, 0.0f, "one.dat");
     add_profile(var, {15.0f, 25.0f}, var == "TOF" ? 1000.0f : 1.54f, 0.0f, "two.dat");
-    P::Store().xspace = c.present;
+    Vanex_Test_Access::store().xspace = c.present;
     W::State().Different_Scat_Var = c.different;
     const std::string before = fingerprint(1) + fingerprint(2);
     bool err = false;
@@ -69,7 +70,7 @@ TEST(VanexConvertXspace, Refusals) {
 TEST(VanexConvertXspace, Chains) {
   fresh_window();
   add_profile("2theta", {1.0f, 6.283185f, 9.0f}, 1.5406f);
-  P::Store().xspace = "q-space";
+  Vanex_Test_Access::store().xspace = "q-space";
   bool err = true;
   EXPECT_EQ(convert("s-space", err), "");
   EXPECT_FALSE(err);
@@ -80,7 +81,7 @@ TEST(VanexConvertXspace, Chains) {
 
   fresh_window();
   add_profile("2theta", {0.1f, 0.2f, 0.3f}, 1.5406f);
-  P::Store().xspace = "s-space";
+  Vanex_Test_Access::store().xspace = "s-space";
   convert("2theta", err);
   EXPECT_FALSE(err);
   const P::Diffraction_Pattern& p = P::Pattern(1);
@@ -92,11 +93,11 @@ TEST(VanexConvertXspace, Chains) {
 
   fresh_window();
   add_profile("TOF", {2040.0f, 4000.0f}, 1000.0f, 10.0f);
-  P::Store().xspace = "TOF";
+  Vanex_Test_Access::store().xspace = "TOF";
   convert("q-space", err);
   EXPECT_FALSE(err);
   EXPECT_FLOAT_EQ(P::Pattern(1).x(2), static_cast<float>(6.283185307179586 / 2.0));
-  P::Store().xspace = "d-space";
+  Vanex_Test_Access::store().xspace = "d-space";
   X::Convert_D_Q(P::Pattern(1), P::Info(1));  // back to d by hand, then d to TOF with the stored constants
   convert("TOF", err);
   EXPECT_FALSE(err);
@@ -109,7 +110,7 @@ TEST(VanexConvertXspace, PointWithoutValueRefusesAll) {
   fresh_window();
   add_profile("2theta", {1.0f, 2.0f}, 1.54f, 0.0f, "fine.dat");
   add_profile("2theta", {0.0f, 2.0f}, 1.54f, 0.0f, "zero.dat");
-  P::Store().xspace = "d-space";
+  Vanex_Test_Access::store().xspace = "d-space";
   const std::string before = fingerprint(1) + fingerprint(2);
   bool err = false;
   EXPECT_EQ(convert("q-space", err), "Value outside the conversion range in zero.dat");
@@ -119,11 +120,11 @@ TEST(VanexConvertXspace, PointWithoutValueRefusesAll) {
   // An empty profile converts (nothing to convert); an empty store in 2theta goes to d without a dialog.
   fresh_window();
   add_profile("2theta", {}, 0.5f);
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   convert("d-space", err);
   EXPECT_FALSE(err);
   fresh_window();
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   convert("d-space", err);
   EXPECT_FALSE(err);
   EXPECT_EQ(P::Store().xspace.trimmed(), "d-space");
@@ -135,7 +136,7 @@ TEST(VanexConvertXspace, WavelengthDialogCancel) {
   fresh_window();
   add_profile("2theta", {10.0f, 20.0f}, 1.54f, 0.0f, "a.dat");
   add_profile("2theta", {10.0f, 30.0f}, 0.0f, 0.0f, "b.dat");
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   const std::string before = fingerprint(1) + fingerprint(2);
   std::string caption, label, row2;
   float x_seen = 0.0f, lambda_row1 = 0.0f;
@@ -202,7 +203,7 @@ TEST(VanexConvertXspace, WavelengthDialogSetAllAndInvalidRows) {
     SCOPED_TRACE(c.name);
     fresh_window();
     for (int i = 1; i <= 3; ++i) add_profile("2theta", {30.0f, 60.0f}, i == 2 ? 0.0f : 1.54f, 0.0f, "p" + std::to_string(i) + ".dat");
-    P::Store().xspace = "2theta";
+    Vanex_Test_Access::store().xspace = "2theta";
     when_shown(X::Dialog_Wavelengths, c.act);
     bool err = !c.err;
     const std::string msg = convert("d-space", err);
@@ -225,7 +226,7 @@ TEST(VanexConvertXspace, DttDialog) {
   fresh_window();
   add_profile("TOF", {2040.0f}, 0.0f, 0.0f, "t1.dat");
   add_profile("TOF", {2040.0f}, 900.0f, -1.0f, "t2.dat");
-  P::Store().xspace = "TOF";
+  Vanex_Test_Access::store().xspace = "TOF";
   std::string caption;
   when_shown(X::Dialog_Dtt_Constants, [&] {
     caption = K::test::dialog_widget(X::Dialog_Dtt_Constants)->windowTitle().toStdString();
@@ -249,7 +250,7 @@ TEST(VanexConvertXspace, DttDialog) {
   fresh_window();
   add_profile("TOF", {2040.0f}, 0.0f, 0.0f, "t1.dat");
   add_profile("TOF", {2040.0f}, 900.0f, -1.0f, "t2.dat");
-  P::Store().xspace = "TOF";
+  Vanex_Test_Access::store().xspace = "TOF";
   when_shown(X::Dialog_Dtt_Constants, [] {
     K::WDialogSelect(X::Dialog_Dtt_Constants);
     K::WGridPutCellReal(X::Grid_Dtt_Constants, 2, 1, 1000.0f);
@@ -266,7 +267,7 @@ TEST(VanexConvertXspace, DttDialog) {
   fresh_window();
   add_profile("TOF", {2040.0f}, 1000.0f, 10.0f, "t1.dat");
   add_profile("TOF", {2040.0f}, 900.0f, -1.0f, "t2.dat");
-  P::Store().xspace = "TOF";
+  Vanex_Test_Access::store().xspace = "TOF";
   const std::string before = fingerprint(1) + fingerprint(2);
   when_shown(X::Dialog_Dtt_Constants, [] {
     K::WDialogSelect(X::Dialog_Dtt_Constants);
@@ -289,7 +290,7 @@ TEST(VanexConvertXspace, DttDialog) {
 TEST(VanexConvertXspace, ChangeWavelengthAcceptsZero) {
   fresh_window();
   add_profile("2theta", {30.0f}, 1.54f, 0.5f, "w.dat");
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   when_shown(X::Dialog_Wavelengths, [] {
     K::WDialogSelect(X::Dialog_Wavelengths);
     K::WGridPutCellReal(X::Grid_Wavelengths, 2, 1, 0.0f);
@@ -320,7 +321,7 @@ TEST(VanexConvertXspace, ExcludedRegionBoxes) {
   info.excl_max(1) = 10.0f;
   info.excl_min(2) = 20.0f;
   info.excl_max(2) = 30.0f;
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   K::test::answer_box(1);
   bool err = true;
   convert("d-space", err);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_files_test_support.hpp"
 
 namespace {
@@ -171,7 +172,7 @@ TEST(VanexDataFiles, MultiBankFiles) {
   // 1999 profiles and three banks: one bank joins, then the capacity message.
   fresh_files();
   for (int i = 1; i <= 1999; ++i) add_profile("TOF", {1000.0f, 2000.0f}, 5000.0f);
-  P::Store().xspace = "TOF";
+  Vanex_Test_Access::store().xspace = "TOF";
   K::test::answer_box(1);
   answer_format(14);
   D::Open_Data_Files(s.path("full.dat"));
@@ -204,7 +205,7 @@ TEST(VanexDataFiles, CalculatedProfileMakesRietveldKind) {
     SCOPED_TRACE(c.file + " after " + std::to_string(c.before));
     fresh_files();
     for (int i = 1; i <= c.before; ++i) add_profile("2theta", {10.0f, 20.0f}, 1.54f);
-    if (c.before > 0) P::Store().xspace = "2theta";
+    if (c.before > 0) Vanex_Test_Access::store().xspace = "2theta";
     D::Open_Data_Files(c.file);
     ASSERT_EQ(P::Store().nperfiles, c.before + 1);
     EXPECT_EQ(P::Info(P::Store().nperfiles).kind.trimmed(), c.kind);
@@ -228,7 +229,7 @@ TEST(VanexDataFiles, RawDetectorsFromTheirFixtures) {
     add_profile("2theta", {1.0f, 90.0f}, 1.594f);
     add_profile("2theta", {1.0f, 90.0f}, 1.594f);
     add_profile("2theta", {1.0f, 90.0f}, 1.594f);
-    P::Store().xspace = "2theta";
+    Vanex_Test_Access::store().xspace = "2theta";
     choose_efficiency(true);
     D::Open_Raw_Data_File(fixture(file));
     EXPECT_EQ(K::test::unanswered(), 0);
@@ -272,7 +273,7 @@ TEST(VanexDataFiles, RawFilesByNameAndFailures) {
   // The third detector refused by the x-space: none of the file's profiles stay.
   fresh_files();
   add_profile("2theta", {10.0f, 20.0f}, 1.5f);
-  P::Store().xspace = "d-space";
+  Vanex_Test_Access::store().xspace = "d-space";
   choose_efficiency(false);
   K::test::answer_box(1);
   D::Open_Raw_Data_File(raw_file(s, "shifted.7k5", 50, 3));

@@ -1,5 +1,6 @@
 // The detection commands through the kit's seam: dialogs 148 and 149, the settings they keep or store, the
 // wavelengths of the fitting job, and the lists replaced by a search.
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_detection.hpp"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ void lines_profile(int n, float wavelength = 1.2f) {
   const int points = static_cast<int>((4.0 + 0.5 * n) / 0.02);
   ST::make_pattern(P::Pattern(1), points, 10.0, 0.02, lines);
   P::Pattern(1).x_conversion(1) = wavelength;
-  P::Store().nperfiles = 1;
+  Vanex_Test_Access::store().nperfiles = 1;
   W::State().Plot_Xmin = P::Pattern(1).xmin;
   W::State().Plot_Xmax = P::Pattern(1).xmax;
 }
@@ -132,7 +133,7 @@ TEST(VanexDetection, OkSetsTheWavelengthsEvenWhenTheSearchFails) {
   ST::Scratch_Folder folder;
   fresh();
   ST::make_pattern(P::Pattern(1), 3, 10.0, 0.1, {});
-  P::Store().nperfiles = 1;
+  Vanex_Test_Access::store().nperfiles = 1;
   W::State().Plot_Xmin = 0.0f;
   W::State().Plot_Xmax = 100.0f;
   when_shown(D::Dialog_Peak_Detection, [] {

@@ -1,5 +1,6 @@
 // The start of profile fitting as the window runs it: a peak list cut to the job with its box, and the search through
 // dialog 148 when the list is empty.
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_fit_start.hpp"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ void profile(const std::vector<ST::Line>& lines, const char* scat_var = "2theta"
   ST::make_pattern(P::Pattern(1), 4501, 10.0, 0.02, lines);
   P::Pattern(1).scat_var = scat_var;
   P::Pattern(1).x_conversion(1) = 1.3f;
-  P::Store().nperfiles = 1;
+  Vanex_Test_Access::store().nperfiles = 1;
   W::State().Plot_Xmin = lo;
   W::State().Plot_Xmax = hi;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "kit/kit_test.hpp"
 #include "vanex_hkl_gen.hpp"
 #include "vanex_main.hpp"
@@ -118,7 +119,7 @@ TEST(VanexHKLGen, BadCellsAndTooManyReflections) {
       K::WDialogPutString(H::Cell_Field[0], c.letters);
     }
     add_profile("d-space", {1.0f, 2.0f});
-    P::Store().xspace = "d-space";
+    Vanex_Test_Access::store().xspace = "d-space";
     W::State().Plot_Xmin = 0.5f;
     W::State().Plot_Xmax = 10.0f;
     EXPECT_EQ(generate(), c.message) << c.symbol << " " << c.cell[0] << " " << c.cell[4];
@@ -127,7 +128,7 @@ TEST(VanexHKLGen, BadCellsAndTooManyReflections) {
   // The large cell of the benchmark lies well inside the limit.
   tool_with("P b m n", "Orthorhombic", {20.0f, 20.0f, 30.0f, 90, 90, 90});
   add_profile("d-space", {1.0f, 2.0f});
-  P::Store().xspace = "d-space";
+  Vanex_Test_Access::store().xspace = "d-space";
   W::State().Plot_Xmin = 0.5f;
   W::State().Plot_Xmax = 100.0f;
   EXPECT_EQ(generate(), "");
@@ -148,7 +149,7 @@ TEST(VanexHKLGen, InputDialog) {
                          {"q-space", "TOF", false, false, false, false, false},
                          {"s-space", "2theta", false, false, false, false, false}};
   for (const States& r : rows) {
-    P::Store().xspace = r.space;
+    Vanex_Test_Access::store().xspace = r.space;
     P::Pattern(1).scat_var = r.scat_var;
     P::Pattern(1).x_conversion(1) = 1.5406f;
     P::Pattern(1).x_conversion(2) = 0.25f;
@@ -208,7 +209,7 @@ TEST(VanexHKLGen, InputDialog) {
   };
   for (const Answer& a : answers) {
     H::Tool() = H::HKL_Gen_State{};
-    P::Store().xspace = a.space;
+    Vanex_Test_Access::store().xspace = a.space;
     P::Pattern(1).scat_var = "2theta";
     P::Pattern(1).x_conversion(1) = 1.5406f;
     P::Pattern(1).x_conversion(2) = 0.25f;
@@ -248,7 +249,7 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
   // Cubic a = 4: +20 of 200 scales a, b and c to 4.4 and puts the followers' sliders to +20.
   tool_with("F m -3 m", "Cubic", {4.0f, 4.0f, 4.0f, 90, 90, 90});
   add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   W::State().Plot_Xmin = 10.0f;
   W::State().Plot_Xmax = 100.0f;
   H::Set_Cell_Constraints();
@@ -290,7 +291,7 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
   // Triclinic: alpha's box gives 2000 (+40: 1.02 times); gamma's box leaves beta's scale.
   tool_with("P -1", "Triclinic", {5, 6, 7, 80.0f, 100.0f, 70.0f});
   add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   W::State().Plot_Xmin = 10.0f;
   W::State().Plot_Xmax = 60.0f;
   H::Set_Cell_Constraints();
@@ -319,7 +320,7 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
   for (const Acts& a : acts) {
     tool_with(a.symbol, a.system, {5, 6, 7, 90, 95, 90});
     add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
-    P::Store().xspace = "2theta";
+    Vanex_Test_Access::store().xspace = "2theta";
     W::State().Plot_Xmin = 10.0f;
     W::State().Plot_Xmax = 40.0f;
     H::Set_Cell_Constraints();
@@ -338,7 +339,7 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
 TEST(VanexHKLGen, HexagonalTies) {
   tool_with("P 63/m m c", "Hexagonal", {3.0f, 9.0f, 5.0f, 45.0f, 45.0f, 45.0f});
   add_profile("d-space", {1.0f, 2.0f});
-  P::Store().xspace = "d-space";
+  Vanex_Test_Access::store().xspace = "d-space";
   W::State().Plot_Xmin = 1.0f;
   W::State().Plot_Xmax = 6.0f;
   ASSERT_EQ(generate(), "");
@@ -370,7 +371,7 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   H::Register_HKL_Dialogs();
   H::Tool() = H::HKL_Gen_State{};
   add_profile("2theta", {10.0f, 20.0f, 30.0f, 40.0f, 50.0f}, 1.5406f);
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   W::State().Plot_Xmin = 10.0f;
   W::State().Plot_Xmax = 50.0f;
   auto answer_input = [](float lambda) {
@@ -477,7 +478,7 @@ TEST(VanexHKLGen, FieldStatesOfTheTies) {
   for (const Row& r : rows) {
     tool_with(r.symbol, r.system, {5, 6, 7, 80, 100, 70});
     add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
-    P::Store().xspace = "2theta";
+    Vanex_Test_Access::store().xspace = "2theta";
     W::State().Plot_Xmin = 10.0f;
     W::State().Plot_Xmax = 40.0f;
     for (int pass = 0; pass < 2; ++pass) {
@@ -535,7 +536,7 @@ TEST(VanexHKLGen, FieldStatesOfTheTies) {
 TEST(VanexHKLGen, ChangeButton) {
   tool_with("P b m n", "Orthorhombic", {5, 6, 7, 90, 90, 90});
   add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   W::State().Plot_Xmin = 10.0f;
   W::State().Plot_Xmax = 40.0f;
   H::Set_Cell_Constraints();
@@ -584,7 +585,7 @@ TEST(VanexHKLGen, ChangeButton) {
 TEST(VanexHKLGen, SliderFailuresAreNotShown) {
   tool_with("P m -3 m", "Cubic", {5, 5, 5, 90, 90, 90});
   add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   W::State().Plot_Xmin = 10.0f;
   W::State().Plot_Xmax = 60.0f;
   H::Set_Cell_Constraints();
@@ -608,7 +609,7 @@ TEST(VanexHKLGen, BadSymbolThenGeneration) {
   H::Register_HKL_Dialogs();
   H::Tool() = H::HKL_Gen_State{};
   add_profile("d-space", {1.0f, 2.0f});
-  P::Store().xspace = "d-space";
+  Vanex_Test_Access::store().xspace = "d-space";
   W::State().Plot_Xmin = 1.0f;
   W::State().Plot_Xmax = 6.0f;
   when_shown(H::Dialog_Input, [] {
@@ -652,7 +653,7 @@ TEST(VanexHKLGen, RealInputThroughTheQueue) {
   H::Register_HKL_Dialogs();
   H::Tool() = H::HKL_Gen_State{};
   add_profile("2theta", {10.0f, 20.0f, 30.0f, 40.0f, 50.0f}, 1.5406f);
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   W::State().Plot_Xmin = 10.0f;
   W::State().Plot_Xmax = 50.0f;
   when_shown(H::Dialog_Input, [] {

@@ -1,5 +1,6 @@
 // Instrument runs as profiles (ranges, picked files, compressed runs unpacked in a private folder), the instrument
 // catalogue, the header viewer, and the run-range dialog with the run extractor's instruction file.
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_instrument_runs.hpp"
 
 #include <fcntl.h>
@@ -275,7 +276,7 @@ TEST_F(VanexInstrumentRuns, RunsThatGiveNoProfile) {
   // A window in another x-space refuses every run, and every run is tried.
   fresh_runs();
   private_temp("runs_tmp_merge");
-  P::Store().xspace = "TOF";
+  Vanex_Test_Access::store().xspace = "TOF";
   range(runs("data/p8t"), 123455, 123457, false)(3);
   EXPECT_EQ(P::Store().nperfiles, 0);
   EXPECT_EQ(T::unanswered(), 0);

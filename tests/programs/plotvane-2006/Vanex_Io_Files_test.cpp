@@ -1,5 +1,6 @@
 // Opening profile files into the window (replace question, NUL selections, recent files), the buffer list, the
 // free-format and x-y-sigma exports and the background points file, through the kit's scripted dialogs.
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_io_files.hpp"
 
 #include <gtest/gtest.h>
@@ -72,13 +73,13 @@ TEST(VanexOpenPrf, FirstThenReplacedOrKept) {
   EXPECT_EQ(T::unanswered(), 0);
 
   // The flag without a slot: the PRF profile is looked up again, and with none the new one stays.
-  P::Store().ProfilePRFactive = 0;
+  Vanex_Test_Access::store().ProfilePRFactive = 0;
   T::answer_box(2);
   IO::Open_Prf_File(a);
   EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Store().ProfilePRFactive, 1);
   P::Info(1).kind = "DATA";
-  P::Store().ProfilePRFactive = 0;
+  Vanex_Test_Access::store().ProfilePRFactive = 0;
   IO::Open_Prf_File(a);
   EXPECT_EQ(P::Store().nperfiles, 2);
   EXPECT_EQ(P::Store().ProfilePRFactive, 2);

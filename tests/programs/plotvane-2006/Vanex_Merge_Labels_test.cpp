@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_test_support.hpp"
 
 namespace {
@@ -24,7 +25,7 @@ TEST(VanexMerge, WavelengthDialog) {
                         Case{"-2.5", true, refused}, Case{"abc", true, refused}, Case{"1.5", false, ""}}) {
     SCOPED_TRACE(c.typed);
     fresh_window();
-    P::Store().xspace = "q-space";
+    Vanex_Test_Access::store().xspace = "q-space";
     const int i = add_profile("2theta", {60.0f, 90.0f}, 0.0f, 0.0f, "zero.dat");
     const std::string before = fingerprint(i);
     std::string name_shown, caption;
@@ -74,7 +75,7 @@ TEST(VanexMerge, DttDialog) {
                         Case{"1000", "no number", false, ""}}) {
     SCOPED_TRACE(c.dtt1 + " " + c.dtt2);
     fresh_window();
-    P::Store().xspace = "d-space";
+    Vanex_Test_Access::store().xspace = "d-space";
     const int i = add_profile("TOF", {2000.0f, 4000.0f}, 0.0f, 7.0f, "run.dat");
     const std::string before = fingerprint(i);
     std::string caption;

@@ -1,5 +1,6 @@
 // The peak list saved as a free list and as the inputs of DICVOL06, ITO15, TREOR-90 and the propagation-vector search,
 // through the kit's scripted dialogs, against golden files written by tools/plotvane_fixtures/make_peak_goldens.py.
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_peak_files.hpp"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ void fresh(int n_peaks, std::string_view title = "", std::string_view scat_var =
   P::Info(1).folder = "/data/nio";
   P::Pattern(1).instrument = "XYSIGMA";
   P::Pattern(1).title = title;
-  P::Store().xspace = scat_var;
+  Vanex_Test_Access::store().xspace = scat_var;
   W::State().Peak_Type = peak_type;
   set_peaks(n_peaks);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_test_support.hpp"
 #include "vanex_window_calls.hpp"
 
@@ -37,7 +38,7 @@ TEST(VanexProfileStore, EdgeCases) {
   const std::vector<Store_Case> cases = {
       {"the 2001st profile is refused, the box left to the loader",
        [] {
-         P::Store().nperfiles = 1999;
+         Vanex_Test_Access::store().nperfiles = 1999;
          EXPECT_TRUE(P::Add_Profile_Slot());
          EXPECT_EQ(P::Store().nperfiles, 2000);
          const std::size_t boxes = K::test::boxes().size();
@@ -46,7 +47,7 @@ TEST(VanexProfileStore, EdgeCases) {
          EXPECT_EQ(K::test::boxes().size(), boxes);
          P::Drop_Profile_Slot();
          EXPECT_EQ(P::Store().nperfiles, 1999);
-         P::Store().nperfiles = 0;
+         Vanex_Test_Access::store().nperfiles = 0;
        }},
       {"sort modes 1, 2, 0 and 3 with the keys 3, 1, 2",
        [] {
@@ -243,8 +244,8 @@ TEST(VanexProfileStore, PrfStateAndDifferentVariables) {
       const int i = add_profile(var, {1.0f});
       P::Info(i).kind = kind;
     }
-    P::Store().ProfilePRFactive = 7;
-    P::Store().ProfilePRFpresent = true;
+    Vanex_Test_Access::store().ProfilePRFactive = 7;
+    Vanex_Test_Access::store().ProfilePRFpresent = true;
     // The main window's redraw (here the recorder) takes the state from the store.
     vanex_window_calls::Plot_ReMake();
     EXPECT_EQ(P::Store().ProfilePRFactive, cases[k].active) << k;
@@ -252,6 +253,45 @@ TEST(VanexProfileStore, PrfStateAndDifferentVariables) {
     EXPECT_EQ(W::State().Different_Scat_Var, cases[k].different) << k;
     EXPECT_EQ(vanex_window_record::count("Plot_ReMake"), 1);
   }
+}
+
+// What a plot is given: the loaded profiles only, the PRF state and the x-space as the store holds them, and the
+// store's operations are the one way to change them.
+TEST(VanexProfileStore, LoadedProfilesAreWhatTheStoreHolds) {
+  fresh_window();
+  EXPECT_EQ(P::Loaded().count(), 0);
+  EXPECT_TRUE(P::Loaded().infos.empty());
+  for (const char* n : {"a.dat", "b.prf", "c.dat"}) add_profile("2theta", {1.0f, 2.0f}, 1.54f, 0.0f, n);
+  P::Info(2).kind = "PRF";
+  P::Recompute_PRF_State();
+  P::Set_Xspace("2theta");
+  const P::Loaded_Profiles loaded = P::Loaded();
+  ASSERT_EQ(loaded.count(), 3);
+  ASSERT_EQ(loaded.infos.size(), 3u);
+  EXPECT_EQ(&loaded.pattern(1), &P::Pattern(1));
+  EXPECT_EQ(&loaded.info(3), &P::Info(3));
+  EXPECT_EQ(loaded.info(2).file_name.trimmed(), "b.prf");
+  EXPECT_EQ(loaded.prf_active, 2);
+  EXPECT_TRUE(loaded.prf_present);
+  EXPECT_EQ(vx::rt::trim(loaded.xspace), "2theta");
+
+  // A loader that gives its slots back: the next view holds fewer profiles; the flag alone leaves the slot.
+  P::Set_Profile_Count(1);
+  P::Set_PRF_Present(false);
+  EXPECT_EQ(P::Loaded().count(), 1);
+  EXPECT_FALSE(P::Loaded().prf_present);
+  EXPECT_EQ(P::Loaded().prf_active, 2);
+  P::Set_PRF_Active(1);
+  P::Set_PRF_Present(true);
+  EXPECT_EQ(P::Loaded().prf_active, 1);
+
+  P::Reset_Store();
+  EXPECT_EQ(P::Store().nperfiles, 0);
+  EXPECT_EQ(P::Store().ProfilePRFactive, 0);
+  EXPECT_FALSE(P::Store().ProfilePRFpresent);
+  EXPECT_EQ(P::Store().xspace.trimmed(), "----");
+  // The tables keep what they hold: a reset only says that none is in use.
+  EXPECT_EQ(P::Info(1).file_name.trimmed(), "a.dat");
 }
 
 }  // namespace

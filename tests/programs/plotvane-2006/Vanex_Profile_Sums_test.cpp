@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_profile_sums.hpp"
 #include "vanex_test_support.hpp"
 
@@ -168,7 +169,7 @@ TEST(VanexProfileSums, GridRowsSelectAllAndCapacity) {
   // A full store: the loaders' message, nothing appended.
   P::Info(2).kind = "DATA";
   const int keep = P::Store().nperfiles;
-  P::Store().nperfiles = P::Max_Profiles;
+  Vanex_Test_Access::store().nperfiles = P::Max_Profiles;
   when_shown(S::Dialog_Sum, [] { tick_and({1, 3}, K::IDOK); });
   S::Sum_Profiles(0, status, msg);
   EXPECT_EQ(status, -1);
@@ -178,7 +179,7 @@ TEST(VanexProfileSums, GridRowsSelectAllAndCapacity) {
   S::Difference_Profiles(status, msg);
   EXPECT_EQ(msg.trimmed(), P::Max_Profiles_Message);
   EXPECT_EQ(P::Store().nperfiles, P::Max_Profiles);
-  P::Store().nperfiles = keep;
+  Vanex_Test_Access::store().nperfiles = keep;
 }
 
 struct Difference_Case {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "rt/system.hpp"
 #include "vanex_files_test_support.hpp"
 #include "vanex_io_files.hpp"
@@ -85,7 +86,7 @@ TEST(VanexBufferFiles, HeaderListFoldersAndFailures) {
     SCOPED_TRACE(c.name);
     fresh_files();
     for (int i = 1; i <= c.before; ++i) add_profile("2theta", {10.0f, 20.0f}, 1.54f);
-    if (c.before > 0) P::Store().xspace = "2theta";
+    if (c.before > 0) Vanex_Test_Access::store().xspace = "2theta";
     std::string text = c.text;
     for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@')) text.replace(at, 1, s.dir);
     const std::string buffer = s.put("list.buf", text);
@@ -147,7 +148,7 @@ TEST(VanexBufferFiles, MissingFileCapacityAndDialogs) {
   // Two names at 1999 profiles: one read, then the capacity message; the flag untouched.
   fresh_files();
   for (int i = 1; i <= 1999; ++i) add_profile("2theta", {10.0f, 20.0f}, 1.54f);
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   W::State().Uniform_Profiles = true;
   answer_format(9);
   K::test::answer_box(1);

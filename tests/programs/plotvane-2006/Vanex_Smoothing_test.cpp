@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "programs/plotvane-2006/core/vanex_smoothing_test_support.hpp"
 #include "vanex_efficiency.hpp"
 #include "vanex_smoothing.hpp"
@@ -211,7 +212,7 @@ TEST(VanexSmoothing, FieldChangesCancelAndAFullStore) {
   EXPECT_EQ(fingerprint(1), print) << "Cancel changes nothing";
   EXPECT_EQ(P::Store().nperfiles, 1);
 
-  P::Store().nperfiles = P::Max_Profiles;
+  Vanex_Test_Access::store().nperfiles = P::Max_Profiles;
   K::test::answer_box(1);
   when_shown(S::Dialog_Smoothing, [] {
     K::WDialogSelect(S::Dialog_Smoothing);
@@ -222,7 +223,7 @@ TEST(VanexSmoothing, FieldChangesCancelAndAFullStore) {
   EXPECT_EQ(K::test::last_box().text, P::Max_Profiles_Message);
   EXPECT_EQ(P::Store().nperfiles, P::Max_Profiles);
   EXPECT_EQ(fingerprint(1), print);
-  P::Store().nperfiles = 1;
+  Vanex_Test_Access::store().nperfiles = 1;
 }
 
 // While the dialog waits, each repaint request of the main window puts the main window's bitmap back on it.
@@ -298,7 +299,7 @@ TEST(VanexSmoothing, ParameterFieldOfEachCommandAndAFullStore) {
 
   Working_Folder wf;
   const std::string print = fingerprint(1);
-  P::Store().nperfiles = P::Max_Profiles;
+  Vanex_Test_Access::store().nperfiles = P::Max_Profiles;
   K::test::answer_box(1);
   answer_smoothing(5, false, true, true);
   S::Fourier_Filtering();
@@ -306,7 +307,7 @@ TEST(VanexSmoothing, ParameterFieldOfEachCommandAndAFullStore) {
   EXPECT_EQ(K::test::unanswered(), 0);
   EXPECT_EQ(P::Store().nperfiles, P::Max_Profiles);
   EXPECT_FALSE(fs::exists("plotvane-2006.eff")) << "nothing written for a copy that is not made";
-  P::Store().nperfiles = 1;
+  Vanex_Test_Access::store().nperfiles = 1;
   EXPECT_EQ(fingerprint(1), print);
 }
 

@@ -1,5 +1,6 @@
 // The fitting job started from profile 1: its range from the background line or the plot's limits, its peaks from the
 // peak list with their widths at half maximum and the mean fill-in, the list cut to the job, and a search's peaks.
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "core/vanex_fit_job_start.hpp"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ void profile(const std::vector<ST::Line>& lines, const char* scat_var = "2theta"
   ST::make_pattern(P::Pattern(1), 4501, 10.0, 0.02, lines);
   P::Pattern(1).scat_var = scat_var;
   P::Pattern(1).x_conversion(1) = 1.3f;
-  P::Store().nperfiles = 1;
+  Vanex_Test_Access::store().nperfiles = 1;
   W::State().Plot_Xmin = lo;
   W::State().Plot_Xmax = hi;
 }

@@ -1,5 +1,6 @@
 // The HKL generation of the core: the marks of a cell and group over the window's x range in every x-space, the
 // window limits that give none, and the reflections against cctbx.
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "core/vanex_hkl_marks.hpp"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST(VanexHKLGen, CubicMarksInTwoTheta) {
   std::vector<float> x;
   for (int i = 0; i <= 29; ++i) x.push_back(5.0f + 5.0f * static_cast<float>(i));  // 5, 10, ..., 150
   add_profile("2theta", x, 1.5406f);
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   W::State().Plot_Xmin = 5.0f;
   W::State().Plot_Xmax = 150.0f;
   ASSERT_EQ(generate(), "");
@@ -75,7 +76,7 @@ TEST(VanexHKLGen, LabelsAndPositionsInEverySpace) {
   const Case cases[] = {{"d-space", 2.0f, 4.0f, 0, 0}, {"q-space", 1.5f, 3.0f, 0, 0}, {"s-space", 0.2f, 0.5f, 0, 0},
                         {"TOF", 8000.0f, 30000.0f, 7500.0f, -2.1f}, {"TOF", 8000.0f, 30000.0f, 7500.0f, 0.0f}};
   for (const Case& c : cases) {
-    P::Store().xspace = c.space;
+    Vanex_Test_Access::store().xspace = c.space;
     P::Pattern(1).x_conversion(1) = c.c1;
     P::Pattern(1).x_conversion(2) = c.c2;
     W::State().Plot_Xmin = c.xmin;
@@ -105,7 +106,7 @@ TEST(VanexHKLGen, LabelsAndPositionsInEverySpace) {
   // d = 1/(2s) against its cell: a*, the (1 0 0) of a 5 x 6 x 7 orthogonal cell lies at d = 5.
   tool_with("P m m m", "Orthorhombic", {5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f});
   add_profile("d-space", {3.0f, 4.0f});
-  P::Store().xspace = "d-space";
+  Vanex_Test_Access::store().xspace = "d-space";
   W::State().Plot_Xmin = 4.5f;
   W::State().Plot_Xmax = 10.0f;
   ASSERT_EQ(generate(), "");
@@ -126,7 +127,7 @@ TEST(VanexHKLGen, LabelsAndPositionsInEverySpace) {
 TEST(VanexHKLGen, WindowLimits) {
   tool_with("P m -3 m", "Cubic", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
   add_profile("2theta", {10.0f, 20.0f}, 1.5f);
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   W::State().Plot_Xmin = 0.0f;
   W::State().Plot_Xmax = 120.0f;
   ASSERT_EQ(generate(), "");
@@ -152,14 +153,14 @@ TEST(VanexHKLGen, WindowLimits) {
   };
   for (const Case& c : cases) {
     if (std::string(c.space) == "TOF") continue;
-    P::Store().xspace = c.space;
+    Vanex_Test_Access::store().xspace = c.space;
     W::State().Plot_Xmin = c.xmin;
     W::State().Plot_Xmax = c.xmax;
     EXPECT_EQ(generate(), c.message) << c.space << " " << c.xmin << " " << c.xmax;
     EXPECT_EQ(W::State().N_HKL_Marks, kept);
   }
   // An inverted window gives the marks of the upright one; one of zero width, off every reflection, none.
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   W::State().Plot_Xmin = 120.0f;
   W::State().Plot_Xmax = 20.0f;
   ASSERT_EQ(generate(), "");
@@ -172,7 +173,7 @@ TEST(VanexHKLGen, WindowLimits) {
   EXPECT_EQ(generate(), "");
   EXPECT_EQ(W::State().N_HKL_Marks, 0);
   // A TOF window whose time has no root in d (dtt1^2 + 4 dtt2 t < 0) has no limit: refused, not sized from a NaN.
-  P::Store().xspace = "TOF";
+  Vanex_Test_Access::store().xspace = "TOF";
   P::Pattern(1).x_conversion(1) = 7500.0f;
   P::Pattern(1).x_conversion(2) = -2.1f;
   W::State().Plot_Xmin = 1000.0f;
@@ -183,7 +184,7 @@ TEST(VanexHKLGen, WindowLimits) {
   // by its smallest positive time; without such a point there is no upper bound.
   tool_with("P m -3 m", "Cubic", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
   add_profile("d-space", {-1.0f, 0.0f, 2.0f, 4.0f});
-  P::Store().xspace = "d-space";
+  Vanex_Test_Access::store().xspace = "d-space";
   W::State().Plot_Xmin = 0.0f;
   W::State().Plot_Xmax = 6.0f;
   ASSERT_EQ(generate(), "");
@@ -191,7 +192,7 @@ TEST(VanexHKLGen, WindowLimits) {
   EXPECT_NEAR(W::State().HKL_Marks(W::State().N_HKL_Marks).pos, 5.0f / std::sqrt(6.0f), 1e-4f);
   tool_with("P m -3 m", "Cubic", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
   add_profile("TOF", {0.0f, 8000.0f, 30000.0f}, 7500.0f, 0.0f);
-  P::Store().xspace = "TOF";
+  Vanex_Test_Access::store().xspace = "TOF";
   W::State().Plot_Xmin = 0.0f;
   W::State().Plot_Xmax = 40000.0f;
   ASSERT_EQ(generate(), "");
@@ -203,12 +204,12 @@ TEST(VanexHKLGen, WindowLimits) {
   // An empty store: no wavelength, no points.
   tool_with("P m -3 m", "Cubic", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
   for (const char* space : {"2theta", "d-space", "TOF"}) {
-    P::Store().xspace = space;
+    Vanex_Test_Access::store().xspace = space;
     W::State().Plot_Xmin = 0.0f;
     W::State().Plot_Xmax = 100.0f;
     EXPECT_EQ(generate(), "Bad window limits") << space;
   }
-  P::Store().xspace = "q-space";
+  Vanex_Test_Access::store().xspace = "q-space";
   W::State().Plot_Xmin = 1.0f;
   W::State().Plot_Xmax = 5.0f;
   EXPECT_EQ(generate(), "") << "marks without points have no intensity to take";
@@ -324,7 +325,7 @@ TEST(VanexHKLGen, MarksAgainstCctbx) {
       const double x1 = x_of(c.smin), x2 = x_of(c.smax);
       W::State().Plot_Xmin = static_cast<float>(std::min(x1, x2));
       W::State().Plot_Xmax = static_cast<float>(std::max(x1, x2));
-      P::Store().xspace = sp.name;
+      Vanex_Test_Access::store().xspace = sp.name;
       P::Pattern(1).x_conversion(1) = sp.c1;
       P::Pattern(1).x_conversion(2) = sp.c2;
       const std::string what = c.symbol + " in " + sp.name + " column " + std::to_string(sp.column);

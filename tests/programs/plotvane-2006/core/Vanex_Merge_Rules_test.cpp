@@ -1,5 +1,6 @@
 // The merge of a new profile into the window's x-space, and the axis titles with the x-space menu states of each
 // space.
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "core/vanex_xspace_conversions.hpp"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ TEST(VanexMerge, DecisionTable) {
     SCOPED_TRACE(c.space + " <- " + c.var);
     fresh_store();
     dialogs_asked = 0;
-    P::Store().xspace = c.space;
+    Vanex_Test_Access::store().xspace = c.space;
     P::Diffraction_Pattern pat;
     P::Profile_Info info;
     fill_profile(pat, info, c.var, {30.0f, 60.0f}, c.var == "TOF" ? 1000.0f : 1.5f, 0.0f, "new.dat");
@@ -121,7 +122,7 @@ TEST(VanexMerge, DecisionTable) {
 // q-space window 2 pi / 1.5.
 TEST(VanexMerge, ConvertsIntoTheWindow) {
   fresh_store();
-  P::Store().xspace = "d-space";
+  Vanex_Test_Access::store().xspace = "d-space";
   P::Diffraction_Pattern pat;
   P::Profile_Info info;
   bool err = true;
@@ -137,7 +138,7 @@ TEST(VanexMerge, ConvertsIntoTheWindow) {
   merge(pat, info, err, msg);
   EXPECT_FALSE(err);
   EXPECT_FLOAT_EQ(pat.x(1), 2.0f);
-  P::Store().xspace = "q-space";
+  Vanex_Test_Access::store().xspace = "q-space";
   fill_profile(pat, info, "2theta", {60.0f}, 1.5f);
   merge(pat, info, err, msg);
   EXPECT_FALSE(err);
@@ -158,7 +159,7 @@ TEST(VanexMerge, PointsWithoutAValueAreRefused) {
   for (const Case& c : {Case{"d-space", "2theta", {0.0f, -2.0f}, 0.0f}, Case{"q-space", "2theta", {nan, 20.0f}, 0.0f},
                         Case{"s-space", "TOF", {1000.0f, 30000.0f}, -10.0f},
                         Case{"q-space", "TOF", {-1000.0f, 2000.0f}, 0.0f}}) {
-    P::Store().xspace = c.space;
+    Vanex_Test_Access::store().xspace = c.space;
     const int i = add_profile(c.var, c.x, c.var == "TOF" ? 1000.0f : 1.5f, c.c2, "edge.dat");
     const std::string before = fingerprint(i);
     bool err = false;

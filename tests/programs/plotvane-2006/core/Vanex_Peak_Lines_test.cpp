@@ -1,5 +1,6 @@
 // The peak files' lines without a window: the wavelengths of the peak types, the date stamp, the satellite
 // file's pre-filled parameters and its list and tolerance lines.
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "core/vanex_peak_lines.hpp"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ TEST(VanexSatelliteLines, ListKeywordByXspaceAndToleranceLineByVariable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xspace);
     fresh(c.peaks, "t", c.scat_var);
-    P::Store().xspace = c.xspace;
+    Vanex_Test_Access::store().xspace = c.xspace;
     S::Satellite_Input in = S::Prefill(P::Pattern(1).title.view(), c.scat_var, 2.4f);
     in.output = 2;
     in.commensurate = true;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "core/vanex_fit_talk.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 // An empty store and window state as at start.
 inline void fresh_state() {
   P::Clear_All_Profiles();
-  P::Store().xspace = "----";
+  Vanex_Test_Access::store().xspace = "----";
   W::State().Different_Scat_Var = false;
   W::State().Main_Menu_Open = false;
   W::State().X_Axis_Title = "";
@@ -37,7 +38,7 @@ inline void fresh_state() {
 // calculated profile; its limits those of its points.
 inline int add_profile(std::string_view scat_var, const std::vector<float>& x, float c1 = 0.0f, float c2 = 0.0f,
                        std::string_view name = "profile.dat") {
-  const int at = ++P::Store().nperfiles;
+  const int at = ++Vanex_Test_Access::store().nperfiles;
   P::Diffraction_Pattern& pat = P::Pattern(at);
   P::Profile_Info& info = P::Info(at);
   P::Clear_Pattern(pat);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "core/vanex_xspace_conversions.hpp"
@@ -18,7 +19,7 @@ namespace W = vanex_shared_state;
 // An empty store and x-space as at start, the window's titles blank.
 inline void fresh_store() {
   P::Clear_All_Profiles();
-  P::Store().xspace = "----";
+  Vanex_Test_Access::store().xspace = "----";
   W::State().Different_Scat_Var = false;
   W::State().Main_Menu_Open = false;
   W::State().X_Axis_Title = "";
@@ -57,7 +58,7 @@ inline void fill_profile(P::Diffraction_Pattern& pat, P::Profile_Info& info, std
 // Appends a profile to the store.
 inline int add_profile(std::string_view scat_var, const std::vector<float>& x, float c1 = 0.0f, float c2 = 0.0f,
                        std::string_view name = "profile.dat") {
-  ++P::Store().nperfiles;
+  ++Vanex_Test_Access::store().nperfiles;
   fill_profile(P::Pattern(P::Store().nperfiles), P::Info(P::Store().nperfiles), scat_var, x, c1, c2, name);
   return P::Store().nperfiles;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
@@ -217,7 +218,7 @@ TEST_F(Contour, RedrawByModeAndTheGridKept) {
   EXPECT_EQ(G::State().Drawn_Last, 9);
   const QImage first = picture();
   // The 2-D plot of a profile in between, then the contour view again without a new grid.
-  ++P::Store().nperfiles;
+  ++Vanex_Test_Access::store().nperfiles;
   auto& pat = P::Pattern(1);
   P::Clear_Pattern(pat);
   P::Clear_Profile_Info(P::Info(1));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "core/vanex_preferences.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
@@ -25,7 +26,7 @@ namespace G = vanex_graphics;
 namespace VP = vanex_preferences;
 
 int add_profile(int n, float x0, float x1) {
-  ++P::Store().nperfiles;
+  ++Vanex_Test_Access::store().nperfiles;
   const int k = P::Store().nperfiles;
   auto& pat = P::Pattern(k);
   P::Clear_Pattern(pat);
@@ -76,7 +77,7 @@ TEST_F(Graph3D, LinesCutToTheShortestProfileInTheirRowsColours) {
   add_profile(800, 10, 42);
   add_profile(1200, 10, 58);
   K::WInfoError();
-  G::Draw_Graph3D(3, 10, 58, 0, 300, 30, 20);
+  G::Draw_Graph3D(P::Loaded(), 3, 10, 58, 0, 300, 30, 20);
   EXPECT_EQ(K::WInfoError(), 0);
   std::map<int, int> segments;
   for (const auto& p : prims()) {
@@ -102,15 +103,15 @@ TEST_F(Graph3D, ViewAnglesBroughtIntoTheirRanges) {
   };
   for (const Pair& c : {Pair{-30, 20, 330, 20}, Pair{370, 20, 0, 20}, Pair{40, 60, 40, 45}}) {
     SCOPED_TRACE(c.r1);
-    G::Draw_Graph3D(2, 10, 50, 0, 300, c.r1, c.e1);
+    G::Draw_Graph3D(P::Loaded(), 2, 10, 50, 0, 300, c.r1, c.e1);
     const QPoint a = pixel(1, 50, 300);
     const QImage first = picture();
     EXPECT_EQ(pixel(1, 50, 300), a);
     EXPECT_EQ(picture(), first);
   }
-  G::Draw_Graph3D(2, 10, 50, 0, 300, 0, 0);
+  G::Draw_Graph3D(P::Loaded(), 2, 10, 50, 0, 300, 0, 0);
   const QPoint flat = pixel(1, 50, 300);
-  G::Draw_Graph3D(2, 10, 50, 0, 300, 90, 0);
+  G::Draw_Graph3D(P::Loaded(), 2, 10, 50, 0, 300, 90, 0);
   EXPECT_NE(pixel(1, 50, 300), flat) << "the angles do turn the box";
 }
 
@@ -154,7 +155,7 @@ TEST_F(Graph3D, FirstPointWhereTheProjectionPutsIt) {
   };
   for (const Row& c : {Row{-30, 20, 330, 20}, Row{370, 20, 0, 20}, Row{40, 60, 40, 45}}) {
     SCOPED_TRACE(c.r);
-    G::Draw_Graph3D(2, 10, 50, 0, 300, c.r, c.e);
+    G::Draw_Graph3D(P::Loaded(), 2, 10, 50, 0, 300, c.r, c.e);
     const QImage img = picture();
     const K::test::Primitive_Record* first = nullptr;
     for (const auto& p : prims())
@@ -174,10 +175,10 @@ TEST_F(Graph3D, RedrawTakesTheDataLimits) {
   WC::Plot_ReMake();
   W::State().Plot_Xmin = 20.0f;
   W::State().Plot_Xmax = 30.0f;
-  G::Draw_Graph3D(P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Ymin_Data,
+  G::Draw_Graph3D(P::Loaded(), P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Ymin_Data,
                   G::State().Ymax_Data, 30, 20);
   const QImage zoomed = picture();
-  G::Draw_Graph3D(P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data,
+  G::Draw_Graph3D(P::Loaded(), P::Store().nperfiles, G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data,
                   G::State().Ymax_Data, 30, 20);
   const QImage whole = picture();
   EXPECT_NE(zoomed, whole);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_fit_setup.hpp"
 #include "core/vanex_preferences.hpp"
@@ -26,7 +27,7 @@ namespace VP = vanex_preferences;
 using Prims = std::vector<K::test::Primitive_Record>;
 
 int add_profile(int n, float x0, float x1, const char* kind = "DATA") {
-  ++P::Store().nperfiles;
+  ++Vanex_Test_Access::store().nperfiles;
   const int k = P::Store().nperfiles;
   auto& pat = P::Pattern(k);
   auto& info = P::Info(k);
@@ -293,9 +294,9 @@ TEST_F(Plot2D, InconsistentPrfIndexStops) {
   add_profile(10, 10, 50);
   WC::Plot_ReMake();
   for (const auto& [index, text] : {std::pair{0, G::Fault_Prf_Below}, std::pair{3, G::Fault_Prf_Above}}) {
-    P::Store().ProfilePRFactive = index;
+    Vanex_Test_Access::store().ProfilePRFactive = index;
     try {
-      WC::plot_graph2d(2, 10, 50, 0, 20);
+      WC::plot_graph2d(P::Loaded(), 2, 10, 50, 0, 20);
       ADD_FAILURE() << "no stop";
     } catch (const vx::rt::Stop_Request& s) {
       EXPECT_EQ(s.message(), text);
@@ -366,7 +367,7 @@ TEST_F(Plot2D, HighlightOnlyInItsTickRowUntilTheNextRedraw) {
   vx::rt::Vec<int> refl;
   refl.allocate(1);
   refl(1) = 3;
-  G::Highlight_PRF_Reflections(1, refl);
+  G::Highlight_PRF_Reflections(P::Loaded(), 1, refl);
   K::test::settle();
   const QImage shown = K::test::picture(K::TargetWindow, 0);
   const int red = qRgb(255, 0, 0);

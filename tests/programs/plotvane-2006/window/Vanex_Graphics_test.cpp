@@ -1,5 +1,6 @@
 // The plot limits and the redraw by plot mode: the spans with their side clipping, the PRF band and tick layout, the
 // menus and mode Plot_ReMake leaves, Focus, the mode table of the redraw and the marks of the tools in their frame.
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "window/vanex_graphics.hpp"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ struct Region {
 // A profile of points (x, y) in the next slot, its recorded limits taken from the points that hold numbers.
 int add_profile(const std::vector<std::pair<float, float>>& pts, const char* kind = "DATA", const char* var = "2theta",
                 std::initializer_list<Region> excl = {}, int phases = 0) {
-  ++P::Store().nperfiles;
+  ++Vanex_Test_Access::store().nperfiles;
   const int k = P::Store().nperfiles;
   auto& pat = P::Pattern(k);
   auto& info = P::Info(k);
@@ -140,7 +141,7 @@ TEST_F(Graphics, ClippedSpanAlone) {
   add_profile(ramp(3, 40, 0, 1), "DATA", "2theta", {{1, 4}, {38, 41}});
   float a = 0, b = 0;
   bool empty = true;
-  G::X_Range_Inside_Exclusions(a, b, empty);
+  G::X_Range_Inside_Exclusions(P::Loaded(), a, b, empty);
   EXPECT_FALSE(empty);
   EXPECT_FLOAT_EQ(a, 4.0f);  // a region starting before the first point moves the left end to its upper bound
   EXPECT_FLOAT_EQ(b, 50.0f);
@@ -206,7 +207,7 @@ TEST_F(Graphics, ScatteringVariableMenus) {
   EXPECT_EQ(enabled(40016), 1);
 
   // The TOF profile gone: 2theta enabled, TOF left as it was.
-  P::Store().nperfiles = 1;
+  Vanex_Test_Access::store().nperfiles = 1;
   WC::Plot_ReMake();
   EXPECT_FALSE(W::State().Different_Scat_Var);
   EXPECT_EQ(enabled(40042), 1);
@@ -276,13 +277,13 @@ TEST_F(Graphics, FocusFitsTheYViewInsideTheXView) {
   W::State().Plot_Xmin = 10.5f;
   W::State().Plot_Xmax = 19.5f;
   const float y0 = W::State().Plot_Ymin, y1 = W::State().Plot_Ymax;
-  G::Focus_Plot();
+  G::Focus_Plot(P::Loaded());
   EXPECT_EQ(W::State().Plot_Ymin, y0);
   EXPECT_EQ(W::State().Plot_Ymax, y1);
   // 20 and 30 inside, 10 and 40 on or beyond the bounds.
   W::State().Plot_Xmin = 10.0f;
   W::State().Plot_Xmax = 35.0f;
-  G::Focus_Plot();
+  G::Focus_Plot(P::Loaded());
   EXPECT_FLOAT_EQ(W::State().Plot_Ymax, 51.0f);
   EXPECT_FLOAT_EQ(W::State().Plot_Ymin, 29.0f);
   EXPECT_EQ(W::State().Plot_Xmin, 10.0f);
@@ -294,17 +295,17 @@ TEST_F(Graphics, FocusFitsTheYViewInsideTheXView) {
   WC::Plot_ReMake();
   W::State().Plot_Xmin = 10.0f;
   W::State().Plot_Xmax = 35.0f;
-  G::Focus_Plot();
+  G::Focus_Plot(P::Loaded());
   const float h = 51.0f - 29.0f;
   EXPECT_FLOAT_EQ(G::State().Refl_Band_Base, 29.0f - 0.14f * h);
   EXPECT_FLOAT_EQ(G::State().Ymin_Prf, 29.0f - 0.2f * h);
   EXPECT_FLOAT_EQ(W::State().Plot_Ymin, G::State().Ymin_Prf);
   W::State().Show_Difference = false;
-  G::Focus_Plot();
+  G::Focus_Plot(P::Loaded());
   EXPECT_FLOAT_EQ(W::State().Plot_Ymin, G::State().Refl_Band_Base + G::State().Refl_Tick_Bottom(2));
   EXPECT_FLOAT_EQ(G::State().Refl_Tick_Bottom(2), 0.14f * h - 25.0f * (0.14f * h / 36.0f));
   W::State().Show_Reflexions = false;
-  G::Focus_Plot();
+  G::Focus_Plot(P::Loaded());
   EXPECT_FLOAT_EQ(W::State().Plot_Ymin, 29.0f);
 }
 

@@ -103,7 +103,7 @@ TEST_F(StackedGrid, EveryCaseOfTheReference) {
     ASSERT_EQ(P::Store().xspace.trimmed(), "2theta");
     bool failed = false;
     vx::rt::Text<500> message;
-    G::Make_Grid_Data(c.xlow, c.xhigh, c.first, c.last, failed, vx::rt::TextRef(message));
+    G::Make_Grid_Data(P::Loaded(), c.xlow, c.xhigh, c.first, c.last, failed, vx::rt::TextRef(message));
     if (!c.fail.empty()) {
       EXPECT_TRUE(failed);
       EXPECT_EQ(std::string(message.view().substr(0, c.fail.size())), c.fail);
@@ -144,7 +144,7 @@ TEST_F(StackedGrid, ReciprocalSpaceIsRefused) {
   ASSERT_EQ(P::Store().xspace.trimmed(), "d-space");
   bool failed = false;
   vx::rt::Text<100> message;
-  G::Make_Grid_Data(0.0f, 100.0f, 1, 10, failed, vx::rt::TextRef(message));
+  G::Make_Grid_Data(P::Loaded(), 0.0f, 100.0f, 1, 10, failed, vx::rt::TextRef(message));
   EXPECT_TRUE(failed);
   EXPECT_EQ(message.trimmed(), "Graphic type not permitted in present xspace");
 }

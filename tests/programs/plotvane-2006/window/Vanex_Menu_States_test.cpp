@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "core/vanex_fit_setup.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_menu_states.hpp"
@@ -130,7 +131,7 @@ TEST(VanexMenuStates, ToolsSetTheirColumnThenCalculation) {
     SCOPED_TRACE("tool " + std::to_string(c.tool) + " from " + c.mode_before + (c.prf ? " with PRF" : ""));
     in_single_mode();
     if (std::string(c.mode_before) == "multi") WC::Set_Mode_Multi();
-    P::Store().ProfilePRFpresent = c.prf;
+    Vanex_Test_Access::store().ProfilePRFpresent = c.prf;
     sentinel(1, 1);
     WC::Set_Tool_Menu_State(c.tool);
     EXPECT_EQ(W::State().Tool_State, c.tool);
@@ -143,7 +144,7 @@ TEST(VanexMenuStates, ToolsSetTheirColumnThenCalculation) {
       const char st = r.states[MS::Col_Calculation];
       if (st != '-') EXPECT_EQ(enabled(r.command), st == 'E' ? 1 : 0) << r.command;
     }
-    P::Store().ProfilePRFpresent = false;
+    Vanex_Test_Access::store().ProfilePRFpresent = false;
   }
   // Only the mode routine after Set_Tool_Menu_State(0) gives "HKL Gen" back.
   in_single_mode();
@@ -157,10 +158,10 @@ TEST(VanexMenuStates, ToolsSetTheirColumnThenCalculation) {
 TEST(VanexMenuStates, NoneLeavesTheXSpacePopupOpenWithItsItemsGreyed) {
   open_main_window();
   in_single_mode();
-  P::Store().nperfiles = 0;
-  P::Store().ProfilePRFpresent = true;
-  P::Store().ProfilePRFactive = 1;
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().nperfiles = 0;
+  Vanex_Test_Access::store().ProfilePRFpresent = true;
+  Vanex_Test_Access::store().ProfilePRFactive = 1;
+  Vanex_Test_Access::store().xspace = "2theta";
   W::State().Different_Scat_Var = true;
   W::State().X_Axis_Title = "2theta (deg)";
   for (int s : {0, 1}) {

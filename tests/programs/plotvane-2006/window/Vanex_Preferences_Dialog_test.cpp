@@ -1,4 +1,5 @@
 // The preferences dialog: the page it opens on, the working copy behind its colour buttons, "Apply" and "Exit".
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "window/vanex_preferences_dialog.hpp"
 
 #include <gtest/gtest.h>
@@ -30,15 +31,15 @@ class PreferencesDialog : public ::testing::Test {
   void SetUp() override {
     open_main_window();
     W::State().QuickView_Open = false;
-    P::Store().ProfilePRFpresent = false;
+    Vanex_Test_Access::store().ProfilePRFpresent = false;
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    P::Store().ProfilePRFactive = 0;
+    Vanex_Test_Access::store().ProfilePRFactive = 0;
     VP::Preferences() = saved;
     W::State().Plot_Mode = "none";
     W::State().QuickView_Open = false;
-    P::Store().ProfilePRFpresent = false;
+    Vanex_Test_Access::store().ProfilePRFpresent = false;
   }
   static void push(int button) {
     K::Win_Message m;
@@ -98,9 +99,9 @@ TEST_F(PreferencesDialog, OpensOnThePageOfThePlotMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     W::State().Plot_Mode = c.mode;
-    P::Store().ProfilePRFpresent = c.prf;
-    P::Store().nperfiles = c.prf ? 1 : 0;
-    P::Store().ProfilePRFactive = c.prf ? 1 : 0;
+    Vanex_Test_Access::store().ProfilePRFpresent = c.prf;
+    Vanex_Test_Access::store().nperfiles = c.prf ? 1 : 0;
+    Vanex_Test_Access::store().ProfilePRFactive = c.prf ? 1 : 0;
     P::Info(1).kind = "PRF";
     W::State().QuickView_Open = c.quick_view;
     VP::Open_Preferences_Dialog();
@@ -350,15 +351,15 @@ class PrfPage : public PreferencesDialog {
  protected:
   void TearDown() override {
     P::Clear_All_Profiles();
-    P::Store().ProfilePRFactive = 0;
+    Vanex_Test_Access::store().ProfilePRFactive = 0;
     PreferencesDialog::TearDown();
   }
   static void active_profile(int n, const char* kind) {
-    P::Store().nperfiles = n;
+    Vanex_Test_Access::store().nperfiles = n;
     P::Info(n).kind = kind;
     P::Info(n).file_name = "nacl_300K.prf";
-    P::Store().ProfilePRFactive = n;
-    P::Store().ProfilePRFpresent = true;
+    Vanex_Test_Access::store().ProfilePRFactive = n;
+    Vanex_Test_Access::store().ProfilePRFpresent = true;
   }
 };
 

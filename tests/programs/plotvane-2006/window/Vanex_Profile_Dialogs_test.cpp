@@ -1,6 +1,7 @@
 // The dialogs on the loaded profiles through the kit's seam: the excluded-region tree with its deletions and the
 // insertion dialog, normalisation by monitor and the exact view limits, with their refusals and the repaint served
 // from their loops.
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "window/vanex_profile_dialogs.hpp"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ void when_shown(int dialog, std::function<void()> act, int tries = 5000) {
 
 int add_profile(const std::string& name, std::vector<std::pair<float, float>> regions = {}, float monitor = 0.0f,
                 const char* kind = "DATA") {
-  const int k = ++P::Store().nperfiles;
+  const int k = ++Vanex_Test_Access::store().nperfiles;
   P::Diffraction_Pattern& pat = P::Pattern(k);
   P::Profile_Info& info = P::Info(k);
   P::Clear_Pattern(pat);
@@ -532,7 +533,7 @@ TEST_F(ProfileDialogs, NormalisationRefusalsLeaveTheProfilesAsTheyWere) {
        "Normalization impossible: non-uniform profiles"},
       {"a PRF profile", [] {
          normalise::three_profiles();
-         P::Store().ProfilePRFpresent = true;
+         Vanex_Test_Access::store().ProfilePRFpresent = true;
        },
        "Profile PRF in memory. Operation not permitted"},
   };
@@ -546,7 +547,7 @@ TEST_F(ProfileDialogs, NormalisationRefusalsLeaveTheProfilesAsTheyWere) {
     EXPECT_EQ(r.message, c.message);
     EXPECT_EQ(std::to_string(P::Pattern(1).y(2)) + std::to_string(P::Pattern(3).sigma(2)), before);
     EXPECT_EQ(T::dialog_widget(D::Dialog_Normalize), nullptr);  // no dialog shown
-    P::Store().ProfilePRFpresent = false;
+    Vanex_Test_Access::store().ProfilePRFpresent = false;
   }
   EXPECT_EQ(T::unanswered(), 0);
 }
@@ -764,8 +765,8 @@ TEST_F(ProfileDialogs, DeletingEveryProfileEmptiesTheWindow) {
 TEST_F(ProfileDialogs, ShowSetsTheShownProfilesAndThePrfCurvesOnApply) {
   add_profile("a.dat");
   add_profile("b.prf", {}, 0.0f, "PRF");
-  P::Store().ProfilePRFpresent = true;
-  P::Store().ProfilePRFactive = 2;
+  Vanex_Test_Access::store().ProfilePRFpresent = true;
+  Vanex_Test_Access::store().ProfilePRFactive = 2;
   W::State().Show_Difference = true;
   bool enabled = false;
   int shown_after_select = -1;
@@ -789,8 +790,8 @@ TEST_F(ProfileDialogs, ShowSetsTheShownProfilesAndThePrfCurvesOnApply) {
   EXPECT_FALSE(W::State().Show_Difference);
   EXPECT_EQ(shown_after_select, 1);
   EXPECT_EQ(Calls("Plot_Current_Mode"), 1);  // "Select all" does not redraw
-  P::Store().ProfilePRFpresent = false;
-  P::Store().ProfilePRFactive = 0;
+  Vanex_Test_Access::store().ProfilePRFpresent = false;
+  Vanex_Test_Access::store().ProfilePRFactive = 0;
 }
 
 TEST_F(ProfileDialogs, WithoutAPrfProfileTheCurveBoxesStayDisabledAndApplyOnlyHides) {
@@ -1048,9 +1049,9 @@ TEST_F(ProfileDialogs, ShiftStaggersTheProfilesAndUndoesTheLastShiftFirst) {
 TEST_F(ProfileDialogs, ShiftIsRefusedWithAPrfProfileAndCancelChangesNothing) {
   add_profile("a.dat");
   add_profile("b.dat");
-  P::Store().ProfilePRFpresent = true;
+  Vanex_Test_Access::store().ProfilePRFpresent = true;
   D::Profile_Dialog_Command(D::Cmd_Shift);
-  P::Store().ProfilePRFpresent = false;
+  Vanex_Test_Access::store().ProfilePRFpresent = false;
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Profile PRF in memory. Operation not permitted"});
   EXPECT_EQ(T::dialog_widget(D::Dialog_Shift), nullptr);
   W::State().Shift_Last_X = 0.0f;
@@ -1573,7 +1574,7 @@ TEST_F(ProfileDialogs, TheBufferSavedFromShowLoadsTheSameFilesAgain) {
   D::ShowProfile_Config();
   ASSERT_FALSE(dir.read("again.buf").empty());
   P::Clear_All_Profiles();
-  P::Store().xspace = "----";
+  Vanex_Test_Access::store().xspace = "----";
   vanex_file_openers::Load_Buffer_File(dir.path("again.buf"));
   EXPECT_EQ(profiles(), before);
   EXPECT_EQ(T::unanswered(), 0);

@@ -3,6 +3,7 @@
 
 #include <QImage>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_preferences.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
@@ -114,7 +115,7 @@ TEST(VanexStartScreen, ResetEmptiesTheWindowAndUnloadsItsDialogs) {
   K::WindowOutStatusBar(4, "Elevation");
   W::State().Plot_Mode = "multi";
   W::State().Tool_State = 2;
-  ++P::Store().nperfiles;
+  ++Vanex_Test_Access::store().nperfiles;
   P::Pattern(1).npts = 3;
   P::Info(1).file_name = "a.dat";
 

@@ -1,5 +1,6 @@
 // The Quick View PRF window driven as a user does: the folder scan and its refusals, stepping, the zoom, the picture,
 // the hand-over to the main window and closing, through the program's own message routing.
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "window/vanex_win_qvprf.hpp"
 
 #include <gtest/gtest.h>
@@ -419,7 +420,7 @@ TEST_F(QuickView, SetToMainWarnsInCalculationAddsThenAsksBeforeOverwriting) {
   EXPECT_FLOAT_EQ(P::Pattern(1).tsample, 300.0f);
 
   // A file the x-space check refuses: its message, and the main window as it was.
-  P::Store().xspace = "TOF";
+  Vanex_Test_Access::store().xspace = "TOF";
   K::test::answer_box(1);
   inject_command(handle(), Q::Cmd_Previous);
   inject_command(handle(), Q::Cmd_Set_To_Main);

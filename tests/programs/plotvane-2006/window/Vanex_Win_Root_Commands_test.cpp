@@ -1,6 +1,7 @@
 // The main window's command table: every row's routine and redraw, the tool and pointer states, the shared error
 // conventions, the view commands and their fault stop, the copy of a profile, the About dialog and the generic-graphs
 // viewer the rows open, and the engine, pair-distribution and sequential rows on real runs.
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "window/vanex_win_root_commands.hpp"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ const std::string Prf_Fixture = std::string(VX_TEST_DATA_DIR) + "/programs/plotv
 // A profile of n points from x0 to x1 in the next slot.
 int add_profile(const char* var = "2theta", float x0 = 10.0f, float x1 = 20.0f, int n = 21,
                 const char* name = "p.dat") {
-  ++P::Store().nperfiles;
+  ++Vanex_Test_Access::store().nperfiles;
   const int k = P::Store().nperfiles;
   auto& pat = P::Pattern(k);
   auto& info = P::Info(k);
@@ -143,7 +144,7 @@ class Commands : public ::testing::Test {
     R::Set_Resource_States();
     K::test::record_commands(true, false);
     for (int i = 0; i < profiles; ++i) add_profile();
-    if (profiles > 0) P::Store().xspace = "2theta";
+    if (profiles > 0) Vanex_Test_Access::store().xspace = "2theta";
     W::State().Peak_List.n = W::State().Background_Points.n = W::State().N_HKL_Marks = 0;
     W::State().Fit_Started = W::State().Fitted_State = W::State().Fresh_Peaks = false;
     W::State().Fitting_Reset_Pending = true;
@@ -435,7 +436,7 @@ TEST_F(Commands, CopyProfileTakesProfileOneIntoTheNextSlot) {
   add_profile("2theta", 10.0f, 20.0f, 21, "first.dat");
   add_profile("2theta", 10.0f, 20.0f, 11, "second.dat");
   add_profile("2theta", 10.0f, 20.0f, 31, "third.dat");
-  P::Store().ProfilePRFactive = 3;
+  Vanex_Test_Access::store().ProfilePRFactive = 3;
   K::test::trigger_menu(40102);
   pump();
   ASSERT_EQ(P::Store().nperfiles, 4);
@@ -446,12 +447,12 @@ TEST_F(Commands, CopyProfileTakesProfileOneIntoTheNextSlot) {
   EXPECT_EQ(Calls("Plot_ReMake"), 1);
   // A full store is refused and nothing is written past it.
   fresh(1);
-  P::Store().nperfiles = P::Max_Profiles;
+  Vanex_Test_Access::store().nperfiles = P::Max_Profiles;
   inject(40102);
   EXPECT_EQ(P::Store().nperfiles, P::Max_Profiles);
   EXPECT_EQ(box_texts(), std::vector<std::string>{std::string(R::Store_Full)});
   EXPECT_EQ(Calls("Plot_ReMake"), 0);
-  P::Store().nperfiles = 1;
+  Vanex_Test_Access::store().nperfiles = 1;
 }
 
 TEST_F(Commands, ThreeDViewsSetTheirAnglesAndStatusTexts) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "core/vanex_fit_setup.hpp"
 #include "core/vanex_preferences.hpp"
 #include "vanex_hkl_gen.hpp"
@@ -327,7 +328,7 @@ TEST(VanexWinRootMouse, FittingPeakWidthFromTheProfileFor2Theta) {
   open_main_window();
   vanex_fit_setup::Reset_Fit_Job();
   // A Gaussian of sigma 0.1 and height 1000 at 50 over a background of 100: FWHM 2 sqrt(2 ln 2) 0.1 (numpy 0.235482).
-  ++P::Store().nperfiles;
+  ++Vanex_Test_Access::store().nperfiles;
   auto& pat = P::Pattern(1);
   P::Clear_Pattern(pat);
   const int n = 4001;

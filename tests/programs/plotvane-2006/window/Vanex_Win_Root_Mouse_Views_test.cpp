@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_mouse_test_support.hpp"
 
 namespace {
@@ -19,13 +20,13 @@ class MouseContour : public Mouse2D {
   void SetUp() override {
     Mouse2D::SetUp();
     for (int k = 2; k <= Profiles; ++k) add_ramp(100.0f * static_cast<float>(k - 1));
-    P::Store().xspace = "2theta";
+    Vanex_Test_Access::store().xspace = "2theta";
     contour(10.0f, 90.0f, 1, Profiles);
   }
   void contour(float x0, float x1, int first, int last) {
     bool failed = true;
     vx::rt::Text<100> message;
-    G::Make_Grid_Data(x0, x1, first, last, failed, message);
+    G::Make_Grid_Data(P::Loaded(), x0, x1, first, last, failed, message);
     ASSERT_FALSE(failed) << message.trimmed();
     W::State().Plot_Mode = "graph2dcontour";
     W::State().Plot_Xmin = x0, W::State().Plot_Xmax = x1;

@@ -1,6 +1,7 @@
 // The main window's outside programs: the program and argument list of every row, the derived files of the control
 // file, the chosen files with their dialogs, the indexing runs after a saved peak file, the documentation and web
 // rows, the built-in editor window, the failure to start, the common end of the engine runs and the sequential run.
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "window/vanex_win_root_programs.hpp"
 
 #include <gtest/gtest.h>
@@ -303,7 +304,7 @@ TEST_F(Programs, EngineRunsCommonEndAndTheSequentialRun) {
   EXPECT_EQ(Calls("Plot_ReMake"), 1);
   // A result profile: mode "single" with the PRF state.
   K::test::reset();
-  ++P::Store().nperfiles;
+  ++Vanex_Test_Access::store().nperfiles;
   auto& pat = P::Pattern(1);
   P::Clear_Pattern(pat);
   P::Clear_Profile_Info(P::Info(1));
@@ -315,7 +316,7 @@ TEST_F(Programs, EngineRunsCommonEndAndTheSequentialRun) {
   pat.ymin = pat.ymax = 5.0f;
   P::Info(1).kind = "PRF";
   P::Info(1).file_name = "nacl_n.prf";
-  P::Store().xspace = "2theta";
+  Vanex_Test_Access::store().xspace = "2theta";
   RP::Engine_Result_Tail(false);
   EXPECT_TRUE(K::test::boxes().empty());
   EXPECT_EQ(W::State().Plot_Mode.trimmed(), "single");
@@ -324,7 +325,7 @@ TEST_F(Programs, EngineRunsCommonEndAndTheSequentialRun) {
   // A profile the window's x-space refuses: its text, and the window left empty.
   K::test::reset();
   K::test::record_commands(true, false);
-  P::Store().xspace = "mono";
+  Vanex_Test_Access::store().xspace = "mono";
   RP::Engine_Result_Tail(false);
   EXPECT_EQ(K::test::boxes().size(), 1u);
   EXPECT_EQ(W::State().Plot_Mode.trimmed(), "none");

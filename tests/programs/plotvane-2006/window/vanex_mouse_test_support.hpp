@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_main.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
@@ -19,7 +20,7 @@ namespace G = vanex_graphics;
 // A 2theta profile from 10 to 90 whose y runs from 0 to 1000, so that data (30, 100) to (40, 900) lies inside; the
 // ones after it raised by lift.
 inline void add_ramp(float lift = 0.0f, const char* name = "ramp.xy") {
-  ++P::Store().nperfiles;
+  ++Vanex_Test_Access::store().nperfiles;
   auto& pat = P::Pattern(P::Store().nperfiles);
   // A record made afresh: the program's clear keeps the sample's temperature, which a case that sets it would
   // otherwise leave to the next case's profiles.

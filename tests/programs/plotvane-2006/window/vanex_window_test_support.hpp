@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
@@ -57,7 +58,7 @@ inline void open_main_window() {
   // The kit's reset unloads every dialog: the program's mark of its loaded clipboard goes with it, as at its start.
   W::State().Clipboard_Loaded = false;
   P::Clear_All_Profiles();
-  P::Store().xspace = "----";
+  Vanex_Test_Access::store().xspace = "----";
   W::State().Different_Scat_Var = false;
   W::State().Main_Window_Bitmap = 0;
   R::Register_Main_Window_Resources();

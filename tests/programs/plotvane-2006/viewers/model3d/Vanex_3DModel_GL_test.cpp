@@ -131,7 +131,7 @@ class Model3DWindow : public ::testing::Test {
   static void make_grid() {
     bool failed = true;
     vx::rt::Text<200> message;
-    G::Make_Grid_Data(12.0f, 25.3f, 1, 10, failed, vx::rt::TextRef(message));
+    G::Make_Grid_Data(P::Loaded(), 12.0f, 25.3f, 1, 10, failed, vx::rt::TextRef(message));
     ASSERT_FALSE(failed) << message.trimmed();
   }
   // Opens the window and runs each step when no message waits, one step per wait; then leaves by "Exit".

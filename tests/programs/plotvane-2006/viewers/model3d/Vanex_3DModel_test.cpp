@@ -1,6 +1,7 @@
 // The 3-D model of the stacked profiles without a window: grids from pattern files through the data layer, the
 // smoothing and the surface against numpy (tools/plotvane_fixtures/make_model3d_reference.py), the scale bars and
 // labels, the faults of a flat grid and of missing values, and the names of model files.
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "viewers/model3d/vanex_3dmodel.hpp"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,7 @@ class Model3D : public ::testing::Test {
     ASSERT_EQ(P::Store().nperfiles, files);
     bool failed = true;
     vx::rt::Text<200> message;
-    G::Make_Grid_Data(xlow, xhigh, first, last, failed, vx::rt::TextRef(message));
+    G::Make_Grid_Data(P::Loaded(), xlow, xhigh, first, last, failed, vx::rt::TextRef(message));
     ASSERT_FALSE(failed) << message.trimmed();
   }
   // A grid set directly: nx x ny values of height(i, j).
@@ -206,7 +207,7 @@ TEST_F(Model3D, TenByFourWithItsBarsAndLabels) {
   G::State().Grid_X(10) = 20.0f;  // the ends 11 and 20: the middle labels 13.25, 15.5, 17.75 come from them alone
   G::State().Grid_X(3) = 99.0f;
   vanex_shared_state::State().X_Axis_Title = "2theta (deg)";
-  P::Store().nperfiles = 4;
+  Vanex_Test_Access::store().nperfiles = 4;
   M::Build_Model3D();
   const T::Model_Store s = T::model_store();
   EXPECT_EQ(surface_facets(s), 27);
@@ -222,7 +223,7 @@ TEST_F(Model3D, TenByFourWithItsBarsAndLabels) {
   const std::vector<std::string> texts = {"11.0", "13.2", "15.5", "17.8", "20.0", "2theta (deg)",
                                           "4.0",  "",     "",     "",     "1.0",  "Pattern"};
   EXPECT_EQ(M::State().Model_Texts, texts);
-  P::Store().nperfiles = 5;
+  Vanex_Test_Access::store().nperfiles = 5;
   M::Build_Model3D();
   EXPECT_EQ(M::State().Model_Texts[7], "3.0");  // 3 ny / 4
   EXPECT_EQ(M::State().Model_Texts[8], "2.0");  // ny / 2
@@ -266,7 +267,7 @@ TEST_F(Model3D, ScaleTwoOnXDoublesTheSurfaceAndTheXBar) {
 // A grid large enough that 3 N and 9 N leave room for the bars and texts: those are the capacities.
 TEST_F(Model3D, ALargeGridTakesThreeAndNineTimesItsPoints) {
   set_grid(500, 20, [](int i, int j) { return static_cast<float>(i % 7 + j); });
-  P::Store().nperfiles = 20;
+  Vanex_Test_Access::store().nperfiles = 20;
   M::Build_Model3D();
   const T::Model_Store s = T::model_store();
   EXPECT_EQ(s.max_vertices, 30000);
