@@ -103,8 +103,9 @@ void WindowOpen(std::string_view title, double width, double height, int menu = 
 // Closes every window and dialog of the kit.
 void WindowClose();
 // Opens a child window of width x height pixels; handle receives its number (1, 2, ...). x, y -1: the default
-// place, beside the current window (or the main one) inside the screen, else below its menu and toolbars, shrunk to
-// the screen where it is larger; never over a window's menu.
+// place, beside the current window (or the main one) inside the screen, else below or beside it shrunk to the room
+// there while it keeps half its size, else below its menu and toolbars, shrunk to the screen where it is larger;
+// never over a window's menu.
 void WindowOpenChild(int& handle, std::string_view title, int width, int height, int flags = 0, int x = -1,
                      int y = -1);
 void WindowCloseChild(int handle);
