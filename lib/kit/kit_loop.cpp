@@ -524,7 +524,8 @@ Frame* placing_parent(const Kit_State& s) {
 
 }  // namespace
 
-void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom, const std::vector<QRect>& keep_clear) {
+void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom, const std::vector<QRect>& keep_clear,
+                          bool shrink_beside) {
   const QScreen* shown_on = QGuiApplication::screenAt(parent.center());
   if (!shown_on) shown_on = QGuiApplication::primaryScreen();
   const QRect screen = shown_on->availableGeometry();
@@ -547,8 +548,8 @@ void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom,
       return;
     }
   }
-  // Below or beside, shrunk to the room there, while it keeps half its width and height: a window over the
-  // parent would hide what the parent shows below its bars (a dialog's buttons, where it has no menu).
+  // Asked for: below or beside, shrunk to the room there, while it keeps half its width and height; a window over
+  // the parent would hide what the parent shows below its bars (a dialog's buttons, where it has no menu).
   const QPoint below(std::clamp(parent.left(), screen.left(), std::max(screen.left(), screen.right() - size.width() + 1)),
                      parent.bottom() + 1 + Gap);
   const QPoint right(parent.right() + 1 + Gap,
@@ -564,7 +565,7 @@ void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom,
   const QRect* best = nullptr;
   for (const QRect& r : rooms)
     if (fits_half(r) && (!best || r.width() * r.height() > best->width() * best->height())) best = &r;
-  if (best) {
+  if (shrink_beside && best) {
     window->resize(best->size());
     window->move(best->topLeft());
     return;
@@ -668,7 +669,7 @@ void WindowOpenChild(int& handle, std::string_view title, int width, int height,
         bars.emplace_back(g.topLeft(), QSize(g.width(), menu_bottom_of(other.frame)));
       }
     }
-    place_beside(f, parent->frameGeometry(), menu_bottom_of(parent), bars);
+    place_beside(f, parent->frameGeometry(), menu_bottom_of(parent), bars, (flags & WinFitBeside) != 0);
   }
   f->show();
   s.current_window = h;
