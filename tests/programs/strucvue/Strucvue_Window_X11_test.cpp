@@ -213,10 +213,18 @@ TEST(Strucvue_Window, AUserSeesEveryAtomOfAStructureExportsThePictureAndExits) {
     EXPECT_FALSE(seen[k].on_edge) << "the atom is cut by the field's edge";
     EXPECT_TRUE(field.contains(QPoint(seen[k].sx / seen[k].n, seen[k].sy / seen[k].n)));
   }
-  EXPECT_EQ(kit_screen::screen_faults(first, p.windows(), *kit_screen::window_rect(id)), "") << file;
+  // The main window: the largest of the program's (the splash picture, gone by now, bore the same name).
+  const std::vector<std::pair<std::string, QRect>> wins = p.windows();
+  ASSERT_FALSE(wins.empty());
+  std::pair<std::string, QRect> main = wins.front();
+  for (const auto& w : wins)
+    if (w.second.width() * w.second.height() > main.second.width() * main.second.height()) main = w;
+  EXPECT_EQ(kit_screen::screen_faults(first, wins, main.second), "") << file;
 
   // File > Export Graphics, its fifth item, and the picture's name typed into the file dialog.
-  p.keys(id, "alt+f");
+  // The menu is given time to open before its items are walked, as a user waits to see it.
+  p.keys(main.first, "alt+f");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   kit_screen::xdo("key --delay 100 Down Down Down Down Down Return");
   const std::string saver = p.await_window("^Save as Bitmap$");
   ASSERT_FALSE(saver.empty()) << "no file dialog Save as Bitmap";
@@ -229,7 +237,8 @@ TEST(Strucvue_Window, AUserSeesEveryAtomOfAStructureExportsThePictureAndExits) {
     const std::vector<Blob> in_picture = blobs_in(picture.convertToFormat(QImage::Format_RGB32), picture.rect());
     for (int k = 0; k < 4; ++k) EXPECT_GT(in_picture[k].n, 30) << "the atom of hue " << hues[k] << " in the picture";
   }
-  p.keys(id, "alt+f");
+  p.keys(main.first, "alt+f");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   kit_screen::xdo("key --delay 100 Up Return");
   EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
 }
