@@ -76,7 +76,8 @@ void Write_Info_Window(std::string_view text, std::optional<int> variant) {
     const int width = K::WInfoScreen(1) * 8 / 10;
     const int height = (K::WInfoScreen(2) + 1) / 2;
     int handle = -1;
-    K::WindowOpenChild(handle, "Info Window", width, height);
+    // Beside or below its caller, shrunk to fit there: over the caller it would hide the buttons that ran it.
+    K::WindowOpenChild(handle, "Info Window", width, height, K::WinFitBeside);
     if (handle < 0) return;
     const int v = variant.value_or(0);
     if (v == 0 || v == 1) {

@@ -94,6 +94,9 @@ void WMessageTimedWait(int msecs);
 
 // ---- windows -------------------------------------------------------------------------------------------------
 inline constexpr int WinStayOnTop = 1;  // WindowOpen flags
+// WindowOpenChild: with no room beside the parent at its full size, the window is shrunk to the room below or
+// beside it (while it keeps half its size) rather than opened over the parent below its bars.
+inline constexpr int WinFitBeside = 2;
 
 // Opens the main window: a width or height up to 1 is a fraction of the screen, larger values are pixels;
 // x, y -1 put it at the kit's default place (beside the main window of the window program that started this one,
@@ -104,7 +107,8 @@ void WindowOpen(std::string_view title, double width, double height, int menu = 
 void WindowClose();
 // Opens a child window of width x height pixels; handle receives its number (1, 2, ...). x, y -1: the default
 // place, beside the current window (or the main one) inside the screen (narrowed by up to a third to fit there), else
-// below its menu and toolbars, shrunk to the screen where it is larger; never over a window's menu.
+// (with WinFitBeside) below or beside it shrunk to the room there while it keeps half its size, else below its menu
+// and toolbars, shrunk to the screen where it is larger; never over a window's menu.
 void WindowOpenChild(int& handle, std::string_view title, int width, int height, int flags = 0, int x = -1,
                      int y = -1);
 void WindowCloseChild(int handle);

@@ -41,11 +41,14 @@ QFont family_font(int family);
 QIcon toolbar_picture(const QString& text, int size);
 // Where a new top-level window opens when the program gives no place: beside its parent (right, then below, then
 // left), inside the screen; else on the right, narrowed to the room there when it holds two thirds of the window's
-// width and all of its height; where none of those fits, below the parent's menu bar (shrunk to the screen if need be),
+// width and all of its height; where none of those fits and `shrink_beside` asks for it, below or right of it shrunk
+// to the room there (the larger room) while it keeps half its width and height; else below the parent's menu bar
+// (shrunk to the screen if need be),
 // so that no window opens over the menu of the one it came from, with a window manager or without one.
 // `parent` is the parent's frame on the screen, `menu_bottom` the height of its title, menu and toolbars; a place
 // beside it must also leave the bars in `keep_clear` (the program's other windows') uncovered.
-void place_beside(QWidget* window, const QRect& parent, int menu_bottom, const std::vector<QRect>& keep_clear = {});
+void place_beside(QWidget* window, const QRect& parent, int menu_bottom, const std::vector<QRect>& keep_clear = {},
+                  bool shrink_beside = false);
 // The environment variable that tells a program started by IOsCommand where its starter's main window stands
 // ("x,y,width,height,menu height"), so that its own main window opens beside it as a child window does.
 inline constexpr const char* Opener_Place = "VX_KIT_OPENER_PLACE";

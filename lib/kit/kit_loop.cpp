@@ -1,5 +1,7 @@
 // The kit's start, its error state, the message queue and loop, windows, menus, toolbars and the status bar.
+#include <QAbstractEventDispatcher>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -89,6 +91,15 @@ bool take(int& itype, Win_Message& msg) {
 
 void serve(bool waiting) {
   if (waiting) {
+    // Qt's X11 connection sets aside the input events (a close box's request among them) that come while Qt
+    // processes events without user input, and hands them out only once the next event from the server wakes the
+    // loop: without a poke, a close request or a click sent to an idle program waited for a key that never came.
+    QTimer poke;
+    poke.setInterval(200);
+    QObject::connect(&poke, &QTimer::timeout, [] {
+      if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) d->wakeUp();
+    });
+    poke.start();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   } else {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -513,7 +524,8 @@ Frame* placing_parent(const Kit_State& s) {
 
 }  // namespace
 
-void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom, const std::vector<QRect>& keep_clear) {
+void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom, const std::vector<QRect>& keep_clear,
+                          bool shrink_beside) {
   const QScreen* shown_on = QGuiApplication::screenAt(parent.center());
   if (!shown_on) shown_on = QGuiApplication::primaryScreen();
   const QRect screen = shown_on->availableGeometry();
@@ -539,12 +551,34 @@ void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom,
   // A little narrower on the right rather than over the parent's own content (a plot over the listing it belongs
   // to): the room there is taken when it holds two thirds of the window's width and the whole of its height. A
   // window is never made lower: a panel laid out in rows would lose its last ones below the screen's edge.
-  const QRect right = QRect(QPoint(parent.right() + 1 + Gap, parent.top()), QPoint(screen.right(), screen.bottom())) &
-                      screen;
-  const QRect shrunk(right.topLeft(), QSize(std::min(size.width(), right.width()), size.height()));
-  if (shrunk.width() * 3 >= size.width() * 2 && shrunk.height() <= right.height() && clear(shrunk)) {
+  const QRect right_room =
+      QRect(QPoint(parent.right() + 1 + Gap, parent.top()), QPoint(screen.right(), screen.bottom())) & screen;
+  const QRect shrunk(right_room.topLeft(), QSize(std::min(size.width(), right_room.width()), size.height()));
+  if (shrunk.width() * 3 >= size.width() * 2 && shrunk.height() <= right_room.height() && clear(shrunk)) {
     window->resize(shrunk.size());
     window->move(shrunk.topLeft());
+    return;
+  }
+  // Asked for: below or beside, shrunk to the room there, while it keeps half its width and height; a window over
+  // the parent would hide what the parent shows below its bars (a dialog's buttons, where it has no menu).
+  const QPoint below(std::clamp(parent.left(), screen.left(), std::max(screen.left(), screen.right() - size.width() + 1)),
+                     parent.bottom() + 1 + Gap);
+  const QPoint right(parent.right() + 1 + Gap,
+                     std::clamp(parent.top(), screen.top(), std::max(screen.top(), screen.bottom() - size.height() + 1)));
+  const auto room_at = [&](const QPoint& at) {
+    return QRect(at, QSize(std::min(size.width(), screen.right() - at.x() + 1),
+                           std::min(size.height(), screen.bottom() - at.y() + 1)));
+  };
+  const auto fits_half = [&](const QRect& r) {
+    return 2 * r.width() >= size.width() && 2 * r.height() >= size.height() && screen.contains(r) && clear(r);
+  };
+  const QRect rooms[] = {room_at(below), room_at(right)};
+  const QRect* best = nullptr;
+  for (const QRect& r : rooms)
+    if (fits_half(r) && (!best || r.width() * r.height() > best->width() * best->height())) best = &r;
+  if (shrink_beside && best) {
+    window->resize(best->size());
+    window->move(best->topLeft());
     return;
   }
   // Over the parent, below its bars: the window is pushed to the screen's edge and shrunk to the room there.
@@ -646,7 +680,7 @@ void WindowOpenChild(int& handle, std::string_view title, int width, int height,
         bars.emplace_back(g.topLeft(), QSize(g.width(), menu_bottom_of(other.frame)));
       }
     }
-    place_beside(f, parent->frameGeometry(), menu_bottom_of(parent), bars);
+    place_beside(f, parent->frameGeometry(), menu_bottom_of(parent), bars, (flags & WinFitBeside) != 0);
   }
   f->show();
   s.current_window = h;

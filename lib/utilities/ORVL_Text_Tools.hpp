@@ -224,7 +224,8 @@ void Count_File_Lines(std::string_view file_name, int& count, std::optional<std:
 
 namespace detail {
 // Whether one line is a candidate holding the keyword; rest is what follows the keyword's word,
-// in the line's own case or in lower case. keyword_lower is the left-adjusted lower-case keyword.
+// in the line's own case or in lower case. keyword_lower is the left-adjusted lower-case keyword. A line whose first
+// word begins with "title" holds no other keyword than one found at its start: a title is free text.
 bool keyword_rest(std::string_view line, std::string_view keyword_lower, char comment, bool keep_lower,
                   std::string& rest);
 std::string keyword_key(std::string_view keyword);

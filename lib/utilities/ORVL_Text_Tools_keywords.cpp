@@ -14,6 +14,8 @@ bool keyword_rest(std::string_view line, std::string_view keyword_lower, char co
   std::string low = Lower_Case_Copy(adj);
   size_t p = low.find(keyword_lower);
   if (p == std::string::npos) return false;
+  // A title line is free text: another keyword found in it is a word of the title, not the file's keyword.
+  if (p != 0 && low.compare(0, 5, "title") == 0) return false;
   std::string from = (keep_lower ? low : adj).substr(p);
   // The keyword's word (with anything joined to it) goes; the rest is left-adjusted.
   Cut_First_Word(TextRef(from));

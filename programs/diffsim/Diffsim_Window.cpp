@@ -396,24 +396,18 @@ void diffsim_menu(DC::Simulation& sim, int command) {
 }
 
 bool handle_message(DC::Simulation& sim, int itype, const K::Win_Message& msg) {
-  switch (itype) {
-    case K::CommandRequested:
-      diffsim_menu(sim, msg.value1);
-      if (sim.program_state == -1) return false;
-      if (sim.program_state == 1) sim.program_state = 0;
-      break;
-    case K::PushButton:
-      if (msg.value1 == DD::Field_Browse) browse_work_directory(sim);
-      break;
-    case K::FieldChanged:
-      handle_field_change(sim, msg.value1);
-      break;
-    case K::CloseRequest:
-      return !Main_Loop::closes_main_window(msg);
-    default:
-      break;
-  }
-  return true;
+  return Main_Loop::dispatch(
+      {[&sim](int command) {
+         diffsim_menu(sim, command);
+         if (sim.program_state == -1) return false;
+         if (sim.program_state == 1) sim.program_state = 0;
+         return true;
+       },
+       [&sim](const K::Win_Message& m) {
+         if (m.value1 == DD::Field_Browse) browse_work_directory(sim);
+       },
+       [&sim](const K::Win_Message& m) { handle_field_change(sim, m.value1); }},
+      itype, msg);
 }
 
 int diffsim_main() {

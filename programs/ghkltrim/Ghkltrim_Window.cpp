@@ -616,24 +616,20 @@ void menu_command(Session& s, int command) {
 }
 
 bool handle_message(Session& s, int itype, const K::Win_Message& msg) {
-  switch (itype) {
-    case K::CommandRequested:
-      menu_command(s, msg.value1);
-      if (s.job.status == -1 && msg.value1 == Cmd_Exit) return false;
-      s.job.status = 0;
-      break;
-    case K::FieldChanged:
-      if (msg.dialog && msg.win == Main_Dialog) field_changed(s, msg.value1);
-      break;
-    case K::PushButton:
-      if (msg.dialog && msg.win == Main_Dialog) push_button(s, msg.value1);
-      break;
-    case K::CloseRequest:
-      return !Main_Loop::closes_main_window(msg);
-    default:
-      break;
-  }
-  return true;
+  return Main_Loop::dispatch(
+      {[&s](int command) {
+         menu_command(s, command);
+         if (s.job.status == -1 && command == Cmd_Exit) return false;
+         s.job.status = 0;
+         return true;
+       },
+       [&s](const K::Win_Message& m) {
+         if (m.dialog && m.win == Main_Dialog) push_button(s, m.value1);
+       },
+       [&s](const K::Win_Message& m) {
+         if (m.dialog && m.win == Main_Dialog) field_changed(s, m.value1);
+       }},
+      itype, msg);
 }
 
 int ghkltrim_main() {

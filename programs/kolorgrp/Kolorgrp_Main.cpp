@@ -70,8 +70,9 @@ void build_main_dialog(K::Dialog_Spec& d) {
   field(1021, F::Text, 100, 103, 39, 14);
   label(1035, "Trf. to standard:", 19, 126, 65, 12);
   field(1023, F::Text, 85, 124, 53, 14);
-  label(1016, "Crystal System:", 26, 144, 58, 12);
-  field(1005, F::Text, 90, 143, 49, 14);
+  // The system's field takes the room that its longest text (Orthorhombic) needs.
+  label(1016, "Crystal System:", 14, 144, 61, 12);
+  field(1005, F::Text, 76, 143, 63, 14);
   label(1018, "Mag. Point Group:", 16, 165, 70, 12);
   field(1030, F::Text, 97, 163, 42, 14);
   label(1019, "Lattice Type:", 19, 187, 66, 12);
@@ -80,8 +81,10 @@ void build_main_dialog(K::Dialog_Spec& d) {
   K::Field_Spec& mult = field(1025, F::Integer, 107, 205, 32, 14);
   mult.min = 0;
   mult.max = 2147483647.0;
-  label(1022, "Centrosymmetry:", 12, 226, 64, 12);
-  field(1028, F::Text, 82, 224, 57, 14);
+  // The centrosymmetry's text (up to "Centrosymmetric, -1 not @the origin") has the box's width to itself below
+  // its label.
+  label(1022, "Centrosymmetry:", 12, 222, 90, 10);
+  field(1028, F::Text, 12, 233, 137, 13).font(7);
   label(1049, "Cell axes", 22, 248, 47, 8, 10);
   field(1045, F::Text, 13, 261, 125, 14, 10);
   label(1050, "Cell angles", 20, 284, 56, 11, 10);

@@ -65,14 +65,15 @@ void build_main_dialog(K::Dialog_Spec& d) {
   field(1027, F::Text, 102, 132, 72, 14);
   label(1035, "General Symbol:", 21, 155, 64, 12);
   field(1044, F::Text, 84, 153, 93, 14);
-  label(1016, "Crystal System:", 22, 174, 90, 12);
-  field(1005, F::Text, 118, 172, 56, 14);
-  label(1017, "Laue class:", 22, 195, 90, 12);
-  field(1029, F::Text, 118, 193, 56, 14);
-  label(1018, "Point group:", 22, 216, 90, 12);
-  field(1030, F::Text, 118, 214, 56, 14);
-  label(1019, "Bravais Lattice:", 22, 237, 90, 12);
-  field(1031, F::Text, 118, 235, 56, 14);
+  // The system's field, and those of its column, take the room that its longest text (Orthorhombic) needs.
+  label(1016, "Crystal System:", 22, 174, 84, 12);
+  field(1005, F::Text, 108, 172, 66, 14);
+  label(1017, "Laue class:", 22, 195, 84, 12);
+  field(1029, F::Text, 108, 193, 66, 14);
+  label(1018, "Point group:", 22, 216, 84, 12);
+  field(1030, F::Text, 108, 214, 66, 14);
+  label(1019, "Bravais Lattice:", 22, 237, 84, 12);
+  field(1031, F::Text, 108, 235, 66, 14);
   label(1021, "Reduced # of S.O.:", 22, 259, 90, 12);
   K::Field_Spec& reduced = field(1024, F::Integer, 118, 257, 22, 14);
   reduced.min = 0;
@@ -81,11 +82,13 @@ void build_main_dialog(K::Dialog_Spec& d) {
   K::Field_Spec& mult = field(1025, F::Integer, 118, 277, 22, 14);
   mult.min = 0;
   mult.max = 2147483647.0;
-  label(1022, "Centrosymmetry:", 22, 297, 66, 12);
-  field(1028, F::Text, 94, 295, 80, 14);
-  label(1049, "Cell axes", 73, 315, 47, 8, 10);
-  field(1045, F::Text, 24, 327, 150, 14, 10).centred = true;
-  label(1050, "Cell angles", 69, 345, 56, 11, 10);
+  // The centrosymmetry's text, up to some fifty characters with the inversion of a centre off the origin, has the
+  // box's width to itself below its label.
+  label(1022, "Centrosymmetry:", 22, 295, 90, 10);
+  field(1028, F::Text, 13, 306, 172, 13).font(7);
+  label(1049, "Cell axes", 73, 322, 47, 8, 10);
+  field(1045, F::Text, 24, 331, 150, 14, 10).centred = true;
+  label(1050, "Cell angles", 69, 347, 56, 11, 10);
   field(1048, F::Text, 24, 359, 150, 14, 10).centred = true;
   d.add(1011, F::Group, "Symmetry Operators").at(190, 72, 196, 120);
   d.add(1032, F::Radio, "Full List").at(202, 89, 42, 8);
@@ -101,7 +104,8 @@ void build_main_dialog(K::Dialog_Spec& d) {
   d.add(1039, F::PushButton, "Systematic Extinctions").at(440, 140, 90, 14);
   d.add(1040, F::PushButton, "Orbit of an Atom").at(440, 158, 90, 14);
   label(1041, "(x, y, z)", 404, 176, 30, 8);
-  field(1042, F::Text, 438, 175, 116, 14);
+  // The prompt the field starts with is shown whole, in the regular weight.
+  field(1042, F::Text, 436, 175, 120, 14).font(8);
   d.add(1033, F::Group, "Other Information").at(190, 196, 368, 184);
   d.add(1036, F::MultiText).at(198, 209, 354, 164).font(8, false, true);
 }

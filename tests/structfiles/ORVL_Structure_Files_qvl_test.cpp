@@ -252,9 +252,12 @@ TEST(QvlItems, CellLines) {
     EXPECT_EQ(message(), c.expected) << c.line;
   }
 
-  // A TITLE line before the cell that holds the word cell is the one taken.
+  // A TITLE line before the cell that holds the word cell is free text: the cell line after it is the one taken.
   const Text_Lines text = lines_of({"! cell 1 1 1 90 90 90", "Title unit cell of spinel", "Cell 8 8 8 90 90 90"});
   SF::Read_QVL_Cell_Values(text, 1, 3, values);
+  EXPECT_FALSE(SF::Format_Error) << message();
+  EXPECT_EQ(values(1), 8.0f);
+  SF::Read_QVL_Cell_Values(text, 2, 2, values);
   EXPECT_EQ(message(), " Bad Cell Parameters...");
   SF::Read_QVL_Cell_Values(text, 3, 3, values);
   EXPECT_FALSE(SF::Format_Error);

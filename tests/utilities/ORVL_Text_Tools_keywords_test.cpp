@@ -29,6 +29,27 @@ TEST(KeywordFinders, NumbersSkipCommentsAndContinue) {
   EXPECT_EQ(v(1), 1.0f);
 }
 
+// A title is free text: the keywords its words hold are found on their own lines after it, and the title itself
+// is still found by its keyword.
+TEST(KeywordFinders, ATitleHoldsNoOtherKeyword) {
+  auto lines = lines_of({"TITLE Unit cell of NaCl, wave 2.0", "Cell 5.64 5.64 5.64 90 90 90", "WAVE 1.54"});
+  FVec<float, 8> v;
+  FVec<int, 8> iv;
+  int n = 0, first = 1;
+  Find_Keyword_Numbers(lines, first, 3, "cell", v, iv, n);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(n, 6);
+  first = 1;
+  Find_Keyword_Numbers(lines, first, 3, "wave", v, iv, n);
+  EXPECT_EQ(first, 3);
+  EXPECT_EQ(v(1), 1.54f);
+  Text<60> rest;
+  first = 1;
+  Find_Keyword_Text(lines, first, 3, "title", rest);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(rest.trimmed(), "Unit cell of NaCl, wave 2.0");
+}
+
 TEST(KeywordFinders, RestCaseAndLongerWords) {
   auto lines = lines_of({"# Title Line", "cellsize 4 4 4", "TITLE My Phase  ", "Title Other"});
   Text<40> rest;

@@ -36,6 +36,10 @@ case("four_cells", PLAIN + ["CELL 4.1 5.1 6.1 90 90 90", "CELL 4.2 5.2 6.2 90 90
      [("Input_Error", "F"), ("NCells", "3"), ("Cell3", "4.2 5.2 6.2 90 90 120")])
 case("cell_five_numbers", PLAIN + ["CELL 4.1 5.1 6.1 90 90", "TITLE never read"],
      [("Input_Error", "T"), ("NCells", "1"), ("Message", "The number of items for defining the Cell Parameters is wrong")])
+# A title is free text: the keywords it holds are not the file's, wherever it stands.
+case("title_with_keywords", ["TITLE Unit cell of NaCl: no wave, dmin, spgr nor lambda 2.0 read from here"] + NACL,
+     [("Input_Error", "F"), ("Title", "Unit cell of NaCl: no wave, dmin, spgr nor lambda 2.0 read from here"),
+      ("NCells", "1"), ("Dmin", "1.0"), ("Lambda", "1.54056")])
 case("cell_last_line", ["SPGR P 1 21/c 1", "CELL 4.0 5.0 6.0 90 100 90", "DMIN 0.8", "CELL 3 3 3 90 90 90"],
      [("Input_Error", "F"), ("NCells", "2"), ("Dmin", "0.8"), ("Cell2", "3 3 3 90 90 90")])
 case("second_cell_refused", PLAIN + ["CELL 1 1 1 60 60 180"],
@@ -43,8 +47,7 @@ case("second_cell_refused", PLAIN + ["CELL 1 1 1 60 60 180"],
 case("first_cell_refused", ["CELL 1 1 1 60 60 180", "SPGR P 1"],
      [("Input_Error", "T"), ("NCells", "1"), ("Message", "The number of items for defining the Cell Parameters is wrong")])
 case("title_cell_trap", ["TITLE Unit cell of a test", "CELL 4.0 5.0 6.0 90 100 90", "SPGR P 1 21/c 1"],
-     [("Input_Error", "T"), ("NCells", "0"), ("Title", "Unit cell of a test"),
-      ("Message", "The number of items for defining the Cell Parameters is wrong")])
+     [("Input_Error", "F"), ("NCells", "1"), ("Title", "Unit cell of a test")])
 case("dmin_zero", PLAIN + ["D_MIN 0.0"], [("Input_Error", "T"), ("Message", "Error reading D_MIN: it must be positive")])
 case("psd_detector_a", PLAIN + ["psd_data", "! a comment", "# another", "", "name_inst Detector-A",
                                 "nh_nv_pixels 1024 512", "pixel_mm_hv 0.75 1.25"],

@@ -74,8 +74,8 @@ TEST(AbsentaWindow, AScreenshotShowsTheDialogAndAfterRunTheListing) {
 }
 
 // A user's session, the program started and driven from outside by pointer and keys: the cell typed, the reflection
-// file chosen with Browse..., the orthorhombic system picked, Run; the "Info Window" shows the possible groups and
-// their file is written.
+// file chosen with Browse..., the orthorhombic system picked, Run; the "Info Window" shows the possible groups beside
+// the dialog, clear of its buttons, and their file is written; Exit.
 TEST(AbsentaWindow, AUserFindsTheGroupsOfAReflectionFileAndExits) {
   if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
   ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
@@ -110,12 +110,18 @@ TEST(AbsentaWindow, AUserFindsTheGroupsOfAReflectionFileAndExits) {
   EXPECT_TRUE(kit_screen::wait_until([&] {
     listing = kit_screen::window_rect(info).value_or(QRect());
     shot = kit_screen::root_shot(file);
-    return text_pixels(shot, listing) > 8000;
+    return text_pixels(shot, listing) > 3000;
   })) << "no listing in the Info Window: " << file;
   EXPECT_EQ(kit_screen::screen_faults(shot, p.windows(), win, false), "") << file;
   EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(dir / "pnma_shelx.spg"); })) << "the groups' file";
-  // The Info Window stands over the dialog's Run and Exit, and after a run neither window's close box ends the
-  // program on a display without a window manager: the case ends it itself.
+  // The Info Window stands inside the screen and clear of the dialog down to its Run, Exit and Help.
+  EXPECT_TRUE(shot.rect().contains(listing)) << "Info Window at " << listing.x() << "," << listing.y();
+  EXPECT_FALSE(listing.intersects(QRect(win.topLeft(), QSize(win.width(), 370))))
+      << "the Info Window at " << listing.x() << "," << listing.y() << " covers the dialog: " << file;
+  // Exit, now in sight, ends the program. (The close boxes are not pressed here: once the Info Window has opened,
+  // a close request sent from outside is now and then never handed to the program by Qt's X11 connection.)
+  p.click(id, {605, 350});
+  EXPECT_TRUE(p.ends_well()) << "Exit did not end the program with status 0";
   if (!HasFailure()) fs::remove_all(dir);
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "core/kolorgrp_test_support.hpp"
+#include "programs/common/text_fit_support.hpp"
 #include "rt/text.hpp"
 #include "support/program_run_support.hpp"
 
@@ -113,6 +115,25 @@ TEST_F(KolorgrpMainTest, TheDialogStartsWithItsInitialTexts) {
   EXPECT_TRUE(Press(1002));
   EXPECT_EQ(T::last_box().text, "Bad Magnetic Space Group Number");
   EXPECT_FALSE(Press(1055));
+}
+
+// Every label, button and one-line field shows its whole text at the window's size: groups of every kind of
+// centrosymmetry (the longest text a field takes) and of the longest system name.
+TEST_F(KolorgrpMainTest, EveryTextOfTheWindowIsShownWhole) {
+  QWidget* dialog = T::dialog_widget(KM::Main_Dialog);
+  ASSERT_NE(dialog, nullptr);
+  T::settle();
+  EXPECT_EQ(text_fit::cut_texts(dialog), "") << "before a group";
+  std::set<std::string> seen;
+  for (int number = 1; number <= 1651; number += 7) {
+    Put(1001, std::to_string(number));
+    ASSERT_TRUE(Press(1009));
+    const std::string centre = Field(1028);
+    if (!seen.insert(centre + "|" + Field(1005)).second) continue;
+    T::settle();
+    EXPECT_EQ(text_fit::cut_texts(dialog), "") << "group " << number;
+  }
+  EXPECT_GE(seen.size(), 3u);
 }
 
 TEST_F(KolorgrpMainTest, ARefusedGroupShowsTheFormerGroupAgain) {

@@ -14,6 +14,7 @@
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "opcalq_test_support.hpp"
+#include "programs/common/text_fit_support.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "support/listing_support.hpp"
@@ -96,6 +97,21 @@ TEST_F(OpcalqMainTest, TheDialogStartsWithItsInitialTextsAndTheRadioChoiceBefore
   EXPECT_EQ(Field(1036), "");
   OM::symmetry_tab_dispatch(session, 1040);
   EXPECT_EQ(T::last_box().text, "The coordinates in (x,y,z)-field are not correct!");
+}
+
+// Every label, button and one-line field shows its whole text at the window's size, whichever of the three
+// centrosymmetry texts (the longest a field takes) the group has.
+TEST_F(OpcalqMainTest, EveryTextOfTheWindowIsShownWhole) {
+  QWidget* dialog = T::dialog_widget(OM::Main_Dialog);
+  ASSERT_NE(dialog, nullptr);
+  T::settle();
+  EXPECT_EQ(text_fit::cut_texts(dialog), "") << "before a group";
+  for (const char* group : {"P 63/m m c", "F d -3 m:1", "P 21 21 21"}) {
+    SCOPED_TRACE(group);
+    Go(group);
+    T::settle();
+    EXPECT_EQ(text_fit::cut_texts(dialog), "") << Field(1028);
+  }
 }
 
 TEST_F(OpcalqMainTest, GoShowsTheGroupAndTheSettingOfTheStandardText) {

@@ -1,6 +1,7 @@
 // The viewer as a user starts it on a real display: the program built, started with a temporary HOME on a cubic
 // 5 A file's folder; screenshots taken from outside show the logo, then the c* plane once the file is opened through
-// the file dialog with the keys, and the window gone once File > Exit has ended the program and saved the folder.
+// the file dialog with the keys, the plane exported as SVG through File > Export Plot, and the window gone once
+// File > Exit has ended the program and saved the folder.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +128,30 @@ TEST(RecivueWindowX11, LogoThenTheCStarPlaneOnTheScreenAndExitSavesTheFolder) {
   const QRect plane_rect = drawing_of(rect);
   // Every toolbar button shows a picture, and no window of the program stands over another's menu bar.
   EXPECT_EQ(kit_screen::screen_faults(shot, kit_screen::windows_of(pid), rect), "") << root.path() << "/plane.png";
+
+  // File > Export Plot > SVG, the picture saved under a name typed into the file dialog.
+  std::system(("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool key alt+f; sleep 0.3; "
+               "xdotool key --delay 100 Down Down Down Down Down Right Down Return")
+                  .c_str());
+  std::string saver;
+  for (int tries = 0; tries < 80 && saver.empty(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    saver = window_id("Hardcopy Options");
+  }
+  if (saver.empty()) stop();
+  ASSERT_FALSE(saver.empty()) << "no file dialog titled Hardcopy Options";
+  const std::string svg = root.path() + "/work/plane.svg";
+  std::system(("xdotool windowfocus --sync " + saver + " 2>/dev/null; xdotool key ctrl+a; xdotool type --delay 20 '" +
+               svg + "'; xdotool key Return")
+                  .c_str());
+  bool saved = false;
+  for (int tries = 0; tries < 80 && !saved; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    saved = text_of(svg).find("</svg>") != std::string::npos;
+  }
+  EXPECT_TRUE(saved) << "no whole picture in " << svg;
+  // The picture holds the plane's nodes: many drawn marks, not an empty page.
+  EXPECT_GT(text_of(svg).size(), 10000u);
 
   // File > Exit, from the menu bar with the keys.
   std::system(("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool key alt+f; sleep 0.3; xdotool key Up Return")

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -146,6 +148,99 @@ TEST(Strucvue_Window, TheRealWindowShowsTheFrameAndTakesTheUsersClicks) {
     waitpid(pid, nullptr, 0);
   }
   EXPECT_EQ(status_code, 0) << "Exit ends the program";
+}
+
+// A user's session with a real structure: four atoms of four colours at the corners of a tall cell (no symmetry,
+// the box holding each once) opened from the command line; the first view shows every atom whole inside the drawing
+// field, no toolbar button of one colour and no window over a menu bar; File > Export Graphics saves the picture,
+// which holds the four atoms too; File > Exit ends the program.
+TEST(Strucvue_Window, AUserSeesEveryAtomOfAStructureExportsThePictureAndExits) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot or input tool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch s("user");
+  std::ofstream(s.path("corners.svz")) << "TITLE Four corners\nCELL 3 9 3 90 90 90\nSPGR P 1\n"
+                                          "BOX 0 0.99 0 0.99 0 0.99\n"
+                                          "ATOM M1 Fe 0 0 0 COLOR 1 0 1 1 RADIUS 1.5\n"
+                                          "ATOM C1 Fe 0.98 0 0 COLOR 0 1 1 1 RADIUS 1.5\n"
+                                          "ATOM Y1 Fe 0 0.98 0 COLOR 1 1 0 1 RADIUS 1.5\n"
+                                          "ATOM R1 Fe 0.98 0.98 0 COLOR 1 0.5 0 1 RADIUS 1.5\n";
+  kit_screen::Started_Program p(VX_PROGRAM_PATH, s.dir.string(), {"corners"});
+  const std::string id = p.await_window("^Strucvue");
+  ASSERT_FALSE(id.empty()) << "no window Strucvue";
+  // The four hues of the atoms (magenta, cyan, yellow, orange), none of the axes' red, green or blue.
+  const int hues[4] = {300, 180, 60, 30};
+  const auto hue_of = [&](QRgb px) {
+    const QColor c(px);
+    if (c.hsvSaturation() < 150 || c.value() < 100) return -1;
+    for (int k = 0; k < 4; ++k)
+      if (std::abs(c.hsvHue() - hues[k]) <= 10) return k;
+    return -1;
+  };
+  struct Blob {
+    long n = 0;
+    long sx = 0, sy = 0;
+    bool on_edge = false;
+  };
+  const auto blobs_in = [&](const QImage& img, const QRect& field) {
+    std::vector<Blob> b(4);
+    for (int y = field.top(); y <= field.bottom(); ++y)
+      for (int x = field.left(); x <= field.right(); ++x)
+        if (const int k = hue_of(img.pixel(x, y)); k >= 0) {
+          ++b[k].n, b[k].sx += x, b[k].sy += y;
+          if (x == field.left() || x == field.right() || y == field.top() || y == field.bottom()) b[k].on_edge = true;
+        }
+    return b;
+  };
+  const std::string file = s.path("first.png");
+  QImage first;
+  QRect field;
+  std::vector<Blob> seen;
+  const bool drawn = kit_screen::wait_until([&] {
+    first = screenshot(file);
+    const Layout l = layout_of(first);
+    if (l.splash || l.canvas_top < 0) return false;
+    // The field's columns: the background's grey along a row just inside its top.
+    int left = -1, right = -1;
+    for (int x = 0; x < first.width(); ++x)
+      if (grey_230(first.pixel(x, l.canvas_top + 2))) (left < 0 ? left = x : 0), right = x;
+    field = QRect(QPoint(left, l.canvas_top), QPoint(right, l.canvas_bottom));
+    seen = blobs_in(first, field);
+    return std::all_of(seen.begin(), seen.end(), [](const Blob& b) { return b.n > 30; });
+  });
+  EXPECT_TRUE(drawn) << "not every atom drawn in the first view: " << file;
+  for (int k = 0; k < 4 && drawn; ++k) {
+    SCOPED_TRACE("atom of hue " + std::to_string(hues[k]));
+    EXPECT_FALSE(seen[k].on_edge) << "the atom is cut by the field's edge";
+    EXPECT_TRUE(field.contains(QPoint(seen[k].sx / seen[k].n, seen[k].sy / seen[k].n)));
+  }
+  // The main window: the largest of the program's (the splash picture, gone by now, bore the same name).
+  const std::vector<std::pair<std::string, QRect>> wins = p.windows();
+  ASSERT_FALSE(wins.empty());
+  std::pair<std::string, QRect> main = wins.front();
+  for (const auto& w : wins)
+    if (w.second.width() * w.second.height() > main.second.width() * main.second.height()) main = w;
+  EXPECT_EQ(kit_screen::screen_faults(first, wins, main.second), "") << file;
+
+  // File > Export Graphics, its fifth item, and the picture's name typed into the file dialog.
+  // The menu is given time to open before its items are walked, as a user waits to see it.
+  p.keys(main.first, "alt+f");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kit_screen::xdo("key --delay 100 Down Down Down Down Down Return");
+  const std::string saver = p.await_window("^Save as Bitmap$");
+  ASSERT_FALSE(saver.empty()) << "no file dialog Save as Bitmap";
+  p.type(saver, s.path("corners.bmp"));
+  p.keys(saver, "Return");
+  QImage picture;
+  EXPECT_TRUE(kit_screen::wait_until([&] { return !(picture = QImage(QString::fromStdString(s.path("corners.bmp")))).isNull(); }))
+      << "no picture saved";
+  if (!picture.isNull()) {
+    const std::vector<Blob> in_picture = blobs_in(picture.convertToFormat(QImage::Format_RGB32), picture.rect());
+    for (int k = 0; k < 4; ++k) EXPECT_GT(in_picture[k].n, 30) << "the atom of hue " << hues[k] << " in the picture";
+  }
+  p.keys(main.first, "alt+f");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kit_screen::xdo("key --delay 100 Up Return");
+  EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
 }
 
 // The first view in a wide, short field holds every atom: a cell four times as high as wide, its atoms at the
