@@ -158,6 +158,10 @@ struct Toolbar_Button {
 struct Toolbar_Resource {
   int icon_size = 16;  // 16 or 32
   std::vector<Toolbar_Button> buttons;
+  // The bar's buttons go on in further rows, broken at its separators, where the window is narrower than the bar
+  // when it is put: every button stays in sight, none behind an overflow chevron. The bars of higher places follow
+  // the last row.
+  bool wrap = false;
 };
 // Each program registers its menus and toolbars by number before it opens them.
 void WMenuRegister(int id, const Menu_Resource& menu);

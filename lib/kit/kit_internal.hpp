@@ -111,6 +111,8 @@ struct Window_Bars {
   std::vector<QAction*> bar_faces;            // what the bar shows of its own commands, made again with each menu
   QToolBar* places[4] = {nullptr, nullptr, nullptr, nullptr};
   std::vector<int> place_commands[4];
+  std::vector<QToolBar*> place_rows[4];  // the further rows of a wrapped bar, below its first
+  bool place_wraps[4] = {false, false, false, false};
   std::vector<QLabel*> status_parts;
 };
 

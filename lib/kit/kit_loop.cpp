@@ -953,20 +953,51 @@ void WMenuToolbar(int id, int place) {
   }
   Frame* f = w->frame;
   QToolBar*& slot = w->bars.places[place - 1];
+  std::vector<QToolBar*>& rows = w->bars.place_rows[place - 1];
+  for (QToolBar* row : rows) {
+    f->removeToolBar(row);
+    delete row;
+  }
+  rows.clear();
   if (slot) {
     f->removeToolBar(slot);
     delete slot;
     slot = nullptr;
   }
   w->bars.place_commands[place - 1].clear();
+  w->bars.place_wraps[place - 1] = false;
   if (id == 0) return;
+  w->bars.place_wraps[place - 1] = it->second.wrap;
   const int size = it->second.icon_size >= 32 ? 32 : 16;
-  slot = new QToolBar(f);
-  slot->setIconSize(QSize(size, size));
-  slot->setMovable(false);
-  for (const Toolbar_Button& b : it->second.buttons) {
+  const auto new_bar = [&] {
+    auto* bar = new QToolBar(f);
+    bar->setIconSize(QSize(size, size));
+    bar->setMovable(false);
+    return bar;
+  };
+  slot = new_bar();
+  QToolBar* bar = slot;
+  // A wrapped bar is filled a group (the buttons between two separators) at a time; a group that would take the
+  // row past the window's width begins the next row.
+  const std::vector<Toolbar_Button>& buttons = it->second.buttons;
+  const int room = f->width();
+  std::vector<QAction*> group;
+  for (size_t i = 0; i <= buttons.size(); ++i) {
+    const bool group_ends = i == buttons.size() || buttons[i].command == 0;
+    if (group_ends && it->second.wrap && !group.empty() && !bar->actions().isEmpty() &&
+        bar->sizeHint().width() > room) {
+      for (QAction* a : group) bar->removeAction(a);
+      // The separator left at the row's end goes with it.
+      if (!bar->actions().isEmpty() && bar->actions().back()->isSeparator()) bar->removeAction(bar->actions().back());
+      bar = new_bar();
+      rows.push_back(bar);
+      for (QAction* a : group) bar->addAction(a);
+    }
+    if (group_ends) group.clear();
+    if (i == buttons.size()) break;
+    const Toolbar_Button& b = buttons[i];
     if (b.command == 0) {
-      slot->addSeparator();
+      bar->addSeparator();
       continue;
     }
     QAction* a = action_of(*w, b.command);
@@ -976,10 +1007,51 @@ void WMenuToolbar(int id, int place) {
     if (icon.isNull()) icon = toolbar_picture(b.tooltip.empty() ? a->text() : QString::fromStdString(b.tooltip), size);
     a->setIcon(icon);
     if (!b.tooltip.empty()) a->setToolTip(QString::fromStdString(b.tooltip));
-    slot->addAction(a);
+    bar->addAction(a);
+    group.push_back(a);
     w->bars.place_commands[place - 1].push_back(b.command);
   }
-  f->addToolBar(Qt::TopToolBarArea, slot);
+  // The bars stand in the order of their places. A bar put after those of the lower places, none of them wrapped, is
+  // added at the end as it always was; otherwise the bars are laid out again in their places' order, each wrapped
+  // bar's further rows below its first, and a bar that follows a wrapped one beside its last row where it fits there,
+  // else in a row of its own.
+  bool in_order = !it->second.wrap;
+  for (int k = 0; k < 4; ++k) {
+    if (!w->bars.places[k]) continue;
+    if (k > place - 1 || w->bars.place_wraps[k]) in_order = false;
+  }
+  if (in_order) {
+    f->addToolBar(Qt::TopToolBarArea, slot);
+    return;
+  }
+  for (int k = 0; k < 4; ++k) {
+    if (w->bars.places[k] && w->bars.places[k] != slot) f->removeToolBar(w->bars.places[k]);
+    if (k != place - 1)
+      for (QToolBar* row : w->bars.place_rows[k]) f->removeToolBar(row);
+  }
+  int row_width = 0;
+  bool after_wrapped = false, first = true;
+  for (int k = 0; k < 4; ++k) {
+    QToolBar* t = w->bars.places[k];
+    if (!t) continue;
+    const int width = t->sizeHint().width();
+    if (!first && after_wrapped && row_width + width > room) {
+      f->addToolBarBreak(Qt::TopToolBarArea);
+      row_width = 0;
+    }
+    // A bar taken out to be put back was hidden by its removal; the new one shows as an added bar always did.
+    f->addToolBar(Qt::TopToolBarArea, t);
+    if (k != place - 1) t->show();
+    row_width += width;
+    for (QToolBar* row : w->bars.place_rows[k]) {
+      f->addToolBarBreak(Qt::TopToolBarArea);
+      f->addToolBar(Qt::TopToolBarArea, row);
+      if (k != place - 1) row->show();
+      row_width = row->sizeHint().width();
+    }
+    after_wrapped = w->bars.place_wraps[k];
+    first = false;
+  }
 }
 
 void WCursorShape(int shape) {
@@ -1090,9 +1162,11 @@ QWidget* toolbar_button(int handle, int command) {
   if (!w) return nullptr;
   auto it = w->bars.actions.find(command);
   if (it == w->bars.actions.end()) return nullptr;
-  for (QToolBar* t : w->bars.places) {
-    if (!t) continue;
-    if (QWidget* b = t->widgetForAction(it->second)) return b;
+  for (int k = 0; k < 4; ++k) {
+    if (!w->bars.places[k]) continue;
+    if (QWidget* b = w->bars.places[k]->widgetForAction(it->second)) return b;
+    for (QToolBar* row : w->bars.place_rows[k])
+      if (QWidget* b = row->widgetForAction(it->second)) return b;
   }
   return nullptr;
 }
@@ -1115,12 +1189,15 @@ Window_Record window_record(int handle) {
   int part = 0;
   for (QLabel* l : w->bars.status_parts) r.status.push_back({++part, l->text().toStdString()});
   for (int k = 0; k < 4; ++k) {
-    QToolBar* t = w->bars.places[k];
-    if (!t) continue;
-    for (QAction* a : t->actions()) {
-      auto* b = qobject_cast<QToolButton*>(t->widgetForAction(a));
-      if (a->isSeparator() || !b) continue;
-      r.buttons.push_back({k + 1, a->data().toInt(), b->isEnabled(), b->isChecked()});
+    if (!w->bars.places[k]) continue;
+    std::vector<QToolBar*> bars{w->bars.places[k]};
+    bars.insert(bars.end(), w->bars.place_rows[k].begin(), w->bars.place_rows[k].end());
+    for (QToolBar* t : bars) {
+      for (QAction* a : t->actions()) {
+        auto* b = qobject_cast<QToolButton*>(t->widgetForAction(a));
+        if (a->isSeparator() || !b) continue;
+        r.buttons.push_back({k + 1, a->data().toInt(), b->isEnabled(), b->isChecked()});
+      }
     }
   }
   return r;

@@ -8,6 +8,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QCoreApplication>
+#include <QLayout>
+#include <string>
+#include <vector>
 
 #include "demos/windows_demo.hpp"
 #include "kit/kit.hpp"
@@ -240,6 +244,62 @@ TEST_F(KitWindows, ToolbarPlacesIconSizesAndTexts) {
   EXPECT_FALSE(T::click_toolbar(CmdOpen)) << "place 1 emptied";
   K::WMenuToolbar(30102, 5);
   EXPECT_EQ(K::WInfoError(), K::ErrBadValue);
+}
+
+// A wrapped bar wider than its window goes on in further rows, broken at its separators, every button in sight; a
+// bar of a higher place stands beside the last row where it fits there, else below it; put again, the bars keep
+// their places' order. Buttons report the place of their bar whichever row holds them.
+TEST_F(KitWindows, WrappedToolbarTakesRowsInsteadOfAChevron) {
+  K::WindowOpen("Rows", 400, 300, 0);
+  QWidget* top = T::window_widget(0)->window();
+  ASSERT_EQ(top->width(), 400);
+  top->show();
+  K::Toolbar_Resource wide{16, {}};
+  for (int group = 0; group < 8; ++group) {
+    for (int i = 0; i < 4; ++i) wide.buttons.push_back({40500 + 4 * group + i, "", "Button " + std::to_string(group)});
+    wide.buttons.push_back({0, "", ""});
+  }
+  wide.buttons.pop_back();
+  wide.wrap = true;
+  K::WToolbarRegister(30201, wide);
+  K::WToolbarRegister(30202, {16, {{40600, "", "Small"}, {40601, "", "Small"}}});
+  K::Toolbar_Resource big_tail{16, {}};
+  for (int i = 0; i < 14; ++i) big_tail.buttons.push_back({40700 + i, "", "Tail"});
+  K::WToolbarRegister(30203, big_tail);
+  const auto rows = [&] {
+    QCoreApplication::processEvents();
+    top->layout()->activate();
+    std::vector<int> ys;
+    for (const QToolBar* bar : top->findChildren<QToolBar*>()) {
+      if (bar->isHidden()) continue;
+      const QToolButton* chevron = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+      EXPECT_TRUE(chevron == nullptr || !chevron->isVisible()) << "a bar overflows";
+      for (QAction* a : bar->actions()) {
+        if (a->isSeparator()) continue;
+        const QWidget* b = bar->widgetForAction(a);
+        EXPECT_TRUE(b && b->isVisible() && top->rect().contains(QRect(b->mapTo(top, QPoint(0, 0)), b->size())))
+            << a->data().toInt();
+      }
+      if (std::find(ys.begin(), ys.end(), bar->y()) == ys.end()) ys.push_back(bar->y());
+    }
+    return ys.size();
+  };
+  K::WMenuToolbar(30202, 4);
+  K::WMenuToolbar(30201, 1);
+  EXPECT_GE(rows(), 2u) << "32 buttons need more than one row of 400 pixels";
+  const size_t wrapped = rows();
+  std::vector<int> places;
+  for (const auto& b : T::window_record(0).buttons) places.push_back(b.place);
+  ASSERT_EQ(places.size(), 34u);
+  EXPECT_TRUE(std::all_of(places.begin(), places.begin() + 32, [](int p) { return p == 1; }));
+  EXPECT_EQ(places.back(), 4);
+  EXPECT_NE(T::toolbar_button(0, 40531), nullptr) << "the last button of the last row";
+  // The small bar at place 4 went beside the last row; a bar too wide for it takes a row of its own.
+  K::WMenuToolbar(30203, 4);
+  EXPECT_EQ(rows(), wrapped + 1);
+  K::WMenuToolbar(0, 4);
+  K::WMenuToolbar(0, 1);
+  EXPECT_EQ(rows(), 0u);
 }
 
 TEST_F(KitWindows, MainWindowSizedByScreenFractionStaysOnTop) {

@@ -170,6 +170,9 @@ const std::map<int, std::string>& string_table() {
 K::Toolbar_Resource toolbar(const std::vector<int>& commands) {
   K::Toolbar_Resource t;
   t.icon_size = 16;
+  // A mode's bar is wider than the window at the width it opens with: its last buttons go on in a second row, with
+  // the view bar beside them, rather than behind an overflow chevron.
+  t.wrap = true;
   for (int c : commands) t.buttons.push_back(K::Toolbar_Button{c, "", c == 0 ? std::string() : Command_String(c)});
   return t;
 }

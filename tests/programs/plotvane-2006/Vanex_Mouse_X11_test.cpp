@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -238,6 +239,30 @@ TEST(VanexMouseX11, AUserOpensAProfileZoomsExportsAndExits) {
   const QImage png(QString::fromStdString(root.path("data/plot.png")));
   ASSERT_FALSE(png.isNull()) << "the PNG cannot be read";
   EXPECT_GT(red_pixels(png, png.rect()), 1500) << "the PNG holds no profile";
+  // The PNG is the window's plot pixel for pixel, its grey frame and border included: found on the last screenshot
+  // (the full view) at the height of the plot area, the signature's corner left out.
+  const QImage screen = shot.convertToFormat(QImage::Format_RGB32), picture = png.convertToFormat(QImage::Format_RGB32);
+  // The frame's colour is the one the screen shows most inside the plot area.
+  std::map<QRgb, long> colours;
+  for (int y = frame.top(); y <= frame.bottom(); ++y)
+    for (int x = frame.left(); x <= frame.right(); ++x) ++colours[screen.pixel(x, y) & 0xFFFFFF];
+  const QRgb frame_grey =
+      std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+  long best = -1, grey_on_screen = 0, grey_in_file = 0;
+  for (int dy = 0; dy + picture.height() <= win.height(); ++dy) {
+    long same = 0, on_screen = 0, in_file = 0;
+    for (int y = 0; y < picture.height(); y += 2)
+      for (int x = 0; x < std::min(picture.width(), win.width()); x += 2) {
+        if (x > picture.width() * 2 / 3 && y > picture.height() * 9 / 10) continue;
+        const QRgb s = screen.pixel(win.x() + x, win.y() + dy + y) & 0xFFFFFF, f = picture.pixel(x, y) & 0xFFFFFF;
+        same += s == f;
+        on_screen += s == frame_grey;
+        in_file += s == frame_grey && f == s;
+      }
+    if (same > best) best = same, grey_on_screen = on_screen, grey_in_file = in_file;
+  }
+  EXPECT_GT(grey_on_screen, 10000) << "no grey frame on the screen: " << file;
+  EXPECT_EQ(grey_in_file, grey_on_screen) << "the PNG lacks the frame's grey where the screen has it: " << file;
 
   p.keys(id, "alt+f Up Return");  // File > Exit, its last item
   EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";

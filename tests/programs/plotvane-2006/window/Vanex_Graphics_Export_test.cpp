@@ -176,6 +176,45 @@ TEST_F(GraphicExport, BitmapEqualsThePlotWithTheSignatureAndOnlyItsThreeKinds) {
   EXPECT_FALSE(fs::exists(jpg));
 }
 
+// Every export shows what the window shows, whichever came before it: the grey frame and its border in the PNG as on
+// the screen, after an SVG, a PNG and a PostScript export of the same plot.
+TEST_F(GraphicExport, EachExportAfterAnotherShowsTheScreensFrame) {
+  load_nacl();
+  const QImage screen = window_picture();
+  const QColor frame_grey = screen.pixelColor(static_cast<int>(0.5 * pw), static_cast<int>(0.2 * ph));
+  ASSERT_NE(frame_grey, screen.pixelColor(2, static_cast<int>(0.5 * ph))) << "the frame stands out from the page";
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    export_as(G::Radio_Export_SVG, dir.path("plot.svg"));
+    const std::string png = dir.path("plot.png");
+    export_as(G::Radio_Export_Bitmap, png);
+    const QImage file = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(file.size(), screen.size());
+    EXPECT_EQ(differing_outside_signature(file, screen), 0);
+    EXPECT_EQ(file.pixelColor(static_cast<int>(0.5 * pw), static_cast<int>(0.2 * ph)), frame_grey);
+    // The PostScript page, drawn by a PostScript reader, has the grey where the screen has it.
+    const std::string ps = dir.path("plot.ps");
+    export_as(G::Radio_Export_PS, ps);
+    const std::string page_png = dir.path("page.png");
+    ASSERT_EQ(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -o " + page_png + " " + ps +
+                           " >/dev/null 2>&1").c_str()),
+              0);
+    const QImage page(QString::fromStdString(page_png));
+    ASSERT_EQ(page.size(), screen.size());
+    int grey = 0, shown = 0;
+    for (int y = static_cast<int>(0.17 * ph); y < static_cast<int>(0.83 * ph); y += 4)
+      for (int x = static_cast<int>(0.17 * pw); x < static_cast<int>(0.83 * pw); x += 4) {
+        if (screen.pixelColor(x, y) != frame_grey) continue;
+        ++shown;
+        const QColor c = page.pixelColor(x, y);
+        grey += std::abs(c.red() - frame_grey.red()) + std::abs(c.green() - frame_grey.green()) +
+                    std::abs(c.blue() - frame_grey.blue()) < 12;
+      }
+    ASSERT_GT(shown, 1000);
+    EXPECT_GT(grey, shown * 9 / 10) << "the PostScript page lacks the frame's grey";
+  }
+}
+
 // An export whose write fails (its work file cannot be made beside the target: a folder stands there) keeps the old
 // file byte for byte and says why; the next export replaces it.
 TEST_F(GraphicExport, AFailedExportKeepsTheOldFileAndSaysSo) {

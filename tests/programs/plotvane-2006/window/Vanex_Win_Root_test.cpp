@@ -6,7 +6,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QToolButton>
+#include <QCoreApplication>
+#include <QLayout>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +113,50 @@ TEST(VanexWinRoot, ToolbarsAsTabledWithTheirTips) {
     EXPECT_EQ(button->defaultAction()->toolTip().toStdString() == tip || std::string(tip).empty(), true) << command;
     EXPECT_EQ(R::Command_String(command), tip) << command;
     EXPECT_EQ(button->iconSize().width(), 16);
+  }
+}
+
+// At the width the window opens with, every button of each mode's bars stands in the window with its picture, none
+// behind an overflow chevron: the mode's bar goes on in a second row where it is wider than the window.
+TEST(VanexWinRoot, EveryToolbarButtonInSightAtTheOpeningWidth) {
+  open_main_window();
+  QWidget* top = K::test::window_widget(0)->window();
+  ASSERT_EQ(top->width(), 800);
+  top->show();
+  const std::pair<const char*, void (*)()> modes[] = {
+      {"none", [] { WC::Set_Mode_None(); }},
+      {"single", [] { WC::Set_Mode_Single(); }},
+      {"multi", [] { WC::Set_Mode_Multi(); }},
+      {"single again", [] { WC::Set_Mode_Single(); }},
+      {"none again", [] { WC::Set_Mode_None(); }}};
+  for (const auto& [name, enter] : modes) {
+    SCOPED_TRACE(name);
+    enter();
+    QCoreApplication::processEvents();
+    if (top->layout()) top->layout()->activate();
+    int buttons = 0, top_row = top->height(), last_row = 0;
+    for (const QToolBar* bar : top->findChildren<QToolBar*>()) {
+      if (bar->isHidden()) continue;
+      const QToolButton* chevron = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+      EXPECT_TRUE(chevron == nullptr || !chevron->isVisible()) << "a bar overflows";
+      for (QAction* a : bar->actions()) {
+        if (a->isSeparator()) continue;
+        ++buttons;
+        const QWidget* b = bar->widgetForAction(a);
+        ASSERT_NE(b, nullptr);
+        const QRect at(b->mapTo(top, QPoint(0, 0)), b->size());
+        EXPECT_TRUE(b->isVisible()) << a->toolTip().toStdString();
+        EXPECT_TRUE(top->rect().contains(at)) << a->toolTip().toStdString();
+        EXPECT_FALSE(a->icon().isNull()) << a->toolTip().toStdString();
+        top_row = std::min(top_row, at.top());
+        last_row = std::max(last_row, at.top());
+      }
+    }
+    const int tabled = static_cast<int>(K::test::window_record(0).buttons.size());
+    EXPECT_EQ(buttons, tabled);
+    EXPECT_GT(buttons, 20);
+    // Two rows at most: the drawing keeps its height.
+    EXPECT_LT(last_row - top_row, 40);
   }
 }
 
