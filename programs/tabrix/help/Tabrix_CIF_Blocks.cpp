@@ -20,6 +20,10 @@
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
+Tabrix_CIF_Blocks::CIF_Blocks_Variables& Tabrix_CIF_Blocks::CIF_Blocks_Access::values() {
+  return CIF_Blocks_Store::Values;
+}
+
 namespace {
 auto& V = Tabrix_CIF_Blocks::CIF_Blocks_Access::values();
 }  // namespace

@@ -2,12 +2,14 @@
 // the CIF blocks.
 #pragma once
 
-#include "help/Tabrix_CIF_Blocks.hpp"
-
 namespace Tabrix_CIF_Blocks {
 
+// Only named here: the module's header defines it, and the module's source, which defines this key, includes this
+// header, so this one must not include the module's.
+struct CIF_Blocks_Variables;
+
 struct CIF_Blocks_Access {
-  static constexpr CIF_Blocks_Variables& values() { return CIF_Blocks_Store::Values; }
+  static CIF_Blocks_Variables& values();
 };
 
 // The files of readers/ write the block values through this namespace: it reads as the module and writes them.

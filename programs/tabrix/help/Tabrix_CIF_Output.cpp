@@ -22,6 +22,10 @@
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 
+Tabrix_CIF_Output::CIF_Archive_Texts& Tabrix_CIF_Output::Archive_Texts_Access::values() {
+  return Archive_Texts_Store::Values;
+}
+
 // This file's writes, bound here: no header gives a writable reference.
 namespace Tabrix_CIF_Output::Reader_Writes {
 static auto& CIF_Z_text = Archive_Texts_Access::values().CIF_Z_text;

@@ -2,12 +2,14 @@
 // archive or import CIF, and the archive run they start.
 #pragma once
 
-#include "help/Tabrix_CIF_Output.hpp"
-
 namespace Tabrix_CIF_Output {
 
+// Only named here: the module's header defines it, and the module's source, which defines this key, includes this
+// header, so this one must not include the module's.
+struct CIF_Archive_Texts;
+
 struct Archive_Texts_Access {
-  static constexpr CIF_Archive_Texts& values() { return Archive_Texts_Store::Values; }
+  static CIF_Archive_Texts& values();
 };
 
 // The files of readers/ write the texts through this namespace: it reads as the module and writes the texts.

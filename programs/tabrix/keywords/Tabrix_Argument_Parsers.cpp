@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Settings_keywords.hpp"

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 
 

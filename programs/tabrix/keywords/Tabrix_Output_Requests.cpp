@@ -8,6 +8,7 @@
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Request_Keywords_keywords.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"

@@ -26,6 +26,10 @@
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
+Tabrix_Request_Keywords::Request_Keywords_Variables& Tabrix_Request_Keywords::Request_Keywords_Access::values() {
+  return Request_Keywords_Store::Values;
+}
+
 // This file's writes, bound here: no header gives a writable reference.
 namespace Tabrix_Settings::Keyword_Writes {
 static auto& settings = Keyword_Access::settings();

@@ -2,12 +2,14 @@
 // command-line file mark, the viewer-file options and the stored requests.
 #pragma once
 
-#include "keywords/Tabrix_Request_Keywords.hpp"
-
 namespace Tabrix_Request_Keywords {
 
+// Only named here: the module's header defines it, and the module's source, which defines this key, includes this
+// header, so this one must not include the module's.
+struct Request_Keywords_Variables;
+
 struct Request_Keywords_Access {
-  static constexpr Request_Keywords_Variables& values() { return Request_Keywords_Store::Values; }
+  static Request_Keywords_Variables& values();
 };
 
 // The files of keywords/ and app/ write the requests through this namespace: it reads as the module and writes

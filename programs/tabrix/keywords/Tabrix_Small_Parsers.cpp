@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "keywords/Tabrix_Argument_Parsers.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Settings_keywords.hpp"

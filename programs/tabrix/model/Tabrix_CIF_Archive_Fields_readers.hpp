@@ -1,9 +1,11 @@
 // The archive items as the files that read an archive CIF write them: the readers, the report and the completion.
 #pragma once
 
-#include "model/Tabrix_CIF_Archive_Fields.hpp"
-
 namespace Tabrix_CIF_Archive_Fields {
+
+// Only named here: the module's header defines it, and the module's source, which defines this key, includes this
+// header, so this one must not include the module's.
+struct CIF_Archive_Fields;
 
 struct Archive_Reader_Access {
   static CIF_Archive_Fields& CIF_archive_fields();

@@ -1,9 +1,11 @@
 // The crystal data as the keywords write them: the crystal-data keywords and the requests that change the crystal.
 #pragma once
 
-#include "model/Tabrix_Crystal_Data.hpp"
-
 namespace Tabrix_Crystal_Data {
+
+// Only named here: the module's header defines it, and the module's source, which defines this key, includes this
+// header, so this one must not include the module's.
+struct Crystal_Data;
 
 struct Keyword_Access {
   static Crystal_Data& crystal_data();

@@ -1,9 +1,11 @@
 // The crystal data as the readers write them: a structure or experiment file read becomes the current crystal.
 #pragma once
 
-#include "model/Tabrix_Crystal_Data.hpp"
-
 namespace Tabrix_Crystal_Data {
+
+// Only named here: the module's header defines it, and the module's source, which defines this key, includes this
+// header, so this one must not include the module's.
+struct Crystal_Data;
 
 struct Reader_Access {
   static Crystal_Data& crystal_data();

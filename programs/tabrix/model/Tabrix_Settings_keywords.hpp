@@ -3,9 +3,14 @@
 
 #include <array>
 
-#include "model/Tabrix_Settings.hpp"
-
 namespace Tabrix_Settings {
+
+// Only named here: the module's header defines them, and the module's source, which defines this key, includes this
+// header, so this one must not include the module's.
+struct Settings_Record;
+struct Command_Line_Switches;
+struct Anode_Row;
+struct Beam_State;
 
 struct Keyword_Access {
   static Settings_Record& settings();

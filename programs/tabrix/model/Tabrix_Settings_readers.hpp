@@ -2,9 +2,12 @@
 // wavelength and temperature.
 #pragma once
 
-#include "model/Tabrix_Settings.hpp"
-
 namespace Tabrix_Settings {
+
+// Only named here: the module's header defines them, and the module's source, which defines this key, includes this
+// header, so this one must not include the module's.
+struct Device_Settings;
+struct Beam_State;
 
 struct Reader_Access {
   static Device_Settings& device();

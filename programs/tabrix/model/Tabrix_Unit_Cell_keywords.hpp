@@ -1,9 +1,11 @@
 // The cell record as the keywords write it: CELL and the orientation matrix of UB_MATRIX.
 #pragma once
 
-#include "model/Tabrix_Unit_Cell.hpp"
-
 namespace Tabrix_Unit_Cell {
+
+// Only named here: the module's header defines it, and the module's source, which defines this key, includes this
+// header, so this one must not include the module's.
+struct Cell_Record;
 
 struct Keyword_Access {
   static Cell_Record& cell_record();

@@ -1,9 +1,11 @@
 // The cell record as the readers write it: the cell, its esds, volume and orientation matrix of a file read.
 #pragma once
 
-#include "model/Tabrix_Unit_Cell.hpp"
-
 namespace Tabrix_Unit_Cell {
+
+// Only named here: the module's header defines it, and the module's source, which defines this key, includes this
+// header, so this one must not include the module's.
+struct Cell_Record;
 
 struct Reader_Access {
   static Cell_Record& cell_record();

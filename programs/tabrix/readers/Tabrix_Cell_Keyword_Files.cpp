@@ -2,6 +2,7 @@
 #include "readers/Tabrix_Cell_Keyword_Files.hpp"
 
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "readers/Tabrix_CIF_Input.hpp"

@@ -5,6 +5,7 @@
 
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Blocks_readers.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "readers/Tabrix_Experiment_Files.hpp"
 #include "readers/Tabrix_Experiment_Files_internal.hpp"

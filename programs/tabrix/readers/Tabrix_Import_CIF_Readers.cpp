@@ -9,6 +9,7 @@
 #include "help/Tabrix_CIF_Output_readers.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Settings_readers.hpp"

@@ -6,6 +6,10 @@
 #include "readers/Tabrix_Input_Files_readers.hpp"
 #include "rt/text.hpp"
 
+Tabrix_Input_Files::Input_Files_Variables& Tabrix_Input_Files::Input_Files_Access::values() {
+  return Input_Files_Store::Values;
+}
+
 // This file's writes, bound here: no header gives a writable reference.
 namespace Tabrix_Input_Files::Reader_Writes {
 static auto& input_files = Input_Files_Access::values().input_files;

@@ -2,12 +2,14 @@
 // cell or an archive CIF.
 #pragma once
 
-#include "readers/Tabrix_Input_Files.hpp"
-
 namespace Tabrix_Input_Files {
 
+// Only named here: the module's header defines it, and the module's source, which defines this key, includes this
+// header, so this one must not include the module's.
+struct Input_Files_Variables;
+
 struct Input_Files_Access {
-  static constexpr Input_Files_Variables& values() { return Input_Files_Store::Values; }
+  static Input_Files_Variables& values();
 };
 
 // The files of readers/ write the record and the SHELX items through this namespace: it reads as the module and

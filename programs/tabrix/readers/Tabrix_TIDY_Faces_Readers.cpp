@@ -7,6 +7,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Data_readers.hpp"
 #include "model/Tabrix_Space_Group.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"

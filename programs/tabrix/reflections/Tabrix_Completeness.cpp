@@ -16,7 +16,6 @@
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
-#include "reflections/Tabrix_Rint_Merge.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
@@ -44,6 +43,24 @@ using vx::rt::V3;
 constexpr float Pi = 3.1415927f;
 
 }  // namespace
+
+const ORVL_Crystallographic_Symmetry::Space_Group* group_for_Rint() {
+  const ORVL_Crystallographic_Symmetry::Space_Group* g = RL::current_group();
+  std::string_view missing;
+  if (g == nullptr) {
+    missing = "SPGR";
+  } else if (!RL::reflection_file_read()) {
+    missing = "FILE";
+  } else if (!Tabrix_Cell::cell_known) {
+    missing = "CELL";
+  } else if (!Tabrix_Crystal_Data::crystal_data.wavelength_defined) {
+    missing = "WAVE";
+  } else {
+    return g;
+  }
+  framed(std::string("  !! ").append(missing).append(" keyword mandatory for the Rint calculation procedure !!"));
+  return nullptr;
+}
 
 Reflection_Groups group_equivalent_reflections(bool friedel) {
   Reflection_Groups r;
@@ -153,7 +170,7 @@ void count_independent_reflections(int& n_groups, int& n_groups_2sig, bool fried
 
 void get_Friedel_pairs_number() {
   Tabrix_Debug::trace_routine("get_Friedel_pairs_number");
-  const ORVL_Crystallographic_Symmetry::Space_Group* g = Tabrix_Rint_Merge::group_for_Rint();
+  const ORVL_Crystallographic_Symmetry::Space_Group* g = group_for_Rint();
   if (g == nullptr) return;
   if (g->Centrosymmetry_Code == 2) {
     return framed("  !! Number of Friedel pairs can be calculated only for acentric space groups !!");

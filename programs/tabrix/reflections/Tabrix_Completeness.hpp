@@ -5,7 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
 namespace Tabrix_Completeness {
+
+// The current group when SPGR, FILE, CELL and WAVE have all been given; nullptr, after the framed line naming the
+// first one missing, when not.
+const ORVL_Crystallographic_Symmetry::Space_Group* group_for_Rint();
 
 // One group of equivalents: its members' store indices in store order (the first opens the group).
 struct Reflection_Groups {

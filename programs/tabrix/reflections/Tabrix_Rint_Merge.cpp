@@ -42,24 +42,6 @@ float weight(float sig) {
 
 }  // namespace
 
-const ORVL_Crystallographic_Symmetry::Space_Group* group_for_Rint() {
-  const ORVL_Crystallographic_Symmetry::Space_Group* g = RL::current_group();
-  std::string_view missing;
-  if (g == nullptr) {
-    missing = "SPGR";
-  } else if (!RL::reflection_file_read()) {
-    missing = "FILE";
-  } else if (!Tabrix_Cell::cell_known) {
-    missing = "CELL";
-  } else if (!Tabrix_Crystal_Data::crystal_data.wavelength_defined) {
-    missing = "WAVE";
-  } else {
-    return g;
-  }
-  framed(std::string("  !! ").append(missing).append(" keyword mandatory for the Rint calculation procedure !!"));
-  return nullptr;
-}
-
 std::string merged_file_name() {
   return RL::name_before_first_point(RL::reflection_file_name(), "_merge.hkl");
 }
@@ -70,7 +52,7 @@ void calcul_global_Rint(std::string_view typed_mode, std::string_view typed_outp
   if (Tabrix_Debug::switches.debug_level_2) {
     Tabrix_Debug::trace_routine(std::string("calcul_global_Rint (").append(mode).append(")"));
   }
-  const ORVL_Crystallographic_Symmetry::Space_Group* g = group_for_Rint();
+  const ORVL_Crystallographic_Symmetry::Space_Group* g = Tabrix_Completeness::group_for_Rint();
   if (g == nullptr) return;
   const std::string symbol = vx::rt::trim(g->HM_Symbol.view());
   const bool merge = mode == "merge";

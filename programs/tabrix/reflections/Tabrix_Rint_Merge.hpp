@@ -5,13 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
-
 namespace Tabrix_Rint_Merge {
-
-// The current group when SPGR, FILE, CELL and WAVE have all been given; nullptr, after the framed line naming the
-// first one missing, when not.
-const ORVL_Crystallographic_Symmetry::Space_Group* group_for_Rint();
 
 // mode "" (RINT), "merge" (MERGE: the merged file too) or "mono" (the header line only); output "out" or
 // "no_out" (a text of 6 characters counts as "no_out").

@@ -45,6 +45,7 @@ void open_debug_file() {
     return;
   }
   V.trace_unit = unit;
+  Tabrix_Screen::set_trace_closing(close_debug_file);
   const Debug_Switches& s = V.switches;
   const std::string stars = std::string(" ").append(75, '*');
   write(" ");

@@ -10,7 +10,6 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "services/Tabrix_Debug.hpp"
 
 struct Tabrix_Screen::Screen_Access {
   static constexpr Screen_Variables& Values = Screen_Store::Values;
@@ -75,6 +74,7 @@ void stop_on_log_failure() {
 }
 
 Closing_Step closing_step = nullptr;
+Trace_Closing trace_closing = nullptr;
 
 }  // namespace
 
@@ -237,9 +237,10 @@ bool attach_log(std::string_view file, bool append) {
 }
 
 void set_closing_step(Closing_Step step) { closing_step = step; }
+void set_trace_closing(Trace_Closing closing) { trace_closing = closing; }
 
 void end_program(int code) {
-  Tabrix_Debug::close_debug_file();
+  if (trace_closing != nullptr) trace_closing();
   // The application's files take their names before the end: a failure is said in the log and decides the status.
   if (closing_step != nullptr && !closing_step()) code = 1;
   if (V.log_unit > 0) {

@@ -65,6 +65,9 @@ bool attach_log(std::string_view file, bool append);
 // written whole.
 using Closing_Step = bool (*)();
 void set_closing_step(Closing_Step step);
+// The trace hands its closing here when it opens: it writes through this channel, so this one cannot call it.
+using Trace_Closing = void (*)();
+void set_trace_closing(Trace_Closing closing);
 // Closes the trace, the application's files, the output channel and every unit, then ends the program: status 1
 // when a path was refused or a file could not be written.
 [[noreturn]] void end_program(int code = 0);

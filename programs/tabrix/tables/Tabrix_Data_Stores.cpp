@@ -8,6 +8,10 @@
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores_fill.hpp"
 
+Tabrix_Data_Stores::Data_Stores_Variables& Tabrix_Data_Stores::Data_Stores_Access::values() {
+  return Data_Stores_Store::Values;
+}
+
 namespace Tabrix_Data_Stores {
 
 namespace {

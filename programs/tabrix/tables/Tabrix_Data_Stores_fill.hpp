@@ -2,12 +2,14 @@
 // reflections' geometry and the data tables' plots.
 #pragma once
 
-#include "tables/Tabrix_Data_Stores.hpp"
-
 namespace Tabrix_Data_Stores {
 
+// Only named here: the module's header defines it, and the module's source, which defines this key, includes this
+// header, so this one must not include the module's.
+struct Data_Stores_Variables;
+
 struct Data_Stores_Access {
-  static constexpr Data_Stores_Variables& values() { return Data_Stores_Store::Values; }
+  static Data_Stores_Variables& values();
 };
 
 // Those files write the stores through this namespace: it reads as the module and writes its variables.

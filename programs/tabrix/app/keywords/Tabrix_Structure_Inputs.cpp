@@ -16,6 +16,7 @@
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Space_Group.hpp"
