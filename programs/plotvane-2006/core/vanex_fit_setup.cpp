@@ -184,6 +184,31 @@ void Read_Pik_File(std::string_view file_name, bool& error, std::string& message
   State().Job.pik_read = true;
 }
 
+namespace {
+
+// Writes a job file whole under a work name and renames it over `name`: a failed write leaves an old file as it was.
+// Hands back the name written, or "" with the reason in `message`.
+template <class Body>
+std::string write_staged(const std::string& name, std::string& message, Body body) {
+  const std::string work = Staged_Output::Work_Name(name);
+  std::ofstream out(work, std::ios::binary | std::ios::trunc);
+  if (!out.is_open()) {
+    message = "Unable to create the file " + name;
+    return "";
+  }
+  body(out);
+  out.close();
+  if (out.fail() || !Staged_Output::Copy(work, name).ok()) {
+    std::error_code ec;
+    std::filesystem::remove(work, ec);
+    message = "Unable to create the file " + name;
+    return "";
+  }
+  return name;
+}
+
+}  // namespace
+
 std::string Pik_Stem(std::string_view data_file) {
   const std::string name = vx::rt::trim(data_file);
   const size_t dot = name.rfind('.');
@@ -198,49 +223,36 @@ std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::stri
   std::string name = stem + ".pik";
   // Past 99 the counter simply grows: no earlier file is ever replaced.
   for (int c = 1; exists(name); ++c) name = stem + "_" + (c <= 99 ? sformat("(I2.2)", c) : std::to_string(c)) + ".pik";
-  // Written whole under a work name and renamed over the file: a failed write leaves an old file as it was.
-  const std::string work = Staged_Output::Work_Name(name);
-  std::ofstream out(work, std::ios::binary | std::ios::trunc);
-  if (!out.is_open()) {
-    message = "Unable to create the file " + name;
-    return "";
-  }
-  const std::string e = line_end();
-  const int nb = State().Job.n_ba;
-  out << vx::rt::trim(title) << e;
-  out << "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent " << e;
-  out << sformat("(2F15.4,10I6)", State().Job.x_ini, State().Job.x_fin, nb, active_peaks(),
-                 State().Conditions.max_cycles, 0, 0, 0, State().Conditions.weight_scheme,
-                 State().Conditions.corr_threshold, State().Conditions.box_constraint ? 1 : 0,
-                 rounded_percent(State().Conditions.max_change_percent))
-      << e;
-  out << sformat("(F14.6,A)", State().Job.d2tof, "  <=  d to T.O.F. coefficient") << e;
-  out << "!  Global Profile Parameters:" << e;
-  static const char* const global_text[6] = {
-      " <= Global-Alpha &  Flag ", " <= Global-Beta  &       ", " <= Sig-2        &       ",
-      " <= Sig-1        &       ", " <= Sig-0        &       ", " <= Eta          &       "};
-  for (int i = 1; i <= 6; ++i) out << sformat("(F14.4,4X,I2,5X,A)", value(i), code(i), global_text[i - 1]) << e;
-  out << "!  Background Parameters:" << e << "!       TOF        Background   Flag " << e;
-  for (int j = 1; j <= nb; ++j)
-    out << sformat("(2F14.4,I6)", W::State().Background_Points.x(j), value(6 + j), code(6 + j)) << e;
-  out << "!  Reflection Parameters:" << e
-      << "!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta    Shift-eta   Flags" << e;
-  const int na = active_peaks();
-  for (int k = 1; k <= na; ++k) {
-    const int b = 6 + nb + 6 * (k - 1);
-    out << sformat("(6F14.4,2X,6I2)", value(b + 1), value(b + 2), value(b + 3), value(b + 4), value(b + 5),
-                   value(b + 6), code(b + 1), code(b + 2), code(b + 3), code(b + 4), code(b + 5), code(b + 6))
+  return write_staged(name, message, [&](std::ofstream& out) {
+    const std::string e = line_end();
+    const int nb = State().Job.n_ba;
+    out << vx::rt::trim(title) << e;
+    out << "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent " << e;
+    out << sformat("(2F15.4,10I6)", State().Job.x_ini, State().Job.x_fin, nb, active_peaks(),
+                   State().Conditions.max_cycles, 0, 0, 0, State().Conditions.weight_scheme,
+                   State().Conditions.corr_threshold, State().Conditions.box_constraint ? 1 : 0,
+                   rounded_percent(State().Conditions.max_change_percent))
         << e;
-  }
-  out << sformat("(A,E14.6)", "!  Chi2 = ", chi2) << e;
-  out.close();
-  if (out.fail() || !Staged_Output::Copy(work, name).ok()) {
-    std::error_code ec;
-    std::filesystem::remove(work, ec);
-    message = "Unable to create the file " + name;
-    return "";
-  }
-  return name;
+    out << sformat("(F14.6,A)", State().Job.d2tof, "  <=  d to T.O.F. coefficient") << e;
+    out << "!  Global Profile Parameters:" << e;
+    static const char* const global_text[6] = {
+        " <= Global-Alpha &  Flag ", " <= Global-Beta  &       ", " <= Sig-2        &       ",
+        " <= Sig-1        &       ", " <= Sig-0        &       ", " <= Eta          &       "};
+    for (int i = 1; i <= 6; ++i) out << sformat("(F14.4,4X,I2,5X,A)", value(i), code(i), global_text[i - 1]) << e;
+    out << "!  Background Parameters:" << e << "!       TOF        Background   Flag " << e;
+    for (int j = 1; j <= nb; ++j)
+      out << sformat("(2F14.4,I6)", W::State().Background_Points.x(j), value(6 + j), code(6 + j)) << e;
+    out << "!  Reflection Parameters:" << e
+        << "!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta    Shift-eta   Flags" << e;
+    const int na = active_peaks();
+    for (int k = 1; k <= na; ++k) {
+      const int b = 6 + nb + 6 * (k - 1);
+      out << sformat("(6F14.4,2X,6I2)", value(b + 1), value(b + 2), value(b + 3), value(b + 4), value(b + 5),
+                     value(b + 6), code(b + 1), code(b + 2), code(b + 3), code(b + 4), code(b + 5), code(b + 6))
+          << e;
+    }
+    out << sformat("(A,E14.6)", "!  Chi2 = ", chi2) << e;
+  });
 }
 
 std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::string_view title, std::string& message) {
@@ -257,49 +269,36 @@ std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::strin
   };
   const std::string name =
       Pik_Stem(data_file) + "-" + four(State().Job.x_ini * scale) + "-" + four(State().Job.x_fin * scale) + ".pik";
-  // Written whole under a work name and renamed over the file: a failed write leaves an old file as it was.
-  const std::string work = Staged_Output::Work_Name(name);
-  std::ofstream out(work, std::ios::binary | std::ios::trunc);
-  if (!out.is_open()) {
-    message = "Unable to create the file " + name;
-    return "";
-  }
-  const std::string e = line_end();
-  out << vx::rt::trim(title) << e;
-  out << "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent" << e;
-  out << sformat("(2F10.4,10I6)", State().Job.x_ini, State().Job.x_fin, nb, active_peaks(),
-                 State().Conditions.max_cycles, 0, 0, 0, State().Conditions.weight_scheme,
-                 State().Conditions.corr_threshold, State().Conditions.box_constraint ? 1 : 0,
-                 rounded_percent(State().Conditions.max_change_percent))
-      << e;
-  out << sformat("(2F12.6,A)", State().Job.Lambda1, State().Job.Lambda2, "  <=  Lambda1 & Lambda2") << e;
-  out << "!  Global Profile Parameters:" << e;
-  static const char* const global_text[9] = {
-      " <= Kalph2/Kalph1 ratio  &  Flag ", " <= Asymmetry-1(S_L)     &    '  ", " <= Asymmetry-2(D_L)     &    '  ",
-      " <= Parameter  U         &    '  ", " <= Parameter  V         &    '  ", " <= Parameter  W         &    '  ",
-      " <= Parameter  Z         &    '  ", " <= Parameter Eta0       &    '  ", " <= Parameter  X         &    '  "};
-  for (int i = 1; i <= 9; ++i) out << sformat("(F14.6,4X,I2,5X,A)", value(i), code(i), global_text[i - 1]) << e;
-  out << "!  Background Parameters:" << e << "!     2Theta        Background   Flag " << e;
-  for (int j = 1; j <= nb; ++j)
-    out << sformat("(2F14.4,I6)", W::State().Background_Points.x(j), value(9 + j), code(9 + j)) << e;
-  out << "!  Reflection Parameters:" << e
-      << "!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags " << e;
-  const int na = active_peaks();
-  for (int k = 1; k <= na; ++k) {
-    const int b = 9 + nb + 4 * (k - 1);
-    out << sformat("(F14.6,F14.3,2F14.6,4I3)", value(b + 1), value(b + 2), value(b + 3), value(b + 4), code(b + 1),
-                   code(b + 2), code(b + 3), code(b + 4))
+  return write_staged(name, message, [&](std::ofstream& out) {
+    const std::string e = line_end();
+    out << vx::rt::trim(title) << e;
+    out << "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent" << e;
+    out << sformat("(2F10.4,10I6)", State().Job.x_ini, State().Job.x_fin, nb, active_peaks(),
+                   State().Conditions.max_cycles, 0, 0, 0, State().Conditions.weight_scheme,
+                   State().Conditions.corr_threshold, State().Conditions.box_constraint ? 1 : 0,
+                   rounded_percent(State().Conditions.max_change_percent))
         << e;
-  }
-  out << sformat("(A,F14.6)", "!  Chi2 = ", chi2) << e;
-  out.close();
-  if (out.fail() || !Staged_Output::Copy(work, name).ok()) {
-    std::error_code ec;
-    std::filesystem::remove(work, ec);
-    message = "Unable to create the file " + name;
-    return "";
-  }
-  return name;
+    out << sformat("(2F12.6,A)", State().Job.Lambda1, State().Job.Lambda2, "  <=  Lambda1 & Lambda2") << e;
+    out << "!  Global Profile Parameters:" << e;
+    static const char* const global_text[9] = {
+        " <= Kalph2/Kalph1 ratio  &  Flag ", " <= Asymmetry-1(S_L)     &    '  ", " <= Asymmetry-2(D_L)     &    '  ",
+        " <= Parameter  U         &    '  ", " <= Parameter  V         &    '  ", " <= Parameter  W         &    '  ",
+        " <= Parameter  Z         &    '  ", " <= Parameter Eta0       &    '  ", " <= Parameter  X         &    '  "};
+    for (int i = 1; i <= 9; ++i) out << sformat("(F14.6,4X,I2,5X,A)", value(i), code(i), global_text[i - 1]) << e;
+    out << "!  Background Parameters:" << e << "!     2Theta        Background   Flag " << e;
+    for (int j = 1; j <= nb; ++j)
+      out << sformat("(2F14.4,I6)", W::State().Background_Points.x(j), value(9 + j), code(9 + j)) << e;
+    out << "!  Reflection Parameters:" << e
+        << "!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags " << e;
+    const int na = active_peaks();
+    for (int k = 1; k <= na; ++k) {
+      const int b = 9 + nb + 4 * (k - 1);
+      out << sformat("(F14.6,F14.3,2F14.6,4I3)", value(b + 1), value(b + 2), value(b + 3), value(b + 4), code(b + 1),
+                     code(b + 2), code(b + 3), code(b + 4))
+          << e;
+    }
+    out << sformat("(A,F14.6)", "!  Chi2 = ", chi2) << e;
+  });
 }
 
 void Set_Parameter_Names(std::span<const char* const> globals, int nb, std::span<const char* const> peak, int na) {
