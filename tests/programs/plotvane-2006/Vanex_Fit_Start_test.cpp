@@ -10,6 +10,7 @@
 
 #include "core/vanex_fit_setup.hpp"
 #include "core/vanex_search.hpp"
+#include "core/vanex_fit_test_support.hpp"
 #include "core/vanex_search_test_support.hpp"
 #include "vanex_detection.hpp"
 #include "vanex_test_support.hpp"
@@ -25,25 +26,12 @@ namespace ST = vanex_search_test;
 
 void fresh() {
   fresh_window();
-  S::State().peak_threshold = 0.02f;
-  S::State().shoulder_threshold = 2.0f;
-  S::State().bkg_threshold = 0.05f;
-  S::State().Iterations = 3;
-  W::State().Peak_Type = 1;
-  W::State().Peak_List = {};
-  W::State().Background_Points = {};
-  F::Reset_Fit_Job();
-  F::State().Job.Lambda1 = F::State().Job.Lambda2 = F::State().Job.ratio = 9.0f;
+  vanex_fit_test::fresh_start_job();
 }
 
 // Profile 1 from 10 to 100 by 0.02 with the given lines, the plot showing x from lo to hi.
 void profile(const std::vector<ST::Line>& lines, const char* scat_var = "2theta", float lo = 20.0f, float hi = 80.0f) {
-  ST::make_pattern(P::Pattern(1), 4501, 10.0, 0.02, lines);
-  P::Pattern(1).scat_var = scat_var;
-  P::Pattern(1).x_conversion(1) = 1.3f;
-  Vanex_Test_Access::store().nperfiles = 1;
-  W::State().Plot_Xmin = lo;
-  W::State().Plot_Xmax = hi;
+  vanex_fit_test::start_profile(lines, scat_var, lo, hi);
 }
 
 const std::vector<ST::Line> Three = {{30.0, 1000.0, 0.1}, {45.0, 600.0, 0.16}, {61.0, 800.0, 0.12}};

@@ -14,9 +14,12 @@
 
 #include "vanex_data_fixtures.hpp"
 #include "vanex_profile_test_support.hpp"
+#include "vanex_search_test_support.hpp"
 #include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_fit_talk.hpp"
 #include "core/vanex_profile_store.hpp"
+#include "core/vanex_search.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "rt/text.hpp"
 
@@ -30,6 +33,31 @@ namespace fs = std::filesystem;
 using vanex_data_fixtures::Scratch;
 using vanex_test::add_profile;
 inline void fresh_state() { vanex_test::fresh_store(); }
+
+// The search's thresholds and an empty peak job, as a fit started from the plot finds them after a fresh start.
+inline void fresh_start_job() {
+  vanex_search::State().peak_threshold = 0.02f;
+  vanex_search::State().shoulder_threshold = 2.0f;
+  vanex_search::State().bkg_threshold = 0.05f;
+  vanex_search::State().Iterations = 3;
+  W::State().Peak_Type = 1;
+  W::State().Peak_List = {};
+  W::State().Background_Points = {};
+  vanex_fit_setup::Reset_Fit_Job();
+  auto& job = vanex_fit_setup::State().Job;
+  job.Lambda1 = job.Lambda2 = job.ratio = 9.0f;
+}
+
+// Profile 1 from 10 to 100 by 0.02 with the given lines, the plot showing x from lo to hi.
+inline void start_profile(const std::vector<vanex_search_test::Line>& lines, const char* scat_var = "2theta",
+                          float lo = 20.0f, float hi = 80.0f) {
+  vanex_search_test::make_pattern(P::Pattern(1), 4501, 10.0, 0.02, lines);
+  P::Pattern(1).scat_var = scat_var;
+  P::Pattern(1).x_conversion(1) = 1.3f;
+  Vanex_Test_Access::store().nperfiles = 1;
+  W::State().Plot_Xmin = lo;
+  W::State().Plot_Xmax = hi;
+}
 
 // What a fit told, in order, as the window would show it: the information window's lines and the boxes ("error",
 // "info" or "question" with their texts), trailing blanks dropped as the window and the boxes drop them, and the
