@@ -79,11 +79,12 @@ Lines Dicvol_Lines(const Dicvol_Input& in, std::string_view stamp) {
   const int n = std::min(in.lines_used, Peak_Count());
   Lines lines;
   lines.push_back("# Input file for WDICVOL06");
-  lines.push_back("# created by Plotvane-2006:" + vx::rt::trim(stamp));
+  // Joined by append: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal put before a temporary string.
+  lines.push_back(std::string("# created by Plotvane-2006:").append(vx::rt::trim(stamp)));
   lines.push_back("! DATA FILE: " + first.file_name);
   lines.push_back("! INSTRM: " + first.instrument);
   lines.push_back(Wave_Line(w));
-  lines.push_back(" " + vx::rt::trim(in.title));
+  lines.push_back(std::string(" ").append(vx::rt::trim(in.title)));
   lines.push_back(vx::rt::sformat("(8(1x,i3),22x,a)", n, in.itype, in.jc, in.jt, in.jh, in.jo, in.jm, in.jtr,
                                   "! N,ITYPE,JC,JT,JH,JO,JM,JTR"));
   lines.push_back(vx::rt::sformat("(3f6.1,2f9.1,2f6.1,6x,a)", in.amax, in.bmax, in.cmax, in.volmin, in.volmax,
