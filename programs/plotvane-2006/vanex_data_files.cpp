@@ -29,11 +29,7 @@ constexpr const char* Data_Filter =
 
 // The merge of the new profile; false (the profile dropped) when it was refused.
 bool merge_profile(int k, const std::string& path) {
-  bool err = false;
-  vx::rt::Text<200> msg;
-  vanex_xspace::Merge_Profile_Xspace(P::Pattern(k), P::Info(k), err, msg);
-  if (err) {
-    Show_Error_Message(msg.trimmed());
+  if (!vanex_xspace::Merge_Stored_Profile(k)) {
     P::Drop_Profile_Slot();
     return false;
   }
@@ -159,11 +155,7 @@ void Open_Raw_Data_File(std::string_view name) {
   }
   // All detectors of a file or none.
   for (int k = n_before + 1; k <= P::Store().nperfiles; ++k) {
-    bool refused = false;
-    vx::rt::Text<200> merge_msg;
-    vanex_xspace::Merge_Profile_Xspace(P::Pattern(k), P::Info(k), refused, merge_msg);
-    if (refused) {
-      Show_Error_Message(merge_msg.trimmed());
+    if (!vanex_xspace::Merge_Stored_Profile(k)) {
       P::Set_Profile_Count(n_before);
       return;
     }

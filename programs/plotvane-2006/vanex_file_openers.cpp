@@ -72,13 +72,7 @@ void Load_Buffer_File(std::string_view name) {
       P::Set_Profile_Count(n_before);
       break;
     }
-    bool err = false;
-    vx::rt::Text<200> msg;
-    vanex_xspace::Merge_Profile_Xspace(P::Pattern(k), P::Info(k), err, msg);
-    if (err) {
-      Show_Error_Message(msg.trimmed());
-      P::Drop_Profile_Slot();
-    }
+    if (!vanex_xspace::Merge_Stored_Profile(k)) P::Drop_Profile_Slot();
   }
   W::State().Uniform_Profiles = n_before == 0 && P::Store().nperfiles >= 2;
 }

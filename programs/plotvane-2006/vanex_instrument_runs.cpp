@@ -86,11 +86,7 @@ Added Add_Run(const std::string& path, std::string_view instrument, const std::s
     case F::Run_Read::Read: break;
   }
   const int slot = P::Store().nperfiles;
-  bool refused = false;
-  vx::rt::Text<200> merge_message;
-  vanex_xspace::Merge_Profile_Xspace(P::Pattern(slot), P::Info(slot), refused, merge_message);
-  if (refused) {
-    M::Show_Error_Message(merge_message.trimmed());
+  if (!vanex_xspace::Merge_Stored_Profile(slot)) {
     P::Drop_Profile_Slot();
     return Added::Dropped;
   }

@@ -87,6 +87,14 @@ void Merge_Profile_Xspace(Diffraction_Pattern& pat, Profile_Info& info, bool& er
   if (labels_set && vanex_shared_state::State().Main_Menu_Open) Apply_Xspace_Menu_State();
 }
 
+bool Merge_Stored_Profile(int k) {
+  bool refused = false;
+  vx::rt::Text<200> message;
+  Merge_Profile_Xspace(P::Pattern(k), P::Info(k), refused, message);
+  if (refused) ORVL_GUI_Messages::Show_Error_Message(message.trimmed());
+  return !refused;
+}
+
 // ---- axis labels and the x-space menu ------------------------------------------------------------------------------
 void Set_Axis_Labels(std::string_view space, std::optional<std::string_view> source,
                      std::optional<std::string_view> xtext, std::optional<std::string_view> ytext) {

@@ -40,6 +40,9 @@ void Convert_Q_To_S(Diffraction_Pattern& pat, Profile_Info& info);
 // wavelength or dtt1 in dialog 124 or 134), or refused (err true, msg the reason). The first profile of an empty
 // window sets the x-space.
 void Merge_Profile_Xspace(Diffraction_Pattern& pat, Profile_Info& info, bool& err, vx::rt::TextRef msg);
+// The same for profile k of the store, a refusal shown in an error box; false when it was refused (the caller gives
+// up what it added).
+bool Merge_Stored_Profile(int k);
 
 // Set_Axis_Label_State, then the menu states on the main window's menu when it is open.
 void Set_Axis_Labels(std::string_view space, std::optional<std::string_view> source = std::nullopt,
