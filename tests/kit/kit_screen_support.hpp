@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -233,6 +235,32 @@ inline std::string screen_faults(const QImage& shot, const std::vector<std::pair
 // Runs an xdotool command line, as a user's pointer and keys reach the program.
 inline int xdo(const std::string& args) { return std::system(("xdotool " + args + " 2>/dev/null").c_str()); }
 
+// Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW), which xdotool cannot send.
+inline bool close_window(const std::string& id) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return false;
+  }
+  const auto atom = [c](const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+  };
+  xcb_client_message_event_t e{};
+  e.response_type = XCB_CLIENT_MESSAGE;
+  e.format = 32;
+  e.window = static_cast<xcb_window_t>(std::stoul(id));
+  e.type = atom("WM_PROTOCOLS");
+  e.data.data32[0] = atom("WM_DELETE_WINDOW");
+  e.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+  xcb_flush(c);
+  xcb_disconnect(c);
+  return true;
+}
+
 // Polls until the condition holds or the time is up; whether it held. A loaded machine is slow, not wrong.
 template <class Condition>
 bool wait_until(Condition holds, int seconds = 60) {
@@ -302,6 +330,19 @@ struct Started_Program {
   }
   void click(QPoint at) const {
     xdo("mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+  }
+  // The window's close box pressed until the program ends (a press before the program serves its window again is
+  // lost, as a user's would be); whether it ended with status 0.
+  bool closed_well(const std::string& id, int seconds = 30) {
+    for (int i = 0; i < seconds / 2 && run.state() != QProcess::NotRunning; ++i) {
+      close_window(id);
+      // The title may also name a window of the toolkit's own that no close reaches: after a first try, every
+      // window the program shows is asked, as a user closes what is left on the screen.
+      if (i > 0)
+        for (const auto& w : windows()) close_window(w.first);
+      run.waitForFinished(2000);
+    }
+    return ends_well(1);
   }
   // Whether the program ended of itself in time, with status 0.
   bool ends_well(int seconds = 30) {

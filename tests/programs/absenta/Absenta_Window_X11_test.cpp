@@ -118,8 +118,7 @@ TEST(AbsentaWindow, AUserFindsTheGroupsOfAReflectionFileAndExits) {
   EXPECT_TRUE(shot.rect().contains(listing)) << "Info Window at " << listing.x() << "," << listing.y();
   EXPECT_FALSE(listing.intersects(QRect(win.topLeft(), QSize(win.width(), 370))))
       << "the Info Window at " << listing.x() << "," << listing.y() << " covers the dialog: " << file;
-  // Exit, now in sight, ends the program. (The close boxes are not pressed here: once the Info Window has opened,
-  // a close request sent from outside is now and then never handed to the program by Qt's X11 connection.)
+  // Exit, now in sight, ends the program.
   p.click(id, {605, 350});
   EXPECT_TRUE(p.ends_well()) << "Exit did not end the program with status 0";
   if (!HasFailure()) fs::remove_all(dir);

@@ -71,8 +71,8 @@ TEST(OpcalqWindow, AScreenshotShowsTheWindowWithTheGridAndAListing) {
 }
 
 // A user's session, the program started and driven from outside by pointer and keys: P 63/m m c typed and looked
-// up, its Wyckoff positions listed; the screenshots show the operators and the listing, no toolbar button of one
-// colour and no window over a menu bar.
+// up, its Wyckoff positions listed, the close box pressed; the screenshots show the operators and the listing, no
+// toolbar button of one colour and no window over a menu bar.
 TEST(OpcalqWindow, AUserListsAGroupsWyckoffPositionsAndCloses) {
   if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
   ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
@@ -96,8 +96,8 @@ TEST(OpcalqWindow, AUserListsAGroupsWyckoffPositionsAndCloses) {
     return text_pixels(shot, out) > 3000 && text_pixels(shot, grid) > 300;
   })) << "no operators or listing: " << file;
   EXPECT_EQ(kit_screen::screen_faults(shot, p.windows(), win), "") << file;
-  // Without a window manager the close request sent from outside does not always reach the window's close box
-  // here, so the session ends with the program stopped.
+  // The calculator has no Exit: its close box ends it.
+  EXPECT_TRUE(p.closed_well(id)) << "the close box did not end the program with status 0";
   if (!HasFailure()) fs::remove_all(dir);
 }
 
