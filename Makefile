@@ -1,5 +1,5 @@
 # The suite's commands: `make test`, `make run`, `make bench`.
-PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev libfftw3-dev clang libclang-rt-14-dev clang-tidy qt6-base-dev libqt6opengl6-dev qt6-svg-dev fonts-dejavu-core fonts-noto-mono xvfb xauth libglu1-mesa-dev libgl1-mesa-dri ghostscript poppler-utils tidy xdotool imagemagick \
+PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev libfftw3-dev clang libclang-rt-14-dev clang-tidy qt6-base-dev libqt6opengl6-dev qt6-svg-dev fonts-dejavu-core fonts-noto-mono xvfb xauth libglu1-mesa-dev libgl1-mesa-dri ghostscript poppler-utils tidy xdotool libxcb1-dev imagemagick \
   texlive-latex-base texlive-latex-recommended texlive-latex-extra texlive-lang-french
 # The benchmarks' peers: only `make bench` needs them.
 BENCH_PACKAGES := libcctbx-dev libobjcryst-dev gemmi-dev python3-cctbx python3-skimage
