@@ -22,7 +22,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
@@ -56,7 +56,7 @@ struct Data {
 const Data& prepared() {
   static const Data data = [] {
     Data d;
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     (void)vx::rt::open(6, "/dev/null", {"replace", "write"});  // the listings are not what is timed
     Tabrix_Cell::set_cell(Cell);
     Tabrix_Cell::volume_calculation("no_out");

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -52,7 +52,7 @@ struct Data {
 const Data& prepared() {
   static Data data = [] {
     Data d;
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     (void)vx::rt::open(6, "/dev/null", {"replace", "write"});  // the listings are not what is timed
     Tabrix_Test_Access::switches.results_output = false;
     CD::Crystal_Data& c = CD::crystal_data;

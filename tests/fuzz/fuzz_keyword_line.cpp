@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
@@ -13,6 +13,7 @@
 #include "app/keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Request_Dispatch.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)quiet;
-  Tabrix_Shell::set_global_defaults();
+  Tabrix_Start_Values::set_global_defaults();
   Tabrix_Test_Access::settings.shortcut_count = 1;
   Tabrix_Test_Access::settings.shortcut_name[0] = "C";
   Tabrix_Test_Access::settings.shortcut_text[0] = "CELL 5 6 7";
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)Tabrix_Symmetry_Operators::get_symm_op_string(op.rotation, op.translation);
     }
     // The request keywords store their arguments; PAUSE and the listings wait for nothing here.
-    Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), (i & 1) != 0);
+    Tabrix_Request_Dispatch::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), (i & 1) != 0);
   }
   return 0;
 }

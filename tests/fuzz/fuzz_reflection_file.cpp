@@ -6,6 +6,7 @@
 #include "fuzz_files.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
+#include "keywords/Tabrix_Request_Dispatch.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
@@ -13,6 +14,7 @@
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace DS = Tabrix_Data_Stores;
@@ -20,8 +22,8 @@ namespace DS = Tabrix_Data_Stores;
 namespace {
 
 void reset_reflection_state() {
-  Tabrix_Shell::set_global_defaults();
-  Tabrix_Request_Keywords::reset_request_data();
+  Tabrix_Start_Values::set_global_defaults();
+  Tabrix_Request_Dispatch::reset_request_data();
   Tabrix_Crystal_Data::reset_crystal_data();
   Tabrix_Cell::reset_cell();
   DS::deallocate_HKL_arrays();

@@ -36,7 +36,7 @@ namespace Tabrix_Archive_Assembly {
 namespace {
 
 using Tabrix_CIF_Output::CIF_item;
-using Tabrix_CIF_Output::write_CIF_file;
+using Tabrix_CIF_Blocks::write_CIF_file;
 using Tabrix_Screen::write_info;
 using vx::rt::trim;
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cif_writers/Tabrix_Archive_Geometry.hpp"
+#include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -376,7 +377,7 @@ void write_archive_loops(std::string_view structure_CIF, std::string_view sample
     if (k == nullptr) continue;
     if (archive_screen_output) write_info(std::string(k->progress).append(name));
     const Names& layout = k->kind == Kind::Sites ? site_items(loop.items.size()) : k->items;
-    if (k->kind == Kind::Bonds) Tabrix_CIF_Output::write_CIF_file("MOLECULAR_GEOMETRY");
+    if (k->kind == Kind::Bonds) Tabrix_CIF_Blocks::write_CIF_file("MOLECULAR_GEOMETRY");
     if (!same_names(loop.items, layout)) {
       // A layout the columns are not made for keeps its own header, so that every value keeps its name.
       write_as_read(out, loop, structure);

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
@@ -157,7 +158,7 @@ void write_ref(std::string_view word) {
   const std::string_view block = block_of_word(w);
   if (block.empty()) return;
   if (Tabrix_CIF_Output::completing_archive) {
-    Tabrix_CIF_Output::write_CIF_file(block);
+    Tabrix_CIF_Blocks::write_CIF_file(block);
     return;
   }
   const S::Device_Settings& d = S::device;

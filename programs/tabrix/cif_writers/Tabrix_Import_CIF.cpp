@@ -44,7 +44,7 @@ namespace Tabrix_Import_CIF {
 namespace {
 
 namespace EF = Tabrix_Experiment_Files;
-using Tabrix_CIF_Output::write_CIF_file;
+using Tabrix_CIF_Blocks::write_CIF_file;
 using Tabrix_CIF_Output::write_CIF_line;
 using Tabrix_Screen::write_info;
 

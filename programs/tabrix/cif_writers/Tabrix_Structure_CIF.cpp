@@ -9,6 +9,7 @@
 #include "Staged_Output.hpp"
 #include "cif_writers/Tabrix_INS_Writer.hpp"
 #include "geometry/Tabrix_Cell.hpp"
+#include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_File_Names.hpp"
@@ -92,7 +93,7 @@ bool create_CIF_file_for_PYMOL() {
     CO::write_CIF_line(rule);
     const std::string code = data_block_code(Tabrix_Input_Files::input_files.sample_ID, pymol_structure_stem);
     CO::write_CIF_line(std::string("data_").append(code));
-    for (const char* block : {"SPACE_GROUP_PYMOL", "CELL_PARAM_ESD", "ATOMS_PYMOL"}) CO::write_CIF_file(block);
+    for (const char* block : {"SPACE_GROUP_PYMOL", "CELL_PARAM_ESD", "ATOMS_PYMOL"}) Tabrix_CIF_Blocks::write_CIF_file(block);
     CO::write_CIF_line("");
     CO::write_CIF_line("#END");
     CO::write_CIF_line(rule);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -53,8 +54,8 @@ void volume_calculation(std::string_view mode) {
   if (V.on_screen && out) write_listing();
   // Written whatever the mode, so that a silent call still fills tabrix.cif.
   if (Tabrix_CIF_Output::ACTA_on()) {
-    Tabrix_CIF_Output::write_CIF_file("UNIT_CELL_INFO");
-    Tabrix_CIF_Output::write_CIF_file(cell_esd_known ? "CELL_PARAM_ESD" : "CELL_PARAM");
+    Tabrix_CIF_Blocks::write_CIF_file("UNIT_CELL_INFO");
+    Tabrix_CIF_Blocks::write_CIF_file(cell_esd_known ? "CELL_PARAM_ESD" : "CELL_PARAM");
   }
   // After the listing, which shows the cell as it was before the UB matrix replaced it.
   if (UB_matrix_known && out) write_UB_matrix();

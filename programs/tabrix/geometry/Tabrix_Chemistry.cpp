@@ -197,8 +197,8 @@ void molecular_weight() {
     }
   }
   if (Tabrix_CIF_Output::ACTA_on()) {
-    Tabrix_CIF_Output::write_CIF_file("CHEMICAL_INFORMATION");
-    Tabrix_CIF_Output::write_CIF_file("CHEMICAL_2");
+    Tabrix_CIF_Blocks::write_CIF_file("CHEMICAL_INFORMATION");
+    Tabrix_CIF_Blocks::write_CIF_file("CHEMICAL_2");
   }
 }
 
@@ -224,7 +224,7 @@ void density_calculation() {
     write_info(vx::rt::sformat("(1x,a,a)", "   >> Density (g/cm3)    = ", fixed_or_unknown(known, rho, 9, 3)));
     write_info("");
   }
-  if (Tabrix_CIF_Output::ACTA_on()) Tabrix_CIF_Output::write_CIF_file("CRYSTAL_DENSITY");
+  if (Tabrix_CIF_Output::ACTA_on()) Tabrix_CIF_Blocks::write_CIF_file("CRYSTAL_DENSITY");
 }
 
 void estimate_Z_and_cell_content() {

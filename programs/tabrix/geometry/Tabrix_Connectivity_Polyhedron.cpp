@@ -185,7 +185,7 @@ void calcul_connect() {
   const bool acta = Tabrix_CIF_Output::ACTA_on();
   std::vector<std::string> cif;
   Tabrix_CIF_Blocks::set_bond_lines({});
-  if (acta) Tabrix_CIF_Output::write_CIF_file("DIST");
+  if (acta) Tabrix_CIF_Blocks::write_CIF_file("DIST");
   const std::vector<Operator> ops = general_position();
   const std::string excluded = vx::rt::upper(vx::rt::trim(conn.excluded));
   int n = 0;
@@ -226,7 +226,7 @@ void calcul_connect() {
   }
   GR::set_CIF_bond_count(static_cast<int>(cif.size()));
   Tabrix_CIF_Blocks::set_bond_lines(std::move(cif));
-  if (acta) Tabrix_CIF_Output::write_CIF_file("DIST_values");
+  if (acta) Tabrix_CIF_Blocks::write_CIF_file("DIST_values");
   std::string name;
   if (conn.shape) {
     name = shape_file_name(centre);

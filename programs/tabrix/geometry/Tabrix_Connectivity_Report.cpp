@@ -11,6 +11,7 @@
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Connectivity.hpp"
 #include "geometry/Tabrix_Connectivity_Polyhedron.hpp"
+#include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
@@ -132,7 +133,7 @@ struct Stop {};  // the distance list is full: the report ends
 
 void CIF_header(bool& written, std::string_view block) {
   if (written || !Tabrix_CIF_Output::ACTA_on()) return;
-  Tabrix_CIF_Output::write_CIF_file(block);
+  Tabrix_CIF_Blocks::write_CIF_file(block);
   written = true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_Crystal_Size.hpp"
 #include "rt/io.hpp"
@@ -20,7 +21,7 @@ namespace {
 
 // Written whatever the mode, so that a silent call still fills tabrix.cif.
 void write_crystal_CIF_block() {
-  if (Tabrix_CIF_Output::ACTA_on()) Tabrix_CIF_Output::write_CIF_file("CRYSTAL_INFORMATION");
+  if (Tabrix_CIF_Output::ACTA_on()) Tabrix_CIF_Blocks::write_CIF_file("CRYSTAL_INFORMATION");
 }
 
 }  // namespace

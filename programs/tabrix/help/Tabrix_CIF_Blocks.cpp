@@ -16,6 +16,7 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
@@ -645,6 +646,15 @@ bool write_block(std::string_view name) {
     return false;
   }
   return true;
+}
+
+void write_CIF_file(std::string_view block) {
+  const std::string name = trim(block);
+  // P4P opens the channel on a file of its own (the opening first ends what tabrix.cif holds); every other block
+  // needs a file open there.
+  if (Tabrix_CIF_Output::CIF_channel <= 0 && name != "P4P") return;
+  Tabrix_Debug::trace_routine(std::string("write_CIF_file (").append(name).append(")"));
+  if (!Tabrix_CIF_Output::write_cell_block(name) && !write_block(name)) line("");
 }
 
 }  // namespace Tabrix_CIF_Blocks

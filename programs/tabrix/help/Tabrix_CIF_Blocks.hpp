@@ -1,5 +1,6 @@
 // The blocks of the calculator's CIF output beyond the cell and crystal ones: symmetry, chemistry, atoms, geometry,
-// refinement, absorption, diffractometers, reflections and the orientation matrix, with the values they read.
+// refinement, absorption, diffractometers, reflections and the orientation matrix, with the values they read; and
+// the writing of any block by its name.
 #pragma once
 
 #include <string>
@@ -51,5 +52,9 @@ void set_reflection_count(int count);
 
 // Writes the block of that name and is true, or writes nothing and is false when no block has the name.
 bool write_block(std::string_view name);
+// Appends the block of that name, a cell and crystal block of Tabrix_CIF_Output or one of these (trailing blanks
+// ignored, capitals as written); a name that is no block writes one empty line. Nothing is written while the
+// channel holds no file.
+void write_CIF_file(std::string_view block);
 
 }  // namespace Tabrix_CIF_Blocks

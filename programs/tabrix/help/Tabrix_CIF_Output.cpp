@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "Staged_Output.hpp"
-#include "help/Tabrix_Author_Blocks.hpp"
 #include "help/Tabrix_Banner.hpp"
-#include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output_readers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
@@ -396,14 +394,14 @@ std::string verif_CIF_character(std::string_view text) {
   return out;
 }
 
-void check_CIF_input_file(std::string_view name) {
+bool check_CIF_input_file(std::string_view name) {
   Tabrix_Debug::trace_routine(std::string("check_CIF_input_file (").append(vx::rt::trim(name)).append(")"));
   using Tabrix_Screen::write_info;
   if (is_archive_CIF_name(name)) {
     Tabrix_Request_Keywords::add_request("ACTA");
     V.completing_archive = true;
   }
-  if (!ACTA_on()) return;
+  if (!ACTA_on()) return false;
   Tabrix_Settings::set_create_CIF_PYMOL(false);
   const Tabrix_Settings::Device_Settings& d = Tabrix_Settings::device;
   const char* reference = d.APEX ? "REF_APEX" : d.X2S ? "REF_X2S" : d.D8V_CU ? "REF_D8V_CU" : d.D8V_MO ? "REF_D8V_MO"
@@ -429,7 +427,7 @@ void check_CIF_input_file(std::string_view name) {
   Tabrix_Settings::set_user_CIF_texts(verif_CIF_character);
   Tabrix_Banner::set_CIF_header_lines();
   for (const auto& l : Tabrix_Banner::CIF_header_lines) line(l.trimmed());
-  Tabrix_Author_Blocks::write_CIF_author(V.CIF_channel);
+  return true;
 }
 
 void write_CIF_section_title(std::string_view title) {
@@ -479,12 +477,7 @@ void write_CIF_cell_parameter(int n) {
   line(text);
 }
 
-void write_CIF_file(std::string_view block) {
-  const std::string name = vx::rt::trim(block);
-  // P4P opens the channel on a file of its own; every other block needs a file open there.
-  if (V.CIF_channel <= 0 && name != "P4P") return;
-  if (name == "P4P") finish_held_loop();  // P4P takes the channel for a file of its own
-  Tabrix_Debug::trace_routine(std::string("write_CIF_file (").append(name).append(")"));
+bool write_cell_block(std::string_view name) {
   const Tabrix_Unit_Cell::Current_Cell& k = Tabrix_Unit_Cell::cell_record.cell;
   const std::string temperature = vx::rt::trim(Tabrix_Settings::device.cell_measurement_temperature);
   if (name == "UNIT_CELL_INFO") {
@@ -508,9 +501,10 @@ void write_CIF_file(std::string_view block) {
     line(CIF_item("_cell_measurement_temperature", 38).append(temperature));
   } else if (name == "CRYSTAL_INFORMATION") {
     crystal_information();
-  } else if (!Tabrix_CIF_Blocks::write_block(name)) {
-    line("");
+  } else {
+    return false;
   }
+  return true;
 }
 
 std::string CIF_item(std::string_view name, std::size_t width) {

@@ -78,9 +78,10 @@ void return_CIF_channel();
 // The archive check of a CIF input: a name that is "archive.cif", or whose part after its last "\" (after its
 // first ":" when it has no "\") is, with a ":" in it, is an archive CIF and asks for the CIF output. With the
 // output asked for: no PyMOL CIF, the diffractometer reference of the settings' device, the archive file made
-// (kept when it exists), tabrix.cif begun afresh with the CIF banner. A file that cannot be opened stops the run.
+// (kept when it exists), tabrix.cif begun afresh with the CIF banner, and true: the author block that follows the
+// banner is the caller's. A file that cannot be opened stops the run.
 bool is_archive_CIF_name(std::string_view name);
-void check_CIF_input_file(std::string_view name);
+[[nodiscard]] bool check_CIF_input_file(std::string_view name);
 // The accented letters of a user text in their CIF form (\'e for e acute ...), at most 256 characters; the
 // letters are taken in ISO 8859-1 or in UTF-8.
 std::string verif_CIF_character(std::string_view text);
@@ -93,9 +94,9 @@ void write_CIF_cell_parameter(int n);
 // decimal (the text is left as given otherwise, so a "?" stays).
 int cell_parameter_decimals(int n);
 void get_cell_parameter_esd_string(int n, std::string& esd_text);
-// Appends the block of that name (trailing blanks ignored, capitals as written); a name that is no block writes
-// one empty line. Nothing is written while the channel holds no file.
-void write_CIF_file(std::string_view block);
+// The cell and crystal blocks (UNIT_CELL_INFO, CELL_PARAM, CELL_PARAM_ESD, CRYSTAL_INFORMATION, capitals as
+// written) on the channel and true; false, writing nothing, for any other name.
+bool write_cell_block(std::string_view name);
 // One line on the channel, its trailing blanks dropped unless they are to be kept. In tabrix.cif a data block gives
 // a name once: an item or loop that repeats what the block holds is left out, and one that gives a name another
 // value begins a new data block ("data_tabrix_2", ...). A loop is written once it ends, or when the file is closed.

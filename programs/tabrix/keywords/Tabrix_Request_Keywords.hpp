@@ -1,5 +1,5 @@
-// The calculator's request keywords: what the reflection-file, report, settings, help, listing, transformation and
-// data-table keywords store from their arguments for the operations that act on them.
+// The calculator's requests: the keywords asked for in a run and what the request keywords store from their
+// arguments, kept for the operations that act on them.
 #pragma once
 
 #include <array>
@@ -136,21 +136,6 @@ void forget_reflection_file();
 void clear_requests();
 // The options of a CREATE_SVZ line: POLY, MOLE, NO_H and RUN among its argument words, the others off.
 void take_svz_options(std::string_view line);
-
-// The start values, again at RESET.
-void reset_request_data();
-
-// Whether the keyword (a canonical name) is one of those read here.
-bool is_request_keyword(std::string_view name);
-// Stores what the line gives for the keyword and records its request where its arguments are accepted; the
-// warnings of missing or unknown arguments and of missing files are written here. keyboard restarts the shell
-// and sort lists at entry 1. False for a keyword that is not read here.
-bool take_request_keyword(std::string_view name, const Tabrix_Line_Parser::Parsed_Line& line, bool keyboard);
-
-// Keyword-name patterns of MAN and KEYS: a word holding "*" selects the names that hold the text after a first
-// "*", or else the text before the first "*".
-bool is_pattern(std::string_view word);
-bool name_matches(std::string_view name, std::string_view pattern_word);
 
 // After the lines: the beam from the wavelength when contents were given without BEAM.
 void read_input_file_keywords();

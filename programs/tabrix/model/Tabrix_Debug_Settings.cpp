@@ -282,8 +282,8 @@ void write_debug_default_settings() {
   }
 }
 
-void write_debug_settings_group(Settings_Group group) {
-  using G = Settings_Group;
+void write_debug_settings_group(Tabrix_Settings::Settings_Group group) {
+  using G = Tabrix_Settings::Settings_Group;
   const TS::Settings_Record& s = TS::settings;
   const TS::Device_Settings& d = TS::device;
   const Tabrix_Settings::Command_Line_Switches& sw = Tabrix_Settings::switches;

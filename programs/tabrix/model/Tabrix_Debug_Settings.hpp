@@ -2,6 +2,8 @@
 // echoed where it is read.
 #pragma once
 
+#include "model/Tabrix_Settings.hpp"
+
 namespace Tabrix_Debug_Settings {
 
 // The echo of every current setting (DEBUG at the prompt).
@@ -10,10 +12,6 @@ void write_debug_settings();
 void write_debug_user_device_settings();
 void write_debug_default_settings();
 // The echo that follows each group of keys the settings reader has read.
-enum class Settings_Group {
-  Browser, Editor, Word, Pdflatex, Web, User, Device, Parameters, Arrays, Create_Ins, Command_Line, Options, Pattern,
-  Matrices, Shortcuts, Programs
-};
-void write_debug_settings_group(Settings_Group group);
+void write_debug_settings_group(Tabrix_Settings::Settings_Group group);
 
 }  // namespace Tabrix_Debug_Settings

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "model/Tabrix_Crystal_Data.hpp"
-#include "model/Tabrix_Debug_Settings.hpp"
 #include "model/Tabrix_Settings_keywords.hpp"
 #include "model/Tabrix_Settings_readers.hpp"
 #include "rt/listio.hpp"
@@ -753,8 +752,8 @@ std::string settings_file_in(const std::string& folder) {
   return !vx::rt::file_exists(lower) && vx::rt::file_exists(upper) ? upper : lower;
 }
 
-void echo(Tabrix_Debug_Settings::Settings_Group group) {
-  if (Tabrix_Debug::switches.debug_mode) Tabrix_Debug_Settings::write_debug_settings_group(group);
+void echo(const Settings_Echo& echoes, Settings_Group group) {
+  if (Tabrix_Debug::switches.debug_mode) echoes.group(group);
 }
 
 // Three lines of the trace while debug mode is on: an empty line, the note, an empty line.
@@ -765,18 +764,18 @@ void trace_note(std::string_view note) {
   Tabrix_Debug::write_debug_key_value("", "");
 }
 
-void missing_settings_file(std::string_view what) {
+void missing_settings_file(const Settings_Echo& echoes, std::string_view what) {
   const std::string line = std::string("!! ").append(trim(settings.TABRIX_ini)).append(what);
   Tabrix_Screen::write_info("");
   Tabrix_Screen::write_info(line);
   Tabrix_Screen::write_info("");
   Device_Owner::Values.texts = Device_Owner::Values.APEX_texts;
   if (Tabrix_Debug::switches.debug_mode) {
-    Tabrix_Debug_Settings::write_debug_user_device_settings();
+    echoes.user_device_start_values();
     Tabrix_Debug::write_debug_key_value("", "");
     Tabrix_Debug::write_debug_key_value(line, "");
     Tabrix_Debug::write_debug_key_value("", "");
-    Tabrix_Debug_Settings::write_debug_default_settings();
+    echoes.other_start_values();
   }
   Settings_Owner::settings.TABRIX_ini.clear();
 }
@@ -911,7 +910,7 @@ void derive_device_settings() {
   }
 }
 
-User_Matrix_Entries read_setting_file() {
+User_Matrix_Entries read_setting_file(const Settings_Echo& echoes) {
   Settings_Record& s = Settings_Owner::settings;
   std::string tabrix = vx::rt::get_environment_variable("TABRIX");
   s.TABRIX_path = trim(tabrix);
@@ -952,45 +951,45 @@ User_Matrix_Entries read_setting_file() {
   }
   s.TABRIX_ini = without_outer_quotes(s.TABRIX_ini);
   if (!vx::rt::file_exists(s.TABRIX_ini)) {
-    missing_settings_file(" does not exist. Default values will be used.");
+    missing_settings_file(echoes, " does not exist. Default values will be used.");
     return {};
   }
   const int unit = vx::rt::free_unit();
   if (unit < 0 || vx::rt::open(unit, vx::rt::native(s.TABRIX_ini), {.status = "old", .action = "read"}).error()) {
-    missing_settings_file(" cannot be read. Default values will be used.");
+    missing_settings_file(echoes, " cannot be read. Default values will be used.");
     return {};
   }
-  using G = Tabrix_Debug_Settings::Settings_Group;
+  using G = Settings_Group;
   Settings_File file(unit);
   read_external_applications(file);
   read_web_addresses(file);
-  echo(G::Web);
+  echo(echoes, G::Web);
   read_user(file);
-  echo(G::User);
+  echo(echoes, G::User);
   read_device(file);
   derive_device_settings();
-  echo(G::Device);
+  echo(echoes, G::Device);
   read_parameters(file);
-  echo(G::Parameters);
+  echo(echoes, G::Parameters);
   read_arrays(file);
-  echo(G::Arrays);
+  echo(echoes, G::Arrays);
   read_create_ins(file);
-  echo(G::Create_Ins);
+  echo(echoes, G::Create_Ins);
   read_command_line_arguments(file);
-  echo(G::Command_Line);
+  echo(echoes, G::Command_Line);
   read_options(file);
   // The file may switch the trace on: it is opened then, and the groups read after it are echoed.
   if (Tabrix_Debug::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
-  echo(G::Options);
+  echo(echoes, G::Options);
   read_pattern_simulation(file);
-  echo(G::Pattern);
+  echo(echoes, G::Pattern);
   User_Matrix_Entries entries;
   read_user_matrices(file, entries);
-  echo(G::Matrices);
+  echo(echoes, G::Matrices);
   read_user_shortcuts(file);
-  echo(G::Shortcuts);
+  echo(echoes, G::Shortcuts);
   read_programs(file);
-  echo(G::Programs);
+  echo(echoes, G::Programs);
   vx::rt::close(unit);
   return entries;
 }

@@ -255,8 +255,21 @@ void reset_settings();
 void get_X_radiation(std::string_view code);
 // The beam, the anode and the diffractometer with its CIF texts, from the [DEVICE] texts.
 void derive_device_settings();
+// The groups of keys of the settings file, in the order the reader takes them.
+enum class Settings_Group {
+  Browser, Editor, Word, Pdflatex, Web, User, Device, Parameters, Arrays, Create_Ins, Command_Line, Options, Pattern,
+  Matrices, Shortcuts, Programs
+};
+// The echoes of the debug trace that the reader writes while the trace is on, handed in by its caller (they show
+// every setting, so they stand above the settings): after each group of keys read, and the start values in
+// effect when no settings file can be read.
+struct Settings_Echo {
+  void (*group)(Settings_Group);
+  void (*user_device_start_values)();
+  void (*other_start_values)();
+};
 // Locates tabrix.ini (current folder, $TABRIX, $PLOTVANE) and overrides the defaults with what it names; the user
 // matrices it gives are for the application to put in the transformation table.
-User_Matrix_Entries read_setting_file();
+User_Matrix_Entries read_setting_file(const Settings_Echo& echoes);
 
 }  // namespace Tabrix_Settings

@@ -260,7 +260,7 @@ void calcul_F000(std::string_view beam) {
     write_info(sformat("(a,f8.1)", "   >> F000 = ", F000));
     write_info("");
   }
-  if (Tabrix_CIF_Output::ACTA_on()) Tabrix_CIF_Output::write_CIF_file("F000");
+  if (Tabrix_CIF_Output::ACTA_on()) Tabrix_CIF_Blocks::write_CIF_file("F000");
 }
 
 void run_formula_chain() {

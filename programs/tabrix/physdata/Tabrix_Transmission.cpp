@@ -53,7 +53,7 @@ void write_mu(std::string_view origin) {
     write_info(sformat("(a,f10.5,a)", "   > mu:   ", mu, " cm-1"));
     write_info(sformat("(a,f10.5,a)", "           ", mu_mm, " mm-1"));
   }
-  if (acta) Tabrix_CIF_Output::write_CIF_file("ABSORPTION");
+  if (acta) Tabrix_CIF_Blocks::write_CIF_file("ABSORPTION");
 
   if (d.size_defined) {
     const float R = Tabrix_Crystal_Size::crystal_size.crystal_radius;
@@ -74,15 +74,15 @@ void write_mu(std::string_view origin) {
     }
     if (archive || acta) {
       for (const char* flag : {"REF_APEX", "REF_X2S", "REF_D8V_CU", "REF_D8V_MO"}) {
-        if (requested(flag)) Tabrix_CIF_Output::write_CIF_file("SADABS");
+        if (requested(flag)) Tabrix_CIF_Blocks::write_CIF_file("SADABS");
       }
       Tabrix_SADABS_Ratio::GET_SADABS_RATIO();
       const float ratio = v.sadabs_ratio;
       if (archive) {
         if (ratio > 0.f) Tabrix_CIF_Blocks::set_transmission_range(v.transmission_max * ratio, v.transmission_max);
       } else {
-        Tabrix_CIF_Output::write_CIF_file("TMIN");
-        Tabrix_CIF_Output::write_CIF_file("TMAX");
+        Tabrix_CIF_Blocks::write_CIF_file("TMIN");
+        Tabrix_CIF_Blocks::write_CIF_file("TMAX");
       }
       if (out && !archive) {
         write_info("");

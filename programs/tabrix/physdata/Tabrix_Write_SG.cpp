@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Space_Group.hpp"
@@ -48,7 +49,7 @@ void write_current_space_group(std::string_view symbol) {
   write_info(std::string("   .           Lattice type: ").append(g.Centring_Text.view()));
   write_info(std::string("   .   General multiplicity: ").append(vx::rt::sformat("(i3)", g.Multiplicity)));
   write_info(std::string("   .         Centrosymmetry: ").append(g.Centrosymmetry_Text.view()));
-  if (Tabrix_CIF_Output::ACTA_on()) Tabrix_CIF_Output::write_CIF_file("SPACE_GROUP");
+  if (Tabrix_CIF_Output::ACTA_on()) Tabrix_CIF_Blocks::write_CIF_file("SPACE_GROUP");
 }
 
 }  // namespace Tabrix_Write_SG

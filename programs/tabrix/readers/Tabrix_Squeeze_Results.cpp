@@ -64,7 +64,7 @@ void READ_SQUEEZE_FILE(std::string_view base_name) {
   }
   vx::rt::close(unit);
   V.squeeze_found = true;
-  Tabrix_CIF_Output::write_CIF_file("SQUEEZE");
+  Tabrix_CIF_Blocks::write_CIF_file("SQUEEZE");
 }
 
 }  // namespace Tabrix_Squeeze_Results

@@ -544,8 +544,8 @@ bool READ_DATA_FILE(std::string_view output_mode, int unit) {
     write_info(" ");
   }
   if (Tabrix_CIF_Blocks::CIF_block_values.archive_cif_argument) {
-    Tabrix_CIF_Output::write_CIF_file("DATA_LIMITS");
-    Tabrix_CIF_Output::write_CIF_file("HKL_DATA");
+    Tabrix_CIF_Blocks::write_CIF_file("DATA_LIMITS");
+    Tabrix_CIF_Blocks::write_CIF_file("HKL_DATA");
   }
   return true;
 }

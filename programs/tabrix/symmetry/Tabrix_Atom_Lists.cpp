@@ -8,6 +8,7 @@
 #include "Staged_Output.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
+#include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
@@ -171,9 +172,9 @@ void write_atoms_list() {
   }
   if (Tabrix_CIF_Output::ACTA_on()) {
     if (adp) {
-      for (const char* b : {"ATOMS_ANISO_HEADER", "ATOMS_ANISO"}) Tabrix_CIF_Output::write_CIF_file(b);
+      for (const char* b : {"ATOMS_ANISO_HEADER", "ATOMS_ANISO"}) Tabrix_CIF_Blocks::write_CIF_file(b);
     } else {
-      for (const char* b : {"ATOMS_HEADER", "ATOMS_HEADER_LOOP", "ATOM"}) Tabrix_CIF_Output::write_CIF_file(b);
+      for (const char* b : {"ATOMS_HEADER", "ATOMS_HEADER_LOOP", "ATOM"}) Tabrix_CIF_Blocks::write_CIF_file(b);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
@@ -146,7 +147,7 @@ void write_symm_op_mat() {
     }
     write_info("");
   }
-  if (Tabrix_CIF_Output::ACTA_on()) Tabrix_CIF_Output::write_CIF_file("SPACE_GROUP");
+  if (Tabrix_CIF_Output::ACTA_on()) Tabrix_CIF_Blocks::write_CIF_file("SPACE_GROUP");
 }
 
 void apply_symm() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
@@ -298,10 +299,10 @@ void SPACE_GROUP_INFO() {
     }
     take_operators(g);
     if (Tabrix_CIF_Output::ACTA_on()) {
-      for (const char* b : {"UNIT_CELL_INFO", "SPACE_GROUP", ""}) Tabrix_CIF_Output::write_CIF_file(b);
+      for (const char* b : {"UNIT_CELL_INFO", "SPACE_GROUP", ""}) Tabrix_CIF_Blocks::write_CIF_file(b);
       if (Tabrix_Cell::cell_known) {
         if (Tabrix_Cell::current_cell.volume < 0.1f) Tabrix_Cell::volume_calculation("out");
-        Tabrix_CIF_Output::write_CIF_file("CIF_THMIN,THMAX");
+        Tabrix_CIF_Blocks::write_CIF_file("CIF_THMIN,THMAX");
         if (!CD::crystal_data.atoms.empty() && out) Tabrix_Atom_Lists::write_atoms_list();
       }
     }

@@ -11,6 +11,7 @@
 
 #include "app/shell/Tabrix_Archive_Completion.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "cif_writers/Tabrix_Archive_Assembly.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
@@ -33,7 +34,7 @@ class TabrixArchiveCompletion : public vxtest::UnitListingTest {
   void SetUp() override {
     UnitListingTest::SetUp();
     Tabrix_Shell::reset_shell();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     Tabrix_CIF_Blocks::reset_CIF_block_values();
     Tabrix_Squeeze_Results::Test_Writes::squeeze_found = false;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
 #include "programs/tabrix/model_test_access.hpp"
@@ -25,8 +25,8 @@ const Lines Thirteen = {"loop_", "_atom_site_label", "_atom_site_type_symbol", "
 
 class TabrixArchiveLoopHandlers : public ::testing::Test {
  protected:
-  void SetUp() override { Tabrix_Shell::set_global_defaults(); }
-  void TearDown() override { Tabrix_Shell::set_global_defaults(); }
+  void SetUp() override { Tabrix_Start_Values::set_global_defaults(); }
+  void TearDown() override { Tabrix_Start_Values::set_global_defaults(); }
   // Runs the handler the first line of the text fires on the rest of it; next shows where the rows ended.
   static Lines Handle(const Lines& input, std::size_t first, std::size_t* next_out = nullptr) {
     const LH::Atom_Site_Columns columns = LH::atom_site_columns(input);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -31,14 +31,14 @@ class TabrixArchiveLoops : public vxtest::UnitListingTest {
   TabrixArchiveLoops() : UnitListingTest("tabrix_loops_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     Tabrix_Test_Access::switches.include_HKL_file = false;
     Tabrix_Archive_Loops::Test_Writes::archive_screen_output = true;
   }
   void TearDown() override {
     Tabrix_CIF_Output::Test_Writes::CIF_channel = 0;
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     UnitListingTest::TearDown();
   }

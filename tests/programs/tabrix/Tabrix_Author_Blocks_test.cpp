@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "model/Tabrix_CIF_Archive_Fields.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -27,12 +27,12 @@ class TabrixAuthorBlocks : public vxtest::UnitListingTest {
   TabrixAuthorBlocks() : UnitListingTest("tabrix_author_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     Tabrix_CIF_Blocks::reset_CIF_block_values();
   }
   void TearDown() override {
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
     Tabrix_CIF_Blocks::reset_CIF_block_values();
     UnitListingTest::TearDown();

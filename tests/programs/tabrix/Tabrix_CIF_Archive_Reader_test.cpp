@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
@@ -154,7 +155,7 @@ class TabrixCIFArchiveReader : public vxtest::UnitListingTest {
   }
   static void Reset() {
     Tabrix_Shell::reset_shell();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     CD::reset_crystal_data();
     Tabrix_Crystal_Size::reset_crystal_size();
     Tabrix_Cell::reset_cell();

@@ -8,6 +8,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "support/listing_support.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
@@ -38,7 +39,7 @@ class TabrixCIFBlocks : public vxtest::UnitListingTest {
     UnitListingTest::SetUp();
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     CD::reset_crystal_data();
     Tabrix_Cell::reset_cell();
     CO::Test_Writes::CIF_result_file_begun = false;
@@ -66,7 +67,7 @@ class TabrixCIFBlocks : public vxtest::UnitListingTest {
     return Lines(data + 2, all.end());
   }
   Lines block(const std::string& name) {
-    return blocks([&name] { CO::write_CIF_file(name); });
+    return blocks([&name] { Tabrix_CIF_Blocks::write_CIF_file(name); });
   }
   std::filesystem::path old_;
 };
@@ -206,7 +207,7 @@ TEST_F(TabrixCIFBlocks, TheResultFileReadsBackAsTheSameStructure) {
   blocks([] {
     for (const char* b : {"UNIT_CELL_INFO", "CELL_PARAM_ESD", "SPACE_GROUP", "ATOMS_HEADER", "ATOMS_HEADER_LOOP",
                           "ATOM"}) {
-      CO::write_CIF_file(b);
+      Tabrix_CIF_Blocks::write_CIF_file(b);
     }
   });
   const Lines text = file("tabrix.cif");
@@ -356,15 +357,15 @@ TEST_F(TabrixCIFBlocks, OrientationMatrixColumnByColumn) {
 TEST_F(TabrixCIFBlocks, TheResultFileIsNeverEmptiedInARun) {
   Capture(6, [] {
     CO::open_CIF_result_file();
-    CO::write_CIF_file("ZUNIT");
-    CO::write_CIF_file("P4P");
-    CO::write_CIF_file("WAVE");
+    Tabrix_CIF_Blocks::write_CIF_file("ZUNIT");
+    Tabrix_CIF_Blocks::write_CIF_file("P4P");
+    Tabrix_CIF_Blocks::write_CIF_file("WAVE");
     CO::return_CIF_channel();
-    CO::write_CIF_file("CELL_WAVE");
+    Tabrix_CIF_Blocks::write_CIF_file("CELL_WAVE");
     CO::close_CIF_result_file();
     CO::open_CIF_result_file();
     CO::open_CIF_result_file();  // a second ACTA while open does nothing
-    CO::write_CIF_file("F000");
+    Tabrix_CIF_Blocks::write_CIF_file("F000");
     CO::close_CIF_result_file();
   });
   const Lines p4p = file("P4P.cif");
@@ -381,7 +382,7 @@ TEST_F(TabrixCIFBlocks, TheResultFileIsNeverEmptiedInARun) {
   // Without ACTA the channel is given back to nobody.
   CO::close_CIF_request();
   Capture(6, [] {
-    CO::write_CIF_file("P4P");
+    Tabrix_CIF_Blocks::write_CIF_file("P4P");
     CO::return_CIF_channel();
   });
   EXPECT_EQ(CO::Test_Writes::CIF_channel, 0);

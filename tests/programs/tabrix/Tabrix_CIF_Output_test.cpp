@@ -1,8 +1,10 @@
 // The CIF result file: ACTA's header, the section titles, the value(esd) texts of the cell, the cell and crystal
 // blocks, and the cell listing with standard deviations on the screen.
+#include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Crystal_Volume.hpp"
 #include "model/Tabrix_Crystal_Size.hpp"
@@ -31,7 +33,7 @@ class TabrixCIF : public vxtest::UnitListingTest {
     UnitListingTest::SetUp();
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
   }
   void TearDown() override {
     CO::close_CIF_result_file();
@@ -112,10 +114,10 @@ TEST_F(TabrixCIF, TitlesAndTheCellAndCrystalBlocks) {
   EXPECT_EQ(out[9], "_exptl_crystal_size_min                 0.100");
   EXPECT_EQ(out[10], "");
   Tabrix_Crystal_Data::Test_Writes::crystal_data.size_defined = false;
-  out = blocks([] { CO::write_CIF_file("CRYSTAL_INFORMATION"); });
+  out = blocks([] { Tabrix_CIF_Blocks::write_CIF_file("CRYSTAL_INFORMATION"); });
   EXPECT_EQ(out[8], "_exptl_crystal_size_mid                ?");
   // A name that is no block, in small letters too, writes one empty line.
-  EXPECT_EQ(blocks([] { CO::write_CIF_file("cell_param"); }), (Lines{""}));
+  EXPECT_EQ(blocks([] { Tabrix_CIF_Blocks::write_CIF_file("cell_param"); }), (Lines{""}));
 }
 
 TEST_F(TabrixCIF, ADataNameIsGivenOnceInADataBlock) {

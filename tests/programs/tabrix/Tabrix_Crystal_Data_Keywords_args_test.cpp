@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "model/Tabrix_Crystal_Size.hpp"
@@ -101,7 +102,7 @@ class TabrixCrystalDataArguments : public vxtest::UnitListingTest {
   void TearDown() override {
     CD::reset_crystal_data();
     Tabrix_Crystal_Size::reset_crystal_size();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }
@@ -119,7 +120,7 @@ TEST_F(TabrixCrystalDataArguments, EveryFormAgainstItsGoldenListing) {
     }
     CD::reset_crystal_data();
     Tabrix_Crystal_Size::reset_crystal_size();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     const std::string line = vx::rt::upper(typed);
     const int number = KV::keyword_number(KV::line_keyword(line));
     ASSERT_NE(number, 0) << typed;

@@ -11,6 +11,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "support/listing_support.hpp"
 
 namespace AP = Tabrix_Argument_Parsers;
@@ -26,10 +27,10 @@ class TabrixCrystalDataTest : public vxtest::UnitListingTest {
   void SetUp() override {
     UnitListingTest::SetUp();
     Tabrix_Shell::reset_shell();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
   }
   void TearDown() override {
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     UnitListingTest::TearDown();
   }
   Lines Screen(const std::function<void()>& call) { return Capture(6, call); }
@@ -122,7 +123,7 @@ TEST_F(TabrixCrystalDataTest, Formulas) {
       {"NA CL", 2, {{"NA", 1.f}, {"CL", 1.f}}},
   };
   for (const Case& c : cases) {
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     ASSERT_TRUE(AP::decode_chem_string(c.text, c.count)) << c.text;
     const CD::Crystal_Data& d = CD::crystal_data;
     ASSERT_EQ(d.species.size(), c.species.size()) << c.text;
@@ -144,7 +145,7 @@ TEST_F(TabrixCrystalDataTest, Formulas) {
   EXPECT_EQ(CD::crystal_data.species[0].symbol, "NA");
 
   // ZUNIT before CHEM is used by it.
-  Tabrix_Shell::set_global_defaults();
+  Tabrix_Start_Values::set_global_defaults();
   Screen([] { Tabrix_Crystal_Data_Keywords::zunit_keyword({"4"}); });
   ASSERT_TRUE(AP::decode_chem_string("C24 H30 N2 O4", 4));
   EXPECT_FLOAT_EQ(CD::crystal_data.species[1].cell_content, 120.f);
@@ -162,14 +163,14 @@ TEST_F(TabrixCrystalDataTest, WaveLocksToAnAnode) {
       {"1.9", 1.9f, ""},       {"XNI", 1.65794f, "Ni"},
   };
   for (const Case& c : cases) {
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     ASSERT_TRUE(Tabrix_Crystal_Data_Keywords::wave_keyword({c.word})) << c.word;
     EXPECT_FLOAT_EQ(CD::crystal_data.wavelength, c.wavelength) << c.word;
     EXPECT_EQ(Selected(), c.anode) << c.word;
     EXPECT_TRUE(CD::crystal_data.wavelength_defined);
     EXPECT_TRUE(TS::beam.beam_is_X_rays);
   }
-  Tabrix_Shell::set_global_defaults();
+  Tabrix_Start_Values::set_global_defaults();
   Tabrix_Crystal_Data_Keywords::wave_keyword({"X_MO"});
   Lines screen = Screen([] { EXPECT_FALSE(Tabrix_Crystal_Data_Keywords::wave_keyword({"abc"})); });
   EXPECT_EQ(screen, (Lines{" ", "   >> Error reading file at line: WAVE !", " "}));
@@ -191,7 +192,7 @@ TEST_F(TabrixCrystalDataTest, Beams) {
       {"BEAM X_MO", "x-rays", 0.70932f, true},    {"BEAM X", "x-rays", 0.f, false},
   };
   for (const Case& c : cases) {
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Lines screen = Screen([&] { Tabrix_Crystal_Data_Keywords::beam_keyword(Words(c.line)); });
     EXPECT_EQ(screen, Lines{"      . beam_type: " + c.type}) << c.line;
     EXPECT_TRUE(TS::beam.beam_defined);
@@ -201,7 +202,7 @@ TEST_F(TabrixCrystalDataTest, Beams) {
     EXPECT_EQ(TS::beam.beam_is_electrons, c.type == "electrons");
   }
   // WAVE keeps a neutron beam.
-  Tabrix_Shell::set_global_defaults();
+  Tabrix_Start_Values::set_global_defaults();
   Screen([] { Tabrix_Crystal_Data_Keywords::beam_keyword({"NEUT"}); });
   Tabrix_Crystal_Data_Keywords::wave_keyword({"1.54"});
   EXPECT_TRUE(TS::beam.beam_is_neutrons);

@@ -4,6 +4,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "rt/stop.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "support/listing_support.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 
@@ -22,7 +23,7 @@ class TabrixDataStores : public vxtest::UnitListingTest {
     DS::Test_Writes::allocation_refused = nullptr;
     DS::deallocate_HKL_arrays();
     DS::deallocate_PGF_data_arrays();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }

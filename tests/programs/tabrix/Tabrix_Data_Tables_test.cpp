@@ -13,6 +13,7 @@
 #include <string>
 
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Request_Dispatch.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
@@ -41,7 +42,7 @@ class TabrixDataTables : public vxtest::RequestDataFolderTest {
   // The keyword line read as the prompt reads it, then the listing of the kind.
   Lines data(const std::string& keyword, const std::string& arguments, const std::string& kind) {
     return Capture(6, [&] {
-      RK::take_request_keyword(keyword, Tabrix_Line_Parser::cut_line(keyword + " " + arguments), false);
+      Tabrix_Request_Dispatch::take_request_keyword(keyword, Tabrix_Line_Parser::cut_line(keyword + " " + arguments), false);
       DT::write_data(kind);
     });
   }

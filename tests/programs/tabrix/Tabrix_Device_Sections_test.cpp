@@ -10,7 +10,8 @@
 
 #include "app/keywords/Tabrix_Batch.hpp"
 #include "app/keywords/Tabrix_Executor.hpp"
-#include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
+#include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -27,7 +28,7 @@ class TabrixDeviceSections : public vxtest::UnitListingTest {
   TabrixDeviceSections() : UnitListingTest("tabrix_device_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_CIF_Output::Test_Writes::completing_archive = false;
   }
   void TearDown() override {
@@ -117,7 +118,7 @@ TEST_F(TabrixDeviceSections, CompletingAnArchiveAsksForTheBlock) {
     Lines screen;
     const Lines got = CIF([&] { screen = Listing(c.word); });
     EXPECT_TRUE(screen.empty()) << c.word;
-    const Lines expected = c.block.empty() ? Lines{} : CIF([&] { Tabrix_CIF_Output::write_CIF_file(c.block); });
+    const Lines expected = c.block.empty() ? Lines{} : CIF([&] { Tabrix_CIF_Blocks::write_CIF_file(c.block); });
     EXPECT_EQ(got, expected) << c.word;
     if (!c.block.empty()) {
       EXPECT_FALSE(got.empty()) << c.word;
@@ -133,7 +134,7 @@ TEST_F(TabrixDeviceSections, BatchStepInItsOrder) {
   Tabrix_CIF_Output::Test_Writes::completing_archive = true;
   const Lines got = CIF([this] { Capture(6, [] { Tabrix_Batch::run_keywords(); }); });
   Lines expected = CIF([] {
-    for (const char* b : {"APEX", "KCCD", "SADABS"}) Tabrix_CIF_Output::write_CIF_file(b);
+    for (const char* b : {"APEX", "KCCD", "SADABS"}) Tabrix_CIF_Blocks::write_CIF_file(b);
   });
   EXPECT_EQ(got, expected);
 }

@@ -13,6 +13,7 @@
 
 #include "app/keywords/Tabrix_Batch.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
@@ -35,7 +36,7 @@ class TabrixDistancesTest : public tabrix_test::ClearedListingTest {
   TabrixDistancesTest() : ClearedListingTest("tabrix_distances_") {}
   void Reset() override {
     Tabrix_Shell::reset_shell();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     CD::reset_crystal_data();
     GR::reset_geometry_requests();
     Tabrix_Batch::reset_requests();

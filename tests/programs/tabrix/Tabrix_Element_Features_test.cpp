@@ -11,6 +11,7 @@
 #include <string>
 
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Request_Dispatch.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "services/Tabrix_Screen.hpp"
@@ -33,7 +34,7 @@ class TabrixElementFeatures : public vxtest::RequestDataFolderTest {
   // The keyword's arguments as the reader stores them, then the handler.
   Lines mendel(const std::string& arguments) {
     return Capture(6, [&] {
-      RK::take_request_keyword("MENDEL", Tabrix_Line_Parser::cut_line("MENDEL " + arguments), false);
+      Tabrix_Request_Dispatch::take_request_keyword("MENDEL", Tabrix_Line_Parser::cut_line("MENDEL " + arguments), false);
       EF::write_atomic_features();
     });
   }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 
@@ -217,7 +217,7 @@ TEST(TabrixElementTable, RefillsGiveTheSameContentsInAnyOrder) {
 TEST(TabrixElementTable, TheDefaultsClearTheFlagsAndTheReadersRefill) {
   fill_all();
   const std::string reference = contents();
-  Tabrix_Shell::set_global_defaults();
+  Tabrix_Start_Values::set_global_defaults();
   EXPECT_FALSE(ET::element_names_filled);
   EXPECT_FALSE(ET::element_properties_filled);
   EXPECT_FALSE(ET::neutron_data_filled);

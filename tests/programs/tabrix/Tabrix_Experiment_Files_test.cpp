@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
@@ -62,7 +63,7 @@ class TabrixExperimentFiles : public vxtest::UnitListingTest {
     Tabrix_Crystal_Size::reset_crystal_size();
     Tabrix_Cell::reset_cell();
     Tabrix_CIF_Blocks::reset_CIF_block_values();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_Shell::reset_shell();
     Tabrix_Import_CIF_Readers::set_space_group_HM_text("?");
   }

@@ -12,6 +12,7 @@
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "support/listing_support.hpp"
 
 namespace FY = Tabrix_Final_Y;
@@ -27,7 +28,7 @@ class TabrixFinalYTest : public vxtest::UnitListingTest {
   void SetUp() override {
     UnitListingTest::SetUp();
     Tabrix_Shell::reset_shell();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
   }
   void TearDown() override {
     if (unit_ > 0) vx::rt::close(unit_);

@@ -5,7 +5,9 @@
 #include "app/keywords/Tabrix_Batch.hpp"
 #include "app/keywords/Tabrix_Interactive.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Request_Dispatch.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
@@ -26,7 +28,7 @@ class TabrixGenerationRequests : public vxtest::UnitListingTest {
   TabrixGenerationRequests() : UnitListingTest("tabrix_generation_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_Batch::reset_requests();
   }
   void TearDown() override {
@@ -35,7 +37,7 @@ class TabrixGenerationRequests : public vxtest::UnitListingTest {
     UnitListingTest::TearDown();
   }
   Lines take(const std::string& line) {
-    return Capture(6, [&] { Tabrix_Request_Keywords::take_request_keyword("GEN_HKL", Tabrix_Line_Parser::cut_line(line), false); });
+    return Capture(6, [&] { Tabrix_Request_Dispatch::take_request_keyword("GEN_HKL", Tabrix_Line_Parser::cut_line(line), false); });
   }
   static bool requested() { return Tabrix_Request_Keywords::Test_Writes::keyword_requests.count("GEN_HKL") != 0; }
   static bool has(const Lines& out, const std::string& line) {
@@ -73,7 +75,7 @@ TEST_F(TabrixGenerationRequests, VariableRangeAndOptions) {
                             Variable{"GEN_HKL STL_MIN=0 STL_MAX=0.6", &GQ::Hkl_Generation::stl},
                             Variable{"GEN_HKL Q_MIN=1 Q_MAX=6", &GQ::Hkl_Generation::q}}) {
     SCOPED_TRACE(v.line);
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     take(v.line);
     EXPECT_TRUE(g.*(v.flag));
     EXPECT_FALSE(g.two_theta);
@@ -105,7 +107,7 @@ TEST_F(TabrixGenerationRequests, PatternShortcutTakesTheXrayRange) {
   EXPECT_FLOAT_EQ(g.minimum, Tabrix_Settings::pattern_profile[0].xmin);
   EXPECT_FLOAT_EQ(g.maximum, Tabrix_Settings::pattern_profile[0].xmax);
   EXPECT_FLOAT_EQ(g.maximum, 120.f);
-  Tabrix_Shell::set_global_defaults();
+  Tabrix_Start_Values::set_global_defaults();
   EXPECT_FALSE(GQ::hkl_generation.two_theta);
 }
 

@@ -3,6 +3,7 @@
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
@@ -25,7 +26,7 @@ class TabrixGeometryRequests : public vxtest::UnitListingTest {
   TabrixGeometryRequests() : UnitListingTest("tabrix_geometry_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
   }
   void TearDown() override {
     Tabrix_Shell::reset_shell();
@@ -118,7 +119,7 @@ TEST_F(TabrixGeometryRequests, AnglesPlanesCentroidsAndVectors) {
   // No list grows past its capacity.
   for (int i = 0; i < GR::Max_Bary + 5; ++i) take("BARY", "BARY C1 C2");
   EXPECT_EQ(g.bary.size(), static_cast<std::size_t>(GR::Max_Bary));
-  Tabrix_Shell::set_global_defaults();
+  Tabrix_Start_Values::set_global_defaults();
   EXPECT_TRUE(GR::Test_Writes::geometry_requests.bary.empty());
   EXPECT_FLOAT_EQ(GR::Test_Writes::geometry_requests.DHA_d_H, 0.9f);
 }

@@ -9,6 +9,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "support/listing_support.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 
@@ -36,7 +37,7 @@ class TabrixHTMLGuide : public vxtest::UnitListingTest {
   TabrixHTMLGuide() : UnitListingTest("tabrix_html_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_Keyword_Vocabulary::set_keyword_table();
     Tabrix_Banner::set_banner_lines();
     Tabrix_Request_Keywords::Test_Writes::requests = {};
@@ -51,7 +52,7 @@ class TabrixHTMLGuide : public vxtest::UnitListingTest {
   }
   void TearDown() override {
     fs::current_path(home_);
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_Test_Access::settings.user_matrix_count = 0;
     Tabrix_Test_Access::settings.shortcut_count = 0;
     Tabrix_Request_Keywords::Test_Writes::requests = {};

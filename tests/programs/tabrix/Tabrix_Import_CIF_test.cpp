@@ -18,6 +18,7 @@
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "support/listing_support.hpp"
 #include "tabrix_text_support.hpp"
 
@@ -47,7 +48,7 @@ class TabrixImportCIF : public vxtest::UnitListingTest {
   static void reset() {
     EF::reset_experiment_files();
     Tabrix_Import_CIF::Test_Writes::import_record = IC::Import_Record{};
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_Shell::reset_shell();
     Tabrix_CIF_Blocks::reset_CIF_block_values();
   }

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "support/listing_support.hpp"
@@ -104,7 +104,7 @@ TEST_F(TabrixIonData, GoldenMagFeAndShannonPb) {
 
 TEST_F(TabrixIonData, ResetRefillsTheSameRows) {
   const Lines before = mag("CU");
-  Tabrix_Shell::set_global_defaults();
+  Tabrix_Start_Values::set_global_defaults();
   EXPECT_FALSE(Tabrix_Ion_Tables::magnetic_ions_filled);
   EXPECT_FALSE(Tabrix_Ion_Tables::Shannon_radii_filled);
   EXPECT_EQ(mag("CU"), before);

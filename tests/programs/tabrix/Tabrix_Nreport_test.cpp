@@ -11,6 +11,7 @@
 #include "keywords/Tabrix_Output_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "support/listing_support.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 
@@ -49,7 +50,7 @@ class TabrixNreportTest : public vxtest::UnitListingTest {
   void SetUp() override {
     UnitListingTest::SetUp();
     Tabrix_Shell::reset_shell();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_Output_Requests::reset_output_requests();
     home_ = fs::current_path();
     fs::current_path(dir_);

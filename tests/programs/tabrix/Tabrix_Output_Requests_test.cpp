@@ -2,7 +2,7 @@
 // and NIGGLI, the reader file names with their PyMOL names, and the anodes X_WAVE lists.
 #include "keywords/Tabrix_Output_Requests.hpp"
 
-#include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -30,7 +30,7 @@ class TabrixOutputRequests : public vxtest::RequestKeywordTest {
     UnitListingTest::SetUp();
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);  // the files the readers look for are made here
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
   }
   void TearDown() override {
     std::filesystem::current_path(old_);

@@ -7,6 +7,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "rt/system.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "support/listing_support.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 
@@ -29,7 +30,7 @@ class TabrixOutsidePrograms : public vxtest::UnitListingTest {
   TabrixOutsidePrograms() : UnitListingTest("tabrix_outside_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     dir_ = fs::temp_directory_path() / ("tabrix_outside_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     stub_ = dir_ / "stub.sh";

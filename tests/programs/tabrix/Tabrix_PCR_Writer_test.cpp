@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Space_Group.hpp"
@@ -31,7 +32,7 @@ class TabrixPCRWriter : public tabrix_test::ClearedFolderListingTest {
   TabrixPCRWriter() : ClearedFolderListingTest("tabrix_pcr_writer_") {}
   void Reset() override {
     Tabrix_Shell::reset_shell();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     CD::reset_crystal_data();
     Tabrix_Cell::reset_cell();
     Tabrix_Space_Group::forget_current_space_group();

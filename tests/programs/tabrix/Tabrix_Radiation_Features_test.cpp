@@ -9,6 +9,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "support/listing_support.hpp"
 
 namespace RF = Tabrix_Radiation_Features;
@@ -22,13 +23,13 @@ class TabrixRadiationFeaturesTest : public vxtest::UnitListingTest {
   TabrixRadiationFeaturesTest() : UnitListingTest("tabrix_radiation_features_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_Shell::reset_shell();
     Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength = 1.5406f;
     Tabrix_Crystal_Data::Test_Writes::crystal_data.wavelength_defined = true;
   }
   void TearDown() override {
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }

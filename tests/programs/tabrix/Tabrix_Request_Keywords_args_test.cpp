@@ -1,6 +1,6 @@
 // The argument keyword files: every form of the keywords of one family, its option words and its broken forms, with
 // the screen lines and what each line recorded, against golden listings.
-#include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "tabrix_args_support.hpp"
@@ -12,6 +12,7 @@
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "keywords/Tabrix_Request_Dispatch.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
@@ -305,25 +306,25 @@ TEST_F(TabrixArgumentFiles, ReflectionFilesShellsSettingsAndReports) {
   for (const char* name : {"data.hkl", "x.hkl", "obs.fcf", "a.hkl", "b.hkl"}) std::ofstream(dir_ / name) << "\n";
   // Every line starts from the start values but for the shell and sorting lists, which grow from line to line as in
   // a keyword file until the next FILE.
-  Tabrix_Request_Keywords::reset_request_data();
+  Tabrix_Request_Dispatch::reset_request_data();
   const Lines out = run("args_files.qvl", [] {
     namespace RK = Tabrix_Request_Keywords;
     const RK::Shell_List shells = RK::Test_Writes::requests.shell_list;
     const RK::Sort_List sorts = RK::Test_Writes::requests.sort_list;
-    RK::reset_request_data();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Request_Dispatch::reset_request_data();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_Test_Access::switches.p4p_file_name.clear();
     RK::Test_Writes::requests.shell_list = shells;
     RK::Test_Writes::requests.sort_list = sorts;
   }, dump_files);
   fs::current_path(home);
-  Tabrix_Request_Keywords::reset_request_data();
+  Tabrix_Request_Dispatch::reset_request_data();
   vxtest::ExpectSameLines(out, vxtest::Fixture("tabrix/keywords", "args_files.out"));
 }
 
 TEST_F(TabrixArgumentFiles, HelpListsTransformationsAndDataTables) {
   const Lines out = run("args_lists.qvl", [] {
-    Tabrix_Request_Keywords::reset_request_data();
+    Tabrix_Request_Dispatch::reset_request_data();
     Tabrix_Keyword_Vocabulary::set_keyword_table();
   }, dump_lists);
   Tabrix_Keyword_Vocabulary::set_keyword_table();

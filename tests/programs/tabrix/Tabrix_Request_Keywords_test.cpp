@@ -1,8 +1,10 @@
 // What the request keywords store from their arguments: reflection files, shells and sorting keys, programs, the
 // report, help and key selections, the space-group filters and the data tables.
+#include "keywords/Tabrix_Request_Dispatch.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -35,7 +37,7 @@ class TabrixRequests : public vxtest::UnitListingTest {
     UnitListingTest::SetUp();
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
   }
   void TearDown() override {
     std::filesystem::current_path(old_);
@@ -46,7 +48,7 @@ class TabrixRequests : public vxtest::UnitListingTest {
   Lines take(const std::string& name, const std::string& typed, bool keyboard = true) {
     return Capture(6, [&] {
       Tabrix_Line_Parser::Test_Writes::typed_line = typed;
-      RK::take_request_keyword(name, Tabrix_Line_Parser::cut_line(vx::rt::upper(typed)), keyboard);
+      Tabrix_Request_Dispatch::take_request_keyword(name, Tabrix_Line_Parser::cut_line(vx::rt::upper(typed)), keyboard);
     });
   }
   static bool requested(const std::string& name) { return Tabrix_Request_Keywords::Test_Writes::keyword_requests.count(name) != 0; }
@@ -135,7 +137,7 @@ TEST_F(TabrixRequests, ShellsAndSortingKeys) {
   EXPECT_EQ(tabrix_count(out, "Too many SHELL lines (max. = 100)"), 1);
 
   // The preset shells.
-  RK::take_request_keyword("&SD7", Tabrix_Line_Parser::cut_line("&SD7"), true);
+  Tabrix_Request_Dispatch::take_request_keyword("&SD7", Tabrix_Line_Parser::cut_line("&SD7"), true);
   EXPECT_EQ(r.shell_list.count, 1);
   EXPECT_FLOAT_EQ(r.shell_list.entry[0].minimum, 0.77f);
   EXPECT_TRUE(r.shell_list.range_given);
@@ -274,7 +276,7 @@ TEST_F(TabrixRequests, DataTablesAndTransformationOptions) {
   EXPECT_FALSE(requested("ATOM_LIST"));  // the last of the two wins
 
   // RESET brings the start values back.
-  Tabrix_Shell::set_global_defaults();
+  Tabrix_Start_Values::set_global_defaults();
   EXPECT_EQ(r.mendel_count, 0);
   EXPECT_EQ(r.obv_rev_choice, 1);
   EXPECT_EQ(r.news_choice, "all");

@@ -5,6 +5,7 @@
 #include "app/keywords/Tabrix_Interactive.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "support/listing_support.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 
@@ -22,7 +23,7 @@ class TabrixSettingsReport : public vxtest::UnitListingTest {
   TabrixSettingsReport() : UnitListingTest("tabrix_settings_report_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
   }
   void TearDown() override {
     Tabrix_Settings::set_expert_mode(false);

@@ -17,6 +17,7 @@
 
 #include "app/keywords/Tabrix_Interactive.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "support/listing_support.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
@@ -41,20 +42,20 @@ class TabrixSettingsTest : public vxtest::UnitListingTest {
     ::unsetenv("PLOTVANE");
     Tabrix_Shell::reset_shell();
     Tabrix_Test_Access::settings = TS::Settings_Record{};
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
   }
   void TearDown() override {
     fs::current_path(old_dir_);
     ::unsetenv("TABRIX");
     Tabrix_Test_Access::settings = TS::Settings_Record{};
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     UnitListingTest::TearDown();
   }
   // The settings file in the current folder, read after the defaults; the screen lines of the reading.
   Lines Load(const std::string& ini) {
     { std::ofstream(work_ / "tabrix.ini") << ini; }
-    Tabrix_Shell::set_global_defaults();
-    return Capture(6, [] { Tabrix_Shell::read_setting_file(); });
+    Tabrix_Start_Values::set_global_defaults();
+    return Capture(6, [] { Tabrix_Start_Values::read_setting_file(); });
   }
   fs::path old_dir_, work_, program_;
 };
@@ -288,7 +289,7 @@ TEST_F(TabrixSettingsTest, UserMatricesGoToTheSlotTheirKeyNames) {
   EXPECT_EQ(RT::user_matrix_texts[0], "swap a and b");
   EXPECT_EQ(RT::user_matrix_texts[1], "#u 2: user matrix #2");
   // The defaults put the built-in entries back.
-  Tabrix_Shell::set_global_defaults();
+  Tabrix_Start_Values::set_global_defaults();
   EXPECT_FLOAT_EQ(RT::transformation_list[34].transformation_matrix[0][1], 0.f);
   EXPECT_EQ(RT::user_matrix_texts[0], "#u 1: user matrix #1");
 }
@@ -306,11 +307,11 @@ TEST_F(TabrixSettingsTest, ShortcutsStopAtTenAndSurviveTheDefaults) {
   EXPECT_FALSE(Tabrix_Settings::switches.skip_start_menu);
   // The defaults again (as RESET does): the switches come back, the shortcuts stay until the file is read.
   Tabrix_Test_Access::switches.results_output = false;  // NO_OUT on the command line
-  Tabrix_Shell::set_global_defaults();
+  Tabrix_Start_Values::set_global_defaults();
   EXPECT_TRUE(Tabrix_Settings::switches.skip_start_menu);
   EXPECT_TRUE(Tabrix_Settings::switches.results_output);
   EXPECT_EQ(s.shortcut_count, 10);
-  Capture(6, [] { Tabrix_Shell::read_setting_file(); });
+  Capture(6, [] { Tabrix_Start_Values::read_setting_file(); });
   EXPECT_FALSE(Tabrix_Settings::switches.skip_start_menu);
 }
 
@@ -352,9 +353,9 @@ TEST_F(TabrixSettingsTest, WhereTheFileIsLookedFor) {
     if (c.in_program) std::ofstream(program_ / "tabrix.ini") << "[ARRAYS DIMENSIONS]\nhkl_reflections = 22\n";
     c.tabrix.empty() ? ::unsetenv("TABRIX") : ::setenv("TABRIX", c.tabrix.c_str(), 1);
     c.plotvane.empty() ? ::unsetenv("PLOTVANE") : ::setenv("PLOTVANE", c.plotvane.c_str(), 1);
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_Test_Access::settings.TABRIX_ini.clear();
-    const Lines screen = Capture(6, [] { Tabrix_Shell::read_setting_file(); });
+    const Lines screen = Capture(6, [] { Tabrix_Start_Values::read_setting_file(); });
     EXPECT_EQ(screen, c.screen);
     EXPECT_EQ(TS::settings.TABRIX_ini, c.ini);
     EXPECT_EQ(TS::settings.Max_ref, c.here ? 11 : c.in_program ? 22 : 500000);
@@ -383,9 +384,9 @@ TEST_F(TabrixSettingsTest, TheFileIsAlsoFoundInCapitals) {
     if (c.here_upper) std::ofstream(work_ / "TABRIX.INI") << "[ARRAYS DIMENSIONS]\nhkl_reflections = 11\n";
     if (c.program_upper) std::ofstream(program_ / "TABRIX.INI") << "[ARRAYS DIMENSIONS]\nhkl_reflections = 22\n";
     if (c.program_lower) std::ofstream(program_ / "tabrix.ini") << "[ARRAYS DIMENSIONS]\nhkl_reflections = 33\n";
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_Test_Access::settings.TABRIX_ini.clear();
-    const Lines screen = Capture(6, [] { Tabrix_Shell::read_setting_file(); });
+    const Lines screen = Capture(6, [] { Tabrix_Start_Values::read_setting_file(); });
     EXPECT_EQ(screen, Lines{}) << c.ini;
     EXPECT_EQ(TS::settings.TABRIX_ini, c.ini);
     EXPECT_EQ(TS::settings.Max_ref, c.max_ref) << c.ini;
@@ -458,7 +459,7 @@ TEST(TabrixGlobalDefaults, TheArchiveFieldsStartUnknownButTheHydrogenTreatment) 
   AF::CIF_archive_fields.hydrogen_treatment = "mixed";
   AF::CIF_archive_fields.operator_store[95] = "x,y,z";
   AF::CIF_archive_fields.abs_structure_details.push_back("Flack x");
-  Tabrix_Shell::set_global_defaults();
+  Tabrix_Start_Values::set_global_defaults();
   const AF::CIF_Archive_Fields& f = AF::CIF_archive_fields;
   EXPECT_EQ(f.hydrogen_treatment, "constr");
   for (const std::string* t : {&f.formula_weight, &f.Flack, &f.res_checksum, &f.hkl_checksum, &f.Rint, &f.theta_full,

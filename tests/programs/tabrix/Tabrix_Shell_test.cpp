@@ -1,5 +1,6 @@
 // The calculator's screen and log lines, word counts, the command line and the banner.
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,7 @@ TEST_F(TabrixShellTest, TheMainWordDecisions) {
   namespace KV = Tabrix_Keyword_Vocabulary;
   const auto decide = [this](const std::vector<std::string>& words) {
     TS::reset_shell();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Screen([&] {
       ASSERT_TRUE(TS::take_command_line(words));
       TS::take_main_word_decisions(TS::decide_main_word());

@@ -4,6 +4,7 @@
 #include "model/Tabrix_Settings.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "support/listing_support.hpp"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST(TabrixSmallParsers, TwoLabelsAndAValue) {
 }
 
 TEST(TabrixSmallParsers, OptionWords) {
-  Tabrix_Shell::set_global_defaults();
+  Tabrix_Start_Values::set_global_defaults();
   Words w = {"C1", "SHAPE_C", "3.0"};
   EXPECT_TRUE(SP::take_option_word("SHAPE", w));
   EXPECT_EQ(w, (Words{"C1", "3.0"}));
@@ -52,7 +53,7 @@ TEST(TabrixSmallParsers, OptionWords) {
   w = {"SHAPES", "C1"};
   EXPECT_FALSE(SP::take_option_word("SHAPE", w));
   EXPECT_EQ(w.size(), 2u);
-  Tabrix_Shell::set_global_defaults();
+  Tabrix_Start_Values::set_global_defaults();
 }
 
 TEST(TabrixSmallParsers, FractionMatrices) {

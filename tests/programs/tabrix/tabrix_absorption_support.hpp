@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Crystal_Volume.hpp"
@@ -39,7 +40,7 @@ class AbsorptionTest : public vxtest::UnitListingTest {
     UnitListingTest::TearDown();
   }
   static void Reset() {
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
     Tabrix_Shell::reset_shell();
     Tabrix_Value_Requests::reset_value_requests();
     Tabrix_Test_Access::values<Tabrix_Chemistry::Chemistry_Store>().chemistry = Tabrix_Chemistry::Chemistry_Results{};

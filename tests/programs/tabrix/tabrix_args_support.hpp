@@ -7,6 +7,7 @@
 
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Request_Dispatch.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "rt/text.hpp"
 #include "support/listing_support.hpp"
@@ -52,7 +53,7 @@ inline vxtest::Lines run_argument_file(const std::string& dir, const std::string
       continue;
     }
     const vxtest::Lines screen = vxtest::CaptureUnit(dir, 6, [&] {
-      Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false);
+      Tabrix_Request_Dispatch::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false);
     });
     for (const std::string& l : screen) out.push_back("  | " + vx::rt::trim(l));
     std::string requests = "  = requests:";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -42,7 +43,7 @@ inline void add_atom(const std::string& label, const std::string& type, const st
 // The calculator as it starts: no shell state, the default settings, and no crystal, cell or current group.
 inline void reset_structure() {
   Tabrix_Shell::reset_shell();
-  Tabrix_Shell::set_global_defaults();
+  Tabrix_Start_Values::set_global_defaults();
   Tabrix_Crystal_Data::reset_crystal_data();
   Tabrix_Cell::reset_cell();
   Tabrix_Space_Group::forget_current_space_group();

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
+#include "keywords/Tabrix_Request_Dispatch.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -33,8 +35,8 @@
 namespace tabrix_reflections {
 
 inline void reset_reflection_state() {
-  Tabrix_Shell::set_global_defaults();
-  Tabrix_Request_Keywords::reset_request_data();
+  Tabrix_Start_Values::set_global_defaults();
+  Tabrix_Request_Dispatch::reset_request_data();
   Tabrix_Crystal_Data::reset_crystal_data();
   Tabrix_Cell::reset_cell();
   Tabrix_Data_Stores::deallocate_HKL_arrays();

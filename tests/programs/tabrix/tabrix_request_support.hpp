@@ -8,7 +8,9 @@
 #include <string>
 
 #include "app/shell/Tabrix_Shell.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Request_Dispatch.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/text.hpp"
@@ -22,7 +24,7 @@ class RequestKeywordTest : public UnitListingTest {
   explicit RequestKeywordTest(const std::string& prefix) : UnitListingTest(prefix) {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    Tabrix_Shell::set_global_defaults();
+    Tabrix_Start_Values::set_global_defaults();
   }
   void TearDown() override {
     Tabrix_Shell::reset_shell();
@@ -30,7 +32,7 @@ class RequestKeywordTest : public UnitListingTest {
   }
   // A line already in upper case, as the reader gets it when nothing was typed.
   Lines take_upper(const std::string& name, const std::string& line) {
-    return Capture(6, [&] { Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false); });
+    return Capture(6, [&] { Tabrix_Request_Dispatch::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false); });
   }
   // The line as typed (the keywords that keep a spelling read it back); the keyword's canonical name is given.
   Lines take_typed(const std::string& name, const std::string& typed) {
@@ -50,10 +52,10 @@ class RequestDataTest : public RequestKeywordTest {
   using RequestKeywordTest::RequestKeywordTest;
   void SetUp() override {
     RequestKeywordTest::SetUp();
-    Tabrix_Request_Keywords::reset_request_data();
+    Tabrix_Request_Dispatch::reset_request_data();
   }
   void TearDown() override {
-    Tabrix_Request_Keywords::reset_request_data();
+    Tabrix_Request_Dispatch::reset_request_data();
     RequestKeywordTest::TearDown();
   }
 };

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/keywords/Tabrix_Interactive.hpp"
 #include "app/keywords/Tabrix_Matrix_Keyword.hpp"
+#include "app/keywords/Tabrix_Session_Keywords.hpp"
 #include "app/keywords/Tabrix_Structure_Inputs.hpp"
 #include "app/shell/Tabrix_Settings_Report.hpp"
 #include "cif_writers/Tabrix_Device_Sections.hpp"
@@ -33,6 +33,7 @@
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "keywords/Tabrix_Request_Dispatch.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
@@ -117,7 +118,7 @@ bool take_crystal_data(const std::string& name, const std::string& line, int uni
   } else if (name == "SG") {
     Tabrix_Crystal_Data_Keywords::space_group_keyword(line);
   } else if (name == "SFAC") {
-    taken = Tabrix_Crystal_Data_Keywords::sfac_keyword(line, words, [unit] { return Tabrix_Interactive::unit_line_of_file(unit); });
+    taken = Tabrix_Crystal_Data_Keywords::sfac_keyword(line, words, [unit] { return Tabrix_Session_Keywords::unit_line_of_file(unit); });
   } else if (name == "CONT") {
     taken = Tabrix_Crystal_Data_Keywords::cont_keyword(line, words);
   } else if (name == "CHEM") {
@@ -179,7 +180,7 @@ void batch_pause() {
 
 void reset_requests() {
   Tabrix_Request_Keywords::clear_requests();
-  Tabrix_Request_Keywords::reset_request_data();
+  Tabrix_Request_Dispatch::reset_request_data();
 }
 
 void identify_batch_line(const std::string& line, int unit) {
@@ -194,7 +195,7 @@ void identify_batch_line(const std::string& line, int unit) {
     if (take_crystal_data(name, line, unit)) return;
     if (name == "WRITE_CELL") {
       write_cell_request(line);
-    } else if (Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false)) {
+    } else if (Tabrix_Request_Dispatch::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false)) {
       // stored for the steps
     } else if (output_switch(name, line)) {
       // recorded
@@ -216,7 +217,7 @@ void identify_batch_line(const std::string& line, int unit) {
   if (o->expert_only && !Tabrix_Settings::session.expert_mode) return;
   if (o->kind == K::Gen_Sat || o->kind == K::Structure_Factor) return;  // requests that nothing reads
   if (o->kind == K::Debug_1 || o->kind == K::Debug_2 || o->kind == K::Debug_3 || o->kind == K::Debug_Off) {
-    Tabrix_Interactive::debug_keyword(o->kind, Tabrix_Crystal_Data_Keywords::argument_words(line));
+    Tabrix_Session_Keywords::debug_keyword(o->kind, Tabrix_Crystal_Data_Keywords::argument_words(line));
     return;
   }
   if (o->kind == K::Write_Cell) {
@@ -242,12 +243,12 @@ void identify_batch_line(const std::string& line, int unit) {
   }
   if (o->kind == K::Dist_Multiple || o->kind == K::Dist_Plus) {
     const char* name = o->kind == K::Dist_Multiple ? "DIST_X" : "DIST_PLUS";
-    Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false);
+    Tabrix_Request_Dispatch::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false);
     // the distance step reads it
     return;
   }
   if (o->kind == K::Import_File || o->kind == K::Preset_Shells) {
-    Tabrix_Request_Keywords::take_request_keyword(vx::rt::trim(keyword), Tabrix_Line_Parser::cut_line(line), false);
+    Tabrix_Request_Dispatch::take_request_keyword(vx::rt::trim(keyword), Tabrix_Line_Parser::cut_line(line), false);
     return;
   }
   if (o->kind == K::Acta_Off && output_switch("ACTA_OFF", line)) return;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/keywords/Tabrix_Batch.hpp"
-#include "app/keywords/Tabrix_Interactive.hpp"
 #include "app/keywords/Tabrix_Matrix_Keyword.hpp"
 #include "app/keywords/Tabrix_Structure_Inputs.hpp"
 #include "app/shell/Tabrix_Settings_Report.hpp"
@@ -36,6 +35,7 @@
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "keywords/Tabrix_Request_Dispatch.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
@@ -441,7 +441,7 @@ void refuse(const Group& g, std::string_view keyword) {
 bool answers_without_arguments(std::string_view keyword) {
   const Group* g = group_of(vx::rt::trim(keyword));
   if (g == nullptr) return false;
-  return g->request.empty() || RK::is_request_keyword(g->request);
+  return g->request.empty() || Tabrix_Request_Dispatch::is_request_keyword(g->request);
 }
 
 void write_Laue_classes() {

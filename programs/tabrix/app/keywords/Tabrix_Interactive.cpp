@@ -7,7 +7,8 @@
 #include "Staged_Output.hpp"
 #include "app/keywords/Tabrix_Batch.hpp"
 #include "app/keywords/Tabrix_Executor.hpp"
-#include "app/shell/Tabrix_Shell.hpp"
+#include "app/keywords/Tabrix_Session_Keywords.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 #include "cif_writers/Tabrix_SVZ_Writer.hpp"
 #include "geometry/Tabrix_Cell.hpp"
@@ -19,13 +20,13 @@
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Request_Dispatch.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
 #include "model/Tabrix_Crystal_Size.hpp"
-#include "model/Tabrix_Debug_Settings.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "physdata/Tabrix_Absorption.hpp"
 #include "physdata/Tabrix_Crystal_Features.hpp"
@@ -143,7 +144,7 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
     bool taken = false;
     if (name == "SFAC") {
       taken = Tabrix_Crystal_Data_Keywords::sfac_keyword(line, words, [] {
-        if (!Tabrix_Settings::session.keyboard_mode) return unit_line_of_file(session_file_unit);
+        if (!Tabrix_Settings::session.keyboard_mode) return Tabrix_Session_Keywords::unit_line_of_file(session_file_unit);
         write_info("");
         write_info("  > Enter UNIT values:  ");
         const std::string units = vx::rt::upper(Tabrix_Screen::read_keyboard_line());
@@ -185,60 +186,14 @@ void reset_session() {
   const bool keyboard = Tabrix_Settings::session.keyboard_mode;
   Tabrix_Data_Stores::deallocate_HKL_arrays();
   Tabrix_Data_Stores::deallocate_PGF_data_arrays();
-  Tabrix_Shell::set_global_defaults();
-  Tabrix_Shell::read_setting_file();
+  Tabrix_Start_Values::set_global_defaults();
+  Tabrix_Start_Values::read_setting_file();
   Tabrix_Settings::set_keyboard_mode(keyboard);
   // The file may have switched the trace on.
   if (Tabrix_Debug::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
 }
 
 }  // namespace
-
-std::string unit_line_of_file(int unit) {
-  std::string next;
-  if (unit > 0 && vx::rt::read_line(unit, next).code == 0) {
-    next = vx::rt::trim(vx::rt::upper(vx::rt::adjustl(next.substr(0, std::min<std::size_t>(256, next.size())))));
-    if (next.substr(0, 4) == "UNIT") {
-      write_info(std::string("  > ").append(next));
-      write_info("");
-      return next.substr(4);
-    }
-  }
-  constexpr std::string_view missing = "  ! UNIT string is missing ! ";
-  write_info(missing, static_cast<int>(missing.size()));
-  Tabrix_Screen::end_program(1);
-}
-
-void debug_keyword(Tabrix_Keyword_Vocabulary::Outside_Kind kind, const std::vector<std::string>& words) {
-  using K = Tabrix_Keyword_Vocabulary::Outside_Kind;
-  if (kind == K::Debug_1 && !words.empty()) {
-    if (words[0] == "OFF") kind = K::Debug_Off;
-    if (words[0] == "2") kind = K::Debug_2;
-    if (words[0] == "3") kind = K::Debug_3;
-  }
-  std::string said;
-  if (kind == K::Debug_Off) {
-    Tabrix_Debug::set_debug_switches(Tabrix_Debug::Debug_Switches{});
-    Tabrix_Debug::close_debug_file();
-    said = " > Debug mode OFF.";
-  } else {
-    // The opening switches debug off when it fails; the keyword turns it on all the same.
-    if (!Tabrix_Debug::switches.debug_mode) Tabrix_Debug::open_debug_file();
-    Tabrix_Debug::Debug_Switches s = Tabrix_Debug::switches;
-    s.debug_mode = true;
-    s.debug_level_3 = kind == K::Debug_3;
-    if (kind == K::Debug_1) s.debug_level_1 = true;
-    if (kind != K::Debug_1) s.debug_level_2 = true;
-    Tabrix_Debug::set_debug_switches(s);
-    said = kind == K::Debug_1   ? " > Debug mode activated."
-           : kind == K::Debug_2 ? " > Debug mode (level 2) activated."
-                                : " > Debug mode (level 3) activated.";
-  }
-  write_info("");
-  write_info(said);
-  write_info("");
-  if (kind == K::Debug_1) Tabrix_Debug_Settings::write_debug_settings();
-}
 
 Line_Action filter_line(std::string_view typed, std::string& line) {
   line = std::string(typed.substr(0, std::min<std::size_t>(256, typed.size())));
@@ -307,7 +262,7 @@ void take_keyword_line(const std::string& line) {
       // taken, with what the calculations cannot do yet refused there
     } else if (e.identifier == KV::Identifier::None) {
       unknown(keyword);
-    } else if (Tabrix_Request_Keywords::take_request_keyword(e.name, Tabrix_Line_Parser::cut_line(line), Tabrix_Settings::session.keyboard_mode) ||
+    } else if (Tabrix_Request_Dispatch::take_request_keyword(e.name, Tabrix_Line_Parser::cut_line(line), Tabrix_Settings::session.keyboard_mode) ||
                Tabrix_Executor::answers_without_arguments(keyword)) {
       Tabrix_Executor::run_keyword_interactive(keyword);
     } else if (e.name != "EXIT") {  // END, EXIT and QUIT with arguments do nothing here
@@ -339,7 +294,7 @@ void take_keyword_line(const std::string& line) {
   }
   if (o->kind == K::Gen_Sat || o->kind == K::Structure_Factor) return;  // requests that nothing reads
   if (o->kind == K::Debug_1 || o->kind == K::Debug_2 || o->kind == K::Debug_3 || o->kind == K::Debug_Off) {
-    debug_keyword(o->kind, Tabrix_Crystal_Data_Keywords::argument_words(line));
+    Tabrix_Session_Keywords::debug_keyword(o->kind, Tabrix_Crystal_Data_Keywords::argument_words(line));
     return;
   }
   if (o->kind == K::Write_Cell) {
@@ -368,12 +323,12 @@ void take_keyword_line(const std::string& line) {
   }
   if (o->kind == K::Dist_Multiple || o->kind == K::Dist_Plus) {
     const char* name = o->kind == K::Dist_Multiple ? "DIST_X" : "DIST_PLUS";
-    Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), Tabrix_Settings::session.keyboard_mode);
+    Tabrix_Request_Dispatch::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), Tabrix_Settings::session.keyboard_mode);
     Tabrix_Executor::run_keyword_interactive(keyword);
     return;
   }
   if (o->kind == K::Import_File || o->kind == K::Preset_Shells) {
-    Tabrix_Request_Keywords::take_request_keyword(vx::rt::trim(keyword), Tabrix_Line_Parser::cut_line(line), Tabrix_Settings::session.keyboard_mode);
+    Tabrix_Request_Dispatch::take_request_keyword(vx::rt::trim(keyword), Tabrix_Line_Parser::cut_line(line), Tabrix_Settings::session.keyboard_mode);
     Tabrix_Executor::run_keyword_interactive(keyword);
     return;
   }

@@ -4,9 +4,7 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "rt/owned_state.hpp"
 
 struct Tabrix_Test_Access;  // the tests' key (tests/programs/tabrix/model_test_access.hpp)
@@ -28,12 +26,6 @@ enum class Line_Action { Skip, End_Session, End_Program, Keyword };
 Line_Action filter_line(std::string_view typed, std::string& line);
 // The user shortcuts of the settings file: a line whose first item is a shortcut name becomes its text.
 void apply_shortcuts(std::string& line);
-// In a keyword file the UNIT values of SFAC are the next line of the file open on unit, which is never offered
-// as a keyword line; a file without it cannot give the contents, so the run stops there.
-std::string unit_line_of_file(int unit);
-// DEBUG, DEBUG_2, DEBUG_3 and DEBUG_OFF (also written DEBUG 2 ON, DEBUG OFF ...): the trace is opened before the
-// switches change, so a trace opened here has no level line in its header.
-void debug_keyword(Tabrix_Keyword_Vocabulary::Outside_Kind kind, const std::vector<std::string>& words);
 // The identification and the answer for a line that holds a keyword.
 void take_keyword_line(const std::string& line);
 

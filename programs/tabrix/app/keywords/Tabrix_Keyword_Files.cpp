@@ -8,7 +8,6 @@
 #include "app/keywords/Tabrix_Batch.hpp"
 #include "app/keywords/Tabrix_Interactive.hpp"
 #include "app/keywords/Tabrix_Structure_Inputs.hpp"
-#include "help/Tabrix_CIF_Output.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
@@ -92,7 +91,7 @@ bool read_keywords_from_file(std::string_view file_name) {
   write_info("");
   const Input_Kind kind = input_kind(name);
   // The archive check comes before the CIF is read, as the archive files belong to the run whatever it reads.
-  if (kind == Input_Kind::Cif) Tabrix_CIF_Output::check_CIF_input_file(vx::rt::lower(name));
+  if (kind == Input_Kind::Cif) Tabrix_Structure_Inputs::check_CIF_input(vx::rt::lower(name));
   if (kind == Input_Kind::Cif) {
     Tabrix_Structure_Inputs::CIF_input_file(name);
     // From the start menu the batch run follows; from the command line the run ends here.

@@ -12,6 +12,7 @@
 #include "cif_writers/Tabrix_SVZ_Writer.hpp"
 #include "cif_writers/Tabrix_Structure_CIF.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
+#include "help/Tabrix_Author_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
@@ -73,9 +74,13 @@ void symmetry_follow_up() {
 
 }  // namespace
 
+void check_CIF_input(std::string_view name) {
+  if (Tabrix_CIF_Output::check_CIF_input_file(name)) Tabrix_Author_Blocks::write_CIF_author(Tabrix_CIF_Output::CIF_channel);
+}
+
 bool read_CIF_with_archive_fields(std::string_view name, bool archive_check) {
   const std::string file = vx::rt::trim(name);
-  if (archive_check) Tabrix_CIF_Output::check_CIF_input_file(file);
+  if (archive_check) check_CIF_input(file);
   if (!Tabrix_CIF_Input::READ_CIF_INPUT_FILE(file, "?")) return false;
   Tabrix_CIF_Archive_Reader::read_CIF_archive_fields(file);
   return true;

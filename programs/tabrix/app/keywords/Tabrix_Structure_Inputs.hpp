@@ -6,6 +6,9 @@
 
 namespace Tabrix_Structure_Inputs {
 
+// The archive check of a CIF input (Tabrix_CIF_Output::check_CIF_input_file) with the author block that follows
+// the banner of a tabrix.cif it begins.
+void check_CIF_input(std::string_view name);
 // The structure of the CIF, then its archive items; the archive check first when asked. False when the file was
 // not taken (a file that cannot be read changes nothing).
 bool read_CIF_with_archive_fields(std::string_view name, bool archive_check);

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/keywords/Tabrix_Interactive.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"

@@ -1,4 +1,4 @@
-// The calculator's start: its start values, the command line, the start menu and the one-shot runs it starts.
+// The calculator's start: the command line, the start menu and the one-shot runs it starts.
 #include "app/shell/Tabrix_Shell.hpp"
 
 #include <string>
@@ -8,21 +8,16 @@
 #include "app/keywords/Tabrix_Interactive.hpp"
 #include "app/keywords/Tabrix_Keyword_Files.hpp"
 #include "app/shell/Tabrix_Archive_Completion.hpp"
+#include "app/shell/Tabrix_Start_Values.hpp"
 #include "cif_writers/Tabrix_Archive_Assembly.hpp"
 #include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "cif_writers/Tabrix_SHELXL_Job.hpp"
-#include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_Banner.hpp"
-#include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
 #include "help/Tabrix_HTML_Guide.hpp"
 #include "help/Tabrix_News.hpp"
-#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
-#include "model/Tabrix_CIF_Archive_Fields.hpp"
-#include "model/Tabrix_Crystal_Data.hpp"
-#include "model/Tabrix_Crystal_Size.hpp"
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Settings.hpp"
 #include "model/Tabrix_Settings_keywords.hpp"
@@ -39,9 +34,6 @@
 #include "services/Tabrix_Outside_Programs.hpp"
 #include "services/Tabrix_Screen.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
-#include "tables/Tabrix_Element_Table.hpp"
-#include "tables/Tabrix_Ion_Tables.hpp"
-#include "tables/Tabrix_Reference_Tables.hpp"
 #include "app/shell/Tabrix_Shell_internal.hpp"
 
 // This file's writes, bound here: no header gives a writable reference.
@@ -353,33 +345,9 @@ void write_command_line_trace() {
 
 }  // namespace
 
-void set_global_defaults() {
-  // Before the settings file, which puts its user matrices in entries 35 to 39.
-  Tabrix_Reference_Tables::set_transformation_matrices_list();
-  Tabrix_Keyword_Vocabulary::set_keyword_table();
-  Tabrix_Settings::reset_settings();
-  Tabrix_Element_Table::reset_fill_flags();
-  Tabrix_Ion_Tables::reset_fill_flags();
-  Tabrix_Crystal_Data::reset_crystal_data();
-  Tabrix_Crystal_Size::reset_crystal_size();
-  Tabrix_Cell::reset_cell();
-  Tabrix_Batch::reset_requests();
-  Tabrix_CIF_Archive_Fields::reset_CIF_archive_fields();
-  Tabrix_CIF_Blocks::reset_CIF_block_values();
-}
-
-void read_setting_file() {
-  const Tabrix_Settings::User_Matrix_Entries entries = Tabrix_Settings::read_setting_file();
-  for (int u = 1; u <= Tabrix_Settings::Max_User_Matrices; ++u) {
-    const auto slot = static_cast<std::size_t>(u - 1);
-    if (entries.matrix[slot]) Tabrix_Reference_Tables::set_user_matrix(u, *entries.matrix[slot]);
-    if (entries.text[slot]) Tabrix_Reference_Tables::set_user_matrix_text(u, *entries.text[slot]);
-  }
-}
-
 int tabrix_main() {
   reset_shell();
-  set_global_defaults();
+  Tabrix_Start_Values::set_global_defaults();
   std::vector<std::string> words;
   const int n = vx::rt::command_argument_count();
   for (int i = 1; i <= n; ++i) words.push_back(vx::rt::get_command_argument(i));
@@ -390,7 +358,7 @@ int tabrix_main() {
     end_program(1);
   }
   if (Tabrix_Debug::switches.debug_mode) write_command_line_trace();
-  read_setting_file();
+  Tabrix_Start_Values::read_setting_file();
   const Main_Word word = decide_main_word();
   take_main_word_decisions(word);
   open_log();

@@ -45,11 +45,6 @@ void take_main_word_decisions(Main_Word word);
 void write_argument_echo();
 void start_menu();
 
-// Every start value of the program (RESET sets them again): the tables, the settings, the crystal, the requests.
-void set_global_defaults();
-// The settings file read over the start values, its user matrices put in the transformation table.
-void read_setting_file();
-
 int tabrix_main();
 // The whole run as main starts it: tabrix.cif holds its last loop until the loop is known whole, so it is
 // written however the run ends.
