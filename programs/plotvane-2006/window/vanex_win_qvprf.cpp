@@ -211,7 +211,7 @@ void mouse() {
     if (dragging && (m.value2 & K::MoveLeft) == 0) {
       // The release came before its delivery was switched on (the press was still being served): the move without
       // the button held ends the drag there.
-      vanex_loop_message::State().Message_Type = K::MouseButUp;
+      vanex_loop_message::Take_Message_Kind(K::MouseButUp);
       mouse();
       return;
     }

@@ -22,6 +22,7 @@
 #include "vanex_loop_message.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -153,8 +154,8 @@ TEST_F(GraphicExport, BitmapEqualsThePlotWithTheSignatureAndOnlyItsThreeKinds) {
     K::test::click_button(G::Dialog_Export, K::IDOK);
   });
   K::test::answer({K::test::Answer_Kind::File, 1, {png}});
-  vanex_loop_message::State().Message_Type = K::CommandRequested;
-  vanex_loop_message::State().Message.value1 = R::Cmd_Export_Graphic;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::CommandRequested;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.value1 = R::Cmd_Export_Graphic;
   WC::Ihand_WinRoot();
   EXPECT_FALSE(metafile_enabled) << "no metafile writer on Linux";
   EXPECT_EQ(K::test::last_file_dialog().title, "Exporting Graphics");

@@ -629,9 +629,9 @@ TEST_F(ProfileDialogs, TheMainWindowsDispatcherRunsTheDialogsOfItsMenuRows) {
       const bool by_one = d == D::Dialog_Admin_Regions || d == D::Dialog_Sort;
       click(d, by_one ? 1 : K::IDCANCEL);
     });
-    vanex_loop_message::State().Message_Type = K::CommandRequested;
-    vanex_loop_message::State().Message = K::Win_Message{};
-    vanex_loop_message::State().Message.value1 = command;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::CommandRequested;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{};
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.value1 = command;
     WC::Ihand_WinRoot();
     EXPECT_TRUE(shown);
     EXPECT_EQ(T::dialog_widget(d), nullptr);

@@ -412,9 +412,9 @@ TEST_F(Commands, ViewCommandsMoveTheLimitsThroughTheToolbar) {
   char* argv[] = {name, nullptr};
   std::exit(vx::rt::run_main_routine(1, argv, [mode, command] {
     W::State().Plot_Mode = mode;
-    vanex_loop_message::State().Message_Type = K::CommandRequested;
-    vanex_loop_message::State().Message = K::Win_Message{};
-    vanex_loop_message::State().Message.value1 = command;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::CommandRequested;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{};
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.value1 = command;
     WC::Ihand_WinRoot();
     return 3;
   }));

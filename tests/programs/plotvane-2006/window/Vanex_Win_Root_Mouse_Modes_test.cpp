@@ -14,6 +14,7 @@
 #include "vanex_loop_message.hpp"
 #include "vanex_mouse_test_support.hpp"
 #include "window/vanex_profile_dialogs.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -321,7 +322,7 @@ TEST(VanexWinRootMouseDeathTest, HandlersOutsideTheirPlotModesStopWithTheFaultTe
   open_main_window();
   for (const auto& c : cases) {
     W::State().Plot_Mode = c.mode;
-    vanex_loop_message::State().Message_Type = K::MouseMove;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::MouseMove;
     const auto run = [&c] {
       char name[] = "plotvane-2006";
       char* argv[] = {name, nullptr};

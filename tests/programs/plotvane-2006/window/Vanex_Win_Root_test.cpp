@@ -21,6 +21,7 @@
 #include "vanex_main.hpp"
 #include "vanex_recent_files.hpp"
 #include "vanex_window_test_support.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -40,9 +41,9 @@ int all_mouse_calls() {
 }
 
 void send(int kind, int value1 = 0) {
-  vanex_loop_message::State().Message_Type = kind;
-  vanex_loop_message::State().Message = K::Win_Message{};
-  vanex_loop_message::State().Message.value1 = value1;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = kind;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{};
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.value1 = value1;
   WC::Ihand_WinRoot();
 }
 
@@ -349,10 +350,10 @@ TEST(VanexWinRoot, EditorWindowClosesOnItsCloseBoxAndOnButtonTwo) {
     int child = 0;
     K::WindowOpenChild(child, "Editor", 300, 200);
     W::State().Editor_Child = child;
-    vanex_loop_message::State().Message_Type = c.kind;
-    vanex_loop_message::State().Message = K::Win_Message{};
-    vanex_loop_message::State().Message.win = child;
-    vanex_loop_message::State().Message.value1 = c.value1;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = c.kind;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{};
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.win = child;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.value1 = c.value1;
     WC::Close_Child_On_Request();
     EXPECT_EQ(K::test::window_widget(child) == nullptr, c.closes);
     EXPECT_EQ(K::WInfoWindowCurrent() == child, !c.closes);
@@ -371,8 +372,8 @@ TEST(VanexWinRoot, ClipboardDialogClearKeepsItOpenCloseAndCloseBoxUnloadIt) {
     ASSERT_NE(K::test::dialog_widget(R::Dialog_Clipboard), nullptr);
     EXPECT_EQ(K::test::dialog_widget(R::Dialog_Clipboard)->windowTitle().toStdString(), "Plotvane ClipBoard");
 
-    vanex_loop_message::State().Message_Type = K::PushButton;
-    vanex_loop_message::State().Message = K::Win_Message{R::Dialog_Clipboard, true, R::Button_Clipboard_Clear};
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::PushButton;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{R::Dialog_Clipboard, true, R::Button_Clipboard_Clear};
     WC::Clipboard_Dialog_Handler();
     vx::rt::Text<100> text;
     K::WDialogSelect(R::Dialog_Clipboard);
@@ -381,8 +382,8 @@ TEST(VanexWinRoot, ClipboardDialogClearKeepsItOpenCloseAndCloseBoxUnloadIt) {
     EXPECT_TRUE(W::State().Clipboard_Loaded);
     EXPECT_NE(K::test::dialog_widget(R::Dialog_Clipboard), nullptr);
 
-    vanex_loop_message::State().Message_Type = closing;
-    vanex_loop_message::State().Message = K::Win_Message{R::Dialog_Clipboard, true, R::Button_Clipboard_Close};
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = closing;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{R::Dialog_Clipboard, true, R::Button_Clipboard_Close};
     WC::Clipboard_Dialog_Handler();
     EXPECT_FALSE(W::State().Clipboard_Loaded);
     EXPECT_EQ(K::test::dialog_widget(R::Dialog_Clipboard), nullptr);
