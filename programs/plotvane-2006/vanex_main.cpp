@@ -118,7 +118,7 @@ bool Start_Up() {
   K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
   vanex_win_root::Set_Resource_States();
   // The x-space items kept by the data layer take their states now that the menu shows them.
-  W::State().Main_Menu_Open = true;
+  W::Set_Main_Menu_Open(true);
   vanex_xspace::Apply_Xspace_Menu_State();
   vanex_recent_files::Load_Recent_Files();
   WC::Update_Recent_Files_Menu();

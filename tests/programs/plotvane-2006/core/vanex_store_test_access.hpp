@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/vanex_profile_store.hpp"
+#include "core/vanex_shared_state.hpp"
 
 struct Vanex_Test_Access {
   static vanex_profile_store::Profile_Store& store() { return vanex_profile_store::Store_Record::Values; }
@@ -10,4 +11,6 @@ struct Vanex_Test_Access {
   static auto& values() {
     return Record::Values;
   }
+  // The main window's shared state, as a case sets its limits, modes, lists and flags.
+  static vanex_shared_state::Shared_State& shared() { return values<vanex_shared_state::Shared_Record>(); }
 };

@@ -163,7 +163,7 @@ TEST(VanexWinRoot, EveryToolbarButtonInSightAtTheOpeningWidth) {
 
 TEST(VanexWinRoot, KindsOtherThanMouseAndDrawingChangeNothing) {
   open_main_window();
-  W::State().Plot_Mode = "single";
+  Vanex_Test_Access::shared().Plot_Mode = "single";
   for (int kind : {K::KeyDown, K::PushButton, K::FieldChanged, K::TimerExpired}) {
     SCOPED_TRACE(kind);
     vanex_plot_pending::Clear_Calls();
@@ -218,8 +218,8 @@ TEST(VanexWinRoot, MouseGoesByPlotModeAndMouseMode) {
   for (const Case& c : cases) {
     for (int kind : {K::MouseButDown, K::MouseButUp, K::MouseMove}) {
       SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.move_mode) + " kind " + std::to_string(kind));
-      W::State().Plot_Mode = c.mode;
-      W::State().MoveMode = c.move_mode;
+      Vanex_Test_Access::shared().Plot_Mode = c.mode;
+      Vanex_Test_Access::shared().MoveMode = c.move_mode;
       vanex_plot_pending::Clear_Calls();
       send(kind, K::LeftButton);
       if (c.routine) {
@@ -246,8 +246,8 @@ TEST(VanexWinRoot, MouseGoesByPlotModeAndMouseMode) {
 TEST(VanexWinRootDeathTest, UnknownMoveModeEndsTheProgramWithTheFaultText) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   open_main_window();
-  W::State().Plot_Mode = "single";
-  W::State().MoveMode = 6;
+  Vanex_Test_Access::shared().Plot_Mode = "single";
+  Vanex_Test_Access::shared().MoveMode = 6;
   EXPECT_EXIT(run_as_program(), ::testing::ExitedWithCode(0),
               "Fault: /vanex_win_root/Ihand_WinRoot/17 Unknown MoveMode ");
 }
@@ -263,9 +263,9 @@ struct Closing : ::testing::Test {
     fs::create_directory(s.path("picked"));
     ::setenv("HOME", s.path("home").c_str(), 1);
     open_main_window();
-    for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
-    W::State().RecentFiles(1) = "/data/one.xy";
-    W::State().RecentFiles(3) = "/data/three.prf";
+    for (int i = 1; i <= 5; ++i) Vanex_Test_Access::shared().RecentFiles(i) = "-";
+    Vanex_Test_Access::shared().RecentFiles(1) = "/data/one.xy";
+    Vanex_Test_Access::shared().RecentFiles(3) = "/data/three.prf";
   }
   void TearDown() override {
     vx::rt::set_current_folder(old_folder);
@@ -349,7 +349,7 @@ TEST(VanexWinRoot, EditorWindowClosesOnItsCloseBoxAndOnButtonTwo) {
     SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.value1));
     int child = 0;
     K::WindowOpenChild(child, "Editor", 300, 200);
-    W::State().Editor_Child = child;
+    Vanex_Test_Access::shared().Editor_Child = child;
     Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = c.kind;
     Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{};
     Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.win = child;
@@ -368,7 +368,7 @@ TEST(VanexWinRoot, ClipboardDialogClearKeepsItOpenCloseAndCloseBoxUnloadIt) {
     K::WDialogLoad(R::Dialog_Clipboard);
     K::WDialogShow(-1, -1, 0, K::DialogModeless);
     K::WDialogPutString(R::Field_Clipboard_Text, "10.0 200.0\n11.0 250.0");
-    W::State().Clipboard_Loaded = true;
+    Vanex_Test_Access::shared().Clipboard_Loaded = true;
     ASSERT_NE(K::test::dialog_widget(R::Dialog_Clipboard), nullptr);
     EXPECT_EQ(K::test::dialog_widget(R::Dialog_Clipboard)->windowTitle().toStdString(), "Plotvane ClipBoard");
 
