@@ -1,4 +1,4 @@
-// The plotting program's main-window state that the data layer and the tools read and write and the main window draws.
+// The plotting program's main-window state that the data layer and the tools read and change through its operations and the main window draws.
 #pragma once
 
 #include <string_view>
@@ -38,7 +38,8 @@ struct HKL_Mark {
 
 inline constexpr int Max_Mark_Phases = 16;
 
-// The main window's state as one record: the window, the data layer and the tools read and write it through State().
+// The main window's state as one record: the window, the data layer and the tools read it through State() and change
+// it through the operations below.
 struct Shared_State {
   // "none", "single", "multi", "calculation", "graph2dcontour", "graph3d", "graph3dsurf" (the 2-D detector viewer sets
   // "graph_2dcontour" before it opens the preferences); some callers know it as Plot_Mode_Word. Set only by the
