@@ -24,6 +24,7 @@
 #include "plotvane_fit_bench_support.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "rt/io.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -82,8 +83,8 @@ Pattern_Files prepare() {
   job.n_peak = Peaks;
   job.x_ini = background_x(1) - 0.005f;
   job.x_fin = background_x(Background) + 0.005f;
-  W::State().Background_Points.n = Background;
-  for (int j = 1; j <= Background; ++j) W::State().Background_Points.x(j) = background_x(j);
+  Vanex_Test_Access::shared().Background_Points.n = Background;
+  for (int j = 1; j <= Background; ++j) Vanex_Test_Access::shared().Background_Points.x(j) = background_x(j);
   M::State().Asymmetry_On = 0;
   M::State().DL_Zero = 1;
   Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();

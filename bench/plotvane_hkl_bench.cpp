@@ -63,8 +63,8 @@ bool prepare(const Case& c) {
   p.x_allocated = p.y_allocated = true;
   p.x_conversion(1) = 1.5406f;
   Vanex_Test_Access::store().xspace = c.space;
-  W::State().Plot_Xmin = c.xmin;
-  W::State().Plot_Xmax = c.xmax;
+  Vanex_Test_Access::shared().Plot_Xmin = c.xmin;
+  Vanex_Test_Access::shared().Plot_Xmax = c.xmax;
   H::Tool() = H::HKL_Gen_State{};
   H::Tool().symbol = c.symbol;
   H::Tool().crystal_system = c.system;
@@ -119,16 +119,16 @@ void BM_HKL_Marks_Large_Cell(benchmark::State& state) { generation(state, Large)
 // One slider message of the large cell through the tool's handler, as the message loop gives it.
 void BM_HKL_Slider_Step(benchmark::State& state) {
   if (!prepare(Large)) return state.SkipWithError("no display for the kit");
-  vanex_loop_message::State().Message_Type = K::PushButton;
-  vanex_loop_message::State().Message.win = H::Dialog_Tool;
-  vanex_loop_message::State().Message.value1 = H::Button_Start;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::PushButton;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.win = H::Dialog_Tool;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.value1 = H::Button_Start;
   H::HKL_Gen_Tool();
   int p = 0;
   auto step = [&p] {
     K::WDialogSelect(H::Dialog_Tool);
     K::WDialogPutTrackbar(H::Cell_Slider[0], (p++ % 3) - 1);
-    vanex_loop_message::State().Message_Type = K::FieldChanged;
-    vanex_loop_message::State().Message.value1 = H::Cell_Slider[0];
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::FieldChanged;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.value1 = H::Cell_Slider[0];
     H::HKL_Gen_Tool();
   };
   double best = 1e30;

@@ -82,7 +82,7 @@ void fill_grid() {
     }
   }
   G::State().Grid_Y_Label = "Pattern";
-  vanex_shared_state::State().X_Axis_Title = "2theta (deg)";
+  Vanex_Test_Access::shared().X_Axis_Title = "2theta (deg)";
   Vanex_Test_Access::store().nperfiles = Ny;
 }
 

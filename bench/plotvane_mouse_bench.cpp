@@ -21,6 +21,7 @@
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
 #include "window/vanex_win_root_mouse.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -39,8 +40,8 @@ bool prf_plot() {
   if (!plotvane_bench::open_main_window()) return false;
   // The read-out goes to the status bar the program gives its window.
   K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
-  W::State().Profile_Shown(1) = true;
-  W::State().Show_Reflexions = true;
+  Vanex_Test_Access::shared().Profile_Shown(1) = true;
+  Vanex_Test_Access::shared().Show_Reflexions = true;
   P::Add_Profile_Slot();
   auto& pat = P::Pattern(1);
   auto& info = P::Info(1);
@@ -66,10 +67,10 @@ bool prf_plot() {
   });
   vanex_preferences::Preferences().live_reflexions = true;
   WC::Plot_ReMake();
-  W::State().N_HKL_Marks = Marks;
-  W::State().HKL_Marks.allocate(Marks);
+  Vanex_Test_Access::shared().N_HKL_Marks = Marks;
+  Vanex_Test_Access::shared().HKL_Marks.allocate(Marks);
   for (int i = 1; i <= Marks; ++i)
-    W::State().HKL_Marks(i) = {10.0f + 140.0f * static_cast<float>(i) / static_cast<float>(Marks + 1), 1e6f,
+    Vanex_Test_Access::shared().HKL_Marks(i) = {10.0f + 140.0f * static_cast<float>(i) / static_cast<float>(Marks + 1), 1e6f,
                        vx::rt::Text<30>{std::string("(").append(std::to_string(i)).append(" 1 0)")}};
   vanex_hkl_gen::Tool().active = true;
   R::Mouse_State().Found_Refl = {};
@@ -80,10 +81,10 @@ bool prf_plot() {
 
 // A pointer move over the window at the fraction (fx, fy), handed to the dispatcher as the loop hands it.
 void move_to(float fx, float fy) {
-  vanex_loop_message::State().Message_Type = K::MouseMove;
-  vanex_loop_message::State().Message = K::Win_Message{};
-  vanex_loop_message::State().Message.gx = fx;
-  vanex_loop_message::State().Message.gy = fy;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::MouseMove;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{};
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.gx = fx;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.gy = fy;
   WC::Ihand_WinRoot();
 }
 
@@ -102,7 +103,7 @@ void finish() {
   // A failure of the kit during the runs would otherwise pass for the next window's.
   if (K::WInfoError() != 0) std::fputs("the kit reported an error during the runs\n", stderr);
   vanex_hkl_gen::Tool().active = false;
-  W::State().N_HKL_Marks = 0;
+  Vanex_Test_Access::shared().N_HKL_Marks = 0;
   vanex_preferences::Preferences().live_reflexions = false;
   K::WindowClose();
   P::Clear_All_Profiles();
@@ -150,25 +151,25 @@ void BM_Drag_Step(benchmark::State& state) {
     return;
   }
   vanex_preferences::Preferences().live_reflexions = false;
-  W::State().MoveMode = 1;
-  vanex_loop_message::State().Message_Type = K::MouseButDown;
-  vanex_loop_message::State().Message = K::Win_Message{};
-  vanex_loop_message::State().Message.value1 = K::LeftButton;
-  vanex_loop_message::State().Message.gx = 0.5f;
-  vanex_loop_message::State().Message.gy = 0.5f;
+  Vanex_Test_Access::shared().MoveMode = 1;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::MouseButDown;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{};
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.value1 = K::LeftButton;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.gx = 0.5f;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.gy = 0.5f;
   WC::Ihand_WinRoot();
   bool right = false;
   vanex_plot_pending::Clear_Calls();
   for (auto _ : state) {
     right = !right;
-    vanex_loop_message::State().Message_Type = K::MouseMove;
-    vanex_loop_message::State().Message.value2 = K::MoveLeft;
-    vanex_loop_message::State().Message.gx = right ? 0.52f : 0.5f;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::MouseMove;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.value2 = K::MoveLeft;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.gx = right ? 0.52f : 0.5f;
     WC::Ihand_WinRoot();
   }
   state.counters["redraws_per_step"] =
       static_cast<double>(vanex_plot_pending::Calls("Plot_Current_Mode")) / static_cast<double>(state.iterations());
-  W::State().MoveMode = 0;
+  Vanex_Test_Access::shared().MoveMode = 0;
   finish();
 }
 BENCHMARK(BM_Drag_Step)->Unit(benchmark::kMillisecond)->UseRealTime();

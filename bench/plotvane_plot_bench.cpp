@@ -25,6 +25,7 @@
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_win_root.hpp"
 #include "window/vanex_win_root_commands.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -38,7 +39,7 @@ namespace VP = vanex_preferences;
 // The main window open offscreen with its menu and every profile shown; false when the kit cannot start.
 bool open_window() {
   if (!plotvane_bench::open_main_window()) return false;
-  for (int i = 1; i <= W::Max_Profiles; ++i) W::State().Profile_Shown(i) = true;
+  for (int i = 1; i <= W::Max_Profiles; ++i) Vanex_Test_Access::shared().Profile_Shown(i) = true;
   return true;
 }
 
@@ -81,7 +82,7 @@ void BM_Prf_Plot(benchmark::State& state) {
   }
   VP::Preferences() = VP::Plot_Preferences{};
   VP::Preferences().legend.position = 2;
-  W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = W::State().Show_Background = true;
+  Vanex_Test_Access::shared().Show_Ycalc = Vanex_Test_Access::shared().Show_Difference = Vanex_Test_Access::shared().Show_Reflexions = Vanex_Test_Access::shared().Show_Background = true;
   const int k = add_profile(10000, 10.0f, 150.0f, "PRF");
   auto& info = P::Info(k);
   plotvane_bench::spread_reflections(info, 3000, [](int) { return "(1 1 1)"; });
@@ -138,14 +139,14 @@ void BM_Refresh_Calculation(benchmark::State& state) {
   add_profile(5000, 10.0f, 150.0f, "DATA");
   WC::Plot_ReMake();
   WC::Set_Tool_Menu_State(3);
-  W::State().Background_Points.n = W::Max_List_Points;
+  Vanex_Test_Access::shared().Background_Points.n = W::Max_List_Points;
   for (int i = 1; i <= W::Max_List_Points; ++i) {
-    W::State().Background_Points.x(i) = 10.0f + 140.0f * static_cast<float>(i) / 301.0f;
-    W::State().Background_Points.y(i) = 100.0f;
+    Vanex_Test_Access::shared().Background_Points.x(i) = 10.0f + 140.0f * static_cast<float>(i) / 301.0f;
+    Vanex_Test_Access::shared().Background_Points.y(i) = 100.0f;
   }
   WC::Plot_Current_Mode();
   for (auto _ : state) WC::Refresh_Plot_Window();
-  W::State().Background_Points.n = 0;
+  Vanex_Test_Access::shared().Background_Points.n = 0;
   WC::Set_Tool_Menu_State(0);
   K::WindowClose();
   P::Clear_All_Profiles();
@@ -186,14 +187,14 @@ void BM_View_Commands(benchmark::State& state) {
     return;
   }
   VP::Preferences() = VP::Plot_Preferences{};
-  W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = W::State().Show_Background = true;
+  Vanex_Test_Access::shared().Show_Ycalc = Vanex_Test_Access::shared().Show_Difference = Vanex_Test_Access::shared().Show_Reflexions = Vanex_Test_Access::shared().Show_Background = true;
   add_profile(10000, 10.0f, 150.0f, "PRF");
   WC::Plot_ReMake();
   const float x0 = W::State().Plot_Xmin, x1 = W::State().Plot_Xmax, y0 = W::State().Plot_Ymin, y1 = W::State().Plot_Ymax;
   constexpr int commands[] = {40106, 40109, 40133, 40136, 40137, 40118, 40119};
   for (auto _ : state) {
     for (int c : commands) vanex_win_root::Run_Command(c);
-    W::State().Plot_Xmin = x0, W::State().Plot_Xmax = x1, W::State().Plot_Ymin = y0, W::State().Plot_Ymax = y1;
+    Vanex_Test_Access::shared().Plot_Xmin = x0, Vanex_Test_Access::shared().Plot_Xmax = x1, Vanex_Test_Access::shared().Plot_Ymin = y0, Vanex_Test_Access::shared().Plot_Ymax = y1;
   }
   state.counters["commands"] = 7;
   K::WindowClose();
@@ -210,7 +211,7 @@ void BM_View_Commands_Own(benchmark::State& state) {
   }
   add_profile(10000, 10.0f, 150.0f, "PRF");
   WC::Plot_ReMake();
-  W::State().Plot_Mode = "graph3d";
+  Vanex_Test_Access::shared().Plot_Mode = "graph3d";
   const float x0 = W::State().Plot_Xmin, x1 = W::State().Plot_Xmax, y0 = W::State().Plot_Ymin, y1 = W::State().Plot_Ymax;
   constexpr int commands[] = {40106, 40109, 40133, 40136, 40137, 40118, 40119};
   int stops = 0;
@@ -222,11 +223,11 @@ void BM_View_Commands_Own(benchmark::State& state) {
         ++stops;
       }
     }
-    W::State().Plot_Xmin = x0, W::State().Plot_Xmax = x1, W::State().Plot_Ymin = y0, W::State().Plot_Ymax = y1;
+    Vanex_Test_Access::shared().Plot_Xmin = x0, Vanex_Test_Access::shared().Plot_Xmax = x1, Vanex_Test_Access::shared().Plot_Ymin = y0, Vanex_Test_Access::shared().Plot_Ymax = y1;
   }
   if (stops != 7 * static_cast<int>(state.iterations())) state.SkipWithError("a command redrew");
   state.counters["commands"] = 7;
-  W::State().Plot_Mode = "single";
+  Vanex_Test_Access::shared().Plot_Mode = "single";
   K::WindowClose();
   P::Clear_All_Profiles();
 }

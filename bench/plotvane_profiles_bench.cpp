@@ -83,9 +83,9 @@ void fill_store(int profiles, int points) {
     pat.tsample = static_cast<float>(3000 - k);
     P::Info(k).kind = "DATA";
     P::Info(k).file_name = std::string(1, 'p').append(std::to_string(k)).append(".dat");
-    W::State().Profile_Shown(k) = true;
+    Vanex_Test_Access::shared().Profile_Shown(k) = true;
   }
-  W::State().Uniform_Profiles = true;
+  Vanex_Test_Access::shared().Uniform_Profiles = true;
 }
 
 // Puts every profile's intensities and variances back as fill_store left them (between timed calls, untimed).
@@ -281,7 +281,7 @@ void BM_Play_Fastest(benchmark::State& state) {
   constexpr int Profiles = 5, Points = 10000;
   if (!open_window()) return state.SkipWithError("the kit cannot start");
   fill_store(Profiles, Points);
-  W::State().Uniform_Profiles = false;
+  Vanex_Test_Access::shared().Uniform_Profiles = false;
   vanex_window_calls::Plot_ReMake();
   double per_second = 0.0, draw_ms = 1e30;
   int steps = 0;

@@ -28,6 +28,7 @@
 #include "vanex_window_calls.hpp"
 #include "window/vanex_win_qvprf.hpp"
 #include "window/vanex_win_root.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -77,22 +78,22 @@ bool open_quick_view() {
   if (!K::WInitialise()) return false;
   K::test::reset();
   P::Clear_All_Profiles();
-  W::State().Main_Window_Bitmap = 0;
-  W::State().Quick_View_Bitmap = 0;
+  Vanex_Test_Access::shared().Main_Window_Bitmap = 0;
+  Vanex_Test_Access::shared().Quick_View_Bitmap = 0;
   vanex_win_root::Register_Main_Window_Resources();
   K::WindowOpen("plotvane bench", 800, 500, vanex_win_root::Main_Menu);
-  W::State().Main_Menu_Open = true;
-  W::State().Plot_Mode = "none";
+  Vanex_Test_Access::shared().Main_Menu_Open = true;
+  Vanex_Test_Access::shared().Plot_Mode = "none";
   Q::Open_Quick_View();
-  W::State().QuickView_Open = true;
+  Vanex_Test_Access::shared().QuickView_Open = true;
   return K::WInfoError() == 0;
 }
 
 void command(int number) {
-  vanex_loop_message::State().Message_Type = K::CommandRequested;
-  vanex_loop_message::State().Message = K::Win_Message{};
-  vanex_loop_message::State().Message.win = W::State().Quick_View_Window;
-  vanex_loop_message::State().Message.value1 = number;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::CommandRequested;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{};
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.win = W::State().Quick_View_Window;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.value1 = number;
   vanex_window_calls::ihand_winqvprf();
 }
 

@@ -17,6 +17,7 @@
 #include "peer_script.hpp"
 #include "core/vanex_search.hpp"
 #include "core/vanex_shared_state.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -57,7 +58,7 @@ void BM_Automatic_Search_Peaks(benchmark::State& state) {
   fs::current_path(dir);
   S::Diffraction_Pattern pat;
   make(pat);
-  vanex_shared_state::State().Peak_Type = 1;
+  Vanex_Test_Access::shared().Peak_Type = 1;
   int found = 0;
   auto once = [&pat, &found] {
     S::Search_Result r;

@@ -22,6 +22,7 @@
 #include "kit/kit.hpp"
 #include "plotvane_fit_bench_support.hpp"
 #include "rt/io.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -75,8 +76,8 @@ Pattern_Files prepare(float eta) {
   job.n_peak = Peaks;
   job.x_ini = background_x(1) - 1.0f;
   job.x_fin = background_x(Background) + 1.0f;
-  W::State().Background_Points.n = Background;
-  for (int j = 1; j <= Background; ++j) W::State().Background_Points.x(j) = background_x(j);
+  Vanex_Test_Access::shared().Background_Points.n = Background;
+  for (int j = 1; j <= Background; ++j) Vanex_Test_Access::shared().Background_Points.x(j) = background_x(j);
 
   set_vector(True_Global, eta, false);
   auto& pts = vanex_cw_model::State().Points;

@@ -10,6 +10,7 @@
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "window/vanex_win_root.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace plotvane_bench {
 
@@ -20,14 +21,14 @@ inline bool open_main_window() {
   if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (!K::WInitialise()) return false;
   vanex_profile_store::Clear_All_Profiles();
-  W::State().Main_Window_Bitmap = 0;
+  Vanex_Test_Access::shared().Main_Window_Bitmap = 0;
   vanex_win_root::Register_Main_Window_Resources();
   // The menu bar takes 19 pixels of the window's height: the drawing area is 1200 x 800.
   K::WindowOpen("plotvane bench", 1200, 819, vanex_win_root::Main_Menu);
-  W::State().Main_Menu_Open = true;
-  W::State().Plot_Mode = "none";
-  W::State().MoveMode = 0;
-  W::State().Tool_State = 0;
+  Vanex_Test_Access::shared().Main_Menu_Open = true;
+  Vanex_Test_Access::shared().Plot_Mode = "none";
+  Vanex_Test_Access::shared().MoveMode = 0;
+  Vanex_Test_Access::shared().Tool_State = 0;
   vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
   return K::WInfoError() == 0;
 }

@@ -123,7 +123,7 @@ void Open_Data_Files(std::string_view name) {
   }
   if (P::Store().nperfiles >= 1)
     DP::Purge_Pattern(P::Pattern(P::Store().nperfiles), P::Store().nperfiles > 20 ? "DATA" : "RIETV");
-  W::State().Uniform_Profiles = n_before == 0 && P::Store().nperfiles >= 2;
+  W::Set_Uniform_Profiles(n_before == 0 && P::Store().nperfiles >= 2);
 }
 
 void Open_Raw_Data_File(std::string_view name) {
@@ -138,7 +138,7 @@ void Open_Raw_Data_File(std::string_view name) {
   K::WDialogShow(-1, -1, 0, K::DialogModal);
   int position = W::State().Efficiency_Correction ? 1 : 2;
   K::WDialogGetRadioButton(Field_Correct_Efficiency, position);
-  W::State().Efficiency_Correction = position == 1;
+  W::Set_Efficiency_Correction(position == 1);
   K::WDialogUnload(Dialog_Raw_Data);
 
   const int n_detectors = R::Raw_Detector_Count(file);

@@ -97,7 +97,7 @@ bool Edit_Peak_Search_Settings() {
   K::WDialogGetInteger(Field_Iterations, S::State().Iterations);
   int position = type;
   K::WDialogGetRadioButton(Radio_Single_Peaks, position);
-  W::State().Peak_Type = position;
+  W::Set_Peak_Type(position);
   K::WInfoError();
   K::WDialogUnload(Dialog_Peak_Detection);
   return true;

@@ -74,7 +74,7 @@ void Load_Buffer_File(std::string_view name) {
     }
     if (!vanex_xspace::Merge_Stored_Profile(k)) P::Drop_Profile_Slot();
   }
-  W::State().Uniform_Profiles = n_before == 0 && P::Store().nperfiles >= 2;
+  W::Set_Uniform_Profiles(n_before == 0 && P::Store().nperfiles >= 2);
 }
 
 vx::rt::Text<256>& Buffer_File_Name() {

@@ -145,7 +145,7 @@ void Start_HKL_Gen() {
     return;
   }
   if (Tool().active) return;
-  W::State().N_HKL_Marks = 0;
+  W::Clear_HKL_Marks();
   WC::Set_Tool_Menu_State(4);
   if (!load_dialog(Dialog_Tool)) return;
   Set_HKL_Gen_Zoom();

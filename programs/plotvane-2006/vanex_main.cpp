@@ -20,6 +20,10 @@
 #include "window/vanex_initialize.hpp"
 #include "window/vanex_win_root.hpp"
 
+struct vanex_main::Start_Access {
+  static constexpr Start_Record& Values = Start_Record_State::Values;
+};
+
 namespace vanex_main {
 
 namespace K = vx::kit;
@@ -31,6 +35,8 @@ namespace W = vanex_shared_state;
 namespace {
 
 constexpr char CR = '\r';
+
+Start_Record& Start = Start_Access::Values;
 
 // An integer argument of the command line; false (the value kept) when it holds none.
 bool integer_argument(int n, int& value) {
@@ -71,14 +77,14 @@ void open_command_line_file() {
 
 bool Start_Up() {
   const int n_args = vx::rt::command_argument_count();
-  State().Command_Line_File = "";
+  Start.Command_Line_File = "";
   if (n_args >= 1) {
     std::string a = vx::rt::get_command_argument(1);
     a.resize(256, ' ');
     if (a[0] == '"') a[0] = ' ';
     const int last = vx::rt::len_trim(a);
     if (last > 0 && a[static_cast<size_t>(last - 1)] == '"') a[static_cast<size_t>(last - 1)] = ' ';
-    State().Command_Line_File = vx::rt::adjustl(a);
+    Start.Command_Line_File = vx::rt::adjustl(a);
   }
   if (!K::WInitialise()) return false;
   vanex_xspace::Register_Xspace_Dialogs();
@@ -89,22 +95,22 @@ bool Start_Up() {
   vanex_initialize::Init_Directories();
   F::Set_Default_Preferences();
 
-  State().Preferences_Path = F::Preferences_Path();
-  State().Preferences_Message = "";
+  Start.Preferences_Path = F::Preferences_Path();
+  Start.Preferences_Message = "";
   bool found = false, failed = false;
   if (!State().Preferences_Path.blank() && vx::rt::file_exists(State().Preferences_Path.trimmed())) {
     found = true;
-    F::Read_Preferences(State().Preferences_Path.trimmed(), failed, State().Preferences_Message);
+    F::Read_Preferences(State().Preferences_Path.trimmed(), failed, Start.Preferences_Message);
     if (failed) F::Set_Default_Preferences();
   } else {
     F::Set_Default_Preferences();
   }
 
-  State().Window_Width = F::Preferences().window_width;
-  State().Window_Height = F::Preferences().window_height;
+  Start.Window_Width = F::Preferences().window_width;
+  Start.Window_Height = F::Preferences().window_height;
   if (n_args >= 3) {
-    (void)integer_argument(2, State().Window_Width);
-    (void)integer_argument(3, State().Window_Height);
+    (void)integer_argument(2, Start.Window_Width);
+    (void)integer_argument(3, Start.Window_Height);
   }
 
   const std::string title = C::State().Program_Name.trimmed() + ' ' + C::State().Program_Version.trimmed() + "-2012";
@@ -112,7 +118,7 @@ bool Start_Up() {
   K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
   vanex_win_root::Set_Resource_States();
   // The x-space items kept by the data layer take their states now that the menu shows them.
-  W::State().Main_Menu_Open = true;
+  W::Set_Main_Menu_Open(true);
   vanex_xspace::Apply_Xspace_Menu_State();
   vanex_recent_files::Load_Recent_Files();
   WC::Update_Recent_Files_Menu();
@@ -140,8 +146,7 @@ bool Start_Up() {
 }
 
 void Dispatch_Message(int itype, const K::Win_Message& msg) {
-  vanex_loop_message::State().Message_Type = itype;
-  vanex_loop_message::State().Message = msg;
+  vanex_loop_message::Take_Message(itype, msg);
   const int win = msg.win;
   if (win == 0) WC::Ihand_WinRoot();
   else if (win == W::State().Quick_View_Window)
@@ -169,11 +174,6 @@ int plotvane_main() {
     return 1;
   }
   Message_Loop();
-}
-
-Start_Record& State() {
-  static Start_Record state;
-  return state;
 }
 
 }  // namespace vanex_main

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "kit/kit.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_main {
 
@@ -29,6 +32,8 @@ struct Start_Record {
   int Window_Width = 0;
   int Window_Height = 0;
 };
-Start_Record& State();
+struct Start_Access;  // this module's write key, defined in vanex_main.cpp: only the start writes it
+using Start_Record_State = vx::rt::Owned_State<Start_Record, Start_Access, ::Vanex_Test_Access>;
+inline const Start_Record& State() { return Start_Record_State::View; }
 
 }  // namespace vanex_main

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A raw two-axis file of 20, 50 or 70 detectors, its efficiencies used or not.
     static constexpr int detectors[] = {20, 50, 70};
     const int n = detectors[(pick / 2) % 3];
-    vanex_shared_state::State().Efficiency_Correction = (pick / 6) % 2 == 1;
+    vanex_shared_state::Set_Efficiency_Correction((pick / 6) % 2 == 1);
     fuzz_files::Input_Folder::write("run.7k5", text);
     int nperfiles = 0;
     bool err = false;

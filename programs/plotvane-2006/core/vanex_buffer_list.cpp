@@ -94,7 +94,7 @@ std::string Read_Buffer_Profile(int k, const Buffer_Entry& entry, std::string_vi
   info.refl_phase.allocate(0);
   info.refl_pos.allocate(0);
   info.refl_label.allocate(0);
-  W::State().Show_Calculated(k) = false;
+  W::Set_Show_Calculated(k, false);
   return "";
 }
 

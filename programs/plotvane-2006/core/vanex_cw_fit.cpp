@@ -181,7 +181,7 @@ void Run_CW_Fit(std::string_view file_name, ORVL_Diffraction_Patterns::Diffracti
   auto& job = F::State().Job;
   auto& cond = F::State().Conditions;
   auto& v = F::State().Fit_Vector;
-  auto& bkg = W::State().Background_Points;
+  auto bkg = W::State().Background_Points;
   const std::string e = Line_End();
 
   // The listing comes first: a run that cannot keep its record changes nothing.
@@ -204,6 +204,7 @@ void Run_CW_Fit(std::string_view file_name, ORVL_Diffraction_Patterns::Diffracti
     bkg.x(1) = job.x_ini;
     bkg.x(nb) = job.x_fin;
   }
+  W::Take_Background_Points(bkg);
 
   // 3
   std::ofstream irf;
@@ -292,7 +293,7 @@ void Run_CW_Fit(std::string_view file_name, ORVL_Diffraction_Patterns::Diffracti
 
   // 14
   vanex_fit_run::Mark_Fitted_Plot(m, na, 9 + nb + 1, 4);
-  W::State().Show_Background = false;
+  W::Set_PRF_Curves(W::State().Show_Ycalc, W::State().Show_Difference, W::State().Show_Reflexions, false);
 
   // 15
   if (job.plot_peaks && na <= 15) {
@@ -344,8 +345,10 @@ void Run_CW_Fit(std::string_view file_name, ORVL_Diffraction_Patterns::Diffracti
   job.asym(1) = v.value(2);
   job.asym(2) = v.value(3);
   job.ratio = v.value(1);
-  W::State().Fitted_State = true;
+  W::Set_Fitted(true);
+  bkg = W::State().Background_Points;
   for (int j = 1; j <= nb; ++j) bkg.y(j) = v.value(9 + j);
+  W::Take_Background_Points(bkg);
   if (nb >= 1) {
     job.y_ini = v.value(10);
     job.y_fin = v.value(9 + nb);

@@ -73,7 +73,7 @@ void complete_profile(int k, const std::string& name, const std::string& folder,
     rietveld = sum > 1.0e-4f;
   }
   info.kind = rietveld ? "RIETV" : "DATA";
-  W::State().Show_Calculated(k) = rietveld;
+  W::Set_Show_Calculated(k, rietveld);
   info.format_word = word;
   info.refl_code.allocate(0);
   info.refl_phase.allocate(0);

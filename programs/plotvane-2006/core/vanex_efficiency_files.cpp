@@ -143,8 +143,7 @@ void Shift_Multiply_Profile(Diffraction_Pattern& p, int i, float s, float m) {
   p.ymin = p.ymin * m;
   p.ymax = p.ymax * m;
   if (i <= W::Max_Profiles) {
-    W::State().xshift_total(i) = W::State().xshift_total(i) + s;
-    W::State().ymult_total(i) = W::State().ymult_total(i) * m;
+    W::Add_Shift_And_Multiplier(i, s, m);
   }
 }
 

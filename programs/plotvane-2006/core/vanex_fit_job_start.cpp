@@ -33,7 +33,7 @@ float y_at(const Diffraction_Pattern& pat, float x) {
 
 void Set_Fit_Range(const Diffraction_Pattern& pat) {
   // The range: the ends of the background line, or the plot's limits on the profile.
-  auto& bg = W::State().Background_Points;
+  auto bg = W::State().Background_Points;
   if (bg.n <= 0) {
     vanex_fit_setup::State().Job.x_ini = W::State().Plot_Xmin;
     vanex_fit_setup::State().Job.x_fin = W::State().Plot_Xmax;
@@ -44,6 +44,7 @@ void Set_Fit_Range(const Diffraction_Pattern& pat) {
     bg.y(1) = vanex_fit_setup::State().Job.y_ini;
     bg.x(2) = vanex_fit_setup::State().Job.x_fin;
     bg.y(2) = vanex_fit_setup::State().Job.y_fin;
+    W::Take_Background_Points(bg);
   } else {
     const int last = std::min(bg.n, W::Max_List_Points);
     vanex_fit_setup::State().Job.x_ini = bg.x(1);
@@ -69,18 +70,22 @@ bool Take_Searched_Peaks(const Diffraction_Pattern& pat, std::string& message) {
     message = "Maximum number of peaks reached!";
     return false;
   }
-  W::State().Peak_List.n = r.n;
+  auto list = W::State().Peak_List;
+  list.n = r.n;
   for (int i = 1; i <= r.n; ++i) {
-    W::State().Peak_List.pos(i) = r.x(i);
-    W::State().Peak_List.intensity(i) = r.y(i);
-    W::State().Peak_List.background(i) = r.bg(i);
+    list.pos(i) = r.x(i);
+    list.intensity(i) = r.y(i);
+    list.background(i) = r.bg(i);
   }
+  W::Take_Peak_List(list);
   return true;
 }
 
 bool Cut_Peak_List() {
   if (W::State().Peak_List.n <= Max_Fit_Peaks) return false;
-  W::State().Peak_List.n = Max_Fit_Peaks;
+  auto list = W::State().Peak_List;
+  list.n = Max_Fit_Peaks;
+  W::Take_Peak_List(list);
   return true;
 }
 

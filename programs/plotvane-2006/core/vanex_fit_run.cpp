@@ -132,16 +132,11 @@ void Mark_Fitted_Plot(int m, int na, int first, int stride) {
     hi = i == 1 ? b : std::max(hi, b);
   }
   const float d = hi - lo;
-  W::State().Plot_Ymin = lo - 0.3f * d;
-  W::State().Plot_Ymax = hi + 0.05f * d;
+  W::Set_Plot_Y_Range(lo - 0.3f * d, hi + 0.05f * d);
   P::Set_PRF_Active(1);
   P::Set_PRF_Present(true);
-  W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = true;
-  W::State().PRF_Difference_Base = lo - 0.14f * d;
-  W::State().PRF_Difference_Range = 0.14f * d;
-  W::State().N_Reflection_Phases = 1;
-  W::State().Reflection_Mark_Base(1) = 0.14f * d * 18.0f / 28.0f;
-  W::State().Reflection_Mark_Height(1) = 0.14f * d * 11.0f / 28.0f;
+  W::Set_PRF_Curves(true, true, true, W::State().Show_Background);
+  W::Set_PRF_Layout(lo - 0.14f * d, 0.14f * d, 1, 0.14f * d * 18.0f / 28.0f, 0.14f * d * 11.0f / 28.0f);
   P::Profile_Info& info1 = P::Info(1);
   info1.n_phases = 1;
   info1.n_refl = na;

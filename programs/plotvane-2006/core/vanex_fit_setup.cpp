@@ -154,11 +154,14 @@ void Read_Pik_File(std::string_view file_name, bool& error, std::string& message
     if (!data(State().Job.glb(i), State().Job.glb_flag(i)))
       return fail(" => Error at reading global parameter: " + line.trimmed());
 
-  auto& bkg = W::State().Background_Points;
+  auto bkg = W::State().Background_Points;
   for (int j = 1; j <= State().Job.n_ba; ++j)
-    if (!data(bkg.x(j), bkg.y(j), State().Job.bkg_flag(j)))
+    if (!data(bkg.x(j), bkg.y(j), State().Job.bkg_flag(j))) {
+      W::Take_Background_Points(bkg);
       return fail(" => Error at reading background parameter: " + line.trimmed());
+    }
   bkg.n = State().Job.n_ba;
+  W::Take_Background_Points(bkg);
   if (State().Job.n_ba >= 1) {
     State().Job.x_ini = std::min(State().Job.x_ini, bkg.x(1));
     State().Job.x_fin = std::max(State().Job.x_fin, bkg.x(State().Job.n_ba));
@@ -174,13 +177,14 @@ void Read_Pik_File(std::string_view file_name, bool& error, std::string& message
   }
 
   // The peak list takes the peaks read, so that a dialog rebuilding the background from it sees this file.
-  auto& list = W::State().Peak_List;
+  auto list = W::State().Peak_List;
   list.n = State().Job.n_peak;
   for (int j = 1; j <= State().Job.n_peak; ++j) {
     list.pos(j) = State().Job.peaks(j).pos;
     list.intensity(j) = State().Job.peaks(j).intensity;
     list.background(j) = background_at(State().Job.peaks(j).pos);
   }
+  W::Take_Peak_List(list);
   State().Job.pik_read = true;
 }
 

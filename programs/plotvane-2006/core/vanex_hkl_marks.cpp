@@ -224,11 +224,12 @@ void Generate_Marks(const P::Diffraction_Pattern& p1, bool loaded, const vx::rt:
   int n = 0;
   RU::Sorted_Reflection_Set(cell, group, true, smin, smax, "s", n, work);
 
-  if (W::State().HKL_Marks.size() < n) W::State().HKL_Marks.allocate(n);
+  vx::rt::Vec<W::HKL_Mark> marks = W::State().HKL_Marks;
+  if (marks.size() < n) marks.allocate(n);
   const int npts = loaded ? std::min({p1.npts, p1.x.size(), p1.y.size()}) : 0;
   for (int i = 1; i <= n; ++i) {
     const RU::Reflection_Entry& e = work(i);
-    W::HKL_Mark& m = W::State().HKL_Marks(i);
+    W::HKL_Mark& m = marks(i);
     std::string label;
     for (int k = 1; k <= 3; ++k) label.append(1, ' ').append(std::to_string(e.H(k)));
     m.label = label;
@@ -242,7 +243,7 @@ void Generate_Marks(const P::Diffraction_Pattern& p1, bool loaded, const vx::rt:
     m.pos = static_cast<float>(pos);
     m.intensity = npts > 0 ? p1.y(orvl_math_general::locate_r(p1.x, npts, m.pos)) : 0.0f;
   }
-  W::State().N_HKL_Marks = n;
+  W::Take_HKL_Marks(n, marks);
   err = false;
 }
 

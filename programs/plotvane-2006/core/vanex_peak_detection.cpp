@@ -45,12 +45,14 @@ void Detect_Peaks(const vanex_profile_store::Diffraction_Pattern& pattern, bool 
   status = -1;
   S::Search_Result r;
   if (!search(pattern, satellites ? "satellites" : " ", "Maximum number of peaks reached!", r, message)) return;
-  W::State().Peak_List.n = r.n;
+  auto list = W::State().Peak_List;
+  list.n = r.n;
   for (int i = 1; i <= r.n; ++i) {
-    W::State().Peak_List.pos(i) = r.x(i);
-    W::State().Peak_List.intensity(i) = r.y(i);
-    W::State().Peak_List.background(i) = r.bg(i);
+    list.pos(i) = r.x(i);
+    list.intensity(i) = r.y(i);
+    list.background(i) = r.bg(i);
   }
+  W::Take_Peak_List(list);
   status = 0;
 }
 
@@ -59,11 +61,13 @@ void Detect_Background(const vanex_profile_store::Diffraction_Pattern& pattern, 
   status = -1;
   S::Search_Result r;
   if (!search(pattern, "background", "Max num. points for background", r, message)) return;
-  W::State().Background_Points.n = r.n;
+  auto points = W::State().Background_Points;
+  points.n = r.n;
   for (int i = 1; i <= r.n; ++i) {
-    W::State().Background_Points.x(i) = r.x(i);
-    W::State().Background_Points.y(i) = r.y(i);
+    points.x(i) = r.x(i);
+    points.y(i) = r.y(i);
   }
+  W::Take_Background_Points(points);
   status = 0;
 }
 

@@ -182,7 +182,7 @@ void Recompute_PRF_State() {
       break;
     }
   }
-  vanex_shared_state::State().Different_Scat_Var = different;
+  vanex_shared_state::Set_Mixed_Scattering_Variable(different);
 }
 
 const Diffraction_Pattern& Loaded_Profiles::pattern(int i) const {

@@ -19,12 +19,14 @@ void Add_Recent_File(std::string_view path) {
   for (int i = 1; i <= 5; ++i)
     if (W::State().RecentFiles(i) == entry.view()) g = i;
   if (g == 1) return;
+  auto files = W::State().RecentFiles;
   if (g == 0) {
-    for (int i = 5; i >= 2; --i) W::State().RecentFiles(i) = W::State().RecentFiles(i - 1);
+    for (int i = 5; i >= 2; --i) files(i) = files(i - 1);
   } else {
-    W::State().RecentFiles(g) = W::State().RecentFiles(1);
+    files(g) = files(1);
   }
-  W::State().RecentFiles(1) = entry;
+  files(1) = entry;
+  W::Take_Recent_Files(files);
 }
 
 std::string Recent_Files_Path() {
@@ -48,7 +50,9 @@ void Load_Recent_Files() {
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) return;
   std::string s;
-  for (int i = 1; i <= 5 && vanex_text_lines::Next_Line(in, s); ++i) W::State().RecentFiles(i) = s;
+  auto files = W::State().RecentFiles;
+  for (int i = 1; i <= 5 && vanex_text_lines::Next_Line(in, s); ++i) files(i) = s;
+  W::Take_Recent_Files(files);
 }
 
 }  // namespace vanex_recent_list

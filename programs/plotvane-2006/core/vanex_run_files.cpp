@@ -127,7 +127,7 @@ void Final_Steps() {
   if (P::Store().nperfiles < 1) return;
   ORVL_Diffraction_Patterns::Purge_Pattern(P::Pattern(P::Store().nperfiles),
                                            P::Store().nperfiles <= 20 ? "RIETV" : "DATA");
-  W::State().Uniform_Profiles = true;
+  W::Set_Uniform_Profiles(true);
 }
 
 bool Split_Run_Selection(std::string_view selection, char separator, std::string& folder,

@@ -1,8 +1,13 @@
-// The plotting program's main-window state that the data layer and the tools read and write and the main window draws.
+// The plotting program's main-window state that the data layer and the tools read and change through its operations and the main window draws.
 #pragma once
 
+#include <string_view>
+
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_shared_state {
 
@@ -33,7 +38,8 @@ struct HKL_Mark {
 
 inline constexpr int Max_Mark_Phases = 16;
 
-// The main window's state as one record: the window, the data layer and the tools read and write it through State().
+// The main window's state as one record: the window, the data layer and the tools read it through State() and change
+// it through the operations below.
 struct Shared_State {
   // "none", "single", "multi", "calculation", "graph2dcontour", "graph3d", "graph3dsurf" (the 2-D detector viewer sets
   // "graph_2dcontour" before it opens the preferences); some callers know it as Plot_Mode_Word. Set only by the
@@ -138,6 +144,90 @@ struct Shared_State {
   // smoothing dialog puts it back at each repaint request.
   int Main_Window_Bitmap = 0;
 };
-Shared_State& State();
+struct Shared_Access;  // this module's write key, defined in vanex_shared_state.cpp
+using Shared_Record = vx::rt::Owned_State<Shared_State, Shared_Access, ::Vanex_Test_Access>;
+
+// Every module reads the state here; only this module writes it, through the operations below.
+inline const Shared_State& State() { return Shared_Record::View; }
+
+// The drawn window's limits: all four, or the x or the y pair (a view that moves along one axis keeps the other).
+void Set_Plot_Limits(float xmin, float xmax, float ymin, float ymax);
+void Set_Plot_X_Range(float xmin, float xmax);
+void Set_Plot_Y_Range(float ymin, float ymax);
+
+// The plot mode's word alone (the 2-D detector viewer names its own before it opens the preferences).
+void Set_Plot_Mode(std::string_view mode);
+// A mode of the window entered: its word, and the pointer back in mouse mode 0.
+void Enter_Plot_Mode(std::string_view mode);
+// The window without profiles: mode "none", mouse mode 0, no axis titles and no mixed scattering variables.
+void Enter_Empty_Plot();
+void Set_Mouse_Mode(int mode);
+// The tool switched on (0 none, 1 fitting, 2 peaks, 3 background, 4 HKL generation).
+void Set_Tool_State(int tool);
+void Set_Axis_Titles(std::string_view x_title, std::string_view y_title);
+void Set_Y_Axis_Title(std::string_view y_title);
+void Set_Mixed_Scattering_Variable(bool mixed);
+// 1 single peaks, 2 to 4 the doublets of Cu, Mo and Co.
+void Set_Peak_Type(int type);
+
+// The profile fitting's progress: a job started, a run completed, detected peaks waiting for the TOF dialog, and
+// the reset the next "Enable" owes its work data.
+void Set_Fit_Started(bool started);
+void Set_Fitted(bool fitted);
+void Set_Fresh_Peaks(bool fresh);
+void Set_Fitting_Reset_Pending(bool pending);
+// Neither started nor fitted: a new profile's fit starts from nothing.
+void Clear_Fit_Progress();
+// The pointer modes of the peak and the background tools (at most one of each pair set).
+void Set_Peak_Pointer_Mode(bool insert, bool remove);
+void Set_Background_Pointer_Mode(bool insert, bool remove);
+
+// The tools' lists: a tool takes the whole list it built or edited (a copy of the state's), or empties it.
+void Take_Peak_List(const Peak_List_Record& list);
+void Clear_Peak_List();
+void Take_Background_Points(const Background_List_Record& points);
+void Clear_Background_Points();
+void Take_HKL_Marks(int n, const vx::rt::Vec<HKL_Mark>& marks);
+void Clear_HKL_Marks();
+
+// The loaded profiles' kind: runs of one instrument (monitor normalisation allowed), read with the efficiency
+// correction, read with a calculated curve (slot k), shown in the plot (slot k).
+void Set_Uniform_Profiles(bool uniform);
+void Set_Efficiency_Correction(bool on);
+void Set_Show_Calculated(int slot, bool shown);
+void Clear_Show_Calculated();
+void Set_Profile_Shown(int slot, bool shown);
+void Set_All_Profiles_Shown(bool shown);
+void Take_Profile_Shown(const vx::rt::FVec<bool, Max_Profiles>& shown);
+// The x shift and the y multiplier applied to the profile at store position `slot` add to its running totals.
+void Add_Shift_And_Multiplier(int slot, float shift, float multiplier);
+// The profiles chosen for the mouse modes 3 to 5, one element per loaded profile.
+void Take_Selected_Profiles(const vx::rt::Vec<int>& selected);
+void Set_Target_At_Centre(bool on);
+void Set_Last_Shift(float x, float y);
+
+// The PRF plot: the curves of the "GRAPH SHOW" dialog, and the layout of the difference and the reflection marks.
+void Set_PRF_Curves(bool ycalc, bool difference, bool reflexions, bool background);
+void Set_PRF_Layout(float difference_base, float difference_range, int n_phases, float mark_base, float mark_height);
+void Set_Spectral_Lines_On(bool on);
+// `line` 1..4, shown 0 or 1; 0 for every line hides them all.
+void Set_Spectral_Line_Shown(int line, int shown);
+void Hide_Spectral_Lines();
+
+// The windows, dialogs and pictures the main window keeps.
+void Set_Quick_View_Open(bool open);
+void Set_Quick_View_Window(int handle);
+void Set_Quick_View_Bitmap(int bitmap);
+void Set_Main_Window_Bitmap(int bitmap);
+void Set_Editor_Child(int handle);
+void Set_Clipboard_Loaded(bool loaded);
+void Set_Main_Menu_Open(bool open);
+void Set_Detector_Data_Loaded(bool loaded);
+
+// The folders and the recent files: the folder ends with the separator.
+void Set_Path_Separator(char separator);
+void Set_Working_Folder(std::string_view folder);
+void Set_Numor_Directory(std::string_view folder);
+void Take_Recent_Files(const vx::rt::FVec<vx::rt::Text<200>, 5>& files);
 
 }  // namespace vanex_shared_state

@@ -122,7 +122,7 @@ void Run_Tof_Fit(std::string_view file_name, ORVL_Diffraction_Patterns::Diffract
   auto& job = F::State().Job;
   auto& cond = F::State().Conditions;
   auto& v = F::State().Fit_Vector;
-  auto& bkg = W::State().Background_Points;
+  auto bkg = W::State().Background_Points;
   const std::string e = vanex_fit_run::Line_End();
   error = 0;
 
@@ -145,6 +145,7 @@ void Run_Tof_Fit(std::string_view file_name, ORVL_Diffraction_Patterns::Diffract
     bkg.x(1) = job.x_ini;
     bkg.x(nb) = job.x_fin;
   }
+  W::Take_Background_Points(bkg);
 
   // 4-5
   const int np = 6 + nb + 6 * na;
@@ -195,8 +196,10 @@ void Run_Tof_Fit(std::string_view file_name, ORVL_Diffraction_Patterns::Diffract
 
   // 15
   for (int i = 1; i <= 6; ++i) job.glb(i) = v.value(i);
-  W::State().Fitted_State = true;
+  W::Set_Fitted(true);
+  bkg = W::State().Background_Points;
   for (int j = 1; j <= nb; ++j) bkg.y(j) = v.value(6 + j);
+  W::Take_Background_Points(bkg);
   if (nb >= 1) {
     job.y_ini = v.value(7);
     job.y_fin = v.value(6 + nb);

@@ -641,11 +641,10 @@ void Set_Axis_Label_State(std::string_view space, std::optional<std::string_view
     if (same(space, r.space)) row = &r;
   }
   if (row) {
-    W::State().X_Axis_Title = xtext ? *xtext : row->xtitle;
-    if (row->space == "Distance")
-      W::State().Y_Axis_Title = source ? "G(R) x 1000" : "G(R)";
-    else
-      W::State().Y_Axis_Title = (row->ytext_used && ytext) ? *ytext : row->ytitle;
+    const std::string_view y_title = row->space == "Distance" ? std::string_view(source ? "G(R) x 1000" : "G(R)")
+                                     : (row->ytext_used && ytext) ? std::string_view(*ytext)
+                                                                  : std::string_view(row->ytitle);
+    W::Set_Axis_Titles(xtext ? std::string_view(*xtext) : std::string_view(row->xtitle), y_title);
     const bool reciprocal_menu = row->space == "2theta" || row->space == "TOF" || row->space == "d-space" ||
                                  row->space == "q-space" || row->space == "s-space";
     if (reciprocal_menu) {

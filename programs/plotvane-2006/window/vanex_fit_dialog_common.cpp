@@ -129,7 +129,7 @@ bool Check_Fit_Start() {
 
 void Set_Background_Points() {
   auto& job = F::State().Job;
-  auto& bkg = W::State().Background_Points;
+  auto bkg = W::State().Background_Points;
   const auto& list = W::State().Peak_List;
   if (bkg.n > 2) {
     job.n_ba = bkg.n;
@@ -149,6 +149,7 @@ void Set_Background_Points() {
     bkg.x(h + 2) = job.x_fin;
     bkg.y(h + 2) = job.y_fin;
     job.n_ba = h + 2;
+    W::Take_Background_Points(bkg);
   }
 }
 
@@ -183,7 +184,7 @@ void Read_Plot_Save_Flags(int check_plot, int check_save) {
 void Read_Background_Grid(int grid, int first) {
   auto& job = F::State().Job;
   auto& v = F::State().Fit_Vector;
-  auto& bkg = W::State().Background_Points;
+  auto bkg = W::State().Background_Points;
   K::WInfoError();
   for (int j = 1; j <= job.n_ba; ++j) {
     K::WGridGetCellReal(grid, 1, j, bkg.x(j));
@@ -197,6 +198,7 @@ void Read_Background_Grid(int grid, int first) {
     v.value(first + j) = bkg.y(j);
     v.refine_code(first + j) = static_cast<std::int16_t>(job.bkg_flag(j));
   }
+  W::Take_Background_Points(bkg);
 }
 
 bool Read_Global_Row(int grid, int first, const std::string& message) {

@@ -146,8 +146,7 @@ void Reset_X_Limits(const P::Loaded_Profiles& profiles) {
   widen_if_flat(lo, hi);
   State().Xmin_Data = lo;
   State().Xmax_Data = hi;
-  W::State().Plot_Xmin = State().Xmin_Data;
-  W::State().Plot_Xmax = State().Xmax_Data;
+  W::Set_Plot_X_Range(State().Xmin_Data, State().Xmax_Data);
 }
 
 void Compute_Plot_Limits(const P::Loaded_Profiles& profiles) {
@@ -176,8 +175,7 @@ void Compute_Plot_Limits(const P::Loaded_Profiles& profiles) {
   State().Ymin_Data = lo;
   State().Ymax_Data = hi;
   const float s = hi - lo;
-  W::State().Plot_Ymax = hi + 0.05f * s;
-  W::State().Plot_Ymin = lo - 0.05f * s;
+  W::Set_Plot_Y_Range(lo - 0.05f * s, hi + 0.05f * s);
   State().Refl_Band_Height = 0.14f * s;
   State().Refl_Band_Base = lo - 0.14f * s;
   State().Ymin_Prf = lo - 0.2f * s;
@@ -186,7 +184,7 @@ void Compute_Plot_Limits(const P::Loaded_Profiles& profiles) {
 
   State().PRF_Nphases = 0;
   if (profiles.prf_present) {
-    W::State().Plot_Ymin = State().Ymin_Prf;
+    W::Set_Plot_Y_Range(State().Ymin_Prf, W::State().Plot_Ymax);
     // The tick tables hold 16 phases: reflections of higher phases get no row.
     State().PRF_Nphases = std::clamp(profiles.info(profiles.prf_active).n_phases, 0, Max_Tick_Phases);
     tick_layout_for(State().Refl_Band_Height);
@@ -207,8 +205,7 @@ void Focus_Plot(const P::Loaded_Profiles& profiles) {
   }
   if (!(lo < hi)) return;
   const float f = 0.05f * (hi - lo);
-  W::State().Plot_Ymax = hi + f;
-  W::State().Plot_Ymin = lo - f;
+  W::Set_Plot_Y_Range(lo - f, hi + f);
   if (!profiles.prf_present) return;
   const float h = W::State().Plot_Ymax - W::State().Plot_Ymin;
   const float band = 0.14f * h;
@@ -216,9 +213,9 @@ void Focus_Plot(const P::Loaded_Profiles& profiles) {
   State().Ymin_Prf = W::State().Plot_Ymin - 0.2f * h;
   tick_layout_for(band);
   if (W::State().Show_Difference) {
-    W::State().Plot_Ymin = State().Ymin_Prf;
+    W::Set_Plot_Y_Range(State().Ymin_Prf, W::State().Plot_Ymax);
   } else if (W::State().Show_Reflexions && State().PRF_Nphases >= 1) {
-    W::State().Plot_Ymin = State().Refl_Band_Base + State().Refl_Tick_Bottom(State().PRF_Nphases);
+    W::Set_Plot_Y_Range(State().Refl_Band_Base + State().Refl_Tick_Bottom(State().PRF_Nphases), W::State().Plot_Ymax);
   }
 }
 
@@ -308,9 +305,9 @@ void Plot_ReMake() {
   if (profiles.count() == 1) {
     Set_Tool_Menu_State(0);
     Set_Mode_Single();
-    W::State().Peak_List.n = 0;
-    W::State().Background_Points.n = 0;
-    W::State().N_HKL_Marks = 0;
+    W::Clear_Peak_List();
+    W::Clear_Background_Points();
+    W::Clear_HKL_Marks();
     if (profiles.prf_present) {
       for (const int n : G::Menus_Off_For_PRF) K::WMenuSetState(n, K::ItemEnabled, 0);
     }

@@ -335,7 +335,7 @@ void Draw_Graph2D(const P::Loaded_Profiles& profiles, int n, float xmin, float x
   K::IPgXScale("TN");
   if (pref.y_label.position > 1) {
     const P::Diffraction_Pattern& first = first_or_blank(profiles);
-    if (!first.y_label.blank() && !profiles.prf_present) W::State().Y_Axis_Title = first.y_label.view();
+    if (!first.y_label.blank() && !profiles.prf_present) W::Set_Y_Axis_Title(first.y_label.view());
     apply_text(pref.y_label);
     K::IPgYLabel(W::State().Y_Axis_Title.trimmed(),
                  VP::YLabel_Position_Codes[std::clamp(pref.y_label.position, 1, 10) - 1]);
@@ -385,9 +385,9 @@ int detail::Begin_Plot_Picture() {
   if (bitmap == 0) {
     K::IGrSelect(K::TargetWindow, 0);
     if (W::State().Main_Window_Bitmap != 0) K::WBitmapDestroy(W::State().Main_Window_Bitmap);
-    W::State().Main_Window_Bitmap = 0;
+    W::Set_Main_Window_Bitmap(0);
     K::WBitmapCreate(bitmap, width, height);
-    W::State().Main_Window_Bitmap = bitmap;
+    W::Set_Main_Window_Bitmap(bitmap);
   }
   K::IGrSelect(K::TargetBitmap, bitmap);
   return bitmap;

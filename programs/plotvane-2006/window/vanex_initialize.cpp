@@ -128,7 +128,7 @@ void init_configure() {
   }
   const bool windows = C::State().OS_Tag == "WIND";
   const bool mac = C::State().OS_Tag == "MACO";
-  W::State().PathSep = windows ? '\\' : '/';
+  W::Set_Path_Separator(windows ? '\\' : '/');
   State().End_Of_Line = "\r\n";
   State().File_Explorer = windows ? "explorer.exe" : mac ? "open ." : "gnome-open";
   Preferences().web_navigator = windows ? "C:\\Program Files\\Internet Explorer\\iexplore.exe"
@@ -150,7 +150,7 @@ void init_configure() {
   for (int i = 1; i <= 12; ++i) State().Viduv_Programs(i) = windows ? windows_names[i - 1] : unix_names[i - 1];
   // The environment page shows entry 1 as the engine's program.
   Preferences().engine_program = State().Viduv_Programs(1);
-  W::State().Clipboard_Loaded = false;
+  W::Set_Clipboard_Loaded(false);
 
   vx::rt::Text<512> here;
   K::IOsDirName(here);
@@ -159,7 +159,9 @@ void init_configure() {
   const size_t dot = version.rfind('.');
   if (dot == std::string::npos || dot == 0) vx::rt::stop("Fault: /vanex_initialize/init_configure/03 bad setfilename");
   C::State().Preferences_File_Name = C::Preferences_Name_From_Version(version);
-  for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
+  auto recent = W::State().RecentFiles;
+  for (int i = 1; i <= 5; ++i) recent(i) = "-";
+  W::Take_Recent_Files(recent);
 }
 
 void Init_Directories() {
@@ -191,7 +193,7 @@ void Init_Directories() {
   K::IOsDirName(here);
   std::string w = here.trimmed();
   if (w.empty() || w.back() != W::State().PathSep) w += W::State().PathSep;
-  W::State().Working_Folder = w;
+  W::Set_Working_Folder(w);
 }
 
 Start_Configuration& State() {

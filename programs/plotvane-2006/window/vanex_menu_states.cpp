@@ -135,8 +135,7 @@ void apply_tool_letter(int command, char letter, bool multi_before) {
 // The steps every mode shares: the mode, mouse mode 0, its status text, the mouse messages and the arrow.
 void enter_mode(int column) {
   K::WindowSelect(0);
-  W::State().Plot_Mode = Mode_Names[column];
-  W::State().MoveMode = 0;
+  W::Enter_Plot_Mode(Mode_Names[column]);
 }
 void show_mode() { K::WindowOutStatusBar(5, W::State().Plot_Mode.view()); }
 void mouse_messages(bool on) {
@@ -220,7 +219,7 @@ void Set_Tool_Menu_State(int tool) {
   const bool multi_before = W::State().Plot_Mode.trimmed() == "multi";
   K::WindowSelect(0);
   for (const Tool_Row& r : Tool_Table()) apply_tool_letter(r.command, r.states[0], multi_before);
-  W::State().Tool_State = tool;
+  W::Set_Tool_State(tool);
   if (tool >= 0 && tool <= 4) {
     for (const Tool_Row& r : Tool_Table()) apply_tool_letter(r.command, r.states[1 + tool], multi_before);
   }
@@ -233,12 +232,8 @@ void Set_Mode_Calculation() { Set_Tool_Menu_State(0); }
 
 void Set_Mode_None() {
   Set_Tool_Menu_State(0);
-  W::State().MoveMode = 0;
   P::Reset_Store();
-  W::State().Different_Scat_Var = false;
-  W::State().Plot_Mode = "none";
-  W::State().X_Axis_Title = "";
-  W::State().Y_Axis_Title = "";
+  W::Enter_Empty_Plot();
   K::WCursorShape(K::CursorArrow);
   K::WindowOutStatusBar(5, W::State().Plot_Mode.view());
   K::WMessageEnable(K::MouseMove, 0);
@@ -256,8 +251,7 @@ void Reset_Fitting_State() {
   job.Lambda1 = job.Lambda2 = job.lambda_ratio = job.ratio = 0.0f;
   job.ratio_flag = 0;
   job.bkg_flag = {};
-  W::State().Fit_Started = false;
-  W::State().Fitted_State = false;
+  W::Clear_Fit_Progress();
 }
 
 }  // namespace vanex_window_calls

@@ -448,10 +448,7 @@ void Focus_Exact_Limits(bool& error, std::string& message) {
       message = "ERROR: minimal value >= maximal value";
       break;
     }
-    W::State().Plot_Xmin = v[0];
-    W::State().Plot_Xmax = v[1];
-    W::State().Plot_Ymin = v[2];
-    W::State().Plot_Ymax = v[3];
+    W::Set_Plot_Limits(v[0], v[1], v[2], v[3]);
     error = false;
     message.clear();
     break;
@@ -481,18 +478,18 @@ bool Profile_Dialog_Command(int command) {
     case Cmd_Scaling_X:
     case Cmd_Scaling_Y: {
       bool manual = false;
-      W::State().Selected_Profiles.deallocate();
-      W::State().Selected_Profiles.allocate(P::Store().nperfiles, 0);
+      vx::rt::Vec<int> selected(P::Store().nperfiles, 0);
       if (command == Cmd_Offset)
-        Select_Offset_Align(manual, W::State().Selected_Profiles, error, message);
+        Select_Offset_Align(manual, selected, error, message);
       else if (command == Cmd_Scaling_X)
-        Select_Scaling_X(manual, W::State().Selected_Profiles, error, message);
+        Select_Scaling_X(manual, selected, error, message);
       else
-        Select_Scaling_Y(manual, W::State().Selected_Profiles, error, message);
+        Select_Scaling_Y(manual, selected, error, message);
+      W::Take_Selected_Profiles(selected);
       if (error) {
         show_unless_cancelled(true, trim(message));
       } else if (manual) {
-        W::State().MoveMode = command == Cmd_Offset ? 3 : command == Cmd_Scaling_X ? 5 : 4;
+        W::Set_Mouse_Mode(command == Cmd_Offset ? 3 : command == Cmd_Scaling_X ? 5 : 4);
         if (command == Cmd_Scaling_X) K::WindowOutStatusBar(1, "Select pivot reference point to scaling X");
         if (command == Cmd_Scaling_Y) K::WindowOutStatusBar(1, "Select pivot reference point to scaling Y");
       }
@@ -503,7 +500,7 @@ bool Profile_Dialog_Command(int command) {
       Spectral_Line_Settings();
       return true;
     case Cmd_Spectral_Enable: {
-      W::State().Spectral_Lines_On = true;
+      W::Set_Spectral_Lines_On(true);
       K::WMenuSetState(Cmd_Spectral_Enable, K::ItemEnabled, 0);
       K::WMenuSetState(Cmd_Spectral_Disable, K::ItemEnabled, 1);
       for (int k = 0; k < 4; ++k) K::WMenuSetState(Cmd_Spectral_First_Line + k, K::ItemEnabled, 1);

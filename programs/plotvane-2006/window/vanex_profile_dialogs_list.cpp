@@ -57,15 +57,15 @@ int checked(int grid, int column, int row) {
 
 constexpr int Show_Curve_Boxes[4] = {Check_Show_Ycalc, Check_Show_Difference, Check_Show_Reflexions,
                                      Check_Show_Background};
-bool* curve_flag(int k) {
-  bool* flags[4] = {&W::State().Show_Ycalc, &W::State().Show_Difference, &W::State().Show_Reflexions,
-                    &W::State().Show_Background};
+bool curve_flag(int k) {
+  const bool flags[4] = {W::State().Show_Ycalc, W::State().Show_Difference, W::State().Show_Reflexions,
+                         W::State().Show_Background};
   return flags[k];
 }
 
 void put_show_checks(bool on) {
   for (int i = 1; i <= P::Store().nperfiles; ++i) {
-    W::State().Profile_Shown(i) = on;
+    W::Set_Profile_Shown(i, on);
     K::WGridPutCellCheckBox(Grid_Show, 3, i, on ? 1 : 0);
   }
 }
@@ -159,7 +159,7 @@ void ShowProfile_Config() {
     K::WDialogFieldState(Group_Show_PRF, K::FieldEnabled);
     for (int k = 0; k < 4; ++k) {
       K::WDialogFieldState(Show_Curve_Boxes[k], K::FieldEnabled);
-      K::WDialogPutCheckBox(Show_Curve_Boxes[k], *curve_flag(k) ? 1 : 0);
+      K::WDialogPutCheckBox(Show_Curve_Boxes[k], curve_flag(k) ? 1 : 0);
     }
   }
   const int n = std::min(P::Store().nperfiles, Grid_Capacity);
@@ -180,13 +180,15 @@ void ShowProfile_Config() {
     switch (button) {
       case Button_Show_Apply:
         if (prf) {
+          bool shown[4] = {};
           for (int k = 0; k < 4; ++k) {
             int state = 0;
             K::WDialogGetCheckBox(Show_Curve_Boxes[k], state);
-            *curve_flag(k) = state != 0;
+            shown[k] = state != 0;
           }
+          W::Set_PRF_Curves(shown[0], shown[1], shown[2], shown[3]);
         }
-        for (int i = 1; i <= n; ++i) W::State().Profile_Shown(i) = checked(Grid_Show, 3, i) != 0;
+        for (int i = 1; i <= n; ++i) W::Set_Profile_Shown(i, checked(Grid_Show, 3, i) != 0);
         WC::Plot_Current_Mode();
         break;
       case Button_Show_Select_All: put_show_checks(true); break;

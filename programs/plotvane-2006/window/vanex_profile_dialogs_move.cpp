@@ -318,8 +318,7 @@ void Shift_Profiles(bool& error, std::string& message) {
     map_y(i, 1.0f, dy);
     span(p);
   }
-  W::State().Shift_Last_X = x;
-  W::State().Shift_Last_Y = y;
+  W::Set_Last_Shift(x, y);
   K::WDialogUnload(Dialog_Shift);
   error = false;
   message.clear();

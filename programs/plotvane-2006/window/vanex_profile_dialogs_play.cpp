@@ -37,7 +37,7 @@ struct Player {
 };
 
 void hide_all() {
-  for (int i = 1; i <= W::Max_Profiles; ++i) W::State().Profile_Shown(i) = false;
+  W::Set_All_Profiles_Shown(false);
 }
 
 void show_current(const Player& p, bool opening) {
@@ -77,7 +77,7 @@ void advance(Player& p, bool by_timer) {
     set_playing(p, false);
   }
   if (!p.keep) hide_all();
-  W::State().Profile_Shown(p.current) = true;
+  W::Set_Profile_Shown(p.current, true);
   show_current(p, false);
 }
 
@@ -171,7 +171,7 @@ void Play_Profiles() {
   K::WMessageEnable(K::FieldChanged, 1);
   Player p;
   hide_all();
-  W::State().Profile_Shown(1) = true;
+  W::Set_Profile_Shown(1, true);
   K::WDialogPutTrackbar(Trackbar_Speed, 10);
   K::WDialogPutCheckBox(Check_Auto_Repeat, 1);
   K::WDialogPutCheckBox(Check_Reverse, 0);
@@ -221,7 +221,7 @@ void Play_Profiles() {
         set_playing(p, false);
         p.current = 1;
         if (!p.keep) hide_all();
-        W::State().Profile_Shown(1) = true;
+        W::Set_Profile_Shown(1, true);
         show_current(p, false);
         break;
       case Button_Step: advance(p, false); break;
@@ -231,7 +231,7 @@ void Play_Profiles() {
   K::WMessageEnable(K::FieldChanged, 0);
   K::WMessageTimer(0, Play_Timer);
   K::WDialogUnload(Dialog_Play);
-  W::State().Profile_Shown = shown_before;
+  W::Take_Profile_Shown(shown_before);
   VP::Preferences().profile_styles = styles_before;
 }
 

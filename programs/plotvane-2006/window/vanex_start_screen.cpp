@@ -30,11 +30,11 @@ void Draw_Start_Screen() {
   if (!paper) {
     K::IGrSelect(K::TargetWindow, 0);
     if (W::State().Main_Window_Bitmap != 0) K::WBitmapDestroy(W::State().Main_Window_Bitmap);
-    W::State().Main_Window_Bitmap = 0;
+    W::Set_Main_Window_Bitmap(0);
     const int width = K::WInfoWindow(0, 1);
     const int height = K::WInfoWindow(0, 2);
     K::WBitmapCreate(bitmap, width > 0 ? width : 1, height > 0 ? height : 1);
-    W::State().Main_Window_Bitmap = bitmap;
+    W::Set_Main_Window_Bitmap(bitmap);
     K::IGrSelect(K::TargetBitmap, bitmap);
   }
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
@@ -63,27 +63,27 @@ void Draw_Start_Screen() {
 
 void Reset_Main_Window() {
   P::Clear_All_Profiles();
-  for (int i = 1; i <= W::Max_Profiles; ++i) W::State().Profile_Shown(i) = true;
-  W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = true;
-  W::State().Efficiency_Correction = false;
-  W::State().Show_Calculated = {};
+  W::Set_All_Profiles_Shown(true);
+  W::Set_PRF_Curves(true, true, true, W::State().Show_Background);
+  W::Set_Efficiency_Correction(false);
+  W::Clear_Show_Calculated();
   K::WMenuSetState(vanex_win_root::Cmd_Target_At_Centre, K::ItemChecked, 0);
-  W::State().Target_At_Centre = false;
-  W::State().Peak_Insert_Mode = W::State().Peak_Delete_Mode = false;
-  W::State().Background_Insert_Mode = W::State().Background_Delete_Mode = false;
-  W::State().Background_Points.n = 0;
+  W::Set_Target_At_Centre(false);
+  W::Set_Peak_Pointer_Mode(false, false);
+  W::Set_Background_Pointer_Mode(false, false);
+  W::Clear_Background_Points();
   K::WindowSelect(0);
   // The pointer's read-out (N, X, Y) names points of profiles that are gone.
   for (int part = 2; part <= 4; ++part) K::WindowOutStatusBar(part, " ");
-  W::State().Shift_Last_X = W::State().Shift_Last_Y = 0.0f;
-  W::State().Detector_Data_Loaded = false;
-  W::State().QuickView_Open = false;
+  W::Set_Last_Shift(0.0f, 0.0f);
+  W::Set_Detector_Data_Loaded(false);
+  W::Set_Quick_View_Open(false);
   Preferences().quick_view_drawing = true;
-  W::State().N_HKL_Marks = 0;
+  W::Clear_HKL_Marks();
   if (vanex_hkl_gen::Tool().active) K::WDialogUnload(vanex_hkl_gen::Dialog_Tool);
   vanex_hkl_gen::Tool().active = false;
   if (W::State().Clipboard_Loaded) K::WDialogUnload(vanex_win_root::Dialog_Clipboard);
-  W::State().Clipboard_Loaded = false;
+  W::Set_Clipboard_Loaded(false);
   ORVL_GUI_Messages::Close_Info_Window();
   (void)K::WInfoError();
 }

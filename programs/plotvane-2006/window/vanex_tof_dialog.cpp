@@ -86,7 +86,7 @@ void estimate_from_fresh_peaks() {
   job.d2tof = 5000.0f;
   float s = 0.0f;
   for (int j = 1; j <= job.n_peak; ++j) s += job.peaks(j).shift_sigma;
-  W::State().Fresh_Peaks = false;
+  W::Set_Fresh_Peaks(false);
   for (int j = 1; j <= F::Max_Fit_Peaks; ++j) {
     job.peaks(j).shift_sigma = 0.0f;
     job.peaks(j).flag(3) = 0;

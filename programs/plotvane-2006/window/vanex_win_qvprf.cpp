@@ -78,10 +78,10 @@ void new_picture() {
   const int width = std::max(K::WInfoWindow(W::State().Quick_View_Window, 1), 1);
   const int height = std::max(K::WInfoWindow(W::State().Quick_View_Window, 2), 1);
   if (W::State().Quick_View_Bitmap != 0) K::WBitmapDestroy(W::State().Quick_View_Bitmap);
-  W::State().Quick_View_Bitmap = 0;
+  W::Set_Quick_View_Bitmap(0);
   int bitmap = 0;
   K::WBitmapCreate(bitmap, width, height);
-  W::State().Quick_View_Bitmap = bitmap;
+  W::Set_Quick_View_Bitmap(bitmap);
   K::IGrSelect(K::TargetBitmap, bitmap);
 }
 
@@ -211,7 +211,7 @@ void mouse() {
     if (dragging && (m.value2 & K::MoveLeft) == 0) {
       // The release came before its delivery was switched on (the press was still being served): the move without
       // the button held ends the drag there.
-      vanex_loop_message::State().Message_Type = K::MouseButUp;
+      vanex_loop_message::Take_Message_Kind(K::MouseButUp);
       mouse();
       return;
     }
@@ -363,7 +363,7 @@ void set_to_main() {
     if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
     P::Copy_Pattern(State().QV_Pattern, P::Pattern(p));
     P::Copy_Profile_Info(State().QV_Profile_Info, P::Info(p));
-    W::State().Show_Calculated(p) = State().QV_Pattern.ycalc.size() > 0;
+    W::Set_Show_Calculated(p, State().QV_Pattern.ycalc.size() > 0);
     vanex_window_calls::Plot_ReMake();
     return;
   }
@@ -374,8 +374,8 @@ void set_to_main() {
   const int k = P::Store().nperfiles;
   P::Copy_Pattern(State().QV_Pattern, P::Pattern(k));
   P::Copy_Profile_Info(State().QV_Profile_Info, P::Info(k));
-  W::State().Profile_Shown(k) = true;
-  W::State().Show_Calculated(k) = State().QV_Pattern.ycalc.size() > 0;
+  W::Set_Profile_Shown(k, true);
+  W::Set_Show_Calculated(k, State().QV_Pattern.ycalc.size() > 0);
   P::Set_PRF_Present(true);
   P::Set_PRF_Active(k);
   vanex_window_calls::Plot_ReMake();
@@ -389,12 +389,12 @@ void close_window(bool requested) {
   const int handle = W::State().Quick_View_Window;
   K::WindowSelect(0);
   K::WMenuSetState(Cmd_Open_From_Main, K::ItemEnabled, 1);
-  W::State().QuickView_Open = false;
+  W::Set_Quick_View_Open(false);
   dragging = false;
   if (W::State().Quick_View_Bitmap != 0) K::WBitmapDestroy(W::State().Quick_View_Bitmap);
-  W::State().Quick_View_Bitmap = 0;
+  W::Set_Quick_View_Bitmap(0);
   // A later child window may get the same number: the loop must not route it here.
-  W::State().Quick_View_Window = -1;
+  W::Set_Quick_View_Window(-1);
   K::WindowCloseChild(handle);
 }
 
@@ -419,7 +419,7 @@ void Open_Quick_View() {
   register_resources();
   int handle = 0;
   K::WindowOpenChild(handle, Window_Title, 400, 300);
-  W::State().Quick_View_Window = handle;
+  W::Set_Quick_View_Window(handle);
   K::WindowSelect(handle);
   K::WMenuToolbar(Toolbar_Quick_View);
   K::WindowStatusBarParts(4, {750, 80, 100, -1});

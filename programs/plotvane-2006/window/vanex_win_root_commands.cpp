@@ -80,8 +80,7 @@ void Take_Numor_Folder() {
   K::IOsDirName(here);
   std::string folder = here.trimmed();
   if (folder.empty() || folder.back() != W::State().PathSep) folder += W::State().PathSep;
-  W::State().Numor_Directory = folder;
-  W::State().Numor_Directory_Set = true;
+  W::Set_Numor_Directory(folder);
 }
 
 void Hint(std::string_view text) { K::WindowOutStatusBar(1, text); }
@@ -142,8 +141,7 @@ void convert_xspace(const char* target, bool mixed_test) {
 }
 
 void move_view_x(float d_min, float d_max) {
-  W::State().Plot_Xmin += d_min;
-  W::State().Plot_Xmax += d_max;
+  W::Set_Plot_X_Range(W::State().Plot_Xmin + d_min, W::State().Plot_Xmax + d_max);
 }
 
 void open_chosen(const File_Dialog& dialog, void (*open)(std::string_view)) {
@@ -244,13 +242,13 @@ const Row Rows[] = {
        if (W::State().QuickView_Open) return;
        Enable(vanex_win_qvprf::Cmd_Open_From_Main, 0);
        vanex_win_qvprf::Open_Quick_View();
-       W::State().QuickView_Open = true;
+       W::Set_Quick_View_Open(true);
      }},
     // The detector viewer puts the main window back in its mode itself.
     {40169, "Mode2D_Main",
      [] {
        vanex_viewer_openers::Open_Detector_Viewer();
-       W::State().Detector_Data_Loaded = true;
+       W::Set_Detector_Data_Loaded(true);
      }},
     {40179, "Generic_Graphs_Main",
      [] {
@@ -301,7 +299,7 @@ const Row Rows[] = {
      }},
     {40111, "Target_At_Centre",
      [] {
-       W::State().Target_At_Centre = !W::State().Target_At_Centre;
+       W::Set_Target_At_Centre(!W::State().Target_At_Centre);
        Check(Cmd_Target_At_Centre, W::State().Target_At_Centre ? 1 : 0);
        Redraw();
      }},
@@ -350,7 +348,7 @@ const Row Rows[] = {
     // Options menu.
     {40110, "Select excluded regions",
      [] {
-       W::State().MoveMode = 2;
+       W::Set_Mouse_Mode(2);
        Enable(40110, 0);
      }},
     {40033, "Preferences_Dialog", [] { vanex_preferences::Preferences_Dialog(); }},
@@ -413,14 +411,14 @@ const Row Rows[] = {
        Pointer(Cursor_Drag);
        Enable(40113, 1);
        Enable(40105, 0);
-       W::State().MoveMode = 1;
+       W::Set_Mouse_Mode(1);
      }},
     {40113, "Ordinary pointer",
      [] {
        Pointer(Cursor_Arrow);
        Enable(40113, 0);
        Enable(40105, 1);
-       W::State().MoveMode = 0;
+       W::Set_Mouse_Mode(0);
      }},
     {40106, "Left",
      [] {
@@ -436,14 +434,12 @@ const Row Rows[] = {
      }},
     {40133, "All left",
      [] {
-       W::State().Plot_Xmax = G::State().Xmin_Data + (W::State().Plot_Xmax - W::State().Plot_Xmin);
-       W::State().Plot_Xmin = G::State().Xmin_Data;
+       W::Set_Plot_X_Range(G::State().Xmin_Data, G::State().Xmin_Data + (W::State().Plot_Xmax - W::State().Plot_Xmin));
        View_Guard(Fault_View_Move);
      }},
     {40116, "All right",
      [] {
-       W::State().Plot_Xmin = W::State().Plot_Xmin + (G::State().Xmax_Data - W::State().Plot_Xmax);
-       W::State().Plot_Xmax = G::State().Xmax_Data;
+       W::Set_Plot_X_Range(W::State().Plot_Xmin + (G::State().Xmax_Data - W::State().Plot_Xmax), G::State().Xmax_Data);
        View_Guard(Fault_View_Move);
      }},
     {40136, "Contract graph",
@@ -461,15 +457,13 @@ const Row Rows[] = {
     {40118, "Go Up",
      [] {
        const float d = 0.05f * (W::State().Plot_Ymax - W::State().Plot_Ymin);
-       W::State().Plot_Ymin -= d;
-       W::State().Plot_Ymax -= d;
+       W::Set_Plot_Y_Range(W::State().Plot_Ymin - d, W::State().Plot_Ymax - d);
        View_Guard(Fault_View_Scale);
      }},
     {40119, "Go Down",
      [] {
        const float d = 0.05f * (W::State().Plot_Ymax - W::State().Plot_Ymin);
-       W::State().Plot_Ymin += d;
-       W::State().Plot_Ymax += d;
+       W::Set_Plot_Y_Range(W::State().Plot_Ymin + d, W::State().Plot_Ymax + d);
        View_Guard(Fault_View_Scale);
      }},
     // The viewer asks for the results file at once; the main window is not redrawn.

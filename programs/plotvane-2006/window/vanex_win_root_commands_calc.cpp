@@ -96,20 +96,20 @@ void smoothing_done() {
 }
 
 void spectral_lines_off() {
-  W::State().Spectral_Lines_On = false;
+  W::Set_Spectral_Lines_On(false);
   Enable(vanex_dialogs::Cmd_Spectral_Enable, 1);
   Enable(vanex_dialogs::Cmd_Spectral_Disable, 0);
   for (int k = 0; k < 4; ++k) Check(vanex_dialogs::Cmd_Spectral_First_Line + k, 0);
   for (int k = 0; k < 4; ++k) Enable(vanex_dialogs::Cmd_Spectral_First_Line + k, 0);
   Check(vanex_dialogs::Menu_Spectral_Lines, 0);
-  for (int k = 1; k <= 4; ++k) W::State().Spectral_Line_Shown(k) = 0;
+  W::Hide_Spectral_Lines();
 }
 
 void spectral_line(int line) {
   const int command = vanex_dialogs::Cmd_Spectral_First_Line + line - 1;
   const int shown = 1 - (Is_Checked(command) ? 1 : 0);
   Check(command, shown);
-  W::State().Spectral_Line_Shown(line) = shown;
+  W::Set_Spectral_Line_Shown(line, shown);
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ bool Calculation_Command(int number) {
     case 40095:
       if (W::State().Fitting_Reset_Pending) {
         WC::Reset_Fitting_State();
-        W::State().Fitting_Reset_Pending = false;
+        W::Set_Fitting_Reset_Pending(false);
       }
       WC::Set_Tool_Menu_State(1);
       Hint(Hint_Fit_Range);
@@ -167,7 +167,7 @@ bool Calculation_Command(int number) {
       if (Is_Checked(Cmd_Fit_Auto)) Check(Cmd_Fit_Auto, 0);
       WC::Set_Tool_Menu_State(0);
       WC::Set_Mode_Single(1);
-      W::State().Fitted_State = false;
+      W::Set_Fitted(false);
       P::Set_PRF_Present(false);
       ORVL_GUI_Messages::Close_Info_Window();
       Hint(" ");
@@ -178,8 +178,8 @@ bool Calculation_Command(int number) {
       Hint("Insert or delete peaks can be done before fitting procedure");
       Note("Start_Profile_Fitting");
       vanex_fit_start::Start_Profile_Fitting();
-      W::State().Fit_Started = true;
-      W::State().Fresh_Peaks = true;
+      W::Set_Fit_Started(true);
+      W::Set_Fresh_Peaks(true);
       Redraw();
       return true;
     case 40225: {
@@ -199,7 +199,7 @@ bool Calculation_Command(int number) {
         ORVL_GUI_Messages::Show_Error_Message(Pik_Read_Failed);
         return true;
       }
-      W::State().Fit_Started = true;
+      W::Set_Fit_Started(true);
       fit();
       return true;
     }
@@ -208,11 +208,11 @@ bool Calculation_Command(int number) {
       // Only the first profile is fitted; an empty window has none to keep.
       if (P::Store().nperfiles > 1) P::Set_Profile_Count(1);
       P::Set_PRF_Present(false);
-      W::State().Fresh_Peaks = false;
-      W::State().Background_Points.n = 0;
+      W::Set_Fresh_Peaks(false);
+      W::Clear_Background_Points();
       ORVL_GUI_Messages::Close_Info_Window();
       WC::Reset_Fitting_State();
-      W::State().Fitting_Reset_Pending = true;
+      W::Set_Fitting_Reset_Pending(true);
       Hint(Hint_Fit_Range);
       Redraw();
       return true;
@@ -220,15 +220,14 @@ bool Calculation_Command(int number) {
       if (!W::State().Fit_Started && W::State().Background_Points.n >= 2 && W::State().Peak_List.n >= 1) {
         Note("Start_Profile_Fitting");
         vanex_fit_start::Start_Profile_Fitting();
-        W::State().Fit_Started = true;
+        W::Set_Fit_Started(true);
       }
       fit();
       return true;
 
     // Peak detection.
     case 40096:
-      W::State().Peak_Insert_Mode = false;
-      W::State().Peak_Delete_Mode = false;
+      W::Set_Peak_Pointer_Mode(false, false);
       WC::Set_Tool_Menu_State(2);
       Hint("Peaks allocation: ");
       Redraw();
@@ -239,7 +238,7 @@ bool Calculation_Command(int number) {
       int status = 0;
       vx::rt::Text<500> message{};
       vanex_detection::Peak_Detection_Dialog(status, message);
-      W::State().Fresh_Peaks = true;
+      W::Set_Fresh_Peaks(true);
       if (Report(failed(status), message.view())) return true;
       Redraw();
       return true;
@@ -250,14 +249,13 @@ bool Calculation_Command(int number) {
       Redraw();
       return true;
     case 40147:
-      W::State().Peak_List.n = 0;
-      W::State().Fresh_Peaks = false;
+      W::Clear_Peak_List();
+      W::Set_Fresh_Peaks(false);
       Redraw();
       return true;
     case 40093:
     case 40094:
-      W::State().Peak_Delete_Mode = number == 40094;
-      W::State().Peak_Insert_Mode = number == 40093;
+      W::Set_Peak_Pointer_Mode(number == 40093, number == 40094);
       Pointer(Cursor_Place);
       Hint(number == 40093 ? "Peaks allocation: Insert peak" : "Peaks allocation: Delete peak");
       return true;
@@ -276,8 +274,7 @@ bool Calculation_Command(int number) {
 
     // Background.
     case 40138:
-      W::State().Background_Delete_Mode = false;
-      W::State().Background_Insert_Mode = false;
+      W::Set_Background_Pointer_Mode(false, false);
       WC::Set_Tool_Menu_State(3);
       Hint("Background allocation: ");
       Redraw();
@@ -289,13 +286,12 @@ bool Calculation_Command(int number) {
       Redraw();
       return true;
     case 40148:
-      W::State().Background_Points.n = 0;
+      W::Clear_Background_Points();
       Redraw();
       return true;
     case 40144:
     case 40145:
-      W::State().Background_Delete_Mode = number == 40145;
-      W::State().Background_Insert_Mode = number == 40144;
+      W::Set_Background_Pointer_Mode(number == 40144, number == 40145);
       Pointer(Cursor_Place);
       Hint(number == 40144 ? "Background allocation: Insert point" : "Background allocation: Delete point");
       return true;

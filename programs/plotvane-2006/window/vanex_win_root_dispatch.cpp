@@ -84,7 +84,7 @@ void Close_Child_On_Request() {
       vanex_loop_message::State().Message_Type == K::PushButton && vanex_loop_message::State().Message.value1 == 2;
   if (button_2 || vanex_loop_message::State().Message_Type == K::CloseRequest) {
     K::WindowCloseChild(W::State().Editor_Child);
-    W::State().Editor_Child = -1;
+    W::Set_Editor_Child(-1);
   }
 }
 
@@ -96,7 +96,7 @@ void Clipboard_Dialog_Handler() {
   if (close) {
     K::WDialogSelect(R::Dialog_Clipboard);
     K::WDialogUnload(R::Dialog_Clipboard);
-    W::State().Clipboard_Loaded = false;
+    W::Set_Clipboard_Loaded(false);
   } else if (vanex_loop_message::State().Message_Type == K::PushButton &&
              vanex_loop_message::State().Message.value1 == R::Button_Clipboard_Clear) {
     K::WDialogSelect(R::Dialog_Clipboard);

@@ -36,7 +36,7 @@ float Twotheta_For_Lambda(float two_theta, float lambda_a, float lambda_b) {
 }
 
 void Edit_Peak_Point(float x, float y, bool insert, bool remove) {
-  auto& pl = W::State().Peak_List;
+  auto pl = W::State().Peak_List;
   if (insert && !remove) {
     if (pl.n >= W::Max_List_Points) {
       Show_Error_Message(Msg_Peak_Limit);
@@ -53,6 +53,7 @@ void Edit_Peak_Point(float x, float y, bool insert, bool remove) {
     pl.intensity(pl.n) = y;
     pl.background(pl.n) = b;
     vanex_search::Sort_Points_By_X(pl.pos, pl.intensity, pl.n, &pl.background);
+    W::Take_Peak_List(pl);
   } else if (remove && !insert) {
     const float t = 0.01f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
     for (int i = 1; i <= pl.n; ++i) {
@@ -64,6 +65,7 @@ void Edit_Peak_Point(float x, float y, bool insert, bool remove) {
         }
         pl.pos(pl.n) = pl.intensity(pl.n) = pl.background(pl.n) = 0.0f;
         --pl.n;
+        W::Take_Peak_List(pl);
         return;
       }
     }
@@ -72,7 +74,7 @@ void Edit_Peak_Point(float x, float y, bool insert, bool remove) {
 }
 
 void Edit_Background_Point(float x, float y, bool insert, bool remove) {
-  auto& bp = W::State().Background_Points;
+  auto bp = W::State().Background_Points;
   if (insert && !remove) {
     if (bp.n >= W::Max_List_Points) {
       Show_Error_Message(Msg_Background_Limit);
@@ -82,6 +84,7 @@ void Edit_Background_Point(float x, float y, bool insert, bool remove) {
     bp.x(bp.n) = x;
     bp.y(bp.n) = y;
     vanex_search::Sort_Points_By_X(bp.x, bp.y, bp.n);
+    W::Take_Background_Points(bp);
   } else if (remove && !insert) {
     const float tx = 0.01f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
     const float ty = 0.01f * (W::State().Plot_Ymax - W::State().Plot_Ymin);
@@ -93,6 +96,7 @@ void Edit_Background_Point(float x, float y, bool insert, bool remove) {
         }
         bp.x(bp.n) = bp.y(bp.n) = 0.0f;
         --bp.n;
+        W::Take_Background_Points(bp);
         return;
       }
     }
@@ -376,20 +380,15 @@ void left_release(float gx, float gy) {
     // drawn again over the band's outline.
     const bool flat = !(y0 != y1) || !std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1);
     const auto& d = G::State().Drawn_Window;
-    W::State().Plot_Xmin = flat ? d(1) : std::min(x0, x1);
-    W::State().Plot_Xmax = flat ? d(2) : std::max(x0, x1);
-    W::State().Plot_Ymin = flat ? d(3) : std::min(y0, y1);
-    W::State().Plot_Ymax = flat ? d(4) : std::max(y0, y1);
+    W::Set_Plot_Limits(flat ? d(1) : std::min(x0, x1), flat ? d(2) : std::max(x0, x1), flat ? d(3) : std::min(y0, y1),
+                       flat ? d(4) : std::max(y0, y1));
     vanex_window_calls::plot_graph2d(P::Loaded(), P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax,
                                      W::State().Plot_Ymin, W::State().Plot_Ymax);
     if (mode == "calculation") vanex_window_calls::Plot_Current_Mode();
     return;
   }
   const auto& d = G::State().Drawn_Window;
-  W::State().Plot_Xmin = d(1);
-  W::State().Plot_Xmax = d(2);
-  W::State().Plot_Ymin = d(3);
-  W::State().Plot_Ymax = d(4);
+  W::Set_Plot_Limits(d(1), d(2), d(3), d(4));
   if (mode == "single" || mode == "multi") {
     click_in_plot(x0, y0, mode == "multi");
   } else if (mode == "calculation") {
@@ -456,10 +455,7 @@ void MouseMovement_graph2d() {
       }
       if (W::State().Plot_Mode.trimmed() == "calculation") {
         const float d = 0.05f * (G::State().Ymax_Data - G::State().Ymin_Data);
-        W::State().Plot_Ymin = G::State().Ymin_Data - d;
-        W::State().Plot_Ymax = G::State().Ymax_Data + d;
-        W::State().Plot_Xmin = G::State().Xmin_Data;
-        W::State().Plot_Xmax = G::State().Xmax_Data;
+        W::Set_Plot_Limits(G::State().Xmin_Data, G::State().Xmax_Data, G::State().Ymin_Data - d, G::State().Ymax_Data + d);
         Plot_Current_Mode();
       } else {
         Plot_ReMake();

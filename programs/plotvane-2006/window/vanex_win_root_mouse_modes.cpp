@@ -112,7 +112,7 @@ void end_excluded_mode() {
   Band.state = 0;
   K::WMenuSetState(Cmd_Select_Excluded, K::ItemEnabled, 1);
   K::WMessageEnable(K::MouseButUp, 0);
-  W::State().MoveMode = 0;
+  W::Set_Mouse_Mode(0);
   K::IGrPlotMode(K::DrawNormal);
 }
 
@@ -199,7 +199,7 @@ void MouseMovement_DragPlot() {
       s.y = y;
     }
   } else if (vanex_loop_message::State().Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
-    W::State().MoveMode = 0;
+    W::Set_Mouse_Mode(0);
     s.dragging = false;
     K::WCursorShape(K::CursorArrow);
     K::WMenuSetState(R::Cmd_Drag_Off, K::ItemEnabled, 0);
@@ -215,10 +215,8 @@ void MouseMovement_DragPlot() {
     }
     if (s.dragging && R::strictly_in_view(x, y)) {
       const float dx = (s.x - x) / 2.0f, dy = (s.y - y) / 2.0f;
-      W::State().Plot_Xmin += dx;
-      W::State().Plot_Xmax += dx;
-      W::State().Plot_Ymin += dy;
-      W::State().Plot_Ymax += dy;
+      W::Set_Plot_Limits(W::State().Plot_Xmin + dx, W::State().Plot_Xmax + dx, W::State().Plot_Ymin + dy,
+                         W::State().Plot_Ymax + dy);
       Plot_Current_Mode();
     }
     s.x = x;
@@ -321,7 +319,7 @@ void MouseMovement_OffsetAlign() {
   } else if (kind == K::MouseButDown && button == K::RightButton) {
     const bool shown = s.drag == 1;
     s.drag = 0;
-    W::State().MoveMode = 0;
+    W::Set_Mouse_Mode(0);
     K::WMessageEnable(K::MouseButUp, 0);
     K::IGrPlotMode(K::DrawNormal);
     if (shown) Refresh_Plot_Window();
@@ -329,7 +327,7 @@ void MouseMovement_OffsetAlign() {
     M::select_window_units();
     R::offset_arrow();
     s.drag = 0;
-    W::State().MoveMode = 0;
+    W::Set_Mouse_Mode(0);
     K::WMessageEnable(K::MouseButUp, 0);
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     M::to_plot(s.sx, s.sy, x0, y0);

@@ -92,7 +92,7 @@ void Copy_Refl_To_Clipboard(int count, const vx::rt::FVec<int, Max_Found_Refl>& 
   const auto& info = P::Info(p);
   const int stored = std::min({info.n_refl, info.refl_pos.size(), info.refl_label.size()});
   if (!W::State().Clipboard_Loaded) {
-    W::State().Clipboard_Loaded = true;
+    W::Set_Clipboard_Loaded(true);
     K::WDialogLoad(Dialog_Clipboard);
     K::WDialogShow(200, 100, 0, K::DialogModeless);
   }

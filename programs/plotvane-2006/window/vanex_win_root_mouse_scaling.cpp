@@ -74,7 +74,7 @@ std::string text_of(char axis, const char* what) { return std::string("Select ")
 
 void end_scaling(const Axis& a) {
   a.s.drag = 0;
-  W::State().MoveMode = 0;
+  W::Set_Mouse_Mode(0);
   a.s.reference_chosen = false;
   K::WindowOutStatusBar(1, " ");
   K::WMessageEnable(K::MouseButUp, 0);

@@ -86,8 +86,7 @@ int nearest_profile(float y) { return static_cast<int>(std::floor(std::clamp(y, 
 
 // The drawn view and profile range back, as for a click.
 void drawn_view_back() {
-  W::State().Plot_Xmin = G::State().Drawn_Window(1);
-  W::State().Plot_Xmax = G::State().Drawn_Window(2);
+  W::Set_Plot_X_Range(G::State().Drawn_Window(1), G::State().Drawn_Window(2));
   G::State().Pattern_First = G::State().Drawn_First;
   G::State().Pattern_Last = G::State().Drawn_Last;
 }
@@ -116,8 +115,7 @@ void contour_release(float gx, float gy) {
   contour_to_plot(s.sx, s.sy, x0, y0);
   contour_to_plot(s.cx, s.cy, x1, y1);
   const int n = P::Store().nperfiles;
-  W::State().Plot_Xmin = std::min(x0, x1);
-  W::State().Plot_Xmax = std::max(x0, x1);
+  W::Set_Plot_X_Range(std::min(x0, x1), std::max(x0, x1));
   const float ylow = std::min(y0, y1), yhigh = std::max(y0, y1);
   if (G::State().Grid_Y_Label.sub(1, 4) == "Patt") {
     G::State().Pattern_First = nearest_profile(ylow);
@@ -138,8 +136,8 @@ void contour_release(float gx, float gy) {
   }
   G::State().Pattern_First = std::max(G::State().Pattern_First, 1);
   G::State().Pattern_Last = std::min(G::State().Pattern_Last, n);
-  W::State().Plot_Xmin = std::max(W::State().Plot_Xmin, G::State().Drawn_Window(1));
-  W::State().Plot_Xmax = std::min(W::State().Plot_Xmax, G::State().Drawn_Window(2));
+  W::Set_Plot_X_Range(std::max(W::State().Plot_Xmin, G::State().Drawn_Window(1)),
+                      std::min(W::State().Plot_Xmax, G::State().Drawn_Window(2)));
   rebuild_contour();
 }
 
@@ -150,8 +148,7 @@ void contour_full_view() {
   vx::rt::Text<100> message;
   G::Make_Grid_Data(P::Loaded(), G::State().Xmin_Data, G::State().Xmax_Data, 1, n, failed, message);
   if (!failed) {
-    W::State().Plot_Xmin = G::State().Xmin_Data;
-    W::State().Plot_Xmax = G::State().Xmax_Data;
+    W::Set_Plot_X_Range(G::State().Xmin_Data, G::State().Xmax_Data);
     G::State().Pattern_First = 1;
     G::State().Pattern_Last = n;
   } else {

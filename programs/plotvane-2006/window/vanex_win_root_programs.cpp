@@ -150,7 +150,7 @@ void Open_Editor_Window(std::string_view file) {
   vanex_plot_pending::Note("Open_Editor_Window");
   int handle = -1;
   K::WindowOpenChild(handle, Editor_Title, Editor_Width, Editor_Height);
-  W::State().Editor_Child = handle;
+  W::Set_Editor_Child(handle);
   K::WindowSelect(handle);
   K::WEditFile(trim(file));
   // The plots and the status bar go on drawing in the main window.

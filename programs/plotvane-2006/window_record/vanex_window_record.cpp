@@ -51,34 +51,31 @@ void plot_graph2d(const vanex_profile_store::Loaded_Profiles&, int n, float xmin
 void Update_Recent_Files_Menu() { note("Update_Recent_Files_Menu"); }
 void Set_Mode_Single(std::optional<int> keep_fit) {
   note("Set_Mode_Single", keep_fit ? std::vector<std::string>{std::to_string(*keep_fit)} : std::vector<std::string>{});
-  vanex_shared_state::State().Plot_Mode = "single";
-  vanex_shared_state::State().Fitted_State = false;
+  vanex_shared_state::Set_Plot_Mode("single");
+  vanex_shared_state::Set_Fitted(false);
 }
 void Set_Mode_Multi() {
   note("Set_Mode_Multi");
-  vanex_shared_state::State().Plot_Mode = "multi";
+  vanex_shared_state::Set_Plot_Mode("multi");
 }
 void Set_Mode_Calculation() { note("Set_Mode_Calculation"); }
 void Set_Mode_None() {
   note("Set_Mode_None");
-  vanex_shared_state::State().MoveMode = 0;
   vanex_profile_store::Reset_Store();
-  vanex_shared_state::State().Plot_Mode = "none";
-  vanex_shared_state::State().X_Axis_Title = "";
-  vanex_shared_state::State().Y_Axis_Title = "";
+  vanex_shared_state::Enter_Empty_Plot();
 }
 void Set_Tool_Menu_State(int state) {
   note("Set_Tool_Menu_State", {std::to_string(state)});
-  vanex_shared_state::State().Tool_State = state;
+  vanex_shared_state::Set_Tool_State(state);
 }
 void Draw_Start_Screen() { note("Draw_Start_Screen"); }
 void Reset_Main_Window() {
   note("Reset_Main_Window");
   vanex_profile_store::Clear_All_Profiles();
-  vanex_shared_state::State().Show_Calculated = {};
-  vanex_shared_state::State().Efficiency_Correction = false;
-  vanex_shared_state::State().N_HKL_Marks = 0;
-  vanex_shared_state::State().Tool_State = 0;
+  vanex_shared_state::Clear_Show_Calculated();
+  vanex_shared_state::Set_Efficiency_Correction(false);
+  vanex_shared_state::Clear_HKL_Marks();
+  vanex_shared_state::Set_Tool_State(0);
 }
 // The main window's close request ends the program, as its exit commands will.
 void Ihand_WinRoot() {

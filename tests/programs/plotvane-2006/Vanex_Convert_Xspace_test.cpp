@@ -54,7 +54,7 @@ TEST(VanexConvertXspace, Refusals) {
     add_profile(var, {10.0f, 20.0f}, var == "TOF" ? 1000.0f : 1.54f, 0.0f, "one.dat");
     add_profile(var, {15.0f, 25.0f}, var == "TOF" ? 1000.0f : 1.54f, 0.0f, "two.dat");
     Vanex_Test_Access::store().xspace = c.present;
-    W::State().Different_Scat_Var = c.different;
+    Vanex_Test_Access::shared().Different_Scat_Var = c.different;
     const std::string before = fingerprint(1) + fingerprint(2);
     bool err = false;
     EXPECT_EQ(convert(c.target, err), c.msg);

@@ -11,6 +11,7 @@
 #include "core/vanex_fit_setup.hpp"
 #include "vanex_files_test_support.hpp"
 #include "window/vanex_cw_dialog.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -40,21 +41,21 @@ void job_with(int np, int nb) {
   }
   F::State().Job.asym = {0.02f, 0.03f};
   F::State().Job.asym_flag = {1, 0};
-  W::State().Peak_List.n = np;
+  Vanex_Test_Access::shared().Peak_List.n = np;
   for (int k = 1; k <= np; ++k) {
-    W::State().Peak_List.pos(k) = 20.0f + 2.0f * static_cast<float>(k);
-    W::State().Peak_List.intensity(k) = 1000.0f;
-    W::State().Peak_List.background(k) = 10.0f + static_cast<float>(k);
+    Vanex_Test_Access::shared().Peak_List.pos(k) = 20.0f + 2.0f * static_cast<float>(k);
+    Vanex_Test_Access::shared().Peak_List.intensity(k) = 1000.0f;
+    Vanex_Test_Access::shared().Peak_List.background(k) = 10.0f + static_cast<float>(k);
     F::Fit_Peak& p = F::State().Job.peaks(k);
     p.pos = W::State().Peak_List.pos(k);
     p.intensity = 1000.0f;
     p.shift_sigma = 0.1f;
     p.shift_eta = 0.01f * static_cast<float>(k);
   }
-  W::State().Background_Points.n = nb;
+  Vanex_Test_Access::shared().Background_Points.n = nb;
   for (int j = 1; j <= nb; ++j) {
-    W::State().Background_Points.x(j) = 18.0f + 3.0f * static_cast<float>(j - 1);
-    W::State().Background_Points.y(j) = 5.0f + static_cast<float>(j);
+    Vanex_Test_Access::shared().Background_Points.x(j) = 18.0f + 3.0f * static_cast<float>(j - 1);
+    Vanex_Test_Access::shared().Background_Points.y(j) = 5.0f + static_cast<float>(j);
     F::State().Job.bkg_flag(j) = 1;
   }
 }

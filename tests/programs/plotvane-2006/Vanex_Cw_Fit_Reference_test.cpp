@@ -15,6 +15,7 @@
 #include "vanex_fit_reference_test_support.hpp"
 #include "vanex_peaksolve.hpp"
 #include "window/vanex_cw_dialog.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -56,9 +57,9 @@ void load(const std::map<std::string, std::vector<float>>& r, const std::string&
     v.value(3 + i) = glb[static_cast<size_t>(i - 1)];
     v.refine_code(3 + i) = i == 4 || i == 6 ? 0 : 1;
   }
-  W::State().Background_Points.n = job.n_ba;
+  Vanex_Test_Access::shared().Background_Points.n = job.n_ba;
   for (int j = 1; j <= job.n_ba; ++j) {
-    W::State().Background_Points.x(j) = bx[static_cast<size_t>(j - 1)];
+    Vanex_Test_Access::shared().Background_Points.x(j) = bx[static_cast<size_t>(j - 1)];
     v.value(9 + j) = by[static_cast<size_t>(j - 1)];
     v.refine_code(9 + j) = 1;
   }

@@ -127,7 +127,7 @@ TEST(VanexDataFiles, ChecksAndReaderErrors) {
   for (int i = 0; i < 12; ++i) decreasing += std::to_string(20.0 - 0.5 * i) + " 100 10\n";
   const std::string a = s.copy("synth.xy", "a.xy"), c = s.copy("synth.xy", "c.xy");
   s.put("b.xy", decreasing);
-  W::State().Uniform_Profiles = true;
+  Vanex_Test_Access::shared().Uniform_Profiles = true;
   answer_files({a, s.path("b.xy"), c});
   K::test::answer_box(1);
   D::Open_Data_Files("");

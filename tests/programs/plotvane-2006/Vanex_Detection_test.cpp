@@ -27,9 +27,9 @@ void fresh() {
   S::State().shoulder_threshold = 2.0f;
   S::State().bkg_threshold = 0.05f;
   S::State().Iterations = 3;
-  W::State().Peak_Type = 1;
-  W::State().Peak_List = {};
-  W::State().Background_Points = {};
+  Vanex_Test_Access::shared().Peak_Type = 1;
+  Vanex_Test_Access::shared().Peak_List = {};
+  Vanex_Test_Access::shared().Background_Points = {};
   F::State().Job.Lambda1 = F::State().Job.Lambda2 = 9.0f;
   F::State().Job.ratio = 9.0f;
 }
@@ -42,8 +42,8 @@ void lines_profile(int n, float wavelength = 1.2f) {
   ST::make_pattern(P::Pattern(1), points, 10.0, 0.02, lines);
   P::Pattern(1).x_conversion(1) = wavelength;
   Vanex_Test_Access::store().nperfiles = 1;
-  W::State().Plot_Xmin = P::Pattern(1).xmin;
-  W::State().Plot_Xmax = P::Pattern(1).xmax;
+  Vanex_Test_Access::shared().Plot_Xmin = P::Pattern(1).xmin;
+  Vanex_Test_Access::shared().Plot_Xmax = P::Pattern(1).xmax;
 }
 
 void set_real(int dialog, int field, float v) {
@@ -69,7 +69,7 @@ TEST(VanexDetection, DialogsShowTheSettings) {
   fresh();
   S::State().peak_threshold = 0.25f;
   S::State().Iterations = 7;
-  W::State().Peak_Type = 4;
+  Vanex_Test_Access::shared().Peak_Type = 4;
   std::string caption148, caption149;
   float shown_threshold = 0.0f;
   int shown_iterations = 0, shown_type = 0;
@@ -110,8 +110,8 @@ TEST(VanexDetection, CancelKeepsTheSettings) {
   ST::Scratch_Folder folder;
   fresh();
   lines_profile(3);
-  W::State().Peak_List.n = 1;
-  W::State().Peak_List.pos(1) = 50.0f;
+  Vanex_Test_Access::shared().Peak_List.n = 1;
+  Vanex_Test_Access::shared().Peak_List.pos(1) = 50.0f;
   when_shown(D::Dialog_Peak_Detection, [] {
     set_real(D::Dialog_Peak_Detection, D::Field_Peak_Threshold, 0.5f);
     set_real(D::Dialog_Peak_Detection, D::Field_Bkg_Threshold, 0.7f);
@@ -134,8 +134,8 @@ TEST(VanexDetection, OkSetsTheWavelengthsEvenWhenTheSearchFails) {
   fresh();
   ST::make_pattern(P::Pattern(1), 3, 10.0, 0.1, {});
   Vanex_Test_Access::store().nperfiles = 1;
-  W::State().Plot_Xmin = 0.0f;
-  W::State().Plot_Xmax = 100.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 0.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 100.0f;
   when_shown(D::Dialog_Peak_Detection, [] {
     set_real(D::Dialog_Peak_Detection, D::Field_Shoulder_Threshold, 3.5f);
     K::WDialogPutInteger(D::Field_Iterations, 0);
@@ -196,7 +196,7 @@ TEST(VanexDetection, PeakTypeOutsideTheButtons) {
   ST::Scratch_Folder folder;
   fresh();
   for (int type : {0, 7}) {
-    W::State().Peak_Type = type;
+    Vanex_Test_Access::shared().Peak_Type = type;
     D::Set_Wavelengths_From_Peak_Type();
     EXPECT_EQ(F::State().Job.Lambda1, 1.540599f);
     EXPECT_EQ(F::State().Job.Lambda2, 1.540599f);
@@ -219,10 +219,10 @@ TEST(VanexDetection, BackgroundDetectionReplacesTheList) {
   ST::Scratch_Folder folder;
   fresh();
   lines_profile(4);
-  W::State().Background_Points.n = 3;
+  Vanex_Test_Access::shared().Background_Points.n = 3;
   for (int i = 1; i <= 3; ++i) {
-    W::State().Background_Points.x(i) = 11.0f + static_cast<float>(i);
-    W::State().Background_Points.y(i) = 5.0f;
+    Vanex_Test_Access::shared().Background_Points.x(i) = 11.0f + static_cast<float>(i);
+    Vanex_Test_Access::shared().Background_Points.y(i) = 5.0f;
   }
   when_shown(D::Dialog_Background_Detection, [] {
     set_real(D::Dialog_Background_Detection, D::Field_Bkg_Threshold, 0.1f);

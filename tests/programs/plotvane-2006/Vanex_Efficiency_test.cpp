@@ -12,6 +12,7 @@
 
 #include "vanex_efficiency.hpp"
 #include "vanex_test_support.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -47,8 +48,8 @@ std::vector<std::string> lines_of(const std::string& path) {
 
 void reset_totals() {
   for (int i = 1; i <= W::Max_Profiles; ++i) {
-    W::State().xshift_total(i) = 0.0f;
-    W::State().ymult_total(i) = 1.0f;
+    Vanex_Test_Access::shared().xshift_total(i) = 0.0f;
+    Vanex_Test_Access::shared().ymult_total(i) = 1.0f;
   }
 }
 

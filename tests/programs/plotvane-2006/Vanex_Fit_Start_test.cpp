@@ -39,10 +39,10 @@ const std::vector<ST::Line> Three = {{30.0, 1000.0, 0.1}, {45.0, 600.0, 0.16}, {
 TEST(VanexFitStart, PeakListOfMoreThan300IsCut) {
   fresh();
   profile(Three, "distance");
-  W::State().Peak_List.n = 350;
+  Vanex_Test_Access::shared().Peak_List.n = 350;
   for (int k = 1; k <= 300; ++k) {
-    W::State().Peak_List.pos(k) = 20.0f + 0.1f * static_cast<float>(k);
-    W::State().Peak_List.intensity(k) = 200.0f;
+    Vanex_Test_Access::shared().Peak_List.pos(k) = 20.0f + 0.1f * static_cast<float>(k);
+    Vanex_Test_Access::shared().Peak_List.intensity(k) = 200.0f;
   }
   FS::Start_Profile_Fitting();
   EXPECT_EQ(K::test::last_box().text, "The maximum number of peaks to fit was reached!");

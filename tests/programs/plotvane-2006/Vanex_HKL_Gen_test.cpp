@@ -29,7 +29,7 @@ void tool_with(std::string_view symbol, std::string_view system, std::vector<flo
   H::Tool().symbol = symbol;
   H::Tool().crystal_system = system;
   for (int i = 1; i <= 6; ++i) H::Tool().cell(i) = cell[static_cast<size_t>(i - 1)];
-  W::State().N_HKL_Marks = 0;
+  Vanex_Test_Access::shared().N_HKL_Marks = 0;
   K::WDialogLoad(H::Dialog_Tool);
   H::Set_HKL_Gen_Zoom();
   H::Put_Cell_Fields();
@@ -120,8 +120,8 @@ TEST(VanexHKLGen, BadCellsAndTooManyReflections) {
     }
     add_profile("d-space", {1.0f, 2.0f});
     Vanex_Test_Access::store().xspace = "d-space";
-    W::State().Plot_Xmin = 0.5f;
-    W::State().Plot_Xmax = 10.0f;
+    Vanex_Test_Access::shared().Plot_Xmin = 0.5f;
+    Vanex_Test_Access::shared().Plot_Xmax = 10.0f;
     EXPECT_EQ(generate(), c.message) << c.symbol << " " << c.cell[0] << " " << c.cell[4];
     EXPECT_EQ(W::State().N_HKL_Marks, std::string(c.message).empty() ? W::State().N_HKL_Marks : 0);
   }
@@ -129,8 +129,8 @@ TEST(VanexHKLGen, BadCellsAndTooManyReflections) {
   tool_with("P b m n", "Orthorhombic", {20.0f, 20.0f, 30.0f, 90, 90, 90});
   add_profile("d-space", {1.0f, 2.0f});
   Vanex_Test_Access::store().xspace = "d-space";
-  W::State().Plot_Xmin = 0.5f;
-  W::State().Plot_Xmax = 100.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 0.5f;
+  Vanex_Test_Access::shared().Plot_Xmax = 100.0f;
   EXPECT_EQ(generate(), "");
   // Reflections on d = 0.5 itself are kept: cctbx gives the same 51,187 at d_min 0.4999999 (51,185 at 0.5).
   EXPECT_EQ(W::State().N_HKL_Marks, 51187);
@@ -250,8 +250,8 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
   tool_with("F m -3 m", "Cubic", {4.0f, 4.0f, 4.0f, 90, 90, 90});
   add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
   Vanex_Test_Access::store().xspace = "2theta";
-  W::State().Plot_Xmin = 10.0f;
-  W::State().Plot_Xmax = 100.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 10.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 100.0f;
   H::Set_Cell_Constraints();
   send(K::PushButton, H::Button_Start);
   EXPECT_EQ(H::Tool().reference(1), 4.0f);
@@ -292,8 +292,8 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
   tool_with("P -1", "Triclinic", {5, 6, 7, 80.0f, 100.0f, 70.0f});
   add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
   Vanex_Test_Access::store().xspace = "2theta";
-  W::State().Plot_Xmin = 10.0f;
-  W::State().Plot_Xmax = 60.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 10.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 60.0f;
   H::Set_Cell_Constraints();
   send(K::PushButton, H::Button_Start);
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(enabled(H::Dialog_Tool, H::Cell_Slider[i])) << i;
@@ -321,8 +321,8 @@ TEST(VanexHKLGen, SlidersAndFineBoxes) {
     tool_with(a.symbol, a.system, {5, 6, 7, 90, 95, 90});
     add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
     Vanex_Test_Access::store().xspace = "2theta";
-    W::State().Plot_Xmin = 10.0f;
-    W::State().Plot_Xmax = 40.0f;
+    Vanex_Test_Access::shared().Plot_Xmin = 10.0f;
+    Vanex_Test_Access::shared().Plot_Xmax = 40.0f;
     H::Set_Cell_Constraints();
     H::Put_Cell_Fields();
     send(K::PushButton, H::Button_Start);
@@ -340,8 +340,8 @@ TEST(VanexHKLGen, HexagonalTies) {
   tool_with("P 63/m m c", "Hexagonal", {3.0f, 9.0f, 5.0f, 45.0f, 45.0f, 45.0f});
   add_profile("d-space", {1.0f, 2.0f});
   Vanex_Test_Access::store().xspace = "d-space";
-  W::State().Plot_Xmin = 1.0f;
-  W::State().Plot_Xmax = 6.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 1.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 6.0f;
   ASSERT_EQ(generate(), "");
   EXPECT_EQ(H::Tool().cell(2), 3.0f);
   EXPECT_EQ(H::Tool().cell(4), 90.0f);
@@ -372,8 +372,8 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   H::Tool() = H::HKL_Gen_State{};
   add_profile("2theta", {10.0f, 20.0f, 30.0f, 40.0f, 50.0f}, 1.5406f);
   Vanex_Test_Access::store().xspace = "2theta";
-  W::State().Plot_Xmin = 10.0f;
-  W::State().Plot_Xmax = 50.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 10.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 50.0f;
   auto answer_input = [](float lambda) {
     when_shown(H::Dialog_Input, [lambda] {
       K::WDialogSelect(H::Dialog_Input);
@@ -479,8 +479,8 @@ TEST(VanexHKLGen, FieldStatesOfTheTies) {
     tool_with(r.symbol, r.system, {5, 6, 7, 80, 100, 70});
     add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
     Vanex_Test_Access::store().xspace = "2theta";
-    W::State().Plot_Xmin = 10.0f;
-    W::State().Plot_Xmax = 40.0f;
+    Vanex_Test_Access::shared().Plot_Xmin = 10.0f;
+    Vanex_Test_Access::shared().Plot_Xmax = 40.0f;
     for (int pass = 0; pass < 2; ++pass) {
       const std::string what = std::string(r.system) + (pass == 0 ? " editing" : " after Stop");
       if (pass == 0) {
@@ -537,8 +537,8 @@ TEST(VanexHKLGen, ChangeButton) {
   tool_with("P b m n", "Orthorhombic", {5, 6, 7, 90, 90, 90});
   add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
   Vanex_Test_Access::store().xspace = "2theta";
-  W::State().Plot_Xmin = 10.0f;
-  W::State().Plot_Xmax = 40.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 10.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 40.0f;
   H::Set_Cell_Constraints();
   ASSERT_EQ(generate(), "");
   const int marks = W::State().N_HKL_Marks;
@@ -586,15 +586,15 @@ TEST(VanexHKLGen, SliderFailuresAreNotShown) {
   tool_with("P m -3 m", "Cubic", {5, 5, 5, 90, 90, 90});
   add_profile("2theta", {10.0f, 100.0f}, 1.5406f);
   Vanex_Test_Access::store().xspace = "2theta";
-  W::State().Plot_Xmin = 10.0f;
-  W::State().Plot_Xmax = 60.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 10.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 60.0f;
   H::Set_Cell_Constraints();
   send(K::PushButton, H::Button_Start);
   const int marks = W::State().N_HKL_Marks;
   ASSERT_GT(marks, 0);
   const int unanswered = K::test::unanswered();
   R::clear();
-  W::State().Plot_Xmin = -10.0f;  // sin(theta)/lambda of the lower limit below 0: "Error liminf*limsup < 0.0001"
+  Vanex_Test_Access::shared().Plot_Xmin = -10.0f;  // sin(theta)/lambda of the lower limit below 0: "Error liminf*limsup < 0.0001"
   move_slider(H::Cell_Slider[0], 10);
   EXPECT_NEAR(H::Tool().cell(1), 5.25f, 1e-5f) << "the cell still follows the slider";
   EXPECT_EQ(W::State().N_HKL_Marks, marks);
@@ -610,8 +610,8 @@ TEST(VanexHKLGen, BadSymbolThenGeneration) {
   H::Tool() = H::HKL_Gen_State{};
   add_profile("d-space", {1.0f, 2.0f});
   Vanex_Test_Access::store().xspace = "d-space";
-  W::State().Plot_Xmin = 1.0f;
-  W::State().Plot_Xmax = 6.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 1.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 6.0f;
   when_shown(H::Dialog_Input, [] {
     K::WDialogSelect(H::Dialog_Input);
     K::WDialogPutString(H::Field_Space_Group, "F m -3 m");
@@ -654,8 +654,8 @@ TEST(VanexHKLGen, RealInputThroughTheQueue) {
   H::Tool() = H::HKL_Gen_State{};
   add_profile("2theta", {10.0f, 20.0f, 30.0f, 40.0f, 50.0f}, 1.5406f);
   Vanex_Test_Access::store().xspace = "2theta";
-  W::State().Plot_Xmin = 10.0f;
-  W::State().Plot_Xmax = 50.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 10.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 50.0f;
   when_shown(H::Dialog_Input, [] {
     K::WDialogSelect(H::Dialog_Input);
     K::WDialogPutString(H::Field_Space_Group, "F m -3 m");

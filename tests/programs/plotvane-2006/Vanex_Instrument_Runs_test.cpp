@@ -115,8 +115,8 @@ std::vector<std::string> listing(const std::string& dir) {
 
 void fresh_runs() {
   fresh_window();
-  W::State().Uniform_Profiles = false;
-  for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
+  Vanex_Test_Access::shared().Uniform_Profiles = false;
+  for (int i = 1; i <= 5; ++i) Vanex_Test_Access::shared().RecentFiles(i) = "-";
   vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
 }
 
@@ -380,7 +380,7 @@ TEST_F(VanexInstrumentRuns, HeaderViewer) {
   fresh_runs();
   private_temp("runs_tmp_view");
   const std::string work = scratch_folder("runs_view_work");
-  W::State().Working_Folder = work + "/";
+  Vanex_Test_Access::shared().Working_Folder = work + "/";
   std::string shown;
   bool file_there = false;
   struct Viewer {

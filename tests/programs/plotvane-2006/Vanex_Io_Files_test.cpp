@@ -29,9 +29,9 @@ void answer_file(const std::string& path) { T::answer({T::Answer_Kind::File, 1, 
 
 void fresh() {
   fresh_window();
-  for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
-  W::State().Profile_Shown = {};
-  W::State().Background_Points = {};
+  for (int i = 1; i <= 5; ++i) Vanex_Test_Access::shared().RecentFiles(i) = "-";
+  Vanex_Test_Access::shared().Profile_Shown = {};
+  Vanex_Test_Access::shared().Background_Points = {};
 }
 
 std::string prf(const std::string& dir, const std::string& name, int npts) {
@@ -109,7 +109,7 @@ TEST(VanexOpenPrf, SelectionsFailuresAndRecentFiles) {
   // Position 4 comes first and the first goes to 4; a new name pushes the others down.
   fresh();
   const std::vector<std::string> names = {"one", "two", "three", a, "five"};
-  for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = names[static_cast<size_t>(i - 1)];
+  for (int i = 1; i <= 5; ++i) Vanex_Test_Access::shared().RecentFiles(i) = names[static_cast<size_t>(i - 1)];
   IO::Open_Prf_File(a);
   EXPECT_EQ(W::State().RecentFiles(1).trimmed(), a);
   EXPECT_EQ(W::State().RecentFiles(2).trimmed(), "two");
@@ -254,13 +254,13 @@ TEST(VanexExports, FreeFormatResampledByTheNaturalSpline) {
   EXPECT_NE(read_file(dir + "/d.dat").find(" 99.4000  1.0000"), std::string::npos);
   // The lowest shown profile; x that do not increase are refused.
   add_profile("2theta", {1.0f, 1.0f, 2.0f});
-  W::State().Profile_Shown(2) = true;
+  Vanex_Test_Access::shared().Profile_Shown(2) = true;
   answer_file(dir + "/q.dat");
   IO::Export_Dat_File();
   EXPECT_EQ(T::last_box().text, "X values must increase to save as free format");
   EXPECT_FALSE(std::filesystem::exists(dir + "/q.dat"));
   // A name whose only point is in its folder gets no extension; a full disk leaves the error box.
-  W::State().Profile_Shown(2) = false;
+  Vanex_Test_Access::shared().Profile_Shown(2) = false;
   std::filesystem::create_directories(dir + "/run.2");
   answer_file(dir + "/run.2/plain");
   IO::Export_Dat_File();
@@ -388,9 +388,9 @@ TEST(VanexBackgroundFile, PointsHeaderAndRefusals) {
   add_profile("2theta", {1, 2, 3}, 0, 0, "p1.dat");
   P::Info(1).folder = "/data";
   P::Pattern(1).instrument = "XYSIGMA";
-  W::State().Background_Points.n = 1;
-  W::State().Background_Points.x(1) = 25.5f;
-  W::State().Background_Points.y(1) = 130.25f;
+  Vanex_Test_Access::shared().Background_Points.n = 1;
+  Vanex_Test_Access::shared().Background_Points.x(1) = 25.5f;
+  Vanex_Test_Access::shared().Background_Points.y(1) = 130.25f;
   const std::string file = dir + "/bg.bgr";
   answer_file(file);
   IO::Save_Background_File(failed, message);

@@ -130,7 +130,7 @@ TEST(VanexAxisLabels, OpenMenuTakesTheRecord) {
   menu.items.push_back(xs);
   K::WMenuRegister(30001, menu);
   K::WindowOpen("plot", 400, 300, 30001);
-  W::State().Main_Menu_Open = true;
+  Vanex_Test_Access::shared().Main_Menu_Open = true;
   for (const char* space : {"2theta", "TOF", "d-space", "q-space", "s-space", "mono", "Energy", "----"}) {
     X::Set_Axis_Labels(space);
     for (int k = 1; k <= 7; ++k) {
@@ -148,7 +148,7 @@ TEST(VanexAxisLabels, OpenMenuTakesTheRecord) {
   X::Set_Axis_Labels("2theta");
   EXPECT_EQ(K::WMenuGetState(X::Cmd_TOF, K::ItemEnabled), 0);
   EXPECT_EQ(K::WInfoError(), K::ErrNone);
-  W::State().Main_Menu_Open = false;
+  Vanex_Test_Access::shared().Main_Menu_Open = false;
   K::WindowClose();
 }
 

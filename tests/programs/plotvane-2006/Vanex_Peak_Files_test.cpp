@@ -33,12 +33,12 @@ std::string golden(const std::string& name) {
 
 // The generator's peaks: position 10 + 1.25 i, intensity 500 + 37.75 i, background 120 + 0.5 i.
 void set_peaks(int n) {
-  W::State().Peak_List = {};
-  W::State().Peak_List.n = n;
+  Vanex_Test_Access::shared().Peak_List = {};
+  Vanex_Test_Access::shared().Peak_List.n = n;
   for (int i = 1; i <= n; ++i) {
-    W::State().Peak_List.pos(i) = 10.0f + 1.25f * static_cast<float>(i);
-    W::State().Peak_List.intensity(i) = 500.0f + 37.75f * static_cast<float>(i);
-    W::State().Peak_List.background(i) = 120.0f + 0.5f * static_cast<float>(i);
+    Vanex_Test_Access::shared().Peak_List.pos(i) = 10.0f + 1.25f * static_cast<float>(i);
+    Vanex_Test_Access::shared().Peak_List.intensity(i) = 500.0f + 37.75f * static_cast<float>(i);
+    Vanex_Test_Access::shared().Peak_List.background(i) = 120.0f + 0.5f * static_cast<float>(i);
   }
 }
 
@@ -50,7 +50,7 @@ void fresh(int n_peaks, std::string_view title = "", std::string_view scat_var =
   P::Pattern(1).instrument = "XYSIGMA";
   P::Pattern(1).title = title;
   Vanex_Test_Access::store().xspace = scat_var;
-  W::State().Peak_Type = peak_type;
+  Vanex_Test_Access::shared().Peak_Type = peak_type;
   set_peaks(n_peaks);
 }
 
@@ -315,10 +315,10 @@ TEST(VanexSatelliteFile, TheSearchFindsNickelOxidesVector) {
   std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/peak_files/nio_satellites_2k4.txt");
   float x = 0.0f, y = 0.0f, b = 0.0f;
   while (in >> x >> y >> b) {
-    ++W::State().Peak_List.n;
-    W::State().Peak_List.pos(W::State().Peak_List.n) = x;
-    W::State().Peak_List.intensity(W::State().Peak_List.n) = y;
-    W::State().Peak_List.background(W::State().Peak_List.n) = b;
+    ++Vanex_Test_Access::shared().Peak_List.n;
+    Vanex_Test_Access::shared().Peak_List.pos(Vanex_Test_Access::shared().Peak_List.n) = x;
+    Vanex_Test_Access::shared().Peak_List.intensity(Vanex_Test_Access::shared().Peak_List.n) = y;
+    Vanex_Test_Access::shared().Peak_List.background(Vanex_Test_Access::shared().Peak_List.n) = b;
   }
   ASSERT_EQ(W::State().Peak_List.n, 5);
   answer_dialog(S::Dialog_Satellite, nullptr);

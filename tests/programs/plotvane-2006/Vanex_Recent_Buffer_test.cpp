@@ -149,7 +149,7 @@ TEST(VanexBufferFiles, MissingFileCapacityAndDialogs) {
   fresh_files();
   for (int i = 1; i <= 1999; ++i) add_profile("2theta", {10.0f, 20.0f}, 1.54f);
   Vanex_Test_Access::store().xspace = "2theta";
-  W::State().Uniform_Profiles = true;
+  Vanex_Test_Access::shared().Uniform_Profiles = true;
   answer_format(9);
   K::test::answer_box(1);
   FO::Load_Buffer_File(buffer);

@@ -97,7 +97,7 @@ TEST(VanexSmoothing, DialogCommandsKindsAndCopies) {
     SCOPED_TRACE(c.name);
     Working_Folder wf;
     fresh_window();
-    W::State().Plot_Mode = "multi";
+    Vanex_Test_Access::shared().Plot_Mode = "multi";
     store_of(c.kinds);
     const int before = P::Store().nperfiles;
     std::vector<std::string> prints;
@@ -139,7 +139,7 @@ TEST(VanexSmoothing, DialogCommandsKindsAndCopies) {
 TEST(VanexSmoothing, FourierEfficiencyFileOfTheCopy) {
   Working_Folder wf;
   fresh_window();
-  W::State().Plot_Mode = "single";
+  Vanex_Test_Access::shared().Plot_Mode = "single";
   store_of({"DATA"}, 30);
   P::Pattern(1).y(10) = -50.0f;  // the filtered value stays below 0 there
   for (int i = 11; i <= 12; ++i) P::Pattern(1).y(i) = -500.0f;
@@ -190,7 +190,7 @@ TEST(VanexSmoothing, FourierEfficiencyFileOfTheCopy) {
 
 TEST(VanexSmoothing, FieldChangesCancelAndAFullStore) {
   fresh_window();
-  W::State().Plot_Mode = "multi";
+  Vanex_Test_Access::shared().Plot_Mode = "multi";
   store_of({"DATA"});
   const std::string print = fingerprint(1);
   std::vector<bool> enabled;
@@ -229,12 +229,12 @@ TEST(VanexSmoothing, FieldChangesCancelAndAFullStore) {
 // While the dialog waits, each repaint request of the main window puts the main window's bitmap back on it.
 TEST(VanexSmoothing, ExposuresPutTheBitmapBack) {
   fresh_window();
-  W::State().Plot_Mode = "multi";
+  Vanex_Test_Access::shared().Plot_Mode = "multi";
   store_of({"DATA"});
   K::WindowOpen("plot", 400, 300);
   int bitmap = 0;
   K::WBitmapCreate(bitmap, 400, 300);
-  W::State().Main_Window_Bitmap = bitmap;
+  Vanex_Test_Access::shared().Main_Window_Bitmap = bitmap;
   // The window's own first exposure is served here, so that only the injected ones reach the dialog's loop.
   K::test::settle();
   int kind = 0;
@@ -254,7 +254,7 @@ TEST(VanexSmoothing, ExposuresPutTheBitmapBack) {
   });
   S::Polynomial_Smoothing();
   EXPECT_EQ(puts, 2u);
-  W::State().Main_Window_Bitmap = 0;
+  Vanex_Test_Access::shared().Main_Window_Bitmap = 0;
   K::WBitmapDestroy(bitmap);
   K::WindowClose();
 }
@@ -276,7 +276,7 @@ TEST(VanexSmoothing, ParameterFieldOfEachCommandAndAFullStore) {
   for (bool fourier : {false, true}) {
     SCOPED_TRACE(fourier ? "Fourier" : "polynomial");
     fresh_window();
-    W::State().Plot_Mode = "multi";
+    Vanex_Test_Access::shared().Plot_Mode = "multi";
     store_of({"DATA"});
     std::string text;
     int shown = 0;
@@ -318,7 +318,7 @@ TEST(VanexSmoothing, CommandsOnProfilesOfNoneToFivePoints) {
     SCOPED_TRACE(std::to_string(n) + " points");
     Working_Folder wf;
     fresh_window();
-    W::State().Plot_Mode = "multi";
+    Vanex_Test_Access::shared().Plot_Mode = "multi";
     store_of({"DATA", "DATA"}, n);
     const P::Diffraction_Pattern raw = [] {
       P::Diffraction_Pattern c;
@@ -357,7 +357,7 @@ TEST(VanexSmoothing, CommandsOnProfilesOfNoneToFivePoints) {
 TEST(VanexSmoothing, AProfileHoldingNaN) {
   Working_Folder wf;
   fresh_window();
-  W::State().Plot_Mode = "multi";
+  Vanex_Test_Access::shared().Plot_Mode = "multi";
   store_of({"DATA"}, 40);
   P::Pattern(1).y(7) = std::numeric_limits<float>::quiet_NaN();
   answer_smoothing(5, false, true, true);

@@ -15,6 +15,7 @@
 #include "vanex_main.hpp"
 #include "vanex_peak_files.hpp"
 #include "window/vanex_initialize.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -105,9 +106,9 @@ TEST(VanexStartUp, PreferencesFileAndWindowSizeArguments) {
     EXPECT_EQ(M::State().Window_Height, c.height);
   }
   // The recent files of the last run come back at start.
-  W::State().RecentFiles(1) = "remembered.xy";
+  Vanex_Test_Access::shared().RecentFiles(1) = "remembered.xy";
   vanex_recent_files::Save_Recent_Files();
-  W::State().RecentFiles(1) = "-";
+  Vanex_Test_Access::shared().RecentFiles(1) = "-";
   fresh_files();
   st.run({});
   EXPECT_EQ(W::State().RecentFiles(1).trimmed(), "remembered.xy");
@@ -169,7 +170,7 @@ TEST(VanexStartUp, MessagesGoToTheHandlerOfTheirWindow) {
   Start st;
   st.preferences(800, 500);
   st.run({});
-  W::State().Editor_Child = 41;  // as opening the built-in editor's window sets it
+  Vanex_Test_Access::shared().Editor_Child = 41;  // as opening the built-in editor's window sets it
   struct Case {
     int win;
     bool dialog;
@@ -197,7 +198,7 @@ TEST(VanexStartUp, MessagesGoToTheHandlerOfTheirWindow) {
   // Through the loop: the queued messages in order, then the main window's close request ends the program and
   // keeps the recent files.
   vanex_window_record::clear();
-  W::State().RecentFiles(1) = "last.xy";
+  Vanex_Test_Access::shared().RecentFiles(1) = "last.xy";
   for (const Case& c : cases) {
     K::Win_Message m;
     m.win = c.win;

@@ -12,6 +12,7 @@
 #include "core/vanex_fit_setup.hpp"
 #include "vanex_files_test_support.hpp"
 #include "window/vanex_tof_dialog.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -25,7 +26,7 @@ void job_with(int np, int nb) {
   fresh_window();
   F::Reset_Fit_Job();
   F::State().Fit_Vector = {};
-  W::State().Fresh_Peaks = false;
+  Vanex_Test_Access::shared().Fresh_Peaks = false;
   F::State().Job.x_ini = 10000.0f;
   F::State().Job.y_ini = 5.0f;
   F::State().Job.x_fin = 20000.0f;
@@ -37,10 +38,10 @@ void job_with(int np, int nb) {
     F::State().Job.glb(i) = glb[i - 1];
     F::State().Job.glb_flag(i) = i % 2;
   }
-  W::State().Peak_List.n = np;
+  Vanex_Test_Access::shared().Peak_List.n = np;
   for (int k = 1; k <= np; ++k) {
-    W::State().Peak_List.pos(k) = 12000.0f + 1000.0f * static_cast<float>(k);
-    W::State().Peak_List.background(k) = 10.0f + static_cast<float>(k);
+    Vanex_Test_Access::shared().Peak_List.pos(k) = 12000.0f + 1000.0f * static_cast<float>(k);
+    Vanex_Test_Access::shared().Peak_List.background(k) = 10.0f + static_cast<float>(k);
     F::Fit_Peak& p = F::State().Job.peaks(k);
     p.pos = W::State().Peak_List.pos(k);
     p.intensity = 1000.0f * static_cast<float>(k);
@@ -50,10 +51,10 @@ void job_with(int np, int nb) {
     p.shift_eta = 0.03f * static_cast<float>(k);
     p.flag = {1, 1, 1, 0, 1, 0};
   }
-  W::State().Background_Points.n = nb;
+  Vanex_Test_Access::shared().Background_Points.n = nb;
   for (int j = 1; j <= nb; ++j) {
-    W::State().Background_Points.x(j) = 10000.0f + 10000.0f * static_cast<float>(j - 1) / static_cast<float>(nb - 1);
-    W::State().Background_Points.y(j) = 5.0f + static_cast<float>(j);
+    Vanex_Test_Access::shared().Background_Points.x(j) = 10000.0f + 10000.0f * static_cast<float>(j - 1) / static_cast<float>(nb - 1);
+    Vanex_Test_Access::shared().Background_Points.y(j) = 5.0f + static_cast<float>(j);
     F::State().Job.bkg_flag(j) = 0;
   }
 }
@@ -95,7 +96,7 @@ TEST(VanexTofDialog, PreconditionsOpenNoDialog) {
 // the previous value; the marker cleared. A second opening without a search keeps what the first left.
 TEST(VanexTofDialog, FreshSearchEstimatesSigma1Once) {
   job_with(2, 3);
-  W::State().Fresh_Peaks = true;
+  Vanex_Test_Access::shared().Fresh_Peaks = true;
   F::State().Job.peaks(7).shift_sigma = 3.0f;
   F::State().Job.peaks(7).flag(3) = 1;
   const float sig1 = 60.0f / 2.0f / (2.35482f * 2.35482f);
@@ -124,7 +125,7 @@ TEST(VanexTofDialog, FreshSearchEstimatesSigma1Once) {
   }
 
   // Second opening: no new search. Edit Sig-1 and a sigma shift, accept; the field still says 7000.
-  W::State().Peak_List.n = 2;
+  Vanex_Test_Access::shared().Peak_List.n = 2;
   EXPECT_EQ(run_dialog([&] {
               shown = field_d2tof();
               put(D::Grid_Global, 7, 1, "8.5");

@@ -16,6 +16,7 @@
 #include "vanex_fit_reference_test_support.hpp"
 #include "vanex_tofsolve.hpp"
 #include "window/vanex_tof_dialog.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -35,9 +36,9 @@ std::string data(const std::string& name) {
 float shape_value(const std::vector<double>& r) {
   F::State().Job.n_ba = 2;
   F::State().Job.d2tof = 7000.0f;
-  W::State().Background_Points.n = 2;
-  W::State().Background_Points.x(1) = 0.0f;
-  W::State().Background_Points.x(2) = 1.0e6f;
+  Vanex_Test_Access::shared().Background_Points.n = 2;
+  Vanex_Test_Access::shared().Background_Points.x(1) = 0.0f;
+  Vanex_Test_Access::shared().Background_Points.x(2) = 1.0e6f;
   auto& v = F::State().Fit_Vector;
   v = {};
   v.value(1) = static_cast<float>(r[1]);
@@ -106,10 +107,10 @@ void load(const std::map<std::string, std::vector<float>>& r, const std::string&
     v.value(i) = glb[static_cast<size_t>(i - 1)];
     v.refine_code(i) = i == 1 || i == 2 || i == 4 ? 1 : 0;
   }
-  W::State().Background_Points.n = job.n_ba;
+  Vanex_Test_Access::shared().Background_Points.n = job.n_ba;
   for (int j = 1; j <= job.n_ba; ++j) {
-    W::State().Background_Points.x(j) = bx[static_cast<size_t>(j - 1)];
-    W::State().Background_Points.y(j) = by[static_cast<size_t>(j - 1)];
+    Vanex_Test_Access::shared().Background_Points.x(j) = bx[static_cast<size_t>(j - 1)];
+    Vanex_Test_Access::shared().Background_Points.y(j) = by[static_cast<size_t>(j - 1)];
     v.value(6 + j) = by[static_cast<size_t>(j - 1)];
     v.refine_code(6 + j) = 1;
   }

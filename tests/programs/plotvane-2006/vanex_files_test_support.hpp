@@ -16,6 +16,7 @@
 #include "vanex_file_openers.hpp"
 #include "vanex_recent_files.hpp"
 #include "vanex_test_support.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace vanex_files_test {
 
@@ -32,10 +33,10 @@ inline void fresh_files() {
   fresh_window();
   D::Register_Data_Dialogs();
   D::Format_Index() = 1;
-  W::State().Uniform_Profiles = false;
-  W::State().Efficiency_Correction = false;
-  W::State().Show_Calculated = {};
-  for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
+  Vanex_Test_Access::shared().Uniform_Profiles = false;
+  Vanex_Test_Access::shared().Efficiency_Correction = false;
+  Vanex_Test_Access::shared().Show_Calculated = {};
+  for (int i = 1; i <= 5; ++i) Vanex_Test_Access::shared().RecentFiles(i) = "-";
   vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
 }
 

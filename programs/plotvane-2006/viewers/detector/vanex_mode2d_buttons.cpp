@@ -207,7 +207,7 @@ void Numor_Panel_Button(int button) {
       Read_Runs();
       return;
     case 1597:
-      vanex_shared_state::State().Plot_Mode = "graph_2dcontour";
+      vanex_shared_state::Set_Plot_Mode("graph_2dcontour");
       vanex_preferences::Preferences_Dialog(s.Viewer_Window);
       if (s.Image_Drawn) Redraw_2D_Views();
       return;

@@ -159,7 +159,7 @@ void Show_Run_Information() {
 void Read_Runs() {
   Mode2D_State& s = State();
   K::WCursorShape(K::CursorBusy);
-  W::State().Detector_Data_Loaded = false;
+  W::Set_Detector_Data_Loaded(false);
   // A refused read changes nothing: the runs of an earlier read, their count and the panel stay as they were.
   const char* refusal = s.Numor_Last < s.Numor_First           ? "No Numors for allocating are present!!!"
                         : s.Pixels_Per_Frame < 1               ? "Pixels by Frame is zero!!!"
@@ -224,7 +224,7 @@ void Read_Runs() {
   s.Current_Numor = s.Numor_Count >= 1 ? s.Run_List(1).numor : 0;
   s.Panel.numor_min = s.Numor_First;
   s.Panel.numor_max = s.Numor_Last;
-  if (!failed) W::State().Detector_Data_Loaded = true;
+  if (!failed) W::Set_Detector_Data_Loaded(true);
   K::WCursorShape(K::CursorArrow);
   if (failed) return;
   s.Panel.indicator = Indicator_Green;

@@ -9,6 +9,7 @@
 #include "core/vanex_fit_setup.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "vanex_fit_test_support.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -30,13 +31,13 @@ void load(const Model& md) {
   F::State().Job.n_ba = static_cast<int>(md.bkg.size());
   F::State().Job.Jobt = md.jobt;
   F::State().Job.lambda_ratio = md.lambda_ratio;
-  W::State().Background_Points.n = F::State().Job.n_ba;
+  Vanex_Test_Access::shared().Background_Points.n = F::State().Job.n_ba;
   auto& v = F::State().Fit_Vector;
   v = {};
   int i = 0;
   for (float g : md.glb) v.value(++i) = g;
   for (size_t j = 0; j < md.bkg.size(); ++j) {
-    W::State().Background_Points.x(static_cast<int>(j) + 1) = md.bkg[j].first;
+    Vanex_Test_Access::shared().Background_Points.x(static_cast<int>(j) + 1) = md.bkg[j].first;
     v.value(++i) = md.bkg[j].second;
   }
   for (const auto& p : md.peaks)

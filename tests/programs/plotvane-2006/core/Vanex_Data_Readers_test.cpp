@@ -12,6 +12,7 @@
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "vanex_data_fixtures.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ using namespace vanex_data_fixtures;
 
 void fresh_store() {
   P::Clear_All_Profiles();
-  W::State().Efficiency_Correction = false;
+  Vanex_Test_Access::shared().Efficiency_Correction = false;
 }
 
 // The header of a raw file of n detectors and no data line.
@@ -83,7 +84,7 @@ TEST(VanexDataReaders, RawHeaderAndDataFailures) {
       {"10 1 nan\n", 2}, {"inf 1 2\n", 1}, {"10 1 2 -Infinity\n", 3}, {"10 1 1 1e38\n", 3}};
   for (const auto& [line, detector] : bad_lines) {
     SCOPED_TRACE(line);
-    W::State().Efficiency_Correction = true;
+    Vanex_Test_Access::shared().Efficiency_Correction = true;
     n = 0;
     std::string eff_text = text;
     // Detector 3's efficiency 1e-30: a count of 1e38 over it overflows.
@@ -94,7 +95,7 @@ TEST(VanexDataReaders, RawHeaderAndDataFailures) {
     EXPECT_EQ(msg.trimmed(), "ERROR in file: nan.7k5\rdata line #     2, detector   " + std::to_string(detector) +
                                  ": a value that is not a finite number");
   }
-  W::State().Efficiency_Correction = false;
+  Vanex_Test_Access::shared().Efficiency_Correction = false;
   n = 1990;
   D::Read_Two_Axis_Raw_Data(s.path("short.7k5"), 20, n, err, msg);
   EXPECT_TRUE(err);

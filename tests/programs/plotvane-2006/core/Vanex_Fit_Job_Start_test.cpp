@@ -40,12 +40,12 @@ float y_below(float x) {
 }
 
 void give_peaks(const std::vector<ST::Line>& lines, float background = 100.0f) {
-  W::State().Peak_List.n = static_cast<int>(lines.size());
+  Vanex_Test_Access::shared().Peak_List.n = static_cast<int>(lines.size());
   for (int k = 1; k <= W::State().Peak_List.n; ++k) {
     const ST::Line& l = lines[static_cast<size_t>(k - 1)];
-    W::State().Peak_List.pos(k) = static_cast<float>(l.pos);
-    W::State().Peak_List.intensity(k) = background + static_cast<float>(l.height);
-    W::State().Peak_List.background(k) = background;
+    Vanex_Test_Access::shared().Peak_List.pos(k) = static_cast<float>(l.pos);
+    Vanex_Test_Access::shared().Peak_List.intensity(k) = background + static_cast<float>(l.height);
+    Vanex_Test_Access::shared().Peak_List.background(k) = background;
   }
 }
 
@@ -75,10 +75,10 @@ TEST(VanexFitJobStart, RangeFromThePlotLimitsOrTheBackgroundLine) {
     fresh();
     profile(Three, "2theta", c.lo, c.hi);
     give_peaks(Three);
-    W::State().Background_Points.n = static_cast<int>(c.line.size());
+    Vanex_Test_Access::shared().Background_Points.n = static_cast<int>(c.line.size());
     for (int i = 1; i <= W::State().Background_Points.n; ++i) {
-      W::State().Background_Points.x(i) = c.line[static_cast<size_t>(i - 1)];
-      W::State().Background_Points.y(i) = 7.0f;
+      Vanex_Test_Access::shared().Background_Points.x(i) = c.line[static_cast<size_t>(i - 1)];
+      Vanex_Test_Access::shared().Background_Points.y(i) = 7.0f;
     }
     start();
     EXPECT_TRUE(F::State().Job.ini_set);
@@ -179,9 +179,9 @@ TEST(VanexFitJobStart, WidthFillIn) {
 // says why.
 TEST(VanexFitJobStart, CutListAndSearchedPeaks) {
   fresh();
-  W::State().Peak_List.n = 300;
+  Vanex_Test_Access::shared().Peak_List.n = 300;
   EXPECT_FALSE(J::Cut_Peak_List());
-  W::State().Peak_List.n = 301;
+  Vanex_Test_Access::shared().Peak_List.n = 301;
   EXPECT_TRUE(J::Cut_Peak_List());
   EXPECT_EQ(W::State().Peak_List.n, 300);
 

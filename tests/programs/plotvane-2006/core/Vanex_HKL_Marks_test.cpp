@@ -27,7 +27,7 @@ void tool_with(std::string_view symbol, std::string_view system, std::vector<flo
   H::Tool().symbol = symbol;
   H::Tool().crystal_system = system;
   for (int i = 1; i <= 6; ++i) H::Tool().cell(i) = cell[static_cast<size_t>(i - 1)];
-  W::State().N_HKL_Marks = 0;
+  Vanex_Test_Access::shared().N_HKL_Marks = 0;
 }
 
 // The marks of the tool's cell.
@@ -47,8 +47,8 @@ TEST(VanexHKLGen, CubicMarksInTwoTheta) {
   for (int i = 0; i <= 29; ++i) x.push_back(5.0f + 5.0f * static_cast<float>(i));  // 5, 10, ..., 150
   add_profile("2theta", x, 1.5406f);
   Vanex_Test_Access::store().xspace = "2theta";
-  W::State().Plot_Xmin = 5.0f;
-  W::State().Plot_Xmax = 150.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 5.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 150.0f;
   ASSERT_EQ(generate(), "");
   const int shells[] = {3, 4, 8, 11, 12, 16, 19, 20, 24};
   const char* labels[] = {" 1 1 1", " 2 0 0", " 2 2 0", " 3 1 1", " 2 2 2", " 4 0 0", " 3 3 1", " 4 2 0", " 4 2 2"};
@@ -63,7 +63,7 @@ TEST(VanexHKLGen, CubicMarksInTwoTheta) {
     EXPECT_EQ(m.intensity, 10.0f * static_cast<float>(j)) << i;
   }
   // A window to 180° reaches the back-scattering limit without a position that is not a number.
-  W::State().Plot_Xmax = 180.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 180.0f;
   ASSERT_EQ(generate(), "");
   for (int i = 1; i <= W::State().N_HKL_Marks; ++i) EXPECT_TRUE(std::isfinite(W::State().HKL_Marks(i).pos)) << i;
 }
@@ -79,8 +79,8 @@ TEST(VanexHKLGen, LabelsAndPositionsInEverySpace) {
     Vanex_Test_Access::store().xspace = c.space;
     P::Pattern(1).x_conversion(1) = c.c1;
     P::Pattern(1).x_conversion(2) = c.c2;
-    W::State().Plot_Xmin = c.xmin;
-    W::State().Plot_Xmax = c.xmax;
+    Vanex_Test_Access::shared().Plot_Xmin = c.xmin;
+    Vanex_Test_Access::shared().Plot_Xmax = c.xmax;
     ASSERT_EQ(generate(), "") << c.space;
     ASSERT_GT(W::State().N_HKL_Marks, 5) << c.space;
     bool negative_label = false, one_minus_one = false;
@@ -107,8 +107,8 @@ TEST(VanexHKLGen, LabelsAndPositionsInEverySpace) {
   tool_with("P m m m", "Orthorhombic", {5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f});
   add_profile("d-space", {3.0f, 4.0f});
   Vanex_Test_Access::store().xspace = "d-space";
-  W::State().Plot_Xmin = 4.5f;
-  W::State().Plot_Xmax = 10.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 4.5f;
+  Vanex_Test_Access::shared().Plot_Xmax = 10.0f;
   ASSERT_EQ(generate(), "");
   ASSERT_EQ(W::State().N_HKL_Marks, 4) << "0 0 1, 0 1 0, 1 0 0 and 0 1 1 at 4.55";
   EXPECT_EQ(W::State().HKL_Marks(1).label.trimmed(), " 0 0 1");
@@ -116,8 +116,8 @@ TEST(VanexHKLGen, LabelsAndPositionsInEverySpace) {
   EXPECT_EQ(W::State().HKL_Marks(3).label.trimmed(), " 1 0 0");
   EXPECT_NEAR(W::State().HKL_Marks(3).pos, 5.0f, 1e-4f);
   EXPECT_EQ(W::State().HKL_Marks(3).intensity, 20.0f) << "beyond the last point";
-  W::State().Plot_Xmin = 1.0f;
-  W::State().Plot_Xmax = 3.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 1.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 3.0f;
   ASSERT_EQ(generate(), "");
   EXPECT_EQ(W::State().HKL_Marks(1).intensity, 10.0f) << "below the first point: point 1";
 }
@@ -128,8 +128,8 @@ TEST(VanexHKLGen, WindowLimits) {
   tool_with("P m -3 m", "Cubic", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
   add_profile("2theta", {10.0f, 20.0f}, 1.5f);
   Vanex_Test_Access::store().xspace = "2theta";
-  W::State().Plot_Xmin = 0.0f;
-  W::State().Plot_Xmax = 120.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 0.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 120.0f;
   ASSERT_EQ(generate(), "");
   // Every shell h >= k >= l >= 0 of P m -3 m with 0.1 sqrt(N) <= sin 60° / 1.5.
   const double smax = std::sin(M_PI / 3.0) / 1.5;
@@ -154,30 +154,30 @@ TEST(VanexHKLGen, WindowLimits) {
   for (const Case& c : cases) {
     if (std::string(c.space) == "TOF") continue;
     Vanex_Test_Access::store().xspace = c.space;
-    W::State().Plot_Xmin = c.xmin;
-    W::State().Plot_Xmax = c.xmax;
+    Vanex_Test_Access::shared().Plot_Xmin = c.xmin;
+    Vanex_Test_Access::shared().Plot_Xmax = c.xmax;
     EXPECT_EQ(generate(), c.message) << c.space << " " << c.xmin << " " << c.xmax;
     EXPECT_EQ(W::State().N_HKL_Marks, kept);
   }
   // An inverted window gives the marks of the upright one; one of zero width, off every reflection, none.
   Vanex_Test_Access::store().xspace = "2theta";
-  W::State().Plot_Xmin = 120.0f;
-  W::State().Plot_Xmax = 20.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 120.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 20.0f;
   ASSERT_EQ(generate(), "");
   const int inverted = W::State().N_HKL_Marks;
-  W::State().Plot_Xmin = 20.0f;
-  W::State().Plot_Xmax = 120.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 20.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 120.0f;
   ASSERT_EQ(generate(), "");
   EXPECT_EQ(inverted, W::State().N_HKL_Marks);
-  W::State().Plot_Xmin = W::State().Plot_Xmax = 50.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = Vanex_Test_Access::shared().Plot_Xmax = 50.0f;
   EXPECT_EQ(generate(), "");
   EXPECT_EQ(W::State().N_HKL_Marks, 0);
   // A TOF window whose time has no root in d (dtt1^2 + 4 dtt2 t < 0) has no limit: refused, not sized from a NaN.
   Vanex_Test_Access::store().xspace = "TOF";
   P::Pattern(1).x_conversion(1) = 7500.0f;
   P::Pattern(1).x_conversion(2) = -2.1f;
-  W::State().Plot_Xmin = 1000.0f;
-  W::State().Plot_Xmax = 1.0e7f;
+  Vanex_Test_Access::shared().Plot_Xmin = 1000.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 1.0e7f;
   EXPECT_EQ(generate(), "Bad window limits");
   EXPECT_EQ(W::State().N_HKL_Marks, 0);
   // A d window from exactly 0 is bounded by the profile's smallest positive x; a TOF window from time 0 with dtt2 0
@@ -185,16 +185,16 @@ TEST(VanexHKLGen, WindowLimits) {
   tool_with("P m -3 m", "Cubic", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
   add_profile("d-space", {-1.0f, 0.0f, 2.0f, 4.0f});
   Vanex_Test_Access::store().xspace = "d-space";
-  W::State().Plot_Xmin = 0.0f;
-  W::State().Plot_Xmax = 6.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 0.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 6.0f;
   ASSERT_EQ(generate(), "");
   EXPECT_EQ(W::State().N_HKL_Marks, 6) << "d from 2 up: 1 0 0 ... 2 1 1";
   EXPECT_NEAR(W::State().HKL_Marks(W::State().N_HKL_Marks).pos, 5.0f / std::sqrt(6.0f), 1e-4f);
   tool_with("P m -3 m", "Cubic", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
   add_profile("TOF", {0.0f, 8000.0f, 30000.0f}, 7500.0f, 0.0f);
   Vanex_Test_Access::store().xspace = "TOF";
-  W::State().Plot_Xmin = 0.0f;
-  W::State().Plot_Xmax = 40000.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 0.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 40000.0f;
   ASSERT_EQ(generate(), "");
   EXPECT_GT(W::State().N_HKL_Marks, 0);
   EXPECT_GE(W::State().HKL_Marks(W::State().N_HKL_Marks).pos, 8000.0f * 0.9999f);
@@ -205,13 +205,13 @@ TEST(VanexHKLGen, WindowLimits) {
   tool_with("P m -3 m", "Cubic", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
   for (const char* space : {"2theta", "d-space", "TOF"}) {
     Vanex_Test_Access::store().xspace = space;
-    W::State().Plot_Xmin = 0.0f;
-    W::State().Plot_Xmax = 100.0f;
+    Vanex_Test_Access::shared().Plot_Xmin = 0.0f;
+    Vanex_Test_Access::shared().Plot_Xmax = 100.0f;
     EXPECT_EQ(generate(), "Bad window limits") << space;
   }
   Vanex_Test_Access::store().xspace = "q-space";
-  W::State().Plot_Xmin = 1.0f;
-  W::State().Plot_Xmax = 5.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 1.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 5.0f;
   EXPECT_EQ(generate(), "") << "marks without points have no intensity to take";
   EXPECT_EQ(W::State().HKL_Marks(1).intensity, 0.0f);
 }
@@ -323,8 +323,8 @@ TEST(VanexHKLGen, MarksAgainstCctbx) {
         }
       };
       const double x1 = x_of(c.smin), x2 = x_of(c.smax);
-      W::State().Plot_Xmin = static_cast<float>(std::min(x1, x2));
-      W::State().Plot_Xmax = static_cast<float>(std::max(x1, x2));
+      Vanex_Test_Access::shared().Plot_Xmin = static_cast<float>(std::min(x1, x2));
+      Vanex_Test_Access::shared().Plot_Xmax = static_cast<float>(std::max(x1, x2));
       Vanex_Test_Access::store().xspace = sp.name;
       P::Pattern(1).x_conversion(1) = sp.c1;
       P::Pattern(1).x_conversion(2) = sp.c2;

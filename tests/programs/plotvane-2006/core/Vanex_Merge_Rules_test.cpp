@@ -257,8 +257,8 @@ TEST(VanexAxisLabels, TableOfSpaces) {
     fresh_store();
     // A menu state left from before: everything set, to see the reset.
     for (int k = 1; k <= 7; ++k) X::Xspace_Menu()(k).checked = X::Xspace_Menu()(k).enabled = true;
-    W::State().X_Axis_Title = "kept x";
-    W::State().Y_Axis_Title = "kept y";
+    Vanex_Test_Access::shared().X_Axis_Title = "kept x";
+    Vanex_Test_Access::shared().Y_Axis_Title = "kept y";
     std::optional<std::string_view> source, xtext, ytext;
     if (c.source) source = *c.source;
     if (c.xtext) xtext = *c.xtext;

@@ -10,6 +10,7 @@
 #include "core/vanex_search.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "vanex_search_test_support.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -24,9 +25,9 @@ void fresh() {
   S::State().shoulder_threshold = 2.0f;
   S::State().bkg_threshold = 0.05f;
   S::State().Iterations = 3;
-  W::State().Peak_Type = 1;
-  W::State().Peak_List = {};
-  W::State().Background_Points = {};
+  Vanex_Test_Access::shared().Peak_Type = 1;
+  Vanex_Test_Access::shared().Peak_List = {};
+  Vanex_Test_Access::shared().Background_Points = {};
 }
 
 // A pattern of n well separated lines every 0.5 from 12, flat at 100, the plot showing all of it.
@@ -36,8 +37,8 @@ P::Diffraction_Pattern lines_profile(int n) {
   const int points = static_cast<int>((4.0 + 0.5 * n) / 0.02);
   P::Diffraction_Pattern pat;
   ST::make_pattern(pat, points, 10.0, 0.02, lines);
-  W::State().Plot_Xmin = pat.xmin;
-  W::State().Plot_Xmax = pat.xmax;
+  Vanex_Test_Access::shared().Plot_Xmin = pat.xmin;
+  Vanex_Test_Access::shared().Plot_Xmax = pat.xmax;
   return pat;
 }
 
@@ -60,9 +61,9 @@ TEST(VanexDetection, PeakListLimit) {
     SCOPED_TRACE(n);
     fresh();
     const P::Diffraction_Pattern pat = lines_profile(n);
-    W::State().Peak_List.n = 2;
-    W::State().Peak_List.pos(1) = 1.0f;
-    W::State().Peak_List.pos(2) = 2.0f;
+    Vanex_Test_Access::shared().Peak_List.n = 2;
+    Vanex_Test_Access::shared().Peak_List.pos(1) = 1.0f;
+    Vanex_Test_Access::shared().Peak_List.pos(2) = 2.0f;
     const Outcome o = run([&pat](int& status, vx::rt::TextRef msg) { D::Detect_Peaks(pat, false, status, msg); });
     if (n == 301) {
       EXPECT_EQ(o.status, -1);
@@ -87,10 +88,10 @@ TEST(VanexDetection, BackgroundListLimit) {
   fresh();
   P::Diffraction_Pattern pat;
   ST::make_pattern(pat, 100000, 10.0, 0.001, {{50.0, 1000.0, 0.05}});
-  W::State().Plot_Xmin = 0.0f;
-  W::State().Plot_Xmax = 1000.0f;
-  W::State().Background_Points.n = 1;
-  W::State().Background_Points.x(1) = 7.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 0.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 1000.0f;
+  Vanex_Test_Access::shared().Background_Points.n = 1;
+  Vanex_Test_Access::shared().Background_Points.x(1) = 7.0f;
   const Outcome o = run([&pat](int& status, vx::rt::TextRef msg) { D::Detect_Background(pat, status, msg); });
   EXPECT_EQ(o.status, -1);
   EXPECT_EQ(o.message, "Max num. points for background");

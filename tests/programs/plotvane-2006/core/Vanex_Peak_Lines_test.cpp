@@ -31,12 +31,12 @@ void fresh(int n, std::string_view title, std::string_view scat_var) {
   P::Pattern(1).x_conversion(1) = 2.4f;
   P::Info(1).file_name = "nio_2k.dat";
   P::Info(1).folder = "/data/nio";
-  W::State().Peak_List = {};
-  W::State().Peak_List.n = n;
+  Vanex_Test_Access::shared().Peak_List = {};
+  Vanex_Test_Access::shared().Peak_List.n = n;
   for (int i = 1; i <= n; ++i) {
-    W::State().Peak_List.pos(i) = 10.0f + 1.25f * static_cast<float>(i);
-    W::State().Peak_List.intensity(i) = 500.0f + 37.75f * static_cast<float>(i);
-    W::State().Peak_List.background(i) = 120.0f + 0.5f * static_cast<float>(i);
+    Vanex_Test_Access::shared().Peak_List.pos(i) = 10.0f + 1.25f * static_cast<float>(i);
+    Vanex_Test_Access::shared().Peak_List.intensity(i) = 500.0f + 37.75f * static_cast<float>(i);
+    Vanex_Test_Access::shared().Peak_List.background(i) = 120.0f + 0.5f * static_cast<float>(i);
   }
 }
 

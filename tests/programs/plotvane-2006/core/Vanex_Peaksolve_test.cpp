@@ -15,6 +15,7 @@
 #include "core/vanex_fit_setup.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "vanex_fit_test_support.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -53,15 +54,15 @@ void load_job(const Fit_Case& s, int flags) {
   job.n_ba = static_cast<int>(s.bkg.size());
   job.n_peak = static_cast<int>(s.peaks.size());
   F::State().Conditions.max_cycles = 200;
-  W::State().Background_Points.n = job.n_ba;
+  Vanex_Test_Access::shared().Background_Points.n = job.n_ba;
   for (int i = 1; i <= 9; ++i) {
     v.value(i) = s.glb[static_cast<size_t>(i - 1)];
     v.refine_code(i) = static_cast<std::int16_t>(flags);
   }
   v.refine_code(1) = v.refine_code(2) = v.refine_code(3) = v.refine_code(7) = v.refine_code(9) = 0;
   for (int j = 1; j <= job.n_ba; ++j) {
-    W::State().Background_Points.x(j) = s.bkg[static_cast<size_t>(j - 1)].first;
-    W::State().Background_Points.y(j) = s.bkg[static_cast<size_t>(j - 1)].second;
+    Vanex_Test_Access::shared().Background_Points.x(j) = s.bkg[static_cast<size_t>(j - 1)].first;
+    Vanex_Test_Access::shared().Background_Points.y(j) = s.bkg[static_cast<size_t>(j - 1)].second;
     v.value(9 + j) = W::State().Background_Points.y(j);
     v.refine_code(9 + j) = static_cast<std::int16_t>(flags);
   }
@@ -423,7 +424,7 @@ TEST(VanexPeaksolve, FilesThatCannotBeMade) {
   make_profile(s, "blocked.dat");
   load_job(s, 0);
   fs::create_directory("blocked_pf.out");
-  W::State().Background_Points.x(1) = 1.0f;
+  Vanex_Test_Access::shared().Background_Points.x(1) = 1.0f;
   ASSERT_EQ(run("blocked.dat"), 1);
   EXPECT_EQ(told.last_box(), "Unable to create the file blocked_pf.out");
   EXPECT_EQ(W::State().Background_Points.x(1), 1.0f);

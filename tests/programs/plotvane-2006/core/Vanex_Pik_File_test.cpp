@@ -10,6 +10,7 @@
 
 #include "core/vanex_fit_setup.hpp"
 #include "vanex_fit_test_support.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -24,8 +25,8 @@ struct Pik_Folder : Scratch {
     F::Reset_Fit_Job();
     F::State().Conditions = {};
     F::State().Fit_Vector = {};
-    W::State().Background_Points = {};
-    W::State().Peak_List = {};
+    Vanex_Test_Access::shared().Background_Points = {};
+    Vanex_Test_Access::shared().Peak_List = {};
     fs::current_path(dir);
   }
   ~Pik_Folder() { fs::current_path(old); }
@@ -263,9 +264,9 @@ void cw_job() {
   F::State().Conditions.corr_threshold = 70;
   F::State().Conditions.max_change_percent = 2.5f;
   F::State().Job.peaks(2).use = 0;
-  W::State().Background_Points.n = 3;
+  Vanex_Test_Access::shared().Background_Points.n = 3;
   const float bx[3] = {10.5f, 50.0f, 95.25f};
-  for (int j = 1; j <= 3; ++j) W::State().Background_Points.x(j) = bx[j - 1];
+  for (int j = 1; j <= 3; ++j) Vanex_Test_Access::shared().Background_Points.x(j) = bx[j - 1];
   const int np = 9 + 3 + 8;
   F::State().Fit_Vector.n_params = np;
   for (int i = 1; i <= np; ++i) {
@@ -294,7 +295,7 @@ TEST(VanexPikFile, ConstantWavelengthWriterNamesLinesAndRoundTrip) {
 
   // Read back: the job as written, each active peak with use 1, the vector's values now in the job.
   F::Reset_Fit_Job();
-  W::State().Background_Points = {};
+  Vanex_Test_Access::shared().Background_Points = {};
   bool error = false;
   F::Read_Pik_File(name, error, message);
   ASSERT_FALSE(error) << last_message();
@@ -313,7 +314,7 @@ TEST(VanexPikFile, ConstantWavelengthWriterNamesLinesAndRoundTrip) {
   // Scale 1 above 180 degrees; a negative half rounds away from zero; the file is replaced.
   F::State().Job.x_ini = 200.0f;
   F::State().Job.x_fin = 350.0f;
-  W::State().Background_Points.x(3) = 350.0f;
+  Vanex_Test_Access::shared().Background_Points.x(3) = 350.0f;
   F::State().Conditions.max_change_percent = -2.5f;
   EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t", message), "sample-0200-0350.pik");
   EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t", message), "sample-0200-0350.pik");
@@ -343,9 +344,9 @@ TEST(VanexPikFile, TimeOfFlightWriterNumbersFilesAndRoundTrip) {
   F::State().Conditions.corr_threshold = 50;
   F::State().Conditions.box_constraint = true;
   F::State().Conditions.max_change_percent = 2.5f;
-  W::State().Background_Points.n = 2;
-  W::State().Background_Points.x(1) = 5000.0f;
-  W::State().Background_Points.x(2) = 40000.0f;
+  Vanex_Test_Access::shared().Background_Points.n = 2;
+  Vanex_Test_Access::shared().Background_Points.x(1) = 5000.0f;
+  Vanex_Test_Access::shared().Background_Points.x(2) = 40000.0f;
   F::State().Fit_Vector.n_params = 14;
   for (int i = 1; i <= 14; ++i) {
     F::State().Fit_Vector.value(i) = 1.5f * static_cast<float>(i);

@@ -15,6 +15,7 @@
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
 #include "vanex_data_fixtures.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -54,14 +55,14 @@ void put_profile(int k, const std::vector<float>& x, const std::string& name) {
 TEST(VanexProfileExports, RefusalsLinesAndFailedWrites) {
   Scratch s;
   P::Clear_All_Profiles();
-  W::State().Profile_Shown = {};
+  Vanex_Test_Access::shared().Profile_Shown = {};
   EXPECT_EQ(X::Exported_Profile(), 0);
   ASSERT_TRUE(P::Add_Profile_Slot());
   ASSERT_TRUE(P::Add_Profile_Slot());
   put_profile(1, {1.0f}, "one.dat");
   put_profile(2, {1.0f, 2.0f, 2.0f}, "flat.dat");
   EXPECT_EQ(X::Exported_Profile(), 1);
-  W::State().Profile_Shown(2) = true;
+  Vanex_Test_Access::shared().Profile_Shown(2) = true;
   EXPECT_EQ(X::Exported_Profile(), 2);
   EXPECT_EQ(X::Write_Dat_File(P::Pattern(1), s.path("a.dat")), "Number of Points to Save was Wrong!");
   EXPECT_EQ(X::Write_Dat_File(P::Pattern(2), s.path("a.dat")), "X values must increase to save as free format");
@@ -79,7 +80,7 @@ TEST(VanexProfileExports, RefusalsLinesAndFailedWrites) {
   EXPECT_EQ(X::Write_Dat_File(P::Pattern(2), s.path("taken")), "Unable to write Free Format Pattern File!");
   EXPECT_EQ(X::Write_Xys_File(P::Pattern(2), s.path("taken"), 0.0f, 9.0f, 0.0f, 0.0f), "Unable to write XY Pattern File!");
   EXPECT_EQ(X::Write_Buffer_File(s.path("taken")), "Unable to write buffer file!");
-  W::State().Background_Points.n = 1;
+  Vanex_Test_Access::shared().Background_Points.n = 1;
   EXPECT_EQ(X::Write_Background_File(s.path("taken")), "Unable to write background points data file!");
   EXPECT_TRUE(fs::is_directory(s.path("taken/inside")));
   EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 3);
@@ -87,12 +88,12 @@ TEST(VanexProfileExports, RefusalsLinesAndFailedWrites) {
   P::Info(1).folder = "/data/run";
   ASSERT_EQ(X::Write_Buffer_File(s.path("list.buf")), "");
   EXPECT_EQ(text_of(s.path("list.buf")), "/data/run/one.dat\nx.dat\n");
-  W::State().Background_Points.x(1) = 12.5f;
-  W::State().Background_Points.y(1) = 100.0f;
+  Vanex_Test_Access::shared().Background_Points.x(1) = 12.5f;
+  Vanex_Test_Access::shared().Background_Points.y(1) = 100.0f;
   ASSERT_EQ(X::Write_Background_File(s.path("b.bgr")), "");
   EXPECT_EQ(text_of(s.path("b.bgr")), "! Data file : /data/run/one.dat\n! Format    : \n! Position      Background_value\n"
                                       "       12.50000      100.00000\n");
-  W::State().Background_Points.n = 0;
+  Vanex_Test_Access::shared().Background_Points.n = 0;
 }
 
 TEST(VanexBufferList, HeaderListFoldersAndBound) {

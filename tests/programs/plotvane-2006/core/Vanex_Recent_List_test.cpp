@@ -11,6 +11,7 @@
 
 #include "core/vanex_shared_state.hpp"
 #include "vanex_data_fixtures.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::vector<std::string> recent() {
 }
 
 TEST(VanexRecentList, UpdateRuleFileAndEntries) {
-  for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
+  for (int i = 1; i <= 5; ++i) Vanex_Test_Access::shared().RecentFiles(i) = "-";
   for (const char* f : {"A", "B", "C", "D", "E", "F"}) R::Add_Recent_File(f);
   EXPECT_EQ(recent(), (std::vector<std::string>{"F", "E", "D", "C", "B"}));
   R::Add_Recent_File("D");
@@ -41,13 +42,13 @@ TEST(VanexRecentList, UpdateRuleFileAndEntries) {
   const char* home = std::getenv("HOME");
   const std::string old_home = home ? home : "";
   ::setenv("HOME", s.dir.c_str(), 1);
-  W::State().RecentFiles(2) = "-";
-  W::State().RecentFiles(3) = "";
+  Vanex_Test_Access::shared().RecentFiles(2) = "-";
+  Vanex_Test_Access::shared().RecentFiles(3) = "";
   EXPECT_TRUE(R::Write_Recent_Files());
   std::ifstream in(s.path(".vxsu/plotvane.mlf"));
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, std::string(200, 'x') + "\n-\n\nF\nC\n");
-  for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
+  for (int i = 1; i <= 5; ++i) Vanex_Test_Access::shared().RecentFiles(i) = "-";
   R::Load_Recent_Files();
   EXPECT_EQ(recent(), (std::vector<std::string>{std::string(200, 'x'), "-", "", "F", "C"}));
   s.put(".vxsu/plotvane.mlf", std::string(300, 'y') + "\n2\n3\n4\n5\n6\n7\n");

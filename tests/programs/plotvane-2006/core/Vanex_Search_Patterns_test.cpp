@@ -16,6 +16,7 @@
 #include "core/vanex_shared_state.hpp"
 #include "vanex_prf_fixtures.hpp"
 #include "vanex_search_test_support.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -91,7 +92,7 @@ S::Search_Result search(const Diffraction_Pattern& pat, const std::string& mode,
   S::State().shoulder_threshold = 2.0f;
   S::State().bkg_threshold = 0.05f;
   S::State().Iterations = 3;
-  W::State().Peak_Type = type;
+  Vanex_Test_Access::shared().Peak_Type = type;
   S::Search_Result r;
   S::Automatic_Search(pat, -1.0e30f, 1.0e30f, mode, r);
   EXPECT_FALSE(S::State().Search_Failed) << S::State().Search_Message.trimmed();

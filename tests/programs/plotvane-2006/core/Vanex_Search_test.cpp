@@ -16,6 +16,7 @@
 #include "math/orvl_math_general_splines.hpp"
 #include "rt/array.hpp"
 #include "vanex_search_test_support.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -29,7 +30,7 @@ void default_settings() {
   S::State().shoulder_threshold = 2.0f;
   S::State().bkg_threshold = 0.05f;
   S::State().Iterations = 3;
-  W::State().Peak_Type = 1;
+  Vanex_Test_Access::shared().Peak_Type = 1;
 }
 
 S::Search_Result search(const Diffraction_Pattern& pat, float lo, float hi, const std::string& mode) {
@@ -177,7 +178,7 @@ TEST(VanexSearch, DoubletPartnerRemovedByPeakType) {
   };
   for (const Case& c : std::vector<Case>{{1, {30.0f, 30.077f, 32.0f}}, {2, {30.0f, 32.0f}}, {4, {30.0f, 32.0f}}}) {
     SCOPED_TRACE(c.type);
-    W::State().Peak_Type = c.type;
+    Vanex_Test_Access::shared().Peak_Type = c.type;
     const S::Search_Result r = search(pat, 0.0f, 100.0f, " ");
     ASSERT_FALSE(S::State().Search_Failed) << message();
     ASSERT_EQ(r.n, static_cast<int>(c.found.size()));
@@ -185,7 +186,7 @@ TEST(VanexSearch, DoubletPartnerRemovedByPeakType) {
   }
   // The partner as high as the first line is no alpha2 line: both stay.
   make_pattern(pat, 1200, 28.0, 0.005, {{30.0, 1000.0, 0.03}, {30.077, 1000.0, 0.03}});
-  W::State().Peak_Type = 2;
+  Vanex_Test_Access::shared().Peak_Type = 2;
   const S::Search_Result r = search(pat, 0.0f, 100.0f, " ");
   ASSERT_FALSE(S::State().Search_Failed) << message();
   EXPECT_EQ(r.n, 2);
@@ -340,7 +341,7 @@ TEST(VanexSearch, BadInputEndsWithAResultOrAMessage) {
         S::State().bkg_threshold = c.bkg;
         S::State().Iterations = c.iterations;
         for (int type = 1; type <= 4; ++type) {
-          W::State().Peak_Type = type;
+          Vanex_Test_Access::shared().Peak_Type = type;
           const S::Search_Result r = search(*p, -1.0e30f, 1.0e30f, mode);
           if (S::State().Search_Failed) {
             EXPECT_EQ(r.n, 0);

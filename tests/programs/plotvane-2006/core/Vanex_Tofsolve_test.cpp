@@ -16,6 +16,7 @@
 #include "core/vanex_tof_fit.hpp"
 #include "core/vanex_tof_model.hpp"
 #include "vanex_fit_test_support.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -47,12 +48,12 @@ void load_job(const Fit_Case& s, bool free) {
   job.n_ba = static_cast<int>(s.bkg.size());
   job.n_peak = static_cast<int>(s.peaks.size());
   F::State().Conditions.max_cycles = 100;
-  W::State().Background_Points.n = job.n_ba;
+  Vanex_Test_Access::shared().Background_Points.n = job.n_ba;
   for (int i = 1; i <= 6; ++i) v.value(i) = s.glb[static_cast<size_t>(i - 1)];
   v.refine_code(4) = free ? 1 : 0;
   for (int j = 1; j <= job.n_ba; ++j) {
-    W::State().Background_Points.x(j) = s.bkg[static_cast<size_t>(j - 1)].first;
-    W::State().Background_Points.y(j) = s.bkg[static_cast<size_t>(j - 1)].second;
+    Vanex_Test_Access::shared().Background_Points.x(j) = s.bkg[static_cast<size_t>(j - 1)].first;
+    Vanex_Test_Access::shared().Background_Points.y(j) = s.bkg[static_cast<size_t>(j - 1)].second;
     v.value(6 + j) = W::State().Background_Points.y(j);
     v.refine_code(6 + j) = free ? 1 : 0;
   }
@@ -258,7 +259,7 @@ TEST(VanexTofsolve, BadInputFinishesTheRun) {
       {"range of 2 points",
        [] {
          F::State().Job.x_fin = 10002.0f;
-         W::State().Background_Points.x(3) = 10002.0f;
+         Vanex_Test_Access::shared().Background_Points.x(3) = 10002.0f;
        },
        nullptr},
   };
@@ -322,7 +323,7 @@ TEST(VanexTofsolve, QuestionLoopByTheBoxesShown) {
     F::State().Conditions.max_cycles = c.max_cycles;
     if (c.two_points) {
       F::State().Job.x_fin = 10002.0f;
-      W::State().Background_Points.x(3) = 10002.0f;
+      Vanex_Test_Access::shared().Background_Points.x(3) = 10002.0f;
     }
     if (c.questions > 0) told.answers.push_back(c.answer);
     told.answers.push_back(1);
@@ -357,7 +358,7 @@ TEST(VanexTofsolve, FitWithLorentzianPartKeepsBackgroundSwitch) {
   for (const bool background : {true, false}) {
     SCOPED_TRACE(background);
     Run_Folder f;
-    W::State().Show_Background = background;
+    Vanex_Test_Access::shared().Show_Background = background;
     Fit_Case truth;
     truth.glb[5] = 0.4f;
     make_profile(truth, "mixed.dat");

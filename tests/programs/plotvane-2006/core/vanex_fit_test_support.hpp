@@ -40,9 +40,9 @@ inline void fresh_start_job() {
   vanex_search::State().shoulder_threshold = 2.0f;
   vanex_search::State().bkg_threshold = 0.05f;
   vanex_search::State().Iterations = 3;
-  W::State().Peak_Type = 1;
-  W::State().Peak_List = {};
-  W::State().Background_Points = {};
+  Vanex_Test_Access::shared().Peak_Type = 1;
+  Vanex_Test_Access::shared().Peak_List = {};
+  Vanex_Test_Access::shared().Background_Points = {};
   vanex_fit_setup::Reset_Fit_Job();
   auto& job = vanex_fit_setup::State().Job;
   job.Lambda1 = job.Lambda2 = job.ratio = 9.0f;
@@ -55,8 +55,8 @@ inline void start_profile(const std::vector<vanex_search_test::Line>& lines, con
   P::Pattern(1).scat_var = scat_var;
   P::Pattern(1).x_conversion(1) = 1.3f;
   Vanex_Test_Access::store().nperfiles = 1;
-  W::State().Plot_Xmin = lo;
-  W::State().Plot_Xmax = hi;
+  Vanex_Test_Access::shared().Plot_Xmin = lo;
+  Vanex_Test_Access::shared().Plot_Xmax = hi;
 }
 
 // What a fit told, in order, as the window would show it: the information window's lines and the boxes ("error",

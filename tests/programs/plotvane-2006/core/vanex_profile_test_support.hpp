@@ -20,10 +20,10 @@ namespace W = vanex_shared_state;
 inline void fresh_store() {
   P::Clear_All_Profiles();
   Vanex_Test_Access::store().xspace = "----";
-  W::State().Different_Scat_Var = false;
-  W::State().Main_Menu_Open = false;
-  W::State().X_Axis_Title = "";
-  W::State().Y_Axis_Title = "";
+  Vanex_Test_Access::shared().Different_Scat_Var = false;
+  Vanex_Test_Access::shared().Main_Menu_Open = false;
+  Vanex_Test_Access::shared().X_Axis_Title = "";
+  Vanex_Test_Access::shared().Y_Axis_Title = "";
 }
 
 // A profile of the given points: y 10, 20, ...; variances 1.5 y; background 1, 2, ...; no calculated profile.

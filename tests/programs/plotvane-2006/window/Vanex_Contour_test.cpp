@@ -210,9 +210,9 @@ TEST_F(Contour, RedrawByModeAndTheGridKept) {
   VP::Preferences().contour_type = 5;
   G::State().Pattern_First = 2;
   G::State().Pattern_Last = 9;
-  W::State().Plot_Xmin = 10.0f;
-  W::State().Plot_Xmax = 34.5f;
-  W::State().Plot_Mode = "graph2dcontour";
+  Vanex_Test_Access::shared().Plot_Xmin = 10.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 34.5f;
+  Vanex_Test_Access::shared().Plot_Mode = "graph2dcontour";
   WC::Plot_Current_Mode();
   EXPECT_EQ(G::State().Drawn_First, 2);
   EXPECT_EQ(G::State().Drawn_Last, 9);
@@ -226,10 +226,10 @@ TEST_F(Contour, RedrawByModeAndTheGridKept) {
   for (int i = 1; i <= 3; ++i) pat.x(i) = static_cast<float>(i), pat.y(i) = static_cast<float>(i);
   pat.xmin = pat.ymin = 1.0f;
   pat.xmax = pat.ymax = 3.0f;
-  W::State().Plot_Mode = "single";
+  Vanex_Test_Access::shared().Plot_Mode = "single";
   WC::Plot_Current_Mode();
   EXPECT_NE(picture(), first);
-  W::State().Plot_Mode = "graph2dcontour";
+  Vanex_Test_Access::shared().Plot_Mode = "graph2dcontour";
   WC::Plot_Current_Mode();
   const QImage again = picture();
   int differ = 0;

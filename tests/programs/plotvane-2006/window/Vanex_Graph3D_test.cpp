@@ -173,8 +173,8 @@ TEST_F(Graph3D, RedrawTakesTheDataLimits) {
   add_profile(200, 10, 50);
   add_profile(200, 10, 50);
   WC::Plot_ReMake();
-  W::State().Plot_Xmin = 20.0f;
-  W::State().Plot_Xmax = 30.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 20.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 30.0f;
   G::Draw_Graph3D(P::Loaded(), P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, G::State().Ymin_Data,
                   G::State().Ymax_Data, 30, 20);
   const QImage zoomed = picture();
@@ -182,7 +182,7 @@ TEST_F(Graph3D, RedrawTakesTheDataLimits) {
                   G::State().Ymax_Data, 30, 20);
   const QImage whole = picture();
   EXPECT_NE(zoomed, whole);
-  W::State().Plot_Mode = "graph3d";
+  Vanex_Test_Access::shared().Plot_Mode = "graph3d";
   G::State().View_Rotation = 30;
   G::State().View_Elevation = 20;
   WC::Plot_Current_Mode();
@@ -246,7 +246,7 @@ TEST_F(Surface3D, UniformColourOnTheUpperSide) {
 
 TEST_F(Surface3D, RedrawByModeAndAFlatGrid) {
   VP::Preferences().surface_type = 1;
-  W::State().Plot_Mode = "graph3dsurf";
+  Vanex_Test_Access::shared().Plot_Mode = "graph3dsurf";
   G::State().View_Rotation = 30;
   G::State().View_Elevation = 30;
   vanex_plot_pending::Clear_Calls();

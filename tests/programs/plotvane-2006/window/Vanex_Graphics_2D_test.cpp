@@ -48,8 +48,8 @@ int add_profile(int n, float x0, float x1, const char* kind = "DATA") {
   pat.ymax = 16.0f;
   info.kind = kind;
   info.file_name = "p" + std::to_string(k) + ".dat";
-  W::State().Profile_Shown(k) = true;
-  W::State().Show_Calculated(k) = false;
+  Vanex_Test_Access::shared().Profile_Shown(k) = true;
+  Vanex_Test_Access::shared().Show_Calculated(k) = false;
   return k;
 }
 
@@ -58,9 +58,9 @@ class Plot2D : public ::testing::Test {
   VP::Plot_Preferences saved = VP::Preferences();
   void SetUp() override {
     open_main_window();
-    W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = true;
-    W::State().Show_Background = false;
-    W::State().Target_At_Centre = false;
+    Vanex_Test_Access::shared().Show_Ycalc = Vanex_Test_Access::shared().Show_Difference = Vanex_Test_Access::shared().Show_Reflexions = true;
+    Vanex_Test_Access::shared().Show_Background = false;
+    Vanex_Test_Access::shared().Target_At_Centre = false;
     // Styles told apart by their colours, no markers, so that each polyline names its row.
     for (int r = 1; r <= 12; ++r) {
       auto& st = VP::Preferences().profile_styles(r);
@@ -72,7 +72,7 @@ class Plot2D : public ::testing::Test {
   void TearDown() override {
     P::Clear_All_Profiles();
     VP::Preferences() = saved;
-    W::State().Target_At_Centre = false;
+    Vanex_Test_Access::shared().Target_At_Centre = false;
   }
   Prims drawn(const char* kind) const {
     Prims v;
@@ -116,7 +116,7 @@ bool vertical(const K::test::Primitive_Record& p) { return std::fabs(p.points[0]
 TEST_F(Plot2D, StyleRowsMarkersOnlyAndMono) {
   VP::Preferences().legend.position = 1;
   for (int k = 1; k <= 13; ++k) add_profile(10, 10, 50);
-  W::State().Profile_Shown(5) = false;
+  Vanex_Test_Access::shared().Profile_Shown(5) = false;
   WC::Plot_ReMake();
   const Prims lines = drawn("polyline");
   // Profile 13 is drawn in row 1: both polylines in its colour; the hidden profile 5 draws nothing.
@@ -130,7 +130,7 @@ TEST_F(Plot2D, StyleRowsMarkersOnlyAndMono) {
   auto& st = VP::Preferences().profile_styles(1);
   st.line_style = -1;
   st.marker_type = 2;
-  W::State().Plot_Mode = "single";
+  Vanex_Test_Access::shared().Plot_Mode = "single";
   WC::Plot_ReMake();
   EXPECT_EQ(coloured(drawn("polyline"), 1001).size(), 0u);
   EXPECT_EQ(coloured(drawn("ellipse"), 1001).size(), 10u);
@@ -179,7 +179,7 @@ TEST_F(Plot2D, PrfCurvesAndTicks) {
     info.refl_phase(i) = ph[i - 1];
     info.refl_label(i) = lab[i - 1];
   }
-  W::State().Show_Calculated(k) = true;
+  Vanex_Test_Access::shared().Show_Calculated(k) = true;
   WC::Plot_ReMake();
   const Prims curves = drawn("polyline");
   ASSERT_EQ(coloured(curves, 2001).size(), 2u);  // the profile's own calculated curve and the PRF one
@@ -255,7 +255,7 @@ TEST_F(Plot2D, TitleLegendAndTarget) {
     SCOPED_TRACE(c.profile_title);
     P::Pattern(1).title = c.profile_title;
     VP::Preferences().single_plot_title = c.title_single;
-    W::State().Plot_Mode = "single";
+    Vanex_Test_Access::shared().Plot_Mode = "single";
     WC::Plot_ReMake();
     const auto& t = drawn("text");
     bool found = false;
@@ -265,7 +265,7 @@ TEST_F(Plot2D, TitleLegendAndTarget) {
 
   // 32 profiles: the last entry at 0.18 of the height; a hidden profile keeps its entry; 33: no legend.
   for (int k = 2; k <= 32; ++k) add_profile(10, 10, 50);
-  W::State().Profile_Shown(7) = false;
+  Vanex_Test_Access::shared().Profile_Shown(7) = false;
   VP::Preferences().legend.position = 2;
   WC::Plot_ReMake();
   EXPECT_TRUE(has("p7.dat"));
@@ -277,7 +277,7 @@ TEST_F(Plot2D, TitleLegendAndTarget) {
   WC::Plot_ReMake();
   EXPECT_FALSE(has("p1.dat"));
 
-  W::State().Target_At_Centre = true;
+  Vanex_Test_Access::shared().Target_At_Centre = true;
   WC::Plot_Current_Mode();
   const double sx = width() / 1200.0, sy = height() / 800.0;
   int found = 0;
@@ -312,11 +312,11 @@ TEST_F(Plot2D, FittingMarks) {
   job.x_fin = 50;
   job.y_fin = 40;  // background line y = x - 10
   job.ini_set = job.fin_set = true;
-  W::State().Background_Points.n = 2;
-  W::State().Background_Points.x(1) = 20;
-  W::State().Background_Points.y(1) = 10;
-  W::State().Background_Points.x(2) = 30;
-  W::State().Background_Points.y(2) = 20;
+  Vanex_Test_Access::shared().Background_Points.n = 2;
+  Vanex_Test_Access::shared().Background_Points.x(1) = 20;
+  Vanex_Test_Access::shared().Background_Points.y(1) = 10;
+  Vanex_Test_Access::shared().Background_Points.x(2) = 30;
+  Vanex_Test_Access::shared().Background_Points.y(2) = 20;
   job.peaks(1).top_marked = true;
   job.peaks(1).pos = 25;
   job.peaks(1).intensity = 80;

@@ -22,6 +22,7 @@
 #include "vanex_loop_message.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -61,20 +62,20 @@ class GraphicExport : public ::testing::Test {
     C::State().OS_Tag = "LINU";
     C::State().Program_Name = "Plotvane-2006";
     C::State().Program_Version = "Version: 0.50";
-    W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = true;
-    W::State().Show_Background = false;
-    W::State().Target_At_Centre = false;
+    Vanex_Test_Access::shared().Show_Ycalc = Vanex_Test_Access::shared().Show_Difference = Vanex_Test_Access::shared().Show_Reflexions = true;
+    Vanex_Test_Access::shared().Show_Background = false;
+    Vanex_Test_Access::shared().Target_At_Centre = false;
     VP::Preferences().calculated.colour = 255 * 256;  // green, told apart from every other colour of the plot
     VP::Preferences().legend.position = 1;
   }
   void TearDown() override {
     P::Clear_All_Profiles();
     VP::Preferences() = saved;
-    W::State().Tool_State = 0;
-    W::State().Background_Points.n = 0;
+    Vanex_Test_Access::shared().Tool_State = 0;
+    Vanex_Test_Access::shared().Background_Points.n = 0;
   }
   void load_nacl() {
-    W::State().Profile_Shown(1) = true;
+    Vanex_Test_Access::shared().Profile_Shown(1) = true;
     vanex_io_files::Open_Prf_File(Nacl_Prf);
     ASSERT_EQ(P::Store().nperfiles, 1);
     WC::Plot_ReMake();
@@ -153,8 +154,8 @@ TEST_F(GraphicExport, BitmapEqualsThePlotWithTheSignatureAndOnlyItsThreeKinds) {
     K::test::click_button(G::Dialog_Export, K::IDOK);
   });
   K::test::answer({K::test::Answer_Kind::File, 1, {png}});
-  vanex_loop_message::State().Message_Type = K::CommandRequested;
-  vanex_loop_message::State().Message.value1 = R::Cmd_Export_Graphic;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::CommandRequested;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.value1 = R::Cmd_Export_Graphic;
   WC::Ihand_WinRoot();
   EXPECT_FALSE(metafile_enabled) << "no metafile writer on Linux";
   EXPECT_EQ(K::test::last_file_dialog().title, "Exporting Graphics");
@@ -390,18 +391,18 @@ TEST_F(GraphicExport, NoneExportsTheStartScreen) {
 TEST_F(GraphicExport, CalculationExportsTheMarksOfTheTool) {
   load_nacl();
   WC::Set_Tool_Menu_State(3);
-  W::State().Background_Points.n = 1;
-  W::State().Background_Points.x(1) = 40.0f;
-  W::State().Background_Points.y(1) = 100.0f;
+  Vanex_Test_Access::shared().Background_Points.n = 1;
+  Vanex_Test_Access::shared().Background_Points.x(1) = 40.0f;
+  Vanex_Test_Access::shared().Background_Points.y(1) = 100.0f;
   WC::Plot_Current_Mode();
   const QImage plot = window_picture();
   const std::string one = dir.path("one.png");
   export_as(G::Radio_Export_Bitmap, one);
   EXPECT_EQ(differing_outside_signature(QImage(QString::fromStdString(one)).convertToFormat(QImage::Format_RGB32), plot),
             0);
-  W::State().Background_Points.n = 2;
-  W::State().Background_Points.x(2) = 80.0f;
-  W::State().Background_Points.y(2) = 100.0f;
+  Vanex_Test_Access::shared().Background_Points.n = 2;
+  Vanex_Test_Access::shared().Background_Points.x(2) = 80.0f;
+  Vanex_Test_Access::shared().Background_Points.y(2) = 100.0f;
   const std::string two = dir.path("two.png");
   export_as(G::Radio_Export_Bitmap, two);
   EXPECT_GT(differing_outside_signature(QImage(QString::fromStdString(two)).convertToFormat(QImage::Format_RGB32), plot),
@@ -426,7 +427,7 @@ TEST_F(GraphicExport, StackedViewsExportAsDrawn) {
   G::State().Pattern_Last = 5;
   for (const char* mode : {"graph2dcontour", "graph3d", "graph3dsurf"}) {
     SCOPED_TRACE(mode);
-    W::State().Plot_Mode = mode;
+    Vanex_Test_Access::shared().Plot_Mode = mode;
     WC::Plot_Current_Mode();
     const QImage plot = window_picture();
     const std::string png = dir.path(std::string(mode) + ".png");
@@ -466,9 +467,9 @@ TEST_F(GraphicExport, RefreshPutsTheQuickViewPictureFirst) {
   int qv = 0;
   K::WBitmapCreate(qv, 300, 200);
   const int kept_window = W::State().Quick_View_Window;
-  W::State().Quick_View_Window = child;
-  W::State().Quick_View_Bitmap = qv;
-  W::State().QuickView_Open = true;
+  Vanex_Test_Access::shared().Quick_View_Window = child;
+  Vanex_Test_Access::shared().Quick_View_Bitmap = qv;
+  Vanex_Test_Access::shared().QuickView_Open = true;
   const auto puts = [](int handle) {
     int n = 0;
     for (const auto& p : K::test::primitives(K::TargetWindow, handle)) n += p.kind == "bitmap";
@@ -480,11 +481,11 @@ TEST_F(GraphicExport, RefreshPutsTheQuickViewPictureFirst) {
   EXPECT_EQ(puts(child), qv_before + 1);
   EXPECT_EQ(puts(0), main_before + 1);
   EXPECT_EQ(vanex_plot_pending::Calls("Plot_ReMake"), 0);
-  W::State().QuickView_Open = false;
+  Vanex_Test_Access::shared().QuickView_Open = false;
   WC::Refresh_Plot_Window();
   EXPECT_EQ(puts(child), qv_before + 1);
-  W::State().Quick_View_Window = kept_window;
-  W::State().Quick_View_Bitmap = 0;
+  Vanex_Test_Access::shared().Quick_View_Window = kept_window;
+  Vanex_Test_Access::shared().Quick_View_Bitmap = 0;
   K::WBitmapDestroy(qv);
   K::WindowCloseChild(child);
 }

@@ -73,9 +73,9 @@ class Graphics : public ::testing::Test {
   void SetUp() override {
     open_main_window();
     vanex_preferences::Preferences().ignore_excluded_at_sides = false;
-    W::State().Show_Difference = W::State().Show_Reflexions = true;
-    W::State().Peak_List.n = W::State().Background_Points.n = W::State().N_HKL_Marks = 0;
-    W::State().Fitted_State = false;
+    Vanex_Test_Access::shared().Show_Difference = Vanex_Test_Access::shared().Show_Reflexions = true;
+    Vanex_Test_Access::shared().Peak_List.n = Vanex_Test_Access::shared().Background_Points.n = Vanex_Test_Access::shared().N_HKL_Marks = 0;
+    Vanex_Test_Access::shared().Fitted_State = false;
   }
   void TearDown() override {
     P::Clear_All_Profiles();
@@ -126,7 +126,7 @@ TEST_F(Graphics, XSpanTable) {
         info.excl_max(info.n_excl) = r.hi;
       }
     }
-    W::State().Plot_Mode = "none";
+    Vanex_Test_Access::shared().Plot_Mode = "none";
     WC::Plot_ReMake();
     EXPECT_FLOAT_EQ(G::State().Xmin_Data, c.xmin);
     EXPECT_FLOAT_EQ(G::State().Xmax_Data, c.xmax);
@@ -164,7 +164,7 @@ TEST_F(Graphics, YSpanMarginsAndFlatProfiles) {
 
   P::Clear_All_Profiles();
   add_profile(ramp(10, 20, 500, 500));
-  W::State().Plot_Mode = "none";
+  Vanex_Test_Access::shared().Plot_Mode = "none";
   WC::Plot_ReMake();
   EXPECT_FLOAT_EQ(G::State().Ymin_Data, 475.0f);
   EXPECT_FLOAT_EQ(G::State().Ymax_Data, 525.0f);
@@ -188,7 +188,7 @@ TEST_F(Graphics, PrfLoadedSecondSetsTheBandAndTicks) {
 
   // More phases than the tables hold: rows for 16.
   P::Info(2).n_phases = 20;
-  W::State().Plot_Mode = "multi";
+  Vanex_Test_Access::shared().Plot_Mode = "multi";
   WC::Plot_ReMake();
   EXPECT_EQ(G::State().PRF_Nphases, 16);
   EXPECT_FLOAT_EQ(G::State().Refl_Tick_Unit, G::State().Refl_Band_Height / 148.0f);
@@ -223,9 +223,9 @@ TEST_F(Graphics, ScatteringVariableMenus) {
 
 TEST_F(Graphics, OnePrfProfileGivesSingleWithTheToolsOffAndDraws) {
   add_profile(ramp(10, 50, 0, 100), "PRF", "2theta", {}, 1);
-  W::State().Peak_List.n = 3;
-  W::State().Background_Points.n = 4;
-  W::State().N_HKL_Marks = 2;
+  Vanex_Test_Access::shared().Peak_List.n = 3;
+  Vanex_Test_Access::shared().Background_Points.n = 4;
+  Vanex_Test_Access::shared().N_HKL_Marks = 2;
   for (const int n : G::Menus_Off_For_PRF) K::WMenuSetState(n, K::ItemEnabled, 1);
   WC::Plot_ReMake();
   EXPECT_EQ(W::State().Plot_Mode.trimmed(), "single");
@@ -237,7 +237,7 @@ TEST_F(Graphics, OnePrfProfileGivesSingleWithTheToolsOffAndDraws) {
 }
 
 TEST_F(Graphics, NoProfileDrawsTheStartScreenOnly) {
-  W::State().Plot_Xmin = 7.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 7.0f;
   WC::Plot_ReMake();
   EXPECT_NE(W::State().Main_Window_Bitmap, 0);
   EXPECT_EQ(PD::Calls("plot_graph2d"), 0);
@@ -261,7 +261,7 @@ TEST_F(Graphics, PlotReMakeLeavesToolAndStackedModes) {
   EXPECT_EQ(W::State().Tool_State, 0);
   EXPECT_EQ(PD::Calls("plot_graph2d"), 2);
 
-  W::State().Plot_Mode = "graph_2dcontour";
+  Vanex_Test_Access::shared().Plot_Mode = "graph_2dcontour";
   try {
     WC::Plot_ReMake();
     ADD_FAILURE() << "no stop";
@@ -274,15 +274,15 @@ TEST_F(Graphics, FocusFitsTheYViewInsideTheXView) {
   add_profile({{10, 5}, {20, 50}, {30, 30}, {40, 500}});
   WC::Plot_ReMake();
   // No point strictly inside: nothing changes.
-  W::State().Plot_Xmin = 10.5f;
-  W::State().Plot_Xmax = 19.5f;
+  Vanex_Test_Access::shared().Plot_Xmin = 10.5f;
+  Vanex_Test_Access::shared().Plot_Xmax = 19.5f;
   const float y0 = W::State().Plot_Ymin, y1 = W::State().Plot_Ymax;
   G::Focus_Plot(P::Loaded());
   EXPECT_EQ(W::State().Plot_Ymin, y0);
   EXPECT_EQ(W::State().Plot_Ymax, y1);
   // 20 and 30 inside, 10 and 40 on or beyond the bounds.
-  W::State().Plot_Xmin = 10.0f;
-  W::State().Plot_Xmax = 35.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 10.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 35.0f;
   G::Focus_Plot(P::Loaded());
   EXPECT_FLOAT_EQ(W::State().Plot_Ymax, 51.0f);
   EXPECT_FLOAT_EQ(W::State().Plot_Ymin, 29.0f);
@@ -291,20 +291,20 @@ TEST_F(Graphics, FocusFitsTheYViewInsideTheXView) {
   // A PRF profile: the lower limit by the display switches.
   P::Info(1).kind = "PRF";
   P::Info(1).n_phases = 2;
-  W::State().Plot_Mode = "single";
+  Vanex_Test_Access::shared().Plot_Mode = "single";
   WC::Plot_ReMake();
-  W::State().Plot_Xmin = 10.0f;
-  W::State().Plot_Xmax = 35.0f;
+  Vanex_Test_Access::shared().Plot_Xmin = 10.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 35.0f;
   G::Focus_Plot(P::Loaded());
   const float h = 51.0f - 29.0f;
   EXPECT_FLOAT_EQ(G::State().Refl_Band_Base, 29.0f - 0.14f * h);
   EXPECT_FLOAT_EQ(G::State().Ymin_Prf, 29.0f - 0.2f * h);
   EXPECT_FLOAT_EQ(W::State().Plot_Ymin, G::State().Ymin_Prf);
-  W::State().Show_Difference = false;
+  Vanex_Test_Access::shared().Show_Difference = false;
   G::Focus_Plot(P::Loaded());
   EXPECT_FLOAT_EQ(W::State().Plot_Ymin, G::State().Refl_Band_Base + G::State().Refl_Tick_Bottom(2));
   EXPECT_FLOAT_EQ(G::State().Refl_Tick_Bottom(2), 0.14f * h - 25.0f * (0.14f * h / 36.0f));
-  W::State().Show_Reflexions = false;
+  Vanex_Test_Access::shared().Show_Reflexions = false;
   G::Focus_Plot(P::Loaded());
   EXPECT_FLOAT_EQ(W::State().Plot_Ymin, 29.0f);
 }
@@ -314,7 +314,7 @@ TEST_F(Graphics, CurrentModeTable) {
   add_profile(ramp(10, 50, 0, 1));
   add_profile(ramp(10, 50, 0, 1));
   WC::Plot_ReMake();
-  W::State().Plot_Xmin = 20.0f;  // a zoom
+  Vanex_Test_Access::shared().Plot_Xmin = 20.0f;  // a zoom
   struct Row {
     const char* mode;
     const char* reached;
@@ -324,14 +324,14 @@ TEST_F(Graphics, CurrentModeTable) {
                        Row{"graph3d", "Draw_Graph3D"}, Row{"graph3dsurf", "Draw_Surface3D"}}) {
     SCOPED_TRACE(r.mode);
     PD::Clear_Calls();
-    W::State().Plot_Mode = r.mode;
+    Vanex_Test_Access::shared().Plot_Mode = r.mode;
     WC::Plot_Current_Mode();
     EXPECT_EQ(PD::Calls(r.reached), 1);
     EXPECT_EQ(PD::Calls("Plot_ReMake"), 0);
     EXPECT_EQ(W::State().Plot_Xmin, 20.0f);
   }
   PD::Clear_Calls();
-  W::State().Plot_Mode = "graph_2dcontour";
+  Vanex_Test_Access::shared().Plot_Mode = "graph_2dcontour";
   WC::Plot_Current_Mode();
   EXPECT_EQ(PD::Calls("plot_graph2d") + PD::Calls("plot_graph2dcontour"), 0);
 }
@@ -365,11 +365,11 @@ class Marks : public Graphics {
 };
 
 TEST_F(Marks, PeakAndHklMarksRunFromTheViewBottom) {
-  W::State().Peak_List.n = 2;
-  W::State().Peak_List.pos(1) = 30.0f;
-  W::State().Peak_List.intensity(1) = 80.0f;
-  W::State().Peak_List.pos(2) = 40.0f;
-  W::State().Peak_List.intensity(2) = 20.0f;
+  Vanex_Test_Access::shared().Peak_List.n = 2;
+  Vanex_Test_Access::shared().Peak_List.pos(1) = 30.0f;
+  Vanex_Test_Access::shared().Peak_List.intensity(1) = 80.0f;
+  Vanex_Test_Access::shared().Peak_List.pos(2) = 40.0f;
+  Vanex_Test_Access::shared().Peak_List.intensity(2) = 20.0f;
   G::Draw_Peak_Marks(10, 50, 0, 100);
   auto lines = drawn("line");
   ASSERT_EQ(lines.size(), 2u);
@@ -382,10 +382,10 @@ TEST_F(Marks, PeakAndHklMarksRunFromTheViewBottom) {
   EXPECT_EQ(lines[0].colour, 0);
   EXPECT_EQ(lines[0].width, 2);
 
-  W::State().HKL_Marks.allocate(1);
-  W::State().N_HKL_Marks = 1;
-  W::State().HKL_Marks(1).pos = 20.0f;
-  W::State().HKL_Marks(1).intensity = 50.0f;
+  Vanex_Test_Access::shared().HKL_Marks.allocate(1);
+  Vanex_Test_Access::shared().N_HKL_Marks = 1;
+  Vanex_Test_Access::shared().HKL_Marks(1).pos = 20.0f;
+  Vanex_Test_Access::shared().HKL_Marks(1).intensity = 50.0f;
   G::Draw_HKL_Gen_Marks(10, 50, 0, 100);
   lines = drawn("line");
   ASSERT_EQ(lines.size(), 3u);
@@ -408,16 +408,16 @@ TEST_F(Marks, BackgroundMarksInCalculationMode) {
       if (p.kind == kind) v.push_back(p);
     return v;
   };
-  W::State().Background_Points.n = 1;
-  W::State().Background_Points.x(1) = 20.0f;
-  W::State().Background_Points.y(1) = 10.0f;
+  Vanex_Test_Access::shared().Background_Points.n = 1;
+  Vanex_Test_Access::shared().Background_Points.x(1) = 20.0f;
+  Vanex_Test_Access::shared().Background_Points.y(1) = 10.0f;
   const size_t dots_before = on_window("ellipse").size();
   WC::Plot_Current_Mode();
   EXPECT_EQ(on_window("ellipse").size(), dots_before);  // a single point is not drawn
 
-  W::State().Background_Points.n = 2;
-  W::State().Background_Points.x(2) = 40.0f;
-  W::State().Background_Points.y(2) = 30.0f;
+  Vanex_Test_Access::shared().Background_Points.n = 2;
+  Vanex_Test_Access::shared().Background_Points.x(2) = 40.0f;
+  Vanex_Test_Access::shared().Background_Points.y(2) = 30.0f;
   const size_t lines_before = on_window("line").size();
   WC::Plot_Current_Mode();
   const auto lines = on_window("line");
@@ -442,7 +442,7 @@ TEST_F(Marks, RefreshPutsThePictureAndTheToolMarks) {
   add_profile(ramp(10, 50, 0, 100));
   WC::Plot_ReMake();
   WC::Set_Tool_Menu_State(1);
-  W::State().Fitted_State = true;
+  Vanex_Test_Access::shared().Fitted_State = true;
   auto& job = vanex_fit_setup::State().Job;
   vanex_fit_setup::Reset_Fit_Job();
   job.ini_set = true;
@@ -459,7 +459,7 @@ TEST_F(Marks, RefreshPutsThePictureAndTheToolMarks) {
   WC::Refresh_Plot_Window();
   EXPECT_EQ(count("bitmap"), puts + 1);
   EXPECT_EQ(count("ellipse"), dots);  // the fit is done: no fitting marks
-  W::State().Fitted_State = false;
+  Vanex_Test_Access::shared().Fitted_State = false;
   WC::Refresh_Plot_Window();
   EXPECT_EQ(count("ellipse"), dots + 2);  // the range start
   EXPECT_EQ(K::test::primitives(K::TargetBitmap, W::State().Main_Window_Bitmap).size(),

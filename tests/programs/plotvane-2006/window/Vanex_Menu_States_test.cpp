@@ -77,7 +77,7 @@ TEST(VanexMenuStates, EachPlotModeSetsItsColumn) {
       SCOPED_TRACE(std::string(c.name) + " sentinel " + std::to_string(s));
       in_single_mode();
       sentinel(s, 0);
-      W::State().MoveMode = 3;
+      Vanex_Test_Access::shared().MoveMode = 3;
       c.routine();
       EXPECT_EQ(W::State().Plot_Mode.trimmed(), c.name);
       EXPECT_EQ(W::State().MoveMode, 0);
@@ -162,8 +162,8 @@ TEST(VanexMenuStates, NoneLeavesTheXSpacePopupOpenWithItsItemsGreyed) {
   Vanex_Test_Access::store().ProfilePRFpresent = true;
   Vanex_Test_Access::store().ProfilePRFactive = 1;
   Vanex_Test_Access::store().xspace = "2theta";
-  W::State().Different_Scat_Var = true;
-  W::State().X_Axis_Title = "2theta (deg)";
+  Vanex_Test_Access::shared().Different_Scat_Var = true;
+  Vanex_Test_Access::shared().X_Axis_Title = "2theta (deg)";
   for (int s : {0, 1}) {
     SCOPED_TRACE(s);
     sentinel(s, 1);
@@ -209,8 +209,8 @@ TEST(VanexMenuStates, SingleKeepsOrClearsTheFittingDataByItsArgument) {
     FS::State().Job.lambda_ratio = FS::State().Job.ratio = 0.5f;
     FS::State().Job.ratio_flag = 1;
     FS::State().Job.bkg_flag(3) = 1;
-    W::State().Fit_Started = true;
-    W::State().Fitted_State = true;
+    Vanex_Test_Access::shared().Fit_Started = true;
+    Vanex_Test_Access::shared().Fitted_State = true;
   };
   fill_fit();
   WC::Set_Mode_Single(0);

@@ -30,15 +30,15 @@ class PreferencesDialog : public ::testing::Test {
   VP::Plot_Preferences saved = VP::Preferences();
   void SetUp() override {
     open_main_window();
-    W::State().QuickView_Open = false;
+    Vanex_Test_Access::shared().QuickView_Open = false;
     Vanex_Test_Access::store().ProfilePRFpresent = false;
   }
   void TearDown() override {
     P::Clear_All_Profiles();
     Vanex_Test_Access::store().ProfilePRFactive = 0;
     VP::Preferences() = saved;
-    W::State().Plot_Mode = "none";
-    W::State().QuickView_Open = false;
+    Vanex_Test_Access::shared().Plot_Mode = "none";
+    Vanex_Test_Access::shared().QuickView_Open = false;
     Vanex_Test_Access::store().ProfilePRFpresent = false;
   }
   static void push(int button) {
@@ -98,24 +98,24 @@ TEST_F(PreferencesDialog, OpensOnThePageOfThePlotMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    W::State().Plot_Mode = c.mode;
+    Vanex_Test_Access::shared().Plot_Mode = c.mode;
     Vanex_Test_Access::store().ProfilePRFpresent = c.prf;
     Vanex_Test_Access::store().nperfiles = c.prf ? 1 : 0;
     Vanex_Test_Access::store().ProfilePRFactive = c.prf ? 1 : 0;
     P::Info(1).kind = "PRF";
-    W::State().QuickView_Open = c.quick_view;
+    Vanex_Test_Access::shared().QuickView_Open = c.quick_view;
     VP::Open_Preferences_Dialog();
     ASSERT_NE(tabs(), nullptr);
     EXPECT_EQ(shown_page(), c.page);
     EXPECT_EQ(tab_enabled(VP::Page_Profiles), c.profile_tabs);
     EXPECT_EQ(tab_enabled(VP::Page_PRF), c.profile_tabs);
-    W::State().QuickView_Open = false;
+    Vanex_Test_Access::shared().QuickView_Open = false;
     finish();
   }
 }
 
 TEST_F(PreferencesDialog, ExitDropsTheColoursChosenAndACancelledChooserChangesNothing) {
-  W::State().Plot_Mode = "graph3d";
+  Vanex_Test_Access::shared().Plot_Mode = "graph3d";
   VP::Open_Preferences_Dialog();
   EXPECT_EQ(swatch(VP::Field_QV_Background_Swatch), VP::Preferences().quick_view_background);
   EXPECT_EQ(swatch(VP::Field_Graph3D_Swatch), VP::Preferences().plot3d_background);
@@ -138,7 +138,7 @@ TEST_F(PreferencesDialog, ExitDropsTheColoursChosenAndACancelledChooserChangesNo
 }
 
 TEST_F(PreferencesDialog, ApplyWritesTheRecordThroughTheLoopAndTheDialogStaysOpen) {
-  W::State().Plot_Mode = "graph3d";
+  Vanex_Test_Access::shared().Plot_Mode = "graph3d";
   VP::Open_Preferences_Dialog();
   EXPECT_EQ(T::field_widget(VP::Dialog_Preferences, VP::Field_Graph3D_Type)->isEnabled(), false);
   auto* title = qobject_cast<QLineEdit*>(T::field_widget(VP::Dialog_Preferences, VP::Field_Graph3D_Title));
@@ -161,7 +161,7 @@ TEST_F(PreferencesDialog, ApplyWritesTheRecordThroughTheLoopAndTheDialogStaysOpe
 }
 
 TEST_F(PreferencesDialog, TheCloseBoxEndsTheDialogWithoutApplying) {
-  W::State().Plot_Mode = "none";
+  Vanex_Test_Access::shared().Plot_Mode = "none";
   VP::Open_Preferences_Dialog();
   colour_answer(1, VP::RGB(1, 1, 1));
   push(VP::Button_QV_Background);
@@ -175,7 +175,7 @@ TEST_F(PreferencesDialog, TheCloseBoxEndsTheDialogWithoutApplying) {
 }
 
 TEST_F(PreferencesDialog, TheSurfacePageItsKindTitleAndFourColours) {
-  W::State().Plot_Mode = "graph3dsurf";
+  Vanex_Test_Access::shared().Plot_Mode = "graph3dsurf";
   VP::Preferences().surface_type = 3;
   VP::Open_Preferences_Dialog();
   EXPECT_EQ(shown_page(), VP::Page_Surface);
@@ -202,7 +202,7 @@ TEST_F(PreferencesDialog, TheSurfacePageItsKindTitleAndFourColours) {
 }
 
 TEST_F(PreferencesDialog, TheContourPageGranularityGreysTheLevelsItLeavesOutAndPaletteAFillsOnlyItsOwn) {
-  W::State().Plot_Mode = "graph_2dcontour";
+  Vanex_Test_Access::shared().Plot_Mode = "graph_2dcontour";
   VP::Preferences().contour_levels = 80;
   VP::Preferences().contour_granularity = 19;
   VP::Open_Preferences_Dialog();
@@ -256,7 +256,7 @@ TEST_F(PreferencesDialog, TheContourPageGranularityGreysTheLevelsItLeavesOutAndP
 }
 
 TEST_F(PreferencesDialog, TheGraph2DPageItsTextRowsAndFrameColours) {
-  W::State().Plot_Mode = "calculation";
+  Vanex_Test_Access::shared().Plot_Mode = "calculation";
   VP::Preferences().y_label.position = 8;
   VP::Preferences().legend.style = 6;
   VP::Preferences().match_foreground = true;
@@ -295,7 +295,7 @@ TEST_F(PreferencesDialog, TheGraph2DPageItsTextRowsAndFrameColours) {
 }
 
 TEST_F(PreferencesDialog, TheProfilePageRowsMatchAndTheAllLists) {
-  W::State().Plot_Mode = "single";
+  Vanex_Test_Access::shared().Plot_Mode = "single";
   VP::Preferences().profile_styles(9).marker_matches_line = false;
   VP::Preferences().profile_styles(9).marker_colour = VP::RGB(1, 1, 1);
   VP::Open_Preferences_Dialog();
@@ -365,7 +365,7 @@ class PrfPage : public PreferencesDialog {
 
 TEST_F(PrfPage, TheActiveProfileItsRowAndTheMonoRule) {
   const int lists[] = {VP::Field_Ycalc_Line, VP::Field_Ycalc_Pitch, VP::Field_Ydif_Line, VP::Field_Ydif_Pitch};
-  W::State().Plot_Mode = "calculation";
+  Vanex_Test_Access::shared().Plot_Mode = "calculation";
   VP::Open_Preferences_Dialog();
   EXPECT_EQ(label(VP::Field_PRF_File), "--- No file PRF loaded --");
   EXPECT_EQ(label(VP::Field_PRF_Row), "---");
@@ -388,7 +388,7 @@ TEST_F(PrfPage, TheActiveProfileItsRowAndTheMonoRule) {
 }
 
 TEST_F(PrfPage, MatchingTheForegroundAndApplyingThePage) {
-  W::State().Plot_Mode = "none";
+  Vanex_Test_Access::shared().Plot_Mode = "none";
   VP::Preferences().match_foreground = true;
   VP::Preferences().frame_foreground = VP::RGB(11, 22, 33);
   VP::Open_Preferences_Dialog();
@@ -449,7 +449,7 @@ class EnvironmentPage : public PreferencesDialog {
     ::setenv("HOME", home.dir.c_str(), 1);
     std::filesystem::current_path(work.dir);
     vanex_configuration::State().Preferences_File_Name = "vaneq050.set";
-    W::State().Plot_Mode = "none";
+    Vanex_Test_Access::shared().Plot_Mode = "none";
   }
   void TearDown() override {
     std::filesystem::current_path(before);

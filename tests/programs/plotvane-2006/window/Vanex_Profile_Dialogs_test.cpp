@@ -78,7 +78,7 @@ int add_profile(const std::string& name, std::vector<std::pair<float, float>> re
     info.excl_min(info.n_excl) = lo;
     info.excl_max(info.n_excl) = hi;
   }
-  W::State().Profile_Shown(k) = true;
+  Vanex_Test_Access::shared().Profile_Shown(k) = true;
   return k;
 }
 
@@ -174,7 +174,7 @@ class ProfileDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     open_main_window();
-    W::State().Uniform_Profiles = false;
+    Vanex_Test_Access::shared().Uniform_Profiles = false;
   }
 };
 
@@ -463,7 +463,7 @@ void three_profiles(float m3 = 3000.0f) {
   add_profile("a.dat", {}, 1000.0f);
   add_profile("b.dat", {}, 2000.0f);
   add_profile("c.dat", {}, m3);
-  W::State().Uniform_Profiles = true;
+  Vanex_Test_Access::shared().Uniform_Profiles = true;
 }
 
 }  // namespace normalise
@@ -528,7 +528,7 @@ TEST_F(ProfileDialogs, NormalisationRefusalsLeaveTheProfilesAsTheyWere) {
        "Normalization impossible: some profile has no valid monitor"},
       {"a file added to the window", [] {
          normalise::three_profiles();
-         W::State().Uniform_Profiles = false;
+         Vanex_Test_Access::shared().Uniform_Profiles = false;
        },
        "Normalization impossible: non-uniform profiles"},
       {"a PRF profile", [] {
@@ -562,7 +562,7 @@ TEST_F(ProfileDialogs, NormalisationCancelledChangesNothingAndTheCommandStaysSil
   EXPECT_TRUE(T::boxes().empty());
   EXPECT_EQ(Calls("Plot_ReMake"), 0);
   // A refusal through the command is shown in its box.
-  W::State().Uniform_Profiles = false;
+  Vanex_Test_Access::shared().Uniform_Profiles = false;
   D::Profile_Dialog_Command(D::Cmd_Normalize);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Normalization impossible: non-uniform profiles"});
 }
@@ -583,10 +583,10 @@ TEST_F(ProfileDialogs, FocusTakesTheTypedLimitsAndRefusesAMinimumNotBelowItsMaxi
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    W::State().Plot_Xmin = 10.0f;
-    W::State().Plot_Xmax = 20.0f;
-    W::State().Plot_Ymin = 0.0f;
-    W::State().Plot_Ymax = 100.0f;
+    Vanex_Test_Access::shared().Plot_Xmin = 10.0f;
+    Vanex_Test_Access::shared().Plot_Xmax = 20.0f;
+    Vanex_Test_Access::shared().Plot_Ymin = 0.0f;
+    Vanex_Test_Access::shared().Plot_Ymax = 100.0f;
     float offered = 0.0f;
     when_shown(D::Dialog_Focus, [&] {
       offered = field_real(D::Dialog_Focus, D::Field_Focus_Xmax);
@@ -629,9 +629,9 @@ TEST_F(ProfileDialogs, TheMainWindowsDispatcherRunsTheDialogsOfItsMenuRows) {
       const bool by_one = d == D::Dialog_Admin_Regions || d == D::Dialog_Sort;
       click(d, by_one ? 1 : K::IDCANCEL);
     });
-    vanex_loop_message::State().Message_Type = K::CommandRequested;
-    vanex_loop_message::State().Message = K::Win_Message{};
-    vanex_loop_message::State().Message.value1 = command;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::CommandRequested;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{};
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.value1 = command;
     WC::Ihand_WinRoot();
     EXPECT_TRUE(shown);
     EXPECT_EQ(T::dialog_widget(d), nullptr);
@@ -751,7 +751,7 @@ TEST_F(ProfileDialogs, NoToTheConfirmationKeepsTheTicksAndNothingTickedClosesSil
 
 TEST_F(ProfileDialogs, DeletingEveryProfileEmptiesTheWindow) {
   for (int k = 1; k <= 3; ++k) add_profile("p" + std::to_string(k) + ".dat");
-  W::State().Plot_Mode = "multi";
+  Vanex_Test_Access::shared().Plot_Mode = "multi";
   when_shown(D::Dialog_Delete, [] {
     click(D::Dialog_Delete, D::Button_Delete_Select_All);
     later([] { click(D::Dialog_Delete, K::IDOK); });
@@ -767,7 +767,7 @@ TEST_F(ProfileDialogs, ShowSetsTheShownProfilesAndThePrfCurvesOnApply) {
   add_profile("b.prf", {}, 0.0f, "PRF");
   Vanex_Test_Access::store().ProfilePRFpresent = true;
   Vanex_Test_Access::store().ProfilePRFactive = 2;
-  W::State().Show_Difference = true;
+  Vanex_Test_Access::shared().Show_Difference = true;
   bool enabled = false;
   int shown_after_select = -1;
   when_shown(D::Dialog_Show, [&] {
@@ -797,7 +797,7 @@ TEST_F(ProfileDialogs, ShowSetsTheShownProfilesAndThePrfCurvesOnApply) {
 TEST_F(ProfileDialogs, WithoutAPrfProfileTheCurveBoxesStayDisabledAndApplyOnlyHides) {
   add_profile("a.dat");
   add_profile("b.dat");
-  W::State().Show_Ycalc = true;
+  Vanex_Test_Access::shared().Show_Ycalc = true;
   bool enabled = true;
   when_shown(D::Dialog_Show, [&] {
     QWidget* box = T::field_widget(D::Dialog_Show, D::Check_Show_Ycalc);
@@ -813,7 +813,7 @@ TEST_F(ProfileDialogs, WithoutAPrfProfileTheCurveBoxesStayDisabledAndApplyOnlyHi
   EXPECT_TRUE(W::State().Show_Ycalc);
   EXPECT_TRUE(W::State().Profile_Shown(1));
   EXPECT_FALSE(W::State().Profile_Shown(2));
-  W::State().Profile_Shown(2) = true;
+  Vanex_Test_Access::shared().Profile_Shown(2) = true;
 }
 
 TEST_F(ProfileDialogs, ShowAndDeleteWithoutProfilesDoNothing) {
@@ -977,7 +977,7 @@ TEST_F(ProfileDialogs, TheManualChoiceSetsTheMouseModeAndLeavesTheData) {
   const std::string before = fingerprint_all();
   for (const Selection_Case* c : {&Offset, &Scale_X, &Scale_Y}) {
     SCOPED_TRACE(c->dialog);
-    W::State().MoveMode = 0;
+    Vanex_Test_Access::shared().MoveMode = 0;
     bool ticked = false;
     when_shown(c->dialog, [&] {
       ticked = grid_box_cell(c->dialog, c->grid, 3, 1) == 0;  // rows start cleared
@@ -1001,7 +1001,7 @@ TEST_F(ProfileDialogs, TheManualChoiceSetsTheMouseModeAndLeavesTheData) {
 TEST_F(ProfileDialogs, OkWithoutASelectionShowsEachDialogsText) {
   four_profiles();
   for (const Selection_Case* c : {&Offset, &Scale_X, &Scale_Y}) {
-    W::State().MoveMode = 0;
+    Vanex_Test_Access::shared().MoveMode = 0;
     select_and_apply(*c, {}, {});
     EXPECT_EQ(W::State().MoveMode, 0);
   }
@@ -1022,7 +1022,7 @@ void shift(const std::string& x, const std::string& y = "0") {
 
 TEST_F(ProfileDialogs, ShiftStaggersTheProfilesAndUndoesTheLastShiftFirst) {
   for (int k = 1; k <= 3; ++k) add_profile("p" + std::to_string(k) + ".dat", {{15.0f, 16.0f}});
-  W::State().Shift_Last_X = W::State().Shift_Last_Y = 0.0f;
+  Vanex_Test_Access::shared().Shift_Last_X = Vanex_Test_Access::shared().Shift_Last_Y = 0.0f;
   shift("0.5", "10");
   EXPECT_EQ(P::Pattern(1).x(1), 10.0f);
   EXPECT_EQ(P::Pattern(3).x(1), 11.0f);
@@ -1054,7 +1054,7 @@ TEST_F(ProfileDialogs, ShiftIsRefusedWithAPrfProfileAndCancelChangesNothing) {
   Vanex_Test_Access::store().ProfilePRFpresent = false;
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Profile PRF in memory. Operation not permitted"});
   EXPECT_EQ(T::dialog_widget(D::Dialog_Shift), nullptr);
-  W::State().Shift_Last_X = 0.0f;
+  Vanex_Test_Access::shared().Shift_Last_X = 0.0f;
   when_shown(D::Dialog_Shift, [] {
     set_field(D::Dialog_Shift, D::Field_Shift_X, "3");
     click(D::Dialog_Shift, K::IDCANCEL);
@@ -1195,7 +1195,7 @@ TEST_F(ProfileDialogs, TheTemperatureTextSkipsAProfileWithoutTemperature) {
 
 TEST_F(ProfileDialogs, ExitGivesTheShownProfilesAndTheStylesBack) {
   three_temperatures();
-  W::State().Profile_Shown(2) = false;
+  Vanex_Test_Access::shared().Profile_Shown(2) = false;
   auto& styles = vanex_preferences::Preferences().profile_styles;
   styles(1).line_colour = 11;
   styles(5).line_colour = 55;
@@ -1373,7 +1373,7 @@ TEST_F(ProfileDialogs, EnablingTheSpectralLinesAsksForMissingWavelengthsOnly) {
     open_main_window();
     add_profile("a.dat");
     P::Pattern(1).x_conversion = {c.conversion[0], c.conversion[1], c.conversion[2], c.conversion[3]};
-    W::State().Spectral_Lines_On = false;
+    Vanex_Test_Access::shared().Spectral_Lines_On = false;
     auto asked = std::make_shared<bool>(false);
     when_shown(D::Dialog_Spectral, [asked] {
       *asked = true;
@@ -1526,12 +1526,12 @@ TEST_F(ProfileDialogs, UntickingTheDifferenceCurveRemovesItsPixelsFromTheNaclPlo
   const auto saved = pref;
   pref.difference.colour = 7 + 256 * 201 + 65536 * 13;  // a colour nothing else of the plot has
   pref.calculated.colour = 11 + 256 * 3 + 65536 * 190;
-  W::State().Profile_Shown(1) = true;
+  Vanex_Test_Access::shared().Profile_Shown(1) = true;
   const bool flags[4] = {W::State().Show_Ycalc, W::State().Show_Difference, W::State().Show_Reflexions,
                          W::State().Show_Background};
   // The background points take the difference curve's colour: they stay off, so that the colour is the curve's.
-  W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = true;
-  W::State().Show_Background = false;
+  Vanex_Test_Access::shared().Show_Ycalc = Vanex_Test_Access::shared().Show_Difference = Vanex_Test_Access::shared().Show_Reflexions = true;
+  Vanex_Test_Access::shared().Show_Background = false;
   vanex_io_files::Open_Prf_File(Fixtures + "prf/nacl_n.prf");
   ASSERT_EQ(P::Store().nperfiles, 1);
   vanex_window_calls::Plot_ReMake();
@@ -1542,8 +1542,8 @@ TEST_F(ProfileDialogs, UntickingTheDifferenceCurveRemovesItsPixelsFromTheNaclPlo
   EXPECT_FALSE(W::State().Show_Difference);
   EXPECT_EQ(pixels_of(plot_picture(), pref.difference.colour), 0);
   EXPECT_GT(pixels_of(plot_picture(), pref.calculated.colour), calculated / 2);  // the other curves stay
-  W::State().Show_Ycalc = flags[0], W::State().Show_Difference = flags[1], W::State().Show_Reflexions = flags[2],
-  W::State().Show_Background = flags[3];
+  Vanex_Test_Access::shared().Show_Ycalc = flags[0], Vanex_Test_Access::shared().Show_Difference = flags[1], Vanex_Test_Access::shared().Show_Reflexions = flags[2],
+  Vanex_Test_Access::shared().Show_Background = flags[3];
   pref = saved;
 }
 

@@ -98,23 +98,23 @@ TEST(VanexStartScreen, ResetEmptiesTheWindowAndUnloadsItsDialogs) {
     K::WDialogShow(-1, -1, 0, K::DialogModeless);
   }
   vanex_hkl_gen::Tool().active = true;
-  W::State().Clipboard_Loaded = true;
-  W::State().QuickView_Open = W::State().Target_At_Centre = W::State().Detector_Data_Loaded = true;
-  W::State().Peak_Insert_Mode = W::State().Background_Delete_Mode = true;
-  W::State().Background_Points.n = 4;
-  W::State().N_HKL_Marks = 9;
-  W::State().Shift_Last_X = 0.5f;
-  W::State().Shift_Last_Y = -2.0f;
-  W::State().Show_Calculated(3) = true;
-  W::State().Profile_Shown(2) = false;
-  W::State().Show_Ycalc = false;
+  Vanex_Test_Access::shared().Clipboard_Loaded = true;
+  Vanex_Test_Access::shared().QuickView_Open = Vanex_Test_Access::shared().Target_At_Centre = Vanex_Test_Access::shared().Detector_Data_Loaded = true;
+  Vanex_Test_Access::shared().Peak_Insert_Mode = Vanex_Test_Access::shared().Background_Delete_Mode = true;
+  Vanex_Test_Access::shared().Background_Points.n = 4;
+  Vanex_Test_Access::shared().N_HKL_Marks = 9;
+  Vanex_Test_Access::shared().Shift_Last_X = 0.5f;
+  Vanex_Test_Access::shared().Shift_Last_Y = -2.0f;
+  Vanex_Test_Access::shared().Show_Calculated(3) = true;
+  Vanex_Test_Access::shared().Profile_Shown(2) = false;
+  Vanex_Test_Access::shared().Show_Ycalc = false;
   vanex_preferences::Preferences().quick_view_drawing = false;
   K::WMenuSetState(R::Cmd_Target_At_Centre, K::ItemChecked, 1);
   K::WindowOutStatusBar(2, " N=   1352");
   K::WindowOutStatusBar(3, "Rotation");
   K::WindowOutStatusBar(4, "Elevation");
-  W::State().Plot_Mode = "multi";
-  W::State().Tool_State = 2;
+  Vanex_Test_Access::shared().Plot_Mode = "multi";
+  Vanex_Test_Access::shared().Tool_State = 2;
   ++Vanex_Test_Access::store().nperfiles;
   P::Pattern(1).npts = 3;
   P::Info(1).file_name = "a.dat";
@@ -147,9 +147,9 @@ TEST(VanexStartScreen, ResetEmptiesTheWindowAndUnloadsItsDialogs) {
 
 TEST(VanexStartScreen, RecentItemsAreRewrittenTogether) {
   open_main_window();
-  for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
-  W::State().RecentFiles(1) = "/data/one.xy";
-  W::State().RecentFiles(3) = "/data/three.prf";
+  for (int i = 1; i <= 5; ++i) Vanex_Test_Access::shared().RecentFiles(i) = "-";
+  Vanex_Test_Access::shared().RecentFiles(1) = "/data/one.xy";
+  Vanex_Test_Access::shared().RecentFiles(3) = "/data/three.prf";
   WC::Update_Recent_Files_Menu();
   auto text = [](int k) {
     QAction* a = nullptr;
@@ -163,8 +163,8 @@ TEST(VanexStartScreen, RecentItemsAreRewrittenTogether) {
     EXPECT_EQ(text(k), expected[static_cast<size_t>(k - 1)].first) << k;
     EXPECT_EQ(enabled(R::Recent_Item[k - 1]), expected[static_cast<size_t>(k - 1)].second) << k;
   }
-  W::State().RecentFiles(1) = "-";
-  W::State().RecentFiles(2) = "/data/two.dat";
+  Vanex_Test_Access::shared().RecentFiles(1) = "-";
+  Vanex_Test_Access::shared().RecentFiles(2) = "/data/two.dat";
   WC::Update_Recent_Files_Menu();
   EXPECT_EQ(text(1), "1. <Empty>");
   EXPECT_EQ(enabled(R::Recent_Item[0]), 0);

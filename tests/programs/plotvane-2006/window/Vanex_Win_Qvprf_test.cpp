@@ -58,15 +58,15 @@ class QuickView : public ::testing::Test {
   VP::Plot_Preferences saved = VP::Preferences();
   void SetUp() override {
     open_main_window();
-    W::State().QuickView_Open = false;
-    W::State().Quick_View_Bitmap = 0;
+    Vanex_Test_Access::shared().QuickView_Open = false;
+    Vanex_Test_Access::shared().Quick_View_Bitmap = 0;
     P::Clear_All_Profiles();
     inject_command(0, Q::Cmd_Open_From_Main);
   }
   void TearDown() override {
     P::Clear_All_Profiles();
     VP::Preferences() = saved;
-    W::State().Plot_Mode = "none";
+    Vanex_Test_Access::shared().Plot_Mode = "none";
   }
   int handle() const { return W::State().Quick_View_Window; }
   void put(const std::string& name, const std::string& text) {
@@ -395,12 +395,12 @@ TEST_F(QuickView, ThePictureHoldsTheCurvesAndTheMarksOfPhaseOne) {
 
 TEST_F(QuickView, SetToMainWarnsInCalculationAddsThenAsksBeforeOverwriting) {
   choose(mixed_folder());
-  W::State().Plot_Mode = "calculation";
+  Vanex_Test_Access::shared().Plot_Mode = "calculation";
   inject_command(handle(), Q::Cmd_Set_To_Main);
   EXPECT_TRUE(box_says("Warning", "Unable to add profile to main"));
   EXPECT_EQ(P::Store().nperfiles, 0);
 
-  W::State().Plot_Mode = "none";
+  Vanex_Test_Access::shared().Plot_Mode = "none";
   inject_command(handle(), Q::Cmd_Set_To_Main);
   ASSERT_EQ(P::Store().nperfiles, 1);
   EXPECT_TRUE(P::Store().ProfilePRFpresent);

@@ -135,8 +135,8 @@ class Commands : public ::testing::Test {
   void TearDown() override {
     P::Clear_All_Profiles();
     vanex_preferences::Preferences() = saved;
-    W::State().Plot_Mode = "none";
-    W::State().MoveMode = 0;
+    Vanex_Test_Access::shared().Plot_Mode = "none";
+    Vanex_Test_Access::shared().MoveMode = 0;
   }
   // Two profiles of 2theta drawn in mode "multi", the tool flags as at start, programs recorded only.
   void fresh(int profiles = 2) {
@@ -145,14 +145,14 @@ class Commands : public ::testing::Test {
     K::test::record_commands(true, false);
     for (int i = 0; i < profiles; ++i) add_profile();
     if (profiles > 0) Vanex_Test_Access::store().xspace = "2theta";
-    W::State().Peak_List.n = W::State().Background_Points.n = W::State().N_HKL_Marks = 0;
-    W::State().Fit_Started = W::State().Fitted_State = W::State().Fresh_Peaks = false;
-    W::State().Fitting_Reset_Pending = true;
-    W::State().Peak_Insert_Mode = W::State().Peak_Delete_Mode = W::State().Background_Insert_Mode =
-        W::State().Background_Delete_Mode = false;
-    W::State().QuickView_Open = W::State().Target_At_Centre = W::State().Spectral_Lines_On = false;
-    for (int k = 1; k <= 4; ++k) W::State().Spectral_Line_Shown(k) = 0;
-    W::State().Numor_Directory_Set = false;
+    Vanex_Test_Access::shared().Peak_List.n = Vanex_Test_Access::shared().Background_Points.n = Vanex_Test_Access::shared().N_HKL_Marks = 0;
+    Vanex_Test_Access::shared().Fit_Started = Vanex_Test_Access::shared().Fitted_State = Vanex_Test_Access::shared().Fresh_Peaks = false;
+    Vanex_Test_Access::shared().Fitting_Reset_Pending = true;
+    Vanex_Test_Access::shared().Peak_Insert_Mode = Vanex_Test_Access::shared().Peak_Delete_Mode = Vanex_Test_Access::shared().Background_Insert_Mode =
+        Vanex_Test_Access::shared().Background_Delete_Mode = false;
+    Vanex_Test_Access::shared().QuickView_Open = Vanex_Test_Access::shared().Target_At_Centre = Vanex_Test_Access::shared().Spectral_Lines_On = false;
+    for (int k = 1; k <= 4; ++k) Vanex_Test_Access::shared().Spectral_Line_Shown(k) = 0;
+    Vanex_Test_Access::shared().Numor_Directory_Set = false;
     vanex_hkl_gen::Tool().active = false;
     if (profiles > 0) WC::Plot_ReMake();
     vanex_plot_pending::Clear_Calls();
@@ -225,7 +225,7 @@ TEST_F(Commands, ToolRowsSetTheirStatesHintsAndRedraws) {
     SCOPED_TRACE(r.command);
     fresh();
     K::WindowOutStatusBar(1, "before");
-    W::State().Peak_Insert_Mode = W::State().Background_Delete_Mode = true;
+    Vanex_Test_Access::shared().Peak_Insert_Mode = Vanex_Test_Access::shared().Background_Delete_Mode = true;
     inject(r.command);
     EXPECT_EQ(status(1), r.hint);
     if (r.tool >= 0) EXPECT_EQ(W::State().Tool_State, r.tool);
@@ -246,9 +246,9 @@ TEST_F(Commands, ToolRowsSetTheirStatesHintsAndRedraws) {
   inject(40138);
   EXPECT_FALSE(W::State().Background_Insert_Mode || W::State().Background_Delete_Mode);
   // Counts: "Clear all" of peaks and of background points.
-  W::State().Peak_List.n = 3;
-  W::State().Background_Points.n = 4;
-  W::State().Fresh_Peaks = true;
+  Vanex_Test_Access::shared().Peak_List.n = 3;
+  Vanex_Test_Access::shared().Background_Points.n = 4;
+  Vanex_Test_Access::shared().Fresh_Peaks = true;
   inject(40147);
   EXPECT_EQ(W::State().Peak_List.n, 0);
   EXPECT_FALSE(W::State().Fresh_Peaks);
@@ -258,11 +258,11 @@ TEST_F(Commands, ToolRowsSetTheirStatesHintsAndRedraws) {
 }
 
 TEST_F(Commands, ProfileFittingEnableResetsOnceAndClearAllAsksAgain) {
-  W::State().Fit_Started = true;
+  Vanex_Test_Access::shared().Fit_Started = true;
   inject(40095);  // the first "Enable" resets the fitting state
   EXPECT_FALSE(W::State().Fit_Started);
   EXPECT_FALSE(W::State().Fitting_Reset_Pending);
-  W::State().Fit_Started = true;
+  Vanex_Test_Access::shared().Fit_Started = true;
   inject(40095);
   EXPECT_TRUE(W::State().Fit_Started);
   // "Auto detection" checks its item, starts the fitting and leaves the peaks for the fitting dialog.
@@ -272,7 +272,7 @@ TEST_F(Commands, ProfileFittingEnableResetsOnceAndClearAllAsksAgain) {
   EXPECT_EQ(status(1), "Insert or delete peaks can be done before fitting procedure");
   // "Clear all" leaves one profile, whatever was loaded, and asks for the reset again.
   add_profile();
-  W::State().Background_Points.n = 2;
+  Vanex_Test_Access::shared().Background_Points.n = 2;
   inject(40146);
   EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(checked(40194), 0);
@@ -301,8 +301,8 @@ TEST_F(Commands, FittingRunGoesByTheScatteringVariable) {
     SCOPED_TRACE(c.var);
     fresh(0);
     add_profile(c.var);
-    W::State().Background_Points.n = 1;  // fewer than two: no start
-    W::State().Peak_List.n = 1;
+    Vanex_Test_Access::shared().Background_Points.n = 1;  // fewer than two: no start
+    Vanex_Test_Access::shared().Peak_List.n = 1;
     inject(40150);
     EXPECT_EQ(Calls("Start_Profile_Fitting"), 0);
     EXPECT_FALSE(W::State().Fit_Started);
@@ -342,7 +342,7 @@ TEST_F(Commands, ErrorConventionsOfTheRows) {
 }
 
 TEST_F(Commands, XSpaceWithMixedVariablesRefusesOnlyTheOrigins) {
-  W::State().Different_Scat_Var = true;
+  Vanex_Test_Access::shared().Different_Scat_Var = true;
   inject(40042);
   // The box shows the two sentences on two lines.
   std::string shown(R::Mixed_Scatvar_Text);
@@ -351,12 +351,12 @@ TEST_F(Commands, XSpaceWithMixedVariablesRefusesOnlyTheOrigins) {
   EXPECT_EQ(Calls("Convert_Xspace"), 1);  // noted by the row, refused before the conversion
   EXPECT_EQ(Calls("Plot_ReMake"), 0);
   fresh();
-  W::State().Different_Scat_Var = true;
+  Vanex_Test_Access::shared().Different_Scat_Var = true;
   inject(40043);
   EXPECT_EQ(K::test::boxes().size(), 1u);
   EXPECT_EQ(Calls("Plot_ReMake"), 0);
   fresh();
-  W::State().Different_Scat_Var = true;
+  Vanex_Test_Access::shared().Different_Scat_Var = true;
   P::Pattern(1).x_conversion(1) = P::Pattern(2).x_conversion(1) = 1.54f;
   inject(40017);
   EXPECT_EQ(P::Store().xspace.trimmed(), "d-space");
@@ -379,10 +379,10 @@ TEST_F(Commands, ViewCommandsMoveTheLimitsThroughTheToolbar) {
     ASSERT_EQ(W::State().Plot_Mode.trimmed(), "single");
     G::State().Xmin_Data = 5.0f;
     G::State().Xmax_Data = 25.0f;
-    W::State().Plot_Xmin = 10.0f;
-    W::State().Plot_Xmax = 20.0f;
-    W::State().Plot_Ymin = 0.0f;
-    W::State().Plot_Ymax = 100.0f;
+    Vanex_Test_Access::shared().Plot_Xmin = 10.0f;
+    Vanex_Test_Access::shared().Plot_Xmax = 20.0f;
+    Vanex_Test_Access::shared().Plot_Ymin = 0.0f;
+    Vanex_Test_Access::shared().Plot_Ymax = 100.0f;
     ASSERT_TRUE(K::test::click_toolbar(c.command));
     pump();
     EXPECT_FLOAT_EQ(W::State().Plot_Xmin, c.xmin);
@@ -411,10 +411,10 @@ TEST_F(Commands, ViewCommandsMoveTheLimitsThroughTheToolbar) {
   char name[] = "plotvane-2006";
   char* argv[] = {name, nullptr};
   std::exit(vx::rt::run_main_routine(1, argv, [mode, command] {
-    W::State().Plot_Mode = mode;
-    vanex_loop_message::State().Message_Type = K::CommandRequested;
-    vanex_loop_message::State().Message = K::Win_Message{};
-    vanex_loop_message::State().Message.value1 = command;
+    Vanex_Test_Access::shared().Plot_Mode = mode;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::CommandRequested;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{};
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.value1 = command;
     WC::Ihand_WinRoot();
     return 3;
   }));
@@ -599,7 +599,7 @@ TEST_F(Commands, GenericGraphsRowsRunTheViewerAndComeBack) {
 TEST_F(Commands, Plotvane2DRunsTheDetectorViewerUntilItIsClosed) {
   namespace D = vanex_mode2d;
   D::State() = D::Mode2D_State{};
-  W::State().Detector_Data_Loaded = false;
+  Vanex_Test_Access::shared().Detector_Data_Loaded = false;
   EXPECT_EQ(enabled(40169), 1);
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [] {

@@ -14,6 +14,7 @@
 #include "vanex_loop_message.hpp"
 #include "vanex_mouse_test_support.hpp"
 #include "window/vanex_profile_dialogs.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -24,18 +25,18 @@ class MouseModes : public Mouse2D {
  protected:
   void SetUp() override {
     Mouse2D::SetUp();
-    W::State().Selected_Profiles.allocate(1);
-    W::State().Selected_Profiles(1) = 1;
+    Vanex_Test_Access::shared().Selected_Profiles.allocate(1);
+    Vanex_Test_Access::shared().Selected_Profiles(1) = 1;
   }
   void TearDown() override {
-    W::State().MoveMode = 0;
-    W::State().Selected_Profiles.deallocate();
+    Vanex_Test_Access::shared().MoveMode = 0;
+    Vanex_Test_Access::shared().Selected_Profiles.deallocate();
     vanex_preferences::Preferences().ignore_excluded_at_sides = false;
     Mouse2D::TearDown();
   }
   // The view set and drawn.
   void view(float x0, float x1, float y0, float y1) {
-    W::State().Plot_Xmin = x0, W::State().Plot_Xmax = x1, W::State().Plot_Ymin = y0, W::State().Plot_Ymax = y1;
+    Vanex_Test_Access::shared().Plot_Xmin = x0, Vanex_Test_Access::shared().Plot_Xmax = x1, Vanex_Test_Access::shared().Plot_Ymin = y0, Vanex_Test_Access::shared().Plot_Ymax = y1;
     WC::Plot_Current_Mode();
     pump();
   }
@@ -61,7 +62,7 @@ class MouseModes : public Mouse2D {
 };
 
 TEST_F(MouseModes, DragMovesTheViewByHalfThePointerOppositeAndRightPressEndsIt) {
-  W::State().MoveMode = 1;
+  Vanex_Test_Access::shared().MoveMode = 1;
   const auto before = G::State().Drawn_Window;
   const double px = x_pixel(), py = y_pixel();
   mouse(K::MouseButDown, K::LeftButton, 50.0, 500.0);
@@ -86,7 +87,7 @@ TEST_F(MouseModes, DragMovesTheViewByHalfThePointerOppositeAndRightPressEndsIt) 
 TEST_F(MouseModes, ExcludedRegionAppendedToTheOneProfileUpToItsLimit) {
   auto& info = P::Info(1);
   info.n_excl = 99;
-  W::State().MoveMode = 2;
+  Vanex_Test_Access::shared().MoveMode = 2;
   const double px = x_pixel();
   arrow_drag(40.0, 500.0, 30.0, 600.0);
   EXPECT_EQ(W::State().MoveMode, 0) << "the mode ends with its action";
@@ -95,7 +96,7 @@ TEST_F(MouseModes, ExcludedRegionAppendedToTheOneProfileUpToItsLimit) {
   EXPECT_NEAR(info.excl_max(100), 40.0, px);
   EXPECT_EQ(enabled(40110), 1);
   EXPECT_TRUE(window_mode_normal());
-  W::State().MoveMode = 2;
+  Vanex_Test_Access::shared().MoveMode = 2;
   arrow_drag(50.0, 500.0, 60.0, 600.0);
   EXPECT_EQ(info.n_excl, 100);
   EXPECT_EQ(K::test::last_box().text, "Profile No ramp.xyhas too much number of Excluded Regions");
@@ -105,7 +106,7 @@ TEST_F(MouseModes, ExcludedRegionAppendedToTheOneProfileUpToItsLimit) {
   view(-20.0f, 90.0f, 0.0f, 1000.0f);
   vanex_preferences::Preferences().ignore_excluded_at_sides = true;
   vanex_plot_pending::Clear_Calls();
-  W::State().MoveMode = 2;
+  Vanex_Test_Access::shared().MoveMode = 2;
   arrow_drag(-10.0, 500.0, 20.0, 500.0);
   ASSERT_EQ(info.n_excl, 1);
   EXPECT_NEAR(info.excl_min(1), 0.0, 1e-3);
@@ -113,7 +114,7 @@ TEST_F(MouseModes, ExcludedRegionAppendedToTheOneProfileUpToItsLimit) {
   EXPECT_EQ(vanex_plot_pending::Calls("Plot_ReMake"), 1);
 
   // A release that never arrived: the next move without the button ends the band where the button was let go.
-  W::State().MoveMode = 2;
+  Vanex_Test_Access::shared().MoveMode = 2;
   mouse(K::MouseButDown, K::LeftButton, 30.0, 500.0);
   mouse(K::MouseMove, K::LeftButton, 45.0, 500.0);
   mouse(K::MouseMove, 0, 50.0, 500.0);
@@ -136,7 +137,7 @@ TEST_F(MouseModes, ExcludedRegionOfSeveralProfilesGoesThroughTheInsertDialog) {
   add_ramp(0.0f, "second.xy");
   WC::Plot_ReMake();
   pump();
-  W::State().MoveMode = 2;
+  Vanex_Test_Access::shared().MoveMode = 2;
   float lower = 0, upper = 0;
   when_shown(D::Dialog_Add_Region, [&] {
     K::WDialogSelect(D::Dialog_Add_Region);
@@ -159,7 +160,7 @@ TEST_F(MouseModes, OffsetShiftsTheSelectedProfilesByTheShownNumbersAfterOk) {
   info.n_excl = 1;
   info.excl_min(1) = 20.0f, info.excl_max(1) = 25.0f;
   const double x1 = pat.x(1), y1 = pat.y(1), xmax = pat.xmax, ymin = pat.ymin;
-  W::State().MoveMode = 3;
+  Vanex_Test_Access::shared().MoveMode = 3;
   K::test::answer_box(1);
   arrow_drag(30.0, 300.0, 40.0, 500.0);
   EXPECT_EQ(W::State().MoveMode, 0);
@@ -181,14 +182,14 @@ TEST_F(MouseModes, OffsetShiftsTheSelectedProfilesByTheShownNumbersAfterOk) {
 
   // Cancel: nothing changes, and the window is redrawn all the same.
   const float now = pat.x(1);
-  W::State().MoveMode = 3;
+  Vanex_Test_Access::shared().MoveMode = 3;
   K::test::answer_box(0);
   vanex_plot_pending::Clear_Calls();
   arrow_drag(30.0, 300.0, 50.0, 500.0);
   EXPECT_EQ(pat.x(1), now);
   EXPECT_EQ(vanex_plot_pending::Calls("Plot_Current_Mode"), 1);
   // A drag of no length asks for no shift.
-  W::State().MoveMode = 3;
+  Vanex_Test_Access::shared().MoveMode = 3;
   K::test::answer_box(1);
   arrow_drag(30.0, 300.0, 30.0, 300.0);
   EXPECT_NE(K::test::last_box().text.find("the relative position: 0.000 , 0.0"), std::string::npos)
@@ -203,7 +204,7 @@ TEST_F(MouseModes, ScalingXAboutZeroAfterAReferenceClick) {
   info.n_excl = 1;
   info.excl_min(1) = 20.0f, info.excl_max(1) = 25.0f;
   const float x1 = pat.x(1), x9 = pat.x(9), y1 = pat.y(1);
-  W::State().MoveMode = 5;
+  Vanex_Test_Access::shared().MoveMode = 5;
   mouse(K::MouseMove, 0, 10.0, 500.0);
   EXPECT_EQ(field1(), "Select pivot reference point to scaling X.");
   // A reference press and release more than 0.02 apart across the axis: refused, tried again.
@@ -239,7 +240,7 @@ TEST_F(MouseModes, ScalingYLeavesTheExcludedRegions) {
   info.n_excl = 1;
   info.excl_min(1) = 20.0f, info.excl_max(1) = 25.0f;
   const float x5 = pat.x(500), y5 = pat.y(500), ymax = pat.ymax;
-  W::State().MoveMode = 4;
+  Vanex_Test_Access::shared().MoveMode = 4;
   mouse(K::MouseMove, 0, 50.0, 200.0);
   EXPECT_EQ(field1(), "Select pivot reference point to scaling Y.");
   click(50.0, 200.0);
@@ -259,7 +260,7 @@ TEST_F(MouseModes, ScalingYLeavesTheExcludedRegions) {
 
 TEST_F(MouseModes, ScalingReferenceBelowZeroStopsAtZeroAndAReferenceAtZeroIsRefused) {
   view(-50.0f, 50.0f, 0.0f, 1000.0f);
-  W::State().MoveMode = 5;
+  Vanex_Test_Access::shared().MoveMode = 5;
   click(-20.0, 500.0);
   ASSERT_EQ(field1(), "Select multiply factor to scaling X.");
   mouse(K::MouseMove, 0, -20.0, 500.0);
@@ -282,7 +283,7 @@ TEST_F(MouseModes, ScalingReferenceBelowZeroStopsAtZeroAndAReferenceAtZeroIsRefu
 
   // The reference exactly at 0: refused like a bad reference click, nothing scaled.
   const float x1 = P::Pattern(1).x(1);
-  W::State().MoveMode = 5;
+  Vanex_Test_Access::shared().MoveMode = 5;
   K::Win_Message m;
   m.gx = 0.5f;
   m.gy = 0.5f;
@@ -320,8 +321,8 @@ TEST(VanexWinRootMouseDeathTest, HandlersOutsideTheirPlotModesStopWithTheFaultTe
   };
   open_main_window();
   for (const auto& c : cases) {
-    W::State().Plot_Mode = c.mode;
-    vanex_loop_message::State().Message_Type = K::MouseMove;
+    Vanex_Test_Access::shared().Plot_Mode = c.mode;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::MouseMove;
     const auto run = [&c] {
       char name[] = "plotvane-2006";
       char* argv[] = {name, nullptr};
@@ -332,7 +333,7 @@ TEST(VanexWinRootMouseDeathTest, HandlersOutsideTheirPlotModesStopWithTheFaultTe
     };
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), c.text) << c.text;
   }
-  W::State().Plot_Mode = "none";
+  Vanex_Test_Access::shared().Plot_Mode = "none";
 }
 
 }  // namespace

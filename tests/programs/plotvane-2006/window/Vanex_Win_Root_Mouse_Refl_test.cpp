@@ -30,8 +30,8 @@ class MouseRefl : public Mouse2D {
     R::Mouse_State().Shown_PRF_Refl = {};
     R::Mouse_State().Shown_HKLGen_Refl = {};
     vanex_preferences::Preferences().live_reflexions = true;
-    W::State().Show_Reflexions = true;
-    W::State().Profile_Shown(1) = true;
+    Vanex_Test_Access::shared().Show_Reflexions = true;
+    Vanex_Test_Access::shared().Profile_Shown(1) = true;
     vanex_io_files::Open_Prf_File(Nacl_Prf);
     ASSERT_EQ(P::Store().nperfiles, 1);
     WC::Plot_ReMake();
@@ -133,15 +133,15 @@ TEST_F(MouseRefl, ClicksCopyTheFoundBlocksNewestOnTop) {
 TEST_F(MouseRefl, SearchBoundsCapAndTheMemoryOfTheShownList) {
   auto& info = P::Info(P::Store().ProfilePRFactive);
   const float y = band_middle();
-  W::State().Plot_Xmin = 10.0f, W::State().Plot_Xmax = 60.0f;  // t = 1
+  Vanex_Test_Access::shared().Plot_Xmin = 10.0f, Vanex_Test_Access::shared().Plot_Xmax = 60.0f;  // t = 1
   R::Found_Refl_Record r;
   // Right of the view's right end or on it: a tick within t of x is found only up to Xmax_Plot.
-  W::State().Plot_Xmax = 31.5f;  // t = 0.43
+  Vanex_Test_Access::shared().Plot_Xmax = 31.5f;  // t = 0.43
   R::Search_PRF_Refl(31.6f, y, r);
   EXPECT_EQ(r.count, 0);
   R::Search_PRF_Refl(31.5f, y, r);
   EXPECT_EQ(r.count, 1);
-  W::State().Plot_Xmax = 60.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 60.0f;
   // Strict: exactly at x - t or x + t is not taken.
   R::Search_PRF_Refl(info.refl_pos(2) + 1.0f, y, r);
   EXPECT_EQ(r.count, 0);
@@ -185,13 +185,13 @@ TEST_F(MouseRefl, SearchBoundsCapAndTheMemoryOfTheShownList) {
 }
 
 TEST_F(MouseRefl, HklMarksStrictBoundsAndOnlyBelowTheirTop) {
-  W::State().Plot_Xmin = 0.0f, W::State().Plot_Xmax = 100.0f;  // t = 1
-  W::State().Plot_Ymin = 0.0f, W::State().Plot_Ymax = 1000.0f;
-  W::State().N_HKL_Marks = 3;
-  W::State().HKL_Marks.allocate(3);
-  W::State().HKL_Marks(1) = {40.0f, 500.0f, vx::rt::Text<30>{"(1 0 0)"}};
-  W::State().HKL_Marks(2) = {41.0f, 200.0f, vx::rt::Text<30>{"(1 1 0)"}};
-  W::State().HKL_Marks(3) = {70.0f, 900.0f, vx::rt::Text<30>{"(1 1 1)"}};
+  Vanex_Test_Access::shared().Plot_Xmin = 0.0f, Vanex_Test_Access::shared().Plot_Xmax = 100.0f;  // t = 1
+  Vanex_Test_Access::shared().Plot_Ymin = 0.0f, Vanex_Test_Access::shared().Plot_Ymax = 1000.0f;
+  Vanex_Test_Access::shared().N_HKL_Marks = 3;
+  Vanex_Test_Access::shared().HKL_Marks.allocate(3);
+  Vanex_Test_Access::shared().HKL_Marks(1) = {40.0f, 500.0f, vx::rt::Text<30>{"(1 0 0)"}};
+  Vanex_Test_Access::shared().HKL_Marks(2) = {41.0f, 200.0f, vx::rt::Text<30>{"(1 1 0)"}};
+  Vanex_Test_Access::shared().HKL_Marks(3) = {70.0f, 900.0f, vx::rt::Text<30>{"(1 1 1)"}};
   R::Found_Refl_Record r;
   R::Search_HKLGen_Refl(40.5f, 100.0f, r);
   ASSERT_EQ(r.count, 2);
@@ -210,9 +210,9 @@ TEST_F(MouseRefl, HklMarksStrictBoundsAndOnlyBelowTheirTop) {
   vanex_hkl_gen::Tool().active = true;
   WC::Plot_ReMake();
   pump();
-  W::State().N_HKL_Marks = 3;
-  W::State().HKL_Marks.allocate(3);
-  W::State().HKL_Marks(3) = {70.0f, 900.0f, vx::rt::Text<30>{"(1 1 1)"}};
+  Vanex_Test_Access::shared().N_HKL_Marks = 3;
+  Vanex_Test_Access::shared().HKL_Marks.allocate(3);
+  Vanex_Test_Access::shared().HKL_Marks(3) = {70.0f, 900.0f, vx::rt::Text<30>{"(1 1 1)"}};
   ASSERT_LT(W::State().Plot_Ymin, 100.0f);
   const size_t from = K::test::primitives(K::TargetWindow, 0).size();
   mouse(K::MouseMove, 0, 70.0, 100.0);
@@ -222,12 +222,12 @@ TEST_F(MouseRefl, HklMarksStrictBoundsAndOnlyBelowTheirTop) {
   for (size_t i = from; i < prims.size(); ++i) magenta = magenta || (prims[i].kind == "line" && prims[i].colour == 0xFF00FF);
   EXPECT_TRUE(magenta);
   EXPECT_TRUE(drawn_text("(1 1 1)", from));
-  W::State().N_HKL_Marks = 0;
+  Vanex_Test_Access::shared().N_HKL_Marks = 0;
 }
 
 TEST_F(Mouse2D, ClickInMultiNamesTheProfileNearestInY) {
   add_ramp(2000.0f, "upper.xy");
-  W::State().Profile_Shown(2) = true;
+  Vanex_Test_Access::shared().Profile_Shown(2) = true;
   WC::Plot_ReMake();
   pump();
   ASSERT_EQ(W::State().Plot_Mode.trimmed(), "multi");
@@ -251,8 +251,8 @@ TEST_F(Mouse2D, ClickInMultiNamesTheProfileNearestInY) {
 
 TEST_F(Mouse2D, FittingToolClicksSetTheRangeByScatteringVariable) {
   vanex_fit_setup::Reset_Fit_Job();
-  W::State().Plot_Mode = "calculation";
-  W::State().Tool_State = 1;
+  Vanex_Test_Access::shared().Plot_Mode = "calculation";
+  Vanex_Test_Access::shared().Tool_State = 1;
   auto& job = vanex_fit_setup::State().Job;
   mouse(K::MouseMove, 0, 40.0, 300.0);
   drag(40.0, 300.0, 40.0, 300.0);

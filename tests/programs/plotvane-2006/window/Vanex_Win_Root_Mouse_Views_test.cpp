@@ -28,8 +28,8 @@ class MouseContour : public Mouse2D {
     vx::rt::Text<100> message;
     G::Make_Grid_Data(P::Loaded(), x0, x1, first, last, failed, message);
     ASSERT_FALSE(failed) << message.trimmed();
-    W::State().Plot_Mode = "graph2dcontour";
-    W::State().Plot_Xmin = x0, W::State().Plot_Xmax = x1;
+    Vanex_Test_Access::shared().Plot_Mode = "graph2dcontour";
+    Vanex_Test_Access::shared().Plot_Xmin = x0, Vanex_Test_Access::shared().Plot_Xmax = x1;
     G::State().Pattern_First = first, G::State().Pattern_Last = last;
     G::plot_graph2dcontour(x0, x1, first, last);
     pump();
@@ -113,7 +113,7 @@ TEST_F(MouseContour, ATemperatureAxisMapsYBackThroughTheTemperatures) {
 }
 
 TEST_F(Mouse2D, ThreeDViewTurnsOneDegreePerMoveWithinItsBounds) {
-  W::State().Plot_Mode = "graph3d";
+  Vanex_Test_Access::shared().Plot_Mode = "graph3d";
   G::State().View_Rotation = 178.0f;
   G::State().View_Elevation = 44.0f;
   const int x = width() / 2, y = height() / 2;

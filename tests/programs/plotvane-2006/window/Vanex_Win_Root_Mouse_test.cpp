@@ -8,6 +8,7 @@
 
 #include "rt/io.hpp"
 #include "vanex_mouse_test_support.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(Mouse2D, NothingBeforeAnyDrawing) {
 }
 
 TEST_F(Mouse2D, CalculationRightButtonIsTheDataRangeWithMarginsInY) {
-  W::State().Plot_Mode = "calculation";
+  Vanex_Test_Access::shared().Plot_Mode = "calculation";
   drag(30.0, 100.0, 40.0, 900.0);
   mouse(K::MouseButDown, K::RightButton, 35.0, 500.0);
   EXPECT_EQ(W::State().Plot_Xmin, G::State().Xmin_Data);
@@ -111,10 +112,10 @@ TEST_F(Mouse2D, CalculationRightButtonIsTheDataRangeWithMarginsInY) {
 }
 
 TEST_F(Mouse2D, PeakToolInsertsAndDeletesByClickAndRedraws) {
-  W::State().Plot_Mode = "calculation";
-  W::State().Tool_State = 2;
-  W::State().Peak_Insert_Mode = true;
-  W::State().Peak_Delete_Mode = false;
+  Vanex_Test_Access::shared().Plot_Mode = "calculation";
+  Vanex_Test_Access::shared().Tool_State = 2;
+  Vanex_Test_Access::shared().Peak_Insert_Mode = true;
+  Vanex_Test_Access::shared().Peak_Delete_Mode = false;
   vanex_plot_pending::Clear_Calls();
   mouse(K::MouseMove, 0, 50.0, 500.0);
   drag(50.0, 500.0, 50.0, 500.0);
@@ -126,8 +127,8 @@ TEST_F(Mouse2D, PeakToolInsertsAndDeletesByClickAndRedraws) {
   EXPECT_LT(W::State().Peak_List.pos(1), W::State().Peak_List.pos(2));
   EXPECT_GE(vanex_plot_pending::Calls("Plot_Current_Mode"), 2);
 
-  W::State().Peak_Insert_Mode = false;
-  W::State().Peak_Delete_Mode = true;
+  Vanex_Test_Access::shared().Peak_Insert_Mode = false;
+  Vanex_Test_Access::shared().Peak_Delete_Mode = true;
   drag(70.0, 500.0, 70.0, 500.0);
   EXPECT_TRUE(box_says(R::Msg_No_Peak));
   EXPECT_EQ(W::State().Peak_List.n, 2);
@@ -137,8 +138,8 @@ TEST_F(Mouse2D, PeakToolInsertsAndDeletesByClickAndRedraws) {
   EXPECT_EQ(W::State().Peak_List.pos(2), 0.0f) << "the vacated record is cleared";
 
   // Outside the frame a click does nothing but the redraw.
-  W::State().Peak_Delete_Mode = false;
-  W::State().Peak_Insert_Mode = true;
+  Vanex_Test_Access::shared().Peak_Delete_Mode = false;
+  Vanex_Test_Access::shared().Peak_Insert_Mode = true;
   const double out = static_cast<double>(G::State().Drawn_Window(2)) + 20 * x_pixel();
   mouse(K::MouseMove, 0, out, 500.0);
   drag(out, 500.0, out, 500.0);
@@ -159,12 +160,12 @@ std::vector<double> lines_of(int colour, size_t from) {
 TEST_F(Mouse2D, SpectralLinesWhileTheButtonIsHeldNeverZoomNorClick) {
   auto& pat = P::Pattern(1);
   pat.x_conversion = {1.54059f, 1.54431f, 0.0f, 1.39220f};
-  W::State().Spectral_Lines_On = true;
-  W::State().Spectral_Line_Shown = {1, 1, 1, 1};
-  W::State().Plot_Mode = "calculation";
-  W::State().Tool_State = 2;
-  W::State().Peak_Insert_Mode = true;
-  W::State().Peak_Delete_Mode = false;
+  Vanex_Test_Access::shared().Spectral_Lines_On = true;
+  Vanex_Test_Access::shared().Spectral_Line_Shown = {1, 1, 1, 1};
+  Vanex_Test_Access::shared().Plot_Mode = "calculation";
+  Vanex_Test_Access::shared().Tool_State = 2;
+  Vanex_Test_Access::shared().Peak_Insert_Mode = true;
+  Vanex_Test_Access::shared().Peak_Delete_Mode = false;
   mouse(K::MouseMove, 0, 60.0, 500.0);
   const QImage before = K::test::picture(K::TargetWindow, 0);
   const auto view = G::State().Drawn_Window;
@@ -195,14 +196,14 @@ TEST_F(Mouse2D, SpectralLinesWhileTheButtonIsHeldNeverZoomNorClick) {
 
   // Without a K-beta wavelength its line is not drawn; a line left off in the menu neither.
   pat.x_conversion(4) = 0.0f;
-  W::State().Spectral_Line_Shown = {1, 0, 1, 1};
+  Vanex_Test_Access::shared().Spectral_Line_Shown = {1, 0, 1, 1};
   const size_t again = K::test::primitives(K::TargetWindow, 0).size();
   mouse(K::MouseButDown, K::LeftButton, 60.0, 500.0);
   EXPECT_EQ(lines_of(0x00FF00, again).size(), 0u);
   EXPECT_EQ(lines_of(0xFF00FF, again).size(), 0u);
   EXPECT_EQ(lines_of(0xFFFF00, again).size(), 1u);
   // Switched off while the button is held: the release still erases the lines it drew.
-  W::State().Spectral_Lines_On = false;
+  Vanex_Test_Access::shared().Spectral_Lines_On = false;
   mouse(K::MouseButUp, K::LeftButton, 60.0, 500.0);
   EXPECT_EQ(K::test::picture(K::TargetWindow, 0), before);
   EXPECT_EQ(W::State().Peak_List.n, 0);
@@ -211,9 +212,9 @@ TEST_F(Mouse2D, SpectralLinesWhileTheButtonIsHeldNeverZoomNorClick) {
 
 TEST(VanexWinRootMouse, PeakListLimitsOrderAndTolerance) {
   open_main_window();
-  W::State().Plot_Xmin = 0.0f;
-  W::State().Plot_Xmax = 100.0f;  // tolerance 1
-  auto& pl = W::State().Peak_List;
+  Vanex_Test_Access::shared().Plot_Xmin = 0.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 100.0f;  // tolerance 1
+  auto& pl = Vanex_Test_Access::shared().Peak_List;
   pl = {};
   pl.n = 299;
   for (int i = 1; i <= 299; ++i) {
@@ -252,9 +253,9 @@ TEST(VanexWinRootMouse, PeakListLimitsOrderAndTolerance) {
 
 TEST(VanexWinRootMouse, BackgroundPointsSortedLimitedAndDeletedInBothTolerances) {
   open_main_window();
-  W::State().Plot_Xmin = 0.0f, W::State().Plot_Xmax = 100.0f;   // tx 1
-  W::State().Plot_Ymin = 0.0f, W::State().Plot_Ymax = 1000.0f;  // ty 10
-  auto& bp = W::State().Background_Points;
+  Vanex_Test_Access::shared().Plot_Xmin = 0.0f, Vanex_Test_Access::shared().Plot_Xmax = 100.0f;   // tx 1
+  Vanex_Test_Access::shared().Plot_Ymin = 0.0f, Vanex_Test_Access::shared().Plot_Ymax = 1000.0f;  // ty 10
+  auto& bp = Vanex_Test_Access::shared().Background_Points;
   bp = {};
   R::Edit_Background_Point(50.0f, 5.0f, true, false);
   R::Edit_Background_Point(20.0f, 7.0f, true, false);

@@ -81,7 +81,7 @@ class Programs : public ::testing::Test {
     Preferences() = saved;
     I::State().Current_Control_File = "";
     P::Clear_All_Profiles();
-    W::State().Plot_Mode = "none";
+    Vanex_Test_Access::shared().Plot_Mode = "none";
   }
   std::string prog(int k) const { return suite + "/" + I::State().Viduv_Programs(k).trimmed(); }
   const K::test::Command_Record& last() const {
@@ -204,7 +204,7 @@ TEST_F(Programs, IndexingRunsAfterASavedPeakFile) {
   // A save that wrote nothing asks nothing.
   K::test::reset();
   K::test::record_commands(true, false);
-  W::State().Peak_List.n = 0;
+  Vanex_Test_Access::shared().Peak_List.n = 0;
   inject(40098);
   ASSERT_EQ(K::test::boxes().size(), 1u);
   EXPECT_EQ(K::test::last_box().text, "No peaks has been selected");

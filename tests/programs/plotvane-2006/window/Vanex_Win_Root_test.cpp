@@ -21,6 +21,7 @@
 #include "vanex_main.hpp"
 #include "vanex_recent_files.hpp"
 #include "vanex_window_test_support.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -40,9 +41,9 @@ int all_mouse_calls() {
 }
 
 void send(int kind, int value1 = 0) {
-  vanex_loop_message::State().Message_Type = kind;
-  vanex_loop_message::State().Message = K::Win_Message{};
-  vanex_loop_message::State().Message.value1 = value1;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = kind;
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{};
+  Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.value1 = value1;
   WC::Ihand_WinRoot();
 }
 
@@ -162,7 +163,7 @@ TEST(VanexWinRoot, EveryToolbarButtonInSightAtTheOpeningWidth) {
 
 TEST(VanexWinRoot, KindsOtherThanMouseAndDrawingChangeNothing) {
   open_main_window();
-  W::State().Plot_Mode = "single";
+  Vanex_Test_Access::shared().Plot_Mode = "single";
   for (int kind : {K::KeyDown, K::PushButton, K::FieldChanged, K::TimerExpired}) {
     SCOPED_TRACE(kind);
     vanex_plot_pending::Clear_Calls();
@@ -217,8 +218,8 @@ TEST(VanexWinRoot, MouseGoesByPlotModeAndMouseMode) {
   for (const Case& c : cases) {
     for (int kind : {K::MouseButDown, K::MouseButUp, K::MouseMove}) {
       SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.move_mode) + " kind " + std::to_string(kind));
-      W::State().Plot_Mode = c.mode;
-      W::State().MoveMode = c.move_mode;
+      Vanex_Test_Access::shared().Plot_Mode = c.mode;
+      Vanex_Test_Access::shared().MoveMode = c.move_mode;
       vanex_plot_pending::Clear_Calls();
       send(kind, K::LeftButton);
       if (c.routine) {
@@ -245,8 +246,8 @@ TEST(VanexWinRoot, MouseGoesByPlotModeAndMouseMode) {
 TEST(VanexWinRootDeathTest, UnknownMoveModeEndsTheProgramWithTheFaultText) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   open_main_window();
-  W::State().Plot_Mode = "single";
-  W::State().MoveMode = 6;
+  Vanex_Test_Access::shared().Plot_Mode = "single";
+  Vanex_Test_Access::shared().MoveMode = 6;
   EXPECT_EXIT(run_as_program(), ::testing::ExitedWithCode(0),
               "Fault: /vanex_win_root/Ihand_WinRoot/17 Unknown MoveMode ");
 }
@@ -262,9 +263,9 @@ struct Closing : ::testing::Test {
     fs::create_directory(s.path("picked"));
     ::setenv("HOME", s.path("home").c_str(), 1);
     open_main_window();
-    for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
-    W::State().RecentFiles(1) = "/data/one.xy";
-    W::State().RecentFiles(3) = "/data/three.prf";
+    for (int i = 1; i <= 5; ++i) Vanex_Test_Access::shared().RecentFiles(i) = "-";
+    Vanex_Test_Access::shared().RecentFiles(1) = "/data/one.xy";
+    Vanex_Test_Access::shared().RecentFiles(3) = "/data/three.prf";
   }
   void TearDown() override {
     vx::rt::set_current_folder(old_folder);
@@ -348,11 +349,11 @@ TEST(VanexWinRoot, EditorWindowClosesOnItsCloseBoxAndOnButtonTwo) {
     SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.value1));
     int child = 0;
     K::WindowOpenChild(child, "Editor", 300, 200);
-    W::State().Editor_Child = child;
-    vanex_loop_message::State().Message_Type = c.kind;
-    vanex_loop_message::State().Message = K::Win_Message{};
-    vanex_loop_message::State().Message.win = child;
-    vanex_loop_message::State().Message.value1 = c.value1;
+    Vanex_Test_Access::shared().Editor_Child = child;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = c.kind;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{};
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.win = child;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message.value1 = c.value1;
     WC::Close_Child_On_Request();
     EXPECT_EQ(K::test::window_widget(child) == nullptr, c.closes);
     EXPECT_EQ(K::WInfoWindowCurrent() == child, !c.closes);
@@ -367,12 +368,12 @@ TEST(VanexWinRoot, ClipboardDialogClearKeepsItOpenCloseAndCloseBoxUnloadIt) {
     K::WDialogLoad(R::Dialog_Clipboard);
     K::WDialogShow(-1, -1, 0, K::DialogModeless);
     K::WDialogPutString(R::Field_Clipboard_Text, "10.0 200.0\n11.0 250.0");
-    W::State().Clipboard_Loaded = true;
+    Vanex_Test_Access::shared().Clipboard_Loaded = true;
     ASSERT_NE(K::test::dialog_widget(R::Dialog_Clipboard), nullptr);
     EXPECT_EQ(K::test::dialog_widget(R::Dialog_Clipboard)->windowTitle().toStdString(), "Plotvane ClipBoard");
 
-    vanex_loop_message::State().Message_Type = K::PushButton;
-    vanex_loop_message::State().Message = K::Win_Message{R::Dialog_Clipboard, true, R::Button_Clipboard_Clear};
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::PushButton;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{R::Dialog_Clipboard, true, R::Button_Clipboard_Clear};
     WC::Clipboard_Dialog_Handler();
     vx::rt::Text<100> text;
     K::WDialogSelect(R::Dialog_Clipboard);
@@ -381,8 +382,8 @@ TEST(VanexWinRoot, ClipboardDialogClearKeepsItOpenCloseAndCloseBoxUnloadIt) {
     EXPECT_TRUE(W::State().Clipboard_Loaded);
     EXPECT_NE(K::test::dialog_widget(R::Dialog_Clipboard), nullptr);
 
-    vanex_loop_message::State().Message_Type = closing;
-    vanex_loop_message::State().Message = K::Win_Message{R::Dialog_Clipboard, true, R::Button_Clipboard_Close};
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = closing;
+    Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{R::Dialog_Clipboard, true, R::Button_Clipboard_Close};
     WC::Clipboard_Dialog_Handler();
     EXPECT_FALSE(W::State().Clipboard_Loaded);
     EXPECT_EQ(K::test::dialog_widget(R::Dialog_Clipboard), nullptr);

@@ -40,7 +40,7 @@ inline void add_ramp(float lift = 0.0f, const char* name = "ramp.xy") {
   pat.ymax = lift + 1000.0f;
   P::Info(P::Store().nperfiles).kind = "DATA";
   P::Info(P::Store().nperfiles).file_name = name;
-  W::State().Profile_Shown(P::Store().nperfiles) = true;
+  Vanex_Test_Access::shared().Profile_Shown(P::Store().nperfiles) = true;
 }
 
 class Mouse2D : public ::testing::Test {
@@ -50,11 +50,11 @@ class Mouse2D : public ::testing::Test {
     R::Mouse_State().Found_Refl = {};
     R::Mouse_State().Shown_PRF_Refl = {};
     R::Mouse_State().Shown_HKLGen_Refl = {};
-    W::State().Spectral_Lines_On = false;
+    Vanex_Test_Access::shared().Spectral_Lines_On = false;
     G::State().Drawn_Window = {};
     R::Mouse_State().Drag_State = 0;
-    W::State().Peak_List = {};
-    W::State().Background_Points = {};
+    Vanex_Test_Access::shared().Peak_List = {};
+    Vanex_Test_Access::shared().Background_Points = {};
     add_ramp();
     WC::Plot_ReMake();
     pump();
@@ -62,8 +62,8 @@ class Mouse2D : public ::testing::Test {
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    W::State().Plot_Mode = "none";
-    W::State().Tool_State = 0;
+    Vanex_Test_Access::shared().Plot_Mode = "none";
+    Vanex_Test_Access::shared().Tool_State = 0;
   }
   void pump() {
     K::test::settle();

@@ -56,18 +56,18 @@ inline void open_main_window() {
   K::WInitialise();
   K::test::reset();
   // The kit's reset unloads every dialog: the program's mark of its loaded clipboard goes with it, as at its start.
-  W::State().Clipboard_Loaded = false;
+  Vanex_Test_Access::shared().Clipboard_Loaded = false;
   P::Clear_All_Profiles();
   Vanex_Test_Access::store().xspace = "----";
-  W::State().Different_Scat_Var = false;
-  W::State().Main_Window_Bitmap = 0;
+  Vanex_Test_Access::shared().Different_Scat_Var = false;
+  Vanex_Test_Access::shared().Main_Window_Bitmap = 0;
   R::Register_Main_Window_Resources();
   K::WindowOpen("plotvane test", 800, 500, R::Main_Menu);
   K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
-  W::State().Main_Menu_Open = true;
-  W::State().Plot_Mode = "none";
-  W::State().MoveMode = 0;
-  W::State().Tool_State = 0;
+  Vanex_Test_Access::shared().Main_Menu_Open = true;
+  Vanex_Test_Access::shared().Plot_Mode = "none";
+  Vanex_Test_Access::shared().MoveMode = 0;
+  Vanex_Test_Access::shared().Tool_State = 0;
   vanex_plot_pending::Clear_Calls();
   K::WInfoError();
 }

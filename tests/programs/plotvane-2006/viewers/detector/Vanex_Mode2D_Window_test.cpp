@@ -15,6 +15,7 @@
 #include "programs/plotvane-2006/window/vanex_window_test_support.hpp"
 #include "vanex_data_files.hpp"
 #include "window/vanex_graphics.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -199,7 +200,7 @@ TEST_F(Mode2DWindow, ToolbarCommandsSetModesToolsAndToggleStatesAsTabled) {
 TEST_F(Mode2DWindow, ClosingLeavesThroughTheBoxToTheStartScreenWithoutProfiles) {
   G::State().Window_Units = {0.0f, 0.0f, 1200.0f, 800.0f};
   G::State().Plot_Frame = {0.15f, 0.15f, 0.85f, 0.85f};
-  W::State().Plot_Mode = "calculation";
+  Vanex_Test_Access::shared().Plot_Mode = "calculation";
   QTimer::singleShot(20, [] { T::close_window(D::State().Viewer_Window); });
   T::answer_box(1);
   K::IGrSelect(K::TargetWindow, 0);

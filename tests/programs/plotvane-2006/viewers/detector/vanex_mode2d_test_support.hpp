@@ -16,6 +16,7 @@
 #include "patterns/ORVL_Instrument_Runs.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace vanex_mode2d_test {
 
@@ -34,7 +35,7 @@ inline void fresh_viewer() {
   D::State() = D::Mode2D_State{};
   for (int n = 1; n <= 3; ++n) D::Reset_Graph_Settings(n);
   vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
-  vanex_shared_state::State().Detector_Data_Loaded = false;
+  Vanex_Test_Access::shared().Detector_Data_Loaded = false;
   IR::Reset_Instrm_Error();
   IR::Reset_Current_Instrm();
   IR::Current_Orient = IR::Instrm_Orientation{};

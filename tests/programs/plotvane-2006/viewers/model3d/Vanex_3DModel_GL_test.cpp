@@ -29,6 +29,7 @@
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_initialize.hpp"
 #include "window/vanex_plot_pending.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace {
 
@@ -208,8 +209,8 @@ TEST_F(Model3DWindow, OpensWithItsStateAndLeavesToTheMainWindowsMode) {
 TEST_F(Model3DWindow, TheMainWindowsButtonBuildsTheGridAndOpensTheWindow) {
   G::State().Pattern_First = 3;
   G::State().Pattern_Last = 10;
-  W::State().Plot_Xmin = 12.0f;
-  W::State().Plot_Xmax = 25.3f;
+  Vanex_Test_Access::shared().Plot_Xmin = 12.0f;
+  Vanex_Test_Access::shared().Plot_Xmax = 25.3f;
   G::State().Grid_Z.deallocate();
   vanex_plot_pending::Clear_Calls();
   int grid_profiles = 0;
@@ -246,7 +247,7 @@ TEST_F(Model3DWindow, LeavesToTheStackedSurfaceItCameFrom) {
 
 // The main window offers the command only in "multi" and the stacked views: another mode at leaving is a fault.
 TEST_F(Model3DWindow, AnUnexpectedModeAtLeavingStopsTheProgram) {
-  W::State().Plot_Mode = "single";
+  Vanex_Test_Access::shared().Plot_Mode = "single";
   try {
     run({});
     ADD_FAILURE() << "no stop";

@@ -206,7 +206,7 @@ TEST_F(Model3D, TenByFourWithItsBarsAndLabels) {
   set_grid(10, 4, [](int i, int j) { return static_cast<float>(i * j); });
   G::State().Grid_X(10) = 20.0f;  // the ends 11 and 20: the middle labels 13.25, 15.5, 17.75 come from them alone
   G::State().Grid_X(3) = 99.0f;
-  vanex_shared_state::State().X_Axis_Title = "2theta (deg)";
+  Vanex_Test_Access::shared().X_Axis_Title = "2theta (deg)";
   Vanex_Test_Access::store().nperfiles = 4;
   M::Build_Model3D();
   const T::Model_Store s = T::model_store();
