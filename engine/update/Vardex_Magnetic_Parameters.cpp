@@ -508,7 +508,8 @@ const std::vector<Moment_Entry>& Moment_List(int phase) {
   return Lists[static_cast<size_t>(phase)];
 }
 
-void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
+void Write_Magnetic_Parameters(int phase, bool listing, bool summary,
+                               const Vardex_Restraint_Reports::Cycle_Chi2& chi2) {
   if (phase < 1 || phase > Vardex_Dimensions::NPHT) return;
   const RD::Phase_Record& ph = RD::Phase(phase);
   const bool spherical = ph.Jbt < 0 && ph.Jbt != -6;
@@ -583,7 +584,7 @@ void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
     else
       component_rows(f, a, shift, sigma, listing, summary, entry);
   }
-  Vardex_Restraint_Reports::Write_Moment_Restraint_Report(phase, listing, summary);
+  Vardex_Restraint_Reports::Write_Moment_Restraint_Report(phase, listing, summary, chi2);
   if (summary) magnetization(ph, f, list, occ);
 }
 

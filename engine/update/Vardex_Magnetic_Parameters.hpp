@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "rt/array.hpp"
+#include "update/Vardex_Restraint_Reports.hpp"
 
 namespace Vardex_Magnetic_Parameters {
 
@@ -19,8 +20,8 @@ const std::vector<Moment_Entry>& Moment_List(int phase);
 // Shifts the refined magnetic slots (6 to 12) of every magnetic atom of the phase under the common rule, keeps
 // the angles, the spherical modulus and the magnetic phase in their ranges, ties the imaginary part to the
 // real part where the phase asks for it, and writes the moment table on the listing and the summary as the
-// flags ask, then the moment-restraint report of the phase and, with the summary, the magnetization per cell of
-// a phase given by its magnetic group.
-void Write_Magnetic_Parameters(int phase, bool listing, bool summary);
+// flags ask, then the moment-restraint report of the phase (weighed against the cycle's chi2) and, with the
+// summary, the magnetization per cell of a phase given by its magnetic group.
+void Write_Magnetic_Parameters(int phase, bool listing, bool summary, const Vardex_Restraint_Reports::Cycle_Chi2& chi2);
 
 }  // namespace Vardex_Magnetic_Parameters

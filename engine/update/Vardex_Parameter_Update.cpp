@@ -5,22 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "cycle/Vardex_Background_Filter.hpp"
-#include "cycle/Vardex_Phase_Agreement.hpp"
 #include "dimensions/Vardex_Dimensions_update.hpp"
-#include "cycle/Vardex_Reliability_Factors.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
-#include "update/Vardex_Atom_Update.hpp"
-#include "update/Vardex_Beta_Update.hpp"
-#include "update/Vardex_Form_Factor_Update.hpp"
-#include "update/Vardex_Magnetic_Parameters.hpp"
-#include "update/Vardex_Pattern_Globals.hpp"
-#include "update/Vardex_Phase_Shifts.hpp"
-#include "update/Vardex_Restraint_Reports.hpp"
 
 namespace D = Vardex_Dimensions::Update_Writes;
 
@@ -55,14 +45,12 @@ namespace {
 
 namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
-namespace FB = Vardex_Background_Filter;
 
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Summary_Unit;
 
 
 int n_patterns() { return std::clamp(RD::Run.NPATT, 0, D::NPATT); }
-int n_phases() { return std::clamp(RD::Run.Nph, 0, D::NPHT); }
 
 // A parameter number whose solution and covariance the run-sized arrays hold.
 bool solved(int p) {
@@ -184,7 +172,7 @@ void Report_Out_Of_Limits(bool summary, int count, int /*n*/) {
   line(" ");
 }
 
-void Write_New_Parameters(int cycle, int state) {
+void Open_Cycle_Update(int cycle, int state) {
   const RD::Run_Record& run = RD::Run;
   const int npatt = n_patterns();
 
@@ -220,45 +208,10 @@ void Write_New_Parameters(int cycle, int state) {
     vx::rt::write_line(Summary_Unit, " => No. of fitted parameters: " + wide_int(run.N_Refined, 4));
     vx::rt::write_line(Summary_Unit, "");
   }
-  if (run.Cry == 0)
-    for (int p = 1; p <= npatt; ++p)
-      if (RD::Pattern_In_Use(p) && !Integrated_Set(p)) Vardex_Reliability_Factors::Derive_Pattern_Factors(p);
-
-  for (int k = 1; k <= n_phases(); ++k) {
-    // A phase that contributes to no refined pattern keeps its values and is not listed.
-    if (RD::is_true(RD::Phase(k).Excluded)) continue;
-    Vardex_Atom_Update::Update_Phase_Atoms(k, Listing_Flag, Summary_Flag);
-    Vardex_Beta_Update::Update_Phase_Betas(k, Listing_Flag, Summary_Flag);
-    Vardex_Form_Factor_Update::Update_Phase_Form_Factors(k, Listing_Flag, Summary_Flag);
-    Vardex_Atom_Update::Update_Phase_Waves(k, Listing_Flag, Summary_Flag);
-    Vardex_Restraint_Reports::Write_Restraint_Report(k, Listing_Flag, Summary_Flag);
-    if (Magnetic_Phase(RD::Phase(k)))
-      Vardex_Magnetic_Parameters::Write_Magnetic_Parameters(k, Listing_Flag, Summary_Flag);
-    for (int p = 1; p <= npatt; ++p)
-      if (RD::Pattern_In_Use(p) && RD::Phase_Pattern(k, p).Contributes != 0)
-        Vardex_Phase_Shifts::Apply_Shifts(p, k, V.Out_Of_Limit_Count, Listing_Flag, Summary_Flag, V.Stored_Flags);
-  }
-
-  for (int p = 1; p <= npatt; ++p) {
-    if (!RD::Pattern_In_Use(p)) continue;
-    // Integrated sets report their factors in the phase agreement step; only Laue sets keep globals here.
-    if (Integrated_Set(p) && RD::Pattern(p).Uni != 10) continue;
-    Vardex_Pattern_Globals::Update_Pattern_Globals(p);
-    Vardex_Pattern_Globals::Write_Pattern_Globals(p, Listing_Flag, Summary_Flag, cycle);
-  }
-
-  Vardex_Restraint_Reports::Write_Linear_Restraint_Report(Listing_Flag, Summary_Flag);
-  if (Listing_Flag && run.Nre != 0 && Out_Of_Limit_Count > 0)
-    Report_Out_Of_Limits(Summary_Flag, Out_Of_Limit_Count, run.N_Refined);
-  Vardex_Restraint_Reports::Write_Chi2_Lines(Listing_Flag, Summary_Flag);
-  Vardex_Phase_Agreement::Phase_Agreement_Factors(Listing_Flag ? RD::L_True : RD::L_False, cycle);
-  // The Fourier-filtered backgrounds take the residual of this cycle.
-  if (run.Cry == 0)
-    for (int p = 1; p <= run.NPATT; ++p) {
-      const RD::Pattern_Record& t = RD::Pattern(p);
-      if (run.Refine_Pattern(p) == 0 || t.Nba != 2 || t.Nba_Sign != -1) continue;
-      FB::Background_Fourier_Filter(p, 4 * (t.NPTS + static_cast<int>(std::lround(t.Fourier_Window))));
-    }
 }
+
+int& Out_Of_Limit_Count_For_Call() { return V.Out_Of_Limit_Count; }
+
+vx::rt::Vec<int>& Stored_Flags_For_Call() { return V.Stored_Flags; }
 
 }  // namespace Vardex_Parameter_Update

@@ -1,4 +1,4 @@
-// The per-cycle parameter update: the common shift rule of every refinable value, box limits and the cycle listing; owner of Parameter_Update_Store.
+// The common shift rule of every refinable value, its box limits and their report, and the state of the cycle's update; owner of Parameter_Update_Store.
 #pragma once
 
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -17,7 +17,7 @@ namespace Vardex_Parameter_Update {
 struct Parameter_Update_Access;  // this module's write key, defined where it writes
 
 struct Parameter_Update_Variables {
-  // Work state of one call of Write_New_Parameters.
+  // Work state of the update of one cycle (Vardex_Cycle_Update::Write_New_Parameters), opened by Open_Cycle_Update.
   vx::rt::Vec<int> Stored_Flags;  // 1 .. MaxPARAM: the parameter's value, sigma and shift are recorded
   int Out_Of_Limit_Count = 0;
   vx::rt::FVec<vx::rt::Text<4>, Vardex_Dimensions::NPATT> Fit_Method_Text{};
@@ -51,9 +51,14 @@ float Starting_Change(int p);
 // The first cycle has listed and tested the set-up's changes (also the start of a job: none is pending).
 void Clear_Starting_Changes();
 
-// Applies the solution of cycle `cycle` to every refinable value and writes the cycle's listings; state is 0 in
-// an ordinary cycle and 123 in the pass after convergence.
-void Write_New_Parameters(int cycle, int state);
+// Opens the update of cycle `cycle` (state 0 in an ordinary cycle, 123 in the pass after convergence): the fit
+// method of each pattern, no parameter recorded and none out of limits yet, the box limits' marks cleared, whether
+// the cycle is listed and summarised, and the opening lines of its listing and summary.
+void Open_Cycle_Update(int cycle, int state);
+// The cycle's out-of-limit count and the flags of the parameters it has recorded, lent to the update of a phase in
+// a pattern, which moves and records its slots with them.
+int& Out_Of_Limit_Count_For_Call();
+vx::rt::Vec<int>& Stored_Flags_For_Call();
 
 // Moves value by shift within the box limits of parameter p; count is the out-of-limit counter.
 void Apply_Limited_Shift(float& value, float shift, float multiplier, int p, int& count);

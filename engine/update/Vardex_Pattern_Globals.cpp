@@ -15,7 +15,6 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_update.hpp"
-#include "update/Vardex_Background_Listing.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 
 namespace D = Vardex_Dimensions;
@@ -139,7 +138,7 @@ void write_powder_globals(const RD::Pattern_Record& g, int p, bool listing, bool
   }
 
   Limit_Transforming_Coefficients(p);
-  Vardex_Background_Listing::Write_Background_Report(p, listing, summary);
+  Write_Background_Report(p, listing, summary);
 
   write_conversion_constants(g, p, listing, summary);
 }

@@ -1,4 +1,4 @@
-// Pattern global parameters in the cycle: shifts, wavelength copies, microabsorption checks and their listing; owner of Pattern_Globals_Store.
+// Pattern global parameters in the cycle: shifts, wavelength copies, microabsorption checks and their listing with its background section; owner of Pattern_Globals_Store.
 #pragma once
 
 #include <string>
@@ -63,6 +63,10 @@ void Copy_Wavelengths(int p);
 // Takes this cycle's shift back from a P0 above 1 and from the first negative microabsorption parameter,
 // halving their multipliers; the screen is told at once, the listing through the two flags above.
 void Check_Microabsorption(int p);
+// The background section of pattern p after its global parameters have been shifted: the rows of every kind of
+// background the pattern uses, and the limits of its transforming coefficients. Lines go to .out when `listing`,
+// to .sum when `summary`, and to .rpa when `summary` and the run asks for .rpa records.
+void Write_Background_Report(int p, bool listing, bool summary);
 // A refined transforming coefficient of a background taken from a pattern (b beyond 0.1, c beyond 3) goes back
 // to 0; the sigma it shows marks it. The listing of the pattern does it before it shows them.
 void Limit_Transforming_Coefficients(int p);

@@ -15,8 +15,6 @@
 #include "run_data/Vardex_Run_Data_update.hpp"
 #include "update/Vardex_Cell_From_Metric.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
-#include "update/Vardex_Microstructure_Listing.hpp"
-#include "update/Vardex_Phase_Listing.hpp"
 
 namespace D = Vardex_Dimensions::Update_Writes;
 
@@ -294,14 +292,14 @@ void Apply_Shifts(int pattern, int phase, int& out_of_limit_count, bool listing,
   update_slots(pp, pat, out_of_limit_count, stored_flags);
   // Pattern 1 carries the phase's further parameters.
   List_Further_Parameters(pattern, phase, listing, summary);
-  Vardex_Phase_Listing::Write_Phase_Header(pattern, phase, listing, summary);
+  Write_Phase_Header(pattern, phase, listing, summary);
   range_checks(phase, pp, pat);
   update_vectors(pattern, phase, out_of_limit_count, stored_flags);
   update_cell(pattern, phase, pp);
-  Vardex_Phase_Listing::Write_Phase_Listing(pattern, phase, listing, summary);
+  Write_Phase_Listing(pattern, phase, listing, summary);
   // The axes check keeps the values it found for the listing, which shows them with the last fraction it derived.
   if (pat.Nor == 2 || pat.Nor == 3) march_dollase_axes(pp);
-  Vardex_Microstructure_Listing::Write_Microstructure_Listing(pattern, phase, listing, summary);
+  Write_Microstructure_Listing(pattern, phase, listing, summary);
 }
 
 void Store_Ext1_Resets() {

@@ -1,4 +1,4 @@
-// Shifts and physical checks of the parameters of one phase in one pattern, with the refreshed cell; owner of Phase_Shifts_Store.
+// Shifts and physical checks of the parameters of one phase in one pattern, with the refreshed cell, and their listing in the cycle report; owner of Phase_Shifts_Store.
 #pragma once
 
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -57,7 +57,24 @@ void Init_Cell_Records();
 // first held within their Max_Amplitude; nothing for another pattern or phase.
 void List_Further_Parameters(int pattern, int phase, bool listing, bool summary);
 
-// The update of phase `phase` in pattern `pattern` for this cycle.
+// The header of the block of phase `phase` in pattern `pattern`: to .out when `listing`, to .sum when `summary`.
+void Write_Phase_Header(int pattern, int phase, bool listing, bool summary);
+
+// Scale, profile, cell, propagation vectors and integrated-intensity parameters of the block after its update:
+// value, shift and sigma in .out when `listing`; value and sigma in .sum, and the .rpa records when the run asks
+// for them, when `summary`.
+void Write_Phase_Listing(int pattern, int phase, bool listing, bool summary);
+
+// Whether propagation vector k of the phase is equivalent to its opposite in the phase's lattice, as the job
+// decided it for the vectors it gave (a refined vector keeps the decision).
+bool K_Equivalent_To_Minus_K(int phase, int k);
+
+// The model sections of phase `phase` in pattern `pattern` after its update, each when the phase's models select it:
+// value, shift and sigma in .out when `listing`; value and sigma in .sum, and the strain records of the .rpa file
+// when the run asks for them, when `summary`.
+void Write_Microstructure_Listing(int pattern, int phase, bool listing, bool summary);
+
+// The update of phase `phase` in pattern `pattern` for this cycle, each of its steps followed by its listing.
 void Apply_Shifts(int pattern, int phase, int& out_of_limit_count, bool listing, bool summary,
                   vx::rt::Vec<int>& stored_flags);
 

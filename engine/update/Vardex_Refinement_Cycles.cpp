@@ -27,6 +27,7 @@
 #include "reflections/Vardex_Sxtal_Simulation.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
+#include "update/Vardex_Cycle_Update.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 
@@ -55,6 +56,7 @@ namespace NE = Vardex_Normal_Equations;
 namespace LR = Vardex_Linear_Restraints;
 namespace SR = Vardex_Soft_Restraints;
 namespace PU = Vardex_Parameter_Update;
+namespace CU = Vardex_Cycle_Update;
 namespace MK = Vardex_Magnetic_Structure_Factor;
 namespace SI = Vardex_Sxtal_Intensities;
 namespace LI = Vardex_Laue_Intensities;
@@ -281,7 +283,7 @@ void Final_Pass(int cycle, int count, int npatt, std::vector<bool>& warned) {
   Vardex_Form_Factor::Start_Cycle(cycle + 1);
   Vardex_Symmetry_Modes::Clear_Mode_Tables();
   if (RD::Run.Cry == 0) V.Chi2_Current = global_chi2(npatt, count, cycle, 123, warned);
-  PU::Write_New_Parameters(cycle, 123);
+  CU::Write_New_Parameters(cycle, 123, {Chi2_Current, Weighted_Chi2_Sum});
 }
 
 }  // namespace
@@ -432,7 +434,7 @@ void Refine_Cycles(int& interrupted, int count) {
     }
     NE::Damp_Oscillating_Shifts(n, previous_shift);
     FE::Write_Message(" Writing results for cycle", c, 0.0f, 1);
-    PU::Write_New_Parameters(c, 0);
+    CU::Write_New_Parameters(c, 0, {Chi2_Current, Weighted_Chi2_Sum});
     if (const std::string what = non_finite_value(chi2, npatt, n, false, true); !what.empty()) {
       give_up_not_finite(c, what, interrupted);
       return;

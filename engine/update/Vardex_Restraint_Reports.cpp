@@ -12,7 +12,6 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
-#include "update/Vardex_Refinement_Cycles.hpp"
 
 namespace Vardex_Restraint_Reports {
 
@@ -67,9 +66,9 @@ struct Summary_Texts {
   const char* count_edit;  // I3 for distances and angles, I2 for moments
 };
 
-void write_soft_summary(int unit, const Summary_Texts& t, const SR::Restraint_Summary& s) {
-  const float chi2 = Vardex_Refinement_Cycles::Chi2_Current;
-  const float s2 = Vardex_Refinement_Cycles::Weighted_Chi2_Sum;
+void write_soft_summary(int unit, const Summary_Texts& t, const SR::Restraint_Summary& s, const Cycle_Chi2& cycle) {
+  const float chi2 = cycle.Chi2;
+  const float s2 = cycle.Weighted_Sum;
   const float sm = s.SM * chi2 * static_cast<float>(s.N);
   const float ratio = s2 != 0.0f ? sm / s2 : 0.0f;
   const std::string n = t.count_edit;
@@ -88,7 +87,7 @@ constexpr Summary_Texts Moment_Texts{" => Restraints(mag):", "         Sum{W(Mob
                                      "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =", "    S2=     Sum{w(yobs-ycal)**2} =",
                                      "   Rms=Sqrt{Sum[Mobs-Mcal]**2/", "i2"};
 
-void write_distances(int unit, int ph) {
+void write_distances(int unit, int ph, const Cycle_Chi2& chi2) {
   const RD::Phase_Restraints& rs = RD::Restraints(ph);
   vx::rt::write(unit, "(/,a,/)", " => Distance  restraints:      Dobs     Dcalc  diff/sigma");
   const int count = std::min(RD::Phase(ph).Dis, D::NCONST);
@@ -98,10 +97,10 @@ void write_distances(int unit, int ph) {
     vx::rt::write(unit, "(a,a6,a,a6,a,2f10.5,f12.5)", "    (", d.Label1.view(), " - ", d.Label2.view(), "):       ",
                   d.Dist, calc, (d.Dist - calc) / d.Sigma);
   }
-  write_soft_summary(unit, Distance_Texts, SR::Distance_Summary(ph));
+  write_soft_summary(unit, Distance_Texts, SR::Distance_Summary(ph), chi2);
 }
 
-void write_angles(int unit, int ph) {
+void write_angles(int unit, int ph, const Cycle_Chi2& chi2) {
   const RD::Phase_Restraints& rs = RD::Restraints(ph);
   vx::rt::write(unit, "(/,a,/)", " => Angle restraints:       Ang_obs  Ang_calc  diff/sigma    ");
   const int count = std::min(RD::Phase(ph).Ang, D::NCONST);
@@ -111,31 +110,31 @@ void write_angles(int unit, int ph) {
     vx::rt::write(unit, "(3(a,a6),a,2f10.2,f12.5)", "    (", a.Label1.view(), " - ", a.Label2.view(), " - ",
                   a.Label3.view(), "):", a.Angle, calc, (a.Angle - calc) / a.Sigma);
   }
-  write_soft_summary(unit, Angle_Texts, SR::Angle_Summary(ph));
+  write_soft_summary(unit, Angle_Texts, SR::Angle_Summary(ph), chi2);
 }
 
 }  // namespace
 
-void Write_Restraint_Report(int ph, bool listing, bool summary) {
+void Write_Restraint_Report(int ph, bool listing, bool summary, const Cycle_Chi2& chi2) {
   if (ph < 1 || ph > D::NPHT) return;
   const RD::Phase_Record& phase = RD::Phase(ph);
   if (phase.Dis > 0) {
-    if (listing) write_distances(Listing_Unit, ph);
-    if (summary) write_distances(Summary_Unit, ph);
+    if (listing) write_distances(Listing_Unit, ph, chi2);
+    if (summary) write_distances(Summary_Unit, ph, chi2);
   }
   if (phase.Ang > 0) {
-    if (listing) write_angles(Listing_Unit, ph);
-    if (summary) write_angles(Summary_Unit, ph);
+    if (listing) write_angles(Listing_Unit, ph, chi2);
+    if (summary) write_angles(Summary_Unit, ph, chi2);
   }
 }
 
-void Write_Moment_Restraint_Report(int ph, bool listing, bool summary) {
+void Write_Moment_Restraint_Report(int ph, bool listing, bool summary, const Cycle_Chi2& chi2) {
   if (ph < 1 || ph > D::NPHT || RD::Phase(ph).Mom <= 0) return;
-  if (listing) write_soft_summary(Listing_Unit, Moment_Texts, SR::Moment_Summary(ph));
-  if (summary) write_soft_summary(Summary_Unit, Moment_Texts, SR::Moment_Summary(ph));
+  if (listing) write_soft_summary(Listing_Unit, Moment_Texts, SR::Moment_Summary(ph), chi2);
+  if (summary) write_soft_summary(Summary_Unit, Moment_Texts, SR::Moment_Summary(ph), chi2);
 }
 
-void Write_Linear_Restraint_Report(bool listing, bool summary) {
+void Write_Linear_Restraint_Report(bool listing, bool summary, const Cycle_Chi2& cycle) {
   const RD::Run_Record& run = RD::Run;
   if (run.NLI <= 0) return;
   const int nli = std::min(run.NLI, D::N_LINC);
@@ -150,15 +149,15 @@ void Write_Linear_Restraint_Report(bool listing, bool summary) {
       vx::rt::write(Listing_Unit, "(a)", equation_line(j, r, vcal));
     }
   }
-  const float chi2 = Vardex_Refinement_Cycles::Chi2_Current;
+  const float chi2 = cycle.Chi2;
   const float lr = LR::Linear_Restraint_Sum;
-  const float s2 = Vardex_Refinement_Cycles::Weighted_Chi2_Sum;
+  const float s2 = cycle.Weighted_Sum;
   if (listing) write_linear_summary(Listing_Unit, run.NLI, chi2, lr, s2);
   if (summary) write_linear_summary(Summary_Unit, run.NLI, chi2, lr, s2);
 }
 
-void Write_Chi2_Lines(bool listing, bool summary) {
-  const float chi2 = Vardex_Refinement_Cycles::Chi2_Current;
+void Write_Chi2_Lines(bool listing, bool summary, const Cycle_Chi2& cycle) {
+  const float chi2 = cycle.Chi2;
   if (listing) vx::rt::write(Listing_Unit, "(/,a,g10.3)", Chi2_Text, chi2);
   if (summary) vx::rt::write(Summary_Unit, "(/,a,g10.3)", Chi2_Text, chi2);
   Vardex_Front_End::Write_Message(Chi2_Text, 0, chi2, 2);

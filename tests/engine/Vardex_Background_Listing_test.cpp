@@ -17,12 +17,10 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "test_access.hpp"
-#include "update/Vardex_Background_Listing.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
 
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace PG = Vardex_Pattern_Globals;
-namespace BL = Vardex_Background_Listing;
 
 namespace {
 
@@ -68,7 +66,7 @@ Files report(bool listing, bool summary) {
   vx::rt::open(7, "job.out", {.status = "replace", .action = "write"});
   vx::rt::open(8, "job.sum", {.status = "replace", .action = "write"});
   vx::rt::open(2, "job.rpa", {.status = "replace", .action = "write"});
-  BL::Write_Background_Report(1, listing, summary);
+  PG::Write_Background_Report(1, listing, summary);
   vx::rt::close(7);
   vx::rt::close(8);
   vx::rt::close(2);

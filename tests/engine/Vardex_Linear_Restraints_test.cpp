@@ -14,14 +14,12 @@
 #include "engine/run_data_test_access.hpp"
 #include "support/listing_support.hpp"
 #include "test_access.hpp"
-#include "update/Vardex_Refinement_Cycles.hpp"
 #include "update/Vardex_Restraint_Reports.hpp"
 
 namespace D = Vardex_Dimensions::Test_Writes;
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace LR = Vardex_Linear_Restraints;
 namespace RR = Vardex_Restraint_Reports;
-namespace RC = Vardex_Refinement_Cycles;
 
 namespace {
 
@@ -39,7 +37,6 @@ class LinearRestraintsTest : public vxtest::UnitListingTest {
   void TearDown() override {
     LR::Reset_Linear_Restraints_Variables();
     RD::Set_Control_Defaults();
-    RC::Reset_Cycle_Variables();
     engine_test::restore_standard_arrays();
     vxtest::UnitListingTest::TearDown();
   }
@@ -140,10 +137,9 @@ TEST_F(LinearRestraintsTest, TheReportListsEachRestraintItsEquationAndTheSummary
   RD::Run.Linear_Restraints(1).Identifier = "Occ_diff";
   Vardex_Test_Access::values<LR::Linear_Restraints_Store>().Linear_Restraint_Value(1) = 0.05f;
   Vardex_Test_Access::values<LR::Linear_Restraints_Store>().Linear_Restraint_Sum = 50.0f;
-  Vardex_Test_Access::values<RC::Cycle_Store>().Chi2_Current = 2.0f;
-  Vardex_Test_Access::values<RC::Cycle_Store>().Weighted_Chi2_Sum = 400.0f;
+  const RR::Cycle_Chi2 chi2{.Chi2 = 2.0f, .Weighted_Sum = 400.0f};
   const vxtest::Lines summary = Capture(8, [] {});
-  const vxtest::Lines out = Capture(7, [] { RR::Write_Linear_Restraint_Report(true, false); });
+  const vxtest::Lines out = Capture(7, [&] { RR::Write_Linear_Restraint_Report(true, false, chi2); });
   const std::string equation =
       "    - Equation# 1 ->    1.00000*   0.25000+  -1.00000*   0.20000 =    0.05000        Obs:   0.00000";
   EXPECT_EQ(equation.size(), 99u);
@@ -154,11 +150,11 @@ TEST_F(LinearRestraintsTest, TheReportListsEachRestraintItsEquationAndTheSummary
                                 "    LR= Chi2*Sum{W(Vobs-Vcal)**2} =    50.0    ",
                                 "    S2=      Sum{w(yobs-ycal)**2} =    400.    "});
   // Only the summary block on the summary file; nothing at all without restraints.
-  const vxtest::Lines sum = Capture(8, [] { RR::Write_Linear_Restraint_Report(false, true); });
+  const vxtest::Lines sum = Capture(8, [&] { RR::Write_Linear_Restraint_Report(false, true, chi2); });
   ASSERT_EQ(sum.size(), 5u);
   EXPECT_EQ(sum[1], " => Sum Restraints(linear):");
   RD::Run.NLI = 0;
-  EXPECT_TRUE(Capture(7, [] { RR::Write_Linear_Restraint_Report(true, true); }).empty());
+  EXPECT_TRUE(Capture(7, [&] { RR::Write_Linear_Restraint_Report(true, true, chi2); }).empty());
 }
 
 TEST_F(LinearRestraintsTest, TenTermsMakeAWholeEquationLine) {
@@ -169,7 +165,7 @@ TEST_F(LinearRestraintsTest, TenTermsMakeAWholeEquationLine) {
   }
   set(1, 1.0f, 0.1f, terms);
   Vardex_Test_Access::values<LR::Linear_Restraints_Store>().Linear_Restraint_Value(1) = 1.0f;
-  const vxtest::Lines out = Capture(7, [] { RR::Write_Linear_Restraint_Report(true, false); });
+  const vxtest::Lines out = Capture(7, [] { RR::Write_Linear_Restraint_Report(true, false, {}); });
   ASSERT_GE(out.size(), 6u);
   EXPECT_EQ(out[5].size(), 275u);
   EXPECT_EQ(out[5].substr(out[5].size() - 35), " =    1.00000        Obs:   1.00000");

@@ -84,9 +84,9 @@ class Moments : public ::testing::Test {
 };
 
 TEST_F(Moments, ComponentsAndSphericalMomentsAlongTheUnitAxes) {
-  MP::Write_Magnetic_Parameters(1, false, false);
+  MP::Write_Magnetic_Parameters(1, false, false, {});
   // A spherical phase gives its components with the summary rows.
-  vxtest::CaptureUnit(folder.path(), 8, [] { MP::Write_Magnetic_Parameters(2, false, true); });
+  vxtest::CaptureUnit(folder.path(), 8, [] { MP::Write_Magnetic_Parameters(2, false, true, {}); });
 
   const std::vector<MP::Moment_Entry>& one = MP::Moment_List(1);
   ASSERT_EQ(one.size(), 3u);
@@ -120,7 +120,7 @@ TEST_F(Moments, ComponentsAndSphericalMomentsAlongTheUnitAxes) {
 
   // Each listing takes the current values again.
   RD::Atoms(1).Val(A::Ry) = -2.0f;
-  MP::Write_Magnetic_Parameters(1, false, false);
+  MP::Write_Magnetic_Parameters(1, false, false, {});
   EXPECT_FLOAT_EQ(MP::Moment_List(1)[0].M(2), -2.0f);
   EXPECT_EQ(MP::Moment_List(1).size(), 3u);
 }
@@ -164,7 +164,7 @@ TEST_F(Moments, DomainPopulationLeavingTheUnitRangeFollowsTheCommonRule) {
     set.Code(1, 1) = 1.0f;
     D::VX(3) = 0.7f;
     D::RJAC(3, 3) = 0.0004f;
-    MP::Write_Magnetic_Parameters(1, false, false);
+    MP::Write_Magnetic_Parameters(1, false, false, {});
     EXPECT_FLOAT_EQ(set.Population(1, 1), c.p1);
     EXPECT_NEAR(set.Population(1, 3), c.p3, 1e-6);
     EXPECT_EQ(upd.Out_Of_Limit_Count, c.count);

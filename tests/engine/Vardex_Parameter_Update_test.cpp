@@ -13,13 +13,16 @@
 #include "engine/run_data_test_access.hpp"
 #include "test_access.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
-#include "update/Vardex_Refinement_Cycles.hpp"
+#include "update/Vardex_Cycle_Update.hpp"
+#include "update/Vardex_Restraint_Reports.hpp"
 
 namespace {
 
 namespace D = Vardex_Dimensions::Test_Writes;
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace PU = Vardex_Parameter_Update;
+namespace CU = Vardex_Cycle_Update;
+namespace RR = Vardex_Restraint_Reports;
 using Lines = std::vector<std::string>;
 
 // Run-sized arrays larger than the old fixed flag table, so that a parameter above 1800 can be recorded.
@@ -176,11 +179,11 @@ struct Cycle_Output {
   Lines out, sum, screen;
 };
 
-Cycle_Output run_cycle(const Job& job, int cycle, int state) {
+Cycle_Output run_cycle(const Job& job, int cycle, int state, const RR::Cycle_Chi2& chi2 = {}) {
   Cycle_Output o;
   engine_test::Screen_Capture screen("cycle_screen.txt");
   o.out = vxtest::CaptureUnit(job.dir(), 7, [&] {
-    o.sum = vxtest::CaptureUnit(job.dir(), 8, [&] { PU::Write_New_Parameters(cycle, state); });
+    o.sum = vxtest::CaptureUnit(job.dir(), 8, [&] { CU::Write_New_Parameters(cycle, state, chi2); });
   });
   o.screen = screen.lines();
   return o;
@@ -219,8 +222,7 @@ TEST(Cycle_Listing, Sho_And_The_Cycle_Decide_The_Flags) {
     RD::Run.Sho = c.sho;
     RD::Run.NCY = c.ncy;
     RD::Run.N_Refined = 12;
-    Vardex_Test_Access::values<Vardex_Refinement_Cycles::Cycle_Store>().Chi2_Current = 1.2345f;
-    const Cycle_Output o = run_cycle(job, c.cycle, c.state);
+    const Cycle_Output o = run_cycle(job, c.cycle, c.state, {.Chi2 = 1.2345f});
     vxtest::ExpectSameLines(o.out, c.out, std::string(c.what) + " .out");
     vxtest::ExpectSameLines(o.sum, c.sum, std::string(c.what) + " .sum");
     vxtest::ExpectSameLines(o.screen, c.screen, std::string(c.what) + " screen");

@@ -20,12 +20,10 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "test_access.hpp"
-#include "update/Vardex_Phase_Listing.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace SH = Vardex_Phase_Shifts;
-namespace PL = Vardex_Phase_Listing;
 
 namespace {
 
@@ -71,8 +69,8 @@ Files listing(bool out, bool sum) {
   vx::rt::open(7, "job.out", {.status = "replace", .action = "write"});
   vx::rt::open(8, "job.sum", {.status = "replace", .action = "write"});
   vx::rt::open(2, "job.rpa", {.status = "replace", .action = "write"});
-  PL::Write_Phase_Header(1, 1, out, sum);
-  PL::Write_Phase_Listing(1, 1, out, sum);
+  SH::Write_Phase_Header(1, 1, out, sum);
+  SH::Write_Phase_Listing(1, 1, out, sum);
   vx::rt::close(7);
   vx::rt::close(8);
   vx::rt::close(2);

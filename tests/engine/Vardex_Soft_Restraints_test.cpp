@@ -21,7 +21,6 @@
 #include "engine/run_data_test_access.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 #include "support/listing_support.hpp"
-#include "update/Vardex_Refinement_Cycles.hpp"
 #include "update/Vardex_Restraint_Reports.hpp"
 #include "test_access.hpp"
 
@@ -444,17 +443,15 @@ TEST_F(SoftRestraintsTest, MomentReportBlock) {
   RD::Atoms(1).N_t = 1;
   RD::Atoms(1).Val(6) = 1.2f;
   SR::Add_Soft_Restraints(2.0f, 0);
-  namespace RC = Vardex_Refinement_Cycles;
-  Vardex_Test_Access::values<RC::Cycle_Store>().Chi2_Current = 2.0f;
-  Vardex_Test_Access::values<RC::Cycle_Store>().Weighted_Chi2_Sum = 400.0f;
+  const Vardex_Restraint_Reports::Cycle_Chi2 chi2{.Chi2 = 2.0f, .Weighted_Sum = 400.0f};
   const auto dir = std::filesystem::temp_directory_path() / ("vx_soft_mag_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   vxtest::Lines sum;
   const vxtest::Lines out = vxtest::CaptureUnit(dir, 7, [&] {
-    sum = vxtest::CaptureUnit(dir, 8, [&] { Vardex_Restraint_Reports::Write_Moment_Restraint_Report(1, true, false); });
+    sum = vxtest::CaptureUnit(dir, 8,
+                              [&] { Vardex_Restraint_Reports::Write_Moment_Restraint_Report(1, true, false, chi2); });
   });
   std::filesystem::remove_all(dir);
-  RC::Reset_Cycle_Variables();
   const vxtest::Lines expected = {"",
                                   " => Restraints(mag):",
                                   "         Sum{W(Mobs-Mcal)**2}/ 1 =    648.         SM/S2 =     3.24000",

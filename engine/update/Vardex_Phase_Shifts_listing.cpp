@@ -1,5 +1,5 @@
-#include "update/Vardex_Phase_Listing.hpp"
-
+// Shifts of the parameters of one phase in one pattern: the phase listing of the cycle report, its block header,
+// scale, profile, cell, propagation vectors and integrated data.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,14 +17,13 @@
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 
-namespace Vardex_Phase_Listing {
+namespace Vardex_Phase_Shifts {
 
 namespace {
 
 namespace D = Vardex_Dimensions;
 namespace MK = Vardex_Magnetic_Structure_Factor;
 namespace RD = Vardex_Run_Data;
-namespace SH = Vardex_Phase_Shifts;
 
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Summary_Unit;
@@ -50,12 +49,12 @@ struct Block {
 
 void add_triple(Numbers& v, const Block& b, int s) {
   v.push_back(b.pp.Val(s));
-  v.push_back(SH::Slot_Shift(s));
-  v.push_back(SH::Slot_Sigma(s));
+  v.push_back(Slot_Shift(s));
+  v.push_back(Slot_Sigma(s));
 }
 void add_pair(Numbers& v, const Block& b, int s) {
   v.push_back(b.pp.Val(s));
-  v.push_back(SH::Slot_Sigma(s));
+  v.push_back(Slot_Sigma(s));
 }
 // The default lets a braced list of slots be given as it is.
 template <typename Slots = std::initializer_list<int>>
@@ -75,7 +74,7 @@ Numbers pairs(const Block& b, const Slots& slots) {
 float cell_value(const Block& b, int j) { return RD::Phase_Pattern(b.phase, b.pattern).Cell(j); }
 
 // Vectors beyond the update's work tables have no shifts or sigmas to list.
-int listed_vectors(const RD::Phase_Record& ph) { return std::clamp(ph.Nvk, 0, std::min(SH::Max_Vectors, D::N_EQ)); }
+int listed_vectors(const RD::Phase_Record& ph) { return std::clamp(ph.Nvk, 0, std::min(Max_Vectors, D::N_EQ)); }
 
 // ------------------------------------------------------------------------------------------------ profile block
 
@@ -89,8 +88,8 @@ Numbers profile_items(const Block& b, bool with_shift, bool to_xy = false) {
   if (with_shift) {
     for (int j = 1; j <= 6; ++j) {
       v.push_back(cell_value(b, j));
-      v.push_back(SH::Slot_Shift(RD::slot::Cell(j)));
-      v.push_back(SH::Cell_Sigma(j));
+      v.push_back(Slot_Shift(RD::slot::Cell(j)));
+      v.push_back(Cell_Sigma(j));
     }
   }
   for (int s : {RD::slot::Pref1, RD::slot::Pref2, RD::slot::Asy1, RD::slot::Asy2, RD::slot::Asy3, RD::slot::Asy4,
@@ -223,8 +222,8 @@ void out_vectors(const Block& b) {
     Numbers v;
     for (int c = 1; c <= 3; ++c) {
       v.push_back(kv.K(c));
-      v.push_back(SH::Vector_Shift(k, c));
-      v.push_back(SH::Vector_Sigma(k, c));
+      v.push_back(Vector_Shift(k, c));
+      v.push_back(Vector_Sigma(k, c));
     }
     vx::rt::write(Listing_Unit, "(a,i3,a,3(3f8.4,1x),a)", " => Propagation Vector", k, " [K]=", v, vector_remark(b, k, false));
   }
@@ -234,9 +233,9 @@ void sum_cell_and_vectors(const Block& b, bool rpa) {
   Numbers cell, sigma, rows;
   for (int j = 1; j <= 6; ++j) {
     cell.push_back(cell_value(b, j));
-    sigma.push_back(SH::Cell_Sigma(j));
+    sigma.push_back(Cell_Sigma(j));
     rows.push_back(cell_value(b, j));
-    rows.push_back(SH::Cell_Sigma(j));
+    rows.push_back(Cell_Sigma(j));
   }
   vx::rt::write(Summary_Unit, "(/,a)", " => Cell parameters      :");
   vx::rt::write(Summary_Unit, "(27x,2f10.5)", rows);
@@ -251,7 +250,7 @@ void sum_cell_and_vectors(const Block& b, bool rpa) {
   const int nvk = listed_vectors(b.ph);
   for (int k = 1; k <= nvk; ++k) {
     const RD::Propagation_Vector& kv = RD::Restraints(b.phase).Kvec(k);
-    const Numbers sig{SH::Vector_Sigma(k, 1), SH::Vector_Sigma(k, 2), SH::Vector_Sigma(k, 3)};
+    const Numbers sig{Vector_Sigma(k, 1), Vector_Sigma(k, 2), Vector_Sigma(k, 3)};
     vx::rt::write(Summary_Unit, "(i5,3f10.5,' ->',a,/,5x,3f10.5)", k, kv.K, vector_remark(b, k, true), sig);
     if (rpa) vx::rt::write(Rpa_Unit, "(a,i2,3f10.5,/,a,3f10.5)", "VECK", k, kv.K, "SIGM ", sig);
   }
@@ -273,7 +272,7 @@ Fractions domain_fractions(const Block& b) {
   f.n = std::clamp(b.ph.N_Domains, 1, Max_Fractions);
   for (int i = 1; i <= 23; ++i) {
     f.value(i) = b.pp.Val(RD::slot::Sc(i + 1));
-    f.sigma(i) = SH::Slot_Sigma(RD::slot::Sc(i + 1));
+    f.sigma(i) = Slot_Sigma(RD::slot::Sc(i + 1));
   }
   float sum = 0.0f, squares = 0.0f;
   for (int i = 1; i < f.n; ++i) {
@@ -402,4 +401,4 @@ void Write_Phase_Listing(int pattern, int phase, bool listing, bool summary) {
   }
 }
 
-}  // namespace Vardex_Phase_Listing
+}  // namespace Vardex_Phase_Shifts

@@ -1,5 +1,5 @@
-#include "update/Vardex_Microstructure_Listing.hpp"
-
+// Shifts of the parameters of one phase in one pattern: the phase listing of the cycle report, the peak-shift,
+// strain and size models and the special reflections of the phase.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -14,13 +14,12 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 
-namespace Vardex_Microstructure_Listing {
+namespace Vardex_Phase_Shifts {
 
 namespace {
 
 namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data;
-namespace SH = Vardex_Phase_Shifts;
 namespace slot = Vardex_Run_Data::slot;
 
 using Vardex_Constants::Listing_Unit;
@@ -36,8 +35,8 @@ struct Block {
 };
 
 float value(const Block& b, int s) { return s >= 1 && s <= D::MPAR ? b.pp.Val(s) : 0.0f; }
-float shift(int s) { return s >= 1 && s <= D::MPAR ? SH::Slot_Shift(s) : 0.0f; }
-float sigma(int s) { return s >= 1 && s <= D::MPAR ? SH::Slot_Sigma(s) : 0.0f; }
+float shift(int s) { return s >= 1 && s <= D::MPAR ? Slot_Shift(s) : 0.0f; }
+float sigma(int s) { return s >= 1 && s <= D::MPAR ? Slot_Sigma(s) : 0.0f; }
 
 // Value, shift and sigma of each slot from `first` on.
 Numbers triples(const Block& b, int first, int n) {
@@ -409,7 +408,7 @@ void phase_shifts(const Block& b, bool listing, bool summary) {
 // The axes of the multi-axial March-Dollase model as the axes check copied them: r and its sigma, the fraction
 // (the last one the complement of the others) and its sigma.
 void multi_axial(const Block& b, bool listing, bool summary) {
-  const int n = std::clamp(b.pp.naxes, 0, SH::Max_MD_Axes);
+  const int n = std::clamp(b.pp.naxes, 0, Max_MD_Axes);
   for (const int unit : {Listing_Unit, Summary_Unit}) {
     if ((unit == Listing_Unit && !listing) || (unit == Summary_Unit && !summary)) continue;
     vx::rt::write(unit, "(/,/,a)", " =>  March-Dollase multi-axial model for preferred orientation ");
@@ -419,7 +418,7 @@ void multi_axial(const Block& b, bool listing, bool summary) {
     vx::rt::write(unit, "(a)", "     Pref-hkl         March-Dollase(r)          Fraction  ");
     for (int k = 1; k <= n; ++k)
       vx::rt::write(unit, "(3f6.2,2(f12.4,f9.4))", b.pp.Pref(1, k), b.pp.Pref(2, k), b.pp.Pref(3, k),
-                    SH::MD_Axis_Copy(k, 1), SH::MD_Axis_Copy(k, 3), SH::MD_Axis_Copy(k, 2), SH::MD_Axis_Copy(k, 4));
+                    MD_Axis_Copy(k, 1), MD_Axis_Copy(k, 3), MD_Axis_Copy(k, 2), MD_Axis_Copy(k, 4));
   }
 }
 
@@ -442,4 +441,4 @@ void Write_Microstructure_Listing(int pattern, int phase, bool listing, bool sum
   if (listing) special_reflections(b, pattern, phase);
 }
 
-}  // namespace Vardex_Microstructure_Listing
+}  // namespace Vardex_Phase_Shifts

@@ -1,5 +1,5 @@
-#include "update/Vardex_Background_Listing.hpp"
-
+// Pattern global parameters in the cycle: the background parameters of a powder pattern in the cycle report,
+// listing, summary and .rpa lines by background kind.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -13,13 +13,12 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
 
-namespace Vardex_Background_Listing {
+namespace Vardex_Pattern_Globals {
 
 namespace {
 
 namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data;
-namespace PG = Vardex_Pattern_Globals;
 
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Summary_Unit;
@@ -37,8 +36,8 @@ Numbers triples(const RD::Pattern_Record& g, int first, int last) {
   Numbers v;
   for (int s = first; s <= last_slot(last); ++s) {
     v.push_back(g.Glb(s));
-    v.push_back(PG::Global_Shift(s));
-    v.push_back(PG::Global_Sigma(s));
+    v.push_back(Global_Shift(s));
+    v.push_back(Global_Sigma(s));
   }
   return v;
 }
@@ -47,7 +46,7 @@ Numbers pairs(const RD::Pattern_Record& g, int first, int last) {
   Numbers v;
   for (int s = first; s <= last_slot(last); ++s) {
     v.push_back(g.Glb(s));
-    v.push_back(PG::Global_Sigma(s));
+    v.push_back(Global_Sigma(s));
   }
   return v;
 }
@@ -58,7 +57,7 @@ Numbers values(const RD::Pattern_Record& g, int first, int last) {
 }
 Numbers sigmas(int first, int last) {
   Numbers v;
-  for (int s = first; s <= last_slot(last); ++s) v.push_back(PG::Global_Sigma(s));
+  for (int s = first; s <= last_slot(last); ++s) v.push_back(Global_Sigma(s));
   return v;
 }
 
@@ -199,4 +198,4 @@ void Write_Background_Report(int p, bool listing, bool summary) {
   if (nba == 1) transforming_coefficients(g, listing, summary, rpa);
 }
 
-}  // namespace Vardex_Background_Listing
+}  // namespace Vardex_Pattern_Globals
