@@ -11,7 +11,6 @@
 
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "final/Vardex_Sxtal_Lists.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -68,6 +67,28 @@ bool write_file(const std::string& name, const std::vector<std::string>& lines) 
 }
 
 }  // namespace
+
+int Scale_Slot(int c) {
+  c = std::abs(c);
+  if (c > 24) return 0;
+  if (c <= 1) return RD::slot::Scale;
+  if (c <= 5) return c;
+  if (c == 6) return 12;
+  if (c <= 21) return c + 13;
+  return c + 14;  // 22, 23, 24: slots 36, 37, 38
+}
+
+vx::rt::FVec<float, 25> Domain_Fractions(int phase, int pattern) {
+  vx::rt::FVec<float, 25> f{};
+  const int n = std::clamp(RD::Phase(phase).N_Domains, 0, 24);
+  float sum = 0.0f;
+  for (int i = 1; i < n; ++i) {
+    f(i + 1) = RD::Phase_Pattern(phase, pattern).Val(Scale_Slot(i + 1));
+    sum += f(i + 1);
+  }
+  if (n > 0) f(n + 1) = 1.0f - sum;
+  return f;
+}
 
 std::vector<std::string> Simulated_Int_Lines(int phase, const std::vector<Simulated_Reflection>& set) {
   std::vector<std::string> out;
@@ -265,7 +286,7 @@ float Merge_Equivalents_Satellites(int pattern, int phase, int count, int count_
   const int bottom = std::max(top - std::max(count, 0) + 1, 1);
   const int nvk = std::clamp(ph.Nvk, 0, D::N_EQ);
   const int nd = std::clamp(ph.N_Domains, 0, 24);
-  const vx::rt::FVec<float, 25> fraction = Vardex_Sxtal_Lists::Domain_Fractions(phase, pattern);
+  const vx::rt::FVec<float, 25> fraction = Domain_Fractions(phase, pattern);
   std::vector<Merge_Record> records;
   for (int r = top; r >= bottom; --r) {
     Merge_Record m;

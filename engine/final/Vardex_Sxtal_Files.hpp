@@ -1,14 +1,22 @@
 // Side files of the single-crystal sets: the simulated integrated-intensity file, the data-reduction report of
-// merged equivalents (.mrg), the cluster file and the template of a structure-solution input (.cdr, .pow).
+// merged equivalents (.mrg), the cluster file and the template of a structure-solution input (.cdr, .pow); and the
+// scale slots and domain fractions of the sets' reflection codes, which these files and the lists both take.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "rt/array.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Vardex_Sxtal_Files {
+
+// The phase-parameter slot of the scale of reflection code c (|c| 0..24; 0 outside).
+int Scale_Slot(int c);
+
+// f(0) = 0, f(i) the fraction of domain i for i < N_Domains, the last domain the remainder (at most 24).
+vx::rt::FVec<float, 25> Domain_Fractions(int phase, int pattern);
 
 // One reflection of a simulated set: its packed code (the sign ignored), propagation-vector number, calculated
 // value, extinction factor y and q = sin^2(gamma).

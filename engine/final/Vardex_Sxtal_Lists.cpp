@@ -56,28 +56,6 @@ float root_ratio(float a, float b) { return b > 0.0f ? std::sqrt(std::max(a, 0.0
 
 void Reset_Sxtal_Lists_Variables() { V = Sxtal_Lists_Variables{}; }
 
-int Scale_Slot(int c) {
-  c = std::abs(c);
-  if (c > 24) return 0;
-  if (c <= 1) return RD::slot::Scale;
-  if (c <= 5) return c;
-  if (c == 6) return 12;
-  if (c <= 21) return c + 13;
-  return c + 14;  // 22, 23, 24: slots 36, 37, 38
-}
-
-vx::rt::FVec<float, 25> Domain_Fractions(int phase, int pattern) {
-  vx::rt::FVec<float, 25> f{};
-  const int n = std::clamp(RD::Phase(phase).N_Domains, 0, 24);
-  float sum = 0.0f;
-  for (int i = 1; i < n; ++i) {
-    f(i + 1) = RD::Phase_Pattern(phase, pattern).Val(Scale_Slot(i + 1));
-    sum += f(i + 1);
-  }
-  if (n > 0) f(n + 1) = 1.0f - sum;
-  return f;
-}
-
 Factors Reliability_Factors(const Set_Record& set, const Call_Sums& s, bool with_vectors) {
   Factors f;
   if (set.Itypdata == 2) {
@@ -196,7 +174,7 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
   const bool final_mode = mode == 1;
   const bool simulation = run.Cry == 4;
   const int nvk = std::clamp(ph.Nvk, 0, D::N_EQ);
-  const vx::rt::FVec<float, 25> fd = Domain_Fractions(phase, pattern);
+  const vx::rt::FVec<float, 25> fd = SF::Domain_Fractions(phase, pattern);
   const bool domains = ph.N_Domains > 0;
   const int maxreflx = D::IREFS.allocated() ? D::IREFS.extent(1) : 0;
   // Powder clusters keep their own kind whatever the data type says.
@@ -243,13 +221,13 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
     // A code beyond the scale table or the domains has no scale: the reflection is left out.
     const bool known = std::abs(c) <= 24 && (!domains || std::abs(c) <= ph.N_Domains);
     float u = 0.0f;
-    if (known) u = domains ? pp.Val(RD::slot::Scale) * fd(std::abs(c) + 1) : pp.Val(Scale_Slot(c));
+    if (known) u = domains ? pp.Val(RD::slot::Scale) * fd(std::abs(c) + 1) : pp.Val(SF::Scale_Slot(c));
     // The kernel puts the scale into the magnetic part of a ratio: the ratio itself is not scaled again.
     if (flipping) u = 1.0f;
     float v = 0.0f, imag = 0.0f, b = 0.0f;
     std::string mark = " Excl";
     if ((c != 0 && known) || half_lambda) {
-      if (c == 0) u = pp.Val(Scale_Slot(Vardex_Sxtal_Data::Lambda_Half_Flag_Of(g, pattern)));
+      if (c == 0) u = pp.Val(SF::Scale_Slot(Vardex_Sxtal_Data::Lambda_Half_Flag_Of(g, pattern)));
       if (half_lambda) {
         ++m;
         const int t = maxreflx - set.Count_All_Phases - m;

@@ -57,12 +57,6 @@ struct Call_Sums {
   float Abs_Diff[3] = {}, W_Diff2[3] = {}, Root_Diff[3] = {}, W_Obs2[3] = {};
 };
 
-// The phase-parameter slot of the scale of reflection code c (|c| 0..24; 0 outside).
-int Scale_Slot(int c);
-
-// f(0) = 0, f(i) the fraction of domain i for i < N_Domains, the last domain the remainder (at most 24).
-vx::rt::FVec<float, 25> Domain_Fractions(int phase, int pattern);
-
 // The factors of the sums: a zero denominator gives 0; chi2 is divided by max(1, Nobserv - P).
 Factors Reliability_Factors(const Set_Record& set, const Call_Sums& sums, bool with_vectors);
 

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "constants/Vardex_Constants.hpp"
-#include "run_data/Vardex_Run_Data.hpp"
 
 namespace Vardex_Cell_Values {
 
@@ -24,7 +23,7 @@ vx::rt::FVec<float, 3> Angle_Cosines(const vx::rt::FVec<float, 6>& constants) {
 Cell_Values Derive_Cell(const vx::rt::FVec<float, 6>& constants, Frame frame) {
   Cell_Values v;
   v.Constants = constants;
-  v.Volume = Vardex_Run_Data::Cell_Volume(constants);
+  v.Volume = Cell_Volume(constants);
   v.Angle_Cosines = Angle_Cosines(constants);
   const std::optional<std::string_view> code =
       frame == Frame::X_Along_A ? std::optional<std::string_view>("A") : std::nullopt;

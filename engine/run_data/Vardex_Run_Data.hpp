@@ -9,7 +9,6 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "magnetic/ORVL_Magnetic_Symmetry.hpp"
-#include "math/orvl_math_general.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Cell_Values.hpp"
@@ -420,15 +419,6 @@ struct Phase_Restraints {
 using Restraint_Table = Marked_Table<Phase_Restraints, FVec<Phase_Restraints, D::NPHT>, FVec<bool, D::NPHT>>;
 
 // ---------------------------------------------------------------- the cell of a phase in a pattern
-// The volume of a cell (a, b, c, alpha, beta, gamma): the one routine for it. Angles that admit no cell give 0
-// rather than a NaN that would spread into the kernels.
-inline float Cell_Volume(const FVec<float, 6>& c) {
-  namespace MG = orvl_math_general;
-  const float ca = MG::cosd_sp(c(4)), cb = MG::cosd_sp(c(5)), cg = MG::cosd_sp(c(6));
-  const float r = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
-  return r > 0.0f ? c(1) * c(2) * c(3) * std::sqrt(r) : 0.0f;
-}
-
 // The cell of a phase in a pattern: the six constants and the volume made from them. Only set() writes them, and it
 // makes the volume with the constants, so that no volume outlives the constants it came from; set() is reached only
 // by the one routine that sets a phase's cell (Cell_Writer, through the write views of the reader, the set-up and
@@ -448,7 +438,7 @@ class Pattern_Cell {
   Pattern_Cell& operator=(const Pattern_Cell&) = default;
   void set(const FVec<float, 6>& constants) {
     constants_ = constants;
-    volume_ = Cell_Volume(constants);
+    volume_ = Vardex_Cell_Values::Cell_Volume(constants);
   }
   // One constant changed, the volume made again with it.
   void set(int j, float value) {

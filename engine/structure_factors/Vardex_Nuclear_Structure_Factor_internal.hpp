@@ -1,8 +1,9 @@
 // Vector kernels of the nuclear structure factor: its phase arguments, the cosines, sines and exponentials of all
-// its terms at once, and the sums over the operators.
+// its terms at once, and the sums over the operators; and its variant for a phase with form-factor objects.
 #pragma once
 
 #include "math/ORVL_Vector_Functions.hpp"
+#include "rt/array.hpp"
 
 namespace Vardex_Nuclear_Structure_Factor::detail {
 
@@ -20,6 +21,12 @@ inline const Position_Source* Positions = nullptr;
 // Whether a structure kernel adds its derivatives for the phase in this cycle: parameters refined, a
 // least-squares run, the structure not held fixed and DERIV made. One test, so every kernel agrees on it.
 bool Structure_Derivatives(int phase);
+
+// Strf_Nuclear for a phase with form-factor objects (same arguments and effects): each atom and operator takes
+// the object's complex factor, and the derivatives are those of the squared modulus returned, the objects' rows
+// 19-64 included. Returns the slope of f2 in s2.
+float Strf_Nuclear_Objects(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen,
+                           const vx::rt::V3<float>& h, float s2, float& f2);
 
 // The C library's cosf, sinf and expf of whole arrays, bit for bit.
 using ORVL_Vector_Functions::Cos_Sin;

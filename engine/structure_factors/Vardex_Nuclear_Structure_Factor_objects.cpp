@@ -15,12 +15,14 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Form_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
-#include "structure_factors/Vardex_Nuclear_Structure_Factor_objects.hpp"
 #include "structure_factors/Vardex_Phase_Angle.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Vardex_Nuclear_Structure_Factor::detail {
+
+using vx::rt::FVec;
+using vx::rt::V3;
 
 namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions::Structure_Factor_Writes;

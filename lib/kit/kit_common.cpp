@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "kit/kit_internal.hpp"
+#include "kit/kit_test.hpp"
 #include "rt/system.hpp"
 
 namespace vx::kit {

@@ -31,6 +31,7 @@
 #include <limits>
 
 #include "kit/kit_internal.hpp"
+#include "kit/kit_test.hpp"
 #include "rt/io.hpp"
 
 namespace vx::kit {

@@ -30,6 +30,7 @@
 #include <tuple>
 
 #include "kit/kit_internal.hpp"
+#include "kit/kit_test.hpp"
 
 namespace vx::kit {
 namespace detail {

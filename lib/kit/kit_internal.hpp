@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "kit/kit.hpp"
-#include "kit/kit_test.hpp"
+#include "kit/kit_records.hpp"
 
 namespace vx::kit::detail {
 

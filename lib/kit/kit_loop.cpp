@@ -20,6 +20,7 @@
 #include <cstdlib>
 
 #include "kit/kit_internal.hpp"
+#include "kit/kit_test.hpp"
 
 namespace vx::kit {
 namespace detail {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "kit/kit_internal.hpp"
+#include "kit/kit_test.hpp"
 
 namespace vx::kit {
 namespace detail {

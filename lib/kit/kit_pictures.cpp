@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "kit/kit_internal.hpp"
+#include "kit/kit_test.hpp"
 
 namespace vx::kit {
 namespace detail {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kit/kit_internal.hpp"
+#include "kit/kit_test.hpp"
 
 namespace vx::kit {
 namespace detail {

@@ -4,6 +4,7 @@
 #include <QProcessEnvironment>
 
 #include "kit/kit_internal.hpp"
+#include "kit/kit_test.hpp"
 #include "rt/system.hpp"
 
 namespace vx::kit {

@@ -14,7 +14,6 @@
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/intrinsics.hpp"
-#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace ORVL_Crystallographic_Symmetry {

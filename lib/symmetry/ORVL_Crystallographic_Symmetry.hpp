@@ -163,6 +163,8 @@ M3<int> rotation_of_triplet(std::string_view text);
 // The translation part of a Seitz symbol: each component as a signed tabulated fraction
 // (blank for positive), nothing for a component that is not one of them.
 std::string seitz_translation(const V3<float>& t);
+// Every field of a group reset as Reset_Space_Group does it but the orbits, which the caller clears or writes.
+void reset_all_but_orbits(Space_Group& group);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------

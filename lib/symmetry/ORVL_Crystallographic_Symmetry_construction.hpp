@@ -101,8 +101,6 @@ bool operator_table_products(int lattice_code, bool with_count);
 // Conversion, powers and products of g generators.
 bool operator_table_generate(int g, const std::vector<M3<int>>& rotations, const std::vector<V3<float>>& translations,
                              int lattice_code);
-// Every field of a group reset as Reset_Space_Group does it but the orbits, which the caller clears or writes.
-void reset_all_but_orbits(Space_Group& group);
 // Number, symbols, classes, setting code and asymmetric unit of a row of the settings table; the
 // Hall symbol is left to the caller, which may keep the spelling it was given.
 void fill_from_table_row(Space_Group& g, const ORVL_Symmetry_Tables::Setting_Entry& row);

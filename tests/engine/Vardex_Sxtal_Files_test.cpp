@@ -1,6 +1,6 @@
-// Side files of the single-crystal sets: the simulated .int file against golden lines (with an orientation matrix
-// and a propagation vector, and without either), its data lines read back through the format of its own second
-// line, the file replaced and a write failure.
+// Side files of the single-crystal sets: the code-to-slot table and domain fractions, the simulated .int file
+// against golden lines (with an orientation matrix and a propagation vector, and without either), its data lines
+// read back through the format of its own second line, the file replaced and a write failure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,6 +62,22 @@ void expect_golden(const std::vector<std::string>& lines, const std::string& nam
     engine_test::write_file(std::string(out) + "/" + name, text);
   }
   vxtest::ExpectSameListing(lines, vxtest::Fixture("engine/sxtal", name), name);
+}
+
+TEST(Sxtal_Files, ScaleSlotsAndDomainFractions) {
+  const int rows[][2] = {{0, 1}, {1, 1}, {-2, 2}, {5, 5}, {6, 12}, {7, 20}, {21, 34}, {22, 36}, {24, 38}, {25, 0}};
+  for (const auto& r : rows) EXPECT_EQ(SF::Scale_Slot(r[0]), r[1]) << r[0];
+  RD::Set_Control_Defaults();
+  RD::Clear_Phase_Record(RD::Phase(1));
+  RD::Phase(1).N_Domains = 3;
+  RD::Phase_Pattern(1, 1).Val(2) = 0.2f;
+  RD::Phase_Pattern(1, 1).Val(3) = 0.5f;
+  const auto f = SF::Domain_Fractions(1, 1);
+  EXPECT_EQ(f(1), 0.0f);
+  EXPECT_EQ(f(2), 0.2f);
+  EXPECT_EQ(f(3), 0.5f);
+  EXPECT_FLOAT_EQ(f(4), 0.3f);
+  EXPECT_EQ(f(5), 0.0f);
 }
 
 TEST(Write_Simulated_Int_File, LinesOfBothLayouts) {

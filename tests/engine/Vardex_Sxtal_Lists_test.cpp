@@ -1,7 +1,7 @@
-// Observed and calculated lists of the single-crystal sets: the code-to-slot table, domain fractions, the
-// reliability factors with their guarded denominators, the Fourier sigma and lines, and a hand-made set of
-// squared structure factors through the three modes (statistics, the largest weighted difference, the listing,
-// the bad-reflection file, the profile-file list, the simulated .int file).
+// Observed and calculated lists of the single-crystal sets: the reliability factors with their guarded
+// denominators, the Fourier sigma and lines, and a hand-made set of squared structure factors through the three
+// modes (statistics, the largest weighted difference, the listing, the bad-reflection file, the profile-file list,
+// the simulated .int file).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,22 +27,6 @@ namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions::Test_Writes;
 namespace FE = Vardex_Front_End;
 namespace SL = Vardex_Sxtal_Lists;
-
-TEST(Sxtal_Lists, ScaleSlotsAndDomainFractions) {
-  const int rows[][2] = {{0, 1}, {1, 1}, {-2, 2}, {5, 5}, {6, 12}, {7, 20}, {21, 34}, {22, 36}, {24, 38}, {25, 0}};
-  for (const auto& r : rows) EXPECT_EQ(SL::Scale_Slot(r[0]), r[1]) << r[0];
-  RD::Set_Control_Defaults();
-  RD::Clear_Phase_Record(RD::Phase(1));
-  RD::Phase(1).N_Domains = 3;
-  RD::Phase_Pattern(1, 1).Val(2) = 0.2f;
-  RD::Phase_Pattern(1, 1).Val(3) = 0.5f;
-  const auto f = SL::Domain_Fractions(1, 1);
-  EXPECT_EQ(f(1), 0.0f);
-  EXPECT_EQ(f(2), 0.2f);
-  EXPECT_EQ(f(3), 0.5f);
-  EXPECT_FLOAT_EQ(f(4), 0.3f);
-  EXPECT_EQ(f(5), 0.0f);
-}
 
 TEST(Sxtal_Lists, ReliabilityFactorsAndTheirDenominators) {
   SL::Set_Record set;
