@@ -64,9 +64,9 @@ void fill_store(int profiles, int points) {
   Vanex_Test_Access::store().xspace = "2theta";
   for (int k = 1; k <= profiles; ++k) {
     P::Add_Profile_Slot();
-    auto& pat = P::Pattern(k);
+    auto& pat = Vanex_Test_Access::pattern(k);
     P::Clear_Pattern(pat);
-    P::Clear_Profile_Info(P::Info(k));
+    P::Clear_Profile_Info(Vanex_Test_Access::info(k));
     ORVL_Diffraction_Patterns::Allocate_Pattern(pat, points);
     for (int i = 1; i <= points; ++i) {
       pat.x(i) = 10.0f + 0.01f * static_cast<float>(i - 1);
@@ -81,8 +81,8 @@ void fill_store(int profiles, int points) {
     pat.ymax = pat.y(points);
     pat.monitor = 1000.0f * static_cast<float>((k - 1) % 3 + 1);
     pat.tsample = static_cast<float>(3000 - k);
-    P::Info(k).kind = "DATA";
-    P::Info(k).file_name = std::string(1, 'p').append(std::to_string(k)).append(".dat");
+    Vanex_Test_Access::info(k).kind = "DATA";
+    Vanex_Test_Access::info(k).file_name = std::string(1, 'p').append(std::to_string(k)).append(".dat");
     W::State().Profile_Shown(k) = true;
   }
   W::State().Uniform_Profiles = true;
@@ -91,7 +91,7 @@ void fill_store(int profiles, int points) {
 // Puts every profile's intensities and variances back as fill_store left them (between timed calls, untimed).
 void restore_points() {
   for (int k = 1; k <= P::Store().nperfiles; ++k) {
-    auto& pat = P::Pattern(k);
+    auto& pat = Vanex_Test_Access::pattern(k);
     for (int i = 1; i <= pat.npts; ++i) {
       pat.y(i) = 100.0f + 10.0f * static_cast<float>(k) + static_cast<float>((i - 1) % 97);
       pat.sigma(i) = pat.y(i);
@@ -143,9 +143,9 @@ void BM_Normalize_By_Monitor(benchmark::State& state) {
   }
   // Profile 1 (monitor 1000) taken to the average monitor, as the peer does.
   double sum = 0.0;
-  for (int k = 1; k <= Profiles; ++k) sum += static_cast<double>(P::Pattern(k).monitor);
+  for (int k = 1; k <= Profiles; ++k) sum += static_cast<double>(Vanex_Test_Access::pattern(k).monitor);
   const float factor = static_cast<float>(sum / Profiles) / 1000.0f;
-  if (ok && P::Pattern(1).y(1) != 110.0f * factor) return state.SkipWithError("profile 1 was not normalised");
+  if (ok && Vanex_Test_Access::pattern(1).y(1) != 110.0f * factor) return state.SkipWithError("profile 1 was not normalised");
   if (ok) peer_counters(state, "normalise", Profiles, Points, best * 1e3);
   else state.counters["ours_ms"] = best * 1e3;
   K::WindowClose();
@@ -180,7 +180,7 @@ void BM_Scaling_Y(benchmark::State& state) {
     if (ok ? error || manual : message != "Cancelled")
       return state.SkipWithError(std::string("scaling: ").append(message).c_str());
   }
-  if (ok && P::Pattern(1).y(1) != 55.0f) return state.SkipWithError("profile 1 was not halved");
+  if (ok && Vanex_Test_Access::pattern(1).y(1) != 55.0f) return state.SkipWithError("profile 1 was not halved");
   if (ok) peer_counters(state, "scale_y", Profiles, Points, best * 1e3);
   else state.counters["ours_ms"] = best * 1e3;
   K::WindowClose();
@@ -194,14 +194,14 @@ void BM_Normalize_Work(benchmark::State& state) {
   constexpr int Profiles = 200, Points = 5000;
   fill_store(Profiles, Points);
   double sum = 0.0;
-  for (int k = 1; k <= Profiles; ++k) sum += static_cast<double>(P::Pattern(k).monitor);
+  for (int k = 1; k <= Profiles; ++k) sum += static_cast<double>(Vanex_Test_Access::pattern(k).monitor);
   const float average = static_cast<float>(sum / Profiles);
   double best = 1e30;
   for (auto _ : state) {
     restore_points();
     best = std::min(best, seconds_of([&] { D::Normalize_To_Monitor(average); }));
   }
-  if (P::Pattern(1).y(1) != 110.0f * (average / 1000.0f)) return state.SkipWithError("profile 1 was not normalised");
+  if (Vanex_Test_Access::pattern(1).y(1) != 110.0f * (average / 1000.0f)) return state.SkipWithError("profile 1 was not normalised");
   peer_counters(state, "normalise", Profiles, Points, best * 1e3);
   P::Clear_All_Profiles();
 }
@@ -219,7 +219,7 @@ void BM_Scaling_Y_Work(benchmark::State& state) {
     restore_points();
     best = std::min(best, seconds_of([&] { D::Scale_Selected_Y(selection, Profiles, s, c); }));
   }
-  if (P::Pattern(1).y(1) != 55.0f) return state.SkipWithError("profile 1 was not halved");
+  if (Vanex_Test_Access::pattern(1).y(1) != 55.0f) return state.SkipWithError("profile 1 was not halved");
   peer_counters(state, "scale_y", Profiles, Points, best * 1e3);
   P::Clear_All_Profiles();
 }
@@ -242,7 +242,7 @@ void BM_Sort_Profiles_Dialog(benchmark::State& state) {
     });
     best = std::min(best, seconds_of([] { D::Sort_Profiles_Dialog(); }));
     // Temperatures fall with the slot number as filled: descending leaves profile 1 first, ascending brings the last.
-    const std::string first = P::Info(1).file_name.trimmed();
+    const std::string first = Vanex_Test_Access::info(1).file_name.trimmed();
     if (first != (descending ? "p1.dat" : "p2000.dat")) return state.SkipWithError("the store was not sorted");
   }
   state.counters["ours_ms"] = best * 1e3;

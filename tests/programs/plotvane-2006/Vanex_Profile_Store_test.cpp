@@ -19,7 +19,7 @@ void load_named(const std::vector<std::string>& names) {
 }
 std::vector<std::string> names() {
   std::vector<std::string> v;
-  for (int i = 1; i <= P::Store().nperfiles; ++i) v.push_back(P::Info(i).file_name.trimmed());
+  for (int i = 1; i <= P::Store().nperfiles; ++i) v.push_back(Vanex_Test_Access::info(i).file_name.trimmed());
   return v;
 }
 std::vector<float> values(const vx::rt::Vec<float>& v) { return {v.begin(), v.end()}; }
@@ -242,7 +242,7 @@ TEST(VanexProfileStore, PrfStateAndDifferentVariables) {
     fresh_window();
     for (const auto& [kind, var] : cases[k].profiles) {
       const int i = add_profile(var, {1.0f});
-      P::Info(i).kind = kind;
+      Vanex_Test_Access::info(i).kind = kind;
     }
     Vanex_Test_Access::store().ProfilePRFactive = 7;
     Vanex_Test_Access::store().ProfilePRFpresent = true;
@@ -262,14 +262,14 @@ TEST(VanexProfileStore, LoadedProfilesAreWhatTheStoreHolds) {
   EXPECT_EQ(P::Loaded().count(), 0);
   EXPECT_TRUE(P::Loaded().infos.empty());
   for (const char* n : {"a.dat", "b.prf", "c.dat"}) add_profile("2theta", {1.0f, 2.0f}, 1.54f, 0.0f, n);
-  P::Info(2).kind = "PRF";
+  Vanex_Test_Access::info(2).kind = "PRF";
   P::Recompute_PRF_State();
   P::Set_Xspace("2theta");
   const P::Loaded_Profiles loaded = P::Loaded();
   ASSERT_EQ(loaded.count(), 3);
   ASSERT_EQ(loaded.infos.size(), 3u);
-  EXPECT_EQ(&loaded.pattern(1), &P::Pattern(1));
-  EXPECT_EQ(&loaded.info(3), &P::Info(3));
+  EXPECT_EQ(&loaded.pattern(1), &Vanex_Test_Access::pattern(1));
+  EXPECT_EQ(&loaded.info(3), &Vanex_Test_Access::info(3));
   EXPECT_EQ(loaded.info(2).file_name.trimmed(), "b.prf");
   EXPECT_EQ(loaded.prf_active, 2);
   EXPECT_TRUE(loaded.prf_present);
@@ -291,7 +291,7 @@ TEST(VanexProfileStore, LoadedProfilesAreWhatTheStoreHolds) {
   EXPECT_FALSE(P::Store().ProfilePRFpresent);
   EXPECT_EQ(P::Store().xspace.trimmed(), "----");
   // The tables keep what they hold: a reset only says that none is in use.
-  EXPECT_EQ(P::Info(1).file_name.trimmed(), "a.dat");
+  EXPECT_EQ(Vanex_Test_Access::info(1).file_name.trimmed(), "a.dat");
 }
 
 }  // namespace

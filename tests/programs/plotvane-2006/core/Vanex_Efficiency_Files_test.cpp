@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_profile_test_support.hpp"
 #include "vanex_search_test_support.hpp"
 
@@ -32,7 +33,7 @@ void store_of(int profiles, int points = 4) {
 
 int apply_file(const std::string& path, vx::rt::Text<500>& msg) {
   int status = 0;
-  E::Correct_By_Efficiency_File(P::Loaded_Patterns(), path, status, msg);
+  E::Correct_By_Efficiency_File(Vanex_Test_Access::loaded_patterns(), path, status, msg);
   return status;
 }
 
@@ -62,21 +63,21 @@ TEST(VanexEfficiency, CorrectionFilesAsATable) {
     vanex_search_test::Scratch_Folder wf;
     fresh_store();
     store_of(2);
-    P::Info(2).kind = "PRF";  // every kind is corrected
-    const std::vector<float> sigma = {P::Pattern(1).sigma(1), P::Pattern(1).sigma(4)};
-    const float ymax = P::Pattern(1).ymax, xmax = P::Pattern(1).xmax;
+    Vanex_Test_Access::info(2).kind = "PRF";  // every kind is corrected
+    const std::vector<float> sigma = {Vanex_Test_Access::pattern(1).sigma(1), Vanex_Test_Access::pattern(1).sigma(4)};
+    const float ymax = Vanex_Test_Access::pattern(1).ymax, xmax = Vanex_Test_Access::pattern(1).xmax;
     vx::rt::Text<500> msg;
     EXPECT_EQ(apply_file(put(wf, "e.eff", c.text), msg), 0);
     for (int j = 1; j <= 2; ++j) {
       for (int i = 1; i <= 4; ++i) {
-        EXPECT_FLOAT_EQ(P::Pattern(j).y(i), c.y[static_cast<size_t>(i - 1)]) << j << " " << i;
-        EXPECT_FLOAT_EQ(P::Pattern(j).x(i), static_cast<float>(i) + c.dx[static_cast<size_t>(i - 1)]);
+        EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(j).y(i), c.y[static_cast<size_t>(i - 1)]) << j << " " << i;
+        EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(j).x(i), static_cast<float>(i) + c.dx[static_cast<size_t>(i - 1)]);
       }
     }
-    EXPECT_EQ(P::Pattern(1).sigma(1), sigma[0]);
-    EXPECT_EQ(P::Pattern(1).sigma(4), sigma[1]);
-    EXPECT_EQ(P::Pattern(1).ymax, ymax) << "limits as they were";
-    EXPECT_EQ(P::Pattern(1).xmax, xmax);
+    EXPECT_EQ(Vanex_Test_Access::pattern(1).sigma(1), sigma[0]);
+    EXPECT_EQ(Vanex_Test_Access::pattern(1).sigma(4), sigma[1]);
+    EXPECT_EQ(Vanex_Test_Access::pattern(1).ymax, ymax) << "limits as they were";
+    EXPECT_EQ(Vanex_Test_Access::pattern(1).xmax, xmax);
   }
 }
 

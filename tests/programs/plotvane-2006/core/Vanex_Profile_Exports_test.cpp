@@ -14,6 +14,7 @@
 #include "core/vanex_preferences.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_data_fixtures.hpp"
 
 namespace {
@@ -31,9 +32,9 @@ std::string text_of(const std::string& path) {
 
 // A profile of the given x and y = 10 i in slot k.
 void put_profile(int k, const std::vector<float>& x, const std::string& name) {
-  P::Diffraction_Pattern& pat = P::Pattern(k);
+  P::Diffraction_Pattern& pat = Vanex_Test_Access::pattern(k);
   P::Clear_Pattern(pat);
-  P::Clear_Profile_Info(P::Info(k));
+  P::Clear_Profile_Info(Vanex_Test_Access::info(k));
   const int n = static_cast<int>(x.size());
   pat.npts = n;
   pat.x.allocate(n);
@@ -47,8 +48,8 @@ void put_profile(int k, const std::vector<float>& x, const std::string& name) {
   pat.xmax = x.back();
   pat.scat_var = "2theta";
   pat.title = "t";
-  P::Info(k).file_name = name;
-  P::Info(k).kind = "DATA";
+  Vanex_Test_Access::info(k).file_name = name;
+  Vanex_Test_Access::info(k).kind = "DATA";
 }
 
 TEST(VanexProfileExports, RefusalsLinesAndFailedWrites) {
@@ -63,28 +64,28 @@ TEST(VanexProfileExports, RefusalsLinesAndFailedWrites) {
   EXPECT_EQ(X::Exported_Profile(), 1);
   W::State().Profile_Shown(2) = true;
   EXPECT_EQ(X::Exported_Profile(), 2);
-  EXPECT_EQ(X::Write_Dat_File(P::Pattern(1), s.path("a.dat")), "Number of Points to Save was Wrong!");
-  EXPECT_EQ(X::Write_Dat_File(P::Pattern(2), s.path("a.dat")), "X values must increase to save as free format");
+  EXPECT_EQ(X::Write_Dat_File(Vanex_Test_Access::pattern(1), s.path("a.dat")), "Number of Points to Save was Wrong!");
+  EXPECT_EQ(X::Write_Dat_File(Vanex_Test_Access::pattern(2), s.path("a.dat")), "X values must increase to save as free format");
   EXPECT_FALSE(fs::exists(s.path("a.dat")));
   put_profile(2, {1.0f, 2.0f, 3.0f}, "x.dat");
-  ASSERT_EQ(X::Write_Dat_File(P::Pattern(2), s.path("a.dat")), "");
+  ASSERT_EQ(X::Write_Dat_File(Vanex_Test_Access::pattern(2), s.path("a.dat")), "");
   EXPECT_EQ(text_of(s.path("a.dat")), "      1.000000      1.000000      3.000000  t\n 10.0000 20.0000 30.0000\n");
-  ASSERT_EQ(X::Write_Xys_File(P::Pattern(2), s.path("a.xys"), 1.5f, 3.0f, 1.0f, 0.0f), "");
+  ASSERT_EQ(X::Write_Xys_File(Vanex_Test_Access::pattern(2), s.path("a.xys"), 1.5f, 3.0f, 1.0f, 0.0f), "");
   const std::string xys = text_of(s.path("a.xys"));
   EXPECT_NE(xys.find("! 2theta     Intensity\n        2.0000           18.0000          4.4721\n"), std::string::npos)
       << xys;
   // A name a file cannot replace (a folder): each writer says so and the folder stays, nothing beside it.
   fs::create_directory(s.path("taken"));
   fs::create_directory(s.path("taken/inside"));
-  EXPECT_EQ(X::Write_Dat_File(P::Pattern(2), s.path("taken")), "Unable to write Free Format Pattern File!");
-  EXPECT_EQ(X::Write_Xys_File(P::Pattern(2), s.path("taken"), 0.0f, 9.0f, 0.0f, 0.0f), "Unable to write XY Pattern File!");
+  EXPECT_EQ(X::Write_Dat_File(Vanex_Test_Access::pattern(2), s.path("taken")), "Unable to write Free Format Pattern File!");
+  EXPECT_EQ(X::Write_Xys_File(Vanex_Test_Access::pattern(2), s.path("taken"), 0.0f, 9.0f, 0.0f, 0.0f), "Unable to write XY Pattern File!");
   EXPECT_EQ(X::Write_Buffer_File(s.path("taken")), "Unable to write buffer file!");
   W::State().Background_Points.n = 1;
   EXPECT_EQ(X::Write_Background_File(s.path("taken")), "Unable to write background points data file!");
   EXPECT_TRUE(fs::is_directory(s.path("taken/inside")));
   EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 3);
   // The buffer lists data profiles only, a blank folder as the bare name.
-  P::Info(1).folder = "/data/run";
+  Vanex_Test_Access::info(1).folder = "/data/run";
   ASSERT_EQ(X::Write_Buffer_File(s.path("list.buf")), "");
   EXPECT_EQ(text_of(s.path("list.buf")), "/data/run/one.dat\nx.dat\n");
   W::State().Background_Points.x(1) = 12.5f;

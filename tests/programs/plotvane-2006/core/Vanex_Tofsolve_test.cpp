@@ -15,6 +15,7 @@
 #include "core/vanex_fit_setup.hpp"
 #include "core/vanex_tof_fit.hpp"
 #include "core/vanex_tof_model.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_fit_test_support.hpp"
 
 namespace {
@@ -81,7 +82,7 @@ void make_profile(const Fit_Case& s, const std::string& name) {
   std::vector<float> xs;
   for (int i = 0; i <= 2004; ++i) xs.push_back(9990.0f + 5.0f * static_cast<float>(i));
   add_profile("tof", xs, 0.0f, 0.0f, name);
-  auto& pat = P::Pattern(1);
+  auto& pat = Vanex_Test_Access::pattern(1);
   pat.title = "Synthetic TOF pattern";
   for (int i = 1; i <= pat.npts; ++i) {
     float y = 0.0f;
@@ -116,7 +117,7 @@ struct Run_Folder : Scratch {
 int run(const std::string& name) {
   int error = 7;
   const vanex_fit_talk::Fit_Talk talk = told.talk();
-  vanex_tof_fit::Run_Tof_Fit(name, P::Pattern(1), error, talk);
+  vanex_tof_fit::Run_Tof_Fit(name, Vanex_Test_Access::pattern(1), error, talk);
   return error;
 }
 
@@ -160,13 +161,13 @@ TEST(VanexTofsolve, FitFilesAndCopyBack) {
   EXPECT_FLOAT_EQ(F::State().Job.y_fin, W::State().Background_Points.y(3));
   EXPECT_TRUE(F::State().Job.fit_done);
   EXPECT_TRUE(W::State().Fitted_State);
-  const auto& info1 = P::Info(1);
+  const auto& info1 = Vanex_Test_Access::info(1);
   ASSERT_EQ(info1.n_refl, 2);
   EXPECT_EQ(info1.refl_label(2).trimmed(), "Peak #   2");
   EXPECT_FLOAT_EQ(info1.refl_pos(2), F::State().Job.peaks(3).pos);
   EXPECT_EQ(info1.refl_code.size(), 2);
   EXPECT_EQ(told.plots, 1);
-  const auto& pat = P::Pattern(1);
+  const auto& pat = Vanex_Test_Access::pattern(1);
   EXPECT_FLOAT_EQ(pat.ycalc(1), pat.y(1)) << "before the range";
   EXPECT_FLOAT_EQ(pat.ycalc(3), pat.y(3)) << "on x_ini: the observed value";
   EXPECT_NE(pat.ycalc(4), pat.y(4));
@@ -228,7 +229,7 @@ TEST(VanexTofsolve, ScaleLineLowestChiSquareAndName) {
   EXPECT_NE(text.find(" => Iteration number:"), std::string::npos);
   EXPECT_FLOAT_EQ(F::State().Job.peaks(1).intensity, 25000.0f);
   told.lines.clear();
-  auto& pat = P::Pattern(1);
+  auto& pat = Vanex_Test_Access::pattern(1);
   for (int i = 1; i <= pat.npts; ++i)
     pat.y(i) += 3.0f * std::sqrt(pat.sigma(i)) * (static_cast<float>((i * 7919) % 1000) / 500.0f - 1.0f);
   load_job(c, true);
@@ -251,7 +252,7 @@ TEST(VanexTofsolve, BadInputFinishesTheRun) {
   const std::vector<Case> cases = {
       {"variances 0",
        [] {
-         for (int i = 1; i <= P::Pattern(1).npts; ++i) P::Pattern(1).sigma(i) = 0.0f;
+         for (int i = 1; i <= Vanex_Test_Access::pattern(1).npts; ++i) Vanex_Test_Access::pattern(1).sigma(i) = 0.0f;
        },
        " => Points with no usable variance:   1999"},
       {"d2tof 0", [] { F::State().Job.d2tof = 0.0f; }, nullptr},
@@ -275,7 +276,7 @@ TEST(VanexTofsolve, BadInputFinishesTheRun) {
     ASSERT_EQ(run("bad.dat"), 0);
     for (int j = 1; j <= F::State().Fit_Vector.n_params; ++j)
       EXPECT_TRUE(std::isfinite(F::State().Fit_Vector.value(j))) << j;
-    for (int i = 1; i <= P::Pattern(1).npts; ++i) ASSERT_TRUE(std::isfinite(P::Pattern(1).ycalc(i))) << i;
+    for (int i = 1; i <= Vanex_Test_Access::pattern(1).npts; ++i) ASSERT_TRUE(std::isfinite(Vanex_Test_Access::pattern(1).ycalc(i))) << i;
     EXPECT_FALSE(pik_file().empty());
     std::ifstream in("bad_pf.out");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

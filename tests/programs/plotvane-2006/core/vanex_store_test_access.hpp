@@ -1,8 +1,22 @@
-// The plotting program's tests' key to the profile store's record: a test sets the counts, the PRF flags and the x-space as a case needs them.
+// The plotting program's tests' key to the profile store's record and tables: a test sets the counts, the PRF flags, the x-space and the profiles as a case needs them.
 #pragma once
+
+#include <span>
 
 #include "core/vanex_profile_store.hpp"
 
 struct Vanex_Test_Access {
   static vanex_profile_store::Profile_Store& store() { return vanex_profile_store::Store_Record::Values; }
+  // Entry i of the pattern and information tables, written in place by a case that builds its profiles.
+  static vanex_profile_store::Diffraction_Pattern& pattern(int i) {
+    return vanex_profile_store::Table_Entries::pattern(i);
+  }
+  static vanex_profile_store::Profile_Info& info(int i) { return vanex_profile_store::Table_Entries::info(i); }
+  // Profiles 1..nperfiles, writable, for a case that hands them to a routine converting them in place.
+  static std::span<vanex_profile_store::Diffraction_Pattern> loaded_patterns() {
+    return vanex_profile_store::Table_Entries::loaded_patterns();
+  }
+  static std::span<vanex_profile_store::Profile_Info> loaded_infos() {
+    return vanex_profile_store::Table_Entries::loaded_infos();
+  }
 };

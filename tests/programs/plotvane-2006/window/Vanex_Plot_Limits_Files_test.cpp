@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/vanex_preferences.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
@@ -98,14 +99,14 @@ TEST_F(PlotLimitsFiles, EveryCaseOfTheGenerator) {
     // The files are taken as read: their points, extremes and temperature.
     for (size_t k = 0; k < c.files.size(); ++k) {
       const File_Row& r = t.files.at(c.files[k]);
-      const auto& pat = P::Pattern(static_cast<int>(k) + 1);
+      const auto& pat = Vanex_Test_Access::pattern(static_cast<int>(k) + 1);
       EXPECT_EQ(pat.npts, r.npts);
       EXPECT_FLOAT_EQ(pat.ymin, r.ymin);
       EXPECT_FLOAT_EQ(pat.ymax, r.ymax);
       EXPECT_FLOAT_EQ(pat.tsample, r.temperature);
     }
     for (const Region& r : c.regions) {
-      auto& info = P::Info(r.place);
+      auto& info = Vanex_Test_Access::info(r.place);
       ++info.n_excl;
       info.excl_min(info.n_excl) = r.low;
       info.excl_max(info.n_excl) = r.high;

@@ -55,8 +55,8 @@ int add_profile(const char* var = "2theta", float x0 = 10.0f, float x1 = 20.0f, 
                 const char* name = "p.dat") {
   ++Vanex_Test_Access::store().nperfiles;
   const int k = P::Store().nperfiles;
-  auto& pat = P::Pattern(k);
-  auto& info = P::Info(k);
+  auto& pat = Vanex_Test_Access::pattern(k);
+  auto& info = Vanex_Test_Access::info(k);
   P::Clear_Pattern(pat);
   P::Clear_Profile_Info(info);
   ORVL_Diffraction_Patterns::Allocate_Pattern(pat, n);
@@ -357,7 +357,7 @@ TEST_F(Commands, XSpaceWithMixedVariablesRefusesOnlyTheOrigins) {
   EXPECT_EQ(Calls("Plot_ReMake"), 0);
   fresh();
   W::State().Different_Scat_Var = true;
-  P::Pattern(1).x_conversion(1) = P::Pattern(2).x_conversion(1) = 1.54f;
+  Vanex_Test_Access::pattern(1).x_conversion(1) = Vanex_Test_Access::pattern(2).x_conversion(1) = 1.54f;
   inject(40017);
   EXPECT_EQ(P::Store().xspace.trimmed(), "d-space");
   EXPECT_EQ(Calls("Plot_ReMake"), 1);
@@ -440,10 +440,10 @@ TEST_F(Commands, CopyProfileTakesProfileOneIntoTheNextSlot) {
   K::test::trigger_menu(40102);
   pump();
   ASSERT_EQ(P::Store().nperfiles, 4);
-  EXPECT_EQ(P::Pattern(4).title.trimmed(), "Copy of first.dat");
-  EXPECT_EQ(P::Pattern(4).npts, 21);
-  EXPECT_EQ(P::Info(4).file_name.trimmed(), "<copy>");
-  EXPECT_EQ(std::string(P::Info(4).kind.view()), "COPY      ");
+  EXPECT_EQ(Vanex_Test_Access::pattern(4).title.trimmed(), "Copy of first.dat");
+  EXPECT_EQ(Vanex_Test_Access::pattern(4).npts, 21);
+  EXPECT_EQ(Vanex_Test_Access::info(4).file_name.trimmed(), "<copy>");
+  EXPECT_EQ(std::string(Vanex_Test_Access::info(4).kind.view()), "COPY      ");
   EXPECT_EQ(Calls("Plot_ReMake"), 1);
   // A full store is refused and nothing is written past it.
   fresh(1);
@@ -494,7 +494,7 @@ TEST_F(Commands, RunFileFolderIsTakenOnce) {
 }
 
 TEST_F(Commands, SpectralLinesToggleAndSwitchOff) {
-  P::Pattern(1).x_conversion(1) = 0.0f;  // no wavelength: the settings open at once
+  Vanex_Test_Access::pattern(1).x_conversion(1) = 0.0f;  // no wavelength: the settings open at once
   bool settings = false;
   when_shown(vanex_dialogs::Dialog_Spectral, [&settings] {
     settings = true;
@@ -675,7 +675,7 @@ class EngineRows : public Commands {
   void expect_loaded(const std::string& prf) {
     EXPECT_TRUE(K::test::boxes().empty()) << ::testing::PrintToString(box_texts());
     EXPECT_EQ(P::Store().nperfiles, 1);
-    EXPECT_EQ(P::Info(1).file_name.trimmed(), prf);
+    EXPECT_EQ(Vanex_Test_Access::info(1).file_name.trimmed(), prf);
     EXPECT_EQ(W::State().Plot_Mode.trimmed(), "single");
     EXPECT_TRUE(P::Store().ProfilePRFpresent);
     EXPECT_EQ(Calls("Plot_ReMake"), 1);
@@ -712,7 +712,7 @@ TEST_F(EngineRows, RunVardexEmptiesTheWindowAndShowsTheEnginesProfile) {
   EXPECT_EQ(K::test::commands()[0].program, "vardexc");
   EXPECT_EQ(K::test::commands()[0].args, (Paths{"nacl_n", "lprompt"}));
   expect_loaded("nacl_n.prf");
-  EXPECT_GT(P::Pattern(1).npts, 1000);
+  EXPECT_GT(Vanex_Test_Access::pattern(1).npts, 1000);
 
   // The control-file dialog cancelled: the failure box, and the window stays emptied.
   again();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/vanex_preferences.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "rt/stop.hpp"
 #include "vanex_loop_message.hpp"
 #include "vanex_mouse_test_support.hpp"
@@ -84,7 +85,7 @@ TEST_F(MouseModes, DragMovesTheViewByHalfThePointerOppositeAndRightPressEndsIt) 
 }
 
 TEST_F(MouseModes, ExcludedRegionAppendedToTheOneProfileUpToItsLimit) {
-  auto& info = P::Info(1);
+  auto& info = Vanex_Test_Access::info(1);
   info.n_excl = 99;
   W::State().MoveMode = 2;
   const double px = x_pixel();
@@ -148,14 +149,14 @@ TEST_F(MouseModes, ExcludedRegionOfSeveralProfilesGoesThroughTheInsertDialog) {
   arrow_drag(60.0, 500.0, 45.0, 500.0);
   EXPECT_NEAR(lower, 45.0, px + 0.01);
   EXPECT_NEAR(upper, 60.0, px + 0.01);
-  EXPECT_EQ(P::Info(1).n_excl, 0);
-  EXPECT_EQ(P::Info(2).n_excl, 0);
+  EXPECT_EQ(Vanex_Test_Access::info(1).n_excl, 0);
+  EXPECT_EQ(Vanex_Test_Access::info(2).n_excl, 0);
   for (const auto& b : K::test::boxes()) EXPECT_EQ(b.text.find("Cancelled"), std::string::npos);
 }
 
 TEST_F(MouseModes, OffsetShiftsTheSelectedProfilesByTheShownNumbersAfterOk) {
-  auto& pat = P::Pattern(1);
-  auto& info = P::Info(1);
+  auto& pat = Vanex_Test_Access::pattern(1);
+  auto& info = Vanex_Test_Access::info(1);
   info.n_excl = 1;
   info.excl_min(1) = 20.0f, info.excl_max(1) = 25.0f;
   const double x1 = pat.x(1), y1 = pat.y(1), xmax = pat.xmax, ymin = pat.ymin;
@@ -198,8 +199,8 @@ TEST_F(MouseModes, OffsetShiftsTheSelectedProfilesByTheShownNumbersAfterOk) {
 }
 
 TEST_F(MouseModes, ScalingXAboutZeroAfterAReferenceClick) {
-  auto& pat = P::Pattern(1);
-  auto& info = P::Info(1);
+  auto& pat = Vanex_Test_Access::pattern(1);
+  auto& info = Vanex_Test_Access::info(1);
   info.n_excl = 1;
   info.excl_min(1) = 20.0f, info.excl_max(1) = 25.0f;
   const float x1 = pat.x(1), x9 = pat.x(9), y1 = pat.y(1);
@@ -234,8 +235,8 @@ TEST_F(MouseModes, ScalingXAboutZeroAfterAReferenceClick) {
 }
 
 TEST_F(MouseModes, ScalingYLeavesTheExcludedRegions) {
-  auto& pat = P::Pattern(1);
-  auto& info = P::Info(1);
+  auto& pat = Vanex_Test_Access::pattern(1);
+  auto& info = Vanex_Test_Access::info(1);
   info.n_excl = 1;
   info.excl_min(1) = 20.0f, info.excl_max(1) = 25.0f;
   const float x5 = pat.x(500), y5 = pat.y(500), ymax = pat.ymax;
@@ -281,7 +282,7 @@ TEST_F(MouseModes, ScalingReferenceBelowZeroStopsAtZeroAndAReferenceAtZeroIsRefu
   EXPECT_EQ(W::State().MoveMode, 0);
 
   // The reference exactly at 0: refused like a bad reference click, nothing scaled.
-  const float x1 = P::Pattern(1).x(1);
+  const float x1 = Vanex_Test_Access::pattern(1).x(1);
   W::State().MoveMode = 5;
   K::Win_Message m;
   m.gx = 0.5f;
@@ -295,7 +296,7 @@ TEST_F(MouseModes, ScalingReferenceBelowZeroStopsAtZeroAndAReferenceAtZeroIsRefu
   pump();
   EXPECT_EQ(K::test::last_box().text, "Error selecting X ref. Try again!");
   EXPECT_EQ(W::State().MoveMode, 5);
-  EXPECT_EQ(P::Pattern(1).x(1), x1);
+  EXPECT_EQ(Vanex_Test_Access::pattern(1).x(1), x1);
   mouse(K::MouseButDown, K::RightButton, 10.0, 500.0);
   EXPECT_EQ(W::State().MoveMode, 0);
   EXPECT_EQ(field1(), " ");
