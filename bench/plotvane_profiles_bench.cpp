@@ -143,9 +143,9 @@ void BM_Normalize_By_Monitor(benchmark::State& state) {
   }
   // Profile 1 (monitor 1000) taken to the average monitor, as the peer does.
   double sum = 0.0;
-  for (int k = 1; k <= Profiles; ++k) sum += static_cast<double>(Vanex_Test_Access::pattern(k).monitor);
+  for (int k = 1; k <= Profiles; ++k) sum += static_cast<double>(P::Pattern(k).monitor);
   const float factor = static_cast<float>(sum / Profiles) / 1000.0f;
-  if (ok && Vanex_Test_Access::pattern(1).y(1) != 110.0f * factor) return state.SkipWithError("profile 1 was not normalised");
+  if (ok && P::Pattern(1).y(1) != 110.0f * factor) return state.SkipWithError("profile 1 was not normalised");
   if (ok) peer_counters(state, "normalise", Profiles, Points, best * 1e3);
   else state.counters["ours_ms"] = best * 1e3;
   K::WindowClose();
@@ -180,7 +180,7 @@ void BM_Scaling_Y(benchmark::State& state) {
     if (ok ? error || manual : message != "Cancelled")
       return state.SkipWithError(std::string("scaling: ").append(message).c_str());
   }
-  if (ok && Vanex_Test_Access::pattern(1).y(1) != 55.0f) return state.SkipWithError("profile 1 was not halved");
+  if (ok && P::Pattern(1).y(1) != 55.0f) return state.SkipWithError("profile 1 was not halved");
   if (ok) peer_counters(state, "scale_y", Profiles, Points, best * 1e3);
   else state.counters["ours_ms"] = best * 1e3;
   K::WindowClose();
@@ -194,14 +194,14 @@ void BM_Normalize_Work(benchmark::State& state) {
   constexpr int Profiles = 200, Points = 5000;
   fill_store(Profiles, Points);
   double sum = 0.0;
-  for (int k = 1; k <= Profiles; ++k) sum += static_cast<double>(Vanex_Test_Access::pattern(k).monitor);
+  for (int k = 1; k <= Profiles; ++k) sum += static_cast<double>(P::Pattern(k).monitor);
   const float average = static_cast<float>(sum / Profiles);
   double best = 1e30;
   for (auto _ : state) {
     restore_points();
     best = std::min(best, seconds_of([&] { D::Normalize_To_Monitor(average); }));
   }
-  if (Vanex_Test_Access::pattern(1).y(1) != 110.0f * (average / 1000.0f)) return state.SkipWithError("profile 1 was not normalised");
+  if (P::Pattern(1).y(1) != 110.0f * (average / 1000.0f)) return state.SkipWithError("profile 1 was not normalised");
   peer_counters(state, "normalise", Profiles, Points, best * 1e3);
   P::Clear_All_Profiles();
 }
@@ -219,7 +219,7 @@ void BM_Scaling_Y_Work(benchmark::State& state) {
     restore_points();
     best = std::min(best, seconds_of([&] { D::Scale_Selected_Y(selection, Profiles, s, c); }));
   }
-  if (Vanex_Test_Access::pattern(1).y(1) != 55.0f) return state.SkipWithError("profile 1 was not halved");
+  if (P::Pattern(1).y(1) != 55.0f) return state.SkipWithError("profile 1 was not halved");
   peer_counters(state, "scale_y", Profiles, Points, best * 1e3);
   P::Clear_All_Profiles();
 }
@@ -242,7 +242,7 @@ void BM_Sort_Profiles_Dialog(benchmark::State& state) {
     });
     best = std::min(best, seconds_of([] { D::Sort_Profiles_Dialog(); }));
     // Temperatures fall with the slot number as filled: descending leaves profile 1 first, ascending brings the last.
-    const std::string first = Vanex_Test_Access::info(1).file_name.trimmed();
+    const std::string first = P::Info(1).file_name.trimmed();
     if (first != (descending ? "p1.dat" : "p2000.dat")) return state.SkipWithError("the store was not sorted");
   }
   state.counters["ours_ms"] = best * 1e3;

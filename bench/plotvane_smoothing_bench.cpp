@@ -108,7 +108,7 @@ void BM_Sum_Intensities(benchmark::State& state) {
   P::Copy_Pattern(Vanex_Test_Access::pattern(1), Vanex_Test_Access::pattern(Profiles + 1));
   // The result starts as the first profile again each time, as the command's copy makes it.
   auto run = [&rows] {
-    const P::Diffraction_Pattern& first = Vanex_Test_Access::pattern(1);
+    const P::Diffraction_Pattern& first = P::Pattern(1);
     std::copy(first.y.data(), first.y.data() + first.y.size(), Vanex_Test_Access::pattern(Profiles + 1).y.data());
     vanex_profile_sums::Sum_Intensities(Vanex_Test_Access::pattern(Profiles + 1), rows, 0);
   };

@@ -229,13 +229,6 @@ void Clear_Excluded_Regions(int slot) {
   inf.n_excl = 0;
   for (int k = 1; k <= Max_Excluded_Regions; ++k) inf.excl_min(k) = inf.excl_max(k) = 0.0f;
 }
-void Set_Excluded_Regions(int slot, int n, const vx::rt::FVec<float, Max_Excluded_Regions>& lower,
-                          const vx::rt::FVec<float, Max_Excluded_Regions>& upper) {
-  Profile_Info& inf = info(slot);
-  inf.n_excl = n;
-  inf.excl_min = lower;
-  inf.excl_max = upper;
-}
 void Purge_Profile(int slot, std::string_view use) { ORVL_Diffraction_Patterns::Purge_Pattern(pattern(slot), use); }
 void Set_X_Conversion(int slot, const vx::rt::FVec<float, 4>& conversion) { pattern(slot).x_conversion = conversion; }
 void Set_Calculated_Profile(int slot, vx::rt::Vec<float>&& ycalc) {

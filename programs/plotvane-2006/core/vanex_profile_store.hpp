@@ -1,4 +1,4 @@
-// The plotting program's store of loaded profiles: 2000 pattern and information records and their clearing, copying, exchange, sorting and trimming.
+// The plotting program's store of loaded profiles: 2000 pattern and information records, changed only by its named operations (storing, copying, exchange, sorting, shifting, scaling, excluded regions).
 #pragma once
 
 #include <functional>
@@ -55,13 +55,14 @@ void Clear_Profile_Info(Profile_Info& info);
 // The title, scattering variable, counts, limits and conversion constants; the x, y, variance, calculated-profile
 // and background arrays released. The status and contribution arrays and the other header fields stay.
 void Clear_Pattern(Diffraction_Pattern& pat);
-// Every loaded profile released (Clear_Pattern and Clear_Profile_Info), none loaded and no PRF profile.
-void Clear_All_Profiles();
 // Deep copies: the destination holds afterwards exactly the arrays the source has, none shared.
 void Copy_Pattern(const Diffraction_Pattern& source, Diffraction_Pattern& destination);
 void Copy_Profile_Info(const Profile_Info& source, Profile_Info& destination);
 void Swap_Patterns(Diffraction_Pattern& a, Diffraction_Pattern& b);
 void Swap_Profile_Info(Profile_Info& a, Profile_Info& b);
+// x, y and the calculated profile, where present, cut to the number of points (never beyond their own length).
+void Trim_Pattern_Arrays(Diffraction_Pattern& pat);
+
 // ---- The operations that change the tables ----
 // A profile built as a value (read from a file, computed, or a changed copy of an entry) becomes entry slot; what the
 // entry held goes.
@@ -76,6 +77,10 @@ void Copy_Profile(int from, int to);
 void Clear_Profile(int slot);
 // Entries a and b exchanged whole.
 void Exchange_Profiles(int a, int b);
+// Stable reordering of profiles 1..nperfiles by keys(1..nperfiles): mode 1 ascending, 2 descending, others nothing.
+void Sort_Profiles_By_Key(int mode, vx::rt::Vec<float>& keys);
+// Every loaded profile released (Clear_Pattern and Clear_Profile_Info), none loaded and no PRF profile.
+void Clear_All_Profiles();
 // The loaded profiles lent to a routine that converts them in place (the x-space conversions: points, limits,
 // reflection positions and excluded regions change together); what the routine returns comes back.
 bool Convert_Profiles(const std::function<bool(std::span<Diffraction_Pattern>, std::span<Profile_Info>)>& convert);
@@ -97,12 +102,10 @@ void Map_Profile_Y(int slot, float s, float c);
 // The limits of profile slot found again from its points (a NaN point never becomes one).
 void Fit_Limits_To_Points(int slot);
 // The excluded regions of profile slot: one more at the end (false, nothing changed, when it has
-// Max_Excluded_Regions), region c (1..n_excl) taken out, all of them taken out, or all of them replaced.
+// Max_Excluded_Regions), region c (1..n_excl) taken out, or all of them taken out.
 bool Add_Excluded_Region(int slot, float lower, float upper);
 void Delete_Excluded_Region(int slot, int c);
 void Clear_Excluded_Regions(int slot);
-void Set_Excluded_Regions(int slot, int n, const vx::rt::FVec<float, Max_Excluded_Regions>& lower,
-                          const vx::rt::FVec<float, Max_Excluded_Regions>& upper);
 // The arrays of entry slot that the use ("DATA", "RIETV", ...) does not need released (Purge_Pattern), as the loaders
 // leave their last profile.
 void Purge_Profile(int slot, std::string_view use);
@@ -111,10 +114,6 @@ void Set_X_Conversion(int slot, const vx::rt::FVec<float, 4>& conversion);
 // The calculated profile of entry slot (a fit's), marked present.
 void Set_Calculated_Profile(int slot, vx::rt::Vec<float>&& ycalc);
 
-// Stable reordering of profiles 1..nperfiles by keys(1..nperfiles): mode 1 ascending, 2 descending, others nothing.
-void Sort_Profiles_By_Key(int mode, vx::rt::Vec<float>& keys);
-// x, y and the calculated profile, where present, cut to the number of points (never beyond their own length).
-void Trim_Pattern_Arrays(Diffraction_Pattern& pat);
 // The capacity rule of the loaders: nperfiles grows by one and true comes back; at 2000 nperfiles stays and false
 // comes back, and the loader shows Max_Profiles_Message.
 bool Add_Profile_Slot();

@@ -74,8 +74,8 @@ TEST(VanexConvertXspace, Chains) {
   bool err = true;
   EXPECT_EQ(convert("s-space", err), "");
   EXPECT_FALSE(err);
-  EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(1).x(2), 1.0f);
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).y(1), 10.0f) << "the order stays";
+  EXPECT_FLOAT_EQ(P::Pattern(1).x(2), 1.0f);
+  EXPECT_EQ(P::Pattern(1).y(1), 10.0f) << "the order stays";
   EXPECT_EQ(P::Store().xspace.trimmed(), "s-space");
   EXPECT_EQ(W::State().X_Axis_Title.trimmed(), "s (\xC3\x85-1)");
 
@@ -84,7 +84,7 @@ TEST(VanexConvertXspace, Chains) {
   Vanex_Test_Access::store().xspace = "s-space";
   convert("2theta", err);
   EXPECT_FALSE(err);
-  const P::Diffraction_Pattern& p = Vanex_Test_Access::pattern(1);
+  const P::Diffraction_Pattern& p = P::Pattern(1);
   EXPECT_LT(p.x(1), p.x(2));
   EXPECT_LT(p.x(2), p.x(3));
   EXPECT_EQ(p.y(1), 10.0f) << "the points end in increasing 2theta with their own values";
@@ -96,12 +96,13 @@ TEST(VanexConvertXspace, Chains) {
   Vanex_Test_Access::store().xspace = "TOF";
   convert("q-space", err);
   EXPECT_FALSE(err);
-  EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(1).x(2), static_cast<float>(6.283185307179586 / 2.0));
+  EXPECT_FLOAT_EQ(P::Pattern(1).x(2), static_cast<float>(6.283185307179586 / 2.0));
   Vanex_Test_Access::store().xspace = "d-space";
-  X::Convert_D_Q(Vanex_Test_Access::pattern(1), Vanex_Test_Access::info(1));  // back to d by hand, then d to TOF with the stored constants
+  // Back to d by hand, then d to TOF with the stored constants.
+  X::Convert_D_Q(Vanex_Test_Access::pattern(1), Vanex_Test_Access::info(1));
   convert("TOF", err);
   EXPECT_FALSE(err);
-  EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(1).x(1), 2040.0f);
+  EXPECT_FLOAT_EQ(P::Pattern(1).x(1), 2040.0f);
   EXPECT_EQ(P::Store().xspace.trimmed(), "TOF");
 }
 
@@ -142,7 +143,7 @@ TEST(VanexConvertXspace, WavelengthDialogCancel) {
   float x_seen = 0.0f, lambda_row1 = 0.0f;
   when_shown(X::Dialog_Wavelengths, [&] {
     caption = K::test::dialog_widget(X::Dialog_Wavelengths)->windowTitle().toStdString();
-    x_seen = Vanex_Test_Access::pattern(1).x(1);
+    x_seen = P::Pattern(1).x(1);
     K::WDialogSelect(X::Dialog_Wavelengths);
     vx::rt::Text<250> t;
     K::WGridGetCellString(X::Grid_Wavelengths, 1, 2, t);
@@ -211,12 +212,12 @@ TEST(VanexConvertXspace, WavelengthDialogSetAllAndInvalidRows) {
     if (c.err) {
       EXPECT_EQ(msg, c.msg + "\r");
       EXPECT_EQ(P::Store().xspace.trimmed(), "2theta");
-      EXPECT_EQ(Vanex_Test_Access::pattern(1).x(1), 30.0f);
+      EXPECT_EQ(P::Pattern(1).x(1), 30.0f);
     } else {
       EXPECT_EQ(P::Store().xspace.trimmed(), "d-space");
-      EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(2).x(1), 1.2f);
+      EXPECT_FLOAT_EQ(P::Pattern(2).x(1), 1.2f);
     }
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(Vanex_Test_Access::pattern(i).x_conversion(1), c.lambdas[static_cast<size_t>(i - 1)]) << i;
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(P::Pattern(i).x_conversion(1), c.lambdas[static_cast<size_t>(i - 1)]) << i;
     EXPECT_EQ(K::test::dialog_widget(X::Dialog_Wavelengths), nullptr);
   }
 }
@@ -241,9 +242,9 @@ TEST(VanexConvertXspace, DttDialog) {
   EXPECT_FALSE(err);
   EXPECT_EQ(caption, "Convert Xspace from TOF");
   for (int i = 1; i <= 2; ++i) {
-    EXPECT_EQ(Vanex_Test_Access::pattern(i).x_conversion(1), 1000.0f);
-    EXPECT_EQ(Vanex_Test_Access::pattern(i).x_conversion(2), 10.0f);
-    EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(i).x(1), 2.0f);
+    EXPECT_EQ(P::Pattern(i).x_conversion(1), 1000.0f);
+    EXPECT_EQ(P::Pattern(i).x_conversion(2), 10.0f);
+    EXPECT_FLOAT_EQ(P::Pattern(i).x(1), 2.0f);
   }
 
   // A grid cell without a number keeps its constant, and its profile is named.
@@ -259,8 +260,8 @@ TEST(VanexConvertXspace, DttDialog) {
   });
   EXPECT_EQ(convert("s-space", err), "Invalid values of ddt1/dtt2 found for:\rt2.dat\r");
   EXPECT_TRUE(err);
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).x_conversion(1), 1000.0f) << "the values entered stay";
-  EXPECT_EQ(Vanex_Test_Access::pattern(2).x_conversion(2), -1.0f);
+  EXPECT_EQ(P::Pattern(1).x_conversion(1), 1000.0f) << "the values entered stay";
+  EXPECT_EQ(P::Pattern(2).x_conversion(2), -1.0f);
   EXPECT_EQ(P::Store().xspace.trimmed(), "TOF");
 
   // The menu command: Cancel leaves every constant; letters typed into the set-all fields change nothing.
@@ -299,9 +300,9 @@ TEST(VanexConvertXspace, ChangeWavelengthAcceptsZero) {
   bool err = true;
   X::Change_Wavelength(err);
   EXPECT_FALSE(err);
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).x_conversion(1), 0.0f);
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).x_conversion(2), 0.5f);
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).x(1), 30.0f) << "the x values stay";
+  EXPECT_EQ(P::Pattern(1).x_conversion(1), 0.0f);
+  EXPECT_EQ(P::Pattern(1).x_conversion(2), 0.5f);
+  EXPECT_EQ(P::Pattern(1).x(1), 30.0f) << "the x values stay";
   bool asked = false;
   when_shown(X::Dialog_Wavelengths, [&] {
     asked = true;

@@ -42,8 +42,8 @@ void lines_profile(int n, float wavelength = 1.2f) {
   ST::make_pattern(Vanex_Test_Access::pattern(1), points, 10.0, 0.02, lines);
   Vanex_Test_Access::pattern(1).x_conversion(1) = wavelength;
   Vanex_Test_Access::store().nperfiles = 1;
-  W::State().Plot_Xmin = Vanex_Test_Access::pattern(1).xmin;
-  W::State().Plot_Xmax = Vanex_Test_Access::pattern(1).xmax;
+  W::State().Plot_Xmin = P::Pattern(1).xmin;
+  W::State().Plot_Xmax = P::Pattern(1).xmax;
 }
 
 void set_real(int dialog, int field, float v) {

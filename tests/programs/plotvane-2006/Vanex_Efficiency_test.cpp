@@ -130,7 +130,7 @@ TEST(VanexEfficiency, MultiplyShiftApplyTwiceSaveAndTotals) {
   Vanex_Test_Access::info(3).kind = "MONO";
   const P::Diffraction_Pattern p2 = [] {
     P::Diffraction_Pattern c;
-    P::Copy_Pattern(Vanex_Test_Access::pattern(2), c);
+    P::Copy_Pattern(P::Pattern(2), c);
     return c;
   }();
   vx::rt::Text<500> msg;
@@ -146,7 +146,7 @@ TEST(VanexEfficiency, MultiplyShiftApplyTwiceSaveAndTotals) {
   EXPECT_EQ(status, -1);
   EXPECT_EQ(msg.trimmed(), "Cancelled");
   EXPECT_EQ(vanex_window_record::count("Plot_Current_Mode"), 2) << "one redraw per Apply";
-  const P::Diffraction_Pattern& q = Vanex_Test_Access::pattern(2);
+  const P::Diffraction_Pattern& q = P::Pattern(2);
   for (int i = 1; i <= 4; ++i) {
     EXPECT_FLOAT_EQ(q.x(i), p2.x(i) + 1.0f);
     EXPECT_FLOAT_EQ(q.y(i), p2.y(i) * 4.0f);
@@ -175,9 +175,9 @@ TEST(VanexEfficiency, MultiplyShiftApplyTwiceSaveAndTotals) {
   store_of(1);
   const std::string path = "plotvane-2006.eff";
   EXPECT_EQ(apply_file(path, msg), 0);
-  EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(1).y(1), 10.0f);
-  EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(1).y(2), 20.0f * 4.0f);
-  EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(1).x(2), 2.0f + 1.0f);
+  EXPECT_FLOAT_EQ(P::Pattern(1).y(1), 10.0f);
+  EXPECT_FLOAT_EQ(P::Pattern(1).y(2), 20.0f * 4.0f);
+  EXPECT_FLOAT_EQ(P::Pattern(1).x(2), 2.0f + 1.0f);
 }
 
 TEST(VanexEfficiency, MultiplyDialogCases) {
@@ -212,8 +212,8 @@ TEST(VanexEfficiency, MultiplyDialogCases) {
        "Cancelled",
        [] {
          for (int i = 1; i <= 3; ++i) {
-           EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(i).y(1), 30.0f) << i;
-           EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(i).x(1), 1.5f) << i;
+           EXPECT_FLOAT_EQ(P::Pattern(i).y(1), 30.0f) << i;
+           EXPECT_FLOAT_EQ(P::Pattern(i).x(1), 1.5f) << i;
            EXPECT_FLOAT_EQ(W::State().xshift_total(i), 0.5f) << i;
            EXPECT_FLOAT_EQ(W::State().ymult_total(i), 3.0f) << i;
          }
@@ -221,7 +221,7 @@ TEST(VanexEfficiency, MultiplyDialogCases) {
       {"deselect all, then apply",
        {press(E::Button_Select_All), press(E::Button_Deselect_All), press(E::Button_Apply)},
        "ERROR: No profile selected to multiply",
-       [] { EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(1).y(1), 10.0f); }},
+       [] { EXPECT_FLOAT_EQ(P::Pattern(1).y(1), 10.0f); }},
       {"normalisation 100 over 50, and a maximum of 0",
        {[] { K::WDialogPutReal(E::Field_Maximum, 100.0f); }, press(E::Button_Normalize),
         [] {
@@ -248,13 +248,13 @@ TEST(VanexEfficiency, MultiplyDialogCases) {
         press(E::Button_Set_Shift), press(E::Button_Apply), press(E::Button_Close)},
        "Cancelled",
        [] {
-         EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(1).x(1), 1.0f);
-         EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(1).y(1), 20.0f);
+         EXPECT_FLOAT_EQ(P::Pattern(1).x(1), 1.0f);
+         EXPECT_FLOAT_EQ(P::Pattern(1).y(1), 20.0f);
          EXPECT_FLOAT_EQ(W::State().xshift_total(1), 0.0f);
          EXPECT_FLOAT_EQ(W::State().ymult_total(1), 2.0f);
-         EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(3).x(1), 1.25f);
-         EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(3).y(1), 10.0f);
-         EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(3).sigma(1), 15.0f);
+         EXPECT_FLOAT_EQ(P::Pattern(3).x(1), 1.25f);
+         EXPECT_FLOAT_EQ(P::Pattern(3).y(1), 10.0f);
+         EXPECT_FLOAT_EQ(P::Pattern(3).sigma(1), 15.0f);
          EXPECT_FLOAT_EQ(W::State().xshift_total(3), 0.25f);
          EXPECT_FLOAT_EQ(W::State().ymult_total(3), 1.0f);
        }},

@@ -238,8 +238,8 @@ TEST(VanexHKLGen, InputDialog) {
         std::string(a.message).find("dtt2") == std::string::npos) {
       EXPECT_EQ(H::Tool().crystal_system.trimmed(), a.system) << what;
     }
-    EXPECT_EQ(Vanex_Test_Access::pattern(1).x_conversion(1), a.c1) << what;
-    EXPECT_EQ(Vanex_Test_Access::pattern(1).x_conversion(2), a.c2) << what;
+    EXPECT_EQ(P::Pattern(1).x_conversion(1), a.c1) << what;
+    EXPECT_EQ(P::Pattern(1).x_conversion(2), a.c2) << what;
   }
   EXPECT_EQ(K::test::unanswered(), 0);
 }
@@ -385,7 +385,7 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   answer_input(1.54f);
   H::Start_HKL_Gen();
   EXPECT_TRUE(H::Tool().active);
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).x_conversion(1), 1.54f);
+  EXPECT_EQ(P::Pattern(1).x_conversion(1), 1.54f);
   ASSERT_EQ(R::count("Set_Tool_Menu_State"), 1);
   EXPECT_EQ(R::calls().front().name, "Set_Tool_Menu_State");
   EXPECT_EQ(R::calls().front().args, std::vector<std::string>{"4"});
@@ -416,7 +416,7 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   R::clear();
   answer_input(1.6f);
   H::Start_HKL_Gen();
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).x_conversion(1), 1.6f);
+  EXPECT_EQ(P::Pattern(1).x_conversion(1), 1.6f);
   EXPECT_EQ(R::count("Set_Tool_Menu_State"), 0);
   EXPECT_EQ(W::State().N_HKL_Marks, marks);
 
@@ -447,7 +447,7 @@ TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   EXPECT_EQ(H::Tool().divisor(1), 200.0f);
   send(K::CloseRequest, 0);
   EXPECT_FALSE(H::Tool().active);
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).x_conversion(1), 1.54f);
+  EXPECT_EQ(P::Pattern(1).x_conversion(1), 1.54f);
   // A failed input shows its message; a cancelled one shows none.
   K::test::answer_box(1);
   when_shown(H::Dialog_Input, [] {

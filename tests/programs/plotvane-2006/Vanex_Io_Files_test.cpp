@@ -54,7 +54,7 @@ TEST(VanexOpenPrf, FirstThenReplacedOrKept) {
   T::answer_box(2);
   IO::Open_Prf_File(b);
   EXPECT_EQ(P::Store().nperfiles, 1);
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).npts, 5);
+  EXPECT_EQ(P::Pattern(1).npts, 5);
   EXPECT_EQ(W::State().RecentFiles(1).trimmed(), b);
   EXPECT_EQ(W::State().RecentFiles(2).trimmed(), a);
   const T::Box_Record& box = T::last_box();
@@ -67,8 +67,8 @@ TEST(VanexOpenPrf, FirstThenReplacedOrKept) {
   T::answer_box(1);
   IO::Open_Prf_File(b);
   EXPECT_EQ(P::Store().nperfiles, 1);
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).npts, 7);
-  EXPECT_EQ(Vanex_Test_Access::info(1).file_name.trimmed(), "b.prf");
+  EXPECT_EQ(P::Pattern(1).npts, 7);
+  EXPECT_EQ(P::Info(1).file_name.trimmed(), "b.prf");
   EXPECT_EQ(W::State().RecentFiles(2).trimmed(), a);  // already first: the list is unchanged
   EXPECT_EQ(T::unanswered(), 0);
 
@@ -208,8 +208,8 @@ TEST(VanexExports, FreeFormatResampledByTheNaturalSpline) {
   std::vector<double> xd, yd;
   for (int i = 1; i <= 25; ++i) {
     Vanex_Test_Access::pattern(1).y(i) = 1000.0f + 400.0f * std::sin(static_cast<float>(i) / 3.0f);
-    xd.push_back(static_cast<double>(Vanex_Test_Access::pattern(1).x(i)));
-    yd.push_back(static_cast<double>(Vanex_Test_Access::pattern(1).y(i)));
+    xd.push_back(static_cast<double>(P::Pattern(1).x(i)));
+    yd.push_back(static_cast<double>(P::Pattern(1).y(i)));
   }
   answer_file(dir + "/u.dat");
   IO::Export_Dat_File();

@@ -55,8 +55,8 @@ TEST(VanexMerge, WavelengthDialog) {
       EXPECT_EQ(msg.trimmed(), c.msg);
       EXPECT_EQ(fingerprint(i), before) << "the store is unchanged after a refusal or a cancel";
     } else {
-      EXPECT_EQ(Vanex_Test_Access::pattern(i).x_conversion(1), 1.5f);
-      EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(i).x(1), static_cast<float>(6.283185307179586 / 1.5));
+      EXPECT_EQ(P::Pattern(i).x_conversion(1), 1.5f);
+      EXPECT_FLOAT_EQ(P::Pattern(i).x(1), static_cast<float>(6.283185307179586 / 1.5));
     }
     EXPECT_EQ(K::test::dialog_widget(X::Dialog_Set_Lambda), nullptr) << "unloaded";
   }
@@ -103,11 +103,11 @@ TEST(VanexMerge, DttDialog) {
       EXPECT_EQ(fingerprint(i), before);
     } else {
       const float dtt2 = c.dtt2 == "-3" ? -3.0f : 7.0f;  // a field without a number keeps its constant
-      EXPECT_EQ(Vanex_Test_Access::pattern(i).x_conversion(1), 1000.0f);
-      EXPECT_EQ(Vanex_Test_Access::pattern(i).x_conversion(2), dtt2);
+      EXPECT_EQ(P::Pattern(i).x_conversion(1), 1000.0f);
+      EXPECT_EQ(P::Pattern(i).x_conversion(2), dtt2);
       const float r = dtt2 / 1.0e6f;
       const double d = (-1.0 + std::sqrt(1.0 + 4.0 * static_cast<double>(r) * 2000.0)) / (2.0 * static_cast<double>(r)) / 1000.0;
-      EXPECT_NEAR(Vanex_Test_Access::pattern(i).x(1), d, 1e-5);
+      EXPECT_NEAR(P::Pattern(i).x(1), d, 1e-5);
     }
   }
 }

@@ -19,7 +19,7 @@ void load_named(const std::vector<std::string>& names) {
 }
 std::vector<std::string> names() {
   std::vector<std::string> v;
-  for (int i = 1; i <= P::Store().nperfiles; ++i) v.push_back(Vanex_Test_Access::info(i).file_name.trimmed());
+  for (int i = 1; i <= P::Store().nperfiles; ++i) v.push_back(P::Info(i).file_name.trimmed());
   return v;
 }
 std::vector<float> values(const vx::rt::Vec<float>& v) { return {v.begin(), v.end()}; }
@@ -268,8 +268,8 @@ TEST(VanexProfileStore, LoadedProfilesAreWhatTheStoreHolds) {
   const P::Loaded_Profiles loaded = P::Loaded();
   ASSERT_EQ(loaded.count(), 3);
   ASSERT_EQ(loaded.infos.size(), 3u);
-  EXPECT_EQ(&loaded.pattern(1), &Vanex_Test_Access::pattern(1));
-  EXPECT_EQ(&loaded.info(3), &Vanex_Test_Access::info(3));
+  EXPECT_EQ(&loaded.pattern(1), &P::Pattern(1));
+  EXPECT_EQ(&loaded.info(3), &P::Info(3));
   EXPECT_EQ(loaded.info(2).file_name.trimmed(), "b.prf");
   EXPECT_EQ(loaded.prf_active, 2);
   EXPECT_TRUE(loaded.prf_present);
@@ -291,7 +291,7 @@ TEST(VanexProfileStore, LoadedProfilesAreWhatTheStoreHolds) {
   EXPECT_FALSE(P::Store().ProfilePRFpresent);
   EXPECT_EQ(P::Store().xspace.trimmed(), "----");
   // The tables keep what they hold: a reset only says that none is in use.
-  EXPECT_EQ(Vanex_Test_Access::info(1).file_name.trimmed(), "a.dat");
+  EXPECT_EQ(P::Info(1).file_name.trimmed(), "a.dat");
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ std::vector<float> steps(int n, float x0 = 5.0f) {
 void store_of(const std::vector<int>& points, bool same = false) {
   for (size_t k = 0; k < points.size(); ++k) {
     const int i = add_profile("2theta", steps(points[k]), 1.54f, 0.0f, "p" + std::to_string(k + 1) + ".dat");
+    auto& y = Vanex_Test_Access::pattern(i).y;
     if (!same)
-      for (int j = 1; j <= Vanex_Test_Access::pattern(i).y.size(); ++j) Vanex_Test_Access::pattern(i).y(j) *= static_cast<float>(i);
+      for (int j = 1; j <= y.size(); ++j) y(j) *= static_cast<float>(i);
     X::Set_Profile_Limits(Vanex_Test_Access::pattern(i));
   }
 }
@@ -58,7 +59,11 @@ TEST(VanexProfileSums, SumAndAverageCases) {
        {1, 2, 3, 4, 5, 6}, K::IDOK, ""},
       {"4 and 7 of 8", 0, {20, 20, 20, 20, 20, 20, 20, 20}, [] {}, {4, 7}, K::IDOK, ""},
       {"one ulp apart", 0, {50, 50},
-       [] { Vanex_Test_Access::pattern(2).x(17) = std::nextafter(Vanex_Test_Access::pattern(2).x(17), 100.0f); }, {1, 2}, K::IDOK,
+       [] {
+         auto& x = Vanex_Test_Access::pattern(2).x;
+         x(17) = std::nextafter(x(17), 100.0f);
+       },
+       {1, 2}, K::IDOK,
        "ERROR: The points of selected profiles are at different positions "},
       {"1000 and 1001 points", 0, {1000, 1001}, [] {}, {1, 2}, K::IDOK,
        "ERROR: The X step size of selected profiles are not equal"},
@@ -92,12 +97,12 @@ TEST(VanexProfileSums, SumAndAverageCases) {
     }
     ASSERT_EQ(status, 0);
     ASSERT_EQ(P::Store().nperfiles, before + 1);
-    const P::Diffraction_Pattern& r = Vanex_Test_Access::pattern(before + 1);
-    const P::Diffraction_Pattern& s1 = Vanex_Test_Access::pattern(c.ticked[0]);
+    const P::Diffraction_Pattern& r = P::Pattern(before + 1);
+    const P::Diffraction_Pattern& s1 = P::Pattern(c.ticked[0]);
     const float n = static_cast<float>(c.ticked.size());
     for (int i = 1; i <= r.y.size(); ++i) {
       float want = 0.0f;
-      for (int k : c.ticked) want += Vanex_Test_Access::pattern(k).y(i);
+      for (int k : c.ticked) want += P::Pattern(k).y(i);
       if (c.mode == 1) want /= n;
       ASSERT_EQ(r.y(i), want) << i;
       ASSERT_EQ(r.sigma(i), s1.sigma(i)) << "the first operand's variances";
@@ -108,10 +113,10 @@ TEST(VanexProfileSums, SumAndAverageCases) {
       EXPECT_FLOAT_EQ(r.ymax, scale * s1.ymax);
       EXPECT_FLOAT_EQ(r.ymin, scale * s1.ymin);
     }
-    EXPECT_EQ(Vanex_Test_Access::info(before + 1).kind.trimmed(), c.mode == 1 ? "AVER" : "SUMM");
-    EXPECT_EQ(Vanex_Test_Access::info(before + 1).file_name.trimmed(), c.mode == 1 ? "<Average>" : "<summation>");
+    EXPECT_EQ(P::Info(before + 1).kind.trimmed(), c.mode == 1 ? "AVER" : "SUMM");
+    EXPECT_EQ(P::Info(before + 1).file_name.trimmed(), c.mode == 1 ? "<Average>" : "<summation>");
     EXPECT_EQ(r.title.view().substr(0, 22), c.mode == 1 ? "Average of profiles   " : "Summation of profiles ");
-    EXPECT_EQ(Vanex_Test_Access::info(before + 1).folder, Vanex_Test_Access::info(c.ticked[0]).folder);
+    EXPECT_EQ(P::Info(before + 1).folder, P::Info(c.ticked[0]).folder);
   }
 }
 
@@ -234,7 +239,7 @@ TEST(VanexProfileSums, DifferenceCases) {
     vx::rt::Text<500> msg;
     S::Difference_Profiles(status, msg);
     for (int i = 1; i <= before; ++i) EXPECT_EQ(fingerprint(i), prints[static_cast<size_t>(i - 1)]) << i;
-    const std::string name_a = Vanex_Test_Access::info(c.a).file_name.trimmed(), name_b = Vanex_Test_Access::info(c.b).file_name.trimmed();
+    const std::string name_a = P::Info(c.a).file_name.trimmed(), name_b = P::Info(c.b).file_name.trimmed();
     EXPECT_EQ(entry, vx::rt::trim(("    " + std::to_string(c.a) + ". " + name_a).substr(0, 20)));
     if (!c.msg.empty()) {
       EXPECT_EQ(status, -1);
@@ -244,11 +249,11 @@ TEST(VanexProfileSums, DifferenceCases) {
     }
     ASSERT_EQ(status, 0);
     ASSERT_EQ(P::Store().nperfiles, before + 1);
-    const P::Diffraction_Pattern& r = Vanex_Test_Access::pattern(before + 1);
+    const P::Diffraction_Pattern& r = P::Pattern(before + 1);
     float lo = 1e30f, hi = -1e30f;
     for (int i = 1; i <= r.y.size(); ++i) {
-      ASSERT_EQ(r.y(i), Vanex_Test_Access::pattern(c.a).y(i) - Vanex_Test_Access::pattern(c.b).y(i));
-      ASSERT_EQ(r.sigma(i), Vanex_Test_Access::pattern(c.a).sigma(i));
+      ASSERT_EQ(r.y(i), P::Pattern(c.a).y(i) - P::Pattern(c.b).y(i));
+      ASSERT_EQ(r.sigma(i), P::Pattern(c.a).sigma(i));
       lo = std::min(lo, r.y(i));
       hi = std::max(hi, r.y(i));
     }
@@ -257,8 +262,8 @@ TEST(VanexProfileSums, DifferenceCases) {
     if (c.a == c.b) {
       EXPECT_EQ(hi, 0.0f);
     }
-    EXPECT_EQ(Vanex_Test_Access::info(before + 1).kind.trimmed(), "DIFF");
-    EXPECT_EQ(Vanex_Test_Access::info(before + 1).file_name.trimmed(), "<difference>");
+    EXPECT_EQ(P::Info(before + 1).kind.trimmed(), "DIFF");
+    EXPECT_EQ(P::Info(before + 1).file_name.trimmed(), "<difference>");
     EXPECT_EQ(r.title.view(), ("Difference of profiles: " + name_a + " - " + name_b + std::string(180, ' ')).substr(0, 180));
   }
 }

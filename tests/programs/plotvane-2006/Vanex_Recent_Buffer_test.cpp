@@ -103,12 +103,12 @@ TEST(VanexBufferFiles, HeaderListFoldersAndFailures) {
     EXPECT_EQ(W::State().RecentFiles(1).trimmed(), buffer);
     EXPECT_EQ(FO::Buffer_File_Name().trimmed(), buffer);
     for (int k = c.before + 1; k <= P::Store().nperfiles; ++k) {
-      EXPECT_EQ(Vanex_Test_Access::info(k).kind.trimmed(), "DATA");
-      EXPECT_FALSE(Vanex_Test_Access::pattern(k).sigma_allocated) << "kept as x and y";
-      EXPECT_EQ(Vanex_Test_Access::info(k).folder.trimmed(), Vanex_Test_Access::info(k).file_name.trimmed() == "d.xy" ? s.path("other") : "");
+      EXPECT_EQ(P::Info(k).kind.trimmed(), "DATA");
+      EXPECT_FALSE(P::Pattern(k).sigma_allocated) << "kept as x and y";
+      EXPECT_EQ(P::Info(k).folder.trimmed(), P::Info(k).file_name.trimmed() == "d.xy" ? s.path("other") : "");
     }
   }
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).title.trimmed(), "sample one");
+  EXPECT_EQ(P::Pattern(1).title.trimmed(), "sample one");
 }
 
 TEST(VanexBufferFiles, MissingFileCapacityAndDialogs) {
@@ -154,7 +154,7 @@ TEST(VanexBufferFiles, MissingFileCapacityAndDialogs) {
   K::test::answer_box(1);
   FO::Load_Buffer_File(buffer);
   EXPECT_EQ(P::Store().nperfiles, 2000);
-  EXPECT_EQ(Vanex_Test_Access::info(2000).file_name.trimmed(), "a.xy");
+  EXPECT_EQ(P::Info(2000).file_name.trimmed(), "a.xy");
   EXPECT_EQ(K::test::last_box().text, std::string(P::Max_Profiles_Message));
   EXPECT_TRUE(W::State().Uniform_Profiles);
   EXPECT_EQ(K::test::unanswered(), 0);
@@ -181,7 +181,7 @@ TEST(VanexBufferFiles, SavedBufferRoundTrip) {
   std::vector<std::vector<float>> before;
   for (int k = 1; k <= 3; ++k) {
     std::vector<float> v;
-    for (int i = 1; i <= Vanex_Test_Access::pattern(k).npts; ++i) v.insert(v.end(), {Vanex_Test_Access::pattern(k).x(i), Vanex_Test_Access::pattern(k).y(i)});
+    for (int i = 1; i <= P::Pattern(k).npts; ++i) v.insert(v.end(), {P::Pattern(k).x(i), P::Pattern(k).y(i)});
     before.push_back(v);
   }
   answer_files({s.path("list.buf")});
@@ -197,11 +197,11 @@ TEST(VanexBufferFiles, SavedBufferRoundTrip) {
   EXPECT_EQ(file_names(), (std::vector<std::string>{"c.xy", "b.xy", "a.xy"}));
   for (int k = 1; k <= 3; ++k) {
     // x, y and the constants as before; the buffer keeps no variances.
-    EXPECT_EQ(Vanex_Test_Access::pattern(k).npts, 30);
+    EXPECT_EQ(P::Pattern(k).npts, 30);
     std::vector<float> now;
-    for (int i = 1; i <= Vanex_Test_Access::pattern(k).npts; ++i) now.insert(now.end(), {Vanex_Test_Access::pattern(k).x(i), Vanex_Test_Access::pattern(k).y(i)});
+    for (int i = 1; i <= P::Pattern(k).npts; ++i) now.insert(now.end(), {P::Pattern(k).x(i), P::Pattern(k).y(i)});
     EXPECT_EQ(now, before[static_cast<size_t>(k - 1)]) << k;
-    EXPECT_EQ(Vanex_Test_Access::pattern(k).x.size(), 30) << "the arrays as long as the points";
+    EXPECT_EQ(P::Pattern(k).x.size(), 30) << "the arrays as long as the points";
   }
   vx::rt::set_current_folder(old_folder);
 }

@@ -126,11 +126,11 @@ TEST(VanexSmoothing, DialogCommandsKindsAndCopies) {
     }
     if (c.added == 1) {
       const int n = P::Store().nperfiles;
-      EXPECT_EQ(Vanex_Test_Access::info(n).kind.trimmed(), "SMOO");
-      EXPECT_EQ(Vanex_Test_Access::info(n).file_name.trimmed(), "<smoothing>");
-      EXPECT_EQ(Vanex_Test_Access::pattern(n).title.view(), ("Smoothing Fourier of " + long_name.substr(0, 200)).substr(0, 180));
-      EXPECT_NE(Vanex_Test_Access::pattern(n).y(20), Vanex_Test_Access::pattern(1).y(20));
-      EXPECT_EQ(Vanex_Test_Access::pattern(n).x(20), Vanex_Test_Access::pattern(1).x(20));
+      EXPECT_EQ(P::Info(n).kind.trimmed(), "SMOO");
+      EXPECT_EQ(P::Info(n).file_name.trimmed(), "<smoothing>");
+      EXPECT_EQ(P::Pattern(n).title.view(), ("Smoothing Fourier of " + long_name.substr(0, 200)).substr(0, 180));
+      EXPECT_NE(P::Pattern(n).y(20), P::Pattern(1).y(20));
+      EXPECT_EQ(P::Pattern(n).x(20), P::Pattern(1).x(20));
     }
     EXPECT_FALSE(fs::exists("plotvane-2006.eff")) << "only a copy with the box ticked writes the file";
   }
@@ -162,12 +162,12 @@ TEST(VanexSmoothing, FourierEfficiencyFileOfTheCopy) {
     ASSERT_EQ(l.size(), 33u);
     EXPECT_EQ(std::stoi(l.substr(0, 5)), i);
     EXPECT_EQ(l.substr(5, 14), "       0.00000");
-    const float ys = Vanex_Test_Access::pattern(2).y(i);
+    const float ys = P::Pattern(2).y(i);
     if (ys <= 0.0f) {
       EXPECT_EQ(l.substr(19), "       1.00000");
       ++neutral;
     } else {
-      EXPECT_NEAR(std::stof(l.substr(19)), Vanex_Test_Access::pattern(1).y(i) / ys, 1.0e-5f);
+      EXPECT_NEAR(std::stof(l.substr(19)), P::Pattern(1).y(i) / ys, 1.0e-5f);
     }
   }
   EXPECT_GT(neutral, 0);
@@ -322,28 +322,28 @@ TEST(VanexSmoothing, CommandsOnProfilesOfNoneToFivePoints) {
     store_of({"DATA", "DATA"}, n);
     const P::Diffraction_Pattern raw = [] {
       P::Diffraction_Pattern c;
-      P::Copy_Pattern(Vanex_Test_Access::pattern(1), c);
+      P::Copy_Pattern(P::Pattern(1), c);
       return c;
     }();
     answer_smoothing(5, true, false, false);
     S::Polynomial_Smoothing();
     for (int i = 1; i <= n; ++i) {
       if (i == 3 && n == 5) {
-        EXPECT_NE(Vanex_Test_Access::pattern(1).y(3), raw.y(3));
+        EXPECT_NE(P::Pattern(1).y(3), raw.y(3));
       } else {
-        EXPECT_EQ(Vanex_Test_Access::pattern(1).y(i), raw.y(i)) << i;
+        EXPECT_EQ(P::Pattern(1).y(i), raw.y(i)) << i;
       }
     }
     answer_smoothing(5, false, true, false);
     S::Polynomial_Smoothing();
     ASSERT_EQ(P::Store().nperfiles, 3);
-    EXPECT_EQ(Vanex_Test_Access::pattern(3).y.size(), n);
+    EXPECT_EQ(P::Pattern(3).y.size(), n);
     answer_smoothing(5, true, false, false);
     S::Fourier_Filtering();
     answer_smoothing(5, false, true, true);
     S::Fourier_Filtering();
     ASSERT_EQ(P::Store().nperfiles, 4);
-    EXPECT_EQ(Vanex_Test_Access::info(4).kind.trimmed(), "SMOO");
+    EXPECT_EQ(P::Info(4).kind.trimmed(), "SMOO");
     std::ifstream f("plotvane-2006.eff");
     int lines = 0;
     for (std::string l; std::getline(f, l);) ++lines;
@@ -363,7 +363,7 @@ TEST(VanexSmoothing, AProfileHoldingNaN) {
   answer_smoothing(5, false, true, true);
   S::Fourier_Filtering();
   ASSERT_EQ(P::Store().nperfiles, 2);
-  EXPECT_TRUE(std::isnan(Vanex_Test_Access::pattern(2).y(20)));
+  EXPECT_TRUE(std::isnan(P::Pattern(2).y(20)));
   std::ifstream f("plotvane-2006.eff");
   std::vector<std::string> lines;
   for (std::string l; std::getline(f, l);) lines.push_back(l);
@@ -378,8 +378,8 @@ TEST(VanexSmoothing, AProfileHoldingNaN) {
   EXPECT_EQ(fingerprint(1), print);
   answer_smoothing(5, true, false, false);
   S::Polynomial_Smoothing();
-  EXPECT_TRUE(std::isnan(Vanex_Test_Access::pattern(1).y(9)));
-  EXPECT_FALSE(std::isnan(Vanex_Test_Access::pattern(1).y(10)));
+  EXPECT_TRUE(std::isnan(P::Pattern(1).y(9)));
+  EXPECT_FALSE(std::isnan(P::Pattern(1).y(10)));
 }
 
 }  // namespace

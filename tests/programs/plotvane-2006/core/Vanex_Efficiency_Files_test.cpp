@@ -64,20 +64,20 @@ TEST(VanexEfficiency, CorrectionFilesAsATable) {
     fresh_store();
     store_of(2);
     Vanex_Test_Access::info(2).kind = "PRF";  // every kind is corrected
-    const std::vector<float> sigma = {Vanex_Test_Access::pattern(1).sigma(1), Vanex_Test_Access::pattern(1).sigma(4)};
-    const float ymax = Vanex_Test_Access::pattern(1).ymax, xmax = Vanex_Test_Access::pattern(1).xmax;
+    const std::vector<float> sigma = {P::Pattern(1).sigma(1), P::Pattern(1).sigma(4)};
+    const float ymax = P::Pattern(1).ymax, xmax = P::Pattern(1).xmax;
     vx::rt::Text<500> msg;
     EXPECT_EQ(apply_file(put(wf, "e.eff", c.text), msg), 0);
     for (int j = 1; j <= 2; ++j) {
       for (int i = 1; i <= 4; ++i) {
-        EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(j).y(i), c.y[static_cast<size_t>(i - 1)]) << j << " " << i;
-        EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(j).x(i), static_cast<float>(i) + c.dx[static_cast<size_t>(i - 1)]);
+        EXPECT_FLOAT_EQ(P::Pattern(j).y(i), c.y[static_cast<size_t>(i - 1)]) << j << " " << i;
+        EXPECT_FLOAT_EQ(P::Pattern(j).x(i), static_cast<float>(i) + c.dx[static_cast<size_t>(i - 1)]);
       }
     }
-    EXPECT_EQ(Vanex_Test_Access::pattern(1).sigma(1), sigma[0]);
-    EXPECT_EQ(Vanex_Test_Access::pattern(1).sigma(4), sigma[1]);
-    EXPECT_EQ(Vanex_Test_Access::pattern(1).ymax, ymax) << "limits as they were";
-    EXPECT_EQ(Vanex_Test_Access::pattern(1).xmax, xmax);
+    EXPECT_EQ(P::Pattern(1).sigma(1), sigma[0]);
+    EXPECT_EQ(P::Pattern(1).sigma(4), sigma[1]);
+    EXPECT_EQ(P::Pattern(1).ymax, ymax) << "limits as they were";
+    EXPECT_EQ(P::Pattern(1).xmax, xmax);
   }
 }
 

@@ -34,7 +34,7 @@ void tool_with(std::string_view symbol, std::string_view system, std::vector<flo
 std::string generate() {
   bool err = true;
   vx::rt::Text<100> msg{};
-  H::Generate_Marks(Vanex_Test_Access::pattern(1), P::Store().nperfiles >= 1, H::Tool().cell, err, msg);
+  H::Generate_Marks(P::Pattern(1), P::Store().nperfiles >= 1, H::Tool().cell, err, msg);
   EXPECT_EQ(err, !msg.blank()) << msg.trimmed();
   return msg.trimmed();
 }

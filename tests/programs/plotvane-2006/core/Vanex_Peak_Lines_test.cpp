@@ -123,7 +123,7 @@ TEST(VanexSatelliteLines, ListKeywordByXspaceAndToleranceLineByVariable) {
     SCOPED_TRACE(c.xspace);
     fresh(c.peaks, "t", c.scat_var);
     Vanex_Test_Access::store().xspace = c.xspace;
-    S::Satellite_Input in = S::Prefill(Vanex_Test_Access::pattern(1).title.view(), c.scat_var, 2.4f);
+    S::Satellite_Input in = S::Prefill(P::Pattern(1).title.view(), c.scat_var, 2.4f);
     in.output = 2;
     in.commensurate = true;
     const std::vector<std::string> lines = S::Satellite_Lines(in, "stamp");

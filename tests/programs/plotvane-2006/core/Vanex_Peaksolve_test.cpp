@@ -138,7 +138,7 @@ struct Run_Folder : Scratch {
 int run(const std::string& name) {
   int error = 0;
   const vanex_fit_talk::Fit_Talk talk = told.talk();
-  S::Run_CW_Fit(name, Vanex_Test_Access::pattern(1), error, talk);
+  S::Run_CW_Fit(name, P::Pattern(1), error, talk);
   return error;
 }
 
@@ -187,7 +187,7 @@ TEST(VanexPeaksolve, FitFilesAndGoldenListing) {
     const F::Fit_Peak& p = F::State().Job.peaks(static_cast<int>(k) + 1);
     EXPECT_NEAR(p.pos, truth.peaks[k].pos, 0.002f);
     EXPECT_NEAR(p.intensity, truth.peaks[k].intensity, 0.01f * truth.peaks[k].intensity);
-    EXPECT_NEAR(Vanex_Test_Access::info(1).refl_pos(static_cast<int>(k) + 1), p.pos, 1.0e-6f);
+    EXPECT_NEAR(P::Info(1).refl_pos(static_cast<int>(k) + 1), p.pos, 1.0e-6f);
   }
   EXPECT_NEAR(F::State().Job.glb(1), 0.02f, 3.0f * F::State().Fit_Vector.sigma(4));
   EXPECT_NEAR(F::State().Job.glb(5), 0.4f, 1.0e-2f);
@@ -197,11 +197,11 @@ TEST(VanexPeaksolve, FitFilesAndGoldenListing) {
   EXPECT_TRUE(W::State().Fitted_State);
   EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Store().ProfilePRFactive, 1);
-  EXPECT_EQ(Vanex_Test_Access::info(1).n_refl, 3);
-  EXPECT_EQ(Vanex_Test_Access::info(1).refl_label(2).trimmed(), "Peak #   2");
-  EXPECT_EQ(Vanex_Test_Access::info(1).refl_code.size(), 3);
-  EXPECT_EQ(Vanex_Test_Access::info(1).refl_vk_index.size(), 3);
-  const auto& pat = Vanex_Test_Access::pattern(1);
+  EXPECT_EQ(P::Info(1).n_refl, 3);
+  EXPECT_EQ(P::Info(1).refl_label(2).trimmed(), "Peak #   2");
+  EXPECT_EQ(P::Info(1).refl_code.size(), 3);
+  EXPECT_EQ(P::Info(1).refl_vk_index.size(), 3);
+  const auto& pat = P::Pattern(1);
   EXPECT_TRUE(pat.ycalc_allocated);
   EXPECT_FLOAT_EQ(pat.ycalc(1), pat.y(1)) << "outside the range: the observed value";
   EXPECT_NEAR(pat.ycalc(700), pat.y(700), 2.0f * std::sqrt(pat.y(700)));
@@ -274,7 +274,7 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
          EXPECT_EQ(F::State().Fit_Vector.n_params, 9 + 3 + 8);
          EXPECT_EQ(F::State().Fit_Vector.value(17), 31.2f) << "the next peak moves up";
          EXPECT_EQ(F::State().Job.peaks(2).pos, 26.6f);
-         EXPECT_EQ(Vanex_Test_Access::info(1).n_refl, 2);
+         EXPECT_EQ(P::Info(1).n_refl, 2);
          EXPECT_EQ(lines_of(read_file("use_pf.irf")).size(), 4u);
          EXPECT_EQ(read_file("use_pf.out").find("26.600000"), std::string::npos);
        }},
@@ -302,17 +302,17 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
       {"single-peak profiles", "single.dat", nullptr, [] { F::State().Job.plot_peaks = true; },
        [] {
          EXPECT_EQ(P::Store().nperfiles, 4);
-         EXPECT_EQ(Vanex_Test_Access::info(2).file_name.trimmed(), "Peak_number:  1");
+         EXPECT_EQ(P::Info(2).file_name.trimmed(), "Peak_number:  1");
          const auto rows = lines_of(read_file("peaksolve_obscalc.xyy"));
-         ASSERT_EQ(static_cast<int>(rows.size()), Vanex_Test_Access::pattern(1).npts);
+         ASSERT_EQ(static_cast<int>(rows.size()), P::Pattern(1).npts);
          EXPECT_EQ(rows[0].size(), 12u * 6u);
          // Each single-peak profile is its peak over the background; their sum less the doubled background is the
          // calculated profile.
          const int i = 351;  // 23.5
-         const float bg = 100.0f + 20.0f * (Vanex_Test_Access::pattern(1).x(i) - 20.05f) / 6.95f;
-         EXPECT_NEAR(Vanex_Test_Access::pattern(2).y(i) + Vanex_Test_Access::pattern(3).y(i) + Vanex_Test_Access::pattern(4).y(i) - 2.0f * bg, Vanex_Test_Access::pattern(1).ycalc(i),
-                     0.01f * Vanex_Test_Access::pattern(1).ycalc(i));
-         EXPECT_EQ(Vanex_Test_Access::pattern(2).y(1), Vanex_Test_Access::pattern(1).y(1)) << "outside the range: observed";
+         const float bg = 100.0f + 20.0f * (P::Pattern(1).x(i) - 20.05f) / 6.95f;
+         EXPECT_NEAR(P::Pattern(2).y(i) + P::Pattern(3).y(i) + P::Pattern(4).y(i) - 2.0f * bg, P::Pattern(1).ycalc(i),
+                     0.01f * P::Pattern(1).ycalc(i));
+         EXPECT_EQ(P::Pattern(2).y(1), P::Pattern(1).y(1)) << "outside the range: observed";
        }},
       {"16 peaks give no single-peak profiles", "many.dat",
        [](Fit_Case& s) {

@@ -64,21 +64,21 @@ TEST(VanexProfileExports, RefusalsLinesAndFailedWrites) {
   EXPECT_EQ(X::Exported_Profile(), 1);
   W::State().Profile_Shown(2) = true;
   EXPECT_EQ(X::Exported_Profile(), 2);
-  EXPECT_EQ(X::Write_Dat_File(Vanex_Test_Access::pattern(1), s.path("a.dat")), "Number of Points to Save was Wrong!");
-  EXPECT_EQ(X::Write_Dat_File(Vanex_Test_Access::pattern(2), s.path("a.dat")), "X values must increase to save as free format");
+  EXPECT_EQ(X::Write_Dat_File(P::Pattern(1), s.path("a.dat")), "Number of Points to Save was Wrong!");
+  EXPECT_EQ(X::Write_Dat_File(P::Pattern(2), s.path("a.dat")), "X values must increase to save as free format");
   EXPECT_FALSE(fs::exists(s.path("a.dat")));
   put_profile(2, {1.0f, 2.0f, 3.0f}, "x.dat");
-  ASSERT_EQ(X::Write_Dat_File(Vanex_Test_Access::pattern(2), s.path("a.dat")), "");
+  ASSERT_EQ(X::Write_Dat_File(P::Pattern(2), s.path("a.dat")), "");
   EXPECT_EQ(text_of(s.path("a.dat")), "      1.000000      1.000000      3.000000  t\n 10.0000 20.0000 30.0000\n");
-  ASSERT_EQ(X::Write_Xys_File(Vanex_Test_Access::pattern(2), s.path("a.xys"), 1.5f, 3.0f, 1.0f, 0.0f), "");
+  ASSERT_EQ(X::Write_Xys_File(P::Pattern(2), s.path("a.xys"), 1.5f, 3.0f, 1.0f, 0.0f), "");
   const std::string xys = text_of(s.path("a.xys"));
   EXPECT_NE(xys.find("! 2theta     Intensity\n        2.0000           18.0000          4.4721\n"), std::string::npos)
       << xys;
   // A name a file cannot replace (a folder): each writer says so and the folder stays, nothing beside it.
   fs::create_directory(s.path("taken"));
   fs::create_directory(s.path("taken/inside"));
-  EXPECT_EQ(X::Write_Dat_File(Vanex_Test_Access::pattern(2), s.path("taken")), "Unable to write Free Format Pattern File!");
-  EXPECT_EQ(X::Write_Xys_File(Vanex_Test_Access::pattern(2), s.path("taken"), 0.0f, 9.0f, 0.0f, 0.0f), "Unable to write XY Pattern File!");
+  EXPECT_EQ(X::Write_Dat_File(P::Pattern(2), s.path("taken")), "Unable to write Free Format Pattern File!");
+  EXPECT_EQ(X::Write_Xys_File(P::Pattern(2), s.path("taken"), 0.0f, 9.0f, 0.0f, 0.0f), "Unable to write XY Pattern File!");
   EXPECT_EQ(X::Write_Buffer_File(s.path("taken")), "Unable to write buffer file!");
   W::State().Background_Points.n = 1;
   EXPECT_EQ(X::Write_Background_File(s.path("taken")), "Unable to write background points data file!");

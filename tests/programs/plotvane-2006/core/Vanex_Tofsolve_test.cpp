@@ -117,7 +117,7 @@ struct Run_Folder : Scratch {
 int run(const std::string& name) {
   int error = 7;
   const vanex_fit_talk::Fit_Talk talk = told.talk();
-  vanex_tof_fit::Run_Tof_Fit(name, Vanex_Test_Access::pattern(1), error, talk);
+  vanex_tof_fit::Run_Tof_Fit(name, P::Pattern(1), error, talk);
   return error;
 }
 
@@ -161,13 +161,13 @@ TEST(VanexTofsolve, FitFilesAndCopyBack) {
   EXPECT_FLOAT_EQ(F::State().Job.y_fin, W::State().Background_Points.y(3));
   EXPECT_TRUE(F::State().Job.fit_done);
   EXPECT_TRUE(W::State().Fitted_State);
-  const auto& info1 = Vanex_Test_Access::info(1);
+  const auto& info1 = P::Info(1);
   ASSERT_EQ(info1.n_refl, 2);
   EXPECT_EQ(info1.refl_label(2).trimmed(), "Peak #   2");
   EXPECT_FLOAT_EQ(info1.refl_pos(2), F::State().Job.peaks(3).pos);
   EXPECT_EQ(info1.refl_code.size(), 2);
   EXPECT_EQ(told.plots, 1);
-  const auto& pat = Vanex_Test_Access::pattern(1);
+  const auto& pat = P::Pattern(1);
   EXPECT_FLOAT_EQ(pat.ycalc(1), pat.y(1)) << "before the range";
   EXPECT_FLOAT_EQ(pat.ycalc(3), pat.y(3)) << "on x_ini: the observed value";
   EXPECT_NE(pat.ycalc(4), pat.y(4));
@@ -276,7 +276,7 @@ TEST(VanexTofsolve, BadInputFinishesTheRun) {
     ASSERT_EQ(run("bad.dat"), 0);
     for (int j = 1; j <= F::State().Fit_Vector.n_params; ++j)
       EXPECT_TRUE(std::isfinite(F::State().Fit_Vector.value(j))) << j;
-    for (int i = 1; i <= Vanex_Test_Access::pattern(1).npts; ++i) ASSERT_TRUE(std::isfinite(Vanex_Test_Access::pattern(1).ycalc(i))) << i;
+    for (int i = 1; i <= P::Pattern(1).npts; ++i) ASSERT_TRUE(std::isfinite(P::Pattern(1).ycalc(i))) << i;
     EXPECT_FALSE(pik_file().empty());
     std::ifstream in("bad_pf.out");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -59,14 +59,15 @@ inline void fill_profile(P::Diffraction_Pattern& pat, P::Profile_Info& info, std
 inline int add_profile(std::string_view scat_var, const std::vector<float>& x, float c1 = 0.0f, float c2 = 0.0f,
                        std::string_view name = "profile.dat") {
   ++Vanex_Test_Access::store().nperfiles;
-  fill_profile(Vanex_Test_Access::pattern(P::Store().nperfiles), Vanex_Test_Access::info(P::Store().nperfiles), scat_var, x, c1, c2, name);
+  const int k = P::Store().nperfiles;
+  fill_profile(Vanex_Test_Access::pattern(k), Vanex_Test_Access::info(k), scat_var, x, c1, c2, name);
   return P::Store().nperfiles;
 }
 
 // Every byte of the two patterns' x, y and constants, and the info's marks, for "nothing changed".
 inline std::string fingerprint(int i) {
-  const P::Diffraction_Pattern& p = Vanex_Test_Access::pattern(i);
-  const P::Profile_Info& f = Vanex_Test_Access::info(i);
+  const P::Diffraction_Pattern& p = P::Pattern(i);
+  const P::Profile_Info& f = P::Info(i);
   std::string s;
   auto bytes = [&s](const void* d, size_t n) { s.append(static_cast<const char*>(d), n); };
   bytes(p.x.data(), sizeof(float) * static_cast<size_t>(p.x.size()));

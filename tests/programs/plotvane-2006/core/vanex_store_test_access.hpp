@@ -1,4 +1,4 @@
-// The plotting program's tests' key to the profile store's record and tables: a test sets the counts, the PRF flags, the x-space and the profiles as a case needs them.
+// The plotting program's tests' key to the profile store's record: a test sets the counts, the PRF flags and the x-space as a case needs them.
 #pragma once
 
 #include <span>

@@ -147,7 +147,7 @@ QPointF projected(double d, double x, double z, const double (&lo)[3], const dou
 TEST_F(Graph3D, FirstPointWhereTheProjectionPutsIt) {
   add_profile(100, 10, 50);
   add_profile(100, 10, 50);
-  const auto& pat = Vanex_Test_Access::pattern(1);
+  const auto& pat = P::Pattern(1);
   const double lo[3] = {0, 10, 0}, hi[3] = {1, 50, 300};
   struct Row {
     float r, e;

@@ -434,7 +434,7 @@ TEST_F(Plot2D, HintBoxSpansItsLinesAndCharacters) {
 TEST_F(Plot2D, ExcludedRegionPoints) {
   const int k = add_profile(5, 10, 50);  // x = 10, 20, 30, 40, 50
   auto& info = Vanex_Test_Access::info(k);
-  const auto& pat = Vanex_Test_Access::pattern(k);
+  const auto& pat = P::Pattern(k);
   struct Case {
     float lo, hi, xlow, xhigh;
     bool failed;

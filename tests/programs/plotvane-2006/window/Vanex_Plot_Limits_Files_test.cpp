@@ -99,7 +99,7 @@ TEST_F(PlotLimitsFiles, EveryCaseOfTheGenerator) {
     // The files are taken as read: their points, extremes and temperature.
     for (size_t k = 0; k < c.files.size(); ++k) {
       const File_Row& r = t.files.at(c.files[k]);
-      const auto& pat = Vanex_Test_Access::pattern(static_cast<int>(k) + 1);
+      const auto& pat = P::Pattern(static_cast<int>(k) + 1);
       EXPECT_EQ(pat.npts, r.npts);
       EXPECT_FLOAT_EQ(pat.ymin, r.ymin);
       EXPECT_FLOAT_EQ(pat.ymax, r.ymax);

@@ -148,7 +148,7 @@ void tick(int row, int state = 1) {
 
 std::vector<std::pair<float, float>> regions(int k) {
   std::vector<std::pair<float, float>> r;
-  for (int i = 1; i <= Vanex_Test_Access::info(k).n_excl; ++i) r.emplace_back(Vanex_Test_Access::info(k).excl_min(i), Vanex_Test_Access::info(k).excl_max(i));
+  for (int i = 1; i <= P::Info(k).n_excl; ++i) r.emplace_back(P::Info(k).excl_min(i), P::Info(k).excl_max(i));
   return r;
 }
 
@@ -156,7 +156,7 @@ std::vector<std::pair<float, float>> regions(int k) {
 std::string fingerprint_all() {
   std::string s;
   for (int k = 1; k <= P::Store().nperfiles; ++k) {
-    const P::Diffraction_Pattern& p = Vanex_Test_Access::pattern(k);
+    const P::Diffraction_Pattern& p = P::Pattern(k);
     for (int i = 1; i <= p.x.size(); ++i) s += std::to_string(p.x(i)) + "," + std::to_string(p.y(i)) + ";";
     for (float v : {p.xmin, p.xmax, p.ymin, p.ymax}) s += std::to_string(v) + ";";
     for (const auto& [lo, hi] : regions(k)) s += std::to_string(lo) + "-" + std::to_string(hi) + ";";
@@ -244,8 +244,8 @@ TEST_F(ProfileDialogs, RegionHundredIsItsOwnItemAndLeavesTheNextProfileAlone) {
   EXPECT_EQ(shown, "(100)    100.0000 /    100.5000");
   ASSERT_EQ(T::boxes().size(), 1u);
   EXPECT_EQ(T::boxes()[0].text, "Do you want to delete the excluded region\nNo 100 of profile: full.dat ?");
-  EXPECT_EQ(Vanex_Test_Access::info(1).n_excl, 99);
-  EXPECT_EQ(Vanex_Test_Access::info(1).excl_max(99), 99.5f);
+  EXPECT_EQ(P::Info(1).n_excl, 99);
+  EXPECT_EQ(P::Info(1).excl_max(99), 99.5f);
   EXPECT_EQ(regions(2), (std::vector<std::pair<float, float>>{{7.0f, 8.0f}}));
 }
 
@@ -262,7 +262,7 @@ TEST_F(ProfileDialogs, TheProfileItemEmptiesItsListAndDeleteAllEmptiesEvery) {
     click(D::Dialog_Admin_Regions, D::Button_Region_Delete);
     click(D::Dialog_Admin_Regions, D::Button_Region_Delete_All);
     later([&] {
-      counts_after_no = {Vanex_Test_Access::info(1).n_excl, Vanex_Test_Access::info(2).n_excl, Vanex_Test_Access::info(3).n_excl};
+      counts_after_no = {P::Info(1).n_excl, P::Info(2).n_excl, P::Info(3).n_excl};
       click(D::Dialog_Admin_Regions, D::Button_Region_Delete_All);
       click(D::Dialog_Admin_Regions, D::Button_Region_Return);
     });
@@ -273,9 +273,9 @@ TEST_F(ProfileDialogs, TheProfileItemEmptiesItsListAndDeleteAllEmptiesEvery) {
                                                    "Do you want to delete ALL excluded regions\nof ALL profiles?"}));
   EXPECT_EQ(counts_after_no, (std::vector<int>{0, 1, 1}));
   for (int k = 1; k <= 3; ++k) {
-    EXPECT_EQ(Vanex_Test_Access::info(k).n_excl, 0);
-    EXPECT_EQ(Vanex_Test_Access::info(k).excl_min(1), 0.0f);
-    EXPECT_EQ(Vanex_Test_Access::info(k).excl_max(2), 0.0f);
+    EXPECT_EQ(P::Info(k).n_excl, 0);
+    EXPECT_EQ(P::Info(k).excl_min(1), 0.0f);
+    EXPECT_EQ(P::Info(k).excl_max(2), 0.0f);
   }
 }
 
@@ -358,9 +358,9 @@ TEST_F(ProfileDialogs, InsertAppendsToTheTickedProfilesAndRefusesAFullOneInItsBo
   EXPECT_EQ(r.ierr, 0);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Profile No     2 has too many Excluded Regions"});
   EXPECT_EQ(regions(1), (std::vector<std::pair<float, float>>{{1.0f, 2.0f}, {20.0f, 30.0f}}));
-  EXPECT_EQ(Vanex_Test_Access::info(2).n_excl, 100);
+  EXPECT_EQ(P::Info(2).n_excl, 100);
   EXPECT_EQ(regions(3), (std::vector<std::pair<float, float>>{{20.0f, 30.0f}}));
-  EXPECT_EQ(Vanex_Test_Access::info(4).n_excl, 0);
+  EXPECT_EQ(P::Info(4).n_excl, 0);
 }
 
 TEST_F(ProfileDialogs, InsertRefusalsCloseTheDialogWithTheirMessages) {
@@ -397,7 +397,7 @@ TEST_F(ProfileDialogs, InsertRefusalsCloseTheDialogWithTheirMessages) {
     const Insert_Result r = insert(c.x1, c.x2, c.act);
     EXPECT_EQ(r.ierr, c.ierr);
     EXPECT_EQ(r.message, c.message);
-    EXPECT_EQ(Vanex_Test_Access::info(1).n_excl, 0);
+    EXPECT_EQ(P::Info(1).n_excl, 0);
     EXPECT_EQ(T::dialog_widget(D::Dialog_Add_Region), nullptr);
   }
   EXPECT_TRUE(T::boxes().empty());
@@ -473,8 +473,8 @@ TEST_F(ProfileDialogs, NormalisationScalesIntensitiesAndVariancesToTheAverageMon
   std::vector<float> y0, v0;
   for (int k = 1; k <= 3; ++k)
     for (int i = 1; i <= 4; ++i) {
-      y0.push_back(Vanex_Test_Access::pattern(k).y(i));
-      v0.push_back(Vanex_Test_Access::pattern(k).sigma(i));
+      y0.push_back(P::Pattern(k).y(i));
+      v0.push_back(P::Pattern(k).sigma(i));
     }
   float offered[2] = {0.0f, 0.0f};
   const auto r = normalise::run([&] {
@@ -487,7 +487,7 @@ TEST_F(ProfileDialogs, NormalisationScalesIntensitiesAndVariancesToTheAverageMon
   EXPECT_EQ(offered[1], 2000.0f);
   const float factor[3] = {2.0f, 1.0f, 2000.0f / 3000.0f};
   for (int k = 1; k <= 3; ++k) {
-    const P::Diffraction_Pattern& p = Vanex_Test_Access::pattern(k);
+    const P::Diffraction_Pattern& p = P::Pattern(k);
     for (int i = 1; i <= 4; ++i) {
       const size_t j = static_cast<size_t>(4 * (k - 1) + i - 1);
       EXPECT_FLOAT_EQ(p.y(i), y0[j] * factor[k - 1]);
@@ -501,13 +501,13 @@ TEST_F(ProfileDialogs, NormalisationScalesIntensitiesAndVariancesToTheAverageMon
 
 TEST_F(ProfileDialogs, ATypedMonitorBelowOneIsReplacedByTheAverage) {
   normalise::three_profiles();
-  const float y1 = Vanex_Test_Access::pattern(1).y(1);
+  const float y1 = P::Pattern(1).y(1);
   const auto r = normalise::run([] {
     set_field(D::Dialog_Normalize, D::Field_Normal_Monitor, "0.5");
     click(D::Dialog_Normalize, K::IDOK);
   });
   EXPECT_FALSE(r.error);
-  EXPECT_FLOAT_EQ(Vanex_Test_Access::pattern(1).y(1), 2.0f * y1);
+  EXPECT_FLOAT_EQ(P::Pattern(1).y(1), 2.0f * y1);
 }
 
 TEST_F(ProfileDialogs, NormalisationRefusalsLeaveTheProfilesAsTheyWere) {
@@ -541,11 +541,11 @@ TEST_F(ProfileDialogs, NormalisationRefusalsLeaveTheProfilesAsTheyWere) {
     SCOPED_TRACE(c.name);
     P::Clear_All_Profiles();
     c.setup();
-    const std::string before = std::to_string(Vanex_Test_Access::pattern(1).y(2)) + std::to_string(Vanex_Test_Access::pattern(3).sigma(2));
+    const std::string before = std::to_string(P::Pattern(1).y(2)) + std::to_string(P::Pattern(3).sigma(2));
     const auto r = normalise::run(nullptr);
     EXPECT_TRUE(r.error);
     EXPECT_EQ(r.message, c.message);
-    EXPECT_EQ(std::to_string(Vanex_Test_Access::pattern(1).y(2)) + std::to_string(Vanex_Test_Access::pattern(3).sigma(2)), before);
+    EXPECT_EQ(std::to_string(P::Pattern(1).y(2)) + std::to_string(P::Pattern(3).sigma(2)), before);
     EXPECT_EQ(T::dialog_widget(D::Dialog_Normalize), nullptr);  // no dialog shown
     Vanex_Test_Access::store().ProfilePRFpresent = false;
   }
@@ -554,11 +554,11 @@ TEST_F(ProfileDialogs, NormalisationRefusalsLeaveTheProfilesAsTheyWere) {
 
 TEST_F(ProfileDialogs, NormalisationCancelledChangesNothingAndTheCommandStaysSilent) {
   normalise::three_profiles();
-  const float y = Vanex_Test_Access::pattern(1).y(1);
+  const float y = P::Pattern(1).y(1);
   when_shown(D::Dialog_Normalize, [] { click(D::Dialog_Normalize, K::IDCANCEL); });
   vanex_plot_pending::Clear_Calls();
   EXPECT_TRUE(D::Profile_Dialog_Command(D::Cmd_Normalize));
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).y(1), y);
+  EXPECT_EQ(P::Pattern(1).y(1), y);
   EXPECT_TRUE(T::boxes().empty());
   EXPECT_EQ(Calls("Plot_ReMake"), 0);
   // A refusal through the command is shown in its box.
@@ -644,7 +644,7 @@ TEST_F(ProfileDialogs, TheMainWindowsDispatcherRunsTheDialogsOfItsMenuRows) {
 
 std::vector<std::string> names() {
   std::vector<std::string> v;
-  for (int i = 1; i <= P::Store().nperfiles; ++i) v.push_back(Vanex_Test_Access::info(i).file_name.trimmed());
+  for (int i = 1; i <= P::Store().nperfiles; ++i) v.push_back(P::Info(i).file_name.trimmed());
   return v;
 }
 
@@ -684,8 +684,8 @@ TEST_F(ProfileDialogs, SortingByTemperatureMovesTheWholeRecords) {
   vanex_plot_pending::Clear_Calls();
   sort_by({}, false);
   EXPECT_EQ(names(), (std::vector<std::string>{"t2.dat", "t3.dat", "t1.dat"}));
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).tsample, 10.0f);
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).title.trimmed(), "title 2");
+  EXPECT_EQ(P::Pattern(1).tsample, 10.0f);
+  EXPECT_EQ(P::Pattern(1).title.trimmed(), "title 2");
   EXPECT_EQ(Calls("Plot_Current_Mode"), 1);
   sort_by({}, true);
   EXPECT_EQ(names(), (std::vector<std::string>{"t1.dat", "t3.dat", "t2.dat"}));
@@ -724,11 +724,11 @@ TEST_F(ProfileDialogs, DeletingCompactsTheStoreBehindTheKeptProfiles) {
   delete_rows({2, 4}, 1);
   EXPECT_EQ(names(), (std::vector<std::string>{"p1.dat", "p3.dat", "p5.dat"}));
   EXPECT_EQ(regions(2), (std::vector<std::pair<float, float>>{{3.0f, 6.0f}}));
-  EXPECT_EQ(Vanex_Test_Access::pattern(3).y(1), 100.0f * 6.0f);  // profile 5's points moved with it
+  EXPECT_EQ(P::Pattern(3).y(1), 100.0f * 6.0f);  // profile 5's points moved with it
   for (int slot : {4, 5}) {
-    EXPECT_EQ(Vanex_Test_Access::pattern(slot).x.size(), 0);
-    EXPECT_EQ(Vanex_Test_Access::info(slot).file_name.trimmed(), "");
-    EXPECT_EQ(Vanex_Test_Access::info(slot).n_excl, 0);
+    EXPECT_EQ(P::Pattern(slot).x.size(), 0);
+    EXPECT_EQ(P::Info(slot).file_name.trimmed(), "");
+    EXPECT_EQ(P::Info(slot).n_excl, 0);
   }
   ASSERT_EQ(T::boxes().size(), 1u);
   EXPECT_EQ(T::boxes()[0].title, "Warning");
@@ -884,10 +884,10 @@ void four_profiles() {
 
 TEST_F(ProfileDialogs, TypedOffsetsMovePointsLimitsAndRegionsOfTheTickedProfiles) {
   four_profiles();
-  const std::string untouched = std::to_string(Vanex_Test_Access::pattern(1).x(2));
+  const std::string untouched = std::to_string(P::Pattern(1).x(2));
   select_and_apply(Offset, {2}, {"1.5", "-100"});
   EXPECT_TRUE(T::boxes().empty());
-  const P::Diffraction_Pattern& p = Vanex_Test_Access::pattern(2);
+  const P::Diffraction_Pattern& p = P::Pattern(2);
   for (int i = 1; i <= 4; ++i) {
     EXPECT_EQ(p.x(i), 10.0f * static_cast<float>(i) + 1.5f);
     EXPECT_EQ(p.y(i), 100.0f * static_cast<float>(i + 2) - 100.0f);
@@ -896,7 +896,7 @@ TEST_F(ProfileDialogs, TypedOffsetsMovePointsLimitsAndRegionsOfTheTickedProfiles
   EXPECT_EQ(p.xmax, 41.5f);
   EXPECT_EQ(p.ymin, 200.0f);
   EXPECT_EQ(regions(2), (std::vector<std::pair<float, float>>{{23.5f, 25.5f}}));
-  EXPECT_EQ(std::to_string(Vanex_Test_Access::pattern(1).x(2)), untouched);
+  EXPECT_EQ(std::to_string(P::Pattern(1).x(2)), untouched);
   EXPECT_EQ(W::State().MoveMode, 0);
   EXPECT_EQ(W::State().Selected_Profiles(2), 1);
   EXPECT_EQ(W::State().Selected_Profiles(1), 0);
@@ -906,19 +906,19 @@ TEST_F(ProfileDialogs, ScalingXKeepsTheReferenceAndTakesThePresentValueToTheNew)
   four_profiles();
   select_and_apply(Scale_X, {1, 4}, {"10", "20", "30"});
   for (int k : {1, 4})
-    for (int i = 1; i <= 4; ++i) EXPECT_EQ(Vanex_Test_Access::pattern(k).x(i), 2.0f * 10.0f * static_cast<float>(i) - 10.0f);
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).x(1), 10.0f);
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).x(2), 30.0f);
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(P::Pattern(k).x(i), 2.0f * 10.0f * static_cast<float>(i) - 10.0f);
+  EXPECT_EQ(P::Pattern(1).x(1), 10.0f);
+  EXPECT_EQ(P::Pattern(1).x(2), 30.0f);
   EXPECT_EQ(regions(1), (std::vector<std::pair<float, float>>{{14.0f, 18.0f}}));
-  EXPECT_EQ(Vanex_Test_Access::pattern(4).xmax, 70.0f);
-  EXPECT_EQ(Vanex_Test_Access::pattern(2).x(2), 20.0f);
+  EXPECT_EQ(P::Pattern(4).xmax, 70.0f);
+  EXPECT_EQ(P::Pattern(2).x(2), 20.0f);
 }
 
 TEST_F(ProfileDialogs, ScalingYLeavesTheExcludedRegions) {
   four_profiles();
   select_and_apply(Scale_Y, {1}, {"0", "100", "50"});
-  for (int i = 1; i <= 4; ++i) EXPECT_EQ(Vanex_Test_Access::pattern(1).y(i), 50.0f * static_cast<float>(i + 1));
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).ymax, 250.0f);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(P::Pattern(1).y(i), 50.0f * static_cast<float>(i + 1));
+  EXPECT_EQ(P::Pattern(1).ymax, 250.0f);
   EXPECT_EQ(regions(1), (std::vector<std::pair<float, float>>{{12.0f, 14.0f}}));
 }
 
@@ -928,24 +928,24 @@ TEST_F(ProfileDialogs, ANegativeScaleKeepsLimitsAndRegionsInOrder) {
   four_profiles();
   select_and_apply(Scale_X, {1}, {"0", "10", "-10"});
   select_and_apply(Scale_Y, {2}, {"0", "100", "-50"});
-  const P::Diffraction_Pattern& a = Vanex_Test_Access::pattern(1);
+  const P::Diffraction_Pattern& a = P::Pattern(1);
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(a.x(i), -10.0f * static_cast<float>(i));
   EXPECT_EQ(a.xmin, -40.0f);
   EXPECT_EQ(a.xmax, -10.0f);
   EXPECT_EQ(regions(1), (std::vector<std::pair<float, float>>{{-14.0f, -12.0f}}));
-  const P::Diffraction_Pattern& b = Vanex_Test_Access::pattern(2);
+  const P::Diffraction_Pattern& b = P::Pattern(2);
   EXPECT_EQ(b.ymin, -0.5f * 600.0f);
   EXPECT_EQ(b.ymax, -0.5f * 300.0f);
 }
 
 TEST_F(ProfileDialogs, EqualPresentAndReferenceValuesAreRefused) {
   four_profiles();
-  const std::string before = std::to_string(Vanex_Test_Access::pattern(1).x(3)) + std::to_string(Vanex_Test_Access::pattern(1).y(3));
+  const std::string before = std::to_string(P::Pattern(1).x(3)) + std::to_string(P::Pattern(1).y(3));
   select_and_apply(Scale_X, {1}, {"20", "20", "30"});
   select_and_apply(Scale_Y, {1}, {"5", "5", "30"});
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"Present and reference values are equal. Operation cancelled",
                                                    "Present and reference values are equal. Operation cancelled"}));
-  EXPECT_EQ(std::to_string(Vanex_Test_Access::pattern(1).x(3)) + std::to_string(Vanex_Test_Access::pattern(1).y(3)), before);
+  EXPECT_EQ(std::to_string(P::Pattern(1).x(3)) + std::to_string(P::Pattern(1).y(3)), before);
 }
 
 TEST_F(ProfileDialogs, ResultProfilesCannotBeSelectedAndSelectAllLeavesThem) {
@@ -1024,10 +1024,10 @@ TEST_F(ProfileDialogs, ShiftStaggersTheProfilesAndUndoesTheLastShiftFirst) {
   for (int k = 1; k <= 3; ++k) add_profile("p" + std::to_string(k) + ".dat", {{15.0f, 16.0f}});
   W::State().Shift_Last_X = W::State().Shift_Last_Y = 0.0f;
   shift("0.5", "10");
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).x(1), 10.0f);
-  EXPECT_EQ(Vanex_Test_Access::pattern(3).x(1), 11.0f);
-  EXPECT_EQ(Vanex_Test_Access::pattern(3).y(1), 100.0f * 4.0f + 20.0f);
-  EXPECT_EQ(Vanex_Test_Access::pattern(3).xmax, 41.0f);
+  EXPECT_EQ(P::Pattern(1).x(1), 10.0f);
+  EXPECT_EQ(P::Pattern(3).x(1), 11.0f);
+  EXPECT_EQ(P::Pattern(3).y(1), 100.0f * 4.0f + 20.0f);
+  EXPECT_EQ(P::Pattern(3).xmax, 41.0f);
   EXPECT_EQ(regions(2), (std::vector<std::pair<float, float>>{{15.5f, 16.5f}}));
   float last_offered = -1.0f;
   when_shown(D::Dialog_Shift, [&] {
@@ -1036,11 +1036,11 @@ TEST_F(ProfileDialogs, ShiftStaggersTheProfilesAndUndoesTheLastShiftFirst) {
   });
   D::Profile_Dialog_Command(D::Cmd_Shift);  // the same steps again
   EXPECT_EQ(last_offered, 0.5f);
-  EXPECT_EQ(Vanex_Test_Access::pattern(3).x(1), 11.0f);
+  EXPECT_EQ(P::Pattern(3).x(1), 11.0f);
   shift("0", "0");
   for (int k = 1; k <= 3; ++k) {
-    EXPECT_EQ(Vanex_Test_Access::pattern(k).x(1), 10.0f);
-    EXPECT_EQ(Vanex_Test_Access::pattern(k).y(1), 100.0f * static_cast<float>(k + 1));
+    EXPECT_EQ(P::Pattern(k).x(1), 10.0f);
+    EXPECT_EQ(P::Pattern(k).y(1), 100.0f * static_cast<float>(k + 1));
     EXPECT_EQ(regions(k), (std::vector<std::pair<float, float>>{{15.0f, 16.0f}}));
   }
   EXPECT_TRUE(T::boxes().empty());
@@ -1060,7 +1060,7 @@ TEST_F(ProfileDialogs, ShiftIsRefusedWithAPrfProfileAndCancelChangesNothing) {
     click(D::Dialog_Shift, K::IDCANCEL);
   });
   D::Profile_Dialog_Command(D::Cmd_Shift);
-  EXPECT_EQ(Vanex_Test_Access::pattern(2).x(1), 10.0f);
+  EXPECT_EQ(P::Pattern(2).x(1), 10.0f);
   EXPECT_EQ(W::State().Shift_Last_X, 0.0f);
   EXPECT_EQ(T::boxes().size(), 1u);
 }
@@ -1304,7 +1304,7 @@ TEST_F(ProfileDialogs, TheSpectralDialogOpensOnTheAnodeOfTheFirstWavelength) {
     EXPECT_EQ(entry, c.entry);
     EXPECT_EQ(cells, c.cells);
     EXPECT_EQ(after_user, (std::vector<std::string>{"", "", "", "1.47630"}));
-    EXPECT_EQ(Vanex_Test_Access::pattern(1).x_conversion(1), c.lambda1);  // Cancel writes nothing
+    EXPECT_EQ(P::Pattern(1).x_conversion(1), c.lambda1);  // Cancel writes nothing
   }
 }
 
@@ -1504,7 +1504,7 @@ TEST_F(ProfileDialogs, AHiddenProfileLeavesNoMarkerPixelsButStaysInTheLegend) {
     const QImage img = plot_picture();
     int n = 0;
     for (int i = 1; i <= 4; ++i) {
-      const auto [x, y] = pixel_of(img, Vanex_Test_Access::pattern(profile).x(i), Vanex_Test_Access::pattern(profile).y(i));
+      const auto [x, y] = pixel_of(img, P::Pattern(profile).x(i), P::Pattern(profile).y(i));
       n += pixels_of(img, colour, x, y, 4);
     }
     return n;
@@ -1555,8 +1555,8 @@ TEST_F(ProfileDialogs, TheBufferSavedFromShowLoadsTheSameFilesAgain) {
   const auto profiles = [] {
     std::vector<std::string> v;
     for (int k = 1; k <= P::Store().nperfiles; ++k) {
-      std::string t = Vanex_Test_Access::info(k).folder.trimmed() + "|" + Vanex_Test_Access::info(k).file_name.trimmed() + "|";
-      for (int i = 1; i <= Vanex_Test_Access::pattern(k).npts; ++i) t += std::to_string(Vanex_Test_Access::pattern(k).x(i)) + "," + std::to_string(Vanex_Test_Access::pattern(k).y(i)) + ";";
+      std::string t = P::Info(k).folder.trimmed() + "|" + P::Info(k).file_name.trimmed() + "|";
+      for (int i = 1; i <= P::Pattern(k).npts; ++i) t += std::to_string(P::Pattern(k).x(i)) + "," + std::to_string(P::Pattern(k).y(i)) + ";";
       v.push_back(t);
     }
     return v;

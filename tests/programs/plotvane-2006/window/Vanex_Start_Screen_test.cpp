@@ -132,8 +132,8 @@ TEST(VanexStartScreen, ResetEmptiesTheWindowAndUnloadsItsDialogs) {
   EXPECT_EQ(status(3), " ");
   EXPECT_EQ(status(4), " ");
   EXPECT_EQ(P::Store().nperfiles, 0);
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).npts, 0);
-  EXPECT_TRUE(Vanex_Test_Access::info(1).file_name.blank());
+  EXPECT_EQ(P::Pattern(1).npts, 0);
+  EXPECT_TRUE(P::Info(1).file_name.blank());
   EXPECT_EQ(W::State().Background_Points.n, 0);
   EXPECT_EQ(W::State().N_HKL_Marks, 0);
   EXPECT_FALSE(W::State().Show_Calculated(3));

@@ -440,10 +440,10 @@ TEST_F(Commands, CopyProfileTakesProfileOneIntoTheNextSlot) {
   K::test::trigger_menu(40102);
   pump();
   ASSERT_EQ(P::Store().nperfiles, 4);
-  EXPECT_EQ(Vanex_Test_Access::pattern(4).title.trimmed(), "Copy of first.dat");
-  EXPECT_EQ(Vanex_Test_Access::pattern(4).npts, 21);
-  EXPECT_EQ(Vanex_Test_Access::info(4).file_name.trimmed(), "<copy>");
-  EXPECT_EQ(std::string(Vanex_Test_Access::info(4).kind.view()), "COPY      ");
+  EXPECT_EQ(P::Pattern(4).title.trimmed(), "Copy of first.dat");
+  EXPECT_EQ(P::Pattern(4).npts, 21);
+  EXPECT_EQ(P::Info(4).file_name.trimmed(), "<copy>");
+  EXPECT_EQ(std::string(P::Info(4).kind.view()), "COPY      ");
   EXPECT_EQ(Calls("Plot_ReMake"), 1);
   // A full store is refused and nothing is written past it.
   fresh(1);
@@ -675,7 +675,7 @@ class EngineRows : public Commands {
   void expect_loaded(const std::string& prf) {
     EXPECT_TRUE(K::test::boxes().empty()) << ::testing::PrintToString(box_texts());
     EXPECT_EQ(P::Store().nperfiles, 1);
-    EXPECT_EQ(Vanex_Test_Access::info(1).file_name.trimmed(), prf);
+    EXPECT_EQ(P::Info(1).file_name.trimmed(), prf);
     EXPECT_EQ(W::State().Plot_Mode.trimmed(), "single");
     EXPECT_TRUE(P::Store().ProfilePRFpresent);
     EXPECT_EQ(Calls("Plot_ReMake"), 1);
@@ -712,7 +712,7 @@ TEST_F(EngineRows, RunVardexEmptiesTheWindowAndShowsTheEnginesProfile) {
   EXPECT_EQ(K::test::commands()[0].program, "vardexc");
   EXPECT_EQ(K::test::commands()[0].args, (Paths{"nacl_n", "lprompt"}));
   expect_loaded("nacl_n.prf");
-  EXPECT_GT(Vanex_Test_Access::pattern(1).npts, 1000);
+  EXPECT_GT(P::Pattern(1).npts, 1000);
 
   // The control-file dialog cancelled: the failure box, and the window stays emptied.
   again();

@@ -149,8 +149,8 @@ TEST_F(MouseModes, ExcludedRegionOfSeveralProfilesGoesThroughTheInsertDialog) {
   arrow_drag(60.0, 500.0, 45.0, 500.0);
   EXPECT_NEAR(lower, 45.0, px + 0.01);
   EXPECT_NEAR(upper, 60.0, px + 0.01);
-  EXPECT_EQ(Vanex_Test_Access::info(1).n_excl, 0);
-  EXPECT_EQ(Vanex_Test_Access::info(2).n_excl, 0);
+  EXPECT_EQ(P::Info(1).n_excl, 0);
+  EXPECT_EQ(P::Info(2).n_excl, 0);
   for (const auto& b : K::test::boxes()) EXPECT_EQ(b.text.find("Cancelled"), std::string::npos);
 }
 
@@ -282,7 +282,7 @@ TEST_F(MouseModes, ScalingReferenceBelowZeroStopsAtZeroAndAReferenceAtZeroIsRefu
   EXPECT_EQ(W::State().MoveMode, 0);
 
   // The reference exactly at 0: refused like a bad reference click, nothing scaled.
-  const float x1 = Vanex_Test_Access::pattern(1).x(1);
+  const float x1 = P::Pattern(1).x(1);
   W::State().MoveMode = 5;
   K::Win_Message m;
   m.gx = 0.5f;
@@ -296,7 +296,7 @@ TEST_F(MouseModes, ScalingReferenceBelowZeroStopsAtZeroAndAReferenceAtZeroIsRefu
   pump();
   EXPECT_EQ(K::test::last_box().text, "Error selecting X ref. Try again!");
   EXPECT_EQ(W::State().MoveMode, 5);
-  EXPECT_EQ(Vanex_Test_Access::pattern(1).x(1), x1);
+  EXPECT_EQ(P::Pattern(1).x(1), x1);
   mouse(K::MouseButDown, K::RightButton, 10.0, 500.0);
   EXPECT_EQ(W::State().MoveMode, 0);
   EXPECT_EQ(field1(), " ");
