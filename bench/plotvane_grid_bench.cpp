@@ -40,9 +40,9 @@ void fill_store(int profiles, int points) {
   Vanex_Test_Access::store().xspace = "2theta";
   for (int k = 1; k <= profiles; ++k) {
     P::Add_Profile_Slot();
-    auto& pat = P::Pattern(k);
+    auto& pat = Vanex_Test_Access::pattern(k);
     P::Clear_Pattern(pat);
-    P::Clear_Profile_Info(P::Info(k));
+    P::Clear_Profile_Info(Vanex_Test_Access::info(k));
     ORVL_Diffraction_Patterns::Allocate_Pattern(pat, points);
     for (int i = 1; i <= points; ++i) {
       pat.x(i) = 10.0f + 0.01f * static_cast<float>(i - 1);
@@ -53,7 +53,7 @@ void fill_store(int profiles, int points) {
     pat.xmin = pat.x(1);
     pat.xmax = pat.x(points);
     pat.tsample = static_cast<float>(k);
-    P::Info(k).kind = "DATA";
+    Vanex_Test_Access::info(k).kind = "DATA";
   }
 }
 

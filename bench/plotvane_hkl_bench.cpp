@@ -49,9 +49,9 @@ bool prepare(const Case& c) {
   if (!K::WInitialise()) return false;
   static const bool registered = (H::Register_HKL_Dialogs(), true);
   (void)registered;
-  for (int k = 1; k <= P::Store().nperfiles; ++k) P::Clear_Pattern(P::Pattern(k));
+  for (int k = 1; k <= P::Store().nperfiles; ++k) P::Clear_Pattern(Vanex_Test_Access::pattern(k));
   Vanex_Test_Access::store().nperfiles = 1;
-  P::Diffraction_Pattern& p = P::Pattern(1);
+  P::Diffraction_Pattern& p = Vanex_Test_Access::pattern(1);
   p.scat_var = c.space;
   p.npts = 5000;
   p.x.allocate(5000);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_loop_message.hpp"
 #include "kit/kit.hpp"
 #include "plotvane_window_bench_support.hpp"
@@ -43,8 +44,8 @@ bool prf_plot() {
   Vanex_Test_Access::shared().Profile_Shown(1) = true;
   Vanex_Test_Access::shared().Show_Reflexions = true;
   P::Add_Profile_Slot();
-  auto& pat = P::Pattern(1);
-  auto& info = P::Info(1);
+  auto& pat = Vanex_Test_Access::pattern(1);
+  auto& info = Vanex_Test_Access::info(1);
   P::Clear_Pattern(pat);
   P::Clear_Profile_Info(info);
   const int n = 20000;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "kit/kit.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "rt/stop.hpp"
 #include "plotvane_window_bench_support.hpp"
 #include "core/vanex_preferences.hpp"
@@ -47,8 +48,8 @@ bool open_window() {
 int add_profile(int n, float x0, float x1, const char* kind) {
   P::Add_Profile_Slot();
   const int k = P::Store().nperfiles;
-  auto& pat = P::Pattern(k);
-  auto& info = P::Info(k);
+  auto& pat = Vanex_Test_Access::pattern(k);
+  auto& info = Vanex_Test_Access::info(k);
   P::Clear_Pattern(pat);
   P::Clear_Profile_Info(info);
   ORVL_Diffraction_Patterns::Allocate_Pattern(pat, n);
@@ -84,7 +85,7 @@ void BM_Prf_Plot(benchmark::State& state) {
   VP::Preferences().legend.position = 2;
   Vanex_Test_Access::shared().Show_Ycalc = Vanex_Test_Access::shared().Show_Difference = Vanex_Test_Access::shared().Show_Reflexions = Vanex_Test_Access::shared().Show_Background = true;
   const int k = add_profile(10000, 10.0f, 150.0f, "PRF");
-  auto& info = P::Info(k);
+  auto& info = Vanex_Test_Access::info(k);
   plotvane_bench::spread_reflections(info, 3000, [](int) { return "(1 1 1)"; });
   WC::Plot_ReMake();
   for (auto _ : state) WC::plot_graph2d(P::Loaded(), P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax, W::State().Plot_Ymin, W::State().Plot_Ymax);
@@ -162,7 +163,7 @@ void BM_Plot_Limits(benchmark::State& state) {
   VP::Preferences().ignore_excluded_at_sides = true;
   for (int i = 0; i < 2000; ++i) {
     const int k = add_profile(1000, 10.0f + 0.001f * static_cast<float>(i), 150.0f, i == 1000 ? "PRF" : "DATA");
-    auto& info = P::Info(k);
+    auto& info = Vanex_Test_Access::info(k);
     info.n_excl = 2;
     info.excl_min(1) = 0.0f;
     info.excl_max(1) = 12.0f;

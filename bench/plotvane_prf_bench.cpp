@@ -104,7 +104,7 @@ void BM_Export_Dat_File(benchmark::State& state) {
   vx::kit::test::reset();
   const std::string dir = scratch();
   Vanex_Test_Access::store().nperfiles = 1;
-  P::Diffraction_Pattern& p = P::Pattern(1);
+  P::Diffraction_Pattern& p = Vanex_Test_Access::pattern(1);
   P::Clear_Pattern(p);
   p.npts = Points;
   p.x.allocate(Points);

@@ -64,9 +64,9 @@ void fill_store(int profiles, int points) {
   Vanex_Test_Access::store().xspace = "2theta";
   for (int k = 1; k <= profiles; ++k) {
     P::Add_Profile_Slot();
-    auto& pat = P::Pattern(k);
+    auto& pat = Vanex_Test_Access::pattern(k);
     P::Clear_Pattern(pat);
-    P::Clear_Profile_Info(P::Info(k));
+    P::Clear_Profile_Info(Vanex_Test_Access::info(k));
     ORVL_Diffraction_Patterns::Allocate_Pattern(pat, points);
     for (int i = 1; i <= points; ++i) {
       pat.x(i) = 10.0f + 0.01f * static_cast<float>(i - 1);
@@ -81,8 +81,8 @@ void fill_store(int profiles, int points) {
     pat.ymax = pat.y(points);
     pat.monitor = 1000.0f * static_cast<float>((k - 1) % 3 + 1);
     pat.tsample = static_cast<float>(3000 - k);
-    P::Info(k).kind = "DATA";
-    P::Info(k).file_name = std::string(1, 'p').append(std::to_string(k)).append(".dat");
+    Vanex_Test_Access::info(k).kind = "DATA";
+    Vanex_Test_Access::info(k).file_name = std::string(1, 'p').append(std::to_string(k)).append(".dat");
     Vanex_Test_Access::shared().Profile_Shown(k) = true;
   }
   Vanex_Test_Access::shared().Uniform_Profiles = true;
@@ -91,7 +91,7 @@ void fill_store(int profiles, int points) {
 // Puts every profile's intensities and variances back as fill_store left them (between timed calls, untimed).
 void restore_points() {
   for (int k = 1; k <= P::Store().nperfiles; ++k) {
-    auto& pat = P::Pattern(k);
+    auto& pat = Vanex_Test_Access::pattern(k);
     for (int i = 1; i <= pat.npts; ++i) {
       pat.y(i) = 100.0f + 10.0f * static_cast<float>(k) + static_cast<float>((i - 1) % 97);
       pat.sigma(i) = pat.y(i);

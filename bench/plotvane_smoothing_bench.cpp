@@ -94,23 +94,23 @@ void BM_Fourier_Low_Pass(benchmark::State& state) {
 }
 
 void BM_Sum_Intensities(benchmark::State& state) {
-  for (int k = 1; k <= P::Store().nperfiles; ++k) P::Clear_Pattern(P::Pattern(k));
+  for (int k = 1; k <= P::Store().nperfiles; ++k) P::Clear_Pattern(Vanex_Test_Access::pattern(k));
   Vanex_Test_Access::store().nperfiles = Profiles + 1;
   std::vector<const P::Diffraction_Pattern*> rows;
   for (int k = 1; k <= Profiles; ++k) {
-    P::Diffraction_Pattern& p = P::Pattern(k);
+    P::Diffraction_Pattern& p = Vanex_Test_Access::pattern(k);
     p.npts = Profile_Points;
     p.x.allocate(Profile_Points);
     p.y = pattern(Profile_Points);
     for (int i = 1; i <= Profile_Points; ++i) p.x(i) = static_cast<float>(i);
     rows.push_back(&p);
   }
-  P::Copy_Pattern(P::Pattern(1), P::Pattern(Profiles + 1));
+  P::Copy_Pattern(Vanex_Test_Access::pattern(1), Vanex_Test_Access::pattern(Profiles + 1));
   // The result starts as the first profile again each time, as the command's copy makes it.
   auto run = [&rows] {
     const P::Diffraction_Pattern& first = P::Pattern(1);
-    std::copy(first.y.data(), first.y.data() + first.y.size(), P::Pattern(Profiles + 1).y.data());
-    vanex_profile_sums::Sum_Intensities(P::Pattern(Profiles + 1), rows, 0);
+    std::copy(first.y.data(), first.y.data() + first.y.size(), Vanex_Test_Access::pattern(Profiles + 1).y.data());
+    vanex_profile_sums::Sum_Intensities(Vanex_Test_Access::pattern(Profiles + 1), rows, 0);
   };
   double best = 1e30;
   for (auto _ : state) best = std::min(best, vx_bench::batch_time(run, 1, vx_bench::Clock::Thread_Cpu));

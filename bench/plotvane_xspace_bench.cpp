@@ -27,12 +27,12 @@ constexpr float Lambda = 1.5406f;
 // Profiles in 2theta as the peer makes them.
 void load(int profiles, int points) {
   for (int k = 1; k <= P::Store().nperfiles; ++k) {
-    P::Clear_Pattern(P::Pattern(k));
-    P::Clear_Profile_Info(P::Info(k));
+    P::Clear_Pattern(Vanex_Test_Access::pattern(k));
+    P::Clear_Profile_Info(Vanex_Test_Access::info(k));
   }
   Vanex_Test_Access::store().nperfiles = profiles;
   for (int k = 1; k <= profiles; ++k) {
-    P::Diffraction_Pattern& p = P::Pattern(k);
+    P::Diffraction_Pattern& p = Vanex_Test_Access::pattern(k);
     p.scat_var = "2theta";
     p.npts = points;
     for (auto* v : {&p.x, &p.y, &p.sigma, &p.bgr}) v->allocate(points);
@@ -46,8 +46,8 @@ void load(int profiles, int points) {
     p.x_allocated = p.y_allocated = p.sigma_allocated = p.bgr_allocated = true;
     p.x_conversion(1) = Lambda;
     X::Set_Profile_Limits(p);
-    P::Info(k).file_name = "profile_" + std::to_string(k) + ".dat";
-    P::Info(k).kind = "DATA";
+    Vanex_Test_Access::info(k).file_name = "profile_" + std::to_string(k) + ".dat";
+    Vanex_Test_Access::info(k).kind = "DATA";
   }
   Vanex_Test_Access::store().xspace = "2theta";
 }

@@ -122,7 +122,7 @@ void Open_Data_Files(std::string_view name) {
     if (full) break;
   }
   if (P::Store().nperfiles >= 1)
-    DP::Purge_Pattern(P::Pattern(P::Store().nperfiles), P::Store().nperfiles > 20 ? "DATA" : "RIETV");
+    P::Purge_Profile(P::Store().nperfiles, P::Store().nperfiles > 20 ? "DATA" : "RIETV");
   W::Set_Uniform_Profiles(n_before == 0 && P::Store().nperfiles >= 2);
 }
 

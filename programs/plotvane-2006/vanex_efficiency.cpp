@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "core/vanex_profile_store.hpp"
@@ -28,7 +30,9 @@ void Apply_Efficiency_Correction(int& status, vx::rt::Text<500>& msg) {
   vx::rt::Text<256> name{};
   K::WSelectFile(Efficiency_Filter, 0, vx::rt::TextRef(name), "Select Eff files to open");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
-  Correct_By_Efficiency_File(P::Loaded_Patterns(), name.trimmed(), status, msg);
+  P::Correct_Points([&](std::span<P::Diffraction_Pattern> profiles) {
+    Correct_By_Efficiency_File(profiles, name.trimmed(), status, msg);
+  });
 }
 
 namespace {
@@ -65,7 +69,9 @@ void apply_row(int i) {
   // A cell that holds no number changes nothing of its kind.
   if (!read_cell(3, i, s)) s = 0.0f;
   if (!read_cell(4, i, m)) m = 1.0f;
-  Shift_Multiply_Profile(P::Pattern(i), i, s, m);
+  P::Diffraction_Pattern profile = P::Pattern(i);
+  Shift_Multiply_Profile(profile, i, s, m);
+  P::Replace_Points(i, std::move(profile));
 }
 
 }  // namespace

@@ -81,7 +81,9 @@ void Get_HKL_Gen_Input(bool& err, vx::rt::TextRef msg) {
     K::WDialogGetReal(Field_Dtt2, typed.dtt2);
   }
   K::WDialogUnload(Dialog_Input);
-  Set_HKL_Gen_Input(P::Pattern(1), typed, err, msg);
+  vx::rt::FVec<float, 4> conversion = P::Pattern(1).x_conversion;
+  Set_HKL_Gen_Input(conversion, typed, err, msg);
+  P::Set_X_Conversion(1, conversion);
 }
 
 // ---- the marks ------------------------------------------------------------------------------------------------------

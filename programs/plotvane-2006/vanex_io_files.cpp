@@ -2,6 +2,7 @@
 #include "vanex_io_files.hpp"
 
 #include <string>
+#include <utility>
 
 #include "core/vanex_prf_reader.hpp"
 #include "core/vanex_profile_exports.hpp"
@@ -37,12 +38,15 @@ void Open_Prf_File(std::string_view file_name) {
   const int slot = P::Store().nperfiles;
   bool failed = true;
   vx::rt::Text<200> message;
-  vanex_prf_reader::Read_Prf_File(name, P::Pattern(slot), P::Info(slot), failed, message);
+  P::Diffraction_Pattern read;
+  P::Profile_Info read_info;
+  vanex_prf_reader::Read_Prf_File(name, read, read_info, failed, message);
   if (failed) {
     ORVL_GUI_Messages::Show_Error_Message(message.trimmed());
     P::Drop_Profile_Slot();
     return;
   }
+  P::Store_Profile(slot, std::move(read), std::move(read_info));
   const P::Diffraction_Pattern& pat = P::Pattern(slot);
   // Profile files spell the angle "2Theta"; the window's x-space word is "2theta".
   const std::string space = vx::rt::upper(pat.scat_var.trimmed()) == "2THETA" ? "2theta" : pat.scat_var.trimmed();
@@ -70,8 +74,7 @@ void Open_Prf_File(std::string_view file_name) {
       text.append("Do you want overwrite this profile?");
       K::WMessageBox(K::YesNo, K::ExclamationIcon, 2, text, "Warning");
       if (K::WInfoDialog(K::ExitButtonCommon) == 1) {
-        P::Copy_Pattern(P::Pattern(slot), P::Pattern(k));
-        P::Copy_Profile_Info(P::Info(slot), P::Info(k));
+        P::Copy_Profile(slot, k);
       }
       P::Drop_Profile_Slot();
       P::Set_PRF_Active(k);

@@ -19,6 +19,6 @@ void Write_CW_Fit_Report();
 
 // vanex_cw_fit::Run_CW_Fit with its lines in the information window, its boxes and question in the kit's boxes and
 // its plot in the main window.
-void Run_Peaksolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error);
+void Run_Peaksolve(std::string_view file_name, const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error);
 
 }  // namespace vanex_peaksolve

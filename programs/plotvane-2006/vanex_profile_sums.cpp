@@ -1,6 +1,7 @@
 #include "vanex_profile_sums.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/vanex_profile_store.hpp"
@@ -19,15 +20,14 @@ namespace {
 constexpr auto load_dialog = vanex_dialogs::Load_Dialog<Register_Sum_Dialogs>;
 
 // The new profile appended to the store; false, with the loaders' message, when the store is full.
-bool append(const P::Diffraction_Pattern& pattern, const P::Profile_Info& info, vx::rt::Text<500>& msg) {
+bool append(P::Diffraction_Pattern&& pattern, P::Profile_Info&& info, vx::rt::Text<500>& msg) {
   if (P::Store().nperfiles >= P::Max_Profiles) {
     msg = P::Max_Profiles_Message;
     return false;
   }
   P::Set_Profile_Count(P::Store().nperfiles + 1);
   const int m = P::Store().nperfiles;
-  P::Copy_Pattern(pattern, P::Pattern(m));
-  P::Copy_Profile_Info(info, P::Info(m));
+  P::Store_Profile(m, std::move(pattern), std::move(info));
   return true;
 }
 
@@ -92,7 +92,7 @@ void Sum_Profiles(int mode, int& status, vx::rt::Text<500>& msg) {
   const P::Profile_Info none{};
   const P::Profile_Info& first = rows.empty() ? none : P::Info(rows[0]);
   if (!Sum_Of(chosen, first, mode, sum, sum_info, msg)) return;
-  if (append(sum, sum_info, msg)) status = 0;
+  if (append(std::move(sum), std::move(sum_info), msg)) status = 0;
 }
 
 void Difference_Profiles(int& status, vx::rt::Text<500>& msg) {
@@ -128,7 +128,7 @@ void Difference_Profiles(int& status, vx::rt::Text<500>& msg) {
   P::Diffraction_Pattern diff;
   P::Profile_Info diff_info;
   if (!Difference_Of(P::Pattern(a), P::Info(a), P::Pattern(b), P::Info(b), diff, diff_info, msg)) return;
-  if (append(diff, diff_info, msg)) status = 0;
+  if (append(std::move(diff), std::move(diff_info), msg)) status = 0;
 }
 
 void Register_Sum_Dialogs() {

@@ -1,7 +1,9 @@
 #include "vanex_smoothing.hpp"
 
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/vanex_profile_store.hpp"
@@ -27,14 +29,13 @@ struct Choice {
 };
 
 // The smoothed copy at the end of the store; the store's message shown when it is full.
-void append(const Smoothed_Copy& copy) {
+void append(Smoothed_Copy&& copy) {
   if (!P::Add_Profile_Slot()) {
     Show_Error_Message(P::Max_Profiles_Message);
     return;
   }
   const int n = P::Store().nperfiles;
-  P::Copy_Pattern(copy.pattern, P::Pattern(n));
-  P::Copy_Profile_Info(copy.info, P::Info(n));
+  P::Store_Profile(n, std::move(copy.pattern), std::move(copy.info));
 }
 
 // Dialog 140 and its loop; ok false after Cancel, the close box or a parameter out of range (its box shown).
@@ -111,9 +112,11 @@ void Polynomial_Smoothing() {
   if (!c.ok) return;
   std::vector<std::string> boxes;
   std::optional<Smoothed_Copy> copy;
-  Smooth_Polynomial(P::Loaded_Patterns(), P::Loaded_Infos(), c.asked, boxes, copy);
+  P::Correct_Points([&](std::span<P::Diffraction_Pattern> patterns) {
+    Smooth_Polynomial(patterns, P::Loaded_Infos(), c.asked, boxes, copy);
+  });
   for (const std::string& b : boxes) Show_Error_Message(b);
-  if (copy) append(*copy);
+  if (copy) append(std::move(*copy));
 }
 
 void Fourier_Filtering() {
@@ -121,10 +124,11 @@ void Fourier_Filtering() {
   if (!c.ok) return;
   std::vector<std::string> boxes;
   std::optional<Smoothed_Copy> copy;
-  Smooth_Fourier(P::Loaded_Patterns(), P::Loaded_Infos(), c.asked, P::Store().nperfiles < P::Max_Profiles, boxes,
-                 copy);
+  P::Correct_Points([&](std::span<P::Diffraction_Pattern> patterns) {
+    Smooth_Fourier(patterns, P::Loaded_Infos(), c.asked, P::Store().nperfiles < P::Max_Profiles, boxes, copy);
+  });
   for (const std::string& b : boxes) Show_Error_Message(b);
-  if (copy) append(*copy);
+  if (copy) append(std::move(*copy));
 }
 
 void Register_Smoothing_Dialogs() {

@@ -12,6 +12,6 @@ void Write_Tof_Fit_Report();
 
 // vanex_tof_fit::Run_Tof_Fit with its lines in the information window, its boxes and question in the kit's boxes
 // and its plot in the main window.
-void Run_Tofsolve(std::string_view file_name, ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error);
+void Run_Tofsolve(std::string_view file_name, const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error);
 
 }  // namespace vanex_tofsolve

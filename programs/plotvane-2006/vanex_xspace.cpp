@@ -1,6 +1,7 @@
 #include "vanex_xspace.hpp"
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,9 @@ void Merge_Profile_Xspace(Diffraction_Pattern& pat, Profile_Info& info, bool& er
 bool Merge_Stored_Profile(int k) {
   bool refused = false;
   vx::rt::Text<200> message;
-  Merge_Profile_Xspace(P::Pattern(k), P::Info(k), refused, message);
+  P::Convert_Profile(k, [&](Diffraction_Pattern& pat, P::Profile_Info& info) {
+    Merge_Profile_Xspace(pat, info, refused, message);
+  });
   if (refused) ORVL_GUI_Messages::Show_Error_Message(message.trimmed());
   return !refused;
 }
@@ -120,7 +123,11 @@ void Convert_Xspace(std::string_view target, bool& err, vx::rt::TextRef msg) {
   if (plan.ask == Constants_Asked::Dtt) Ask_Dtt_Constants(err, msg);
   if (plan.ask != Constants_Asked::None && err) return;
   std::vector<std::string> boxes;
-  if (!Convert_All_Profiles(P::Loaded_Patterns(), P::Loaded_Infos(), plan.chain, boxes, err, msg)) return;
+  const bool converted =
+      P::Convert_Profiles([&](std::span<Diffraction_Pattern> patterns, std::span<P::Profile_Info> infos) {
+        return Convert_All_Profiles(patterns, infos, plan.chain, boxes, err, msg);
+      });
+  if (!converted) return;
   show(boxes);
   Set_Axis_Labels(trim(target));
   err = false;
@@ -181,14 +188,15 @@ bool run_constants_dialog(bool tof, std::vector<bool>& invalid) {
     if (m.value1 == K::IDOK) {
       K::WDialogSelect(id);
       for (int i = 1; i <= n; ++i) {
-        Diffraction_Pattern& p = P::Pattern(i);
+        vx::rt::FVec<float, 4> conversion = P::Pattern(i).x_conversion;
         for (int col = 2; col <= 3; ++col) {
           K::WInfoError();
-          float v = p.x_conversion(col - 1);
+          float v = conversion(col - 1);
           K::WGridGetCellReal(grid, col, i, v);
-          if (K::WInfoError() == K::ErrNone) p.x_conversion(col - 1) = v;
+          if (K::WInfoError() == K::ErrNone) conversion(col - 1) = v;
           else invalid[static_cast<size_t>(i)] = true;
         }
+        P::Set_X_Conversion(i, conversion);
       }
       K::WDialogUnload(id);
       return true;

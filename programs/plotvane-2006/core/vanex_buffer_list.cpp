@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "rt/system.hpp"
@@ -77,16 +78,14 @@ bool Read_Buffer_List(const std::string& buffer, char separator, std::vector<Buf
 }
 
 std::string Read_Buffer_Profile(int k, const Buffer_Entry& entry, std::string_view word) {
-  P::Diffraction_Pattern& pat = P::Pattern(k);
-  P::Clear_Pattern(pat);
+  P::Diffraction_Pattern pat;
   DP::Read_Pattern(entry.path, pat, word);
   if (DP::pattern_error) return "ERROR Opening file: " + entry.file + CR + DP::pattern_error_text.trimmed();
   const int comm = vx::rt::index(pat.title.view(), "COMM");
   if (comm > 0) pat.title = vx::rt::adjustl(pat.title.view().substr(static_cast<size_t>(comm + 3)));
   DP::Purge_Pattern(pat, "DATA");
   if (pat.npts != pat.x.size()) P::Trim_Pattern_Arrays(pat);
-  P::Profile_Info& info = P::Info(k);
-  P::Clear_Profile_Info(info);
+  P::Profile_Info info;
   info.file_name = entry.file;
   info.folder = entry.folder;
   info.kind = "DATA";
@@ -94,6 +93,7 @@ std::string Read_Buffer_Profile(int k, const Buffer_Entry& entry, std::string_vi
   info.refl_phase.allocate(0);
   info.refl_pos.allocate(0);
   info.refl_label.allocate(0);
+  P::Store_Profile(k, std::move(pat), std::move(info));
   W::Set_Show_Calculated(k, false);
   return "";
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_cw_model.hpp"
@@ -176,7 +177,7 @@ void Write_CW_Fit_Report(const vanex_fit_talk::Fit_Talk& talk) {
   }
 }
 
-void Run_CW_Fit(std::string_view file_name, ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error,
+void Run_CW_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error,
                 const vanex_fit_talk::Fit_Talk& talk) {
   auto& job = F::State().Job;
   auto& cond = F::State().Conditions;
@@ -300,9 +301,9 @@ void Run_CW_Fit(std::string_view file_name, ORVL_Diffraction_Patterns::Diffracti
     P::Set_Profile_Count(na + 1);
     vx::rt::Vec<float> prof;
     for (int k = 1; k <= na; ++k) {
-      P::Info(k + 1).file_name = "Peak_number: " + sformat("(I2)", k);
-      P::Diffraction_Pattern& pk = P::Pattern(k + 1);
-      P::Copy_Pattern(pattern, pk);
+      P::Profile_Info peak_info = P::Info(k + 1);
+      peak_info.file_name = "Peak_number: " + sformat("(I2)", k);
+      P::Diffraction_Pattern pk = pattern;
       const float sl = M::State().Asymmetry_On != 0 ? s_l : 0.0f, dl = M::State().Asymmetry_On != 0 ? d_l : 0.0f;
       vx::rt::Vec<float> fit_y(std::max(m, 1), 0.0f);
       if (m > 0) {
@@ -320,6 +321,7 @@ void Run_CW_Fit(std::string_view file_name, ORVL_Diffraction_Patterns::Diffracti
         const float x = pk.x(i);
         if (x > job.x_ini && x < job.x_fin) pk.y(i) = fit_y(++c);
       }
+      P::Store_Profile(k + 1, std::move(pk), std::move(peak_info));
     }
     std::ofstream xyy("peaksolve_obscalc.xyy", std::ios::binary | std::ios::trunc);
     if (!xyy.is_open()) {

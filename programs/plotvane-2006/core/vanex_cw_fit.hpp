@@ -25,7 +25,7 @@ void Write_CW_Fit_Report(const vanex_fit_talk::Fit_Talk& talk);
 // resolution file stem_pf.irf and single-peak profiles, the calculated profile, the plot, the refined job and its
 // .pik file. error becomes 1 when the run could not be made (work arrays or listing); otherwise it is unchanged.
 // Its progress, report, boxes, question and plot go to talk.
-void Run_CW_Fit(std::string_view file_name, ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error,
+void Run_CW_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error,
                 const vanex_fit_talk::Fit_Talk& talk);
 
 // The pseudo-Voigt targets of the last peak conversion.

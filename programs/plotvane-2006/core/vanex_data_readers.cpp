@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
@@ -57,12 +58,11 @@ std::string check_profile(const P::Diffraction_Pattern& pat, const std::string& 
   return "";
 }
 
-// The profile's info, kind and display flag once its points are in.
-void complete_profile(int k, const std::string& name, const std::string& folder, std::string_view word, bool single) {
-  P::Diffraction_Pattern& pat = P::Pattern(k);
+// The profile's info, kind and display flag once its points are in; then it becomes entry k of the store.
+void complete_profile(int k, P::Diffraction_Pattern&& pat, const std::string& name, const std::string& folder,
+                      std::string_view word, bool single) {
   if (pat.npts != pat.x.size()) P::Trim_Pattern_Arrays(pat);
-  P::Profile_Info& info = P::Info(k);
-  P::Clear_Profile_Info(info);
+  P::Profile_Info info;
   info.file_name = name;
   info.folder = folder;
   bool rietveld = false;
@@ -79,6 +79,7 @@ void complete_profile(int k, const std::string& name, const std::string& folder,
   info.refl_phase.allocate(0);
   info.refl_pos.allocate(0);
   info.refl_label.allocate(0);
+  P::Store_Profile(k, std::move(pat), std::move(info));
 }
 
 std::vector<std::string> split_at_nul(std::string_view s) {
@@ -149,12 +150,12 @@ Selection Split_Selection(std::string text, char separator) {
 
 std::string Read_Data_Profile(int k, const std::string& path, const std::string& file, const std::string& folder,
                               std::string_view word) {
-  P::Clear_Pattern(P::Pattern(k));
-  DP::Read_Pattern(path, P::Pattern(k), word);
+  P::Diffraction_Pattern pat;
+  DP::Read_Pattern(path, pat, word);
   std::string failure;
   if (DP::pattern_error) failure = "ERROR in file: " + file + CR + DP::pattern_error_text.trimmed();
-  else failure = check_profile(P::Pattern(k), file, false);
-  if (failure.empty()) complete_profile(k, file, folder, word, true);
+  else failure = check_profile(pat, file, false);
+  if (failure.empty()) complete_profile(k, std::move(pat), file, folder, word, true);
   return failure;
 }
 
@@ -172,10 +173,10 @@ std::string Read_Banks(const std::string& path, const std::string& file, vx::rt:
 
 std::string Fill_Bank_Profile(int k, const DP::Diffraction_Pattern& bank, const std::string& file,
                               const std::string& folder) {
-  P::Copy_Pattern(bank, P::Pattern(k));
-  P::Pattern(k).file_name = file;
-  std::string failure = check_profile(P::Pattern(k), file, true);
-  if (failure.empty()) complete_profile(k, file, folder, Format_Word(Multi_Pattern_Format), false);
+  P::Diffraction_Pattern pat = bank;
+  pat.file_name = file;
+  std::string failure = check_profile(pat, file, true);
+  if (failure.empty()) complete_profile(k, std::move(pat), file, folder, Format_Word(Multi_Pattern_Format), false);
   return failure;
 }
 
@@ -283,10 +284,8 @@ void Read_Two_Axis_Raw_Data(std::string_view file_name, int n_detectors, int& np
   }
   for (int d = 1; d <= n; ++d) {
     const int k = nperfiles + d;
-    P::Diffraction_Pattern& pat = P::Pattern(k);
-    P::Profile_Info& info = P::Info(k);
-    P::Clear_Pattern(pat);
-    P::Clear_Profile_Info(info);
+    P::Diffraction_Pattern pat;
+    P::Profile_Info info;
     pat.title = vx::rt::sformat("(a,i6,a,a)", "Detector No. ", d, " of ", name);
     pat.scat_var = "2theta";
     pat.x_conversion(1) = lambda;
@@ -316,6 +315,7 @@ void Read_Two_Axis_Raw_Data(std::string_view file_name, int n_detectors, int& np
     info.file_name = name;
     info.folder = folder;
     info.kind = "RAW";
+    P::Store_Profile(k, std::move(pat), std::move(info));
   }
   nperfiles += n;
   err = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_cw_model.hpp"
@@ -109,17 +110,17 @@ void Minimise(LS::LSQ_Model_Jacobian model, int m, float& chi2, vx::rt::Text<256
   }
 }
 
-void Copy_Calculated(ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern) {
+void Copy_Calculated(const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern) {
   const auto& job = F::State().Job;
   const auto& pts = vanex_cw_model::State().Points;
-  if (!pattern.ycalc_allocated || pattern.ycalc.size() < pattern.npts) {
-    pattern.ycalc.allocate(std::max(pattern.npts, 1));
-    pattern.ycalc_allocated = true;
-  }
+  vx::rt::Vec<float> ycalc;
+  if (!pattern.ycalc_allocated || pattern.ycalc.size() < pattern.npts) ycalc.allocate(std::max(pattern.npts, 1));
+  else ycalc = pattern.ycalc;
   for (int i = 1, k = 0; i <= pattern.npts; ++i) {
     const float x = pattern.x(i);
-    pattern.ycalc(i) = x > job.x_ini && x < job.x_fin ? pts.ycalc(++k) : pattern.y(i);
+    ycalc(i) = x > job.x_ini && x < job.x_fin ? pts.ycalc(++k) : pattern.y(i);
   }
+  P::Set_Calculated_Profile(1, std::move(ycalc));
 }
 
 void Mark_Fitted_Plot(int m, int na, int first, int stride) {
@@ -137,7 +138,7 @@ void Mark_Fitted_Plot(int m, int na, int first, int stride) {
   P::Set_PRF_Present(true);
   W::Set_PRF_Curves(true, true, true, W::State().Show_Background);
   W::Set_PRF_Layout(lo - 0.14f * d, 0.14f * d, 1, 0.14f * d * 18.0f / 28.0f, 0.14f * d * 11.0f / 28.0f);
-  P::Profile_Info& info1 = P::Info(1);
+  P::Profile_Info info1 = P::Info(1);
   info1.n_phases = 1;
   info1.n_refl = na;
   info1.refl_phase.allocate(na);
@@ -150,6 +151,7 @@ void Mark_Fitted_Plot(int m, int na, int first, int stride) {
     info1.refl_pos(k) = v.value(first + stride * (k - 1));
     info1.refl_label(k) = "Peak #" + sformat("(I4)", k);
   }
+  P::Replace_Info(1, std::move(info1));
 }
 
 float Report_Intensity_Scale(int na, int first, int stride, const vanex_fit_talk::Fit_Talk& talk) {

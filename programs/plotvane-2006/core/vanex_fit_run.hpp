@@ -45,8 +45,9 @@ bool Fill_Points(const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, 
 void Minimise(ORVL_Least_Squares::LSQ_Model_Jacobian model, int m, float& chi2, vx::rt::Text<256>& info,
               const vanex_fit_talk::Fit_Talk& talk);
 
-// The pattern's calculated profile: the fitted values within the job's range, the observed ones outside.
-void Copy_Calculated(ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern);
+// The calculated profile of the fitted pattern, profile 1 of the store, stored there: the fitted values within the
+// job's range, the observed ones outside.
+void Copy_Calculated(const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern);
 
 // The plot's range, curves and difference line after a fit of m points, and one phase of na reflections marking
 // the peaks' positions: the position of peak k at first + stride * (k - 1) of the job's vector.

@@ -87,7 +87,7 @@ void Apply_Ties(std::string_view system, vx::rt::FVec<float, 6>& c) {
   }
 }
 
-void Set_HKL_Gen_Input(P::Diffraction_Pattern& p1, const HKL_Gen_Input& in, bool& err, vx::rt::TextRef msg) {
+void Set_HKL_Gen_Input(vx::rt::FVec<float, 4>& conversion, const HKL_Gen_Input& in, bool& err, vx::rt::TextRef msg) {
   err = true;
   msg = "";
   const std::string space = trim(P::Store().xspace.view());
@@ -96,14 +96,14 @@ void Set_HKL_Gen_Input(P::Diffraction_Pattern& p1, const HKL_Gen_Input& in, bool
       msg = "Bad wavelength";
       return;
     }
-    p1.x_conversion(1) = in.lambda;
+    conversion(1) = in.lambda;
   } else if (space == "TOF") {
     if (std::fabs(in.dtt2) <= 1.0e-20f && !(in.dtt1 > 0.0f)) {
       msg = "Error: if dtt2=0 then dtt1 must be > 0";
       return;
     }
-    p1.x_conversion(1) = in.dtt1;
-    p1.x_conversion(2) = in.dtt2;
+    conversion(1) = in.dtt1;
+    conversion(2) = in.dtt2;
   }
   if (in.symbol.blank()) {
     msg = "Empty SPGR field";

@@ -42,9 +42,10 @@ struct HKL_Gen_Input {
   float dtt1 = 0.0f;
   float dtt2 = 0.0f;
 };
-// The constants written into the first profile for the window's x-space, the group and crystal system stored; err
-// true with msg the reason ("Bad wavelength", "Empty SPGR field", "Bad SPGR, unknow CrystalSys", ...) otherwise.
-void Set_HKL_Gen_Input(vanex_profile_store::Diffraction_Pattern& first, const HKL_Gen_Input& in, bool& err,
+// The constants for the window's x-space written into conversion (the first profile's, which the caller stores), the
+// group and crystal system stored; err true with msg the reason ("Bad wavelength", "Empty SPGR field", "Bad SPGR,
+// unknow CrystalSys", ...) otherwise.
+void Set_HKL_Gen_Input(vx::rt::FVec<float, 4>& conversion, const HKL_Gen_Input& in, bool& err,
                        vx::rt::TextRef msg);
 
 // Rebuilds the shared mark list from the cell typed (its tied values from the crystal system), the group and the

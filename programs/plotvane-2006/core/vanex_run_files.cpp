@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
@@ -93,8 +94,7 @@ Run_Read Read_Run(const std::string& path, std::string_view instrument, const st
   }
   P::Set_Profile_Count(P::Store().nperfiles + 1);
   const int slot = P::Store().nperfiles;
-  P::Diffraction_Pattern& pat = P::Pattern(slot);
-  P::Clear_Pattern(pat);
+  P::Diffraction_Pattern pat;
   vx::rt::Vec<IR::Powder_Numor> list(1);
   list(1) = num;
   const std::array<bool, 1> active{true};
@@ -108,8 +108,7 @@ Run_Read Read_Run(const std::string& path, std::string_view instrument, const st
     return Run_Read::Refused;
   }
   P::Trim_Pattern_Arrays(pat);
-  P::Profile_Info& info = P::Info(slot);
-  P::Clear_Profile_Info(info);
+  P::Profile_Info info;
   info.file_name = name;
   info.folder = "";
   info.kind = "DATA";
@@ -120,13 +119,13 @@ Run_Read Read_Run(const std::string& path, std::string_view instrument, const st
   info.refl_phase.allocate(0);
   info.refl_pos.allocate(0);
   info.refl_label.allocate(0);
+  P::Store_Profile(slot, std::move(pat), std::move(info));
   return Run_Read::Read;
 }
 
 void Final_Steps() {
   if (P::Store().nperfiles < 1) return;
-  ORVL_Diffraction_Patterns::Purge_Pattern(P::Pattern(P::Store().nperfiles),
-                                           P::Store().nperfiles <= 20 ? "RIETV" : "DATA");
+  P::Purge_Profile(P::Store().nperfiles, P::Store().nperfiles <= 20 ? "RIETV" : "DATA");
   W::Set_Uniform_Profiles(true);
 }
 

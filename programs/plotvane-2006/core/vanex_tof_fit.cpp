@@ -117,7 +117,7 @@ void Write_Tof_Fit_Report(const vanex_fit_talk::Fit_Talk& talk) {
   }
 }
 
-void Run_Tof_Fit(std::string_view file_name, ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error,
+void Run_Tof_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error,
                  const vanex_fit_talk::Fit_Talk& talk) {
   auto& job = F::State().Job;
   auto& cond = F::State().Conditions;

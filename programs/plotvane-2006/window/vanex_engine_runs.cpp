@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Command_Words.hpp"
 #include "core/vanex_preferences.hpp"
@@ -127,7 +128,10 @@ void read_result(const std::string& file, const std::optional<fs::file_time_type
   const int slot = P::Store().nperfiles;
   bool failed = true;
   vx::rt::Text<256> message;
-  vanex_prf_reader::Read_Prf_File(file, P::Pattern(slot), P::Info(slot), failed, message);
+  P::Diffraction_Pattern read;
+  P::Profile_Info read_info;
+  vanex_prf_reader::Read_Prf_File(file, read, read_info, failed, message);
+  P::Store_Profile(slot, std::move(read), std::move(read_info));
   if (set_labels) {
     // Profile files spell the angle "2Theta"; the window's x-space word is "2theta".
     const std::string var = P::Pattern(slot).scat_var.trimmed();

@@ -1,6 +1,5 @@
 #include "window/vanex_profile_dialogs.hpp"
 
-#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -61,19 +60,6 @@ bool yes(std::string_view text) {
   return K::WInfoDialog(K::ExitButtonCommon) == 1;
 }
 
-void empty_regions(P::Profile_Info& info) {
-  info.n_excl = 0;
-  for (int k = 1; k <= P::Max_Excluded_Regions; ++k) info.excl_min(k) = info.excl_max(k) = 0.0f;
-}
-
-void delete_region(P::Profile_Info& info, int c) {
-  for (int k = c; k < info.n_excl; ++k) {
-    info.excl_min(k) = info.excl_min(k + 1);
-    info.excl_max(k) = info.excl_max(k + 1);
-  }
-  --info.n_excl;
-}
-
 // The selected tree item as (profile, region); profile 0 when nothing usable is selected.
 std::pair<int, int> selected_item() {
   int item = 0;
@@ -90,17 +76,17 @@ void refill_and_redraw() {
 void on_delete() {
   const auto [g, c] = selected_item();
   if (g < 1 || g > P::Store().nperfiles || c < 0) return;
-  P::Profile_Info& info = P::Info(g);
+  const P::Profile_Info& info = P::Info(g);
   if (info.n_excl < 1 || c > info.n_excl) return;
   const std::string name = trim(info.file_name.view());
   if (c > 0) {
     if (!yes(std::string("Do you want to delete the excluded region\rNo ") + sformat("(I3)", c) + " of profile: " +
              name + " ?"))
       return;
-    delete_region(info, c);
+    P::Delete_Excluded_Region(g, c);
   } else {
     if (!yes("Do you want to delete ALL excluded regions\rof profile: " + name + " ?")) return;
-    empty_regions(info);
+    P::Clear_Excluded_Regions(g);
   }
   refill_and_redraw();
 }
@@ -144,14 +130,8 @@ Insert_Outcome accept_region(int& ierr, std::string& message) {
   }
   for (int i = 1; i <= P::Store().nperfiles; ++i) {
     if (state[static_cast<size_t>(i)] != 1) continue;
-    P::Profile_Info& info = P::Info(i);
-    if (info.n_excl >= P::Max_Excluded_Regions) {
+    if (!P::Add_Excluded_Region(i, lower, upper))
       Show_Error_Message(std::string("Profile No ").append(sformat("(I5)", i)).append(" has too many Excluded Regions"));
-      continue;
-    }
-    ++info.n_excl;
-    info.excl_min(info.n_excl) = lower;
-    info.excl_max(info.n_excl) = upper;
   }
   ierr = 0;
   return Insert_Outcome::Leave;
@@ -163,48 +143,6 @@ bool modal_ok(int dialog) {
   K::WDialogShow(-1, -1, 0, K::DialogModal);
   (void)dialog;
   return K::WInfoDialog(K::ExitButton) == K::IDOK;
-}
-
-// The intensities scaled by f and their new span found in the same pass; a NaN point never becomes a limit. Eight
-// running limits side by side, each kept by a plain comparison, so that the compiler keeps them in vector registers
-// (a call of fmin per point costs several times the scaling itself on a large set), and one pass over the points in
-// place of a scaling pass and a search pass.
-void scale_intensities(P::Diffraction_Pattern& p, float f) {
-  constexpr int Lanes = 8;
-  float lo[Lanes], hi[Lanes];
-  for (int k = 0; k < Lanes; ++k) lo[k] = FLT_MAX, hi[k] = -FLT_MAX;
-  const int n = p.y.size();
-  float* __restrict y = p.y.data();
-  int j = 0;
-  for (; j + Lanes <= n; j += Lanes) {
-    for (int k = 0; k < Lanes; ++k) {
-      const float v = y[j + k] * f;
-      y[j + k] = v;
-      lo[k] = v < lo[k] ? v : lo[k];
-      hi[k] = v > hi[k] ? v : hi[k];
-    }
-  }
-  for (; j < n; ++j) {
-    const float v = y[j] * f;
-    y[j] = v;
-    lo[0] = v < lo[0] ? v : lo[0];
-    hi[0] = v > hi[0] ? v : hi[0];
-  }
-  for (int k = 1; k < Lanes; ++k) {
-    lo[0] = lo[k] < lo[0] ? lo[k] : lo[0];
-    hi[0] = hi[k] > hi[0] ? hi[k] : hi[0];
-  }
-  p.ymin = lo[0];
-  p.ymax = hi[0];
-}
-
-void scale_profile(P::Diffraction_Pattern& p, float f) {
-  scale_intensities(p, f);
-  // sigma holds variances: they follow with the square of the factor.
-  const float f2 = f * f;
-  const int nv = p.sigma.size();
-  float* __restrict v = p.sigma.data();
-  for (int j = 0; j < nv; ++j) v[j] *= f2;
 }
 
 void show_unless_cancelled(bool error, const std::string& message) {
@@ -314,7 +252,7 @@ void Admin_Excluded_Regions() {
       on_delete();
     } else if (button == Button_Region_Delete_All) {
       if (!yes("Do you want to delete ALL excluded regions\rof ALL profiles?")) continue;
-      for (int i = 1; i <= P::Store().nperfiles; ++i) empty_regions(P::Info(i));
+      for (int i = 1; i <= P::Store().nperfiles; ++i) P::Clear_Excluded_Regions(i);
       refill_and_redraw();
     } else if (button == Button_Region_Insert) {
       int ierr = 0;
@@ -369,8 +307,7 @@ void Insert_Excluded_Region(float x1, float x2, int& ierr, std::string& message)
 
 void Normalize_To_Monitor(float norm) {
   for (int i = 1; i <= P::Store().nperfiles; ++i) {
-    P::Diffraction_Pattern& p = P::Pattern(i);
-    scale_profile(p, norm / p.monitor);
+    P::Scale_Intensities(i, norm / P::Pattern(i).monitor);
   }
 }
 

@@ -37,8 +37,8 @@ void put_entry(int entry) {
 
 // OK: true when the three values were written into profile 1.
 bool accept() {
-  P::Diffraction_Pattern& p = P::Pattern(1);
-  float* const fields[3] = {&p.x_conversion(1), &p.x_conversion(2), &p.x_conversion(4)};
+  vx::rt::FVec<float, 4> conversion = P::Pattern(1).x_conversion;
+  float* const fields[3] = {&conversion(1), &conversion(2), &conversion(4)};
   float v[3] = {*fields[0], *fields[1], *fields[2]};
   K::WInfoError();
   for (int r = 1; r <= 3; ++r) {
@@ -60,6 +60,7 @@ bool accept() {
     }
   }
   for (int k = 0; k < 3; ++k) *fields[k] = v[k];
+  P::Set_X_Conversion(1, conversion);
   return true;
 }
 

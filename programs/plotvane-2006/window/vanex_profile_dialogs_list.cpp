@@ -79,16 +79,12 @@ void remove_flagged(const std::vector<int>& flag, int a) {
   for (int l = 1; l <= n; ++l) {
     if (flag[static_cast<size_t>(l)] == 1) continue;
     if (w != l) {
-      P::Swap_Patterns(P::Pattern(w), P::Pattern(l));
-      P::Swap_Profile_Info(P::Info(w), P::Info(l));
+      P::Exchange_Profiles(w, l);
     }
     ++w;
   }
   P::Set_Profile_Count(n - a);
-  for (int l = P::Store().nperfiles + 1; l <= n; ++l) {
-    P::Clear_Pattern(P::Pattern(l));
-    P::Clear_Profile_Info(P::Info(l));
-  }
+  for (int l = P::Store().nperfiles + 1; l <= n; ++l) P::Clear_Profile(l);
 }
 
 }  // namespace

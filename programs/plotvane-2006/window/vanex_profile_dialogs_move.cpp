@@ -1,4 +1,3 @@
-#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -72,46 +71,6 @@ void value_fields_state(const Selection_Dialog& d, bool manual) {
   for (const auto& [field, label] : d.values) K::WDialogFieldState(field, manual ? K::FieldDisabled : K::FieldEnabled);
 }
 
-void span(P::Diffraction_Pattern& p) {
-  float xlo = FLT_MAX, xhi = -FLT_MAX, ylo = FLT_MAX, yhi = -FLT_MAX;
-  const int n = std::min(p.x.size(), p.y.size());
-  for (int j = 1; j <= n; ++j) {
-    xlo = std::fmin(xlo, p.x(j));
-    xhi = std::fmax(xhi, p.x(j));
-    ylo = std::fmin(ylo, p.y(j));
-    yhi = std::fmax(yhi, p.y(j));
-  }
-  p.xmin = xlo;
-  p.xmax = xhi;
-  p.ymin = ylo;
-  p.ymax = yhi;
-}
-
-// The images of a lower and an upper limit under x' = s x + c, still lower and upper when s is negative (a new value
-// on the other side of the reference), so that no view or region is ever made from a reversed pair.
-void map_limits(float& lo, float& hi, float s, float c) {
-  const float a = s * lo + c, b = s * hi + c;
-  lo = s < 0.0f ? b : a;
-  hi = s < 0.0f ? a : b;
-}
-
-// x' = s x + c on the points, the stored limits and (with_regions) the excluded regions of profile i.
-void map_x(int i, float s, float c, bool with_regions) {
-  P::Diffraction_Pattern& p = P::Pattern(i);
-  float* x = p.x.data();
-  for (int j = 0; j < p.x.size(); ++j) x[j] = s * x[j] + c;
-  map_limits(p.xmin, p.xmax, s, c);
-  if (!with_regions) return;
-  P::Profile_Info& info = P::Info(i);
-  for (int k = 1; k <= info.n_excl; ++k) map_limits(info.excl_min(k), info.excl_max(k), s, c);
-}
-void map_y(int i, float s, float c) {
-  P::Diffraction_Pattern& p = P::Pattern(i);
-  float* y = p.y.data();
-  for (int j = 0; j < p.y.size(); ++j) y[j] = s * y[j] + c;
-  map_limits(p.ymin, p.ymax, s, c);
-}
-
 enum class Outcome { Stay, Leave };
 
 // OK: the ticks into selection, then the typed values applied unless the mouse is to do the work.
@@ -161,10 +120,10 @@ Outcome accept(const Selection_Dialog& d, bool manual, vx::rt::Vec<int>& selecti
   for (int i = 1; i <= n; ++i) {
     if (selection(i) != 1 || P::Pattern(i).x.size() < 1) continue;
     if (d.id == Dialog_Offset) {
-      map_x(i, 1.0f, v[0], true);
-      map_y(i, 1.0f, v[1]);
+      P::Map_Profile_X(i, 1.0f, v[0], true);
+      P::Map_Profile_Y(i, 1.0f, v[1]);
     } else {
-      map_x(i, s, c, true);
+      P::Map_Profile_X(i, s, c, true);
     }
   }
   return Outcome::Leave;
@@ -268,7 +227,7 @@ void Register_Profile_Move_Dialogs() {
 
 void Scale_Selected_Y(const vx::rt::Vec<int>& selection, int n, float s, float c) {
   for (int i = 1; i <= n; ++i)
-    if (selection(i) == 1 && P::Pattern(i).x.size() >= 1) map_y(i, s, c);
+    if (selection(i) == 1 && P::Pattern(i).x.size() >= 1) P::Map_Profile_Y(i, s, c);
 }
 
 void Select_Offset_Align(bool& manual, vx::rt::Vec<int>& selection, bool& error, std::string& message) {
@@ -310,13 +269,12 @@ void Shift_Profiles(bool& error, std::string& message) {
     ORVL_GUI_Messages::Show_Error_Message(Undefined_Values);
   }
   for (int i = 1; i <= P::Store().nperfiles; ++i) {
-    P::Diffraction_Pattern& p = P::Pattern(i);
-    if (p.x.size() < 1) continue;
+    if (P::Pattern(i).x.size() < 1) continue;
     const float dx = (x - W::State().Shift_Last_X) * static_cast<float>(i - 1);
     const float dy = (y - W::State().Shift_Last_Y) * static_cast<float>(i - 1);
-    map_x(i, 1.0f, dx, true);
-    map_y(i, 1.0f, dy);
-    span(p);
+    P::Map_Profile_X(i, 1.0f, dx, true);
+    P::Map_Profile_Y(i, 1.0f, dy);
+    P::Fit_Limits_To_Points(i);
   }
   W::Set_Last_Shift(x, y);
   K::WDialogUnload(Dialog_Shift);

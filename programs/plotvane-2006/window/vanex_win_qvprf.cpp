@@ -361,8 +361,7 @@ void set_to_main() {
     text.append("Do you want overwrite this profile?");
     K::WMessageBox(K::YesNo, K::ExclamationIcon, 2, text, "Warning");
     if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
-    P::Copy_Pattern(State().QV_Pattern, P::Pattern(p));
-    P::Copy_Profile_Info(State().QV_Profile_Info, P::Info(p));
+    P::Store_Profile(p, P::Diffraction_Pattern(State().QV_Pattern), P::Profile_Info(State().QV_Profile_Info));
     W::Set_Show_Calculated(p, State().QV_Pattern.ycalc.size() > 0);
     vanex_window_calls::Plot_ReMake();
     return;
@@ -372,8 +371,7 @@ void set_to_main() {
     return;
   }
   const int k = P::Store().nperfiles;
-  P::Copy_Pattern(State().QV_Pattern, P::Pattern(k));
-  P::Copy_Profile_Info(State().QV_Profile_Info, P::Info(k));
+  P::Store_Profile(k, P::Diffraction_Pattern(State().QV_Pattern), P::Profile_Info(State().QV_Profile_Info));
   W::Set_Profile_Shown(k, true);
   W::Set_Show_Calculated(k, State().QV_Pattern.ycalc.size() > 0);
   P::Set_PRF_Present(true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_preferences.hpp"
@@ -103,13 +104,12 @@ void copy_profile() {
     ORVL_GUI_Messages::Show_Error_Message(Store_Full);
     return;
   }
-  P::Clear_Pattern(P::Pattern(n + 1));
-  P::Clear_Profile_Info(P::Info(n + 1));
-  P::Copy_Pattern(P::Pattern(1), P::Pattern(n + 1));
-  P::Copy_Profile_Info(P::Info(1), P::Info(n + 1));
-  P::Pattern(n + 1).title = "Copy of " + P::Info(1).file_name.trimmed();
-  P::Info(n + 1).file_name = "<copy>";
-  P::Info(n + 1).kind = "COPY      ";
+  P::Diffraction_Pattern copy = P::Pattern(1);
+  P::Profile_Info copy_info = P::Info(1);
+  copy.title = "Copy of " + P::Info(1).file_name.trimmed();
+  copy_info.file_name = "<copy>";
+  copy_info.kind = "COPY      ";
+  P::Store_Profile(n + 1, std::move(copy), std::move(copy_info));
   P::Set_Profile_Count(n + 1);
   Remake();
 }

@@ -118,14 +118,9 @@ void end_excluded_mode() {
 
 void store_excluded_region(float x0, float x1) {
   if (P::Store().nperfiles == 1) {
-    auto& info = P::Info(1);
-    if (info.n_excl < P::Max_Excluded_Regions) {
-      ++info.n_excl;
-      info.excl_min(info.n_excl) = std::min(x0, x1);
-      info.excl_max(info.n_excl) = std::max(x0, x1);
-    } else {
+    if (!P::Add_Excluded_Region(1, std::min(x0, x1), std::max(x0, x1))) {
       std::string m = "Profile No ";
-      m.append(info.file_name.trimmed()).append("has too much number of Excluded Regions");
+      m.append(P::Info(1).file_name.trimmed()).append("has too much number of Excluded Regions");
       ORVL_GUI_Messages::Show_Error_Message(m);
     }
   } else if (P::Store().nperfiles > 1) {
@@ -151,24 +146,6 @@ void offset_arrow() {
   arrow(Offset.sx, Offset.sy, Offset.cx, Offset.cy);
   K::IGrPlotMode(K::DrawNormal);
   K::IGrLineWidth(1);
-}
-
-void shift_profile(int i, float dx, float dy) {
-  auto& pat = P::Pattern(i);
-  auto& info = P::Info(i);
-  const int n = std::min({pat.npts, pat.x.size(), pat.y.size()});
-  for (int j = 1; j <= n; ++j) {
-    pat.x(j) += dx;
-    pat.y(j) += dy;
-  }
-  pat.xmin += dx;
-  pat.xmax += dx;
-  pat.ymin += dy;
-  pat.ymax += dy;
-  for (int k = 1; k <= std::clamp(info.n_excl, 0, P::Max_Excluded_Regions); ++k) {
-    info.excl_min(k) += dx;
-    info.excl_max(k) += dx;
-  }
 }
 
 }  // namespace
@@ -338,7 +315,7 @@ void MouseMovement_OffsetAlign() {
     text.append(M::trimmed_both(vx::rt::sformat("(f8.1)", dy))).append("\r").append(M::selected_names());
     if (M::confirmed(text)) {
       for (int i = 1; i <= P::Store().nperfiles; ++i)
-        if (M::selected(i)) R::shift_profile(i, dx, dy);
+        if (M::selected(i)) P::Shift_Profile(i, dx, dy);
     }
     Plot_Current_Mode();
   }

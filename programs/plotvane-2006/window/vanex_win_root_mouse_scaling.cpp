@@ -83,28 +83,6 @@ void end_scaling(const Axis& a) {
   K::IGrPlotMode(K::DrawNormal);
 }
 
-void scale_profile(const Axis& a, int i, float f) {
-  auto& pat = P::Pattern(i);
-  const int n = std::min({pat.npts, pat.x.size(), pat.y.size()});
-  if (a.x_axis) {
-    auto& info = P::Info(i);
-    for (int j = 1; j <= n; ++j) pat.x(j) *= f;
-    pat.xmin *= f;
-    pat.xmax *= f;
-    for (int k = 1; k <= std::clamp(info.n_excl, 0, P::Max_Excluded_Regions); ++k) {
-      info.excl_min(k) *= f;
-      info.excl_max(k) *= f;
-    }
-  } else {
-    for (int j = 1; j <= n; ++j) pat.y(j) *= f;
-    pat.ymin *= f;
-    pat.ymax *= f;
-  }
-  // A negative factor turns the order of the limits round.
-  if (pat.xmin > pat.xmax) std::swap(pat.xmin, pat.xmax);
-  if (pat.ymin > pat.ymax) std::swap(pat.ymin, pat.ymax);
-}
-
 void scaling_move(const Axis& a, float gx, float gy, double fx, double fy) {
   float x = 0, y = 0;
   fraction_to_plot(fx, fy, x, y);
@@ -240,7 +218,7 @@ void scaling_left_release(const Axis& a, float gx, float gy) {
   text.append("to following equation: ").append(trimmed_right(equation)).append("\r").append(selected_names());
   if (confirmed(text) && std::isfinite(f)) {
     for (int i = 1; i <= P::Store().nperfiles; ++i)
-      if (selected(i)) scale_profile(a, i, f);
+      if (selected(i)) P::Scale_Points(i, a.x_axis, f);
   }
   WC::Plot_Current_Mode();
 }

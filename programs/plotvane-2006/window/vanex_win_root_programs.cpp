@@ -202,11 +202,12 @@ void Engine_Result_Tail(bool error) {
     P::Set_PRF_Present(true);
     // Profile files spell the angle "2Theta", the window's x-space word is "2theta": read as it stands, the
     // engine's own profile would be refused as of an unknown variable.
-    P::Diffraction_Pattern& pat = P::Pattern(1);
-    if (vx::rt::upper(pat.scat_var.trimmed()) == "2THETA") pat.scat_var = "2theta";
     bool refused = false;
     vx::rt::Text<500> message{};
-    vanex_xspace::Merge_Profile_Xspace(P::Pattern(1), P::Info(1), refused, message);
+    P::Convert_Profile(1, [&](P::Diffraction_Pattern& pat, P::Profile_Info& info) {
+      if (vx::rt::upper(pat.scat_var.trimmed()) == "2THETA") pat.scat_var = "2theta";
+      vanex_xspace::Merge_Profile_Xspace(pat, info, refused, message);
+    });
     if (refused) {
       ORVL_GUI_Messages::Show_Error_Message(message.trimmed());
       WC::Set_Mode_None();

@@ -98,7 +98,8 @@ TEST(VanexConvertXspace, Chains) {
   EXPECT_FALSE(err);
   EXPECT_FLOAT_EQ(P::Pattern(1).x(2), static_cast<float>(6.283185307179586 / 2.0));
   Vanex_Test_Access::store().xspace = "d-space";
-  X::Convert_D_Q(P::Pattern(1), P::Info(1));  // back to d by hand, then d to TOF with the stored constants
+  // Back to d by hand, then d to TOF with the stored constants.
+  X::Convert_D_Q(Vanex_Test_Access::pattern(1), Vanex_Test_Access::info(1));
   convert("TOF", err);
   EXPECT_FALSE(err);
   EXPECT_FLOAT_EQ(P::Pattern(1).x(1), 2040.0f);
@@ -315,7 +316,7 @@ TEST(VanexConvertXspace, ChangeWavelengthAcceptsZero) {
 TEST(VanexConvertXspace, ExcludedRegionBoxes) {
   fresh_window();
   add_profile("2theta", {10.0f, 40.0f}, 1.5406f, 0.0f, "regions.dat");
-  P::Profile_Info& info = P::Info(1);
+  P::Profile_Info& info = Vanex_Test_Access::info(1);
   info.n_excl = 2;
   info.excl_min(1) = 0.0f;
   info.excl_max(1) = 10.0f;

@@ -11,6 +11,7 @@
 #include "core/vanex_fit_setup.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_files_test_support.hpp"
 #include "vanex_fit_reference_test_support.hpp"
 #include "vanex_peaksolve.hpp"
@@ -114,7 +115,7 @@ TEST(VanexCwFitReference, FitAgainstScipy) {
     std::vector<float> xs;
     for (const auto& p : xys) xs.push_back(static_cast<float>(p[0]));
     add_profile("2theta", xs, r.at("lambda")[0], r.at("lambda")[1], std::string(name) + ".xys");
-    auto& pat = P::Pattern(1);
+    auto& pat = Vanex_Test_Access::pattern(1);
     for (int i = 1; i <= pat.npts; ++i) {
       pat.y(i) = static_cast<float>(xys[static_cast<size_t>(i - 1)][1]);
       pat.sigma(i) = static_cast<float>(xys[static_cast<size_t>(i - 1)][2]);

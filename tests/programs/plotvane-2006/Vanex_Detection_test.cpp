@@ -39,8 +39,8 @@ void lines_profile(int n, float wavelength = 1.2f) {
   std::vector<ST::Line> lines;
   for (int k = 0; k < n; ++k) lines.push_back({12.0 + 0.5 * k, 1000.0, 0.1});
   const int points = static_cast<int>((4.0 + 0.5 * n) / 0.02);
-  ST::make_pattern(P::Pattern(1), points, 10.0, 0.02, lines);
-  P::Pattern(1).x_conversion(1) = wavelength;
+  ST::make_pattern(Vanex_Test_Access::pattern(1), points, 10.0, 0.02, lines);
+  Vanex_Test_Access::pattern(1).x_conversion(1) = wavelength;
   Vanex_Test_Access::store().nperfiles = 1;
   Vanex_Test_Access::shared().Plot_Xmin = P::Pattern(1).xmin;
   Vanex_Test_Access::shared().Plot_Xmax = P::Pattern(1).xmax;
@@ -132,7 +132,7 @@ TEST(VanexDetection, CancelKeepsTheSettings) {
 TEST(VanexDetection, OkSetsTheWavelengthsEvenWhenTheSearchFails) {
   ST::Scratch_Folder folder;
   fresh();
-  ST::make_pattern(P::Pattern(1), 3, 10.0, 0.1, {});
+  ST::make_pattern(Vanex_Test_Access::pattern(1), 3, 10.0, 0.1, {});
   Vanex_Test_Access::store().nperfiles = 1;
   Vanex_Test_Access::shared().Plot_Xmin = 0.0f;
   Vanex_Test_Access::shared().Plot_Xmax = 100.0f;
@@ -177,8 +177,8 @@ TEST(VanexDetection, WavelengthsByPeakType) {
   }
   fresh();
   lines_profile(2);
-  P::Pattern(1).ycalc.allocate(P::Pattern(1).npts);
-  P::Pattern(1).bgr.allocate(P::Pattern(1).npts, 100.0f);
+  Vanex_Test_Access::pattern(1).ycalc.allocate(Vanex_Test_Access::pattern(1).npts);
+  Vanex_Test_Access::pattern(1).bgr.allocate(Vanex_Test_Access::pattern(1).npts, 100.0f);
   when_shown(D::Dialog_Peak_Detection, [] {
     K::test::click_button(D::Dialog_Peak_Detection, D::Radio_Cu_Doublets);
     K::test::click_button(D::Dialog_Peak_Detection, K::IDOK);

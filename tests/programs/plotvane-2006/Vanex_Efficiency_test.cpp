@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_efficiency.hpp"
 #include "vanex_test_support.hpp"
 #include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
@@ -127,7 +128,7 @@ TEST(VanexEfficiency, MultiplyShiftApplyTwiceSaveAndTotals) {
   fresh_window();
   reset_totals();
   store_of(3);
-  P::Info(3).kind = "MONO";
+  Vanex_Test_Access::info(3).kind = "MONO";
   const P::Diffraction_Pattern p2 = [] {
     P::Diffraction_Pattern c;
     P::Copy_Pattern(P::Pattern(2), c);
@@ -294,10 +295,10 @@ TEST(VanexEfficiency, MultiplyDialogCases) {
     fresh_window();
     reset_totals();
     store_of(3);
-    P::Info(2).kind = "PRF";
-    P::Pattern(3).ymax = 0.0f;
+    Vanex_Test_Access::info(2).kind = "PRF";
+    Vanex_Test_Access::pattern(3).ymax = 0.0f;
     if (c.name.find("normalisation") != std::string::npos) {
-      P::Pattern(1).ymax = 50.0f;
+      Vanex_Test_Access::pattern(1).ymax = 50.0f;
       K::test::answer_box(1);
     }
     vanex_window_record::clear();

@@ -95,8 +95,8 @@ TEST(VanexFitStart, SearchThroughDialog148) {
   // No peak: the search's message in the error box, the list empty, the job's peaks as they were.
   fresh();
   profile({});
-  ST::make_pattern(P::Pattern(1), 4501, 10.0, 0.02, {{50.0, -40.0, 8.0}});
-  P::Pattern(1).x_conversion(1) = 1.3f;
+  ST::make_pattern(Vanex_Test_Access::pattern(1), 4501, 10.0, 0.02, {{50.0, -40.0, 8.0}});
+  Vanex_Test_Access::pattern(1).x_conversion(1) = 1.3f;
   F::State().Job.n_peak = 4;
   when_shown(D::Dialog_Peak_Detection, [] { K::test::click_button(D::Dialog_Peak_Detection, K::IDOK); });
   K::test::answer_box(1);

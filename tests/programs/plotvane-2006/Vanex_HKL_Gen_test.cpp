@@ -150,9 +150,9 @@ TEST(VanexHKLGen, InputDialog) {
                          {"s-space", "2theta", false, false, false, false, false}};
   for (const States& r : rows) {
     Vanex_Test_Access::store().xspace = r.space;
-    P::Pattern(1).scat_var = r.scat_var;
-    P::Pattern(1).x_conversion(1) = 1.5406f;
-    P::Pattern(1).x_conversion(2) = 0.25f;
+    Vanex_Test_Access::pattern(1).scat_var = r.scat_var;
+    Vanex_Test_Access::pattern(1).x_conversion(1) = 1.5406f;
+    Vanex_Test_Access::pattern(1).x_conversion(2) = 0.25f;
     bool seen = false;
     float shown_lambda = 0.0f, shown_dtt2 = 0.0f;
     std::string shown_symbol;
@@ -210,9 +210,9 @@ TEST(VanexHKLGen, InputDialog) {
   for (const Answer& a : answers) {
     H::Tool() = H::HKL_Gen_State{};
     Vanex_Test_Access::store().xspace = a.space;
-    P::Pattern(1).scat_var = "2theta";
-    P::Pattern(1).x_conversion(1) = 1.5406f;
-    P::Pattern(1).x_conversion(2) = 0.25f;
+    Vanex_Test_Access::pattern(1).scat_var = "2theta";
+    Vanex_Test_Access::pattern(1).x_conversion(1) = 1.5406f;
+    Vanex_Test_Access::pattern(1).x_conversion(2) = 0.25f;
     // The refused x-space shows no dialog: nothing is scripted for it.
     if (std::string(a.space) != "Energy") when_shown(H::Dialog_Input, [&] {
       const int d = H::Dialog_Input;

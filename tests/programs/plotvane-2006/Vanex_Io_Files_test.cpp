@@ -78,7 +78,7 @@ TEST(VanexOpenPrf, FirstThenReplacedOrKept) {
   IO::Open_Prf_File(a);
   EXPECT_EQ(P::Store().nperfiles, 1);
   EXPECT_EQ(P::Store().ProfilePRFactive, 1);
-  P::Info(1).kind = "DATA";
+  Vanex_Test_Access::info(1).kind = "DATA";
   Vanex_Test_Access::store().ProfilePRFactive = 0;
   IO::Open_Prf_File(a);
   EXPECT_EQ(P::Store().nperfiles, 2);
@@ -127,9 +127,9 @@ TEST(VanexBufferFile, DataSlotsOnlyAndTheOverwriteBox) {
   fresh();
   const std::string dir = scratch_folder("buffer");
   add_profile("2theta", {1, 2, 3}, 0, 0, "x1.dat");
-  P::Info(1).folder = "/data/run";
+  Vanex_Test_Access::info(1).folder = "/data/run";
   add_profile("2theta", {1, 2, 3}, 0, 0, "x2.dat");
-  P::Info(2).kind = "PRF";
+  Vanex_Test_Access::info(2).kind = "PRF";
   add_profile("2theta", {1, 2, 3}, 0, 0, "x3.dat");
   const std::string buf = dir + "/list.buf";
   answer_file(buf);
@@ -138,7 +138,7 @@ TEST(VanexBufferFile, DataSlotsOnlyAndTheOverwriteBox) {
   EXPECT_EQ(T::last_file_dialog().title, "Save Buffer Data File");
   EXPECT_TRUE(T::last_file_dialog().save);
   // No, then a cancelled dialog: nothing written.
-  P::Info(3).file_name = "changed.dat";
+  Vanex_Test_Access::info(3).file_name = "changed.dat";
   answer_file(buf);
   T::answer_box(2);
   IO::Save_Buffer_File();
@@ -183,10 +183,10 @@ TEST(VanexExports, FreeFormatResampledByTheNaturalSpline) {
   EXPECT_EQ(T::last_file_dialog().title, "");  // no file dialog was shown
 
   add_profile("2theta", {10.0f, 10.1f, 10.3f}, 0, 0, "p.dat");
-  P::Pattern(1).y(1) = 50.0f;
-  P::Pattern(1).y(2) = 99.6f;
-  P::Pattern(1).y(3) = 20.0f;
-  P::Pattern(1).title = "Three points";
+  Vanex_Test_Access::pattern(1).y(1) = 50.0f;
+  Vanex_Test_Access::pattern(1).y(2) = 99.6f;
+  Vanex_Test_Access::pattern(1).y(3) = 20.0f;
+  Vanex_Test_Access::pattern(1).title = "Three points";
   answer_file(dir + "/p");
   IO::Export_Dat_File();
   EXPECT_EQ(T::last_file_dialog().title, "Export Pattern File");
@@ -203,11 +203,11 @@ TEST(VanexExports, FreeFormatResampledByTheNaturalSpline) {
   // Read back by the library's free-format reader: the natural spline at the grid points.
   std::vector<float> x;
   for (int i = 0; i < 25; ++i) x.push_back(20.0f + 0.1f * static_cast<float>(i) + 0.03f * static_cast<float>(i % 3));
-  P::Pattern(1).title = "Uneven";
-  fill_profile(P::Pattern(1), P::Info(1), "2theta", x);
+  Vanex_Test_Access::pattern(1).title = "Uneven";
+  fill_profile(Vanex_Test_Access::pattern(1), Vanex_Test_Access::info(1), "2theta", x);
   std::vector<double> xd, yd;
   for (int i = 1; i <= 25; ++i) {
-    P::Pattern(1).y(i) = 1000.0f + 400.0f * std::sin(static_cast<float>(i) / 3.0f);
+    Vanex_Test_Access::pattern(1).y(i) = 1000.0f + 400.0f * std::sin(static_cast<float>(i) / 3.0f);
     xd.push_back(static_cast<double>(P::Pattern(1).x(i)));
     yd.push_back(static_cast<double>(P::Pattern(1).y(i)));
   }
@@ -240,13 +240,13 @@ TEST(VanexExports, FreeFormatResampledByTheNaturalSpline) {
   }
   EXPECT_EQ(compared, 25) << scipy;
   // 99.6 counts as 100: three decimals; 99.4 gives four (the points lie on the grid).
-  fill_profile(P::Pattern(1), P::Info(1), "2theta", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-  for (int i = 1; i <= 11; ++i) P::Pattern(1).y(i) = 1.0f;
-  P::Pattern(1).y(6) = 99.6f;
+  fill_profile(Vanex_Test_Access::pattern(1), Vanex_Test_Access::info(1), "2theta", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  for (int i = 1; i <= 11; ++i) Vanex_Test_Access::pattern(1).y(i) = 1.0f;
+  Vanex_Test_Access::pattern(1).y(6) = 99.6f;
   answer_file(dir + "/d.dat");
   IO::Export_Dat_File();
   EXPECT_NE(read_file(dir + "/d.dat").find("  99.600   1.000"), std::string::npos);
-  P::Pattern(1).y(6) = 99.4f;
+  Vanex_Test_Access::pattern(1).y(6) = 99.4f;
   answer_file(dir + "/d.dat");
   T::answer_box(1);
   IO::Export_Dat_File();
@@ -287,10 +287,10 @@ TEST(VanexExports, XySigmaWithBackgroundLine) {
   fresh();
   const std::string dir = scratch_folder("export_xys");
   add_profile("2theta", {10.0f, 20.0f, 30.0f}, 0, 0, "p.dat");
-  P::Pattern(1).y(2) = 100.0f;
-  P::Pattern(1).sigma(2) = 16.0f;
-  P::Pattern(1).sigma(3) = -1.0f;
-  P::Pattern(1).title = "T";
+  Vanex_Test_Access::pattern(1).y(2) = 100.0f;
+  Vanex_Test_Access::pattern(1).sigma(2) = 16.0f;
+  Vanex_Test_Access::pattern(1).sigma(3) = -1.0f;
+  Vanex_Test_Access::pattern(1).title = "T";
   answer_xys(15.0f, 30.0f, 0.5f, 10.0f);
   answer_file(dir + "/p");
   IO::Export_Xys_File();
@@ -304,8 +304,8 @@ TEST(VanexExports, XySigmaWithBackgroundLine) {
   ASSERT_EQ(back.npts, 2);
   EXPECT_FLOAT_EQ(back.y(1), 80.0f);
   // Xmin above Xmax: the header alone; no variances: the counting estimate.
-  P::Pattern(1).sigma.deallocate();
-  P::Pattern(1).sigma_allocated = false;
+  Vanex_Test_Access::pattern(1).sigma.deallocate();
+  Vanex_Test_Access::pattern(1).sigma_allocated = false;
   answer_xys(25.0f, 5.0f, 0.0f, 0.0f);
   answer_file(file);
   T::answer_box(1);
@@ -350,10 +350,10 @@ TEST(VanexExports, TenOpenExportCyclesLeaveTheFirstExportByteForByte) {
     add_profile("2theta", x, 0, 0, "p.dat");
     const float counts[] = {1234.5678f, 98.7654f, 0.4321f, 54321.0f, 87.6543f, 11.1111f};
     for (int i = 1; i <= 12; ++i) {
-      P::Pattern(1).y(i) = counts[(i - 1) % 6] + static_cast<float>(i);
-      P::Pattern(1).sigma(i) = P::Pattern(1).y(i) * 1.37f;
+      Vanex_Test_Access::pattern(1).y(i) = counts[(i - 1) % 6] + static_cast<float>(i);
+      Vanex_Test_Access::pattern(1).sigma(i) = Vanex_Test_Access::pattern(1).y(i) * 1.37f;
     }
-    P::Pattern(1).title = "Cycles";
+    Vanex_Test_Access::pattern(1).title = "Cycles";
     const std::string file = dir + "/" + c.name;
     answer_file(file);
     c.export_file();
@@ -386,8 +386,8 @@ TEST(VanexBackgroundFile, PointsHeaderAndRefusals) {
   EXPECT_TRUE(failed);
   EXPECT_EQ(vx::rt::trim(message), "No background points has been selected");
   add_profile("2theta", {1, 2, 3}, 0, 0, "p1.dat");
-  P::Info(1).folder = "/data";
-  P::Pattern(1).instrument = "XYSIGMA";
+  Vanex_Test_Access::info(1).folder = "/data";
+  Vanex_Test_Access::pattern(1).instrument = "XYSIGMA";
   Vanex_Test_Access::shared().Background_Points.n = 1;
   Vanex_Test_Access::shared().Background_Points.x(1) = 25.5f;
   Vanex_Test_Access::shared().Background_Points.y(1) = 130.25f;
@@ -412,7 +412,7 @@ TEST(VanexBackgroundFile, PointsHeaderAndRefusals) {
   EXPECT_EQ(vx::rt::trim(message), "Unable to write background points data file!");
   EXPECT_FALSE(std::filesystem::exists(dir + "/no/such/bg.bgr"));
   // A profile read without a folder: the path begins with the separator.
-  P::Info(1).folder = "";
+  Vanex_Test_Access::info(1).folder = "";
   answer_file(file);
   T::answer_box(1);
   IO::Save_Background_File(failed, message);

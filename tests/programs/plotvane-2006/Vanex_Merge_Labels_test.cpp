@@ -46,7 +46,7 @@ TEST(VanexMerge, WavelengthDialog) {
     });
     bool err = !c.err;
     vx::rt::Text<500> msg;
-    X::Merge_Profile_Xspace(P::Pattern(i), P::Info(i), err, msg);
+    X::Merge_Profile_Xspace(Vanex_Test_Access::pattern(i), Vanex_Test_Access::info(i), err, msg);
     EXPECT_EQ(caption, "Set lambda to...");
     EXPECT_EQ(name_shown, "zero.dat");
     EXPECT_EQ(shown, 0.0f);
@@ -94,7 +94,7 @@ TEST(VanexMerge, DttDialog) {
     });
     bool err = !c.err;
     vx::rt::Text<500> msg;
-    X::Merge_Profile_Xspace(P::Pattern(i), P::Info(i), err, msg);
+    X::Merge_Profile_Xspace(Vanex_Test_Access::pattern(i), Vanex_Test_Access::info(i), err, msg);
     EXPECT_EQ(caption, "Set dtt1/dtt2 to...");
     EXPECT_EQ(shown2, 7.0f);
     EXPECT_EQ(err, c.err);

@@ -46,9 +46,9 @@ void set_peaks(int n) {
 void fresh(int n_peaks, std::string_view title = "", std::string_view scat_var = "2theta", int peak_type = 1) {
   fresh_window();
   add_profile(scat_var, {10.0f, 20.0f, 30.0f}, 2.4f, 0.0f, "nio_2k.dat");
-  P::Info(1).folder = "/data/nio";
-  P::Pattern(1).instrument = "XYSIGMA";
-  P::Pattern(1).title = title;
+  Vanex_Test_Access::info(1).folder = "/data/nio";
+  Vanex_Test_Access::pattern(1).instrument = "XYSIGMA";
+  Vanex_Test_Access::pattern(1).title = title;
   Vanex_Test_Access::store().xspace = scat_var;
   Vanex_Test_Access::shared().Peak_Type = peak_type;
   set_peaks(n_peaks);
@@ -153,7 +153,7 @@ TEST(VanexPeakFiles, LayoutsMatchTheirGoldenFiles) {
     std::filesystem::current_path(here);
     fresh(c.peaks, c.title, c.xspace, c.peak_type);
     // The profile itself stays in 2theta: the wavelength lines do not depend on the window's x-space.
-    P::Pattern(1).scat_var = "2theta";
+    Vanex_Test_Access::pattern(1).scat_var = "2theta";
     if (c.dialog != 0) answer_dialog(c.dialog, c.fill);
     const std::string path = dir + "/" + c.file;
     answer_file(path);
@@ -191,7 +191,7 @@ TEST(VanexPeakFiles, DefaultNamesAndSaveDialogs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
     fresh(3);
-    P::Info(1).file_name = c.file_name;
+    Vanex_Test_Access::info(1).file_name = c.file_name;
     if (c.dialog != 0) answer_dialog(c.dialog, nullptr);
     const Saved s = save(c.word);  // the file dialog is not answered: cancelled
     EXPECT_TRUE(s.failed);

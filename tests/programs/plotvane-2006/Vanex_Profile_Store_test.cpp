@@ -242,7 +242,7 @@ TEST(VanexProfileStore, PrfStateAndDifferentVariables) {
     fresh_window();
     for (const auto& [kind, var] : cases[k].profiles) {
       const int i = add_profile(var, {1.0f});
-      P::Info(i).kind = kind;
+      Vanex_Test_Access::info(i).kind = kind;
     }
     Vanex_Test_Access::store().ProfilePRFactive = 7;
     Vanex_Test_Access::store().ProfilePRFpresent = true;
@@ -262,7 +262,7 @@ TEST(VanexProfileStore, LoadedProfilesAreWhatTheStoreHolds) {
   EXPECT_EQ(P::Loaded().count(), 0);
   EXPECT_TRUE(P::Loaded().infos.empty());
   for (const char* n : {"a.dat", "b.prf", "c.dat"}) add_profile("2theta", {1.0f, 2.0f}, 1.54f, 0.0f, n);
-  P::Info(2).kind = "PRF";
+  Vanex_Test_Access::info(2).kind = "PRF";
   P::Recompute_PRF_State();
   P::Set_Xspace("2theta");
   const P::Loaded_Profiles loaded = P::Loaded();

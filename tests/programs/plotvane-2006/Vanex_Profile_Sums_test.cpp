@@ -28,9 +28,10 @@ std::vector<float> steps(int n, float x0 = 5.0f) {
 void store_of(const std::vector<int>& points, bool same = false) {
   for (size_t k = 0; k < points.size(); ++k) {
     const int i = add_profile("2theta", steps(points[k]), 1.54f, 0.0f, "p" + std::to_string(k + 1) + ".dat");
+    auto& y = Vanex_Test_Access::pattern(i).y;
     if (!same)
-      for (int j = 1; j <= P::Pattern(i).y.size(); ++j) P::Pattern(i).y(j) *= static_cast<float>(i);
-    X::Set_Profile_Limits(P::Pattern(i));
+      for (int j = 1; j <= y.size(); ++j) y(j) *= static_cast<float>(i);
+    X::Set_Profile_Limits(Vanex_Test_Access::pattern(i));
   }
 }
 
@@ -58,7 +59,11 @@ TEST(VanexProfileSums, SumAndAverageCases) {
        {1, 2, 3, 4, 5, 6}, K::IDOK, ""},
       {"4 and 7 of 8", 0, {20, 20, 20, 20, 20, 20, 20, 20}, [] {}, {4, 7}, K::IDOK, ""},
       {"one ulp apart", 0, {50, 50},
-       [] { P::Pattern(2).x(17) = std::nextafter(P::Pattern(2).x(17), 100.0f); }, {1, 2}, K::IDOK,
+       [] {
+         auto& x = Vanex_Test_Access::pattern(2).x;
+         x(17) = std::nextafter(x(17), 100.0f);
+       },
+       {1, 2}, K::IDOK,
        "ERROR: The points of selected profiles are at different positions "},
       {"1000 and 1001 points", 0, {1000, 1001}, [] {}, {1, 2}, K::IDOK,
        "ERROR: The X step size of selected profiles are not equal"},
@@ -66,7 +71,7 @@ TEST(VanexProfileSums, SumAndAverageCases) {
       {"one ticked", 1, {10, 10}, [] {}, {2}, K::IDOK, "ERROR: Only one profile selected to make sum/average"},
       {"cancel", 0, {10, 10}, [] {}, {1, 2}, K::IDCANCEL, "Cancelled"},
       {"a NaN x never equals", 0, {10, 10},
-       [] { P::Pattern(1).x(3) = P::Pattern(2).x(3) = std::nanf(""); }, {1, 2}, K::IDOK,
+       [] { Vanex_Test_Access::pattern(1).x(3) = Vanex_Test_Access::pattern(2).x(3) = std::nanf(""); }, {1, 2}, K::IDOK,
        "ERROR: The points of selected profiles are at different positions "},
   };
   for (const Sum_Case& c : cases) {
@@ -118,7 +123,7 @@ TEST(VanexProfileSums, SumAndAverageCases) {
 TEST(VanexProfileSums, GridRowsSelectAllAndCapacity) {
   fresh_window();
   store_of({10, 10, 10, 12});
-  P::Info(2).kind = "PRF";
+  Vanex_Test_Access::info(2).kind = "PRF";
   std::vector<int> after_select, after_deselect;
   std::string label, cell;
   std::vector<bool> tickable;
@@ -167,7 +172,7 @@ TEST(VanexProfileSums, GridRowsSelectAllAndCapacity) {
   EXPECT_EQ(msg.trimmed(), "Cancelled");
 
   // A full store: the loaders' message, nothing appended.
-  P::Info(2).kind = "DATA";
+  Vanex_Test_Access::info(2).kind = "DATA";
   const int keep = P::Store().nperfiles;
   Vanex_Test_Access::store().nperfiles = P::Max_Profiles;
   when_shown(S::Dialog_Sum, [] { tick_and({1, 3}, K::IDOK); });
@@ -198,16 +203,16 @@ TEST(VanexProfileSums, DifferenceCases) {
       {"A = B gives zeros", {30, 30}, 2, 2, [] {}, K::IDOK, ""},
       {"names of 200 characters", {30, 30}, 1, 2,
        [&] {
-         P::Info(1).file_name = long_a;
-         P::Info(2).file_name = long_b;
+         Vanex_Test_Access::info(1).file_name = long_a;
+         Vanex_Test_Access::info(2).file_name = long_b;
        },
        K::IDOK, ""},
-      {"B of kind MONO", {30, 30}, 1, 2, [] { P::Info(2).kind = "MONO"; }, K::IDOK,
+      {"B of kind MONO", {30, 30}, 1, 2, [] { Vanex_Test_Access::info(2).kind = "MONO"; }, K::IDOK,
        "Difference operation in PRF file is not permitted"},
-      {"A of kind PRF", {30, 30}, 1, 2, [] { P::Info(1).kind = "PRF"; }, K::IDOK,
+      {"A of kind PRF", {30, 30}, 1, 2, [] { Vanex_Test_Access::info(1).kind = "PRF"; }, K::IDOK,
        "Difference operation in PRF file is not permitted"},
       {"sizes", {30, 31}, 1, 2, [] {}, K::IDOK, "Size of selected profiles must be the same"},
-      {"positions", {30, 30}, 1, 2, [] { P::Pattern(2).x(30) += 0.001f; }, K::IDOK,
+      {"positions", {30, 30}, 1, 2, [] { Vanex_Test_Access::pattern(2).x(30) += 0.001f; }, K::IDOK,
        "X arrays of each profiles are diferents"},
       {"cancel", {30, 30}, 1, 2, [] {}, K::IDCANCEL, "Cancelled"},
   };

@@ -177,7 +177,7 @@ TEST(VanexBufferFiles, SavedBufferRoundTrip) {
   answer_files({s.copy("synth.xy", "a.xy"), s.put("b.xy", other), s.copy("synth.xy", "c.xy")});
   D::Open_Data_Files("");
   ASSERT_EQ(P::Store().nperfiles, 3);
-  P::Info(2).folder = "";
+  Vanex_Test_Access::info(2).folder = "";
   std::vector<std::vector<float>> before;
   for (int k = 1; k <= 3; ++k) {
     std::vector<float> v;

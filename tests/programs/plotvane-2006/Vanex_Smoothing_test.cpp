@@ -54,9 +54,9 @@ std::vector<float> linear(int n) {
 void store_of(const std::vector<std::string>& kinds, int n = 40) {
   for (size_t k = 0; k < kinds.size(); ++k) {
     const int i = add_profile("2theta", linear(n), 1.54f, 0.0f, "p" + std::to_string(k + 1) + ".dat");
-    P::Info(i).kind = kinds[k];
+    Vanex_Test_Access::info(i).kind = kinds[k];
     const Vec<float> y = pattern(n);
-    for (int j = 1; j <= n; ++j) P::Pattern(i).y(j) = y(j) + static_cast<float>(k);
+    for (int j = 1; j <= n; ++j) Vanex_Test_Access::pattern(i).y(j) = y(j) + static_cast<float>(k);
   }
 }
 
@@ -103,7 +103,7 @@ TEST(VanexSmoothing, DialogCommandsKindsAndCopies) {
     std::vector<std::string> prints;
     for (int i = 1; i <= before; ++i) prints.push_back(fingerprint(i));
     const std::string long_name(250, 'n');
-    P::Info(1).file_name = long_name.substr(0, 200);
+    Vanex_Test_Access::info(1).file_name = long_name.substr(0, 200);
     for (size_t b = 0; b < c.boxes.size(); ++b) K::test::answer_box(1);
     when_shown(S::Dialog_Smoothing, [&c] {
       K::WDialogSelect(S::Dialog_Smoothing);
@@ -141,8 +141,8 @@ TEST(VanexSmoothing, FourierEfficiencyFileOfTheCopy) {
   fresh_window();
   Vanex_Test_Access::shared().Plot_Mode = "single";
   store_of({"DATA"}, 30);
-  P::Pattern(1).y(10) = -50.0f;  // the filtered value stays below 0 there
-  for (int i = 11; i <= 12; ++i) P::Pattern(1).y(i) = -500.0f;
+  Vanex_Test_Access::pattern(1).y(10) = -50.0f;  // the filtered value stays below 0 there
+  for (int i = 11; i <= 12; ++i) Vanex_Test_Access::pattern(1).y(i) = -500.0f;
   when_shown(S::Dialog_Smoothing, [] {
     EXPECT_FALSE(K::test::click_button(S::Dialog_Smoothing, S::Radio_All_Profiles)) << "single mode";
     K::WDialogSelect(S::Dialog_Smoothing);
@@ -359,7 +359,7 @@ TEST(VanexSmoothing, AProfileHoldingNaN) {
   fresh_window();
   Vanex_Test_Access::shared().Plot_Mode = "multi";
   store_of({"DATA"}, 40);
-  P::Pattern(1).y(7) = std::numeric_limits<float>::quiet_NaN();
+  Vanex_Test_Access::pattern(1).y(7) = std::numeric_limits<float>::quiet_NaN();
   answer_smoothing(5, false, true, true);
   S::Fourier_Filtering();
   ASSERT_EQ(P::Store().nperfiles, 2);

@@ -12,6 +12,7 @@
 #include "core/vanex_fit_setup.hpp"
 #include "core/vanex_tof_model.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_files_test_support.hpp"
 #include "vanex_fit_reference_test_support.hpp"
 #include "vanex_tofsolve.hpp"
@@ -147,7 +148,7 @@ TEST(VanexTofFitReference, FitAgainstScipy) {
     std::vector<float> xs;
     for (const auto& p : xys) xs.push_back(static_cast<float>(p[0]));
     add_profile("tof", xs, 0.0f, 0.0f, std::string(name) + ".dat");
-    auto& pat = P::Pattern(1);
+    auto& pat = Vanex_Test_Access::pattern(1);
     for (int i = 1; i <= pat.npts; ++i) {
       pat.y(i) = static_cast<float>(xys[static_cast<size_t>(i - 1)][1]);
       pat.sigma(i) = static_cast<float>(xys[static_cast<size_t>(i - 1)][2]);

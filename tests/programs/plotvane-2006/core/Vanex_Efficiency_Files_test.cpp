@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_profile_test_support.hpp"
 #include "vanex_search_test_support.hpp"
 
@@ -32,7 +33,7 @@ void store_of(int profiles, int points = 4) {
 
 int apply_file(const std::string& path, vx::rt::Text<500>& msg) {
   int status = 0;
-  E::Correct_By_Efficiency_File(P::Loaded_Patterns(), path, status, msg);
+  E::Correct_By_Efficiency_File(Vanex_Test_Access::loaded_patterns(), path, status, msg);
   return status;
 }
 
@@ -62,7 +63,7 @@ TEST(VanexEfficiency, CorrectionFilesAsATable) {
     vanex_search_test::Scratch_Folder wf;
     fresh_store();
     store_of(2);
-    P::Info(2).kind = "PRF";  // every kind is corrected
+    Vanex_Test_Access::info(2).kind = "PRF";  // every kind is corrected
     const std::vector<float> sigma = {P::Pattern(1).sigma(1), P::Pattern(1).sigma(4)};
     const float ymax = P::Pattern(1).ymax, xmax = P::Pattern(1).xmax;
     vx::rt::Text<500> msg;

@@ -77,8 +77,8 @@ TEST(VanexHKLGen, LabelsAndPositionsInEverySpace) {
                         {"TOF", 8000.0f, 30000.0f, 7500.0f, -2.1f}, {"TOF", 8000.0f, 30000.0f, 7500.0f, 0.0f}};
   for (const Case& c : cases) {
     Vanex_Test_Access::store().xspace = c.space;
-    P::Pattern(1).x_conversion(1) = c.c1;
-    P::Pattern(1).x_conversion(2) = c.c2;
+    Vanex_Test_Access::pattern(1).x_conversion(1) = c.c1;
+    Vanex_Test_Access::pattern(1).x_conversion(2) = c.c2;
     Vanex_Test_Access::shared().Plot_Xmin = c.xmin;
     Vanex_Test_Access::shared().Plot_Xmax = c.xmax;
     ASSERT_EQ(generate(), "") << c.space;
@@ -174,8 +174,8 @@ TEST(VanexHKLGen, WindowLimits) {
   EXPECT_EQ(W::State().N_HKL_Marks, 0);
   // A TOF window whose time has no root in d (dtt1^2 + 4 dtt2 t < 0) has no limit: refused, not sized from a NaN.
   Vanex_Test_Access::store().xspace = "TOF";
-  P::Pattern(1).x_conversion(1) = 7500.0f;
-  P::Pattern(1).x_conversion(2) = -2.1f;
+  Vanex_Test_Access::pattern(1).x_conversion(1) = 7500.0f;
+  Vanex_Test_Access::pattern(1).x_conversion(2) = -2.1f;
   Vanex_Test_Access::shared().Plot_Xmin = 1000.0f;
   Vanex_Test_Access::shared().Plot_Xmax = 1.0e7f;
   EXPECT_EQ(generate(), "Bad window limits");
@@ -198,8 +198,8 @@ TEST(VanexHKLGen, WindowLimits) {
   ASSERT_EQ(generate(), "");
   EXPECT_GT(W::State().N_HKL_Marks, 0);
   EXPECT_GE(W::State().HKL_Marks(W::State().N_HKL_Marks).pos, 8000.0f * 0.9999f);
-  P::Pattern(1).x(2) = -1.0f;
-  P::Pattern(1).x(3) = 0.0f;
+  Vanex_Test_Access::pattern(1).x(2) = -1.0f;
+  Vanex_Test_Access::pattern(1).x(3) = 0.0f;
   EXPECT_EQ(generate(), "Bad window limits");
   // An empty store: no wavelength, no points.
   tool_with("P m -3 m", "Cubic", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
@@ -326,8 +326,8 @@ TEST(VanexHKLGen, MarksAgainstCctbx) {
       Vanex_Test_Access::shared().Plot_Xmin = static_cast<float>(std::min(x1, x2));
       Vanex_Test_Access::shared().Plot_Xmax = static_cast<float>(std::max(x1, x2));
       Vanex_Test_Access::store().xspace = sp.name;
-      P::Pattern(1).x_conversion(1) = sp.c1;
-      P::Pattern(1).x_conversion(2) = sp.c2;
+      Vanex_Test_Access::pattern(1).x_conversion(1) = sp.c1;
+      Vanex_Test_Access::pattern(1).x_conversion(2) = sp.c2;
       const std::string what = c.symbol + " in " + sp.name + " column " + std::to_string(sp.column);
       ASSERT_EQ(generate(), "") << what;
       ASSERT_EQ(W::State().N_HKL_Marks, static_cast<int>(c.rows.size())) << what;

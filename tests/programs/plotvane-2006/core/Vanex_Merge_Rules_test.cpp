@@ -164,7 +164,7 @@ TEST(VanexMerge, PointsWithoutAValueAreRefused) {
     const std::string before = fingerprint(i);
     bool err = false;
     vx::rt::Text<200> msg;
-    merge(P::Pattern(i), P::Info(i), err, msg);
+    merge(Vanex_Test_Access::pattern(i), Vanex_Test_Access::info(i), err, msg);
     EXPECT_TRUE(err) << c.space << " " << c.var;
     EXPECT_EQ(msg.trimmed(), "Value outside the conversion range in edge.dat");
     EXPECT_EQ(fingerprint(i), before);

@@ -26,11 +26,11 @@ namespace W = vanex_shared_state;
 void fresh(int n, std::string_view title, std::string_view scat_var) {
   P::Clear_All_Profiles();
   ASSERT_TRUE(P::Add_Profile_Slot());
-  P::Pattern(1).title = title;
-  P::Pattern(1).scat_var = scat_var;
-  P::Pattern(1).x_conversion(1) = 2.4f;
-  P::Info(1).file_name = "nio_2k.dat";
-  P::Info(1).folder = "/data/nio";
+  Vanex_Test_Access::pattern(1).title = title;
+  Vanex_Test_Access::pattern(1).scat_var = scat_var;
+  Vanex_Test_Access::pattern(1).x_conversion(1) = 2.4f;
+  Vanex_Test_Access::info(1).file_name = "nio_2k.dat";
+  Vanex_Test_Access::info(1).folder = "/data/nio";
   Vanex_Test_Access::shared().Peak_List = {};
   Vanex_Test_Access::shared().Peak_List.n = n;
   for (int i = 1; i <= n; ++i) {

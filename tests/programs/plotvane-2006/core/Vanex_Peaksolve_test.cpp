@@ -14,6 +14,7 @@
 #include "core/vanex_cw_model.hpp"
 #include "core/vanex_fit_setup.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_fit_test_support.hpp"
 #include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
@@ -96,7 +97,7 @@ void make_profile(const Fit_Case& s, const std::string& name, bool noise = false
   std::vector<float> xs;
   for (int i = 0; s.from + s.step * static_cast<float>(i) <= s.to; ++i) xs.push_back(s.from + s.step * static_cast<float>(i));
   add_profile("2theta", xs, s.lambda1, s.lambda2, name);
-  auto& pat = P::Pattern(1);
+  auto& pat = Vanex_Test_Access::pattern(1);
   pat.title = "Synthetic pattern for the peak fit";
   for (int i = 1; i <= pat.npts; ++i) {
     float y = 0.0f;
@@ -326,9 +327,9 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
        }},
       {"points without a usable variance", "var.dat", nullptr,
        [] {
-         P::Pattern(1).sigma(200) = 0.0f;
-         P::Pattern(1).sigma(201) = -4.0f;
-         P::Pattern(1).sigma(202) = std::nanf("");
+         Vanex_Test_Access::pattern(1).sigma(200) = 0.0f;
+         Vanex_Test_Access::pattern(1).sigma(201) = -4.0f;
+         Vanex_Test_Access::pattern(1).sigma(202) = std::nanf("");
        },
        [] {
          EXPECT_NE(read_file("var_pf.out").find(" => Points with no usable variance:      3"), std::string::npos);

@@ -14,6 +14,7 @@
 #include "core/vanex_preferences.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_data_fixtures.hpp"
 #include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
@@ -32,9 +33,9 @@ std::string text_of(const std::string& path) {
 
 // A profile of the given x and y = 10 i in slot k.
 void put_profile(int k, const std::vector<float>& x, const std::string& name) {
-  P::Diffraction_Pattern& pat = P::Pattern(k);
+  P::Diffraction_Pattern& pat = Vanex_Test_Access::pattern(k);
   P::Clear_Pattern(pat);
-  P::Clear_Profile_Info(P::Info(k));
+  P::Clear_Profile_Info(Vanex_Test_Access::info(k));
   const int n = static_cast<int>(x.size());
   pat.npts = n;
   pat.x.allocate(n);
@@ -48,8 +49,8 @@ void put_profile(int k, const std::vector<float>& x, const std::string& name) {
   pat.xmax = x.back();
   pat.scat_var = "2theta";
   pat.title = "t";
-  P::Info(k).file_name = name;
-  P::Info(k).kind = "DATA";
+  Vanex_Test_Access::info(k).file_name = name;
+  Vanex_Test_Access::info(k).kind = "DATA";
 }
 
 TEST(VanexProfileExports, RefusalsLinesAndFailedWrites) {
@@ -85,7 +86,7 @@ TEST(VanexProfileExports, RefusalsLinesAndFailedWrites) {
   EXPECT_TRUE(fs::is_directory(s.path("taken/inside")));
   EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 3);
   // The buffer lists data profiles only, a blank folder as the bare name.
-  P::Info(1).folder = "/data/run";
+  Vanex_Test_Access::info(1).folder = "/data/run";
   ASSERT_EQ(X::Write_Buffer_File(s.path("list.buf")), "");
   EXPECT_EQ(text_of(s.path("list.buf")), "/data/run/one.dat\nx.dat\n");
   Vanex_Test_Access::shared().Background_Points.x(1) = 12.5f;

@@ -15,6 +15,7 @@
 #include "core/vanex_fit_setup.hpp"
 #include "core/vanex_tof_fit.hpp"
 #include "core/vanex_tof_model.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_fit_test_support.hpp"
 #include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
@@ -82,7 +83,7 @@ void make_profile(const Fit_Case& s, const std::string& name) {
   std::vector<float> xs;
   for (int i = 0; i <= 2004; ++i) xs.push_back(9990.0f + 5.0f * static_cast<float>(i));
   add_profile("tof", xs, 0.0f, 0.0f, name);
-  auto& pat = P::Pattern(1);
+  auto& pat = Vanex_Test_Access::pattern(1);
   pat.title = "Synthetic TOF pattern";
   for (int i = 1; i <= pat.npts; ++i) {
     float y = 0.0f;
@@ -229,7 +230,7 @@ TEST(VanexTofsolve, ScaleLineLowestChiSquareAndName) {
   EXPECT_NE(text.find(" => Iteration number:"), std::string::npos);
   EXPECT_FLOAT_EQ(F::State().Job.peaks(1).intensity, 25000.0f);
   told.lines.clear();
-  auto& pat = P::Pattern(1);
+  auto& pat = Vanex_Test_Access::pattern(1);
   for (int i = 1; i <= pat.npts; ++i)
     pat.y(i) += 3.0f * std::sqrt(pat.sigma(i)) * (static_cast<float>((i * 7919) % 1000) / 500.0f - 1.0f);
   load_job(c, true);
@@ -252,7 +253,7 @@ TEST(VanexTofsolve, BadInputFinishesTheRun) {
   const std::vector<Case> cases = {
       {"variances 0",
        [] {
-         for (int i = 1; i <= P::Pattern(1).npts; ++i) P::Pattern(1).sigma(i) = 0.0f;
+         for (int i = 1; i <= Vanex_Test_Access::pattern(1).npts; ++i) Vanex_Test_Access::pattern(1).sigma(i) = 0.0f;
        },
        " => Points with no usable variance:   1999"},
       {"d2tof 0", [] { F::State().Job.d2tof = 0.0f; }, nullptr},

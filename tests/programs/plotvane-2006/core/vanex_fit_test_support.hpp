@@ -51,9 +51,9 @@ inline void fresh_start_job() {
 // Profile 1 from 10 to 100 by 0.02 with the given lines, the plot showing x from lo to hi.
 inline void start_profile(const std::vector<vanex_search_test::Line>& lines, const char* scat_var = "2theta",
                           float lo = 20.0f, float hi = 80.0f) {
-  vanex_search_test::make_pattern(P::Pattern(1), 4501, 10.0, 0.02, lines);
-  P::Pattern(1).scat_var = scat_var;
-  P::Pattern(1).x_conversion(1) = 1.3f;
+  vanex_search_test::make_pattern(Vanex_Test_Access::pattern(1), 4501, 10.0, 0.02, lines);
+  Vanex_Test_Access::pattern(1).scat_var = scat_var;
+  Vanex_Test_Access::pattern(1).x_conversion(1) = 1.3f;
   Vanex_Test_Access::store().nperfiles = 1;
   Vanex_Test_Access::shared().Plot_Xmin = lo;
   Vanex_Test_Access::shared().Plot_Xmax = hi;

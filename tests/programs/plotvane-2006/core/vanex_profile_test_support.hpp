@@ -59,7 +59,8 @@ inline void fill_profile(P::Diffraction_Pattern& pat, P::Profile_Info& info, std
 inline int add_profile(std::string_view scat_var, const std::vector<float>& x, float c1 = 0.0f, float c2 = 0.0f,
                        std::string_view name = "profile.dat") {
   ++Vanex_Test_Access::store().nperfiles;
-  fill_profile(P::Pattern(P::Store().nperfiles), P::Info(P::Store().nperfiles), scat_var, x, c1, c2, name);
+  const int k = P::Store().nperfiles;
+  fill_profile(Vanex_Test_Access::pattern(k), Vanex_Test_Access::info(k), scat_var, x, c1, c2, name);
   return P::Store().nperfiles;
 }
 

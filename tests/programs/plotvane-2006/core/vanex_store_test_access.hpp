@@ -1,5 +1,7 @@
-// The plotting program's tests' key to its owned records: a test sets the counts, the PRF flags and the x-space as a case needs them, and any other record through values<Record>().
+// The plotting program's tests' key to its owned records: a test sets the counts, the PRF flags and the x-space as a case needs them, builds the tables' entries in place, and sets any other record through values<Record>().
 #pragma once
+
+#include <span>
 
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
@@ -13,4 +15,16 @@ struct Vanex_Test_Access {
   }
   // The main window's shared state, as a case sets its limits, modes, lists and flags.
   static vanex_shared_state::Shared_State& shared() { return values<vanex_shared_state::Shared_Record>(); }
+  // Entry i of the pattern and information tables, written in place by a case that builds its profiles.
+  static vanex_profile_store::Diffraction_Pattern& pattern(int i) {
+    return vanex_profile_store::Table_Entries::pattern(i);
+  }
+  static vanex_profile_store::Profile_Info& info(int i) { return vanex_profile_store::Table_Entries::info(i); }
+  // Profiles 1..nperfiles, writable, for a case that hands them to a routine converting them in place.
+  static std::span<vanex_profile_store::Diffraction_Pattern> loaded_patterns() {
+    return vanex_profile_store::Table_Entries::loaded_patterns();
+  }
+  static std::span<vanex_profile_store::Profile_Info> loaded_infos() {
+    return vanex_profile_store::Table_Entries::loaded_infos();
+  }
 };

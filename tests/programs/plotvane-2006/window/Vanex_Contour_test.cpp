@@ -219,9 +219,9 @@ TEST_F(Contour, RedrawByModeAndTheGridKept) {
   const QImage first = picture();
   // The 2-D plot of a profile in between, then the contour view again without a new grid.
   ++Vanex_Test_Access::store().nperfiles;
-  auto& pat = P::Pattern(1);
+  auto& pat = Vanex_Test_Access::pattern(1);
   P::Clear_Pattern(pat);
-  P::Clear_Profile_Info(P::Info(1));
+  P::Clear_Profile_Info(Vanex_Test_Access::info(1));
   ORVL_Diffraction_Patterns::Allocate_Pattern(pat, 3);
   for (int i = 1; i <= 3; ++i) pat.x(i) = static_cast<float>(i), pat.y(i) = static_cast<float>(i);
   pat.xmin = pat.ymin = 1.0f;

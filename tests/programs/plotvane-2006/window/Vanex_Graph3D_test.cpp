@@ -28,9 +28,9 @@ namespace VP = vanex_preferences;
 int add_profile(int n, float x0, float x1) {
   ++Vanex_Test_Access::store().nperfiles;
   const int k = P::Store().nperfiles;
-  auto& pat = P::Pattern(k);
+  auto& pat = Vanex_Test_Access::pattern(k);
   P::Clear_Pattern(pat);
-  P::Clear_Profile_Info(P::Info(k));
+  P::Clear_Profile_Info(Vanex_Test_Access::info(k));
   ORVL_Diffraction_Patterns::Allocate_Pattern(pat, n);
   for (int i = 1; i <= n; ++i) {
     pat.x(i) = x0 + (x1 - x0) * static_cast<float>(i - 1) / static_cast<float>(n - 1);
@@ -40,7 +40,7 @@ int add_profile(int n, float x0, float x1) {
   pat.xmax = x1;
   pat.ymin = 40.0f + 50.0f * static_cast<float>(k);
   pat.ymax = 160.0f + 50.0f * static_cast<float>(k);
-  P::Info(k).kind = "DATA";
+  Vanex_Test_Access::info(k).kind = "DATA";
   return k;
 }
 

@@ -29,8 +29,8 @@ using Prims = std::vector<K::test::Primitive_Record>;
 int add_profile(int n, float x0, float x1, const char* kind = "DATA") {
   ++Vanex_Test_Access::store().nperfiles;
   const int k = P::Store().nperfiles;
-  auto& pat = P::Pattern(k);
-  auto& info = P::Info(k);
+  auto& pat = Vanex_Test_Access::pattern(k);
+  auto& info = Vanex_Test_Access::info(k);
   // A record made afresh: the program's clear keeps the axis labels, which a case that changes them (a "Pixel"
   // label) would otherwise leave to the next case's profile.
   pat = P::Diffraction_Pattern{};
@@ -139,7 +139,7 @@ TEST_F(Plot2D, StyleRowsMarkersOnlyAndMono) {
   P::Clear_All_Profiles();
   add_profile(10, 10, 50, "MONO");
   st.line_style = 0;
-  for (int i = 1; i <= 10; ++i) P::Pattern(1).sigma(i) = 0.25f;
+  for (int i = 1; i <= 10; ++i) Vanex_Test_Access::pattern(1).sigma(i) = 0.25f;
   WC::Plot_ReMake();
   int full_bars = 0;
   for (const auto& b : coloured(drawn("line"), 1001))
@@ -157,8 +157,8 @@ TEST_F(Plot2D, PrfCurvesAndTicks) {
   VP::Preferences().reflection_colour = 2003;
   VP::Preferences().show_excluded = false;
   const int k = add_profile(21, 10, 50, "PRF");
-  auto& pat = P::Pattern(k);
-  auto& info = P::Info(k);
+  auto& pat = Vanex_Test_Access::pattern(k);
+  auto& info = Vanex_Test_Access::info(k);
   for (int i = 1; i <= 21; ++i) pat.ycalc(i) = pat.y(i);
   pat.ycalc(5) = pat.y(5) - 3.0f;   // x = 18: a difference of 3
   pat.ycalc(15) = pat.y(15) - 2.0f; // x = 38, inside the region: drawn flat
@@ -253,7 +253,7 @@ TEST_F(Plot2D, TitleLegendAndTarget) {
   for (const Case& c : {Case{"NaCl at 300K CELL: 5.64", "", "NaCl at 300K"}, Case{"CELL: 5.64 5.64", "abcd", ""},
                         Case{"NaCl", "My own plot", "My own plot"}}) {
     SCOPED_TRACE(c.profile_title);
-    P::Pattern(1).title = c.profile_title;
+    Vanex_Test_Access::pattern(1).title = c.profile_title;
     VP::Preferences().single_plot_title = c.title_single;
     Vanex_Test_Access::shared().Plot_Mode = "single";
     WC::Plot_ReMake();
@@ -352,7 +352,7 @@ TEST_F(Plot2D, FittingMarks) {
 TEST_F(Plot2D, HighlightOnlyInItsTickRowUntilTheNextRedraw) {
   VP::Preferences().legend.position = 1;
   const int k = add_profile(21, 10, 50, "PRF");
-  auto& info = P::Info(k);
+  auto& info = Vanex_Test_Access::info(k);
   info.n_phases = 3;
   info.n_refl = 3;
   info.refl_pos.allocate(3);
@@ -433,7 +433,7 @@ TEST_F(Plot2D, HintBoxSpansItsLinesAndCharacters) {
 
 TEST_F(Plot2D, ExcludedRegionPoints) {
   const int k = add_profile(5, 10, 50);  // x = 10, 20, 30, 40, 50
-  auto& info = P::Info(k);
+  auto& info = Vanex_Test_Access::info(k);
   const auto& pat = P::Pattern(k);
   struct Case {
     float lo, hi, xlow, xhigh;
@@ -517,7 +517,7 @@ TEST_F(Plot2D, PrintWritesThePostScriptFileWithTheStamp) {
 TEST_F(Plot2D, NotANumberPointsAreLeftOut) {
   VP::Preferences().legend.position = 1;
   const int k = add_profile(10, 10, 50);
-  auto& pat = P::Pattern(k);
+  auto& pat = Vanex_Test_Access::pattern(k);
   pat.y(3) = std::numeric_limits<float>::quiet_NaN();
   pat.y(6) = std::numeric_limits<float>::infinity();
   pat.ymax = std::numeric_limits<float>::infinity();

@@ -32,8 +32,8 @@ int add_profile(const std::vector<std::pair<float, float>>& pts, const char* kin
                 std::initializer_list<Region> excl = {}, int phases = 0) {
   ++Vanex_Test_Access::store().nperfiles;
   const int k = P::Store().nperfiles;
-  auto& pat = P::Pattern(k);
-  auto& info = P::Info(k);
+  auto& pat = Vanex_Test_Access::pattern(k);
+  auto& info = Vanex_Test_Access::info(k);
   P::Clear_Pattern(pat);
   P::Clear_Profile_Info(info);
   ORVL_Diffraction_Patterns::Allocate_Pattern(pat, static_cast<int>(pts.size()));
@@ -120,7 +120,7 @@ TEST_F(Graphics, XSpanTable) {
     for (size_t i = 0; i < c.profiles.size(); ++i) {
       const int k = add_profile(c.profiles[i]);
       for (const Region& r : c.regions[i]) {
-        auto& info = P::Info(k);
+        auto& info = Vanex_Test_Access::info(k);
         ++info.n_excl;
         info.excl_min(info.n_excl) = r.lo;
         info.excl_max(info.n_excl) = r.hi;
@@ -187,7 +187,7 @@ TEST_F(Graphics, PrfLoadedSecondSetsTheBandAndTicks) {
   EXPECT_FLOAT_EQ(G::State().Refl_Tick_Bottom(3), band - 33 * u);
 
   // More phases than the tables hold: rows for 16.
-  P::Info(2).n_phases = 20;
+  Vanex_Test_Access::info(2).n_phases = 20;
   Vanex_Test_Access::shared().Plot_Mode = "multi";
   WC::Plot_ReMake();
   EXPECT_EQ(G::State().PRF_Nphases, 16);
@@ -213,7 +213,7 @@ TEST_F(Graphics, ScatteringVariableMenus) {
   EXPECT_EQ(enabled(40042), 1);
   EXPECT_EQ(enabled(40043), 0);
 
-  P::Pattern(1).scat_var = "d-spacing";
+  Vanex_Test_Access::pattern(1).scat_var = "d-spacing";
   K::WMenuSetState(40042, K::ItemEnabled, 1);
   K::WMenuSetState(40043, K::ItemEnabled, 1);
   WC::Plot_ReMake();
@@ -289,8 +289,8 @@ TEST_F(Graphics, FocusFitsTheYViewInsideTheXView) {
   EXPECT_EQ(W::State().Plot_Xmin, 10.0f);
 
   // A PRF profile: the lower limit by the display switches.
-  P::Info(1).kind = "PRF";
-  P::Info(1).n_phases = 2;
+  Vanex_Test_Access::info(1).kind = "PRF";
+  Vanex_Test_Access::info(1).n_phases = 2;
   Vanex_Test_Access::shared().Plot_Mode = "single";
   WC::Plot_ReMake();
   Vanex_Test_Access::shared().Plot_Xmin = 10.0f;

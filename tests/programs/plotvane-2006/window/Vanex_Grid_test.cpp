@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_window_test_support.hpp"
 #include "vanex_xspace.hpp"
@@ -134,8 +135,8 @@ TEST_F(StackedGrid, ReciprocalSpaceIsRefused) {
   for (int j = 1; j <= 10; ++j) files.push_back("grid_rise_" + std::string(j < 10 ? "0" : "") + std::to_string(j) + ".xy");
   load(files);
   for (int k = 1; k <= P::Store().nperfiles; ++k) {
-    P::Pattern(k).x_conversion(1) = 1.54f;
-    P::Pattern(k).x_conversion(2) = 1.54f;
+    Vanex_Test_Access::pattern(k).x_conversion(1) = 1.54f;
+    Vanex_Test_Access::pattern(k).x_conversion(2) = 1.54f;
   }
   bool err = true;
   vx::rt::Text<200> msg;

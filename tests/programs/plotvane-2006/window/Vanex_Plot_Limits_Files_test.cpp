@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/vanex_preferences.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_data_files.hpp"
 #include "vanex_window_test_support.hpp"
 #include "window/vanex_graphics.hpp"
@@ -105,7 +106,7 @@ TEST_F(PlotLimitsFiles, EveryCaseOfTheGenerator) {
       EXPECT_FLOAT_EQ(pat.tsample, r.temperature);
     }
     for (const Region& r : c.regions) {
-      auto& info = P::Info(r.place);
+      auto& info = Vanex_Test_Access::info(r.place);
       ++info.n_excl;
       info.excl_min(info.n_excl) = r.low;
       info.excl_max(info.n_excl) = r.high;

@@ -102,7 +102,7 @@ TEST_F(PreferencesDialog, OpensOnThePageOfThePlotMode) {
     Vanex_Test_Access::store().ProfilePRFpresent = c.prf;
     Vanex_Test_Access::store().nperfiles = c.prf ? 1 : 0;
     Vanex_Test_Access::store().ProfilePRFactive = c.prf ? 1 : 0;
-    P::Info(1).kind = "PRF";
+    Vanex_Test_Access::info(1).kind = "PRF";
     Vanex_Test_Access::shared().QuickView_Open = c.quick_view;
     VP::Open_Preferences_Dialog();
     ASSERT_NE(tabs(), nullptr);
@@ -356,8 +356,8 @@ class PrfPage : public PreferencesDialog {
   }
   static void active_profile(int n, const char* kind) {
     Vanex_Test_Access::store().nperfiles = n;
-    P::Info(n).kind = kind;
-    P::Info(n).file_name = "nacl_300K.prf";
+    Vanex_Test_Access::info(n).kind = kind;
+    Vanex_Test_Access::info(n).file_name = "nacl_300K.prf";
     Vanex_Test_Access::store().ProfilePRFactive = n;
     Vanex_Test_Access::store().ProfilePRFpresent = true;
   }

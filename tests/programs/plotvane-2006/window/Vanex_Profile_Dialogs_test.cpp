@@ -55,8 +55,8 @@ void when_shown(int dialog, std::function<void()> act, int tries = 5000) {
 int add_profile(const std::string& name, std::vector<std::pair<float, float>> regions = {}, float monitor = 0.0f,
                 const char* kind = "DATA") {
   const int k = ++Vanex_Test_Access::store().nperfiles;
-  P::Diffraction_Pattern& pat = P::Pattern(k);
-  P::Profile_Info& info = P::Info(k);
+  P::Diffraction_Pattern& pat = Vanex_Test_Access::pattern(k);
+  P::Profile_Info& info = Vanex_Test_Access::info(k);
   P::Clear_Pattern(pat);
   P::Clear_Profile_Info(info);
   ORVL_Diffraction_Patterns::Allocate_Pattern(pat, 4);
@@ -651,8 +651,8 @@ std::vector<std::string> names() {
 void with_temperatures(const std::vector<float>& t) {
   for (size_t k = 0; k < t.size(); ++k) {
     const int i = add_profile("t" + std::to_string(k + 1) + ".dat");
-    P::Pattern(i).tsample = t[k];
-    P::Pattern(i).title = "title " + std::to_string(i);
+    Vanex_Test_Access::pattern(i).tsample = t[k];
+    Vanex_Test_Access::pattern(i).title = "title " + std::to_string(i);
   }
 }
 
@@ -827,10 +827,10 @@ TEST_F(ProfileDialogs, ShowAndDeleteWithoutProfilesDoNothing) {
 TEST_F(ProfileDialogs, TheBufferSavedFromShowListsTheDataProfilesFiles) {
   Scratch dir;
   add_profile("a.dat");
-  P::Info(1).folder = dir.dir;
+  Vanex_Test_Access::info(1).folder = dir.dir;
   add_profile("b.prf", {}, 0.0f, "PRF");
   add_profile("c.xy");
-  P::Info(3).folder = "/data/run";
+  Vanex_Test_Access::info(3).folder = "/data/run";
   K::test::Answer a;
   a.kind = K::test::Answer_Kind::File;
   a.code = 1;
@@ -950,7 +950,7 @@ TEST_F(ProfileDialogs, EqualPresentAndReferenceValuesAreRefused) {
 
 TEST_F(ProfileDialogs, ResultProfilesCannotBeSelectedAndSelectAllLeavesThem) {
   four_profiles();
-  P::Info(4).kind = "MONO";
+  Vanex_Test_Access::info(4).kind = "MONO";
   for (const Selection_Case* c : {&Offset, &Scale_X, &Scale_Y}) {
     SCOPED_TRACE(c->dialog);
     std::vector<int> ticks;
@@ -1126,7 +1126,7 @@ void play(int n, std::function<void()> before_play, std::function<void()> record
 void three_temperatures() {
   for (int k = 1; k <= 3; ++k) {
     add_profile("p" + std::to_string(k) + ".dat");
-    P::Pattern(k).tsample = 100.0f * static_cast<float>(k);
+    Vanex_Test_Access::pattern(k).tsample = 100.0f * static_cast<float>(k);
   }
 }
 
@@ -1171,8 +1171,8 @@ TEST_F(ProfileDialogs, KeepAccumulatesTheShownProfilesUntilTheWrap) {
 
 TEST_F(ProfileDialogs, TheTemperatureTextSkipsAProfileWithoutTemperature) {
   three_temperatures();
-  P::Pattern(2).tsample = 0.0f;
-  P::Pattern(1).title = "first run";
+  Vanex_Test_Access::pattern(2).tsample = 0.0f;
+  Vanex_Test_Access::pattern(1).title = "first run";
   std::vector<std::string> texts;
   when_shown(D::Dialog_Play, [&] {
     texts.push_back(play_text(D::Text_Play_Temperature));
@@ -1285,7 +1285,7 @@ TEST_F(ProfileDialogs, TheSpectralDialogOpensOnTheAnodeOfTheFirstWavelength) {
                         {0.0f, 1, {"", "", "", "1.47630"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lambda1);
-    P::Pattern(1).x_conversion(1) = c.lambda1;
+    Vanex_Test_Access::pattern(1).x_conversion(1) = c.lambda1;
     int entry = 0;
     std::vector<std::string> cells, after_user;
     when_shown(D::Dialog_Spectral, [&] {
@@ -1310,7 +1310,7 @@ TEST_F(ProfileDialogs, TheSpectralDialogOpensOnTheAnodeOfTheFirstWavelength) {
 
 TEST_F(ProfileDialogs, SpectralOkWritesProfileOneOnlyWhenEveryValuePasses) {
   add_profile("a.dat");
-  P::Diffraction_Pattern& p = P::Pattern(1);
+  P::Diffraction_Pattern& p = Vanex_Test_Access::pattern(1);
   p.x_conversion = {1.7f, 0.0f, 0.5f, 1.2f};
   // Row 2 empty keeps lambda2, which is 0: refused, nothing written; then Mo is taken.
   when_shown(D::Dialog_Spectral, [] {
@@ -1343,7 +1343,7 @@ TEST_F(ProfileDialogs, SpectralOkWritesProfileOneOnlyWhenEveryValuePasses) {
 
 TEST_F(ProfileDialogs, AZeroTypedIntoTheSpectralGridLeavesProfileOneAsItWas) {
   add_profile("a.dat");
-  P::Diffraction_Pattern& p = P::Pattern(1);
+  P::Diffraction_Pattern& p = Vanex_Test_Access::pattern(1);
   p.x_conversion = {1.54059f, 1.54431f, 0.5f, 1.3922f};
   when_shown(D::Dialog_Spectral, [] {
     K::WDialogSelect(D::Dialog_Spectral);
@@ -1372,7 +1372,7 @@ TEST_F(ProfileDialogs, EnablingTheSpectralLinesAsksForMissingWavelengthsOnly) {
   for (const Case& c : cases) {
     open_main_window();
     add_profile("a.dat");
-    P::Pattern(1).x_conversion = {c.conversion[0], c.conversion[1], c.conversion[2], c.conversion[3]};
+    Vanex_Test_Access::pattern(1).x_conversion = {c.conversion[0], c.conversion[1], c.conversion[2], c.conversion[3]};
     Vanex_Test_Access::shared().Spectral_Lines_On = false;
     auto asked = std::make_shared<bool>(false);
     when_shown(D::Dialog_Spectral, [asked] {

@@ -116,8 +116,8 @@ TEST(VanexStartScreen, ResetEmptiesTheWindowAndUnloadsItsDialogs) {
   Vanex_Test_Access::shared().Plot_Mode = "multi";
   Vanex_Test_Access::shared().Tool_State = 2;
   ++Vanex_Test_Access::store().nperfiles;
-  P::Pattern(1).npts = 3;
-  P::Info(1).file_name = "a.dat";
+  Vanex_Test_Access::pattern(1).npts = 3;
+  Vanex_Test_Access::info(1).file_name = "a.dat";
 
   WC::Reset_Main_Window();
   EXPECT_EQ(K::test::dialog_widget(vanex_hkl_gen::Dialog_Tool), nullptr);

@@ -55,8 +55,8 @@ int add_profile(const char* var = "2theta", float x0 = 10.0f, float x1 = 20.0f, 
                 const char* name = "p.dat") {
   ++Vanex_Test_Access::store().nperfiles;
   const int k = P::Store().nperfiles;
-  auto& pat = P::Pattern(k);
-  auto& info = P::Info(k);
+  auto& pat = Vanex_Test_Access::pattern(k);
+  auto& info = Vanex_Test_Access::info(k);
   P::Clear_Pattern(pat);
   P::Clear_Profile_Info(info);
   ORVL_Diffraction_Patterns::Allocate_Pattern(pat, n);
@@ -357,7 +357,7 @@ TEST_F(Commands, XSpaceWithMixedVariablesRefusesOnlyTheOrigins) {
   EXPECT_EQ(Calls("Plot_ReMake"), 0);
   fresh();
   Vanex_Test_Access::shared().Different_Scat_Var = true;
-  P::Pattern(1).x_conversion(1) = P::Pattern(2).x_conversion(1) = 1.54f;
+  Vanex_Test_Access::pattern(1).x_conversion(1) = Vanex_Test_Access::pattern(2).x_conversion(1) = 1.54f;
   inject(40017);
   EXPECT_EQ(P::Store().xspace.trimmed(), "d-space");
   EXPECT_EQ(Calls("Plot_ReMake"), 1);
@@ -494,7 +494,7 @@ TEST_F(Commands, RunFileFolderIsTakenOnce) {
 }
 
 TEST_F(Commands, SpectralLinesToggleAndSwitchOff) {
-  P::Pattern(1).x_conversion(1) = 0.0f;  // no wavelength: the settings open at once
+  Vanex_Test_Access::pattern(1).x_conversion(1) = 0.0f;  // no wavelength: the settings open at once
   bool settings = false;
   when_shown(vanex_dialogs::Dialog_Spectral, [&settings] {
     settings = true;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/vanex_preferences.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "rt/stop.hpp"
 #include "vanex_loop_message.hpp"
 #include "vanex_mouse_test_support.hpp"
@@ -85,7 +86,7 @@ TEST_F(MouseModes, DragMovesTheViewByHalfThePointerOppositeAndRightPressEndsIt) 
 }
 
 TEST_F(MouseModes, ExcludedRegionAppendedToTheOneProfileUpToItsLimit) {
-  auto& info = P::Info(1);
+  auto& info = Vanex_Test_Access::info(1);
   info.n_excl = 99;
   Vanex_Test_Access::shared().MoveMode = 2;
   const double px = x_pixel();
@@ -155,8 +156,8 @@ TEST_F(MouseModes, ExcludedRegionOfSeveralProfilesGoesThroughTheInsertDialog) {
 }
 
 TEST_F(MouseModes, OffsetShiftsTheSelectedProfilesByTheShownNumbersAfterOk) {
-  auto& pat = P::Pattern(1);
-  auto& info = P::Info(1);
+  auto& pat = Vanex_Test_Access::pattern(1);
+  auto& info = Vanex_Test_Access::info(1);
   info.n_excl = 1;
   info.excl_min(1) = 20.0f, info.excl_max(1) = 25.0f;
   const double x1 = pat.x(1), y1 = pat.y(1), xmax = pat.xmax, ymin = pat.ymin;
@@ -199,8 +200,8 @@ TEST_F(MouseModes, OffsetShiftsTheSelectedProfilesByTheShownNumbersAfterOk) {
 }
 
 TEST_F(MouseModes, ScalingXAboutZeroAfterAReferenceClick) {
-  auto& pat = P::Pattern(1);
-  auto& info = P::Info(1);
+  auto& pat = Vanex_Test_Access::pattern(1);
+  auto& info = Vanex_Test_Access::info(1);
   info.n_excl = 1;
   info.excl_min(1) = 20.0f, info.excl_max(1) = 25.0f;
   const float x1 = pat.x(1), x9 = pat.x(9), y1 = pat.y(1);
@@ -235,8 +236,8 @@ TEST_F(MouseModes, ScalingXAboutZeroAfterAReferenceClick) {
 }
 
 TEST_F(MouseModes, ScalingYLeavesTheExcludedRegions) {
-  auto& pat = P::Pattern(1);
-  auto& info = P::Info(1);
+  auto& pat = Vanex_Test_Access::pattern(1);
+  auto& info = Vanex_Test_Access::info(1);
   info.n_excl = 1;
   info.excl_min(1) = 20.0f, info.excl_max(1) = 25.0f;
   const float x5 = pat.x(500), y5 = pat.y(500), ymax = pat.ymax;

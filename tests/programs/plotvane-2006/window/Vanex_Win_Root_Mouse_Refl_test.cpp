@@ -131,7 +131,7 @@ TEST_F(MouseRefl, ClicksCopyTheFoundBlocksNewestOnTop) {
 }
 
 TEST_F(MouseRefl, SearchBoundsCapAndTheMemoryOfTheShownList) {
-  auto& info = P::Info(P::Store().ProfilePRFactive);
+  auto& info = Vanex_Test_Access::info(P::Store().ProfilePRFactive);
   const float y = band_middle();
   Vanex_Test_Access::shared().Plot_Xmin = 10.0f, Vanex_Test_Access::shared().Plot_Xmax = 60.0f;  // t = 1
   R::Found_Refl_Record r;
@@ -241,7 +241,7 @@ TEST_F(Mouse2D, ClickInMultiNamesTheProfileNearestInY) {
   int profile = 0;
   R::Search_Pointed_Pattern(10.0f, 1000.0f, profile);
   EXPECT_EQ(profile, 1);
-  P::Pattern(1).xmax = 40.0f;
+  Vanex_Test_Access::pattern(1).xmax = 40.0f;
   R::Search_Pointed_Pattern(50.0f, 0.0f, profile);
   EXPECT_EQ(profile, 2);
   profile = 0;
@@ -272,12 +272,12 @@ TEST_F(Mouse2D, FittingToolClicksSetTheRangeByScatteringVariable) {
   drag(60.0, 500.0, 60.0, 500.0);
   EXPECT_TRUE(job.fin_set);
   // A time-of-flight profile picks without widths; a variable neither 2theta nor tof only redraws.
-  P::Pattern(1).scat_var = "TOF";
+  Vanex_Test_Access::pattern(1).scat_var = "TOF";
   drag(50.0, 800.0, 50.0, 800.0);
   ASSERT_EQ(job.n_peak, 1);
   EXPECT_TRUE(job.peaks(1).top_marked);
   EXPECT_FALSE(job.peaks(1).flank_marked);
-  P::Pattern(1).scat_var = "d-spacing";
+  Vanex_Test_Access::pattern(1).scat_var = "d-spacing";
   vanex_plot_pending::Clear_Calls();
   drag(55.0, 800.0, 55.0, 800.0);
   EXPECT_EQ(job.n_peak, 1);
@@ -329,7 +329,7 @@ TEST(VanexWinRootMouse, FittingPeakWidthFromTheProfileFor2Theta) {
   vanex_fit_setup::Reset_Fit_Job();
   // A Gaussian of sigma 0.1 and height 1000 at 50 over a background of 100: FWHM 2 sqrt(2 ln 2) 0.1 (numpy 0.235482).
   ++Vanex_Test_Access::store().nperfiles;
-  auto& pat = P::Pattern(1);
+  auto& pat = Vanex_Test_Access::pattern(1);
   P::Clear_Pattern(pat);
   const int n = 4001;
   ORVL_Diffraction_Patterns::Allocate_Pattern(pat, n);

@@ -101,7 +101,7 @@ TEST_F(MouseContour, DragZoomsCutToTheDrawnRangeAndAClickRestoresIt) {
 }
 
 TEST_F(MouseContour, ATemperatureAxisMapsYBackThroughTheTemperatures) {
-  for (int k = 1; k <= Profiles; ++k) P::Pattern(k).tsample = 100.0f * static_cast<float>(k);
+  for (int k = 1; k <= Profiles; ++k) Vanex_Test_Access::pattern(k).tsample = 100.0f * static_cast<float>(k);
   contour(10.0f, 90.0f, 1, Profiles);
   ASSERT_EQ(G::State().Grid_Y_Label.trimmed(), "Temperature");
   map_drag(30.0, 150.0, 60.0, 520.0);

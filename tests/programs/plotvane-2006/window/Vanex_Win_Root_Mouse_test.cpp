@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "rt/io.hpp"
 #include "vanex_mouse_test_support.hpp"
 #include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
@@ -158,7 +159,7 @@ std::vector<double> lines_of(int colour, size_t from) {
 }
 
 TEST_F(Mouse2D, SpectralLinesWhileTheButtonIsHeldNeverZoomNorClick) {
-  auto& pat = P::Pattern(1);
+  auto& pat = Vanex_Test_Access::pattern(1);
   pat.x_conversion = {1.54059f, 1.54431f, 0.0f, 1.39220f};
   Vanex_Test_Access::shared().Spectral_Lines_On = true;
   Vanex_Test_Access::shared().Spectral_Line_Shown = {1, 1, 1, 1};

@@ -305,17 +305,17 @@ TEST_F(Programs, EngineRunsCommonEndAndTheSequentialRun) {
   // A result profile: mode "single" with the PRF state.
   K::test::reset();
   ++Vanex_Test_Access::store().nperfiles;
-  auto& pat = P::Pattern(1);
+  auto& pat = Vanex_Test_Access::pattern(1);
   P::Clear_Pattern(pat);
-  P::Clear_Profile_Info(P::Info(1));
+  P::Clear_Profile_Info(Vanex_Test_Access::info(1));
   ORVL_Diffraction_Patterns::Allocate_Pattern(pat, 11);
   pat.scat_var = "2theta";
   for (int i = 1; i <= 11; ++i) pat.x(i) = 10.0f + static_cast<float>(i), pat.y(i) = 5.0f;
   pat.xmin = 11.0f;
   pat.xmax = 21.0f;
   pat.ymin = pat.ymax = 5.0f;
-  P::Info(1).kind = "PRF";
-  P::Info(1).file_name = "nacl_n.prf";
+  Vanex_Test_Access::info(1).kind = "PRF";
+  Vanex_Test_Access::info(1).file_name = "nacl_n.prf";
   Vanex_Test_Access::store().xspace = "2theta";
   RP::Engine_Result_Tail(false);
   EXPECT_TRUE(K::test::boxes().empty());

@@ -21,11 +21,11 @@ namespace G = vanex_graphics;
 // ones after it raised by lift.
 inline void add_ramp(float lift = 0.0f, const char* name = "ramp.xy") {
   ++Vanex_Test_Access::store().nperfiles;
-  auto& pat = P::Pattern(P::Store().nperfiles);
+  auto& pat = Vanex_Test_Access::pattern(P::Store().nperfiles);
   // A record made afresh: the program's clear keeps the sample's temperature, which a case that sets it would
   // otherwise leave to the next case's profiles.
   pat = P::Diffraction_Pattern{};
-  P::Info(P::Store().nperfiles) = P::Profile_Info{};
+  Vanex_Test_Access::info(P::Store().nperfiles) = P::Profile_Info{};
   const int n = 801;
   ORVL_Diffraction_Patterns::Allocate_Pattern(pat, n);
   pat.scat_var = "2theta";
@@ -38,8 +38,8 @@ inline void add_ramp(float lift = 0.0f, const char* name = "ramp.xy") {
   pat.xmax = 90.0f;
   pat.ymin = lift;
   pat.ymax = lift + 1000.0f;
-  P::Info(P::Store().nperfiles).kind = "DATA";
-  P::Info(P::Store().nperfiles).file_name = name;
+  Vanex_Test_Access::info(P::Store().nperfiles).kind = "DATA";
+  Vanex_Test_Access::info(P::Store().nperfiles).file_name = name;
   Vanex_Test_Access::shared().Profile_Shown(P::Store().nperfiles) = true;
 }
 
