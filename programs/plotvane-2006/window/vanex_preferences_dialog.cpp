@@ -18,6 +18,10 @@
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_win_qvprf.hpp"
 
+struct vanex_preferences::Work_Copy_Access {
+  static constexpr Work_Copy& Values = Work_Copy_Record::Values;
+};
+
 namespace vanex_preferences {
 
 namespace K = vx::kit;
@@ -412,7 +416,7 @@ bool choose_colour(int& colour) {
 
 void copy_to_work() {
   const Plot_Preferences& p = Preferences();
-  Work_Copy& w = Preferences_Work_Copy();
+  Work_Copy& w = Work_Copy_Access::Values;
   w.profile_styles = p.profile_styles;
   w.ycalc_colour = p.calculated.colour;
   w.ydiff_colour = p.difference.colour;
@@ -538,7 +542,7 @@ void Register_Preferences_Dialog() { K::WDialogRegister(Dialog_Preferences, buil
 void Set_Graph3D_Swatch() { K::WDialogColour(Field_Graph3D_Swatch, Preferences_Work_Copy().graph3d_background); }
 
 int* contour_colour(int k) {
-  Work_Copy& w = Preferences_Work_Copy();
+  Work_Copy& w = Work_Copy_Access::Values;
   int* colours[4] = {&w.contour_background, &w.contour_foreground, &w.contour_min_colour, &w.contour_max_colour};
   return colours[k];
 }
@@ -574,11 +578,11 @@ void Contour_Palette_A(int g) {
                                   RGB(170, 0, 153),   RGB(255, 0, 137),   RGB(100, 0, 115), RGB(255, 0, 0)};
   const int* palette = g == 4 ? p4 : g == 8 ? p8 : g == 12 ? p12 : (g == 16 || g == 20) ? p20 : nullptr;
   if (!palette) return;
-  for (int k = 1; k <= g; ++k) Preferences_Work_Copy().contour_custom(k) = palette[k - 1];
+  for (int k = 1; k <= g; ++k) Work_Copy_Access::Values.contour_custom(k) = palette[k - 1];
 }
 
 void Fill_Contour_Page() {
-  Work_Copy& w = Preferences_Work_Copy();
+  Work_Copy& w = Work_Copy_Access::Values;
   K::WDialogPutString(Field_Contour_Title, Preferences().contour_title.trimmed());
   K::WDialogPutMenu(Field_Contour_Type, names(Contour_Kind_Names, 5), 5, w.contour_kind);
   Preferences().contour_levels = std::clamp(Preferences().contour_levels, 3, 50);
@@ -590,7 +594,7 @@ void Fill_Contour_Page() {
 }
 
 int* surface_colour(int k) {
-  Work_Copy& w = Preferences_Work_Copy();
+  Work_Copy& w = Work_Copy_Access::Values;
   int* colours[4] = {&w.surface_background, &w.surface_lattice, &w.surface_min_colour, &w.surface_max_colour};
   return colours[k];
 }
@@ -654,7 +658,7 @@ void put_all_lists() {
 
 void Fill_Profile_Rows() {
   for (int r = 1; r <= 12; ++r) {
-    Profile_Style& st = Preferences_Work_Copy().profile_styles(r);
+    Profile_Style& st = Work_Copy_Access::Values.profile_styles(r);
     const Profile_Row_Fields& f = Profile_Rows[r - 1];
     put_row_lists(r, 5, r == 7 ? 8 : 6);
     K::WDialogPutCheckBox(f.match, st.marker_matches_line ? 1 : 0);
@@ -817,7 +821,7 @@ void Fill_Preference_Pages() {
 void Preference_Field_Changed(int field, int active) {
   // A move of the focus from one field to another is no change of a value.
   if (field != active) return;
-  Work_Copy& w = Preferences_Work_Copy();
+  Work_Copy& w = Work_Copy_Access::Values;
   for (int r = 1; r <= 12; ++r) {
     const Profile_Row_Fields& f = Profile_Rows[r - 1];
     Profile_Style& st = w.profile_styles(r);
@@ -903,7 +907,7 @@ void Preference_Field_Changed(int field, int active) {
 }
 
 void Preference_Buttons(int button) {
-  Work_Copy& w = Preferences_Work_Copy();
+  Work_Copy& w = Work_Copy_Access::Values;
   switch (button) {
     case Button_Apply: apply(); return;
     case Button_Graph3D_Background:
@@ -1040,11 +1044,6 @@ void Preferences_Dialog(std::optional<int> owner) {
   Open_Preferences_Dialog(owner);
   if (K::WInfoError() != K::ErrNone) return;
   Preferences_Message_Loop();
-}
-
-Work_Copy& Preferences_Work_Copy() {
-  static Work_Copy value{};
-  return value;
 }
 
 }  // namespace vanex_preferences

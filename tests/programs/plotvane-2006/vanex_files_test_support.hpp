@@ -31,7 +31,7 @@ using namespace vanex_data_fixtures;
 inline void fresh_files() {
   fresh_window();
   D::Register_Data_Dialogs();
-  D::Format_Index() = 1;
+  D::Set_Format_Index(1);
   W::State().Uniform_Profiles = false;
   W::State().Efficiency_Correction = false;
   W::State().Show_Calculated = {};
