@@ -13,6 +13,7 @@
 #include "vanex_loop_message.hpp"
 #include "kit/kit.hpp"
 #include "plotvane_window_bench_support.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_hkl_gen.hpp"
 #include "core/vanex_preferences.hpp"
 #include "core/vanex_profile_store.hpp"
@@ -72,9 +73,10 @@ bool prf_plot() {
     W::State().HKL_Marks(i) = {10.0f + 140.0f * static_cast<float>(i) / static_cast<float>(Marks + 1), 1e6f,
                        vx::rt::Text<30>{std::string("(").append(std::to_string(i)).append(" 1 0)")}};
   vanex_hkl_gen::Tool().active = true;
-  R::Mouse_State().Found_Refl = {};
-  R::Mouse_State().Shown_PRF_Refl = {};
-  R::Mouse_State().Shown_HKLGen_Refl = {};
+  R::Mouse_Record& pointer = Vanex_Test_Access::values<R::Mouse_State_Record>();
+  pointer.Found_Refl = {};
+  pointer.Shown_PRF_Refl = {};
+  pointer.Shown_HKLGen_Refl = {};
   return P::Store().ProfilePRFpresent && K::WInfoError() == 0;
 }
 

@@ -15,6 +15,7 @@
 #include "core/vanex_fit_setup.hpp"
 #include "core/vanex_tof_fit.hpp"
 #include "core/vanex_tof_model.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_fit_test_support.hpp"
 
 namespace {
@@ -108,7 +109,7 @@ struct Run_Folder : Scratch {
     fs::current_path(dir);
     told = Talk_Record{};
     fresh_state();
-    M::State().Best_Chi2 = 1.0e30f;
+    Vanex_Test_Access::values<M::TOF_Model_Record>().Best_Chi2 = 1.0e30f;
   }
   ~Run_Folder() { fs::current_path(old); }
 };

@@ -25,10 +25,10 @@ class MouseRefl : public Mouse2D {
   void SetUp() override {
     open_main_window();
     G::State().Drawn_Window = {};
-    R::Mouse_State().Drag_State = 0;
-    R::Mouse_State().Found_Refl = {};
-    R::Mouse_State().Shown_PRF_Refl = {};
-    R::Mouse_State().Shown_HKLGen_Refl = {};
+    Vanex_Test_Access::values<R::Mouse_State_Record>().Drag_State = 0;
+    Vanex_Test_Access::values<R::Mouse_State_Record>().Found_Refl = {};
+    Vanex_Test_Access::values<R::Mouse_State_Record>().Shown_PRF_Refl = {};
+    Vanex_Test_Access::values<R::Mouse_State_Record>().Shown_HKLGen_Refl = {};
     vanex_preferences::Preferences().live_reflexions = true;
     W::State().Show_Reflexions = true;
     W::State().Profile_Shown(1) = true;
@@ -162,7 +162,7 @@ TEST_F(MouseRefl, SearchBoundsCapAndTheMemoryOfTheShownList) {
     info.refl_pos(i) = 30.0f + 0.01f * static_cast<float>(i);
     info.refl_phase(i) = 1;
   }
-  R::Mouse_State().Shown_PRF_Refl = {};
+  Vanex_Test_Access::values<R::Mouse_State_Record>().Shown_PRF_Refl = {};
   R::Search_PRF_Refl(30.2f, y, r);
   ASSERT_EQ(r.count, 28);
   for (int k = 1; k <= 28; ++k) EXPECT_EQ(r.numbers(k), k);
