@@ -72,7 +72,7 @@ bool prf_plot() {
   for (int i = 1; i <= Marks; ++i)
     W::State().HKL_Marks(i) = {10.0f + 140.0f * static_cast<float>(i) / static_cast<float>(Marks + 1), 1e6f,
                        vx::rt::Text<30>{std::string("(").append(std::to_string(i)).append(" 1 0)")}};
-  vanex_hkl_gen::Tool().active = true;
+  Vanex_Test_Access::values<vanex_hkl_gen::Tool_Record>().active = true;
   R::Mouse_Record& pointer = Vanex_Test_Access::values<R::Mouse_State_Record>();
   pointer.Found_Refl = {};
   pointer.Shown_PRF_Refl = {};
@@ -103,7 +103,7 @@ float fy_of_band() {
 void finish() {
   // A failure of the kit during the runs would otherwise pass for the next window's.
   if (K::WInfoError() != 0) std::fputs("the kit reported an error during the runs\n", stderr);
-  vanex_hkl_gen::Tool().active = false;
+  Vanex_Test_Access::values<vanex_hkl_gen::Tool_Record>().active = false;
   W::State().N_HKL_Marks = 0;
   vanex_preferences::Preferences().live_reflexions = false;
   K::WindowClose();

@@ -81,7 +81,7 @@ void Reset_Main_Window() {
   Preferences().quick_view_drawing = true;
   W::State().N_HKL_Marks = 0;
   if (vanex_hkl_gen::Tool().active) K::WDialogUnload(vanex_hkl_gen::Dialog_Tool);
-  vanex_hkl_gen::Tool().active = false;
+  vanex_hkl_gen::Set_Tool_Active(false);
   if (W::State().Clipboard_Loaded) K::WDialogUnload(vanex_win_root::Dialog_Clipboard);
   W::State().Clipboard_Loaded = false;
   ORVL_GUI_Messages::Close_Info_Window();

@@ -185,8 +185,8 @@ TEST_F(Contour, NodeWithoutANumberIsMissing) {
 // height of the window units.
 TEST_F(Contour, ModelLabelOfBlankTexts) {
   namespace C = vanex_configuration;
-  C::State().Program_Name = "";
-  C::State().Program_Version = "";
+  Vanex_Test_Access::values<C::Configuration_Record>().Program_Name = "";
+  Vanex_Test_Access::values<C::Configuration_Record>().Program_Version = "";
   int bitmap = 0;
   K::WBitmapCreate(bitmap, 1200, 800);
   K::IGrSelect(K::TargetBitmap, bitmap);

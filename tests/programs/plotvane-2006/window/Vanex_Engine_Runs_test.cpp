@@ -44,9 +44,9 @@ class EngineRuns : public ::testing::Test {
     e.engine_program = "vardexc";
     e.console_prefix = "";
     e.vardex_path = "";
-    I::State().Viduv_Programs(12) = "Quorpel";
-    I::State().Current_Control_File = "";
-    I::State().Current_Data_File = "";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Viduv_Programs(12) = "Quorpel";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Control_File = "";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Data_File = "";
     // The engine is found through the search path, as a user's settings name it.
     static const bool path_set = [] {
       const std::string dir = fs::path(VX_VARDEXC_PATH).parent_path().string();
@@ -173,7 +173,7 @@ TEST_F(EngineRuns, TheDataArgumentFollowsNpattTheJobAndTheFilesBesideIt) {
     std::ofstream(here.path("code.pcr"), std::ios::binary) << c.pcr;
     for (const char* f : c.beside) here.put(f, "1\n");
     T::reset();
-    I::State().Current_Data_File = "";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Data_File = "";
     choose(here.path("code.pcr"));
     if (c.dialog && *c.dialog) T::answer({T::Answer_Kind::File, 1, {here.path(c.dialog)}});
     if (c.dialog && !*c.dialog) T::answer({T::Answer_Kind::File, 0, {}});

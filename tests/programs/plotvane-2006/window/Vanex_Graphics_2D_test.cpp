@@ -470,9 +470,9 @@ TEST_F(Plot2D, ExcludedRegionPoints) {
 TEST_F(Plot2D, PrintWritesThePostScriptFileWithTheStamp) {
   Scratch dir;
   namespace C = vanex_configuration;
-  C::State().OS_Tag = "LINU";
-  C::State().Program_Name = "Plotvane-2006";
-  C::State().Program_Version = "Version: 0.50";
+  Vanex_Test_Access::values<C::Configuration_Record>().OS_Tag = "LINU";
+  Vanex_Test_Access::values<C::Configuration_Record>().Program_Name = "Plotvane-2006";
+  Vanex_Test_Access::values<C::Configuration_Record>().Program_Version = "Version: 0.50";
   add_profile(10, 10, 50);
   WC::Plot_ReMake();
   const std::string ps = dir.path("filename.ps");

@@ -18,6 +18,7 @@
 
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_preferences.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_io_files.hpp"
 #include "vanex_loop_message.hpp"
 #include "vanex_window_test_support.hpp"
@@ -58,9 +59,9 @@ class GraphicExport : public ::testing::Test {
   bool metafile_enabled = true;
   void SetUp() override {
     open_main_window();
-    C::State().OS_Tag = "LINU";
-    C::State().Program_Name = "Plotvane-2006";
-    C::State().Program_Version = "Version: 0.50";
+    Vanex_Test_Access::values<C::Configuration_Record>().OS_Tag = "LINU";
+    Vanex_Test_Access::values<C::Configuration_Record>().Program_Name = "Plotvane-2006";
+    Vanex_Test_Access::values<C::Configuration_Record>().Program_Version = "Version: 0.50";
     W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = true;
     W::State().Show_Background = false;
     W::State().Target_At_Centre = false;

@@ -448,14 +448,14 @@ class EnvironmentPage : public PreferencesDialog {
     if (const char* h = std::getenv("HOME")) had_home = true, old_home = h;
     ::setenv("HOME", home.dir.c_str(), 1);
     std::filesystem::current_path(work.dir);
-    vanex_configuration::State().Preferences_File_Name = "vaneq050.set";
+    Vanex_Test_Access::values<vanex_configuration::Configuration_Record>().Preferences_File_Name = "vaneq050.set";
     W::State().Plot_Mode = "none";
   }
   void TearDown() override {
     std::filesystem::current_path(before);
     if (had_home) ::setenv("HOME", old_home.c_str(), 1);
     else ::unsetenv("HOME");
-    vanex_configuration::State().Preferences_File_Name = old_name;
+    Vanex_Test_Access::values<vanex_configuration::Configuration_Record>().Preferences_File_Name = old_name;
     PreferencesDialog::TearDown();
   }
   static std::string text(int field) {

@@ -105,7 +105,7 @@ class SequentialDialog : public ::testing::Test {
   std::string home = fs::current_path().string();
   void SetUp() override {
     open_main_window();
-    vanex_configuration::State().OS_Tag = "LINU";
+    Vanex_Test_Access::values<vanex_configuration::Configuration_Record>().OS_Tag = "LINU";
     Vanex_Test_Access::values<D::Sequential_Script_Record>().name.clear();
     for (const char* f : {"nacl_seq.pcr", "nacl_seq1.dat", "nacl_seq2.dat", "nacl_seq3.dat"})
       fs::copy_file(Sequential + f, s.path(f));

@@ -97,7 +97,7 @@ TEST(VanexStartScreen, ResetEmptiesTheWindowAndUnloadsItsDialogs) {
     K::WDialogLoad(dialog);
     K::WDialogShow(-1, -1, 0, K::DialogModeless);
   }
-  vanex_hkl_gen::Tool().active = true;
+  Vanex_Test_Access::values<vanex_hkl_gen::Tool_Record>().active = true;
   W::State().Clipboard_Loaded = true;
   W::State().QuickView_Open = W::State().Target_At_Centre = W::State().Detector_Data_Loaded = true;
   W::State().Peak_Insert_Mode = W::State().Background_Delete_Mode = true;

@@ -153,7 +153,7 @@ class Commands : public ::testing::Test {
     W::State().QuickView_Open = W::State().Target_At_Centre = W::State().Spectral_Lines_On = false;
     for (int k = 1; k <= 4; ++k) W::State().Spectral_Line_Shown(k) = 0;
     W::State().Numor_Directory_Set = false;
-    vanex_hkl_gen::Tool().active = false;
+    Vanex_Test_Access::values<vanex_hkl_gen::Tool_Record>().active = false;
     if (profiles > 0) WC::Plot_ReMake();
     vanex_plot_pending::Clear_Calls();
   }
@@ -643,9 +643,9 @@ class EngineRows : public Commands {
     e.engine_program = "vardexc";
     e.console_prefix = "";
     e.vardex_path = s.dir;
-    I::State().Viduv_Programs(12) = "Quorpel";
-    I::State().Current_Control_File = "";
-    I::State().Current_Data_File = "";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Viduv_Programs(12) = "Quorpel";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Control_File = "";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Data_File = "";
     static const bool path_set = [] {
       const std::string dir = fs::path(VX_VARDEXC_PATH).parent_path().string();
       ::setenv("PATH", (dir + ":" + std::getenv("PATH")).c_str(), 1);
@@ -656,8 +656,8 @@ class EngineRows : public Commands {
   }
   void TearDown() override {
     fs::current_path(home);
-    I::State().Current_Control_File = "";
-    I::State().Current_Data_File = "";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Control_File = "";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Data_File = "";
     Commands::TearDown();
   }
   void choose(const std::string& file) {

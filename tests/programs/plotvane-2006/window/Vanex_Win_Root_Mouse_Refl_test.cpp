@@ -207,7 +207,7 @@ TEST_F(MouseRefl, HklMarksStrictBoundsAndOnlyBelowTheirTop) {
   EXPECT_EQ(r.count, 0);
 
   // Through the pointer, with the generator's dialog open: magenta marks and a box of the labels.
-  vanex_hkl_gen::Tool().active = true;
+  Vanex_Test_Access::values<vanex_hkl_gen::Tool_Record>().active = true;
   WC::Plot_ReMake();
   pump();
   W::State().N_HKL_Marks = 3;
@@ -216,7 +216,7 @@ TEST_F(MouseRefl, HklMarksStrictBoundsAndOnlyBelowTheirTop) {
   ASSERT_LT(W::State().Plot_Ymin, 100.0f);
   const size_t from = K::test::primitives(K::TargetWindow, 0).size();
   mouse(K::MouseMove, 0, 70.0, 100.0);
-  vanex_hkl_gen::Tool().active = false;
+  Vanex_Test_Access::values<vanex_hkl_gen::Tool_Record>().active = false;
   bool magenta = false;
   const auto& prims = K::test::primitives(K::TargetWindow, 0);
   for (size_t i = from; i < prims.size(); ++i) magenta = magenta || (prims[i].kind == "line" && prims[i].colour == 0xFF00FF);

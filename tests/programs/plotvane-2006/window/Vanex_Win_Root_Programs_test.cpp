@@ -72,14 +72,14 @@ class Programs : public ::testing::Test {
     Preferences().pdf_reader = "evince";
     Preferences().console_prefix = "xterm -e";
     Preferences().internal_text_editor = false;
-    I::State().Current_Control_File = "";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Control_File = "";
     K::IOsDirChange(s.dir);
     vanex_plot_pending::Clear_Calls();
   }
   void TearDown() override {
     K::IOsDirChange(start);
     Preferences() = saved;
-    I::State().Current_Control_File = "";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Control_File = "";
     P::Clear_All_Profiles();
     W::State().Plot_Mode = "none";
   }
@@ -93,7 +93,7 @@ class Programs : public ::testing::Test {
 TEST_F(Programs, SuiteProgramsOnTheControlFileAndItsDerivedFiles) {
   const std::string control = s.put("run 5.pcr", "control");
   s.put("run 51.svz", "structure");
-  I::State().Current_Control_File = control;
+  Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Control_File = control;
   struct Row {
     int command;
     int program;
@@ -113,7 +113,7 @@ TEST_F(Programs, SuiteProgramsOnTheControlFileAndItsDerivedFiles) {
   EXPECT_EQ(RP::Derived_File("", ".qvl"), "");
   s.put("run 5.qvl", "q");
   EXPECT_EQ(RP::Derived_File(control, ".qvl"), s.path("run 5.qvl"));
-  I::State().Current_Control_File = "";
+  Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Control_File = "";
   inject(40117);
   EXPECT_EQ(last().args, Args{});
 }
@@ -246,7 +246,7 @@ TEST_F(Programs, DocumentationAndWebRows) {
 
 TEST_F(Programs, TextEditorRowsInsideAndOutside) {
   const std::string control = s.put("job.pcr", "COMM a job\n");
-  I::State().Current_Control_File = control;
+  Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Control_File = control;
   inject(40107);
   EXPECT_EQ(last().program, "gedit");
   EXPECT_EQ(last().args, Args{});

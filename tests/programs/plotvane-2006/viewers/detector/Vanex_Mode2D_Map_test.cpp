@@ -11,6 +11,7 @@
 
 #include "core/vanex_configuration.hpp"
 #include "math/orvl_math_general_splines.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "programs/plotvane-2006/viewers/detector/vanex_mode2d_test_support.hpp"
 #include "rt/io.hpp"
 #include "window/vanex_graphics.hpp"
@@ -359,9 +360,9 @@ TEST(Mode2DCurves, TheOmegaScanPeaksAtTheSpotsFrameAndOtherInstrumentsHaveNone) 
 
 TEST(Mode2DScreens, TheStartScreenBeforeAnyRead) {
   fresh_viewer();
-  vanex_configuration::State().Program_Name = "PlotVane-2006";
-  vanex_configuration::State().Program_Version = "Version: 4.2";
-  vanex_configuration::State().Program_Date = "December 2026";
+  Vanex_Test_Access::values<vanex_configuration::Configuration_Record>().Program_Name = "PlotVane-2006";
+  Vanex_Test_Access::values<vanex_configuration::Configuration_Record>().Program_Version = "Version: 4.2";
+  Vanex_Test_Access::values<vanex_configuration::Configuration_Record>().Program_Date = "December 2026";
   open_pane();
   D::Draw_2D_Start_Screen();
   const std::vector<std::string> drawn = texts(K::TargetWindow, D::State().Window_2D);
