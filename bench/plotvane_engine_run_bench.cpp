@@ -56,8 +56,8 @@ void BM_Run_Engine_Job_Against_Vardexc(benchmark::State& state) {
   setenv("PATH", (engine_dir + ":" + std::getenv("PATH")).c_str(), 1);
   K::WInitialise();
   K::test::reset();
-  vanex_preferences::Preferences().engine_program = "vardexc";
-  vanex_preferences::Preferences().console_prefix = "";
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().engine_program = "vardexc";
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().console_prefix = "";
   fs::current_path(dir);
   bool failed = false;
   auto ours = [&] {

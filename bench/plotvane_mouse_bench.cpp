@@ -65,7 +65,7 @@ bool prf_plot() {
   plotvane_bench::spread_reflections(info, Reflections, [](int i) {
     return std::string("(").append(std::to_string(i)).append(" 0 0) ph: ").append(std::to_string(1 + i % 3));
   });
-  vanex_preferences::Preferences().live_reflexions = true;
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().live_reflexions = true;
   WC::Plot_ReMake();
   W::State().N_HKL_Marks = Marks;
   W::State().HKL_Marks.allocate(Marks);
@@ -105,7 +105,7 @@ void finish() {
   if (K::WInfoError() != 0) std::fputs("the kit reported an error during the runs\n", stderr);
   Vanex_Test_Access::values<vanex_hkl_gen::Tool_Record>().active = false;
   W::State().N_HKL_Marks = 0;
-  vanex_preferences::Preferences().live_reflexions = false;
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().live_reflexions = false;
   K::WindowClose();
   P::Clear_All_Profiles();
 }
@@ -151,7 +151,7 @@ void BM_Drag_Step(benchmark::State& state) {
     state.SkipWithError("the kit cannot start");
     return;
   }
-  vanex_preferences::Preferences().live_reflexions = false;
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().live_reflexions = false;
   W::State().MoveMode = 1;
   vanex_loop_message::State().Message_Type = K::MouseButDown;
   vanex_loop_message::State().Message = K::Win_Message{};

@@ -135,16 +135,18 @@ void init_configure() {
   W::State().PathSep = windows ? '\\' : '/';
   V.End_Of_Line = "\r\n";
   V.File_Explorer = windows ? "explorer.exe" : mac ? "open ." : "gnome-open";
-  Preferences().web_navigator = windows ? "C:\\Program Files\\Internet Explorer\\iexplore.exe"
-                                : mac   ? "open -a firefox"
-                                        : "firefox";
-  Preferences().pdf_reader = windows ? "" : mac ? "open -a acroread" : "acroread";
-  Preferences().cif_viewer = "";
-  Preferences().ps_viewer = "";
   V.Terminal_Program = windows ? "cmd.exe" : "xterm";
-  Preferences().console_prefix = windows ? "cmd /t:0e /c" : "xterm -e";
-  Preferences().text_editor = windows ? "notepad.exe" : mac ? "bbedit" : "gedit";
-  Preferences().archive_command = windows ? "7zFM" : mac ? "" : "gzip";
+  vanex_preferences::Outside_Commands commands;
+  commands.web_navigator = windows ? "C:\\Program Files\\Internet Explorer\\iexplore.exe"
+                           : mac   ? "open -a firefox"
+                                   : "firefox";
+  commands.pdf_reader = windows ? "" : mac ? "open -a acroread" : "acroread";
+  commands.cif_viewer = "";
+  commands.ps_viewer = "";
+  commands.console_prefix = windows ? "cmd /t:0e /c" : "xterm -e";
+  commands.text_editor = windows ? "notepad.exe" : mac ? "bbedit" : "gedit";
+  commands.archive_command = windows ? "7zFM" : mac ? "" : "gzip";
+  vanex_preferences::Set_Outside_Commands(commands);
   static constexpr const char* windows_names[12] = {
       "vardexw.exe", "ctlpad.exe", "strucvue.exe", "gdistangle.exe", "gmodefind.exe", "densovue.exe",
       "wdicvol06.exe", "vecscan.exe", "wtreor90.exe", "Runpull", "wito15.exe", "Quorpel"};
@@ -153,7 +155,7 @@ void init_configure() {
                                                  "treor90",  "Runpull",  "ito15",    "Quorpel"};
   for (int i = 1; i <= 12; ++i) V.Viduv_Programs(i) = windows ? windows_names[i - 1] : unix_names[i - 1];
   // The environment page shows entry 1 as the engine's program.
-  Preferences().engine_program = V.Viduv_Programs(1);
+  vanex_preferences::Set_Engine_Program(V.Viduv_Programs(1).view());
   W::State().Clipboard_Loaded = false;
 
   vx::rt::Text<512> here;
@@ -167,11 +169,12 @@ void init_configure() {
 }
 
 void Init_Directories() {
-  vx::rt::Text<512>& engine_folder = Preferences().vardex_path;
+  vx::rt::Text<512> engine_folder = Preferences().vardex_path;
   if (!is_folder(engine_folder.view())) {
     K::IOsVariable("VARDEX", engine_folder);
     if (!is_folder(engine_folder.view())) engine_folder = "";
   }
+  vanex_preferences::Set_Suite_Folder(engine_folder.view());
   // The settings folder: the suite folder on Windows, $HOME/.vxsu elsewhere, made before any file is read there.
   // Without HOME there is none: no folder is made at the root, nothing is read, the defaults stay.
   std::string settings;
@@ -185,6 +188,7 @@ void Init_Directories() {
   V.Last_Directory = "";
   if (!engine_folder.blank()) {
     drop_last_separator(engine_folder);
+    vanex_preferences::Set_Suite_Folder(engine_folder.view());
     if (settings.size() > 1 && settings.back() == W::State().PathSep) settings.pop_back();
     if (!settings.empty()) {
       if (read_last_directory(settings)) read_control_file(settings);

@@ -39,23 +39,23 @@ struct Environment_Text {
 const std::vector<Environment_Text>& environment_texts() {
   static const std::vector<Environment_Text> texts = {
       {Field_Engine_Folder, Button_Engine_Folder, "Path Vardex", "Select Vardex Directory",
-       [] { return vx::rt::TextRef(Preferences().vardex_path); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().vardex_path); }},
       {Field_Engine_Exe, Button_Engine_Exe, "Vardex exe", "Select Vardex Executable file",
-       [] { return vx::rt::TextRef(Preferences().engine_program); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().engine_program); }},
       {Field_Text_Editor, Button_Text_Editor, "Text editor", "Select text editor program",
-       [] { return vx::rt::TextRef(Preferences().text_editor); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().text_editor); }},
       {Field_Web_Navigator, Button_Web_Navigator, "Web navigator", "Select web navigator program",
-       [] { return vx::rt::TextRef(Preferences().web_navigator); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().web_navigator); }},
       {Field_Pdf_Reader, Button_Pdf_Reader, "PDF reader", "Select PDF reader program",
-       [] { return vx::rt::TextRef(Preferences().pdf_reader); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().pdf_reader); }},
       {Field_Cif_Viewer, Button_Cif_Viewer, "CIF viewer", "Select CIF viewer program",
-       [] { return vx::rt::TextRef(Preferences().cif_viewer); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().cif_viewer); }},
       {Field_Ps_Viewer, Button_Ps_Viewer, "PS viewer", "Select PostScript viewer program",
-       [] { return vx::rt::TextRef(Preferences().ps_viewer); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().ps_viewer); }},
       {Field_Compressor, Button_Compressor, "Compression", "Select Compression program",
-       [] { return vx::rt::TextRef(Preferences().archive_command); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().archive_command); }},
       {Field_Console_Prefix, 0, "Prefix command for invoking console programs", "",
-       [] { return vx::rt::TextRef(Preferences().console_prefix); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().console_prefix); }},
   };
   return texts;
 }
@@ -474,7 +474,7 @@ void choose_page() {
 }
 
 void apply() {
-  Plot_Preferences& p = Preferences();
+  Plot_Preferences& p = Preferences_For_Dialog();
   const Work_Copy& w = Preferences_Work_Copy();
   Apply_Profile_Page();
   Apply_Graph2D_Page();
@@ -585,7 +585,7 @@ void Fill_Contour_Page() {
   Work_Copy& w = Work_Copy_Access::Values;
   K::WDialogPutString(Field_Contour_Title, Preferences().contour_title.trimmed());
   K::WDialogPutMenu(Field_Contour_Type, names(Contour_Kind_Names, 5), 5, w.contour_kind);
-  Preferences().contour_levels = std::clamp(Preferences().contour_levels, 3, 50);
+  Preferences_For_Dialog().contour_levels = std::clamp(Preferences().contour_levels, 3, 50);
   K::WDialogPutInteger(Field_Contour_Levels, Preferences().contour_levels);
   w.contour_granularity = std::clamp(w.contour_granularity, 4, 20) / 4 * 4;
   K::WDialogPutMenu(Field_Granularity, names(Granularity_Names, 5), 5, w.contour_granularity / 4);
@@ -672,7 +672,7 @@ void Fill_Profile_Rows() {
 void Apply_Profile_Page() {
   for (int r = 1; r <= 12; ++r) {
     const Profile_Style& w = Preferences_Work_Copy().profile_styles(r);
-    Profile_Style& p = Preferences().profile_styles(r);
+    Profile_Style& p = Preferences_For_Dialog().profile_styles(r);
     p.marker_type = menu_entry(Profile_Rows[r - 1].marker);
     p.marker_size = spinner(Profile_Rows[r - 1].size, p.marker_size);
     p.line_colour = w.line_colour;
@@ -712,7 +712,7 @@ void Fill_Graph2D_Page() {
 }
 
 void Apply_Graph2D_Page() {
-  Plot_Preferences& p = Preferences();
+  Plot_Preferences& p = Preferences_For_Dialog();
   const Work_Copy& w = Preferences_Work_Copy();
   vx::rt::Text<50> title;
   K::WDialogGetString(Field_Title_Multi, title);
@@ -780,7 +780,7 @@ void PutFieldSubD_Pref_PRF() {
 }
 
 void Apply_PRF_Page() {
-  Plot_Preferences& p = Preferences();
+  Plot_Preferences& p = Preferences_For_Dialog();
   const Work_Copy& w = Preferences_Work_Copy();
   p.calculated.marker_style = menu_entry(Field_Ycalc_Marker);
   p.difference.marker_style = menu_entry(Field_Ydif_Marker);
@@ -845,10 +845,10 @@ void Preference_Field_Changed(int field, int active) {
   }
   switch (field) {
     case Box_Save_Context:
-      Preferences().always_save_context = ticked(field);
+      Preferences_For_Dialog().always_save_context = ticked(field);
       return;
     case Box_Internal_Editor:
-      Preferences().internal_text_editor = ticked(field);
+      Preferences_For_Dialog().internal_text_editor = ticked(field);
       editor_state();
       return;
     case Field_All_Line_Style: {

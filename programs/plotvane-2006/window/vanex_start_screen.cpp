@@ -78,7 +78,7 @@ void Reset_Main_Window() {
   W::State().Shift_Last_X = W::State().Shift_Last_Y = 0.0f;
   W::State().Detector_Data_Loaded = false;
   W::State().QuickView_Open = false;
-  Preferences().quick_view_drawing = true;
+  vanex_preferences::Set_Quick_View_Drawing(true);
   W::State().N_HKL_Marks = 0;
   if (vanex_hkl_gen::Tool().active) K::WDialogUnload(vanex_hkl_gen::Dialog_Tool);
   vanex_hkl_gen::Set_Tool_Active(false);

@@ -459,7 +459,7 @@ void Draw_Quick_View_Marks(const P::Profile_Info& info, float xmin, float ymin, 
   K::IGrUnits(xmin, ymin, xmax, ymax);
   const int n = std::clamp(info.n_excl, 0, P::Max_Excluded_Regions);
   if (n > 0) {
-    VP::Preferences().quick_view_working_colour = VP::Preferences().quick_view_foreground;
+    VP::Set_Quick_View_Working_Colour(VP::Preferences().quick_view_foreground);
     K::IGrColourN(VP::Preferences().quick_view_working_colour);
     K::IGrFillPattern(K::FillSolid);
     for (int k = 1; k <= n; ++k) K::IGrRectangle(info.excl_min(k), ymin, info.excl_max(k), ymax);

@@ -4,5 +4,5 @@
 #include "window/vanex_win_root_mouse.hpp"
 
 struct vanex_win_root::Mouse_Access {
-  static constexpr Mouse_Record& Values = Mouse_State_Record::Values;
+  static Mouse_Record& Values() { return Mouse_State_Record::Values; }
 };

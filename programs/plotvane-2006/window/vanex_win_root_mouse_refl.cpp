@@ -70,7 +70,7 @@ void Search_PRF_Refl(float x, float y, Found_Refl_Record& result) {
       }
     }
   }
-  settle_result(result, Mouse_Access::Values.Shown_PRF_Refl);
+  settle_result(result, Mouse_Access::Values().Shown_PRF_Refl);
 }
 
 void Search_HKLGen_Refl(float x, float y, Found_Refl_Record& result) {
@@ -84,7 +84,7 @@ void Search_HKLGen_Refl(float x, float y, Found_Refl_Record& result) {
       if (x - t < m.pos && m.pos < x + t && y < m.intensity) result.numbers(++result.count) = i;
     }
   }
-  settle_result(result, Mouse_Access::Values.Shown_HKLGen_Refl);
+  settle_result(result, Mouse_Access::Values().Shown_HKLGen_Refl);
 }
 
 void Copy_Refl_To_Clipboard(int count, const vx::rt::FVec<int, Max_Found_Refl>& numbers) {

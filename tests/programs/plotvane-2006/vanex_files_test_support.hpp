@@ -36,7 +36,7 @@ inline void fresh_files() {
   W::State().Efficiency_Correction = false;
   W::State().Show_Calculated = {};
   for (int i = 1; i <= 5; ++i) W::State().RecentFiles(i) = "-";
-  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>() = vanex_preferences::Plot_Preferences{};
 }
 
 // Dialog 104 answered with the format index's button and OK, or cancelled (index 0).

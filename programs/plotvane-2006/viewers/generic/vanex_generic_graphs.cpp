@@ -20,7 +20,7 @@ using vx::rt::Text;
 
 namespace {
 
-Generic_Graph_Record& S() { return Generic_Access::Store; }
+Generic_Graph_Record& S() { return Generic_Access::Store(); }
 
 // The failed read's message, and an empty store: a drawing never meets counts that disagree with the arrays.
 void fail(const char* message, int& status) {

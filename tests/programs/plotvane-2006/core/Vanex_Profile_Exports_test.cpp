@@ -14,6 +14,7 @@
 #include "core/vanex_preferences.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_data_fixtures.hpp"
 
 namespace {
@@ -101,7 +102,7 @@ TEST(VanexBufferList, HeaderListFoldersAndBound) {
   std::string message;
   EXPECT_FALSE(B::Read_Buffer_List(s.path("none.buf"), '/', entries, message));
   EXPECT_EQ(message, "Unable to read buffer file ");
-  vanex_preferences::Preferences().multi_plot_title = "";
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().multi_plot_title = "";
   ASSERT_TRUE(B::Read_Buffer_List(s.put("l.buf", "! c\nTITLE  My plot\n a.xy\n/x/y/b.xy\n\nc.xy\n"), '/', entries,
                                   message));
   EXPECT_EQ(vanex_preferences::Preferences().multi_plot_title.trimmed(), " My plot");

@@ -65,12 +65,13 @@ class GraphicExport : public ::testing::Test {
     W::State().Show_Ycalc = W::State().Show_Difference = W::State().Show_Reflexions = true;
     W::State().Show_Background = false;
     W::State().Target_At_Centre = false;
-    VP::Preferences().calculated.colour = 255 * 256;  // green, told apart from every other colour of the plot
-    VP::Preferences().legend.position = 1;
+    Vanex_Test_Access::values<VP::Preferences_Record>().calculated.colour =
+        255 * 256;  // green, told apart from every other colour of the plot
+    Vanex_Test_Access::values<VP::Preferences_Record>().legend.position = 1;
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    VP::Preferences() = saved;
+    Vanex_Test_Access::values<VP::Preferences_Record>() = saved;
     W::State().Tool_State = 0;
     W::State().Background_Points.n = 0;
   }
@@ -293,7 +294,7 @@ TEST_F(GraphicExport, PostScriptShowsTheFrameAndTheCalculatedCurveInPlace) {
 }
 
 TEST_F(GraphicExport, SvgObservedPolylineMapsBackToTheProfilePoints) {
-  auto& st = VP::Preferences().profile_styles(1);
+  auto& st = Vanex_Test_Access::values<VP::Preferences_Record>().profile_styles(1);
   st.line_style = 0;  // a solid line without markers, in a colour of its own
   st.marker_type = 1;
   st.line_colour = st.marker_colour = 255;

@@ -134,7 +134,7 @@ class Commands : public ::testing::Test {
   void SetUp() override { fresh(); }
   void TearDown() override {
     P::Clear_All_Profiles();
-    vanex_preferences::Preferences() = saved;
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>() = saved;
     W::State().Plot_Mode = "none";
     W::State().MoveMode = 0;
   }
@@ -639,7 +639,7 @@ class EngineRows : public Commands {
   std::string home = fs::current_path().string();
   void SetUp() override {
     Commands::SetUp();
-    auto& e = vanex_preferences::Preferences();
+    auto& e = Vanex_Test_Access::values<vanex_preferences::Preferences_Record>();
     e.engine_program = "vardexc";
     e.console_prefix = "";
     e.vardex_path = s.dir;
@@ -730,7 +730,7 @@ TEST_F(EngineRows, RunVardexEmptiesTheWindowAndShowsTheEnginesProfile) {
   copy(Examples + "nacl_n.pcr", "odd.pcr");
   program_file("engine-stand-in", "cp odd.source \"$1.prf\"\n");
   // The settings hold 30 characters: the stand-in is named from the folder the dialog makes the working one.
-  vanex_preferences::Preferences().engine_program = "./engine-stand-in";
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().engine_program = "./engine-stand-in";
   choose(s.path("odd.pcr"));
   inject(40135);
   ASSERT_EQ(K::test::commands().size(), 1u);
@@ -785,7 +785,7 @@ TEST_F(EngineRows, SequentialRowRunsTheSeriesWaitedForWithoutARedraw) {
   const std::string series = std::string(VX_TEST_DATA_DIR) + "/engine/sequential/";
   for (const char* f : {"nacl_seq.pcr", "nacl_seq1.dat", "nacl_seq2.dat", "nacl_seq3.dat"}) copy(series + f, f);
   const std::string engines = fs::path(VX_VARDEXC_PATH).parent_path().string();
-  vanex_preferences::Preferences().vardex_path = engines;
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().vardex_path = engines;
   auto answer = [this](bool ok) {
     when_shown(D::Dialog_Sequential, [this, ok] {
       K::test::answer({K::test::Answer_Kind::File, 1, {s.path("nacl_seq.pcr")}});

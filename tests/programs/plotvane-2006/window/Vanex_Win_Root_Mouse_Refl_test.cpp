@@ -29,7 +29,7 @@ class MouseRefl : public Mouse2D {
     Vanex_Test_Access::values<R::Mouse_State_Record>().Found_Refl = {};
     Vanex_Test_Access::values<R::Mouse_State_Record>().Shown_PRF_Refl = {};
     Vanex_Test_Access::values<R::Mouse_State_Record>().Shown_HKLGen_Refl = {};
-    vanex_preferences::Preferences().live_reflexions = true;
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().live_reflexions = true;
     W::State().Show_Reflexions = true;
     W::State().Profile_Shown(1) = true;
     vanex_io_files::Open_Prf_File(Nacl_Prf);
@@ -39,7 +39,7 @@ class MouseRefl : public Mouse2D {
     ASSERT_TRUE(P::Store().ProfilePRFpresent);
   }
   void TearDown() override {
-    vanex_preferences::Preferences().live_reflexions = false;
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().live_reflexions = false;
     Mouse2D::TearDown();
   }
 };
@@ -101,7 +101,7 @@ TEST_F(MouseRefl, PointerOverATickHighlightsItAndLabelsItInAHintBox) {
   EXPECT_FALSE(R::Mouse_State().Found_Refl.erase);
   EXPECT_EQ(vanex_plot_pending::Calls("Refresh_Plot_Window"), 2);
   // Live mode off in the preferences: no search at all.
-  vanex_preferences::Preferences().live_reflexions = false;
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().live_reflexions = false;
   mouse(K::MouseMove, 0, 31.69, band_middle());
   EXPECT_EQ(R::Mouse_State().Found_Refl.count, 0);
 }

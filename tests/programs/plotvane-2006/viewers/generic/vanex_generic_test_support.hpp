@@ -59,7 +59,7 @@ inline void fresh() {
   store.x_values.deallocate();
   store.y_values.deallocate();
   store.z_values.deallocate();
-  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>() = vanex_preferences::Plot_Preferences{};
   answer_boxes();
   K::WInfoError();
 }
