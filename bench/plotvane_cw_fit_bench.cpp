@@ -85,12 +85,11 @@ Pattern_Files prepare() {
   job.x_fin = background_x(Background) + 0.005f;
   Vanex_Test_Access::shared().Background_Points.n = Background;
   for (int j = 1; j <= Background; ++j) Vanex_Test_Access::shared().Background_Points.x(j) = background_x(j);
-  M::State().Asymmetry_On = 0;
-  M::State().DL_Zero = 1;
+  M::Set_Asymmetry_Switches(0, 1);
   Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
 
   set_vector(True_Global, True_Background, false);
-  auto& pts = M::State().Points;
+  auto& pts = M::Points_For_Fit();
   pts.m = Points;
   for (auto* a : {&pts.x, &pts.yobs, &pts.sig, &pts.ycalc, &pts.bgr, &pts.w}) a->allocate(Points);
   std::mt19937 rng(20261230u);

@@ -18,6 +18,7 @@
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "paired_timing.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "patterns/ORVL_Instrument_Runs.hpp"
 #include "core/vanex_preferences.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
@@ -74,8 +75,8 @@ bool viewer_with_run() {
     s.Runs_Loaded = true;
     s.Current_Index = D::Find_Run_Index(1);
     s.Current_Numor = 1;
-    vanex_preferences::Preferences().contour_type = 5;
-    vanex_preferences::Preferences().contour_granularity = 20;
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().contour_type = 5;
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().contour_granularity = 20;
     D::Show_Run_Information();
     D::Redraw_2D_Views();
     return s.Image_Drawn;

@@ -16,6 +16,7 @@
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
 #include "paired_timing.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
@@ -55,8 +56,8 @@ void BM_Run_Engine_Job_Against_Vardexc(benchmark::State& state) {
   setenv("PATH", (engine_dir + ":" + std::getenv("PATH")).c_str(), 1);
   K::WInitialise();
   K::test::reset();
-  vanex_preferences::Preferences().engine_program = "vardexc";
-  vanex_preferences::Preferences().console_prefix = "";
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().engine_program = "vardexc";
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().console_prefix = "";
   fs::current_path(dir);
   bool failed = false;
   auto ours = [&] {
@@ -89,13 +90,14 @@ BENCHMARK(BM_Run_Engine_Job_Against_Vardexc)->Iterations(1)->Unit(benchmark::kMi
 
 void BM_Pdf_Input_500_Atoms(benchmark::State& state) {
   const std::string file = scratch("pdf_input_bench") + "/atoms500.qvl";
-  D::Pdf_Input() = D::Pdf_Input_State{};
-  ORVL_Cell_Metrics::Set_Cell_Metrics({20.0f, 21.0f, 22.0f}, {90.0f, 95.0f, 90.0f}, D::Pdf_Input().cell);
-  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P 1 21/c 1", D::Pdf_Input().group);
+  D::Pdf_Input_State& input = Vanex_Test_Access::values<D::Pdf_Input_Record>();
+  input = D::Pdf_Input_State{};
+  ORVL_Cell_Metrics::Set_Cell_Metrics({20.0f, 21.0f, 22.0f}, {90.0f, 95.0f, 90.0f}, input.cell);
+  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P 1 21/c 1", input.group);
   // The records as an import leaves them (the typed panel holds at most 400 lines).
-  ORVL_Atoms::Allocate_Atom_List(500, D::Pdf_Input().atoms);
+  ORVL_Atoms::Allocate_Atom_List(500, input.atoms);
   for (int i = 1; i <= 500; ++i) {
-    ORVL_Atoms::Atom_Record& a = D::Pdf_Input().atoms.Atoms(i);
+    ORVL_Atoms::Atom_Record& a = input.atoms.Atoms(i);
     const float f = static_cast<float>(i) / 503.0f;
     a.Label = std::string(1, 'C').append(std::to_string(i));
     a.Chemical_Symbol = "C";
@@ -104,9 +106,9 @@ void BM_Pdf_Input_500_Atoms(benchmark::State& state) {
     a.B_Iso = 1.0f;
     a.Occupancy = 1.0f;
   }
-  D::Pdf_Input().atoms.Atom_Count = 500;
-  D::Pdf_Input().values = {0.5f, 20.0f, 0.01f, 30.0f, 0.02f, 0.012f, 0.1f, 0.2f};
-  D::Pdf_Input().radiation_word = "Neutrons";
+  input.atoms.Atom_Count = 500;
+  input.values = {0.5f, 20.0f, 0.01f, 30.0f, 0.02f, 0.012f, 0.1f, 0.2f};
+  input.radiation_word = "Neutrons";
   std::string failure;
   auto ours = [&] {
     std::string message;

@@ -43,7 +43,7 @@ inline Pattern_Files pattern_files(const std::string& prefix) {
 // The fitted point i at x: Poisson counts drawn about the model's value y, weighted by the counts' variance (at
 // least 1) as the run weighs them. Returns the counts; var is set to the variance.
 inline float noisy_point(int i, float x, float y, std::mt19937& rng, float& var) {
-  auto& pts = vanex_cw_model::State().Points;
+  auto& pts = vanex_cw_model::Points_For_Fit();
   std::poisson_distribution<int> counts(static_cast<double>(y));
   const float c = static_cast<float>(counts(rng));
   var = std::max(c, 1.0f);

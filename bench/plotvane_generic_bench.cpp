@@ -20,6 +20,7 @@
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
 #include "rt/io.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
 #include "window/vanex_win_root.hpp"
 
@@ -140,7 +141,7 @@ void BM_Plot_Lines(benchmark::State& state) {
   int status = 1;
   G::Read_Generic_Data_File(dir + "/big.gdf", status);
   if (status != 0) return state.SkipWithError("the read failed");
-  for (int c = 1; c <= Curves; ++c) G::Generic_Graph_Store().markers(c) = true;
+  for (int c = 1; c <= Curves; ++c) Vanex_Test_Access::values<G::Generic_Graph_Store_Record>().markers(c) = true;
   K::IGrSelect(K::TargetWindow, G::Generic_Window());
   auto plot = [] { G::Plot_Generic_Lines(); };
   double best = 1e30;

@@ -99,8 +99,8 @@ bool drawing_grid(benchmark::State& state) {
 
 void BM_Contour(benchmark::State& state) {
   if (!drawing_grid(state)) return;
-  VP::Preferences().contour_type = static_cast<int>(state.range(0));
-  VP::Preferences().contour_granularity = 20;
+  Vanex_Test_Access::values<VP::Preferences_Record>().contour_type = static_cast<int>(state.range(0));
+  Vanex_Test_Access::values<VP::Preferences_Record>().contour_granularity = 20;
   for (auto _ : state) G::plot_graph2dcontour(G::State().Grid_X(1), G::State().Grid_X(2000), 1, 50);
   K::WindowClose();
   P::Clear_All_Profiles();

@@ -65,12 +65,12 @@ bool prepare(const Case& c) {
   Vanex_Test_Access::store().xspace = c.space;
   Vanex_Test_Access::shared().Plot_Xmin = c.xmin;
   Vanex_Test_Access::shared().Plot_Xmax = c.xmax;
-  H::Tool() = H::HKL_Gen_State{};
-  H::Tool().symbol = c.symbol;
-  H::Tool().crystal_system = c.system;
-  H::Tool().cell(1) = c.a;
-  H::Tool().cell(2) = c.b;
-  H::Tool().cell(3) = c.c;
+  Vanex_Test_Access::values<H::Tool_Record>() = H::HKL_Gen_State{};
+  Vanex_Test_Access::values<H::Tool_Record>().symbol = c.symbol;
+  Vanex_Test_Access::values<H::Tool_Record>().crystal_system = c.system;
+  Vanex_Test_Access::values<H::Tool_Record>().cell(1) = c.a;
+  Vanex_Test_Access::values<H::Tool_Record>().cell(2) = c.b;
+  Vanex_Test_Access::values<H::Tool_Record>().cell(3) = c.c;
   K::WDialogUnload(H::Dialog_Tool);
   K::WDialogLoad(H::Dialog_Tool);
   H::Set_HKL_Gen_Zoom();

@@ -14,6 +14,7 @@
 #include "vanex_loop_message.hpp"
 #include "kit/kit.hpp"
 #include "plotvane_window_bench_support.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_hkl_gen.hpp"
 #include "core/vanex_preferences.hpp"
 #include "core/vanex_profile_store.hpp"
@@ -66,17 +67,18 @@ bool prf_plot() {
   plotvane_bench::spread_reflections(info, Reflections, [](int i) {
     return std::string("(").append(std::to_string(i)).append(" 0 0) ph: ").append(std::to_string(1 + i % 3));
   });
-  vanex_preferences::Preferences().live_reflexions = true;
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().live_reflexions = true;
   WC::Plot_ReMake();
   Vanex_Test_Access::shared().N_HKL_Marks = Marks;
   Vanex_Test_Access::shared().HKL_Marks.allocate(Marks);
   for (int i = 1; i <= Marks; ++i)
     Vanex_Test_Access::shared().HKL_Marks(i) = {10.0f + 140.0f * static_cast<float>(i) / static_cast<float>(Marks + 1), 1e6f,
                        vx::rt::Text<30>{std::string("(").append(std::to_string(i)).append(" 1 0)")}};
-  vanex_hkl_gen::Tool().active = true;
-  R::Mouse_State().Found_Refl = {};
-  R::Mouse_State().Shown_PRF_Refl = {};
-  R::Mouse_State().Shown_HKLGen_Refl = {};
+  Vanex_Test_Access::values<vanex_hkl_gen::Tool_Record>().active = true;
+  R::Mouse_Record& pointer = Vanex_Test_Access::values<R::Mouse_State_Record>();
+  pointer.Found_Refl = {};
+  pointer.Shown_PRF_Refl = {};
+  pointer.Shown_HKLGen_Refl = {};
   return P::Store().ProfilePRFpresent && K::WInfoError() == 0;
 }
 
@@ -103,9 +105,9 @@ float fy_of_band() {
 void finish() {
   // A failure of the kit during the runs would otherwise pass for the next window's.
   if (K::WInfoError() != 0) std::fputs("the kit reported an error during the runs\n", stderr);
-  vanex_hkl_gen::Tool().active = false;
+  Vanex_Test_Access::values<vanex_hkl_gen::Tool_Record>().active = false;
   Vanex_Test_Access::shared().N_HKL_Marks = 0;
-  vanex_preferences::Preferences().live_reflexions = false;
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().live_reflexions = false;
   K::WindowClose();
   P::Clear_All_Profiles();
 }
@@ -151,7 +153,7 @@ void BM_Drag_Step(benchmark::State& state) {
     state.SkipWithError("the kit cannot start");
     return;
   }
-  vanex_preferences::Preferences().live_reflexions = false;
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().live_reflexions = false;
   Vanex_Test_Access::shared().MoveMode = 1;
   Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message_Type = K::MouseButDown;
   Vanex_Test_Access::values<vanex_loop_message::Message_Record>().Message = K::Win_Message{};

@@ -83,7 +83,7 @@ void empty_store() {
 
 // Dialog 104 answered OK on the XYSIGMA button, as the buffer asks for it.
 void answer_format() {
-  vanex_data_files::Format_Index() = 9;
+  vanex_data_files::Set_Format_Index(9);
   K::Win_Message ok;
   ok.win = vanex_data_files::Dialog_Data_Format;
   ok.dialog = true;

@@ -81,8 +81,8 @@ void BM_Prf_Plot(benchmark::State& state) {
     state.SkipWithError("the kit cannot start");
     return;
   }
-  VP::Preferences() = VP::Plot_Preferences{};
-  VP::Preferences().legend.position = 2;
+  Vanex_Test_Access::values<VP::Preferences_Record>() = VP::Plot_Preferences{};
+  Vanex_Test_Access::values<VP::Preferences_Record>().legend.position = 2;
   Vanex_Test_Access::shared().Show_Ycalc = Vanex_Test_Access::shared().Show_Difference = Vanex_Test_Access::shared().Show_Reflexions = Vanex_Test_Access::shared().Show_Background = true;
   const int k = add_profile(10000, 10.0f, 150.0f, "PRF");
   auto& info = Vanex_Test_Access::info(k);
@@ -102,9 +102,9 @@ void BM_Data_Profiles_Plot(benchmark::State& state) {
     state.SkipWithError("the kit cannot start");
     return;
   }
-  VP::Preferences() = VP::Plot_Preferences{};
+  Vanex_Test_Access::values<VP::Preferences_Record>() = VP::Plot_Preferences{};
   for (int r = 1; r <= 12; ++r) {
-    auto& st = VP::Preferences().profile_styles(r);
+    auto& st = Vanex_Test_Access::values<VP::Preferences_Record>().profile_styles(r);
     st.line_style = 0;
     st.marker_type = 2;  // circles
   }
@@ -122,7 +122,7 @@ void BM_Refresh_Single(benchmark::State& state) {
     state.SkipWithError("the kit cannot start");
     return;
   }
-  VP::Preferences() = VP::Plot_Preferences{};
+  Vanex_Test_Access::values<VP::Preferences_Record>() = VP::Plot_Preferences{};
   add_profile(5000, 10.0f, 150.0f, "DATA");
   WC::Plot_ReMake();
   for (auto _ : state) WC::Refresh_Plot_Window();
@@ -136,7 +136,7 @@ void BM_Refresh_Calculation(benchmark::State& state) {
     state.SkipWithError("the kit cannot start");
     return;
   }
-  VP::Preferences() = VP::Plot_Preferences{};
+  Vanex_Test_Access::values<VP::Preferences_Record>() = VP::Plot_Preferences{};
   add_profile(5000, 10.0f, 150.0f, "DATA");
   WC::Plot_ReMake();
   WC::Set_Tool_Menu_State(3);
@@ -159,8 +159,8 @@ void BM_Plot_Limits(benchmark::State& state) {
     state.SkipWithError("the kit cannot start");
     return;
   }
-  VP::Preferences() = VP::Plot_Preferences{};
-  VP::Preferences().ignore_excluded_at_sides = true;
+  Vanex_Test_Access::values<VP::Preferences_Record>() = VP::Plot_Preferences{};
+  Vanex_Test_Access::values<VP::Preferences_Record>().ignore_excluded_at_sides = true;
   for (int i = 0; i < 2000; ++i) {
     const int k = add_profile(1000, 10.0f + 0.001f * static_cast<float>(i), 150.0f, i == 1000 ? "PRF" : "DATA");
     auto& info = Vanex_Test_Access::info(k);
@@ -187,7 +187,7 @@ void BM_View_Commands(benchmark::State& state) {
     state.SkipWithError("the kit cannot start");
     return;
   }
-  VP::Preferences() = VP::Plot_Preferences{};
+  Vanex_Test_Access::values<VP::Preferences_Record>() = VP::Plot_Preferences{};
   Vanex_Test_Access::shared().Show_Ycalc = Vanex_Test_Access::shared().Show_Difference = Vanex_Test_Access::shared().Show_Reflexions = Vanex_Test_Access::shared().Show_Background = true;
   add_profile(10000, 10.0f, 150.0f, "PRF");
   WC::Plot_ReMake();

@@ -14,6 +14,7 @@
 
 #include "kit/kit.hpp"
 #include "paired_timing.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "patterns/ORVL_Instrument_Runs.hpp"
 #include "peer_script.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
@@ -124,8 +125,8 @@ void BM_Redraw(benchmark::State& state, Scan scan) {
   int pane = 0;
   vx::kit::WindowOpenChild(pane, "2D", 1000, 650);
   D::State().Window_2D = pane;
-  vanex_preferences::Preferences().contour_type = 5;
-  vanex_preferences::Preferences().contour_granularity = 20;
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().contour_type = 5;
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().contour_granularity = 20;
   D::State().Current_Frame = scan.frames / 2;
   spot_frame(scan, D::State().Current_Frame);
   auto run = [] { D::Redraw_2D_Views(); };

@@ -80,7 +80,7 @@ Pattern_Files prepare(float eta) {
   for (int j = 1; j <= Background; ++j) Vanex_Test_Access::shared().Background_Points.x(j) = background_x(j);
 
   set_vector(True_Global, eta, false);
-  auto& pts = vanex_cw_model::State().Points;
+  auto& pts = vanex_cw_model::Points_For_Fit();
   pts.m = Points;
   for (auto* a : {&pts.x, &pts.yobs, &pts.sig, &pts.ycalc, &pts.bgr, &pts.w}) a->allocate(Points);
   std::mt19937 rng(eta > 0.0f ? 20261231u : 20261230u);

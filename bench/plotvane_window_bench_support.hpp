@@ -9,6 +9,7 @@
 #include "core/vanex_preferences.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "window/vanex_win_root.hpp"
 #include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
@@ -29,7 +30,7 @@ inline bool open_main_window() {
   Vanex_Test_Access::shared().Plot_Mode = "none";
   Vanex_Test_Access::shared().MoveMode = 0;
   Vanex_Test_Access::shared().Tool_State = 0;
-  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>() = vanex_preferences::Plot_Preferences{};
   return K::WInfoError() == 0;
 }
 

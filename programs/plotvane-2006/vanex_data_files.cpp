@@ -50,7 +50,7 @@ bool Ask_Data_Format() {
   }
   int position = Format_Index();
   K::WDialogGetRadioButton(Format_Field(1), position);
-  Format_Index() = std::clamp(position, 1, N_Formats);
+  Set_Format_Index(std::clamp(position, 1, N_Formats));
   K::WDialogUnload(Dialog_Data_Format);
   return true;
 }
@@ -74,7 +74,7 @@ void Open_Data_Files(std::string_view name) {
     if (!Ask_Data_Format()) return;
     index = Format_Index();
   } else {
-    Format_Index() = index;
+    Set_Format_Index(index);
   }
   const std::string_view word = Format_Word(index);
 

@@ -21,6 +21,7 @@ using vanex_data_readers::Max_Banks;
 using vanex_data_readers::Multi_Pattern_Format;
 using vanex_data_readers::N_Formats;
 using vanex_data_readers::Read_Two_Axis_Raw_Data;
+using vanex_data_readers::Set_Format_Index;
 
 // Dialog 104 shown modally; false when it was cancelled, else the chosen index is in Format_Index.
 bool Ask_Data_Format();

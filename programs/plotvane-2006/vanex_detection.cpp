@@ -91,10 +91,13 @@ bool Edit_Peak_Search_Settings() {
     K::WDialogUnload(Dialog_Peak_Detection);
     return false;
   }
-  K::WDialogGetReal(Field_Peak_Threshold, S::State().peak_threshold);
-  K::WDialogGetReal(Field_Shoulder_Threshold, S::State().shoulder_threshold);
-  K::WDialogGetReal(Field_Bkg_Threshold, S::State().bkg_threshold);
-  K::WDialogGetInteger(Field_Iterations, S::State().Iterations);
+  float peak = S::State().peak_threshold, shoulder = S::State().shoulder_threshold, bkg = S::State().bkg_threshold;
+  int iterations = S::State().Iterations;
+  K::WDialogGetReal(Field_Peak_Threshold, peak);
+  K::WDialogGetReal(Field_Shoulder_Threshold, shoulder);
+  K::WDialogGetReal(Field_Bkg_Threshold, bkg);
+  K::WDialogGetInteger(Field_Iterations, iterations);
+  S::Set_Search_Thresholds(peak, shoulder, bkg, iterations);
   int position = type;
   K::WDialogGetRadioButton(Radio_Single_Peaks, position);
   W::Set_Peak_Type(position);
@@ -130,8 +133,11 @@ void Background_Detection_Dialog(int& status, vx::rt::TextRef message) {
     message = Cancelled;
     return;
   }
-  K::WDialogGetReal(Field_Bkg_Threshold, S::State().bkg_threshold);
-  K::WDialogGetInteger(Field_Iterations, S::State().Iterations);
+  float bkg = S::State().bkg_threshold;
+  int iterations = S::State().Iterations;
+  K::WDialogGetReal(Field_Bkg_Threshold, bkg);
+  K::WDialogGetInteger(Field_Iterations, iterations);
+  S::Set_Background_Thresholds(bkg, iterations);
   K::WInfoError();
   K::WDialogUnload(Dialog_Background_Detection);
   Detect_Background(P::Pattern(1), status, message);

@@ -119,7 +119,7 @@ void Set_Cell_Constraints() {
   }
   const Ties t = Ties_Of(Tool().crystal_system.view());
   if (!t.known) return;
-  Apply_Ties(Tool().crystal_system.view(), Tool().cell);
+  Tie_Tool_Cell();
   for (int i = 0; i < 6; ++i) set_state(Cell_Field[i], t.free[i] ? K::FieldEnabled : K::FieldReadOnly);
 }
 
@@ -134,7 +134,7 @@ void Set_HKL_Gen_Zoom() {
     K::WDialogPutString(Left_Label[i], "-50%");
     K::WDialogPutString(Right_Label[i], "+50%");
     K::WDialogPutCheckBox(Fine_Box[i], 0);
-    Tool().divisor(i + 1) = 200.0f;
+    Set_Tool_Divisor(i + 1, 200.0f);
   }
 }
 
@@ -154,7 +154,7 @@ void Start_HKL_Gen() {
   Set_Cell_Constraints();
   Put_Cell_Fields();
   K::WDialogShow(-1, -1, 0, K::DialogModeless);
-  Tool().active = true;
+  Set_Tool_Active(true);
 }
 
 namespace {
@@ -170,7 +170,7 @@ void start_generation() {
   K::WMessageEnable(K::FieldChanged, 1);
   WC::Plot_Current_Mode();
   K::WDialogSelect(Dialog_Tool);
-  Tool().reference = Tool().cell;
+  for (int i = 1; i <= 6; ++i) Take_Tool_Reference(i);
   for (int i = 0; i < 6; ++i) {
     K::WDialogPutTrackbar(Cell_Slider[i], 0);
     set_state(Cell_Slider[i], K::FieldReadOnly);
@@ -213,7 +213,7 @@ void close_tool() {
   K::WDialogUnload(Dialog_Tool);
   // No other window of the program asks for field changes; a closed tool leaves none flowing.
   K::WMessageEnable(K::FieldChanged, 0);
-  Tool().active = false;
+  Set_Tool_Active(false);
   WC::Set_Tool_Menu_State(0);
   WC::Set_Mode_Single();
   WC::Plot_Current_Mode();
@@ -234,17 +234,17 @@ void slider_moved(int i) {
                         triclinic};
   if (acts[i]) {
     const float v = (static_cast<float>(p) / Tool().divisor(i + 1) + 1.0f) * Tool().reference(i + 1);
-    Tool().cell(i + 1) = v;
+    Set_Tool_Parameter(i + 1, v);
     K::WDialogPutReal(Cell_Field[i], v);
     if (i == 0) {
       const bool b_follows = s == "Tetragonal" || s == "Trigonal" || s == "Hexagonal" || s == "Cubic";
       if (b_follows) {
-        Tool().cell(2) = v;
+        Set_Tool_Parameter(2, v);
         K::WDialogPutReal(Cell_Field[1], v);
         K::WDialogPutTrackbar(Cell_Slider[1], p);
       }
       if (s == "Cubic") {
-        Tool().cell(3) = v;
+        Set_Tool_Parameter(3, v);
         K::WDialogPutReal(Cell_Field[2], v);
         K::WDialogPutTrackbar(Cell_Slider[2], p);
       }
@@ -260,15 +260,15 @@ void fine_toggled(int i) {
   K::WDialogSelect(Dialog_Tool);
   int state = 0;
   K::WDialogGetCheckBox(Fine_Box[i], state);
-  Tool().reference(i + 1) = Tool().cell(i + 1);
+  Take_Tool_Reference(i + 1);
   K::WDialogPutTrackbar(Cell_Slider[i], 0);
   const bool length = i < 3;
   if (state != 0) {
-    Tool().divisor(i + 1) = length ? 10000.0f : 2000.0f;
+    Set_Tool_Divisor(i + 1, length ? 10000.0f : 2000.0f);
     K::WDialogPutString(Left_Label[i], length ? "-1%" : "-5%");
     K::WDialogPutString(Right_Label[i], length ? "+1%" : "+5%");
   } else {
-    Tool().divisor(i + 1) = 200.0f;
+    Set_Tool_Divisor(i + 1, 200.0f);
     K::WDialogPutString(Left_Label[i], "-50%");
     K::WDialogPutString(Right_Label[i], "+50%");
   }

@@ -48,9 +48,9 @@ bool Read_Buffer_List(const std::string& buffer, char separator, std::vector<Buf
       continue;
     }
     if (starts_with(h, "COMMENT")) {
-      vanex_preferences::Preferences().multi_plot_title = h.size() > 8 ? h.substr(8) : "";
+      vanex_preferences::Set_Multi_Plot_Title(h.size() > 8 ? h.substr(8) : "");
     } else if (starts_with(h, "TITLE")) {
-      vanex_preferences::Preferences().multi_plot_title = h.size() > 6 ? h.substr(6) : "";
+      vanex_preferences::Set_Multi_Plot_Title(h.size() > 6 ? h.substr(6) : "");
     } else {
       break;
     }

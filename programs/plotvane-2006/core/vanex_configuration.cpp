@@ -8,7 +8,15 @@
 
 #include "core/vanex_shared_state.hpp"
 
+struct vanex_configuration::Configuration_Access {
+  static constexpr Configuration_State& Values = Configuration_Record::Values;
+};
+
 namespace vanex_configuration {
+
+namespace {
+Configuration_State& V = Configuration_Access::Values;
+}  // namespace
 
 namespace W = vanex_shared_state;
 
@@ -43,9 +51,16 @@ bool Make_Settings_Folder() {
   return std::filesystem::is_directory(folder, ec);
 }
 
-Configuration_State& State() {
-  static Configuration_State state;
-  return state;
+void Set_Program_Identity(std::string_view name, std::string_view version, std::string_view date) {
+  V.Program_Name = name;
+  V.Program_Version = version;
+  V.Program_Date = date;
 }
+
+void Set_OS_Tag(std::string_view tag) { V.OS_Tag = tag; }
+
+void Set_Start_Folder(std::string_view folder) { V.Start_Folder = folder; }
+
+void Set_Preferences_File_Name(std::string_view name) { V.Preferences_File_Name = name; }
 
 }  // namespace vanex_configuration

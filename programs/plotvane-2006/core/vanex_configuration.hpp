@@ -2,8 +2,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_configuration {
 
@@ -17,7 +21,7 @@ bool Make_Settings_Folder();
 // "vaneq" + the character before the last "." of the version + the two after it + ".set".
 std::string Preferences_Name_From_Version(std::string_view version);
 
-// The program's names and the system's and start folder's facts, set at start.
+// The program's names and the system's and start folder's facts, set at start through the operations below.
 struct Configuration_State {
   vx::rt::Text<30> Program_Name{};
   vx::rt::Text<30> Program_Version{};
@@ -30,6 +34,14 @@ struct Configuration_State {
   // The folder current when the program started, before the working folder was chosen (Start_Directory).
   vx::rt::Text<512> Start_Folder{};
 };
-Configuration_State& State();
+struct Configuration_Access;  // this module's write key, defined in vanex_configuration.cpp
+using Configuration_Record = vx::rt::Owned_State<Configuration_State, Configuration_Access, ::Vanex_Test_Access>;
+inline const Configuration_State& State() { return Configuration_Record::View; }
+
+// The program's name, version text and date, shown by the title, the start screens and the About box.
+void Set_Program_Identity(std::string_view name, std::string_view version, std::string_view date);
+void Set_OS_Tag(std::string_view tag);
+void Set_Start_Folder(std::string_view folder);
+void Set_Preferences_File_Name(std::string_view name);
 
 }  // namespace vanex_configuration

@@ -20,6 +20,10 @@
 #include "rt/units.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
+struct vanex_cw_fit::CW_Fit_Access {
+  static constexpr CW_Fit_State& Values = CW_Fit_Record::Values;
+};
+
 namespace vanex_cw_fit {
 
 namespace {
@@ -122,7 +126,7 @@ bool open_irf(std::ofstream& out, const std::string& name, int na) {
 
 // The values of the fitted points at the vector as it stands, and the per-peak tables with them.
 void evaluate_final() {
-  auto& pts = M::State().Points;
+  auto& pts = M::Points_For_Fit();
   for (int i = 1; i <= pts.m; ++i) M::Calc_CW_Profile_Point(i, pts.x(i), pts.ycalc(i), F::State().Fit_Vector, false);
 }
 
@@ -228,17 +232,13 @@ void Run_CW_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Dif
   for (int i = 1; i <= np; ++i)
     if (v.refine_code(i) != 0) ++nf;
   cond.n_free = nf;
-  M::State().Asymmetry_On = v.value(2) + v.value(3) >= 1.0e-5f ? -1 : 0;
-  if (v.value(3) <= 1.0e-5f) {
-    M::State().DL_Zero = 1;
-    v.value(3) = 0.0f;
-  } else {
-    M::State().DL_Zero = 0;
-  }
+  const bool dl_zero = v.value(3) <= 1.0e-5f;
+  M::Set_Asymmetry_Switches(v.value(2) + v.value(3) >= 1.0e-5f ? -1 : 0, dl_zero ? 1 : 0);
+  if (dl_zero) v.value(3) = 0.0f;
   write_head_rest(l, na, nb, nf);
 
   // 7
-  auto& pts = M::State().Points;
+  auto& pts = M::Points_For_Fit();
   int m = 0;
   if (!vanex_fit_run::Fill_Points(pattern, l, "Error allocating Space for Fitting Procedure!", m, talk)) {
     error = 1;
@@ -277,11 +277,11 @@ void Run_CW_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Dif
         continue;
       }
       bool bracketed = false;
-      State().Tch_Target_Eta = eta;
+      CW_Fit_Access::Values.Tch_Target_Eta = eta;
       const float q = Brent_Root(Tch_Eta_Residual, 0.0f, 1.0f, 1.0e-6f, bracketed);
       const float hl = q * h;
-      State().Tch_Target_Fwhm = h;
-      State().Tch_Lorentz_Width = hl;
+      CW_Fit_Access::Values.Tch_Target_Fwhm = h;
+      CW_Fit_Access::Values.Tch_Lorentz_Width = hl;
       const float hg = Brent_Root(Tch_Fwhm_Residual, 0.0f, h, 1.0e-6f, bracketed);
       irf << sformat("(A,F12.6,A,4F12.6)", " ", pos, " ", hg, hl, s_l, d_l) << e;
     }
@@ -370,11 +370,6 @@ void Run_CW_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Dif
   F::Write_CW_Pik_File(chi2, file_name, pattern.title.view(), why);
   if (!why.empty()) talk.error(why);
   vanex_fit_run::Release_Points();
-}
-
-CW_Fit_State& State() {
-  static CW_Fit_State state;
-  return state;
 }
 
 }  // namespace vanex_cw_fit

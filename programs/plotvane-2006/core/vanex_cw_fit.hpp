@@ -6,6 +6,9 @@
 
 #include "core/vanex_fit_talk.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
+#include "rt/owned_state.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_cw_fit {
 
@@ -28,13 +31,15 @@ void Write_CW_Fit_Report(const vanex_fit_talk::Fit_Talk& talk);
 void Run_CW_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error,
                 const vanex_fit_talk::Fit_Talk& talk);
 
-// The pseudo-Voigt targets of the last peak conversion.
+// The pseudo-Voigt targets of the last peak conversion; only this module sets them.
 struct CW_Fit_State {
   // The targets the two width residuals read, set by the caller before a root search.
   float Tch_Target_Eta = 0.0f;
   float Tch_Target_Fwhm = 0.0f;
   float Tch_Lorentz_Width = 0.0f;
 };
-CW_Fit_State& State();
+struct CW_Fit_Access;  // this module's write key, defined in vanex_cw_fit.cpp
+using CW_Fit_Record = vx::rt::Owned_State<CW_Fit_State, CW_Fit_Access, ::Vanex_Test_Access>;
+inline const CW_Fit_State& State() { return CW_Fit_Record::View; }
 
 }  // namespace vanex_cw_fit

@@ -9,9 +9,15 @@
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "rt/io.hpp"
 
+struct vanex_cw_model::CW_Model_Access {
+  static constexpr CW_Model_State& Values = CW_Model_Record::Values;
+};
+
 namespace vanex_cw_model {
 
 namespace {
+
+CW_Model_State& V = CW_Model_Access::Values;
 
 constinit ORVL_Least_Squares::LSQ_State_Vector Work{};
 
@@ -40,7 +46,7 @@ void width(float p, float u, float v, float w, float z, float dg, float& h, floa
 }
 
 void fill_tables(const ORVL_Least_Squares::LSQ_State_Vector& vs) {
-  Peak_Tables& t = State().Tables;
+  Peak_Tables& t = V.Tables;
   const int nb = F::State().Job.n_ba;
   t.first_peak = 10 + nb;
   t.na = std::clamp((vs.n_params - 9 - nb) / 4, 0, Max_Peaks);
@@ -83,10 +89,10 @@ Shape shape(float eta, float h, float s_l, float d_l, float x, float pos, bool d
   Shape s;
   if (derivatives)
     Vardex_Axial_Divergence::Axial_Divergence_Profile_Deriv(eta, h, s_l, d_l, x, pos, s.dpos, s.dh, s.deta, s.dsl,
-                                                            s.ddl, s.p, State().Asymmetry_On, State().DL_Zero);
+                                                            s.ddl, s.p, V.Asymmetry_On, V.DL_Zero);
   else
-    s.p = Vardex_Axial_Divergence::Axial_Divergence_Profile_Value(eta, h, s_l, d_l, x, pos, State().Asymmetry_On,
-                                                                  State().DL_Zero);
+    s.p = Vardex_Axial_Divergence::Axial_Divergence_Profile_Value(eta, h, s_l, d_l, x, pos, V.Asymmetry_On,
+                                                                  V.DL_Zero);
   return s;
 }
 
@@ -95,7 +101,7 @@ Shape shape(float eta, float h, float s_l, float d_l, float x, float pos, bool d
 void Calc_CW_Profile_Point(int i, float x, float& ycalc, ORVL_Least_Squares::LSQ_State_Vector& vs, bool derivatives,
                            float* peak_sum) {
   if (i == 1) fill_tables(vs);
-  const Peak_Tables& t = State().Tables;
+  const Peak_Tables& t = V.Tables;
   const int count = vs.n_params;
   for (int l = 1; l <= count; ++l) vs.derivative(l) = 0.0f;
 
@@ -122,7 +128,7 @@ void Calc_CW_Profile_Point(int i, float x, float& ycalc, ORVL_Least_Squares::LSQ
     }
     bkg = vs.value(9 + jb) + (vs.value(10 + jb) - vs.value(9 + jb)) * wb;
   }
-  if (i >= 1 && i <= State().Points.bgr.size()) State().Points.bgr(i) = bkg;
+  if (i >= 1 && i <= V.Points.bgr.size()) V.Points.bgr(i) = bkg;
 
   const float s_l = vs.value(2), d_l = vs.value(3);
   float sum = 0.0f;
@@ -194,8 +200,8 @@ void Fit_Model_Request(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Ve
   if (iflag == 1) {
     double ss = 0.0;
     for (int i = 1; i <= m; ++i) {
-      point(i, State().Points.x(i), State().Points.ycalc(i), work, false);
-      fvec(i) = (State().Points.yobs(i) - State().Points.ycalc(i)) / State().Points.sig(i);
+      point(i, V.Points.x(i), V.Points.ycalc(i), work, false);
+      fvec(i) = (V.Points.yobs(i) - V.Points.ycalc(i)) / V.Points.sig(i);
       ss += static_cast<double>(fvec(i)) * static_cast<double>(fvec(i));
     }
     // As LM_Der counts its own chi-square: never divided by zero or a negative count.
@@ -204,15 +210,15 @@ void Fit_Model_Request(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Ve
       ++F::State().Conditions.n_function_calls;
       const std::string text = vx::rt::sformat(
           "(A,I6,A,F16.6)", " => Iteration number: ", F::State().Conditions.n_function_calls, "  Chi2=", chi2);
-      if (State().Talk) State().Talk->line(vx::rt::trim(text));
+      if (V.Talk) V.Talk->line(vx::rt::trim(text));
       best_chi2 = chi2;
     }
   } else if (iflag == 2) {
     for (int i = 1; i <= m; ++i) {
-      point(i, State().Points.x(i), State().Points.ycalc(i), work, true);
+      point(i, V.Points.x(i), V.Points.ycalc(i), work, true);
       int c = 0;
       for (int j = 1; j <= work.n_params && c < n; ++j)
-        if (work.refine_code(j) != 0) fjac(i, ++c) = -work.derivative(j) / State().Points.sig(i);
+        if (work.refine_code(j) != 0) fjac(i, ++c) = -work.derivative(j) / V.Points.sig(i);
     }
     ++F::State().Conditions.n_jacobian_calls;
   }
@@ -220,15 +226,19 @@ void Fit_Model_Request(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Ve
 
 void CW_Fit_Function(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec, vx::rt::Mat<float>& fjac,
                      int& iflag) {
-  Fit_Model_Request(m, n, xfree, fvec, fjac, iflag, Work, State().Best_Chi2,
+  Fit_Model_Request(m, n, xfree, fvec, fjac, iflag, Work, V.Best_Chi2,
                     [](int i, float x, float& y, ORVL_Least_Squares::LSQ_State_Vector& vs, bool derivatives) {
                       Calc_CW_Profile_Point(i, x, y, vs, derivatives);
                     });
 }
 
-CW_Model_State& State() {
-  static CW_Model_State state;
-  return state;
+Fit_Points& Points_For_Fit() { return V.Points; }
+
+void Set_Asymmetry_Switches(int asymmetry_on, int dl_zero) {
+  V.Asymmetry_On = asymmetry_on;
+  V.DL_Zero = dl_zero;
 }
+
+void Set_Fit_Talk(const vanex_fit_talk::Fit_Talk* talk) { V.Talk = talk; }
 
 }  // namespace vanex_cw_model

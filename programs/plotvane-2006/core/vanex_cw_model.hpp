@@ -4,6 +4,9 @@
 #include "core/vanex_fit_talk.hpp"
 #include "fitting/ORVL_Least_Squares.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_cw_model {
 
@@ -46,7 +49,8 @@ void Fit_Model_Request(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Ve
 void CW_Fit_Function(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec, vx::rt::Mat<float>& fjac,
                      int& iflag);
 
-// The constant-wavelength fit's points, tables and switches, and its best agreement so far.
+// The constant-wavelength fit's points, tables and switches, and its best agreement so far. Only this module
+// changes them; the runs go through the operations below.
 struct CW_Model_State {
   Fit_Points Points{};
   Peak_Tables Tables{};
@@ -58,6 +62,15 @@ struct CW_Model_State {
   // Where the improved chi-squares of a minimisation go: the run's talk while it minimises, none otherwise.
   const vanex_fit_talk::Fit_Talk* Talk = nullptr;
 };
-CW_Model_State& State();
+struct CW_Model_Access;  // this module's write key, defined in vanex_cw_model.cpp
+using CW_Model_Record = vx::rt::Owned_State<CW_Model_State, CW_Model_Access, ::Vanex_Test_Access>;
+inline const CW_Model_State& State() { return CW_Model_Record::View; }
+
+// The fitted points, lent to the run that fills them before it minimises and releases them after (both fits').
+Fit_Points& Points_For_Fit();
+// The run's two switches, set together from S_L and D_L before it minimises.
+void Set_Asymmetry_Switches(int asymmetry_on, int dl_zero);
+// Where the improved chi-squares go while a run minimises; nullptr when it is done.
+void Set_Fit_Talk(const vanex_fit_talk::Fit_Talk* talk);
 
 }  // namespace vanex_cw_model

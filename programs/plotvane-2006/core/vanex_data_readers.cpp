@@ -15,6 +15,10 @@
 #include "vanex_profile_store.hpp"
 #include "vanex_shared_state.hpp"
 
+struct vanex_data_readers::Format_Access {
+  static constexpr Format_Choice& Values = Format_Record::Values;
+};
+
 namespace vanex_data_readers {
 
 namespace P = vanex_profile_store;
@@ -110,10 +114,7 @@ int Format_From_Extension(std::string_view extension) {
   return 0;
 }
 
-int& Format_Index() {
-  static int value = 1;
-  return value;
-}
+void Set_Format_Index(int index) { Format_Access::Values.index = index; }
 
 void Trim_Nul_And_Blanks(std::string& s) {
   while (!s.empty() && (s.back() == '\0' || s.back() == ' ')) s.pop_back();

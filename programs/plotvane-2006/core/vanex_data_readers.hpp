@@ -7,7 +7,10 @@
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_data_readers {
 
@@ -25,8 +28,15 @@ std::string_view Format_Label(int index);
 // The format index of an extension (upper-cased, with its "."); 0 when the user decides.
 int Format_From_Extension(std::string_view extension);
 
-// The format index last chosen, shared by the data-file opener and the buffer loader.
-int& Format_Index();
+// The format index last chosen, shared by the data-file opener and the buffer loader; the opener sets it.
+struct Format_Choice {
+  int index = 1;
+};
+struct Format_Access;  // this module's write key, defined in vanex_data_readers.cpp
+using Format_Record = vx::rt::Owned_State<Format_Choice, Format_Access, ::Vanex_Test_Access>;
+inline int Format_Index() { return Format_Record::View.index; }
+// The index the user chose or the extension gave (1..N_Formats).
+void Set_Format_Index(int index);
 
 // A selection of files: folder NUL name NUL name..., or one path (folder the current one when it names none).
 struct Selection {

@@ -47,7 +47,7 @@ bool Open_Listing(Listing& l, const std::string& name, const vanex_fit_talk::Fit
 }
 
 void Release_Points() {
-  auto& pts = vanex_cw_model::State().Points;
+  auto& pts = vanex_cw_model::Points_For_Fit();
   pts.m = 0;
   for (auto* a : {&pts.x, &pts.yobs, &pts.sig, &pts.ycalc, &pts.bgr, &pts.w}) a->deallocate();
 }
@@ -55,7 +55,7 @@ void Release_Points() {
 bool Fill_Points(const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, const Listing& l,
                  const std::string& alloc_message, int& m, const vanex_fit_talk::Fit_Talk& talk) {
   const auto& job = F::State().Job;
-  auto& pts = vanex_cw_model::State().Points;
+  auto& pts = vanex_cw_model::Points_For_Fit();
   m = 0;
   for (int i = 1; i <= pattern.npts; ++i)
     if (pattern.x(i) > job.x_ini && pattern.x(i) < job.x_fin) ++m;
@@ -96,8 +96,8 @@ void Minimise(LS::LSQ_Model_Jacobian model, int m, float& chi2, vx::rt::Text<256
   auto& v = F::State().Fit_Vector;
   // The models tell their improved chi-squares to the run's talk while it minimises, and to no one after.
   struct Told {
-    explicit Told(const vanex_fit_talk::Fit_Talk& t) { vanex_cw_model::State().Talk = &t; }
-    ~Told() { vanex_cw_model::State().Talk = nullptr; }
+    explicit Told(const vanex_fit_talk::Fit_Talk& t) { vanex_cw_model::Set_Fit_Talk(&t); }
+    ~Told() { vanex_cw_model::Set_Fit_Talk(nullptr); }
     Told(const Told&) = delete;
     Told& operator=(const Told&) = delete;
   } told(talk);

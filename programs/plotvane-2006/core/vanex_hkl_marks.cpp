@@ -12,6 +12,10 @@
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
+struct vanex_hkl_gen::Tool_Access {
+  static constexpr HKL_Gen_State& Values = Tool_Record::Values;
+};
+
 namespace vanex_hkl_gen {
 
 namespace P = vanex_profile_store;
@@ -21,6 +25,8 @@ namespace CS = ORVL_Crystallographic_Symmetry;
 using vx::rt::trim;
 
 namespace {
+
+HKL_Gen_State& V = Tool_Access::Values;
 
 constexpr double Four_Pi = 12.566370614359172;
 constexpr double Two_Theta_Of_Asin = 114.59155902616465;  // radians of asin to degrees of 2theta
@@ -113,12 +119,12 @@ void Set_HKL_Gen_Input(vx::rt::FVec<float, 4>& conversion, const HKL_Gen_Input& 
   CS::Set_SpaceGroup(in.symbol.view(), group);
   // A symbol whose lattice and system parse but whose generators do not ("F m -3 x") leaves that system in the
   // record of a group with no operators: no group was built, and its system is blank.
-  Tool().crystal_system = built(group) ? group.Crystal_System.view() : "";
-  if (!is_crystal_system(Tool().crystal_system.view())) {
+  V.crystal_system = built(group) ? group.Crystal_System.view() : "";
+  if (!is_crystal_system(V.crystal_system.view())) {
     msg = "Bad SPGR, unknow CrystalSys";
     return;
   }
-  Tool().symbol = group.HM_Symbol.view();
+  V.symbol = group.HM_Symbol.view();
   err = false;
 }
 
@@ -171,7 +177,7 @@ void Generate_Marks(const P::Diffraction_Pattern& p1, bool loaded, const vx::rt:
   }
 
   vx::rt::FVec<float, 6> c = typed;
-  if (Ties_Of(Tool().crystal_system.view()).known) Apply_Ties(Tool().crystal_system.view(), c);
+  if (Ties_Of(V.crystal_system.view()).known) Apply_Ties(V.crystal_system.view(), c);
   for (int i = 1; i <= 6; ++i) {
     if (!(c(i) > 0.0f) || !std::isfinite(c(i))) {
       msg = "Wrong cell parameters";
@@ -190,18 +196,18 @@ void Generate_Marks(const P::Diffraction_Pattern& p1, bool loaded, const vx::rt:
       return;
     }
   }
-  Tool().cell = c;
+  V.cell = c;
 
   static CS::Space_Group& group = *new CS::Space_Group;
-  CS::Set_SpaceGroup(Tool().symbol.view(), group);
+  CS::Set_SpaceGroup(V.symbol.view(), group);
   // Only an accepted symbol is stored, so this holds unless the symbol came from elsewhere; marks of a group with
   // no operators would be no marks, reported as a success.
   if (!built(group)) {
-    Tool().crystal_system = "";
+    V.crystal_system = "";
     msg = "Bad SPGR, unknow CrystalSys";
     return;
   }
-  Tool().crystal_system = group.Crystal_System.view();
+  V.crystal_system = group.Crystal_System.view();
   static ORVL_Cell_Metrics::Cell_Type& cell = *new ORVL_Cell_Metrics::Cell_Type;
   ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{c(1), c(2), c(3)}, vx::rt::V3<float>{c(4), c(5), c(6)}, cell);
   if (!(cell.Volume > 0.0f) || !std::isfinite(cell.Volume)) {
@@ -247,9 +253,14 @@ void Generate_Marks(const P::Diffraction_Pattern& p1, bool loaded, const vx::rt:
   err = false;
 }
 
-HKL_Gen_State& Tool() {
-  static HKL_Gen_State value{};
-  return value;
-}
+void Set_Tool_Active(bool active) { V.active = active; }
+
+void Set_Tool_Parameter(int i, float value) { V.cell(i) = value; }
+
+void Set_Tool_Divisor(int i, float divisor) { V.divisor(i) = divisor; }
+
+void Take_Tool_Reference(int i) { V.reference(i) = V.cell(i); }
+
+void Tie_Tool_Cell() { Apply_Ties(V.crystal_system.view(), V.cell); }
 
 }  // namespace vanex_hkl_gen

@@ -5,7 +5,10 @@
 
 #include "core/vanex_profile_store.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_hkl_gen {
 
@@ -15,6 +18,8 @@ inline constexpr int Max_Work_Reflections = 5000000;
 // cell of nearly flat angles has a small volume, so a small list, inside a box of billions (minutes at every step).
 inline constexpr double Max_Index_Box = 1.0e8;
 
+// The tool's state: this module stores the group and the cell it accepts; the tool's dialog (vanex_hkl_gen at the
+// top of the tree) and the start screen that closes it change the rest through the operations below.
 struct HKL_Gen_State {
   vx::rt::Text<30> symbol{"P b m n"};  // the last accepted Hermann-Mauguin symbol
   vx::rt::Text<30> crystal_system{};
@@ -23,7 +28,19 @@ struct HKL_Gen_State {
   vx::rt::FVec<float, 6> divisor{200.0f, 200.0f, 200.0f, 200.0f, 200.0f, 200.0f};
   bool active = false;  // dialog 156 is open
 };
-HKL_Gen_State& Tool();
+struct Tool_Access;  // this module's write key, defined in vanex_hkl_marks.cpp
+using Tool_Record = vx::rt::Owned_State<HKL_Gen_State, Tool_Access, ::Vanex_Test_Access>;
+inline const HKL_Gen_State& Tool() { return Tool_Record::View; }
+
+// Dialog 156 shown (true) or closed.
+void Set_Tool_Active(bool active);
+// Parameter i (1..6) of the cell: its value from its slider, the divisor of its slider's steps, and its reference
+// taken from its value as it stands (the slider scales the reference).
+void Set_Tool_Parameter(int i, float value);
+void Set_Tool_Divisor(int i, float divisor);
+void Take_Tool_Reference(int i);
+// The tool's cell with the tied values of its crystal system (Apply_Ties).
+void Tie_Tool_Cell();
 
 // Which parameters the crystal system takes from the fields (and frees at Start); the rest are tied. known false
 // for a name that is no crystal system.

@@ -7,9 +7,15 @@
 #include "rt/listio.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
+struct vanex_irf_file::IRF_Access {
+  static constexpr IRF_Record& Values = IRF_File_Record::Values;
+};
+
 namespace vanex_irf_file {
 
 namespace {
+
+IRF_Record& V = IRF_Access::Values;
 
 // Column col (1-based) to the end of a line; nothing when the line is shorter.
 std::string from_column(const std::string& line, int col) {
@@ -33,7 +39,7 @@ bool values(const std::string& line, int col, Items&... items) {
 }  // namespace
 
 void Read_IRF_File(std::string_view name, int& err, std::string& message) {
-  IRF() = IRF_Record{};
+  V = IRF_Record{};
   err = 0;
   message.clear();
   const std::string given = vx::rt::trim(name);
@@ -58,7 +64,7 @@ void Read_IRF_File(std::string_view name, int& err, std::string& message) {
     err = 1;
     return;
   }
-  IRF().title = line;
+  V.title = line;
   vx::rt::FVec<float, 10> rv{};
   vx::rt::FVec<int, 10> ri{};
   if (const size_t at = line.find("ireso"); at != std::string::npos) {
@@ -66,7 +72,7 @@ void Read_IRF_File(std::string_view name, int& err, std::string& message) {
     ORVL_Text_Tools::Cut_First_Word(vx::rt::TextRef(rest));
     int n = 0;
     ORVL_Text_Tools::GETNUM(rest, rv, ri, n);
-    if (n == 1) IRF().ireso = ri(1);
+    if (n == 1) V.ireso = ri(1);
   }
 
   int n_three = 0;
@@ -80,91 +86,86 @@ void Read_IRF_File(std::string_view name, int& err, std::string& message) {
       if (word4(line, 5, w)) {
         const std::string w3 = w.substr(0, 3);
         if (w3 == "XR ")
-          IRF().job = 1;
+          V.job = 1;
         else if (w3 == "XRC")
-          IRF().job = 2;
+          V.job = 2;
         else if (w == "NEUT")
-          IRF().job = 3;
+          V.job = 3;
         else if (w == "NEUC")
-          IRF().job = 4;
+          V.job = 4;
         else if (w == "TOF ")
-          IRF().job = 5;
+          V.job = 5;
         else if (w == "TOFC")
-          IRF().job = 6;
+          V.job = 6;
       }
-      if (IRF().job != 0) IRF().jobt_flag = 1;
+      if (V.job != 0) V.jobt_flag = 1;
     } else if (key == "PROF") {
-      if (values(line, 5, IRF().profile, IRF().prof(1), IRF().prof(2), IRF().prof(3))) IRF().prof_flag = 1;
+      if (values(line, 5, V.profile, V.prof(1), V.prof(2), V.prof(3))) V.prof_flag = 1;
     } else if (key == "THRG") {
-      if (values(line, 5, IRF().range(1), IRF().range(2), IRF().range(3))) IRF().thrg_flag = 1;
+      if (values(line, 5, V.range(1), V.range(2), V.range(3))) V.thrg_flag = 1;
     } else if (key == "WAVE") {
-      if (values(line, 5, IRF().wave(1), IRF().wave(2), IRF().wave(3))) IRF().wave_flag = 1;
+      if (values(line, 5, V.wave(1), V.wave(2), V.wave(3))) V.wave_flag = 1;
     } else if (key == "GEOM") {
       if (word4(line, 5, w)) {
-        IRF().geom_flag = 1;
+        V.geom_flag = 1;
         if (w == "BRAG")
-          IRF().geometry = 1;
+          V.geometry = 1;
         else if (w == "DEBY")
-          IRF().geometry = 2;
+          V.geometry = 2;
         else if (w == "SYNC")
-          IRF().geometry = 3;
+          V.geometry = 3;
         else if (w.substr(0, 3) == "PSD")
-          IRF().geometry = 4;
+          V.geometry = 4;
         else if (w == "TRMB")
-          IRF().geometry = 5;
+          V.geometry = 5;
         else if (w == "TRMF")
-          IRF().geometry = 6;
-        const int col = IRF().geometry == 4 ? 10 : 11;
-        if (IRF().geometry >= 3 && IRF().geometry <= 5) (void)values(line, col, IRF().geometry_value);
+          V.geometry = 6;
+        const int col = V.geometry == 4 ? 10 : 11;
+        if (V.geometry >= 3 && V.geometry <= 5) (void)values(line, col, V.geometry_value);
       }
     } else if (key == "CTHM") {
-      if (values(line, 5, IRF().cthm)) IRF().cthm_flag = 1;
+      if (values(line, 5, V.cthm)) V.cthm_flag = 1;
     } else if (key == "RKK") {
-      if (values(line, 4, IRF().rkk)) IRF().rkk_flag = 1;
+      if (values(line, 4, V.rkk)) V.rkk_flag = 1;
     } else if (key == "ASYM") {
-      if (values(line, 5, IRF().asym(1), IRF().asym(2))) IRF().asym_flag = 1;
+      if (values(line, 5, V.asym(1), V.asym(2))) V.asym_flag = 1;
     } else if (key == "D2TOF") {
       const bool ok =
-          IRF().ireso == 6 ? values(line, 6, IRF().d2tof(1), IRF().d2tof(2)) : values(line, 6, IRF().d2tof(1));
-      if (ok) IRF().d2tof_flag = 1;
+          V.ireso == 6 ? values(line, 6, V.d2tof(1), V.d2tof(2)) : values(line, 6, V.d2tof(1));
+      if (ok) V.d2tof_flag = 1;
     } else if (key == "TWOTH") {
-      if (values(line, 6, IRF().twoth)) IRF().twoth_flag = 1;
+      if (values(line, 6, V.twoth)) V.twoth_flag = 1;
     } else if (key == "TOFRG") {
-      if (values(line, 6, IRF().range(1), IRF().range(2), IRF().range(3))) IRF().tofrg_flag = 1;
+      if (values(line, 6, V.range(1), V.range(2), V.range(3))) V.tofrg_flag = 1;
     } else if (key == "D2TOT") {
-      if (values(line, 6, IRF().d2tot(1), IRF().d2tot(2), IRF().d2tot(3), IRF().d2tot(4))) IRF().d2tot_flag = 1;
+      if (values(line, 6, V.d2tot(1), V.d2tot(2), V.d2tot(3), V.d2tot(4))) V.d2tot_flag = 1;
     } else if (key == "SIGMA") {
-      if (values(line, 6, IRF().sigma(1), IRF().sigma(2), IRF().sigma(3))) IRF().sigma_flag = 1;
+      if (values(line, 6, V.sigma(1), V.sigma(2), V.sigma(3))) V.sigma_flag = 1;
     } else if (key == "GAMMA") {
-      if (values(line, 6, IRF().gamma(1), IRF().gamma(2), IRF().gamma(3))) IRF().gamma_flag = 1;
+      if (values(line, 6, V.gamma(1), V.gamma(2), V.gamma(3))) V.gamma_flag = 1;
     } else if (key == "ALFBE") {
-      if (values(line, 6, IRF().alfbe(1), IRF().alfbe(2), IRF().alfbe(3), IRF().alfbe(4))) IRF().alfbe_flag = 1;
+      if (values(line, 6, V.alfbe(1), V.alfbe(2), V.alfbe(3), V.alfbe(4))) V.alfbe_flag = 1;
     } else if (key == "ALFBT") {
-      if (values(line, 6, IRF().alfbt(1), IRF().alfbt(2), IRF().alfbt(3), IRF().alfbt(4))) IRF().alfbt_flag = 1;
+      if (values(line, 6, V.alfbt(1), V.alfbt(2), V.alfbt(3), V.alfbt(4))) V.alfbt_flag = 1;
     } else {
       int n = 0;
       ORVL_Text_Tools::GETNUM(line, rv, ri, n);
       if (n == 1) {
-        IRF().single = ri(1);
+        V.single = ri(1);
       } else if (n == 3) {
         if (n_three < Max_Three_Lines) {
           ++n_three;
-          for (int i = 1; i <= 3; ++i) IRF().three(n_three, i) = rv(i);
+          for (int i = 1; i <= 3; ++i) V.three(n_three, i) = rv(i);
         }
       } else if (n == 6) {
-        IRF().six_flag = 1;
-        if (IRF().n_six < Max_Six_Lines) {
-          ++IRF().n_six;
-          for (int i = 1; i <= 6; ++i) IRF().six(IRF().n_six, i) = rv(i);
+        V.six_flag = 1;
+        if (V.n_six < Max_Six_Lines) {
+          ++V.n_six;
+          for (int i = 1; i <= 6; ++i) V.six(V.n_six, i) = rv(i);
         }
       }
     }
   }
-}
-
-IRF_Record& IRF() {
-  static IRF_Record value;
-  return value;
 }
 
 }  // namespace vanex_irf_file

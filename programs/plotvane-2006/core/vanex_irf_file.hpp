@@ -5,14 +5,18 @@
 #include <string_view>
 
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_irf_file {
 
 inline constexpr int Max_Three_Lines = 60;
 inline constexpr int Max_Six_Lines = 2;
 
-// The values of the last file read, as read: nothing is converted. Each flag is 1 when its line was read whole.
+// The values of the last file read, as read: nothing is converted; only the reader below changes them. Each flag is
+// 1 when its line was read whole.
 struct IRF_Record {
   int jobt_flag = 0, prof_flag = 0, geom_flag = 0, thrg_flag = 0, six_flag = 0, wave_flag = 0, cthm_flag = 0,
       rkk_flag = 0, asym_flag = 0, tofrg_flag = 0, sigma_flag = 0, d2tot_flag = 0, alfbe_flag = 0, alfbt_flag = 0,
@@ -42,7 +46,9 @@ struct IRF_Record {
   vx::rt::FMat<float, Max_Three_Lines, 3> three{};
 };
 
-IRF_Record& IRF();
+struct IRF_Access;  // this module's write key, defined in vanex_irf_file.cpp
+using IRF_File_Record = vx::rt::Owned_State<IRF_Record, IRF_Access, ::Vanex_Test_Access>;
+inline const IRF_Record& IRF() { return IRF_File_Record::View; }
 
 // Reads the file (".irf" appended to a name without "."); err 1 when it cannot be opened or holds no first line,
 // the reason in message and the record at its defaults; 0 and message empty otherwise.

@@ -15,6 +15,10 @@
 #include "core/vanex_shared_state.hpp"
 #include "rt/io.hpp"
 
+struct vanex_preferences::Preferences_Access {
+  static constexpr Plot_Preferences& Values = Preferences_Record::Values;
+};
+
 namespace vanex_preferences {
 
 namespace C = vanex_configuration;
@@ -22,6 +26,8 @@ using vx::rt::read_from;
 using vx::rt::sformat;
 
 namespace {
+
+Plot_Preferences& V = Preferences_Access::Values;
 
 constexpr const char* Header_Line = "<<<<< Preferences setting file (do not edit and modify) >>>>>";
 constexpr const char* Main_Title = "<-- Main window Preferences -->";
@@ -107,7 +113,7 @@ bool holds_engine_name(std::string_view s) {
 }  // namespace
 
 void Set_Start_Up_Preferences() {
-  Plot_Preferences& p = Preferences();
+  Plot_Preferences& p = V;
   const Plot_Preferences d{};
   p.window_width = d.window_width;
   p.window_height = d.window_height;
@@ -127,7 +133,7 @@ void Set_Start_Up_Preferences() {
 }
 
 void Set_Default_Preferences() {
-  Plot_Preferences& p = Preferences();
+  Plot_Preferences& p = V;
   Plot_Preferences d{};
   d.window_width = p.window_width;
   d.window_height = p.window_height;
@@ -147,7 +153,7 @@ void Set_Default_Preferences() {
 }
 
 std::string Preferences_Text() {
-  const Plot_Preferences& p = Preferences();
+  const Plot_Preferences& p = V;
   std::string out;
   text_line(out, Header_Line);
   text_line(out, C::State().Program_Name.trimmed() + ' ' + C::State().Program_Version.trimmed() + ' ' +
@@ -270,7 +276,7 @@ void Read_Preferences(std::string_view file_name, bool& err, vx::rt::TextRef msg
     msg = "Unable to read setting file";
     return;
   }
-  Plot_Preferences& p = Preferences();
+  Plot_Preferences& p = V;
   // Every way out of the reading, a failed line included, leaves the colours read so far in range.
   struct Fold_At_Exit {
     Plot_Preferences& p;
@@ -387,9 +393,33 @@ void Read_Preferences(std::string_view file_name, bool& err, vx::rt::TextRef msg
   err = false;
 }
 
-Plot_Preferences& Preferences() {
-  static Plot_Preferences value;
-  return value;
+Plot_Preferences& Preferences_For_Dialog() { return V; }
+
+void Set_Outside_Commands(const Outside_Commands& commands) {
+  V.web_navigator = commands.web_navigator;
+  V.pdf_reader = commands.pdf_reader;
+  V.cif_viewer = commands.cif_viewer;
+  V.ps_viewer = commands.ps_viewer;
+  V.console_prefix = commands.console_prefix;
+  V.text_editor = commands.text_editor;
+  V.archive_command = commands.archive_command;
+}
+
+void Set_Engine_Program(std::string_view name) { V.engine_program = name; }
+
+void Set_Suite_Folder(std::string_view folder) { V.vardex_path = folder; }
+
+void Set_Multi_Plot_Title(std::string_view title) { V.multi_plot_title = title; }
+
+void Set_Profile_Styles(const vx::rt::FVec<Profile_Style, 12>& styles) { V.profile_styles = styles; }
+
+void Set_Quick_View_Drawing(bool drawing) { V.quick_view_drawing = drawing; }
+
+void Set_Quick_View_Working_Colour(int colour) { V.quick_view_working_colour = colour; }
+
+void Set_Contour_Bands(int levels, int granularity) {
+  V.contour_levels = levels;
+  V.contour_granularity = granularity;
 }
 
 }  // namespace vanex_preferences

@@ -5,7 +5,10 @@
 #include <string_view>
 
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_preferences {
 
@@ -130,7 +133,29 @@ struct Plot_Preferences {
   int quick_view_working_colour = RGB(192, 192, 192);  // qv_mark_colour
 };
 
-Plot_Preferences& Preferences();
+// Written by this module (the defaults, the settings file) and through the operations below.
+struct Preferences_Access;  // this module's write key, defined in vanex_preferences.cpp
+using Preferences_Record = vx::rt::Owned_State<Plot_Preferences, Preferences_Access, ::Vanex_Test_Access>;
+inline const Plot_Preferences& Preferences() { return Preferences_Record::View; }
+
+// The preferences lent to their dialog (window/vanex_preferences_dialog), which edits them in place while it runs.
+Plot_Preferences& Preferences_For_Dialog();
+// The start routine's commands of this system's outside programs, the engine's program name and the suite folder.
+struct Outside_Commands {
+  std::string_view web_navigator, pdf_reader, cif_viewer, ps_viewer, console_prefix, text_editor, archive_command;
+};
+void Set_Outside_Commands(const Outside_Commands& commands);
+void Set_Engine_Program(std::string_view name);
+void Set_Suite_Folder(std::string_view folder);
+// The title a buffer file names for the multi-profile plot.
+void Set_Multi_Plot_Title(std::string_view title);
+// The twelve profile styles, as the play of the profiles swaps them for its run and puts them back.
+void Set_Profile_Styles(const vx::rt::FVec<Profile_Style, 12>& styles);
+// The quick view's marks shown (the start screen turns them on) and the colour they are drawn in.
+void Set_Quick_View_Drawing(bool drawing);
+void Set_Quick_View_Working_Colour(int colour);
+// The contour plot's level count and band granularity, as the plot corrects them before it draws.
+void Set_Contour_Bands(int levels, int granularity);
 
 // The style row of profile n of the store: ((n - 1) mod 12) + 1, so profile 13 is drawn as profile 1.
 constexpr int Profile_Style_Row(int n) { return (((n - 1) % 12) + 12) % 12 + 1; }

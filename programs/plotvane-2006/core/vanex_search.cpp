@@ -13,9 +13,15 @@
 #include "rt/units.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
+struct vanex_search::Search_Access {
+  static constexpr Search_State& Values = Search_Record::Values;
+};
+
 namespace vanex_search {
 
 namespace {
+
+Search_State& V = Search_Access::Values;
 
 namespace MG = orvl_math_general;
 using vx::rt::Vec;
@@ -26,8 +32,8 @@ constexpr float Big = 1.0e30f;
 constexpr int Exchange_Sort_Limit = 4096;
 
 void fail(std::string_view message) {
-  State().Search_Failed = true;
-  State().Search_Message = message;
+  V.Search_Failed = true;
+  V.Search_Message = message;
 }
 
 // The first index j in lo..hi with x(j) > v, or none (hi + 1). x ascending over lo..hi when ascending is set, which
@@ -127,7 +133,7 @@ void Find_Peak_Candidates(const Vec<float>& X2, const Vec<float>& Y2, const Vec<
     if (B(i) > 0.0f && B(i + 1) < 0.0f) {
       float e = 0.0f, f = 0.0f;
       lobes(B, M, i, e, f);
-      if (e - f > State().peak_threshold * d) {
+      if (e - f > V.peak_threshold * d) {
         const float xp = X2(i) - B(i) * (X2(i + 1) - X2(i)) / (B(i + 1) - B(i));
         const float yp = Y2(i) + (Y2(i + 1) - Y2(i)) * (xp - X2(i)) / (X2(i + 1) - X2(i));
         c.add(xp, yp);
@@ -154,7 +160,7 @@ void Find_Peak_Candidates(const Vec<float>& X2, const Vec<float>& Y2, const Vec<
         B(j + 1) > B(j + 2) && B(j + 2) > B(j + 3)) {
       int l = j;
       while (l < M - 2 && !(B(l + 1) > B(l))) ++l;
-      if (std::fabs(B(l) - B(j)) > State().shoulder_threshold * b2) {
+      if (std::fabs(B(l) - B(j)) > V.shoulder_threshold * b2) {
         int k = j;
         while (k < M - 2 && !(A(k + 1) > A(k))) ++k;
         c.add(X2(k), Y2(k));
@@ -166,7 +172,7 @@ void Find_Peak_Candidates(const Vec<float>& X2, const Vec<float>& Y2, const Vec<
         B(k + 1) < B(k + 2) && B(k + 2) < B(k + 3)) {
       int t = k;
       while (t > 3 && !(B(t) > B(t - 1))) --t;
-      if (std::fabs(B(t) - B(k)) > State().shoulder_threshold * b2) {
+      if (std::fabs(B(t) - B(k)) > V.shoulder_threshold * b2) {
         int h = k;
         while (h > 3 && !(A(h - 1) > A(h))) --h;
         c.add(X2(h), Y2(h));
@@ -259,8 +265,8 @@ void First_Derivative(const Vec<float>& x, const Vec<float>& y, int n, const Vec
 void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high, std::string_view mode,
                       Search_Result& result) {
   // A fresh start: no failure, no result.
-  State().Search_Failed = false;
-  State().Search_Message = "";
+  V.Search_Failed = false;
+  V.Search_Message = "";
   result.n = 0;
   result.x.deallocate();
   result.y.deallocate();
@@ -315,7 +321,7 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
   // The first derivative of the resampled curve, smoothed.
   MG::second_derivative(X2, Y2, N2, A);
   detail::First_Derivative(X2, Y2, M, A, B);
-  MG::smoothingvec(B, M, State().Iterations);
+  MG::smoothingvec(B, M, V.Iterations);
 
   // The derivative's scale.
   float b1 = -Big;
@@ -348,7 +354,7 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
       bmin = std::min(bmin, B(j));
       bmax = std::max(bmax, B(j));
     }
-    if (bmax - bmin < State().bkg_threshold * b1) {
+    if (bmax - bmin < V.bkg_threshold * b1) {
       bx.push_back(zx(mc));
       by.push_back((zf(mc - 1) + zf(mc) + zf(mc + 1)) / 3.0f);
     }
@@ -381,7 +387,7 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
   }
 
   // Peaks: the second derivative smoothed as the first, then the candidates.
-  MG::smoothingvec(A, M, State().Iterations);
+  MG::smoothingvec(A, M, V.Iterations);
   Candidates cand(o);
   Find_Peak_Candidates(X2, Y2, B, A, M, bx, ascending, cand);
   if (cand.n == 0) {
@@ -408,7 +414,7 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
     if (!(bg >= 0.0f)) continue;
     int J = first_above(X2, 4, M - 2, xp, ascending);
     if (J > M - 2) J = M - 1;
-    const float level = (1.0f + State().peak_threshold) * bg;
+    const float level = (1.0f + V.peak_threshold) * bg;
     bool high = true;
     for (int j = J - 3; j <= J + 1; ++j)
       if (!(Y2(j) > level)) high = false;
@@ -472,9 +478,15 @@ void Automatic_Search(const Diffraction_Pattern& pat, float x_low, float x_high,
   }
 }
 
-Search_State& State() {
-  static Search_State state;
-  return state;
+void Set_Search_Thresholds(float peak_threshold, float shoulder_threshold, float bkg_threshold, int iterations) {
+  V.peak_threshold = peak_threshold;
+  V.shoulder_threshold = shoulder_threshold;
+  Set_Background_Thresholds(bkg_threshold, iterations);
+}
+
+void Set_Background_Thresholds(float bkg_threshold, int iterations) {
+  V.bkg_threshold = bkg_threshold;
+  V.Iterations = iterations;
 }
 
 }  // namespace vanex_search

@@ -6,7 +6,10 @@
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_search {
 
@@ -60,7 +63,8 @@ void Sort_Points_By_X(A& x, A& y, int n, A* z = nullptr) {
       }
 }
 
-// The search's thresholds, as dialog 109 sets them, and the outcome of the last search.
+// The search's thresholds, as dialog 109 sets them through the operations below, and the outcome of the last
+// search, which only the search writes.
 struct Search_State {
   // The settings that dialogs 148 and 149 and the fitting start edit; the peak type is
   // vanex_shared_state::State().Peak_Type. None is validated: Iterations of 0 or less smooths nothing, and the
@@ -73,6 +77,13 @@ struct Search_State {
   bool Search_Failed = false;
   vx::rt::Text<120> Search_Message{};
 };
-Search_State& State();
+struct Search_Access;  // this module's write key, defined in vanex_search.cpp
+using Search_Record = vx::rt::Owned_State<Search_State, Search_Access, ::Vanex_Test_Access>;
+inline const Search_State& State() { return Search_Record::View; }
+
+// What the peak-detection dialog takes: the three thresholds and the smoothing's iterations.
+void Set_Search_Thresholds(float peak_threshold, float shoulder_threshold, float bkg_threshold, int iterations);
+// What the background-detection dialog takes: the background threshold and the iterations.
+void Set_Background_Thresholds(float bkg_threshold, int iterations);
 
 }  // namespace vanex_search

@@ -157,7 +157,7 @@ void Run_Tof_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Di
   write_head(l, pattern, na, nb, nf);
 
   // 6-7
-  auto& pts = vanex_cw_model::State().Points;
+  auto& pts = vanex_cw_model::Points_For_Fit();
   int m = 0;
   if (!vanex_fit_run::Fill_Points(pattern, l, "Error allocating Space for TOF Fitting Procedure!", m, talk)) {
     error = 1;

@@ -3,6 +3,9 @@
 
 #include "fitting/ORVL_Least_Squares.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_tof_model {
 
@@ -28,13 +31,15 @@ inline void Tof_Profile_Value(int i, float t, float& y, ORVL_Least_Squares::LSQ_
 void Tof_Fit_Model(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Vec<float>& fvec, vx::rt::Mat<float>& fjac,
                    int& iflag);
 
-// The time-of-flight fit's tables and its best agreement so far.
+// The time-of-flight fit's tables and its best agreement so far; only this module changes them.
 struct TOF_Model_State {
   Peak_Tables Tables{};
   // The lowest chi-square of a time-of-flight evaluation since the program started; the constant-wavelength fit keeps
   // its own.
   float Best_Chi2 = 1.0e30f;
 };
-TOF_Model_State& State();
+struct TOF_Model_Access;  // this module's write key, defined in vanex_tof_model.cpp
+using TOF_Model_Record = vx::rt::Owned_State<TOF_Model_State, TOF_Model_Access, ::Vanex_Test_Access>;
+inline const TOF_Model_State& State() { return TOF_Model_Record::View; }
 
 }  // namespace vanex_tof_model

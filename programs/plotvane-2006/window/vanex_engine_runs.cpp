@@ -205,24 +205,24 @@ void Run_Engine_Job(int& ierr) {
   if (need == Control_Data_Need::Search) {
     if (vx::rt::file_exists(code + ".dat")) {
       data = code;
-      I::State().Current_Data_File = code + ".dat";
+      I::Set_Current_Data_File(code + ".dat");
     } else if (vx::rt::file_exists(code + ".int")) {
       data = code;
-      I::State().Current_Data_File = code + ".int";
+      I::Set_Current_Data_File(code + ".int");
     } else {
       vx::rt::Text<512> data_file = I::State().Current_Data_File;
       K::WSelectFile("Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|",
                      K::PromptOn | K::DirChange | K::AppendExt, data_file, "Vardex Program");
       if (K::WInfoDialog(K::ExitButtonCommon) != 1 || data_file.trimmed().empty()) return;
       data = data_file.trimmed();
-      I::State().Current_Data_File = data;
+      I::Set_Current_Data_File(data);
     }
   }
 
   // The engine runs in the current folder, which the file dialog made the control file's.
   const std::string base = without_folder(code);
   data = without_folder(data);
-  I::State().Current_Control_File = base + ".pcr";
+  I::Set_Current_Control_File(base + ".pcr");
 
   const std::string prf = base + ".prf", prf_1 = base + "_1.prf";
   const std::optional<fs::file_time_type> before = stamp(prf), before_1 = stamp(prf_1);

@@ -62,7 +62,7 @@ std::vector<std::string> Custom_Key_Labels(int bands) {
 
 void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
   vanex_plot_pending::Note("plot_graph2dcontour");
-  auto& pref = VP::Preferences();
+  const auto& pref = VP::Preferences();
   State().Drawn_Window(1) = xmin;
   State().Drawn_Window(2) = xmax;
   State().Drawn_First = first;
@@ -115,8 +115,7 @@ void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
       K::IPgStyle(2, 4, 0, 1, pref.contour_max_z, pref.contour_max_z);
       K::IPgConGrad2(z, nx, ny);
     } else {
-      pref.contour_levels = std::clamp(pref.contour_levels, 3, 50);
-      pref.contour_granularity = Custom_Band_Count(pref.contour_granularity);
+      VP::Set_Contour_Bands(std::clamp(pref.contour_levels, 3, 50), Custom_Band_Count(pref.contour_granularity));
       const int g = pref.contour_granularity;
       K::IPgNewPlot(K::PgContourPlot, g, nx * ny);
       std::vector<double> levels;

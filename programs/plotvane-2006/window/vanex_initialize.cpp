@@ -11,6 +11,10 @@
 #include "kit/kit.hpp"
 #include "rt/stop.hpp"
 
+struct vanex_initialize::Start_Access {
+  static constexpr Start_Configuration& Values = Start_Configuration_Record::Values;
+};
+
 namespace vanex_initialize {
 
 namespace K = vx::kit;
@@ -19,6 +23,8 @@ namespace W = vanex_shared_state;
 using vanex_preferences::Preferences;
 
 namespace {
+
+Start_Configuration& V = Start_Access::Values;
 
 // One line of a settings file cut to width: a binary file, a long line or a missing last line feed cannot overrun
 // or end the reading early. False at the end of the file.
@@ -64,8 +70,8 @@ bool read_last_directory(const std::string& settings) {
       if (s.empty() || s[0] == '!' || s[0] == ' ') continue;
       if (vx::rt::upper(s.substr(0, 5)) != "LASTD") continue;
       const size_t eq = s.find('=');
-      State().Last_Directory = eq == std::string::npos ? s : s.substr(eq + 1);
-      if (!State().Last_Directory.blank()) change_to(State().Last_Directory.view());
+      V.Last_Directory = eq == std::string::npos ? s : s.substr(eq + 1);
+      if (!V.Last_Directory.blank()) change_to(V.Last_Directory.view());
       break;
     }
   } else if (is_file(dir)) {
@@ -73,8 +79,8 @@ bool read_last_directory(const std::string& settings) {
     if (!in.is_open()) return false;
     std::string s;
     if (read_line(in, s, 512)) {
-      State().Last_Directory = s;
-      if (!State().Last_Directory.blank()) change_to(State().Last_Directory.view());
+      V.Last_Directory = s;
+      if (!V.Last_Directory.blank()) change_to(V.Last_Directory.view());
     }
   }
   return true;
@@ -88,15 +94,15 @@ void read_control_file(const std::string& settings) {
   if (!in.is_open()) return;
   std::string line1, line2;
   if (!read_line(in, line1, 512)) line1.clear();
-  State().Current_Control_File = line1;
+  V.Current_Control_File = line1;
   const bool has_line2 = read_line(in, line2, 132);
   const std::string second = vx::rt::trim(line2);
   if (!has_line2 || second.empty())
-    State().Current_Control_File = "";
+    V.Current_Control_File = "";
   else if (second.find(W::State().PathSep) != std::string::npos)
-    State().Current_Control_File = second;
+    V.Current_Control_File = second;
   else
-    State().Current_Control_File = vx::rt::trim(line1) + second;
+    V.Current_Control_File = vx::rt::trim(line1) + second;
 }
 
 }  // namespace
@@ -109,19 +115,17 @@ const char* System_Code() {
 }
 
 void init_configure() {
-  C::State().Program_Name = "Plotvane-2006";
-  C::State().Program_Version = "Version: 0.50";
-  C::State().Program_Date = "June 2013";
-  State().About_Texts.subtitle_1 = "a Powder Diffraction graphic tool";
-  State().About_Texts.subtitle_2 = "for Windows, Linux and MacOS";
-  State().About_Texts.makers = "The Vardex Viduv developers";
-  State().About_Texts.web_site = "https://vardex-viduv.org";
-  State().About_Texts.download = "https://vardex-viduv.org/download";
-  State().About_Texts.contact = "developers@vardex-viduv.org";
+  C::Set_Program_Identity("Plotvane-2006", "Version: 0.50", "June 2013");
+  V.About_Texts.subtitle_1 = "a Powder Diffraction graphic tool";
+  V.About_Texts.subtitle_2 = "for Windows, Linux and MacOS";
+  V.About_Texts.makers = "The Vardex Viduv developers";
+  V.About_Texts.web_site = "https://vardex-viduv.org";
+  V.About_Texts.download = "https://vardex-viduv.org/download";
+  V.About_Texts.contact = "developers@vardex-viduv.org";
   // The window size and start-screen colours, and the outside programs' commands of this system below.
   vanex_preferences::Set_Start_Up_Preferences();
 
-  C::State().OS_Tag = System_Code();
+  C::Set_OS_Tag(System_Code());
   if (C::State().OS_Tag == "UNKN") {
     ORVL_GUI_Messages::Show_Error_Message("Fault: Unknown Operating System ");
     vx::rt::stop(0);
@@ -129,47 +133,50 @@ void init_configure() {
   const bool windows = C::State().OS_Tag == "WIND";
   const bool mac = C::State().OS_Tag == "MACO";
   W::Set_Path_Separator(windows ? '\\' : '/');
-  State().End_Of_Line = "\r\n";
-  State().File_Explorer = windows ? "explorer.exe" : mac ? "open ." : "gnome-open";
-  Preferences().web_navigator = windows ? "C:\\Program Files\\Internet Explorer\\iexplore.exe"
-                                : mac   ? "open -a firefox"
-                                        : "firefox";
-  Preferences().pdf_reader = windows ? "" : mac ? "open -a acroread" : "acroread";
-  Preferences().cif_viewer = "";
-  Preferences().ps_viewer = "";
-  State().Terminal_Program = windows ? "cmd.exe" : "xterm";
-  Preferences().console_prefix = windows ? "cmd /t:0e /c" : "xterm -e";
-  Preferences().text_editor = windows ? "notepad.exe" : mac ? "bbedit" : "gedit";
-  Preferences().archive_command = windows ? "7zFM" : mac ? "" : "gzip";
+  V.End_Of_Line = "\r\n";
+  V.File_Explorer = windows ? "explorer.exe" : mac ? "open ." : "gnome-open";
+  V.Terminal_Program = windows ? "cmd.exe" : "xterm";
+  vanex_preferences::Outside_Commands commands;
+  commands.web_navigator = windows ? "C:\\Program Files\\Internet Explorer\\iexplore.exe"
+                           : mac   ? "open -a firefox"
+                                   : "firefox";
+  commands.pdf_reader = windows ? "" : mac ? "open -a acroread" : "acroread";
+  commands.cif_viewer = "";
+  commands.ps_viewer = "";
+  commands.console_prefix = windows ? "cmd /t:0e /c" : "xterm -e";
+  commands.text_editor = windows ? "notepad.exe" : mac ? "bbedit" : "gedit";
+  commands.archive_command = windows ? "7zFM" : mac ? "" : "gzip";
+  vanex_preferences::Set_Outside_Commands(commands);
   static constexpr const char* windows_names[12] = {
       "vardexw.exe", "ctlpad.exe", "strucvue.exe", "gdistangle.exe", "gmodefind.exe", "densovue.exe",
       "wdicvol06.exe", "vecscan.exe", "wtreor90.exe", "Runpull", "wito15.exe", "Quorpel"};
   static constexpr const char* unix_names[12] = {"vardexw",  "ctlpad",   "strucvue", "gdistangle",
                                                  "gmodefind", "densovue", "dicvol06", "vecscan",
                                                  "treor90",  "Runpull",  "ito15",    "Quorpel"};
-  for (int i = 1; i <= 12; ++i) State().Viduv_Programs(i) = windows ? windows_names[i - 1] : unix_names[i - 1];
+  for (int i = 1; i <= 12; ++i) V.Viduv_Programs(i) = windows ? windows_names[i - 1] : unix_names[i - 1];
   // The environment page shows entry 1 as the engine's program.
-  Preferences().engine_program = State().Viduv_Programs(1);
+  vanex_preferences::Set_Engine_Program(V.Viduv_Programs(1).view());
   W::Set_Clipboard_Loaded(false);
 
   vx::rt::Text<512> here;
   K::IOsDirName(here);
-  C::State().Start_Folder = here;
+  C::Set_Start_Folder(here.view());
   const std::string version(C::State().Program_Version.view());
   const size_t dot = version.rfind('.');
   if (dot == std::string::npos || dot == 0) vx::rt::stop("Fault: /vanex_initialize/init_configure/03 bad setfilename");
-  C::State().Preferences_File_Name = C::Preferences_Name_From_Version(version);
+  C::Set_Preferences_File_Name(C::Preferences_Name_From_Version(version));
   auto recent = W::State().RecentFiles;
   for (int i = 1; i <= 5; ++i) recent(i) = "-";
   W::Take_Recent_Files(recent);
 }
 
 void Init_Directories() {
-  vx::rt::Text<512>& engine_folder = Preferences().vardex_path;
+  vx::rt::Text<512> engine_folder = Preferences().vardex_path;
   if (!is_folder(engine_folder.view())) {
     K::IOsVariable("VARDEX", engine_folder);
     if (!is_folder(engine_folder.view())) engine_folder = "";
   }
+  vanex_preferences::Set_Suite_Folder(engine_folder.view());
   // The settings folder: the suite folder on Windows, $HOME/.vxsu elsewhere, made before any file is read there.
   // Without HOME there is none: no folder is made at the root, nothing is read, the defaults stay.
   std::string settings;
@@ -178,11 +185,12 @@ void Init_Directories() {
   } else if (C::Make_Settings_Folder()) {
     settings = C::Settings_Folder();
   }
-  State().Current_Control_File = "";
-  State().Current_Data_File = "";
-  State().Last_Directory = "";
+  V.Current_Control_File = "";
+  V.Current_Data_File = "";
+  V.Last_Directory = "";
   if (!engine_folder.blank()) {
     drop_last_separator(engine_folder);
+    vanex_preferences::Set_Suite_Folder(engine_folder.view());
     if (settings.size() > 1 && settings.back() == W::State().PathSep) settings.pop_back();
     if (!settings.empty()) {
       if (read_last_directory(settings)) read_control_file(settings);
@@ -196,9 +204,8 @@ void Init_Directories() {
   W::Set_Working_Folder(w);
 }
 
-Start_Configuration& State() {
-  static Start_Configuration state;
-  return state;
-}
+void Set_Current_Control_File(std::string_view name) { V.Current_Control_File = name; }
+
+void Set_Current_Data_File(std::string_view name) { V.Current_Data_File = name; }
 
 }  // namespace vanex_initialize

@@ -1,8 +1,13 @@
 // The plotting program's start-up configuration: its About texts, the system's code and commands, the suite's program names, the folders and the files it starts from.
 #pragma once
 
+#include <string_view>
+
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_initialize {
 
@@ -28,6 +33,8 @@ void init_configure();
 void Init_Directories();
 
 // The start-up configuration: About texts, the system's commands, the suite's program names and the last folders.
+// Written by the start-up routines above; the engine's run changes the two current files through the operations
+// below.
 struct Start_Configuration {
   About_Record About_Texts{};
   // The system's code is vanex_configuration::State().OS_Tag (OS_Code, Operating_System_Code), the folder separator
@@ -45,6 +52,12 @@ struct Start_Configuration {
   vx::rt::Text<512> Current_Control_File{};
   vx::rt::Text<512> Current_Data_File{};
 };
-Start_Configuration& State();
+struct Start_Access;  // this module's write key, defined in vanex_initialize.cpp
+using Start_Configuration_Record = vx::rt::Owned_State<Start_Configuration, Start_Access, ::Vanex_Test_Access>;
+inline const Start_Configuration& State() { return Start_Configuration_Record::View; }
+
+// The control file the refinement commands offer next, and the data file of the engine's last run.
+void Set_Current_Control_File(std::string_view name);
+void Set_Current_Data_File(std::string_view name);
 
 }  // namespace vanex_initialize

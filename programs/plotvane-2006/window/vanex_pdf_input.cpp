@@ -17,9 +17,15 @@
 #include "vanex_dialogs.hpp"
 #include "window/vanex_sequential_dialog.hpp"
 
+struct vanex_dialogs::Pdf_Input_Access {
+  static constexpr Pdf_Input_State& Values = Pdf_Input_Record::Values;
+};
+
 namespace vanex_dialogs {
 
 namespace {
+
+Pdf_Input_State& Input = Pdf_Input_Access::Values;
 
 namespace K = vx::kit;
 namespace SF = ORVL_Structure_Files;
@@ -67,30 +73,30 @@ void put_resource_values() {
 void put_saved_values() {
   std::string cell, group, atoms;
   Fill_Structure_Panel(cell, group, atoms);
-  for (int k = 0; k < 8; ++k) K::WDialogPutReal(Pdf_Real_Fields[k], Pdf_Input().values(k + 1), Real_Format);
-  K::WDialogPutString(Field_Pdf_Output, Pdf_Input().output_name);
-  K::WDialogPutRadioButton(Pdf_Input().radiation == 2 ? Radio_Pdf_Xrays : Radio_Pdf_Neutrons);
+  for (int k = 0; k < 8; ++k) K::WDialogPutReal(Pdf_Real_Fields[k], Input.values(k + 1), Real_Format);
+  K::WDialogPutString(Field_Pdf_Output, Input.output_name);
+  K::WDialogPutRadioButton(Input.radiation == 2 ? Radio_Pdf_Xrays : Radio_Pdf_Neutrons);
 }
 
 void import_structure(const Import_Kind& k) {
-  vx::rt::Text<512> name = Pdf_Input().import_name;
+  vx::rt::Text<512> name = Input.import_name;
   K::WSelectFile(k.filter, K::DirChange | K::AppendExt, name, k.title);
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || name.trimmed().empty()) return;
-  Pdf_Input().import_name = name.trimmed();
+  Input.import_name = name.trimmed();
   // Read into temporaries: a file the library refuses leaves the panel and the records as they were.
   ORVL_Cell_Metrics::Cell_Type cell{};
   SY::Space_Group group{};
   ORVL_Atoms::Atom_List atoms{};
-  SF::Read_Structure_File(Pdf_Input().import_name, cell, group, atoms, k.kind);
+  SF::Read_Structure_File(Input.import_name, cell, group, atoms, k.kind);
   K::WDialogSelect(Dialog_Pdf_Input);
   if (SF::Format_Error || atoms.Atom_Count < 1) {
     const std::string why = SF::Format_Error_Message.trimmed();
     Show_Error_Message(SF::Format_Error && !why.empty() ? why : std::string(k.zero_atoms));
     return;
   }
-  Pdf_Input().cell = cell;
-  Pdf_Input().group = group;
-  Pdf_Input().atoms = std::move(atoms);
+  Input.cell = cell;
+  Input.group = group;
+  Input.atoms = std::move(atoms);
   std::string c, g, a;
   Fill_Structure_Panel(c, g, a);
 }
@@ -99,23 +105,23 @@ void import_structure(const Import_Kind& k) {
 bool take_fields() {
   K::WDialogSelect(Dialog_Pdf_Input);
   for (int k = 0; k < 8; ++k) {
-    float v = Pdf_Input().values(k + 1);
+    float v = Input.values(k + 1);
     K::WInfoError();
     K::WDialogGetReal(Pdf_Real_Fields[k], v);
     if (K::WInfoError() != K::ErrNone) {
       Show_Error_Message(std::string("The value of the field ") + Pdf_Real_Names[k] + " is not a number");
       return false;
     }
-    Pdf_Input().values(k + 1) = v;
+    Input.values(k + 1) = v;
   }
-  Pdf_Input().output_name = field_text(Field_Pdf_Output, 512);
+  Input.output_name = field_text(Field_Pdf_Output, 512);
   int position = 1;
   K::WDialogGetRadioButton(Radio_Pdf_Neutrons, position);
-  Pdf_Input().radiation = position;
-  Pdf_Input().radiation_word = position == 2 ? "X-rays" : "Neutrons";
-  Pdf_Input().cell_text = field_text(Field_Pdf_Cell, 132);
-  Pdf_Input().group_text = field_text(Field_Pdf_Group, 132);
-  Pdf_Input().atoms_text = field_text(Field_Pdf_Atoms, Panel_Text_Room);
+  Input.radiation = position;
+  Input.radiation_word = position == 2 ? "X-rays" : "Neutrons";
+  Input.cell_text = field_text(Field_Pdf_Cell, 132);
+  Input.group_text = field_text(Field_Pdf_Group, 132);
+  Input.atoms_text = field_text(Field_Pdf_Atoms, Panel_Text_Room);
   return true;
 }
 
@@ -163,12 +169,12 @@ bool Split_Text_Lines(std::string_view text, std::vector<std::string>& lines, in
 }
 
 void Fill_Structure_Panel(std::string& cell_text, std::string& group_text, std::string& atoms_text) {
-  const ORVL_Cell_Metrics::Cell_Type& c = Pdf_Input().cell;
+  const ORVL_Cell_Metrics::Cell_Type& c = Input.cell;
   cell_text = sformat_fitted("(3f12.5,3f10.4)", c.Lengths(1), c.Lengths(2), c.Lengths(3), c.Angles(1), c.Angles(2),
                              c.Angles(3));
-  group_text = Pdf_Input().group.HM_Symbol.trimmed();
+  group_text = Input.group.HM_Symbol.trimmed();
   atoms_text.clear();
-  const ORVL_Atoms::Atom_List& list = Pdf_Input().atoms;
+  const ORVL_Atoms::Atom_List& list = Input.atoms;
   for (int i = 1; i <= list.Atom_Count && i <= list.Atoms.size(); ++i) {
     const ORVL_Atoms::Atom_Record& a = list.Atoms(i);
     atoms_text.append("Atom ").append(a.Label.trimmed()).append("  ").append(vx::rt::fit(a.Chemical_Symbol.view(), 2));
@@ -232,9 +238,9 @@ void Read_Structure_Panel(std::string_view cell_text, std::string_view group_tex
     message = "Error reading the atoms panel!";
     return;
   }
-  Pdf_Input().cell = cell;
-  Pdf_Input().group = group;
-  Pdf_Input().atoms = std::move(atoms);
+  Input.cell = cell;
+  Input.group = group;
+  Input.atoms = std::move(atoms);
   ierr = 0;
 }
 
@@ -242,23 +248,23 @@ bool Write_Pdf_Input(std::string_view file, bool imported, std::string& message)
   const std::string name = vx::rt::trim(file);
   message = "Unable to create " + name;
   if (name.empty()) return false;
-  const auto& v = Pdf_Input().values;
+  const auto& v = Input.values;
   std::vector<std::string> head = {
       "PATTERN_1   1.00",
-      imported ? std::string("Title   QVL-file imported from file:").append(vx::rt::trim(Pdf_Input().import_name))
+      imported ? std::string("Title   QVL-file imported from file:").append(vx::rt::trim(Input.import_name))
                : std::string("Title   QVL-file created by plotvane-2006:"),
       "!           Rmin    Rstep     Rmax ",
       std::string("PDF_RANGE ").append(sformat_fitted("(3f9.4)", v(1), v(3), v(2))),
       std::string("QMAX  ").append(sformat_fitted("(f9.4)", v(4))),
       std::string("DAMP  ").append(sformat_fitted("(f9.4)", v(6))),
       std::string("BROAD ").append(sformat_fitted("(f9.4)", v(5))),
-      "JOBTYPE " + Pdf_Input().radiation_word,
+      "JOBTYPE " + Input.radiation_word,
       "PHASE_01   1.00"};
   int unit = 0;
   ORVL_Text_Tools::Get_Free_Unit(unit);
   if (unit < 1 || !Staged_Output::Open(unit, name).ok()) return false;
   for (const std::string& line : head) vx::rt::write(unit, "(a)", line);
-  SF::Write_QVL(unit, Pdf_Input().cell, Pdf_Input().group, Pdf_Input().atoms);
+  SF::Write_QVL(unit, Input.cell, Input.group, Input.atoms);
   if (SF::Format_Error) {
     message = SF::Format_Error_Message.trimmed();
     Staged_Output::Discard(unit, name);
@@ -273,7 +279,7 @@ void Prepare_Pdf_Input(vx::rt::TextRef file, int& run) {
   run = 0;
   if (!load_dialog(Dialog_Pdf_Input)) return;
   put_resource_values();
-  if (!Pdf_Input().cell_text.empty() && !Pdf_Input().group_text.empty() && !Pdf_Input().atoms_text.empty())
+  if (!Input.cell_text.empty() && !Input.group_text.empty() && !Input.atoms_text.empty())
     put_saved_values();
   K::WDialogShow(-1, -1, 0, K::DialogModeless);
   K::WMessageEnable(K::FieldChanged, 1);
@@ -297,22 +303,17 @@ void Prepare_Pdf_Input(vx::rt::TextRef file, int& run) {
     if (!take_fields()) continue;
     int ierr = 0;
     std::string message;
-    Read_Structure_Panel(Pdf_Input().cell_text, Pdf_Input().group_text, Pdf_Input().atoms_text, ierr, message);
-    if (ierr != 0 || !Write_Pdf_Input(Pdf_Input().output_name, imported, message)) {
+    Read_Structure_Panel(Input.cell_text, Input.group_text, Input.atoms_text, ierr, message);
+    if (ierr != 0 || !Write_Pdf_Input(Input.output_name, imported, message)) {
       Show_Error_Message(message);
       continue;
     }
-    file = Pdf_Input().output_name;
+    file = Input.output_name;
     if (button == Button_Pdf_Run) run = -1;
     break;
   }
   K::WMessageEnable(K::FieldChanged, 0);
   K::WDialogUnload(Dialog_Pdf_Input);
-}
-
-Pdf_Input_State& Pdf_Input() {
-  static Pdf_Input_State value{};
-  return value;
 }
 
 }  // namespace vanex_dialogs

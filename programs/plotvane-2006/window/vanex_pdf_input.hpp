@@ -8,8 +8,11 @@
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_dialogs {
 
@@ -48,7 +51,7 @@ inline constexpr const char* Pdf_Real_Names[8] = {"Rmin", "Rmax", "step", "Qmax"
 inline constexpr int Max_Panel_Lines = 400;
 
 // What the dialog keeps from one opening to the next in a program run: the texts and values of the last Save and
-// the structure last imported or read at a Save.
+// the structure last imported or read at a Save. Only this dialog changes it.
 struct Pdf_Input_State {
   std::string cell_text, group_text, atoms_text;
   vx::rt::FVec<float, 8> values{};
@@ -60,7 +63,9 @@ struct Pdf_Input_State {
   ORVL_Crystallographic_Symmetry::Space_Group group{};
   ORVL_Atoms::Atom_List atoms{};
 };
-Pdf_Input_State& Pdf_Input();
+struct Pdf_Input_Access;  // this dialog's write key, defined in vanex_pdf_input.cpp
+using Pdf_Input_Record = vx::rt::Owned_State<Pdf_Input_State, Pdf_Input_Access, ::Vanex_Test_Access>;
+inline const Pdf_Input_State& Pdf_Input() { return Pdf_Input_Record::View; }
 
 // Runs dialog 184. file: the output name as typed after a Save, blank after Cancel; run -1 when the file was
 // written through "Run Pairgen", else 0. Called by the main window's command 40213, which then runs the program.

@@ -18,6 +18,10 @@
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_win_qvprf.hpp"
 
+struct vanex_preferences::Work_Copy_Access {
+  static constexpr Work_Copy& Values = Work_Copy_Record::Values;
+};
+
 namespace vanex_preferences {
 
 namespace K = vx::kit;
@@ -35,23 +39,23 @@ struct Environment_Text {
 const std::vector<Environment_Text>& environment_texts() {
   static const std::vector<Environment_Text> texts = {
       {Field_Engine_Folder, Button_Engine_Folder, "Path Vardex", "Select Vardex Directory",
-       [] { return vx::rt::TextRef(Preferences().vardex_path); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().vardex_path); }},
       {Field_Engine_Exe, Button_Engine_Exe, "Vardex exe", "Select Vardex Executable file",
-       [] { return vx::rt::TextRef(Preferences().engine_program); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().engine_program); }},
       {Field_Text_Editor, Button_Text_Editor, "Text editor", "Select text editor program",
-       [] { return vx::rt::TextRef(Preferences().text_editor); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().text_editor); }},
       {Field_Web_Navigator, Button_Web_Navigator, "Web navigator", "Select web navigator program",
-       [] { return vx::rt::TextRef(Preferences().web_navigator); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().web_navigator); }},
       {Field_Pdf_Reader, Button_Pdf_Reader, "PDF reader", "Select PDF reader program",
-       [] { return vx::rt::TextRef(Preferences().pdf_reader); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().pdf_reader); }},
       {Field_Cif_Viewer, Button_Cif_Viewer, "CIF viewer", "Select CIF viewer program",
-       [] { return vx::rt::TextRef(Preferences().cif_viewer); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().cif_viewer); }},
       {Field_Ps_Viewer, Button_Ps_Viewer, "PS viewer", "Select PostScript viewer program",
-       [] { return vx::rt::TextRef(Preferences().ps_viewer); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().ps_viewer); }},
       {Field_Compressor, Button_Compressor, "Compression", "Select Compression program",
-       [] { return vx::rt::TextRef(Preferences().archive_command); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().archive_command); }},
       {Field_Console_Prefix, 0, "Prefix command for invoking console programs", "",
-       [] { return vx::rt::TextRef(Preferences().console_prefix); }},
+       [] { return vx::rt::TextRef(Preferences_For_Dialog().console_prefix); }},
   };
   return texts;
 }
@@ -412,7 +416,7 @@ bool choose_colour(int& colour) {
 
 void copy_to_work() {
   const Plot_Preferences& p = Preferences();
-  Work_Copy& w = Preferences_Work_Copy();
+  Work_Copy& w = Work_Copy_Access::Values;
   w.profile_styles = p.profile_styles;
   w.ycalc_colour = p.calculated.colour;
   w.ydiff_colour = p.difference.colour;
@@ -470,7 +474,7 @@ void choose_page() {
 }
 
 void apply() {
-  Plot_Preferences& p = Preferences();
+  Plot_Preferences& p = Preferences_For_Dialog();
   const Work_Copy& w = Preferences_Work_Copy();
   Apply_Profile_Page();
   Apply_Graph2D_Page();
@@ -538,7 +542,7 @@ void Register_Preferences_Dialog() { K::WDialogRegister(Dialog_Preferences, buil
 void Set_Graph3D_Swatch() { K::WDialogColour(Field_Graph3D_Swatch, Preferences_Work_Copy().graph3d_background); }
 
 int* contour_colour(int k) {
-  Work_Copy& w = Preferences_Work_Copy();
+  Work_Copy& w = Work_Copy_Access::Values;
   int* colours[4] = {&w.contour_background, &w.contour_foreground, &w.contour_min_colour, &w.contour_max_colour};
   return colours[k];
 }
@@ -574,14 +578,14 @@ void Contour_Palette_A(int g) {
                                   RGB(170, 0, 153),   RGB(255, 0, 137),   RGB(100, 0, 115), RGB(255, 0, 0)};
   const int* palette = g == 4 ? p4 : g == 8 ? p8 : g == 12 ? p12 : (g == 16 || g == 20) ? p20 : nullptr;
   if (!palette) return;
-  for (int k = 1; k <= g; ++k) Preferences_Work_Copy().contour_custom(k) = palette[k - 1];
+  for (int k = 1; k <= g; ++k) Work_Copy_Access::Values.contour_custom(k) = palette[k - 1];
 }
 
 void Fill_Contour_Page() {
-  Work_Copy& w = Preferences_Work_Copy();
+  Work_Copy& w = Work_Copy_Access::Values;
   K::WDialogPutString(Field_Contour_Title, Preferences().contour_title.trimmed());
   K::WDialogPutMenu(Field_Contour_Type, names(Contour_Kind_Names, 5), 5, w.contour_kind);
-  Preferences().contour_levels = std::clamp(Preferences().contour_levels, 3, 50);
+  Preferences_For_Dialog().contour_levels = std::clamp(Preferences().contour_levels, 3, 50);
   K::WDialogPutInteger(Field_Contour_Levels, Preferences().contour_levels);
   w.contour_granularity = std::clamp(w.contour_granularity, 4, 20) / 4 * 4;
   K::WDialogPutMenu(Field_Granularity, names(Granularity_Names, 5), 5, w.contour_granularity / 4);
@@ -590,7 +594,7 @@ void Fill_Contour_Page() {
 }
 
 int* surface_colour(int k) {
-  Work_Copy& w = Preferences_Work_Copy();
+  Work_Copy& w = Work_Copy_Access::Values;
   int* colours[4] = {&w.surface_background, &w.surface_lattice, &w.surface_min_colour, &w.surface_max_colour};
   return colours[k];
 }
@@ -654,7 +658,7 @@ void put_all_lists() {
 
 void Fill_Profile_Rows() {
   for (int r = 1; r <= 12; ++r) {
-    Profile_Style& st = Preferences_Work_Copy().profile_styles(r);
+    Profile_Style& st = Work_Copy_Access::Values.profile_styles(r);
     const Profile_Row_Fields& f = Profile_Rows[r - 1];
     put_row_lists(r, 5, r == 7 ? 8 : 6);
     K::WDialogPutCheckBox(f.match, st.marker_matches_line ? 1 : 0);
@@ -668,7 +672,7 @@ void Fill_Profile_Rows() {
 void Apply_Profile_Page() {
   for (int r = 1; r <= 12; ++r) {
     const Profile_Style& w = Preferences_Work_Copy().profile_styles(r);
-    Profile_Style& p = Preferences().profile_styles(r);
+    Profile_Style& p = Preferences_For_Dialog().profile_styles(r);
     p.marker_type = menu_entry(Profile_Rows[r - 1].marker);
     p.marker_size = spinner(Profile_Rows[r - 1].size, p.marker_size);
     p.line_colour = w.line_colour;
@@ -708,7 +712,7 @@ void Fill_Graph2D_Page() {
 }
 
 void Apply_Graph2D_Page() {
-  Plot_Preferences& p = Preferences();
+  Plot_Preferences& p = Preferences_For_Dialog();
   const Work_Copy& w = Preferences_Work_Copy();
   vx::rt::Text<50> title;
   K::WDialogGetString(Field_Title_Multi, title);
@@ -776,7 +780,7 @@ void PutFieldSubD_Pref_PRF() {
 }
 
 void Apply_PRF_Page() {
-  Plot_Preferences& p = Preferences();
+  Plot_Preferences& p = Preferences_For_Dialog();
   const Work_Copy& w = Preferences_Work_Copy();
   p.calculated.marker_style = menu_entry(Field_Ycalc_Marker);
   p.difference.marker_style = menu_entry(Field_Ydif_Marker);
@@ -817,7 +821,7 @@ void Fill_Preference_Pages() {
 void Preference_Field_Changed(int field, int active) {
   // A move of the focus from one field to another is no change of a value.
   if (field != active) return;
-  Work_Copy& w = Preferences_Work_Copy();
+  Work_Copy& w = Work_Copy_Access::Values;
   for (int r = 1; r <= 12; ++r) {
     const Profile_Row_Fields& f = Profile_Rows[r - 1];
     Profile_Style& st = w.profile_styles(r);
@@ -841,10 +845,10 @@ void Preference_Field_Changed(int field, int active) {
   }
   switch (field) {
     case Box_Save_Context:
-      Preferences().always_save_context = ticked(field);
+      Preferences_For_Dialog().always_save_context = ticked(field);
       return;
     case Box_Internal_Editor:
-      Preferences().internal_text_editor = ticked(field);
+      Preferences_For_Dialog().internal_text_editor = ticked(field);
       editor_state();
       return;
     case Field_All_Line_Style: {
@@ -903,7 +907,7 @@ void Preference_Field_Changed(int field, int active) {
 }
 
 void Preference_Buttons(int button) {
-  Work_Copy& w = Preferences_Work_Copy();
+  Work_Copy& w = Work_Copy_Access::Values;
   switch (button) {
     case Button_Apply: apply(); return;
     case Button_Graph3D_Background:
@@ -1040,11 +1044,6 @@ void Preferences_Dialog(std::optional<int> owner) {
   Open_Preferences_Dialog(owner);
   if (K::WInfoError() != K::ErrNone) return;
   Preferences_Message_Loop();
-}
-
-Work_Copy& Preferences_Work_Copy() {
-  static Work_Copy value{};
-  return value;
 }
 
 }  // namespace vanex_preferences

@@ -6,6 +6,9 @@
 #include "core/vanex_preferences.hpp"
 #include "kit/kit.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_preferences {
 
@@ -123,7 +126,8 @@ inline constexpr int Button_Cif_Viewer = 1390;
 inline constexpr int Button_Ps_Viewer = 1392;
 inline constexpr int Button_Compressor = 1646;
 
-// The colours and choices the dialog edits before "Apply": the rest is read from the fields themselves.
+// The colours and choices the dialog edits before "Apply": the rest is read from the fields themselves. Only this
+// dialog changes them.
 struct Work_Copy {
   vx::rt::FVec<Profile_Style, 12> profile_styles{};
   int ycalc_colour = 0, ydiff_colour = 0, refl_colour = 0, excl_colour = 0;
@@ -138,7 +142,9 @@ struct Work_Copy {
   int contour_kind = 1, contour_granularity = 20;
   vx::rt::FVec<int, 20> contour_custom{};
 };
-Work_Copy& Preferences_Work_Copy();
+struct Work_Copy_Access;  // this dialog's write key, defined in vanex_preferences_dialog.cpp
+using Work_Copy_Record = vx::rt::Owned_State<Work_Copy, Work_Copy_Access, ::Vanex_Test_Access>;
+inline const Work_Copy& Preferences_Work_Copy() { return Work_Copy_Record::View; }
 
 // Registers dialog 115 with the kit (done by Preferences_Dialog; tests call it to load the dialog themselves).
 void Register_Preferences_Dialog();

@@ -158,11 +158,13 @@ void Play_Profiles() {
   if (P::Store().nperfiles < 1) return;
   const auto shown_before = W::State().Profile_Shown;
   const auto styles_before = VP::Preferences().profile_styles;
-  for (int r = 2; r <= 12; ++r) VP::Preferences().profile_styles(r) = VP::Preferences().profile_styles(1);
+  auto styles = styles_before;
+  for (int r = 2; r <= 12; ++r) styles(r) = styles(1);
+  VP::Set_Profile_Styles(styles);
   K::WInfoError();
   K::WDialogLoad(Dialog_Play);
   if (K::WInfoError() != K::ErrNone) {
-    VP::Preferences().profile_styles = styles_before;
+    VP::Set_Profile_Styles(styles_before);
     return;
   }
   put_button_pictures();
@@ -232,7 +234,7 @@ void Play_Profiles() {
   K::WMessageTimer(0, Play_Timer);
   K::WDialogUnload(Dialog_Play);
   W::Take_Profile_Shown(shown_before);
-  VP::Preferences().profile_styles = styles_before;
+  VP::Set_Profile_Styles(styles_before);
 }
 
 }  // namespace vanex_dialogs

@@ -12,6 +12,10 @@
 #include "vanex_dialogs.hpp"
 #include "vanex_window_calls.hpp"
 
+struct vanex_dialogs::Sequential_Script_Access {
+  static constexpr Sequential_Script& Values = Sequential_Script_Record::Values;
+};
+
 namespace vanex_dialogs {
 
 namespace {
@@ -34,7 +38,8 @@ void select_control_file() {
   if (!chosen("Input PCR File (*.pcr)|*.pcr|", "Select PCR file", name)) return;
   const std::size_t dot = name.find_last_of('.');
   if (dot != std::string::npos) name.resize(dot);
-  Sequential_Script_Name() = name + (vanex_configuration::State().OS_Tag == "WIND" ? "_VXseq.bat" : "_VXseq.sh");
+  Sequential_Script_Access::Values.name =
+      name + (vanex_configuration::State().OS_Tag == "WIND" ? "_VXseq.bat" : "_VXseq.sh");
   K::WDialogSelect(Dialog_Sequential);
   K::WDialogPutString(Field_Seq_Control, name);
 }
@@ -128,11 +133,6 @@ void Sequential_Refinement_Dialog(vx::rt::TextRef command, int& ierr, vx::rt::Te
   ierr = 0;
   message = " ";
   K::WDialogUnload(Dialog_Sequential);
-}
-
-std::string& Sequential_Script_Name() {
-  static std::string value{};
-  return value;
 }
 
 }  // namespace vanex_dialogs

@@ -3,7 +3,10 @@
 
 #include <string>
 
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_dialogs {
 
@@ -24,8 +27,14 @@ inline constexpr int Button_Seq_Select_Temperatures = 1711;
 inline constexpr int Check_Seq_Script = 1736;
 
 // The script the next OK writes when asked: the control file chosen last through button 1400 in this program run,
-// without its extension, + "_VXseq.sh" ("_VXseq.bat" on Windows); blank until one is chosen.
-std::string& Sequential_Script_Name();
+// without its extension, + "_VXseq.sh" ("_VXseq.bat" on Windows); blank until one is chosen. Only this dialog
+// sets it.
+struct Sequential_Script {
+  std::string name;
+};
+struct Sequential_Script_Access;  // this dialog's write key, defined in vanex_sequential_dialog.cpp
+using Sequential_Script_Record = vx::rt::Owned_State<Sequential_Script, Sequential_Script_Access, ::Vanex_Test_Access>;
+inline const std::string& Sequential_Script_Name() { return Sequential_Script_Record::View.name; }
 
 inline constexpr std::string_view Script_Needs_Control =
     "Choose the PCR file with its button to name the script";

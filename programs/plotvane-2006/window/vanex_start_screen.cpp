@@ -78,10 +78,10 @@ void Reset_Main_Window() {
   W::Set_Last_Shift(0.0f, 0.0f);
   W::Set_Detector_Data_Loaded(false);
   W::Set_Quick_View_Open(false);
-  Preferences().quick_view_drawing = true;
+  vanex_preferences::Set_Quick_View_Drawing(true);
   W::Clear_HKL_Marks();
   if (vanex_hkl_gen::Tool().active) K::WDialogUnload(vanex_hkl_gen::Dialog_Tool);
-  vanex_hkl_gen::Tool().active = false;
+  vanex_hkl_gen::Set_Tool_Active(false);
   if (W::State().Clipboard_Loaded) K::WDialogUnload(vanex_win_root::Dialog_Clipboard);
   W::Set_Clipboard_Loaded(false);
   ORVL_GUI_Messages::Close_Info_Window();

@@ -21,6 +21,10 @@
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_graphics_internal.hpp"
 
+struct vanex_win_qvprf::Quick_View_Access {
+  static constexpr Quick_View_State& Values = Quick_View_Record::Values;
+};
+
 namespace vanex_win_qvprf {
 
 namespace K = vx::kit;
@@ -30,6 +34,8 @@ namespace VP = vanex_preferences;
 namespace G = vanex_graphics;
 
 namespace {
+
+Quick_View_State& V = Quick_View_Access::Values;
 
 using Points = std::vector<double>;
 
@@ -45,7 +51,7 @@ bool resources_registered = false;
 
 double U(int i) { return static_cast<double>(G::State().Window_Units(i)); }
 double F(int i) { return static_cast<double>(G::State().Plot_Frame(i)); }
-double Dn(int i) { return static_cast<double>(State().QV_Drawn(i)); }
+double Dn(int i) { return static_cast<double>(V.QV_Drawn(i)); }
 
 void register_resources() {
   if (resources_registered) return;
@@ -91,35 +97,35 @@ void show_picture() {
 }
 
 std::string full_name(const std::string& name) {
-  return vx::rt::trim(State().QV_Folder.view()) + std::string(1, W::State().PathSep) + vx::rt::trim(name);
+  return vx::rt::trim(V.QV_Folder.view()) + std::string(1, W::State().PathSep) + vx::rt::trim(name);
 }
 
 bool read_entry(const std::string& name) {
   bool failed = true;
   vx::rt::Text<200> message;
-  vanex_prf_reader::Read_Prf_File(full_name(name), State().QV_Pattern, State().QV_Profile_Info, failed, message);
+  vanex_prf_reader::Read_Prf_File(full_name(name), V.QV_Pattern, V.QV_Profile_Info, failed, message);
   // Profile files spell the angle "2Theta"; the window's x-space word, which the axis titles and the hand-over to
   // the main window go by, is "2theta", as the profile-file opener makes it.
-  if (!failed && vx::rt::upper(vx::rt::trim(State().QV_Pattern.scat_var.view())) == "2THETA")
-    State().QV_Pattern.scat_var = "2theta";
+  if (!failed && vx::rt::upper(vx::rt::trim(V.QV_Pattern.scat_var.view())) == "2THETA")
+    V.QV_Pattern.scat_var = "2theta";
   return !failed;
 }
 
 void set_full_window() {
-  const auto& p = State().QV_Pattern;
-  State().QV_Full = {p.xmin, p.xmax, p.ymin - 0.2f * (p.ymax - p.ymin), p.ymax};
-  State().QV_View = State().QV_Full;
+  const auto& p = V.QV_Pattern;
+  V.QV_Full = {p.xmin, p.xmax, p.ymin - 0.2f * (p.ymax - p.ymin), p.ymax};
+  V.QV_View = V.QV_Full;
 }
 
 // Status parts 1 and 2 for the entry shown.
 void show_entry_status() {
   K::WindowSelect(W::State().Quick_View_Window);
-  std::string where = vx::rt::trim(State().QV_Profile_Info.folder.view());
-  where.append(1, W::State().PathSep).append(vx::rt::trim(State().QV_Profile_Info.file_name.view()));
-  where.append(vx::rt::trim(State().QV_Temperatures[static_cast<std::size_t>(State().QV_Index - 1)]));
+  std::string where = vx::rt::trim(V.QV_Profile_Info.folder.view());
+  where.append(1, W::State().PathSep).append(vx::rt::trim(V.QV_Profile_Info.file_name.view()));
+  where.append(vx::rt::trim(V.QV_Temperatures[static_cast<std::size_t>(V.QV_Index - 1)]));
   K::WindowOutStatusBar(1, where);
-  const std::string index = vx::rt::sformat("(I3)", State().QV_Index),
-                    count = vx::rt::sformat("(I3)", State().QV_Count);
+  const std::string index = vx::rt::sformat("(I3)", V.QV_Index),
+                    count = vx::rt::sformat("(I3)", V.QV_Count);
   K::WindowOutStatusBar(2, "( " + vx::rt::trim(vx::rt::adjustl(index)) + " / " + vx::rt::trim(vx::rt::adjustl(count)) + " )");
 }
 
@@ -173,19 +179,19 @@ void select_window_units() {
 }
 
 void redraw_drawn() {
-  Plot_Quick_View(State().QV_Pattern, State().QV_Profile_Info, State().QV_Drawn(1), State().QV_Drawn(2),
-                  State().QV_Drawn(3), State().QV_Drawn(4));
+  Plot_Quick_View(V.QV_Pattern, V.QV_Profile_Info, V.QV_Drawn(1), V.QV_Drawn(2),
+                  V.QV_Drawn(3), V.QV_Drawn(4));
 }
 void redraw_view() {
-  Plot_Quick_View(State().QV_Pattern, State().QV_Profile_Info, State().QV_View(1), State().QV_View(2),
-                  State().QV_View(3), State().QV_View(4));
+  Plot_Quick_View(V.QV_Pattern, V.QV_Profile_Info, V.QV_View(1), V.QV_View(2),
+                  V.QV_View(3), V.QV_View(4));
 }
 
 void mouse() {
   const auto& m = vanex_loop_message::State().Message;
   const double gx = U(1) + static_cast<double>(m.gx) * (U(3) - U(1)), gy = U(2) + static_cast<double>(m.gy) * (U(4) - U(2));
   if (vanex_loop_message::State().Message_Type == K::MouseButDown && m.value1 == K::LeftButton) {
-    if (State().QV_Count < 1) return;
+    if (V.QV_Count < 1) return;
     K::WMessageEnable(K::MouseButUp, 1);
     dragging = true;
     anchor_x = corner_x = gx;
@@ -193,15 +199,15 @@ void mouse() {
     select_window_units();
     band(corner_x, corner_y);
   } else if (vanex_loop_message::State().Message_Type == K::MouseButDown && m.value1 == K::RightButton) {
-    if (State().QV_Count < 1) return;
-    State().QV_View = State().QV_Full;
+    if (V.QV_Count < 1) return;
+    V.QV_View = V.QV_Full;
     redraw_view();
   } else if (vanex_loop_message::State().Message_Type == K::MouseMove) {
     double x = 0.0, y = 0.0;
     to_data(gx, gy, x, y);
     pointer_inside = x >= Dn(1) && x <= Dn(2) && y >= Dn(3) && y <= Dn(4);
     K::WindowSelect(W::State().Quick_View_Window);
-    if (!pointer_inside || State().QV_Count < 1) {
+    if (!pointer_inside || V.QV_Count < 1) {
       K::WindowOutStatusBar(3, "");
       K::WindowOutStatusBar(4, "");
     } else {
@@ -234,7 +240,7 @@ void mouse() {
     to_data(anchor_x, anchor_y, x1, y1);
     to_data(gx, gy, x2, y2);
     if (std::abs(x2 - x1) > 0.02) {
-      State().QV_View = {static_cast<float>(std::min(x1, x2)), static_cast<float>(std::max(x1, x2)),
+      V.QV_View = {static_cast<float>(std::min(x1, x2)), static_cast<float>(std::max(x1, x2)),
                          static_cast<float>(std::min(y1, y2)), static_cast<float>(std::max(y1, y2))};
       redraw_view();
     } else {
@@ -271,10 +277,10 @@ void choose_folder() {
   if (names.size() > static_cast<std::size_t>(Max_Files)) names.resize(Max_Files);
   const int n = static_cast<int>(names.size());
 
-  State().QV_Folder = folder;
-  State().QV_Files.clear();
-  State().QV_Temperatures.clear();
-  State().QV_Unreadable.clear();
+  V.QV_Folder = folder;
+  V.QV_Files.clear();
+  V.QV_Temperatures.clear();
+  V.QV_Unreadable.clear();
   K::WDialogLoad(Dialog_Scan);
   K::WDialogRangeProgressBar(Field_Scan_Progress, 1, std::max(n, 1));
   K::WDialogShow(-1, -1, 0, K::DialogModeless);
@@ -283,23 +289,23 @@ void choose_folder() {
     K::WDialogPutProgressBar(Field_Scan_Progress, i);
     const std::string& name = names[static_cast<std::size_t>(i - 1)];
     if (read_entry(name)) {
-      State().QV_Files.push_back(name);
-      State().QV_Temperatures.push_back(Temperature_Text(State().QV_Pattern.tsample));
-      std::printf("%s %s\n", vx::rt::sformat("(f8.2)", State().QV_Pattern.tsample).c_str(), name.c_str());
+      V.QV_Files.push_back(name);
+      V.QV_Temperatures.push_back(Temperature_Text(V.QV_Pattern.tsample));
+      std::printf("%s %s\n", vx::rt::sformat("(f8.2)", V.QV_Pattern.tsample).c_str(), name.c_str());
     } else {
-      State().QV_Unreadable.push_back(name);
+      V.QV_Unreadable.push_back(name);
     }
   }
   std::fflush(stdout);
   K::WDialogSelect(Dialog_Scan);
   K::WDialogUnload(Dialog_Scan);
   show_picture();
-  if (!State().QV_Unreadable.empty())
-    K::WMessageBox(K::OkOnly, K::InformationIcon, 1, "Unkown format files:\r" + Unreadable_Text(State().QV_Unreadable),
+  if (!V.QV_Unreadable.empty())
+    K::WMessageBox(K::OkOnly, K::InformationIcon, 1, "Unkown format files:\r" + Unreadable_Text(V.QV_Unreadable),
                    "Attention");
 
-  State().QV_Count = static_cast<int>(State().QV_Files.size());
-  if (State().QV_Count == 0) {
+  V.QV_Count = static_cast<int>(V.QV_Files.size());
+  if (V.QV_Count == 0) {
     set_button(Cmd_Previous, false);
     set_button(Cmd_Next, false);
     // The buffer holds the last file tried, which could not be read: nothing is there to hand over.
@@ -307,11 +313,11 @@ void choose_folder() {
     ORVL_GUI_Messages::Show_Error_Message(No_Valid_Message);
     return;
   }
-  State().QV_Index = 1;
+  V.QV_Index = 1;
   set_button(Cmd_Previous, false);
-  set_button(Cmd_Next, State().QV_Count > 1);
+  set_button(Cmd_Next, V.QV_Count > 1);
   set_button(Cmd_Set_To_Main, true);
-  (void)read_entry(State().QV_Files[0]);
+  (void)read_entry(V.QV_Files[0]);
   show_entry_status();
   set_full_window();
   redraw_view();
@@ -320,18 +326,18 @@ void choose_folder() {
 }
 
 void step(int by) {
-  if (State().QV_Count < 1) return;
-  const int to = std::clamp(State().QV_Index + by, 1, State().QV_Count);
-  if (to == State().QV_Index) return;
-  State().QV_Index = to;
-  set_button(Cmd_Previous, State().QV_Index > 1);
-  set_button(Cmd_Next, State().QV_Index < State().QV_Count);
-  const std::string& name = State().QV_Files[static_cast<std::size_t>(State().QV_Index - 1)];
+  if (V.QV_Count < 1) return;
+  const int to = std::clamp(V.QV_Index + by, 1, V.QV_Count);
+  if (to == V.QV_Index) return;
+  V.QV_Index = to;
+  set_button(Cmd_Previous, V.QV_Index > 1);
+  set_button(Cmd_Next, V.QV_Index < V.QV_Count);
+  const std::string& name = V.QV_Files[static_cast<std::size_t>(V.QV_Index - 1)];
   // A file that went away since the scan shows as an empty pattern; the list stays as scanned.
   (void)read_entry(name);
   show_entry_status();
   if (by > 0) {
-    std::printf("%d %s\n", State().QV_Index, full_name(name).c_str());
+    std::printf("%d %s\n", V.QV_Index, full_name(name).c_str());
     std::fflush(stdout);
   }
   set_full_window();
@@ -348,7 +354,7 @@ void set_to_main() {
   K::WindowSelect(0);
   bool err = false;
   vx::rt::Text<200> msg;
-  vanex_xspace::Merge_Profile_Xspace(State().QV_Pattern, State().QV_Profile_Info, err, msg);
+  vanex_xspace::Merge_Profile_Xspace(V.QV_Pattern, V.QV_Profile_Info, err, msg);
   if (err) {
     ORVL_GUI_Messages::Show_Error_Message(msg.trimmed());
     return;
@@ -361,8 +367,8 @@ void set_to_main() {
     text.append("Do you want overwrite this profile?");
     K::WMessageBox(K::YesNo, K::ExclamationIcon, 2, text, "Warning");
     if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
-    P::Store_Profile(p, P::Diffraction_Pattern(State().QV_Pattern), P::Profile_Info(State().QV_Profile_Info));
-    W::Set_Show_Calculated(p, State().QV_Pattern.ycalc.size() > 0);
+    P::Store_Profile(p, P::Diffraction_Pattern(V.QV_Pattern), P::Profile_Info(V.QV_Profile_Info));
+    W::Set_Show_Calculated(p, V.QV_Pattern.ycalc.size() > 0);
     vanex_window_calls::Plot_ReMake();
     return;
   }
@@ -371,9 +377,9 @@ void set_to_main() {
     return;
   }
   const int k = P::Store().nperfiles;
-  P::Store_Profile(k, P::Diffraction_Pattern(State().QV_Pattern), P::Profile_Info(State().QV_Profile_Info));
+  P::Store_Profile(k, P::Diffraction_Pattern(V.QV_Pattern), P::Profile_Info(V.QV_Profile_Info));
   W::Set_Profile_Shown(k, true);
-  W::Set_Show_Calculated(k, State().QV_Pattern.ycalc.size() > 0);
+  W::Set_Show_Calculated(k, V.QV_Pattern.ycalc.size() > 0);
   P::Set_PRF_Present(true);
   P::Set_PRF_Active(k);
   vanex_window_calls::Plot_ReMake();
@@ -424,10 +430,10 @@ void Open_Quick_View() {
   set_button(Cmd_Previous, false);
   set_button(Cmd_Next, false);
   set_button(Cmd_Set_To_Main, false);
-  State().QV_Count = 0;
-  State().QV_Index = 0;
-  State().QV_Files.clear();
-  State().QV_Temperatures.clear();
+  V.QV_Count = 0;
+  V.QV_Index = 0;
+  V.QV_Files.clear();
+  V.QV_Temperatures.clear();
   dragging = false;
   Draw_Quick_View_Prompt();
 }
@@ -451,7 +457,7 @@ void Draw_Quick_View_Marks(const P::Profile_Info& info, float xmin, float ymin, 
   K::IGrUnits(xmin, ymin, xmax, ymax);
   const int n = std::clamp(info.n_excl, 0, P::Max_Excluded_Regions);
   if (n > 0) {
-    VP::Preferences().quick_view_working_colour = VP::Preferences().quick_view_foreground;
+    VP::Set_Quick_View_Working_Colour(VP::Preferences().quick_view_foreground);
     K::IGrColourN(VP::Preferences().quick_view_working_colour);
     K::IGrFillPattern(K::FillSolid);
     for (int k = 1; k <= n; ++k) K::IGrRectangle(info.excl_min(k), ymin, info.excl_max(k), ymax);
@@ -467,7 +473,7 @@ void Plot_Quick_View(const P::Diffraction_Pattern& pat, const P::Profile_Info& i
   K::IGrPlotMode(K::DrawNormal);
   usable(xmin, xmax);
   usable(ymin, ymax);
-  State().QV_Drawn = {xmin, xmax, ymin, ymax};
+  V.QV_Drawn = {xmin, xmax, ymin, ymax};
   new_picture();
   const float d = pat.ymin - 0.14f * (pat.ymax - pat.ymin);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);

@@ -6,7 +6,10 @@
 
 #include "core/vanex_profile_store.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_win_qvprf {
 
@@ -48,7 +51,7 @@ void Draw_Quick_View_Marks(const vanex_profile_store::Profile_Info& info, float 
 // The window's picture while no file is shown.
 void Draw_Quick_View_Prompt();
 
-// The Quick View window's folder, its files and the profile it shows.
+// The Quick View window's folder, its files and the profile it shows; only the window's own routines change them.
 struct Quick_View_State {
   // The folder chosen and the readable files of its last accepted scan, in scan order ("*.prf" before "*.pksv").
   vx::rt::Text<250> QV_Folder{};
@@ -64,6 +67,8 @@ struct Quick_View_State {
   // The names the last scan could not read, in full.
   std::vector<std::string> QV_Unreadable{};
 };
-Quick_View_State& State();
+struct Quick_View_Access;  // this window's write key, defined in vanex_win_qvprf.cpp
+using Quick_View_Record = vx::rt::Owned_State<Quick_View_State, Quick_View_Access, ::Vanex_Test_Access>;
+inline const Quick_View_State& State() { return Quick_View_Record::View; }
 
 }  // namespace vanex_win_qvprf

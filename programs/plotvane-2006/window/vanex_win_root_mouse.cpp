@@ -20,6 +20,7 @@
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_plot_pending.hpp"
 #include "window/vanex_profile_dialogs.hpp"
+#include "window/vanex_win_root_mouse_internal.hpp"
 #include "window/vanex_win_root_mouse_support.hpp"
 
 namespace vanex_win_root {
@@ -202,14 +203,14 @@ using namespace mouse;
 
 void read_out(float x, float y) {
   if (inside_drawn(x, y)) {
-    Mouse_State().Pointer_Inside = true;
+    Mouse_Access::Values().Pointer_Inside = true;
     int n = 0;
     if (P::Store().nperfiles >= 1 && P::Pattern(1).npts >= 1)
       n = orvl_math_general::locate_r(P::Pattern(1).x, std::min(P::Pattern(1).npts, P::Pattern(1).x.size()), x);
     K::WindowOutStatusBar(2, " N= " + trimmed_right(vx::rt::sformat("(i6)", n)));
     read_out_xy(x, y);
   } else {
-    Mouse_State().Pointer_Inside = false;
+    Mouse_Access::Values().Pointer_Inside = false;
     for (int part = 2; part <= 4; ++part) K::WindowOutStatusBar(part, " ");
   }
 }
@@ -220,7 +221,7 @@ void band(float gx, float gy) {
   K::IGrColour("Yellow");
   K::IGrPlotMode(K::DrawExclusiveOr);
   K::IGrFillPattern(K::FillOutline);
-  K::IGrRectangle(Mouse_State().Press_Point(1), Mouse_State().Press_Point(2), gx, gy);
+  K::IGrRectangle(Mouse_Access::Values().Press_Point(1), Mouse_Access::Values().Press_Point(2), gx, gy);
   K::IGrPlotMode(K::DrawNormal);
 }
 
@@ -294,8 +295,8 @@ bool live_prf() {
 
 void live_reflections(float x, float y) {
   if (live_prf()) {
-    Search_PRF_Refl(x, y, Mouse_State().Found_Refl);
-    show_search(Mouse_State().Found_Refl, true, x, y);
+    Search_PRF_Refl(x, y, Mouse_Access::Values().Found_Refl);
+    show_search(Mouse_Access::Values().Found_Refl, true, x, y);
   }
   if (vanex_hkl_gen::Tool().active && W::State().N_HKL_Marks >= 1) {
     Found_Refl_Record hkl;
@@ -310,8 +311,8 @@ void click_in_plot(float x0, float y0, bool multi) {
   } else if (!P::Store().ProfilePRFpresent || !W::State().Show_Reflexions) {
     vanex_window_calls::plot_graph2d(P::Loaded(), P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax,
                                      W::State().Plot_Ymin, W::State().Plot_Ymax);
-  } else if (Mouse_State().Found_Refl.count >= 1) {
-    Copy_Refl_To_Clipboard(Mouse_State().Found_Refl.count, Mouse_State().Found_Refl.numbers);
+  } else if (Mouse_Access::Values().Found_Refl.count >= 1) {
+    Copy_Refl_To_Clipboard(Mouse_Access::Values().Found_Refl.count, Mouse_Access::Values().Found_Refl.numbers);
   }
   if (!multi) return;
   int profile = 0;
@@ -321,7 +322,7 @@ void click_in_plot(float x0, float y0, bool multi) {
 }
 
 void click_in_calculation(float x0, float y0) {
-  if (Mouse_State().Pointer_Inside) {
+  if (Mouse_Access::Values().Pointer_Inside) {
     switch (W::State().Tool_State) {
       case 1: {
         const std::string var = P::Store().nperfiles >= 1
@@ -345,9 +346,9 @@ void click_in_calculation(float x0, float y0) {
 
 void left_press(float gx, float gy) {
   K::WMessageEnable(K::MouseButUp, 1);
-  Mouse_State().Drag_State = 1;
-  Mouse_State().Press_Point(1) = Mouse_State().Last_Point(1) = gx;
-  Mouse_State().Press_Point(2) = Mouse_State().Last_Point(2) = gy;
+  Mouse_Access::Values().Drag_State = 1;
+  Mouse_Access::Values().Press_Point(1) = Mouse_Access::Values().Last_Point(1) = gx;
+  Mouse_Access::Values().Press_Point(2) = Mouse_Access::Values().Last_Point(2) = gy;
   select_window_units();
   Lines_Drawn = W::State().Spectral_Lines_On;
   if (Lines_Drawn) {
@@ -358,21 +359,21 @@ void left_press(float gx, float gy) {
 }
 
 void left_release(float gx, float gy) {
-  Mouse_State().Drag_State = 0;
+  Mouse_Access::Values().Drag_State = 0;
   K::WMessageEnable(K::MouseButUp, 0);
   select_window_units();
   if (Lines_Drawn) {
     // The lines never zoom and never click.
-    spectral_lines(Mouse_State().Last_Point(1), Mouse_State().Last_Point(2));
+    spectral_lines(Mouse_Access::Values().Last_Point(1), Mouse_Access::Values().Last_Point(2));
     return;
   }
-  band(Mouse_State().Last_Point(1), Mouse_State().Last_Point(2));
+  band(Mouse_Access::Values().Last_Point(1), Mouse_Access::Values().Last_Point(2));
   K::IGrFillPattern(K::FillOutline);
-  K::IGrRectangle(Mouse_State().Press_Point(1), Mouse_State().Press_Point(2), gx, gy);
-  Mouse_State().Last_Point(1) = gx;
-  Mouse_State().Last_Point(2) = gy;
+  K::IGrRectangle(Mouse_Access::Values().Press_Point(1), Mouse_Access::Values().Press_Point(2), gx, gy);
+  Mouse_Access::Values().Last_Point(1) = gx;
+  Mouse_Access::Values().Last_Point(2) = gy;
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  to_plot(Mouse_State().Press_Point(1), Mouse_State().Press_Point(2), x0, y0);
+  to_plot(Mouse_Access::Values().Press_Point(1), Mouse_Access::Values().Press_Point(2), x0, y0);
   to_plot(gx, gy, x1, y1);
   const std::string mode = W::State().Plot_Mode.trimmed();
   if (std::fabs(x0 - x1) > 0.002f) {
@@ -400,24 +401,24 @@ void pointer_move(float gx, float gy, double fx, double fy, int buttons) {
   float x = 0, y = 0;
   fraction_to_plot(fx, fy, x, y);
   read_out(x, y);
-  if (Mouse_State().Drag_State == 1 && (buttons & K::MoveLeft) == 0) {
+  if (Mouse_Access::Values().Drag_State == 1 && (buttons & K::MoveLeft) == 0) {
     // The release came before its delivery was switched on (the press was still being served): the move without
     // the button held ends the drag there.
     left_release(gx, gy);
-  } else if (Mouse_State().Drag_State == 1 && Lines_Drawn) {
+  } else if (Mouse_Access::Values().Drag_State == 1 && Lines_Drawn) {
     const auto& d = G::State().Drawn_Window;
     if (x < d(1) || x > d(2)) return;
     select_window_units();
-    spectral_lines(Mouse_State().Last_Point(1), Mouse_State().Last_Point(2));
+    spectral_lines(Mouse_Access::Values().Last_Point(1), Mouse_Access::Values().Last_Point(2));
     spectral_lines(gx, gy);
-    Mouse_State().Last_Point(1) = gx;
-    Mouse_State().Last_Point(2) = gy;
-  } else if (Mouse_State().Drag_State == 1) {
+    Mouse_Access::Values().Last_Point(1) = gx;
+    Mouse_Access::Values().Last_Point(2) = gy;
+  } else if (Mouse_Access::Values().Drag_State == 1) {
     select_window_units();
-    band(Mouse_State().Last_Point(1), Mouse_State().Last_Point(2));
+    band(Mouse_Access::Values().Last_Point(1), Mouse_Access::Values().Last_Point(2));
     band(gx, gy);
-    Mouse_State().Last_Point(1) = gx;
-    Mouse_State().Last_Point(2) = gy;
+    Mouse_Access::Values().Last_Point(1) = gx;
+    Mouse_Access::Values().Last_Point(2) = gy;
   } else {
     live_reflections(x, y);
   }
@@ -449,8 +450,8 @@ void MouseMovement_graph2d() {
       R::left_press(gx, gy);
     } else if (m.value1 == K::RightButton) {
       // A drag the full view interrupts ends with it: its release must not zoom the view just restored.
-      if (R::Mouse_State().Drag_State == 1) {
-        R::Mouse_State().Drag_State = 0;
+      if (R::Mouse_Access::Values().Drag_State == 1) {
+        R::Mouse_Access::Values().Drag_State = 0;
         K::WMessageEnable(K::MouseButUp, 0);
       }
       if (W::State().Plot_Mode.trimmed() == "calculation") {
@@ -464,7 +465,7 @@ void MouseMovement_graph2d() {
   } else if (type == K::MouseMove) {
     R::pointer_move(gx, gy, m.gx, m.gy, m.value2);
   } else if (type == K::MouseButUp && m.value1 == K::LeftButton &&
-             R::Mouse_State().Drag_State == 1) {
+             R::Mouse_Access::Values().Drag_State == 1) {
     R::left_release(gx, gy);
   }
 }

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_win_root {
 
@@ -54,7 +57,8 @@ inline constexpr const char* Msg_Fit_Added = "A peak was added";
 // time of flight (no width is measured).
 void Select_Fitting_Peaks(float x, float y, bool no_width);
 
-// The main window's pointer: where a press and the last move were, what it found and what it drags.
+// The main window's pointer: where a press and the last move were, what it found and what it drags. Only the mouse
+// handlers change it.
 struct Mouse_Record {
   // 0 idle; 1 the left button is held and the rubber band or the spectral lines are on screen.
   int Drag_State = 0;
@@ -66,6 +70,8 @@ struct Mouse_Record {
   Found_Refl_Record Found_Refl{};
   Shown_Refl_Record Shown_PRF_Refl{}, Shown_HKLGen_Refl{};
 };
-Mouse_Record& Mouse_State();
+struct Mouse_Access;  // the mouse handlers' write key, defined in vanex_win_root_mouse_internal.hpp
+using Mouse_State_Record = vx::rt::Owned_State<Mouse_Record, Mouse_Access, ::Vanex_Test_Access>;
+inline const Mouse_Record& Mouse_State() { return Mouse_State_Record::View; }
 
 }  // namespace vanex_win_root

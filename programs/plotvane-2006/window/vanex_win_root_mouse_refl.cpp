@@ -17,6 +17,7 @@
 #include "window/vanex_initialize.hpp"
 #include "window/vanex_win_root.hpp"
 #include "window/vanex_win_root_mouse.hpp"
+#include "window/vanex_win_root_mouse_internal.hpp"
 #include "window/vanex_win_root_mouse_support.hpp"
 
 namespace vanex_win_root {
@@ -69,7 +70,7 @@ void Search_PRF_Refl(float x, float y, Found_Refl_Record& result) {
       }
     }
   }
-  settle_result(result, Mouse_State().Shown_PRF_Refl);
+  settle_result(result, Mouse_Access::Values().Shown_PRF_Refl);
 }
 
 void Search_HKLGen_Refl(float x, float y, Found_Refl_Record& result) {
@@ -83,7 +84,7 @@ void Search_HKLGen_Refl(float x, float y, Found_Refl_Record& result) {
       if (x - t < m.pos && m.pos < x + t && y < m.intensity) result.numbers(++result.count) = i;
     }
   }
-  settle_result(result, Mouse_State().Shown_HKLGen_Refl);
+  settle_result(result, Mouse_Access::Values().Shown_HKLGen_Refl);
 }
 
 void Copy_Refl_To_Clipboard(int count, const vx::rt::FVec<int, Max_Found_Refl>& numbers) {

@@ -74,8 +74,7 @@ void load(const std::map<std::string, std::vector<float>>& r, const std::string&
   }
   v.n_params = 9 + job.n_ba + 4 * job.n_peak;
   vanex_cw_dialog::Set_CW_Parameter_Names(job.n_ba, job.n_peak);
-  M::State().Asymmetry_On = 0;
-  M::State().DL_Zero = 1;
+  M::Set_Asymmetry_Switches(0, 1);
 }
 
 const char* const Patterns[] = {"cw_fit_single", "cw_fit_doublet"};
@@ -87,7 +86,7 @@ TEST(VanexCwFitReference, ModelValuesAtEveryPoint) {
     load(reference(data(std::string(name) + ".ref")), "true");
     const auto values = rows(data(std::string(name) + ".values"));
     ASSERT_EQ(values.size(), 3001u);
-    M::State().Points = {};
+    M::Points_For_Fit() = {};
     double worst = 0.0;
     for (size_t i = 0; i < values.size(); ++i) {
       float y = 0.0f;
@@ -151,11 +150,12 @@ TEST(VanexCwFitReference, WidthSplitsAgainstBrentq) {
     SCOPED_TRACE(row[0]);
     const float eta = static_cast<float>(row[0]), h = static_cast<float>(row[1]);
     bool bracketed = false;
-    S::State().Tch_Target_Eta = eta;
+    vanex_cw_fit::CW_Fit_State& targets = Vanex_Test_Access::values<vanex_cw_fit::CW_Fit_Record>();
+    targets.Tch_Target_Eta = eta;
     const float q = S::Brent_Root(S::Tch_Eta_Residual, 0.0f, 1.0f, 1.0e-6f, bracketed);
     EXPECT_TRUE(bracketed);
-    S::State().Tch_Target_Fwhm = h;
-    S::State().Tch_Lorentz_Width = q * h;
+    targets.Tch_Target_Fwhm = h;
+    targets.Tch_Lorentz_Width = q * h;
     const float hg = S::Brent_Root(S::Tch_Fwhm_Residual, 0.0f, h, 1.0e-6f, bracketed);
     EXPECT_NEAR(q, row[2], 2.0e-6);
     EXPECT_NEAR(q * h, row[3], 1.0e-6);

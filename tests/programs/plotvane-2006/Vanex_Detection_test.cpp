@@ -23,10 +23,10 @@ namespace ST = vanex_search_test;
 
 void fresh() {
   fresh_window();
-  S::State().peak_threshold = 0.02f;
-  S::State().shoulder_threshold = 2.0f;
-  S::State().bkg_threshold = 0.05f;
-  S::State().Iterations = 3;
+  Vanex_Test_Access::values<S::Search_Record>().peak_threshold = 0.02f;
+  Vanex_Test_Access::values<S::Search_Record>().shoulder_threshold = 2.0f;
+  Vanex_Test_Access::values<S::Search_Record>().bkg_threshold = 0.05f;
+  Vanex_Test_Access::values<S::Search_Record>().Iterations = 3;
   Vanex_Test_Access::shared().Peak_Type = 1;
   Vanex_Test_Access::shared().Peak_List = {};
   Vanex_Test_Access::shared().Background_Points = {};
@@ -67,8 +67,8 @@ Outcome run(Command command) {
 TEST(VanexDetection, DialogsShowTheSettings) {
   ST::Scratch_Folder folder;
   fresh();
-  S::State().peak_threshold = 0.25f;
-  S::State().Iterations = 7;
+  Vanex_Test_Access::values<S::Search_Record>().peak_threshold = 0.25f;
+  Vanex_Test_Access::values<S::Search_Record>().Iterations = 7;
   Vanex_Test_Access::shared().Peak_Type = 4;
   std::string caption148, caption149;
   float shown_threshold = 0.0f;

@@ -25,10 +25,10 @@ using namespace vanex_test;
 void tool_with(std::string_view symbol, std::string_view system, std::vector<float> cell) {
   fresh_window();
   H::Register_HKL_Dialogs();
-  H::Tool() = H::HKL_Gen_State{};
-  H::Tool().symbol = symbol;
-  H::Tool().crystal_system = system;
-  for (int i = 1; i <= 6; ++i) H::Tool().cell(i) = cell[static_cast<size_t>(i - 1)];
+  Vanex_Test_Access::values<H::Tool_Record>() = H::HKL_Gen_State{};
+  Vanex_Test_Access::values<H::Tool_Record>().symbol = symbol;
+  Vanex_Test_Access::values<H::Tool_Record>().crystal_system = system;
+  for (int i = 1; i <= 6; ++i) Vanex_Test_Access::values<H::Tool_Record>().cell(i) = cell[static_cast<size_t>(i - 1)];
   Vanex_Test_Access::shared().N_HKL_Marks = 0;
   K::WDialogLoad(H::Dialog_Tool);
   H::Set_HKL_Gen_Zoom();
@@ -140,7 +140,7 @@ TEST(VanexHKLGen, BadCellsAndTooManyReflections) {
 TEST(VanexHKLGen, InputDialog) {
   fresh_window();
   H::Register_HKL_Dialogs();
-  H::Tool() = H::HKL_Gen_State{};
+  Vanex_Test_Access::values<H::Tool_Record>() = H::HKL_Gen_State{};
   add_profile("2theta", {10.0f, 20.0f}, 1.5406f);
   struct States { const char* space; const char* scat_var; bool r2t, rtof, lambda, dtt1, dtt2; };
   const States rows[] = {{"2theta", "2theta", true, false, true, false, false},
@@ -208,7 +208,7 @@ TEST(VanexHKLGen, InputDialog) {
       {"Energy", "P -1", 1.0f, 0, "xspace not permitted for this operation", "P b m n", "", 1.5406f, 0.25f},
   };
   for (const Answer& a : answers) {
-    H::Tool() = H::HKL_Gen_State{};
+    Vanex_Test_Access::values<H::Tool_Record>() = H::HKL_Gen_State{};
     Vanex_Test_Access::store().xspace = a.space;
     Vanex_Test_Access::pattern(1).scat_var = "2theta";
     Vanex_Test_Access::pattern(1).x_conversion(1) = 1.5406f;
@@ -369,7 +369,7 @@ TEST(VanexHKLGen, HexagonalTies) {
 TEST(VanexHKLGen, ToolThroughTheMessageLoop) {
   fresh_window();
   H::Register_HKL_Dialogs();
-  H::Tool() = H::HKL_Gen_State{};
+  Vanex_Test_Access::values<H::Tool_Record>() = H::HKL_Gen_State{};
   add_profile("2theta", {10.0f, 20.0f, 30.0f, 40.0f, 50.0f}, 1.5406f);
   Vanex_Test_Access::store().xspace = "2theta";
   Vanex_Test_Access::shared().Plot_Xmin = 10.0f;
@@ -573,7 +573,7 @@ TEST(VanexHKLGen, ChangeButton) {
   EXPECT_EQ(K::test::unanswered(), unanswered) << "a cancel shows no box";
   // The menu command too shows nothing for a cancel, and opens no window.
   K::WDialogUnload(H::Dialog_Tool);
-  H::Tool().active = false;
+  Vanex_Test_Access::values<H::Tool_Record>().active = false;
   when_shown(H::Dialog_Input, [] { K::test::click_button(H::Dialog_Input, K::IDCANCEL); });
   H::Start_HKL_Gen();
   EXPECT_EQ(K::test::unanswered(), unanswered);
@@ -607,7 +607,7 @@ TEST(VanexHKLGen, SliderFailuresAreNotShown) {
 TEST(VanexHKLGen, BadSymbolThenGeneration) {
   fresh_window();
   H::Register_HKL_Dialogs();
-  H::Tool() = H::HKL_Gen_State{};
+  Vanex_Test_Access::values<H::Tool_Record>() = H::HKL_Gen_State{};
   add_profile("d-space", {1.0f, 2.0f});
   Vanex_Test_Access::store().xspace = "d-space";
   Vanex_Test_Access::shared().Plot_Xmin = 1.0f;
@@ -630,7 +630,7 @@ TEST(VanexHKLGen, BadSymbolThenGeneration) {
   EXPECT_EQ(msg.trimmed(), "Bad SPGR, unknow CrystalSys");
   EXPECT_EQ(H::Tool().symbol.trimmed(), "F m -3 m");
   EXPECT_TRUE(H::Tool().crystal_system.blank()) << "the lattice and system parse, the group does not";
-  H::Tool().cell = vx::rt::FVec<float, 6>{4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
+  Vanex_Test_Access::values<H::Tool_Record>().cell = vx::rt::FVec<float, 6>{4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
   K::WDialogLoad(H::Dialog_Tool);
   H::Put_Cell_Fields();
   K::WDialogPutReal(H::Cell_Field[0], 9.0f);  // not read: no system names the free parameters
@@ -641,7 +641,7 @@ TEST(VanexHKLGen, BadSymbolThenGeneration) {
   EXPECT_EQ(W::State().N_HKL_Marks, 6);
   EXPECT_EQ(W::State().HKL_Marks(1).label.trimmed(), " 1 1 1");
   // A stored symbol that builds no group (never one the input accepted) gives no marks as a success.
-  H::Tool().symbol = "F m -3 x";
+  Vanex_Test_Access::values<H::Tool_Record>().symbol = "F m -3 x";
   EXPECT_EQ(generate(), "Bad SPGR, unknow CrystalSys");
   EXPECT_EQ(W::State().N_HKL_Marks, 6);
 }
@@ -651,7 +651,7 @@ TEST(VanexHKLGen, BadSymbolThenGeneration) {
 TEST(VanexHKLGen, RealInputThroughTheQueue) {
   fresh_window();
   H::Register_HKL_Dialogs();
-  H::Tool() = H::HKL_Gen_State{};
+  Vanex_Test_Access::values<H::Tool_Record>() = H::HKL_Gen_State{};
   add_profile("2theta", {10.0f, 20.0f, 30.0f, 40.0f, 50.0f}, 1.5406f);
   Vanex_Test_Access::store().xspace = "2theta";
   Vanex_Test_Access::shared().Plot_Xmin = 10.0f;

@@ -117,7 +117,7 @@ void fresh_runs() {
   fresh_window();
   Vanex_Test_Access::shared().Uniform_Profiles = false;
   for (int i = 1; i <= 5; ++i) Vanex_Test_Access::shared().RecentFiles(i) = "-";
-  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>() = vanex_preferences::Plot_Preferences{};
 }
 
 // The range dialog answered with a folder, two run numbers, the compressed button and OK.
@@ -264,7 +264,7 @@ TEST_F(VanexInstrumentRuns, RunsThatGiveNoProfile) {
     SCOPED_TRACE(c.name);
     fresh_runs();
     const std::string tmp = private_temp("runs_tmp_bad");
-    vanex_preferences::Preferences().archive_command = "no_such_unpacker_here";
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().archive_command = "no_such_unpacker_here";
     c.start(c.boxes);
     EXPECT_EQ(P::Store().nperfiles, c.profiles);
     EXPECT_EQ(T::unanswered(), 0);

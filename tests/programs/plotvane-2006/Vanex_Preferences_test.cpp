@@ -52,7 +52,7 @@ struct Settings {
     ::setenv("HOME", s.dir.c_str(), 1);
     ::setenv("VARDEX", "/opt/vardex", 1);
     vanex_initialize::init_configure();
-    F::Preferences() = F::Plot_Preferences{};
+    Vanex_Test_Access::values<F::Preferences_Record>() = F::Plot_Preferences{};
     F::Set_Start_Up_Preferences();
   }
   ~Settings() {
@@ -158,16 +158,16 @@ TEST(VanexPreferences, DefaultsMatchTheLayoutAndReadBack) {
   EXPECT_EQ(read_all(st.s.path("vaneq050.set")), golden);
 
   const std::string defaults = F::Preferences_Text();
-  F::Preferences() = changed();
+  Vanex_Test_Access::values<F::Preferences_Record>() = changed();
   std::string m;
   ASSERT_TRUE(read(st.file(), m)) << m;
   EXPECT_EQ(F::Preferences_Text(), defaults);
 
   // And every other value back as written.
-  F::Preferences() = changed();
+  Vanex_Test_Access::values<F::Preferences_Record>() = changed();
   const std::string other = F::Preferences_Text();
   F::Write_Preferences(err, msg, "global");
-  F::Preferences() = F::Plot_Preferences{};
+  Vanex_Test_Access::values<F::Preferences_Record>() = F::Plot_Preferences{};
   ASSERT_TRUE(read(st.file(), m)) << m;
   EXPECT_EQ(F::Preferences_Text(), other);
   // Saved and read again and again, the file stays as its first save wrote it.
@@ -175,7 +175,7 @@ TEST(VanexPreferences, DefaultsMatchTheLayoutAndReadBack) {
   for (int cycle = 1; cycle <= 10; ++cycle) {
     F::Write_Preferences(err, msg, "global");
     ASSERT_FALSE(err) << msg.trimmed();
-    F::Preferences() = F::Plot_Preferences{};
+    Vanex_Test_Access::values<F::Preferences_Record>() = F::Plot_Preferences{};
     ASSERT_TRUE(read(st.file(), m)) << m;
     ASSERT_EQ(read_all(st.file()), saved) << "after cycle " << cycle;
   }
@@ -189,8 +189,8 @@ TEST(VanexPreferences, OptionalLinesOlderFilesAndClampedFields) {
       lines_of(read_all(std::string(VX_TEST_DATA_DIR) + "/programs/plotvane-2006/vaneq050_defaults.set"));
   std::string m;
   // An older file without lines 14 and 15: read whole, both values kept.
-  F::Preferences().engine_program = "keep engine";
-  F::Preferences().console_prefix = "keep prefix";
+  Vanex_Test_Access::values<F::Preferences_Record>().engine_program = "keep engine";
+  Vanex_Test_Access::values<F::Preferences_Record>().console_prefix = "keep prefix";
   ASSERT_TRUE(read(st.s.put("old.set", join(golden, 0, 13) + join(golden, 15, golden.size())), m)) << m;
   EXPECT_EQ(F::Preferences().engine_program.trimmed(), "keep engine");
   EXPECT_EQ(F::Preferences().console_prefix.trimmed(), "keep prefix");
@@ -202,28 +202,28 @@ TEST(VanexPreferences, OptionalLinesOlderFilesAndClampedFields) {
   ASSERT_TRUE(read(st.s.put("one.set", join(golden, 0, 13) + join(golden, 14, golden.size())), m)) << m;
   EXPECT_EQ(F::Preferences().console_prefix.trimmed(), "xterm -e");
   // Both, with a blank console prefix: it stays as it was.
-  F::Preferences().console_prefix = "keep prefix";
+  Vanex_Test_Access::values<F::Preferences_Record>().console_prefix = "keep prefix";
   ASSERT_TRUE(read(st.s.put("blank.set", join(golden, 0, 14) + "\n" + join(golden, 15, golden.size())), m)) << m;
   EXPECT_EQ(F::Preferences().console_prefix.trimmed(), "keep prefix");
 
   // A user's engine program without either engine name reads back.
-  F::Preferences() = F::Plot_Preferences{};
-  F::Preferences().engine_program = "myengine";
+  Vanex_Test_Access::values<F::Preferences_Record>() = F::Plot_Preferences{};
+  Vanex_Test_Access::values<F::Preferences_Record>().engine_program = "myengine";
   bool err = true;
   vx::rt::Text<200> msg;
   F::Write_Preferences(err, msg, "global");
-  F::Preferences().engine_program = "";
+  Vanex_Test_Access::values<F::Preferences_Record>().engine_program = "";
   ASSERT_TRUE(read(st.file(), m)) << m;
   EXPECT_EQ(F::Preferences().engine_program.trimmed(), "myengine");
   EXPECT_EQ(F::Preferences().console_prefix.trimmed(), "xterm -e");
 
   // Values beyond their columns are written at the nearest value that fits, so the file reads back.
-  F::Preferences() = F::Plot_Preferences{};
-  F::Preferences().window_width = 100000;
-  F::Preferences().window_height = -3;
-  F::Preferences().frame_background = 1 << 25;
-  F::Preferences().start_fill_colour = -7;
-  F::Preferences().engine_program = std::string(40, 'e');
+  Vanex_Test_Access::values<F::Preferences_Record>() = F::Plot_Preferences{};
+  Vanex_Test_Access::values<F::Preferences_Record>().window_width = 100000;
+  Vanex_Test_Access::values<F::Preferences_Record>().window_height = -3;
+  Vanex_Test_Access::values<F::Preferences_Record>().frame_background = 1 << 25;
+  Vanex_Test_Access::values<F::Preferences_Record>().start_fill_colour = -7;
+  Vanex_Test_Access::values<F::Preferences_Record>().engine_program = std::string(40, 'e');
   F::Write_Preferences(err, msg, "global");
   EXPECT_EQ(lines_of(read_all(st.file()))[3].substr(0, 10), "99999    1");
   // A window that large is refused when read, with the file and the size.
@@ -259,7 +259,7 @@ TEST(VanexPreferences, ColoursFromAFileKeepTheirLow24Bits) {
   EXPECT_EQ(F::Preferences().frame_background, 0);
   EXPECT_EQ(F::Preferences().frame_foreground, 15461355);
   // A file that stops after its main-window line still leaves those colours folded.
-  F::Preferences() = F::Plot_Preferences{};
+  Vanex_Test_Access::values<F::Preferences_Record>() = F::Plot_Preferences{};
   EXPECT_FALSE(read(st.s.put("short.set", join(lines, 0, 4)), m));
   EXPECT_EQ(F::Preferences().start_fill_colour, 0);
   EXPECT_EQ(F::Preferences().start_text_colour, 16777215);

@@ -50,8 +50,8 @@ struct Start {
   }
   void preferences(int width, int height) {
     vanex_initialize::init_configure();
-    vanex_preferences::Preferences().window_width = width;
-    vanex_preferences::Preferences().window_height = height;
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().window_width = width;
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().window_height = height;
     bool err = true;
     vx::rt::Text<200> msg;
     vanex_preferences::Write_Preferences(err, msg, "global");

@@ -11,6 +11,7 @@
 
 #include "core/vanex_fit_setup.hpp"
 #include "core/vanex_tof_model.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_files_test_support.hpp"
@@ -141,7 +142,7 @@ TEST(VanexTofFitReference, FitAgainstScipy) {
     fs::current_path(s.dir);
     GM::Close_Info_Window();
     fresh_window();
-    M::State().Best_Chi2 = 1.0e30f;
+    Vanex_Test_Access::values<M::TOF_Model_Record>().Best_Chi2 = 1.0e30f;
     const auto r = reference(data(std::string(name) + ".ref"));
     const auto xys = rows(data(std::string(name) + ".xys"));
     ASSERT_EQ(xys.size(), 2001u);

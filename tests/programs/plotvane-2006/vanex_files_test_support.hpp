@@ -32,12 +32,12 @@ using namespace vanex_data_fixtures;
 inline void fresh_files() {
   fresh_window();
   D::Register_Data_Dialogs();
-  D::Format_Index() = 1;
+  D::Set_Format_Index(1);
   Vanex_Test_Access::shared().Uniform_Profiles = false;
   Vanex_Test_Access::shared().Efficiency_Correction = false;
   Vanex_Test_Access::shared().Show_Calculated = {};
   for (int i = 1; i <= 5; ++i) Vanex_Test_Access::shared().RecentFiles(i) = "-";
-  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>() = vanex_preferences::Plot_Preferences{};
 }
 
 // Dialog 104 answered with the format index's button and OK, or cancelled (index 0).

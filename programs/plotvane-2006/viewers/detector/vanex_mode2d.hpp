@@ -12,7 +12,10 @@
 #include "kit/kit.hpp"
 #include "patterns/ORVL_Instrument_Runs.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_mode2d {
 
@@ -210,8 +213,13 @@ inline constexpr const char* Viewer_Title = "Graphics in 2D";
 inline constexpr int Viewer_Width = 1000, Viewer_Height = 650;
 inline constexpr int List_Year = 1626, List_Cycle = 1627, List_Instrument = 1577;
 inline constexpr const char* Leaving_Message = " Leaving 2D mode";
-// The year the year list ends with; 0 reads the system clock.
-int& Clock_Year();
+// The year the year list ends with; 0 reads the system clock. Only the tests set another.
+struct Clock_Setting {
+  int year = 0;
+};
+struct Clock_Access;  // this module's write key, defined in vanex_mode2d_state.cpp
+using Clock_Record = vx::rt::Owned_State<Clock_Setting, Clock_Access, ::Vanex_Test_Access>;
+inline int Clock_Year() { return Clock_Record::View.year; }
 
 // "----", then every year from 1973 to the year given.
 std::vector<std::string> Build_Year_List(int current_year);
@@ -268,8 +276,16 @@ void Reset_Mouse_2D();
 void Zone_View_3D();
 // When set (by the tests' user), the zone view takes a message only when one waits and runs this when none does.
 std::function<void()>& Zone_View_Idle();
-// A close request of another window that ended the zone view, for the viewer's loop to serve after it.
-std::optional<vx::kit::Win_Message>& Zone_Passed_Close();
+// A close request of another window that ended the zone view, for the viewer's loop to serve after it: the zone
+// view passes it on, the loop takes it (and none is left).
+struct Passed_Close {
+  std::optional<vx::kit::Win_Message> message;
+};
+struct Passed_Close_Access;  // this module's write key, defined in vanex_mode2d_state.cpp
+using Passed_Close_Record = vx::rt::Owned_State<Passed_Close, Passed_Close_Access, ::Vanex_Test_Access>;
+inline const std::optional<vx::kit::Win_Message>& Zone_Passed_Close() { return Passed_Close_Record::View.message; }
+void Pass_Zone_Close(const vx::kit::Win_Message& m);
+std::optional<vx::kit::Win_Message> Take_Zone_Passed_Close();
 
 // The viewer's windows closed and the main window put back in the mode its store calls for.
 void Leave_Mode2D();

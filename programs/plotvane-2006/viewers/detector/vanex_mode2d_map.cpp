@@ -195,7 +195,7 @@ void Set_Graph_Settings(int n, std::optional<float> ax1, std::optional<float> ay
 
 void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
   Mode2D_State& s = State();
-  VP::Plot_Preferences& pref = VP::Preferences();
+  const VP::Plot_Preferences& pref = VP::Preferences();
   s.Shown_Limits = {x_min, x_max, y_min, y_max};
   const int cols = s.Frame_Image.allocated() ? s.Frame_Image.extent(1) : 0;
   const int rows = s.Frame_Image.allocated() ? s.Frame_Image.extent(2) : 0;
@@ -272,8 +272,8 @@ void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
       K::IPgStyle(2, 4, 0, 1, pref.contour_max_z, pref.contour_max_z);
       K::IPgConGrad2(z, nx, ny);
     } else {
-      pref.contour_granularity = std::clamp(pref.contour_granularity, 4, 20) / 4 * 4;
-      pref.contour_levels = std::clamp(pref.contour_levels, 3, 50);
+      VP::Set_Contour_Bands(std::clamp(pref.contour_levels, 3, 50),
+                            std::clamp(pref.contour_granularity, 4, 20) / 4 * 4);
       const int n = pref.contour_granularity;
       K::IPgNewPlot(K::PgContourPlot, n, nx * ny);
       std::vector<double> levels;

@@ -1,5 +1,14 @@
 #include "viewers/detector/vanex_mode2d.hpp"
 
+#include <utility>
+
+struct vanex_mode2d::Clock_Access {
+  static constexpr Clock_Setting& Values = Clock_Record::Values;
+};
+struct vanex_mode2d::Passed_Close_Access {
+  static constexpr Passed_Close& Values = Passed_Close_Record::Values;
+};
+
 namespace vanex_mode2d {
 
 Mode2D_State& State() {
@@ -9,11 +18,6 @@ Mode2D_State& State() {
 
 vx::rt::FVec<Graph_Settings_Record, 3>& Graph_Settings() {
   static vx::rt::FVec<Graph_Settings_Record, 3> value{};
-  return value;
-}
-
-int& Clock_Year() {
-  static int value = 0;
   return value;
 }
 
@@ -27,9 +31,10 @@ std::function<void()>& Zone_View_Idle() {
   return value;
 }
 
-std::optional<vx::kit::Win_Message>& Zone_Passed_Close() {
-  static std::optional<vx::kit::Win_Message> value{};
-  return value;
+void Pass_Zone_Close(const vx::kit::Win_Message& m) { Passed_Close_Access::Values.message = m; }
+
+std::optional<vx::kit::Win_Message> Take_Zone_Passed_Close() {
+  return std::exchange(Passed_Close_Access::Values.message, std::nullopt);
 }
 
 }  // namespace vanex_mode2d

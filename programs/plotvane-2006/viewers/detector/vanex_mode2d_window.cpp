@@ -560,10 +560,8 @@ void Mode2D_Main() {
     K::WMessage(itype, m);
     if (Mode2D_Message(itype, m)) return;
     // A close box pressed while the zone view ran ended that view; its own window is closed now.
-    if (Zone_Passed_Close()) {
-      const K::Win_Message passed = *Zone_Passed_Close();
-      Zone_Passed_Close().reset();
-      if (Mode2D_Message(K::CloseRequest, passed)) return;
+    if (const std::optional<K::Win_Message> passed = Take_Zone_Passed_Close()) {
+      if (Mode2D_Message(K::CloseRequest, *passed)) return;
     }
   }
 }

@@ -151,7 +151,7 @@ void Zone_View_3D() {
     next_message(itype, m);
     if (itype == K::CloseRequest) {
       // A close request of another window ends the view too, and is handed on so that its window still closes.
-      if (m.dialog || m.win != s.Zone_Window) Zone_Passed_Close() = m;
+      if (m.dialog || m.win != s.Zone_Window) Pass_Zone_Close(m);
       close_zone_window();
       return;
     }

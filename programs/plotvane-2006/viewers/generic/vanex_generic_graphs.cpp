@@ -10,6 +10,7 @@
 #include "rt/text.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
+#include "viewers/generic/vanex_generic_graphs_internal.hpp"
 
 namespace vanex_generic_graphs {
 
@@ -19,7 +20,7 @@ using vx::rt::Text;
 
 namespace {
 
-Generic_Graph_Record& S() { return Generic_Graph_Store(); }
+Generic_Graph_Record& S() { return Generic_Access::Store(); }
 
 // The failed read's message, and an empty store: a drawing never meets counts that disagree with the arrays.
 void fail(const char* message, int& status) {
@@ -286,23 +287,8 @@ std::string Export_File_Name(std::string_view chosen, std::string_view kind) {
   return vx::rt::trim(chosen).append(".").append(kind);
 }
 
-Generic_Graph_Record& Generic_Graph_Store() {
-  static Generic_Graph_Record value{};
-  return value;
-}
-
-Sequential_Selection_Record& Sequential_Selection() {
-  static Sequential_Selection_Record value{};
-  return value;
-}
-
 std::function<void()>& Dialog_Idle() {
   static std::function<void()> value{};
-  return value;
-}
-
-int& Generic_Window() {
-  static int value = 0;
   return value;
 }
 

@@ -8,9 +8,16 @@
 
 #include "kit/kit.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
 
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
+
 namespace vanex_generic_graphs {
+
+// The write key of this module's three records (the curves, the sequential selection, the window's handle): only
+// its own sources change them (vanex_generic_graphs_internal.hpp).
+struct Generic_Access;
 
 inline constexpr int Max_Curves = 40;
 using File_Line = vx::rt::Text<132>;
@@ -30,7 +37,8 @@ struct Generic_Graph_Record {
   // Every line of the last file read, cut at 132 characters.
   vx::rt::Vec<File_Line> file_lines{};
 };
-Generic_Graph_Record& Generic_Graph_Store();
+using Generic_Graph_Store_Record = vx::rt::Owned_State<Generic_Graph_Record, Generic_Access, ::Vanex_Test_Access>;
+inline const Generic_Graph_Record& Generic_Graph_Store() { return Generic_Graph_Store_Record::View; }
 
 // The names of the quantities of the last sequential-results file and the ticks of its dialog, kept for Reload.
 struct Sequential_Selection_Record {
@@ -42,7 +50,9 @@ struct Sequential_Selection_Record {
   vx::rt::Vec<vx::rt::Text<50>> parameter_names{};
   vx::rt::Vec<int> x_ticks{}, y_ticks{}, error_ticks{}, marker_ticks{}, key_ticks{};
 };
-Sequential_Selection_Record& Sequential_Selection();
+using Sequential_Selection_Store =
+    vx::rt::Owned_State<Sequential_Selection_Record, Generic_Access, ::Vanex_Test_Access>;
+inline const Sequential_Selection_Record& Sequential_Selection() { return Sequential_Selection_Store::View; }
 
 // The window's resources.
 inline constexpr int Menu_Generic = 30004;
@@ -119,7 +129,11 @@ void Open_Generic_Window(std::optional<bool> open_now = std::nullopt);
 // One message of the window's loop; true when the mode ends (Exit or the window's close box).
 bool Generic_Message(int itype, const vx::kit::Win_Message& msg);
 // The window's handle, 0 while it is closed.
-int& Generic_Window();
+struct Generic_Window_Handle {
+  int handle = 0;
+};
+using Generic_Window_Record = vx::rt::Owned_State<Generic_Window_Handle, Generic_Access, ::Vanex_Test_Access>;
+inline int Generic_Window() { return Generic_Window_Record::View.handle; }
 // result 0 done, 1 an open or reload failed or was cancelled, -1 after Exit.
 void Generic_Graph_Command(int command, int& result);
 void Open_Generic_File(int& status);

@@ -11,6 +11,7 @@
 #include "rt/text.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
+#include "viewers/generic/vanex_generic_graphs_internal.hpp"
 
 namespace vanex_generic_graphs {
 
@@ -22,8 +23,8 @@ using vx::rt::Text;
 
 namespace {
 
-Generic_Graph_Record& S() { return Generic_Graph_Store(); }
-Sequential_Selection_Record& Q() { return Sequential_Selection(); }
+Generic_Graph_Record& S() { return Generic_Access::Store(); }
+Sequential_Selection_Record& Q() { return Generic_Access::Selection(); }
 
 void fail(std::string_view message, int& status) {
   ORVL_GUI_Messages::Show_Error_Message(message);
@@ -419,8 +420,8 @@ std::string read_selection(std::string_view path) {
 }  // namespace
 
 void Release_Sequential_Selection() {
-  Sequential_Selection() = Sequential_Selection_Record{};
-  Generic_Graph_Store().file_lines.deallocate();
+  Generic_Access::Selection() = Sequential_Selection_Record{};
+  Generic_Access::Store().file_lines.deallocate();
 }
 
 void Read_Sequential_Results_File(std::string_view path, bool read_anew, int& status) {
@@ -428,7 +429,7 @@ void Read_Sequential_Results_File(std::string_view path, bool read_anew, int& st
   if (read_anew) {
     const std::string message = read_selection(path);
     if (!message.empty()) {
-      Sequential_Selection() = Sequential_Selection_Record{};
+      Generic_Access::Selection() = Sequential_Selection_Record{};
       return fail(message, status);
     }
   }

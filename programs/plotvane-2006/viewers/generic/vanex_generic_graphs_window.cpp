@@ -10,6 +10,7 @@
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
+#include "viewers/generic/vanex_generic_graphs_internal.hpp"
 #include "window/vanex_preferences_dialog.hpp"
 
 namespace vanex_generic_graphs {
@@ -87,7 +88,7 @@ void after_read(int status, int& result) {
 void leave_window() {
   Release_Sequential_Selection();
   if (Generic_Window() > 0) K::WindowCloseChild(Generic_Window());
-  Generic_Window() = 0;
+  Generic_Access::Window().handle = 0;
 }
 
 }  // namespace
@@ -117,7 +118,7 @@ void Open_Generic_Window(std::optional<bool> open_now) {
   register_resources();
   int handle = 0;
   K::WindowOpenChild(handle, Window_Title, Window_Width, Window_Height);
-  Generic_Window() = handle;
+  Generic_Access::Window().handle = handle;
   K::WindowSelect(handle);
   K::WMenu(Menu_Generic);
   K::WMenuToolbar(Toolbar_Generic);
@@ -177,7 +178,7 @@ void Open_Generic_File(int& status) {
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || file.blank()) return;
   file_dialog_cancelled = false;
   const std::string path = file.trimmed();
-  Generic_Graph_Store().data_file = path;
+  Generic_Access::Store().data_file = path;
   const std::string ext = Extension_Of(path).trimmed();
   if (ext == ".gdf") {
     Read_Generic_Data_File(path, status);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/vanex_cw_model.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "core/vanex_fit_setup.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "vanex_fit_test_support.hpp"
@@ -43,8 +44,7 @@ void load(const Model& md) {
   for (const auto& p : md.peaks)
     for (float e : p) v.value(++i) = e;
   v.n_params = i;
-  M::State().Asymmetry_On = v.value(2) + v.value(3) >= 1.0e-5f ? 1 : 0;
-  M::State().DL_Zero = v.value(3) <= 1.0e-5f ? 1 : 0;
+  M::Set_Asymmetry_Switches(v.value(2) + v.value(3) >= 1.0e-5f ? 1 : 0, v.value(3) <= 1.0e-5f ? 1 : 0);
 }
 
 double pv(double x, double pos, double h, double eta) {
@@ -215,7 +215,7 @@ TEST(VanexCwModel, ModelRoutineChiSquareAndCounters) {
   load(md);
   auto& v = F::State().Fit_Vector;
   for (int j : {10, 11, 12, 13}) v.refine_code(j) = 1;  // 4 free parameters: the background, P and I
-  auto& p = M::State().Points;
+  auto& p = M::Points_For_Fit();
   const int m = 10;
   p.m = m;
   for (auto* a : {&p.x, &p.yobs, &p.sig, &p.ycalc, &p.bgr, &p.w}) a->allocate(m);
@@ -230,7 +230,7 @@ TEST(VanexCwModel, ModelRoutineChiSquareAndCounters) {
   xfree(2) = v.value(11);
   xfree(3) = v.value(12);
   xfree(4) = v.value(13);
-  M::State().Best_Chi2 = 1.0e30f;
+  Vanex_Test_Access::values<M::CW_Model_Record>().Best_Chi2 = 1.0e30f;
   F::State().Conditions.n_function_calls = 7;
   F::State().Conditions.n_jacobian_calls = 0;
   int flag = 1;
@@ -260,7 +260,7 @@ TEST(VanexCwModel, ModelRoutineChiSquareAndCounters) {
   EXPECT_FLOAT_EQ(fjac(5, 1) + fjac(5, 2), -0.5f);  // background slopes 1 - w and w
   EXPECT_LT(fjac(5, 4), 0.0f);
   // As many points as free parameters: divided by 1.
-  M::State().Best_Chi2 = 1.0e30f;
+  Vanex_Test_Access::values<M::CW_Model_Record>().Best_Chi2 = 1.0e30f;
   flag = 1;
   M::CW_Fit_Function(4, 4, xfree, fvec, fjac, flag);
   double s4 = 0.0;

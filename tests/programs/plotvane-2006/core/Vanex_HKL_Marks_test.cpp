@@ -23,10 +23,10 @@ using namespace vanex_test;
 // A fresh tool with the given group, system and cell.
 void tool_with(std::string_view symbol, std::string_view system, std::vector<float> cell) {
   fresh_store();
-  H::Tool() = H::HKL_Gen_State{};
-  H::Tool().symbol = symbol;
-  H::Tool().crystal_system = system;
-  for (int i = 1; i <= 6; ++i) H::Tool().cell(i) = cell[static_cast<size_t>(i - 1)];
+  Vanex_Test_Access::values<H::Tool_Record>() = H::HKL_Gen_State{};
+  Vanex_Test_Access::values<H::Tool_Record>().symbol = symbol;
+  Vanex_Test_Access::values<H::Tool_Record>().crystal_system = system;
+  for (int i = 1; i <= 6; ++i) Vanex_Test_Access::values<H::Tool_Record>().cell(i) = cell[static_cast<size_t>(i - 1)];
   Vanex_Test_Access::shared().N_HKL_Marks = 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/vanex_search.hpp"
 #include "core/vanex_shared_state.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_search_test_support.hpp"
 #include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
@@ -21,10 +22,10 @@ namespace W = vanex_shared_state;
 namespace ST = vanex_search_test;
 
 void fresh() {
-  S::State().peak_threshold = 0.02f;
-  S::State().shoulder_threshold = 2.0f;
-  S::State().bkg_threshold = 0.05f;
-  S::State().Iterations = 3;
+  Vanex_Test_Access::values<S::Search_Record>().peak_threshold = 0.02f;
+  Vanex_Test_Access::values<S::Search_Record>().shoulder_threshold = 2.0f;
+  Vanex_Test_Access::values<S::Search_Record>().bkg_threshold = 0.05f;
+  Vanex_Test_Access::values<S::Search_Record>().Iterations = 3;
   Vanex_Test_Access::shared().Peak_Type = 1;
   Vanex_Test_Access::shared().Peak_List = {};
   Vanex_Test_Access::shared().Background_Points = {};

@@ -92,8 +92,7 @@ void load_job(const Fit_Case& s, int flags) {
 // point's standard deviation is added.
 void make_profile(const Fit_Case& s, const std::string& name, bool noise = false) {
   load_job(s, 0);
-  M::State().Asymmetry_On = s.glb[1] + s.glb[2] >= 1.0e-5f ? -1 : 0;
-  M::State().DL_Zero = s.glb[2] <= 1.0e-5f ? 1 : 0;
+  M::Set_Asymmetry_Switches(s.glb[1] + s.glb[2] >= 1.0e-5f ? -1 : 0, s.glb[2] <= 1.0e-5f ? 1 : 0);
   std::vector<float> xs;
   for (int i = 0; s.from + s.step * static_cast<float>(i) <= s.to; ++i) xs.push_back(s.from + s.step * static_cast<float>(i));
   add_profile("2theta", xs, s.lambda1, s.lambda2, name);
@@ -130,7 +129,7 @@ struct Run_Folder : Scratch {
     fs::current_path(dir);
     told = Talk_Record{};
     fresh_state();
-    M::State().Best_Chi2 = 1.0e30f;
+    Vanex_Test_Access::values<M::CW_Model_Record>().Best_Chi2 = 1.0e30f;
     Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
   }
   ~Run_Folder() { fs::current_path(old); }
@@ -144,13 +143,13 @@ int run(const std::string& name) {
 }
 
 TEST(VanexPeaksolve, WidthSplitAndRootSearch) {
-  S::State().Tch_Target_Eta = 0.5f;
+  Vanex_Test_Access::values<S::CW_Fit_Record>().Tch_Target_Eta = 0.5f;
   bool bracketed = false;
   const float q = S::Brent_Root(S::Tch_Eta_Residual, 0.0f, 1.0f, 1.0e-6f, bracketed);
   EXPECT_TRUE(bracketed);
   EXPECT_NEAR(q, 0.422158f, 2.0e-6f);
-  S::State().Tch_Target_Fwhm = 0.1f;
-  S::State().Tch_Lorentz_Width = 0.1f * q;
+  Vanex_Test_Access::values<S::CW_Fit_Record>().Tch_Target_Fwhm = 0.1f;
+  Vanex_Test_Access::values<S::CW_Fit_Record>().Tch_Lorentz_Width = 0.1f * q;
   const float hg = S::Brent_Root(S::Tch_Fwhm_Residual, 0.0f, 0.1f, 1.0e-6f, bracketed);
   EXPECT_TRUE(bracketed);
   EXPECT_NEAR(0.1f * q, 0.042216f, 1.0e-6f);

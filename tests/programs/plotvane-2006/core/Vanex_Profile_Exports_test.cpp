@@ -103,7 +103,7 @@ TEST(VanexBufferList, HeaderListFoldersAndBound) {
   std::string message;
   EXPECT_FALSE(B::Read_Buffer_List(s.path("none.buf"), '/', entries, message));
   EXPECT_EQ(message, "Unable to read buffer file ");
-  vanex_preferences::Preferences().multi_plot_title = "";
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().multi_plot_title = "";
   ASSERT_TRUE(B::Read_Buffer_List(s.put("l.buf", "! c\nTITLE  My plot\n a.xy\n/x/y/b.xy\n\nc.xy\n"), '/', entries,
                                   message));
   EXPECT_EQ(vanex_preferences::Preferences().multi_plot_title.trimmed(), " My plot");

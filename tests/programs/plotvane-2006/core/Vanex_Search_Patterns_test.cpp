@@ -14,6 +14,7 @@
 #include "core/vanex_prf_reader.hpp"
 #include "core/vanex_search.hpp"
 #include "core/vanex_shared_state.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_prf_fixtures.hpp"
 #include "vanex_search_test_support.hpp"
 #include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
@@ -88,10 +89,10 @@ Truth load(const std::string& name, Diffraction_Pattern& pat) {
 }
 
 S::Search_Result search(const Diffraction_Pattern& pat, const std::string& mode, int type = 1) {
-  S::State().peak_threshold = 0.02f;
-  S::State().shoulder_threshold = 2.0f;
-  S::State().bkg_threshold = 0.05f;
-  S::State().Iterations = 3;
+  Vanex_Test_Access::values<S::Search_Record>().peak_threshold = 0.02f;
+  Vanex_Test_Access::values<S::Search_Record>().shoulder_threshold = 2.0f;
+  Vanex_Test_Access::values<S::Search_Record>().bkg_threshold = 0.05f;
+  Vanex_Test_Access::values<S::Search_Record>().Iterations = 3;
   Vanex_Test_Access::shared().Peak_Type = type;
   S::Search_Result r;
   S::Automatic_Search(pat, -1.0e30f, 1.0e30f, mode, r);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/vanex_shared_state.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "math/orvl_math_general_splines.hpp"
 #include "rt/array.hpp"
 #include "vanex_search_test_support.hpp"
@@ -26,10 +27,10 @@ using namespace vanex_search_test;
 
 // The settings as the program starts, peak type 1.
 void default_settings() {
-  S::State().peak_threshold = 0.02f;
-  S::State().shoulder_threshold = 2.0f;
-  S::State().bkg_threshold = 0.05f;
-  S::State().Iterations = 3;
+  Vanex_Test_Access::values<S::Search_Record>().peak_threshold = 0.02f;
+  Vanex_Test_Access::values<S::Search_Record>().shoulder_threshold = 2.0f;
+  Vanex_Test_Access::values<S::Search_Record>().bkg_threshold = 0.05f;
+  Vanex_Test_Access::values<S::Search_Record>().Iterations = 3;
   Vanex_Test_Access::shared().Peak_Type = 1;
 }
 
@@ -148,7 +149,7 @@ TEST(VanexSearch, NoPeakDetected) {
   make_pattern(early, 400, 10.0, 0.02, {{10.1, 900.0, 0.08}});
   one_gaussian(line);
   for (const Diffraction_Pattern* p : {&dip, &early, &line}) {
-    S::State().peak_threshold = p == &line ? 1.0e30f : 0.02f;
+    Vanex_Test_Access::values<S::Search_Record>().peak_threshold = p == &line ? 1.0e30f : 0.02f;
     const S::Search_Result r = search(*p, 0.0f, 100.0f, " ");
     EXPECT_TRUE(S::State().Search_Failed);
     EXPECT_EQ(S::State().Search_Message.view(), vx::rt::Text<120>{S::No_Peak}.view());
@@ -336,10 +337,10 @@ TEST(VanexSearch, BadInputEndsWithAResultOrAMessage) {
     for (const Diffraction_Pattern* p : {&noisy, &uneven, &nan, &falling})
       for (const char* mode : {"background", " ", "satellites"}) {
         SCOPED_TRACE(std::string(c.what) + " " + mode);
-        S::State().peak_threshold = c.peak;
-        S::State().shoulder_threshold = c.shoulder;
-        S::State().bkg_threshold = c.bkg;
-        S::State().Iterations = c.iterations;
+        Vanex_Test_Access::values<S::Search_Record>().peak_threshold = c.peak;
+        Vanex_Test_Access::values<S::Search_Record>().shoulder_threshold = c.shoulder;
+        Vanex_Test_Access::values<S::Search_Record>().bkg_threshold = c.bkg;
+        Vanex_Test_Access::values<S::Search_Record>().Iterations = c.iterations;
         for (int type = 1; type <= 4; ++type) {
           Vanex_Test_Access::shared().Peak_Type = type;
           const S::Search_Result r = search(*p, -1.0e30f, 1.0e30f, mode);

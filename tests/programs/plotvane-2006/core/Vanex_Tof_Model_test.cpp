@@ -9,6 +9,7 @@
 #include "core/vanex_cw_model.hpp"
 #include "core/vanex_fit_setup.hpp"
 #include "core/vanex_tof_model.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "profile/Vardex_Tof_Profiles.hpp"
 #include "vanex_fit_test_support.hpp"
 #include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
@@ -207,7 +208,7 @@ TEST(VanexTofModel, ModelRoutineChiSquareAndCounters) {
   load(two_peaks);
   auto& v = F::State().Fit_Vector;
   for (int j : {7, 10, 11}) v.refine_code(j) = 1;
-  auto& p = vanex_cw_model::State().Points;
+  auto& p = vanex_cw_model::Points_For_Fit();
   const int m = 12;
   p.m = m;
   for (auto* a : {&p.x, &p.yobs, &p.sig, &p.ycalc, &p.bgr, &p.w}) a->allocate(m);
@@ -221,7 +222,7 @@ TEST(VanexTofModel, ModelRoutineChiSquareAndCounters) {
   xfree(1) = v.value(7);
   xfree(2) = 14010.0f;
   xfree(3) = v.value(11);
-  M::State().Best_Chi2 = 1.0e30f;
+  Vanex_Test_Access::values<M::TOF_Model_Record>().Best_Chi2 = 1.0e30f;
   F::State().Conditions.n_function_calls = 4;
   F::State().Conditions.n_jacobian_calls = 0;
   int flag = 1;
@@ -254,7 +255,7 @@ TEST(VanexTofModel, ModelRoutineChiSquareAndCounters) {
     EXPECT_FLOAT_EQ(fjac(i, 3), -d.derivative(11) / 2.0f);
   }
   // As many points as free parameters: divided by 1.
-  M::State().Best_Chi2 = 1.0e30f;
+  Vanex_Test_Access::values<M::TOF_Model_Record>().Best_Chi2 = 1.0e30f;
   flag = 1;
   M::Tof_Fit_Model(3, 3, xfree, fvec, fjac, flag);
   double s3 = 0.0;

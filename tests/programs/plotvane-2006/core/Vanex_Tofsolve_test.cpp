@@ -110,7 +110,7 @@ struct Run_Folder : Scratch {
     fs::current_path(dir);
     told = Talk_Record{};
     fresh_state();
-    M::State().Best_Chi2 = 1.0e30f;
+    Vanex_Test_Access::values<M::TOF_Model_Record>().Best_Chi2 = 1.0e30f;
   }
   ~Run_Folder() { fs::current_path(old); }
 };

@@ -36,10 +36,10 @@ inline void fresh_state() { vanex_test::fresh_store(); }
 
 // The search's thresholds and an empty peak job, as a fit started from the plot finds them after a fresh start.
 inline void fresh_start_job() {
-  vanex_search::State().peak_threshold = 0.02f;
-  vanex_search::State().shoulder_threshold = 2.0f;
-  vanex_search::State().bkg_threshold = 0.05f;
-  vanex_search::State().Iterations = 3;
+  Vanex_Test_Access::values<vanex_search::Search_Record>().peak_threshold = 0.02f;
+  Vanex_Test_Access::values<vanex_search::Search_Record>().shoulder_threshold = 2.0f;
+  Vanex_Test_Access::values<vanex_search::Search_Record>().bkg_threshold = 0.05f;
+  Vanex_Test_Access::values<vanex_search::Search_Record>().Iterations = 3;
   Vanex_Test_Access::shared().Peak_Type = 1;
   Vanex_Test_Access::shared().Peak_List = {};
   Vanex_Test_Access::shared().Background_Points = {};

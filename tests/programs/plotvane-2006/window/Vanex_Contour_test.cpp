@@ -43,10 +43,10 @@ class Contour : public ::testing::Test {
     for (int j = 1; j <= NY; ++j)
       for (int i = 1; i <= NX; ++i) G::State().Grid_Z(i, j) = static_cast<float>(i);
     G::State().Grid_Y_Label = "Pattern";
-    VP::Preferences().contour_min_z = 255 * 65536;  // blue
-    VP::Preferences().contour_max_z = 255;          // red
+    Vanex_Test_Access::values<VP::Preferences_Record>().contour_min_z = 255 * 65536;  // blue
+    Vanex_Test_Access::values<VP::Preferences_Record>().contour_max_z = 255;          // red
   }
-  void TearDown() override { VP::Preferences() = saved; }
+  void TearDown() override { Vanex_Test_Access::values<VP::Preferences_Record>() = saved; }
   QImage picture() const {
     return K::test::picture(K::TargetBitmap, W::State().Main_Window_Bitmap).convertToFormat(QImage::Format_RGB32);
   }
@@ -69,7 +69,7 @@ class Contour : public ::testing::Test {
                           static_cast<int>(std::lround((img.height() - 1) * (1.0 - fy))));
   }
   void draw(int kind) {
-    VP::Preferences().contour_type = kind;
+    Vanex_Test_Access::values<VP::Preferences_Record>().contour_type = kind;
     K::WInfoError();
     G::plot_graph2dcontour(10.0f, 34.5f, 1, NY);
     EXPECT_EQ(K::WInfoError(), 0);
@@ -83,7 +83,7 @@ bool contains(const std::vector<std::string>& v, const std::string& s) {
 }
 
 TEST_F(Contour, CustomBandsAtTheLevelsWithTheirKey) {
-  auto& pref = VP::Preferences();
+  auto& pref = Vanex_Test_Access::values<VP::Preferences_Record>();
   pref.contour_granularity = 8;
   for (int i = 1; i <= 20; ++i) pref.contour_level_colours(i) = (10 * i) + 256 * (200 - 5 * i) + 65536 * (3 * i);
   draw(5);
@@ -109,8 +109,8 @@ TEST_F(Contour, CustomBandsAtTheLevelsWithTheirKey) {
 }
 
 TEST_F(Contour, ClampsAreStoredBack) {
-  VP::Preferences().contour_granularity = 13;
-  VP::Preferences().contour_levels = 2;
+  Vanex_Test_Access::values<VP::Preferences_Record>().contour_granularity = 13;
+  Vanex_Test_Access::values<VP::Preferences_Record>().contour_levels = 2;
   draw(5);
   EXPECT_EQ(VP::Preferences().contour_granularity, 12);
   EXPECT_EQ(VP::Preferences().contour_levels, 3);
@@ -138,7 +138,7 @@ TEST_F(Contour, LinesDrawNoBandsAndGradientsRunFromMinToMax) {
 }
 
 TEST_F(Contour, TitlesFollowTheGridAndThePositions) {
-  auto& pref = VP::Preferences();
+  auto& pref = Vanex_Test_Access::values<VP::Preferences_Record>();
   pref.title.position = 3;
   pref.y_label.position = 7;
   draw(1);
@@ -165,7 +165,7 @@ TEST_F(Contour, FlatGridDrawsWithoutAKitError) {
 TEST_F(Contour, NodeWithoutANumberIsMissing) {
   G::State().Grid_Z(NX, 3) = std::numeric_limits<float>::quiet_NaN();
   G::State().Grid_Z(25, 5) = std::numeric_limits<float>::quiet_NaN();
-  VP::Preferences().contour_granularity = 8;
+  Vanex_Test_Access::values<VP::Preferences_Record>().contour_granularity = 8;
   draw(5);
   for (const auto& p : prims())
     for (const double v : p.points) ASSERT_TRUE(std::isfinite(v)) << p.kind;
@@ -185,8 +185,8 @@ TEST_F(Contour, NodeWithoutANumberIsMissing) {
 // height of the window units.
 TEST_F(Contour, ModelLabelOfBlankTexts) {
   namespace C = vanex_configuration;
-  C::State().Program_Name = "";
-  C::State().Program_Version = "";
+  Vanex_Test_Access::values<C::Configuration_Record>().Program_Name = "";
+  Vanex_Test_Access::values<C::Configuration_Record>().Program_Version = "";
   int bitmap = 0;
   K::WBitmapCreate(bitmap, 1200, 800);
   K::IGrSelect(K::TargetBitmap, bitmap);
@@ -207,7 +207,7 @@ TEST_F(Contour, ModelLabelOfBlankTexts) {
 // The redraw in "graph2dcontour" takes the stacked views' profile range; after the 2-D plot the same grid draws
 // the same picture again.
 TEST_F(Contour, RedrawByModeAndTheGridKept) {
-  VP::Preferences().contour_type = 5;
+  Vanex_Test_Access::values<VP::Preferences_Record>().contour_type = 5;
   G::State().Pattern_First = 2;
   G::State().Pattern_Last = 9;
   Vanex_Test_Access::shared().Plot_Xmin = 10.0f;

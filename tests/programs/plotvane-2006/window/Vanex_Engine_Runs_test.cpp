@@ -40,13 +40,13 @@ class EngineRuns : public ::testing::Test {
   void SetUp() override {
     open_main_window();
     P::Clear_All_Profiles();
-    auto& e = vanex_preferences::Preferences();
+    auto& e = Vanex_Test_Access::values<vanex_preferences::Preferences_Record>();
     e.engine_program = "vardexc";
     e.console_prefix = "";
     e.vardex_path = "";
-    I::State().Viduv_Programs(12) = "Quorpel";
-    I::State().Current_Control_File = "";
-    I::State().Current_Data_File = "";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Viduv_Programs(12) = "Quorpel";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Control_File = "";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Data_File = "";
     // The engine is found through the search path, as a user's settings name it.
     static const bool path_set = [] {
       const std::string dir = fs::path(VX_VARDEXC_PATH).parent_path().string();
@@ -173,7 +173,7 @@ TEST_F(EngineRuns, TheDataArgumentFollowsNpattTheJobAndTheFilesBesideIt) {
     std::ofstream(here.path("code.pcr"), std::ios::binary) << c.pcr;
     for (const char* f : c.beside) here.put(f, "1\n");
     T::reset();
-    I::State().Current_Data_File = "";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Data_File = "";
     choose(here.path("code.pcr"));
     if (c.dialog && *c.dialog) T::answer({T::Answer_Kind::File, 1, {here.path(c.dialog)}});
     if (c.dialog && !*c.dialog) T::answer({T::Answer_Kind::File, 0, {}});
@@ -259,7 +259,7 @@ TEST_F(EngineRuns, AMissingEngineOrAnOldProfileLoadsNothing) {
   copy_example("nacl_n.dat", "nacl_n.dat");
   fs::copy_file(Prf_Fixture, s.path("broken.prf"));
   s.put("broken.pcr", "NPATT 1 1\nthis is not a control file\n");
-  vanex_preferences::Preferences().engine_program = "no_such_engine_here";
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().engine_program = "no_such_engine_here";
   choose(s.path("broken.pcr"));
   int ierr = 7;
   D::Run_Engine_Job(ierr);
@@ -267,7 +267,7 @@ TEST_F(EngineRuns, AMissingEngineOrAnOldProfileLoadsNothing) {
   EXPECT_EQ(P::Store().nperfiles, 0);
   EXPECT_EQ(T::last_box().text, "Unable to start no_such_engine_here");
   // The engine fails on the broken file: the profile of an earlier run is not shown as this one's.
-  vanex_preferences::Preferences().engine_program = "vardexc";
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().engine_program = "vardexc";
   choose(s.path("broken.pcr"));
   D::Run_Engine_Job(ierr);
   EXPECT_EQ(ierr, -1);
@@ -288,7 +288,7 @@ TEST_F(EngineRuns, ThePairDistributionRunPassesTheBareNameAndReadsItsProfile) {
   const std::string quorpel = suite.put("Quorpel", "#!/bin/sh\n[ \"$2\" = calcp ] && cp '" + Prf_Fixture +
                                                        "' \"$(basename \"$1\" .qvl)\".prf\n");
   fs::permissions(quorpel, fs::perms::owner_all, fs::perm_options::add);
-  vanex_preferences::Preferences().vardex_path = suite.dir;
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().vardex_path = suite.dir;
   s.put("nacl.qvl", "title\n");
   fs::current_path(s.dir);
   T::record_commands(true, true);

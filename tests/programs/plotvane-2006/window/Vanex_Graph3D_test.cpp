@@ -49,11 +49,12 @@ class Graph3D : public ::testing::Test {
   VP::Plot_Preferences saved = VP::Preferences();
   void SetUp() override {
     open_main_window();
-    for (int r = 1; r <= 12; ++r) VP::Preferences().profile_styles(r).line_colour = 1000 + r;
+    for (int r = 1; r <= 12; ++r)
+      Vanex_Test_Access::values<VP::Preferences_Record>().profile_styles(r).line_colour = 1000 + r;
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    VP::Preferences() = saved;
+    Vanex_Test_Access::values<VP::Preferences_Record>() = saved;
   }
   const std::vector<K::test::Primitive_Record>& prims() const {
     return K::test::primitives(K::TargetBitmap, W::State().Main_Window_Bitmap);
@@ -207,9 +208,9 @@ class Surface3D : public Graph3D {
     for (int j = 1; j <= NY; ++j)
       for (int i = 1; i <= NX; ++i) G::State().Grid_Z(i, j) = static_cast<float>(std::clamp(i, 6, 25));
     G::State().Grid_Y_Label = "Temperature";
-    VP::Preferences().surface_min_z = 200 * 65536;      // dark blue
-    VP::Preferences().surface_max_z = 255 + 256 * 255;  // yellow
-    VP::Preferences().surface_lattice = 128 * 256;      // green
+    Vanex_Test_Access::values<VP::Preferences_Record>().surface_min_z = 200 * 65536;      // dark blue
+    Vanex_Test_Access::values<VP::Preferences_Record>().surface_max_z = 255 + 256 * 255;  // yellow
+    Vanex_Test_Access::values<VP::Preferences_Record>().surface_lattice = 128 * 256;      // green
   }
   QColor at(double x, double y, double z) const {
     const QPoint p = pixel(x, y, z);
@@ -218,7 +219,7 @@ class Surface3D : public Graph3D {
 };
 
 TEST_F(Surface3D, GraduatedColoursRunFromTheLowestToTheHighestNode) {
-  VP::Preferences().surface_type = 3;
+  Vanex_Test_Access::values<VP::Preferences_Record>().surface_type = 3;
   K::WInfoError();
   G::Draw_Surface3D(30, 30);
   EXPECT_EQ(K::WInfoError(), 0);
@@ -235,7 +236,7 @@ TEST_F(Surface3D, GraduatedColoursRunFromTheLowestToTheHighestNode) {
 }
 
 TEST_F(Surface3D, UniformColourOnTheUpperSide) {
-  VP::Preferences().surface_type = 2;
+  Vanex_Test_Access::values<VP::Preferences_Record>().surface_type = 2;
   G::Draw_Surface3D(30, 30);
   for (const double x : {2.5, 10.5, 20.5, 28.5}) {
     SCOPED_TRACE(x);
@@ -245,7 +246,7 @@ TEST_F(Surface3D, UniformColourOnTheUpperSide) {
 }
 
 TEST_F(Surface3D, RedrawByModeAndAFlatGrid) {
-  VP::Preferences().surface_type = 1;
+  Vanex_Test_Access::values<VP::Preferences_Record>().surface_type = 1;
   Vanex_Test_Access::shared().Plot_Mode = "graph3dsurf";
   G::State().View_Rotation = 30;
   G::State().View_Elevation = 30;
@@ -268,7 +269,7 @@ TEST_F(Surface3D, RedrawByModeAndAFlatGrid) {
 }
 
 TEST_F(Surface3D, ANodeWithoutANumberLeavesAHole) {
-  VP::Preferences().surface_type = 2;
+  Vanex_Test_Access::values<VP::Preferences_Record>().surface_type = 2;
   G::State().Grid_Z(28, 4) = std::numeric_limits<float>::quiet_NaN();
   K::WInfoError();
   G::Draw_Surface3D(30, 30);

@@ -63,7 +63,7 @@ class Plot2D : public ::testing::Test {
     Vanex_Test_Access::shared().Target_At_Centre = false;
     // Styles told apart by their colours, no markers, so that each polyline names its row.
     for (int r = 1; r <= 12; ++r) {
-      auto& st = VP::Preferences().profile_styles(r);
+      auto& st = Vanex_Test_Access::values<VP::Preferences_Record>().profile_styles(r);
       st.line_colour = st.marker_colour = 1000 + r;
       st.marker_type = 1;
       st.line_style = 0;
@@ -71,7 +71,7 @@ class Plot2D : public ::testing::Test {
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    VP::Preferences() = saved;
+    Vanex_Test_Access::values<VP::Preferences_Record>() = saved;
     Vanex_Test_Access::shared().Target_At_Centre = false;
   }
   Prims drawn(const char* kind) const {
@@ -114,7 +114,7 @@ Prims coloured(const Prims& all, int colour) {
 bool vertical(const K::test::Primitive_Record& p) { return std::fabs(p.points[0] - p.points[2]) < 0.5; }
 
 TEST_F(Plot2D, StyleRowsMarkersOnlyAndMono) {
-  VP::Preferences().legend.position = 1;
+  Vanex_Test_Access::values<VP::Preferences_Record>().legend.position = 1;
   for (int k = 1; k <= 13; ++k) add_profile(10, 10, 50);
   Vanex_Test_Access::shared().Profile_Shown(5) = false;
   WC::Plot_ReMake();
@@ -127,7 +127,7 @@ TEST_F(Plot2D, StyleRowsMarkersOnlyAndMono) {
 
   P::Clear_All_Profiles();
   add_profile(10, 10, 50);
-  auto& st = VP::Preferences().profile_styles(1);
+  auto& st = Vanex_Test_Access::values<VP::Preferences_Record>().profile_styles(1);
   st.line_style = -1;
   st.marker_type = 2;
   Vanex_Test_Access::shared().Plot_Mode = "single";
@@ -151,11 +151,11 @@ TEST_F(Plot2D, StyleRowsMarkersOnlyAndMono) {
 
 // A PRF profile: y = calc at every point but one, an excluded region around another, three phases of ticks.
 TEST_F(Plot2D, PrfCurvesAndTicks) {
-  VP::Preferences().legend.position = 1;
-  VP::Preferences().calculated.colour = 2001;
-  VP::Preferences().difference.colour = 2002;
-  VP::Preferences().reflection_colour = 2003;
-  VP::Preferences().show_excluded = false;
+  Vanex_Test_Access::values<VP::Preferences_Record>().legend.position = 1;
+  Vanex_Test_Access::values<VP::Preferences_Record>().calculated.colour = 2001;
+  Vanex_Test_Access::values<VP::Preferences_Record>().difference.colour = 2002;
+  Vanex_Test_Access::values<VP::Preferences_Record>().reflection_colour = 2003;
+  Vanex_Test_Access::values<VP::Preferences_Record>().show_excluded = false;
   const int k = add_profile(21, 10, 50, "PRF");
   auto& pat = Vanex_Test_Access::pattern(k);
   auto& info = Vanex_Test_Access::info(k);
@@ -254,7 +254,7 @@ TEST_F(Plot2D, TitleLegendAndTarget) {
                         Case{"NaCl", "My own plot", "My own plot"}}) {
     SCOPED_TRACE(c.profile_title);
     Vanex_Test_Access::pattern(1).title = c.profile_title;
-    VP::Preferences().single_plot_title = c.title_single;
+    Vanex_Test_Access::values<VP::Preferences_Record>().single_plot_title = c.title_single;
     Vanex_Test_Access::shared().Plot_Mode = "single";
     WC::Plot_ReMake();
     const auto& t = drawn("text");
@@ -266,7 +266,7 @@ TEST_F(Plot2D, TitleLegendAndTarget) {
   // 32 profiles: the last entry at 0.18 of the height; a hidden profile keeps its entry; 33: no legend.
   for (int k = 2; k <= 32; ++k) add_profile(10, 10, 50);
   Vanex_Test_Access::shared().Profile_Shown(7) = false;
-  VP::Preferences().legend.position = 2;
+  Vanex_Test_Access::values<VP::Preferences_Record>().legend.position = 2;
   WC::Plot_ReMake();
   EXPECT_TRUE(has("p7.dat"));
   for (const auto& p : drawn("text"))
@@ -350,7 +350,7 @@ TEST_F(Plot2D, FittingMarks) {
 }
 
 TEST_F(Plot2D, HighlightOnlyInItsTickRowUntilTheNextRedraw) {
-  VP::Preferences().legend.position = 1;
+  Vanex_Test_Access::values<VP::Preferences_Record>().legend.position = 1;
   const int k = add_profile(21, 10, 50, "PRF");
   auto& info = Vanex_Test_Access::info(k);
   info.n_phases = 3;
@@ -470,9 +470,9 @@ TEST_F(Plot2D, ExcludedRegionPoints) {
 TEST_F(Plot2D, PrintWritesThePostScriptFileWithTheStamp) {
   Scratch dir;
   namespace C = vanex_configuration;
-  C::State().OS_Tag = "LINU";
-  C::State().Program_Name = "Plotvane-2006";
-  C::State().Program_Version = "Version: 0.50";
+  Vanex_Test_Access::values<C::Configuration_Record>().OS_Tag = "LINU";
+  Vanex_Test_Access::values<C::Configuration_Record>().Program_Name = "Plotvane-2006";
+  Vanex_Test_Access::values<C::Configuration_Record>().Program_Version = "Version: 0.50";
   add_profile(10, 10, 50);
   WC::Plot_ReMake();
   const std::string ps = dir.path("filename.ps");
@@ -515,7 +515,7 @@ TEST_F(Plot2D, PrintWritesThePostScriptFileWithTheStamp) {
 
 // Points without a number stay out of the spans and of the drawing; the others are drawn.
 TEST_F(Plot2D, NotANumberPointsAreLeftOut) {
-  VP::Preferences().legend.position = 1;
+  Vanex_Test_Access::values<VP::Preferences_Record>().legend.position = 1;
   const int k = add_profile(10, 10, 50);
   auto& pat = Vanex_Test_Access::pattern(k);
   pat.y(3) = std::numeric_limits<float>::quiet_NaN();

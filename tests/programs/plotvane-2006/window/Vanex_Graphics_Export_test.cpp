@@ -18,6 +18,7 @@
 
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_preferences.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "vanex_io_files.hpp"
 #include "vanex_loop_message.hpp"
 #include "vanex_window_test_support.hpp"
@@ -59,18 +60,19 @@ class GraphicExport : public ::testing::Test {
   bool metafile_enabled = true;
   void SetUp() override {
     open_main_window();
-    C::State().OS_Tag = "LINU";
-    C::State().Program_Name = "Plotvane-2006";
-    C::State().Program_Version = "Version: 0.50";
+    Vanex_Test_Access::values<C::Configuration_Record>().OS_Tag = "LINU";
+    Vanex_Test_Access::values<C::Configuration_Record>().Program_Name = "Plotvane-2006";
+    Vanex_Test_Access::values<C::Configuration_Record>().Program_Version = "Version: 0.50";
     Vanex_Test_Access::shared().Show_Ycalc = Vanex_Test_Access::shared().Show_Difference = Vanex_Test_Access::shared().Show_Reflexions = true;
     Vanex_Test_Access::shared().Show_Background = false;
     Vanex_Test_Access::shared().Target_At_Centre = false;
-    VP::Preferences().calculated.colour = 255 * 256;  // green, told apart from every other colour of the plot
-    VP::Preferences().legend.position = 1;
+    Vanex_Test_Access::values<VP::Preferences_Record>().calculated.colour =
+        255 * 256;  // green, told apart from every other colour of the plot
+    Vanex_Test_Access::values<VP::Preferences_Record>().legend.position = 1;
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    VP::Preferences() = saved;
+    Vanex_Test_Access::values<VP::Preferences_Record>() = saved;
     Vanex_Test_Access::shared().Tool_State = 0;
     Vanex_Test_Access::shared().Background_Points.n = 0;
   }
@@ -293,7 +295,7 @@ TEST_F(GraphicExport, PostScriptShowsTheFrameAndTheCalculatedCurveInPlace) {
 }
 
 TEST_F(GraphicExport, SvgObservedPolylineMapsBackToTheProfilePoints) {
-  auto& st = VP::Preferences().profile_styles(1);
+  auto& st = Vanex_Test_Access::values<VP::Preferences_Record>().profile_styles(1);
   st.line_style = 0;  // a solid line without markers, in a colour of its own
   st.marker_type = 1;
   st.line_colour = st.marker_colour = 255;

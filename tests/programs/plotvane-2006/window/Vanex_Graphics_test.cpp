@@ -72,14 +72,14 @@ class Graphics : public ::testing::Test {
  protected:
   void SetUp() override {
     open_main_window();
-    vanex_preferences::Preferences().ignore_excluded_at_sides = false;
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().ignore_excluded_at_sides = false;
     Vanex_Test_Access::shared().Show_Difference = Vanex_Test_Access::shared().Show_Reflexions = true;
     Vanex_Test_Access::shared().Peak_List.n = Vanex_Test_Access::shared().Background_Points.n = Vanex_Test_Access::shared().N_HKL_Marks = 0;
     Vanex_Test_Access::shared().Fitted_State = false;
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    vanex_preferences::Preferences().ignore_excluded_at_sides = false;
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().ignore_excluded_at_sides = false;
   }
 };
 
@@ -116,7 +116,7 @@ TEST_F(Graphics, XSpanTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     P::Clear_All_Profiles();
-    vanex_preferences::Preferences().ignore_excluded_at_sides = c.ignore_sides;
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().ignore_excluded_at_sides = c.ignore_sides;
     for (size_t i = 0; i < c.profiles.size(); ++i) {
       const int k = add_profile(c.profiles[i]);
       for (const Region& r : c.regions[i]) {

@@ -40,8 +40,8 @@ struct VanexInitialize : ::testing::Test {
   }
   void start() {
     K::WInitialise();
-    Preferences() = vanex_preferences::Plot_Preferences{};
-    Preferences().vardex_path = "";
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>() = vanex_preferences::Plot_Preferences{};
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().vardex_path = "";
     I::init_configure();
     I::Init_Directories();
   }

@@ -113,7 +113,7 @@ class PdfInput : public ::testing::Test {
   std::string home = fs::current_path().string();
   void SetUp() override {
     open_main_window();
-    D::Pdf_Input() = D::Pdf_Input_State{};
+    Vanex_Test_Access::values<D::Pdf_Input_Record>() = D::Pdf_Input_State{};
   }
   void TearDown() override { fs::current_path(home); }
 };
@@ -222,7 +222,7 @@ TEST_F(PdfInput, PcrAndQvlImportsAndRefusedImportsLeaveThePanel) {
   EXPECT_NEAR(D::Pdf_Input().atoms.Atoms(2).Occupancy, 0.02083f, 1e-6);
   // The file written is itself an input the QVL import takes.
   const std::string again = s.path("again.qvl");
-  D::Pdf_Input() = D::Pdf_Input_State{};
+  Vanex_Test_Access::values<D::Pdf_Input_Record>() = D::Pdf_Input_State{};
   ASSERT_EQ(import_and_save(D::Button_Import_Qvl, from_pcr, again).file, again) << T::last_box().text;
   ASSERT_EQ(D::Pdf_Input().atoms.Atom_Count, 2);
   EXPECT_NEAR(D::Pdf_Input().atoms.Atoms(2).Position(1), 0.5f, 1e-6);

@@ -82,7 +82,7 @@ class PlotLimitsFiles : public ::testing::Test {
   void SetUp() override { open_main_window(); }
   void TearDown() override {
     P::Clear_All_Profiles();
-    VP::Preferences() = saved;
+    Vanex_Test_Access::values<VP::Preferences_Record>() = saved;
   }
 };
 
@@ -93,7 +93,7 @@ TEST_F(PlotLimitsFiles, EveryCaseOfTheGenerator) {
   for (const Case_Row& c : t.cases) {
     SCOPED_TRACE(c.name);
     open_main_window();
-    VP::Preferences().ignore_excluded_at_sides = c.ignore_sides;
+    Vanex_Test_Access::values<VP::Preferences_Record>().ignore_excluded_at_sides = c.ignore_sides;
     for (const std::string& f : c.files) vanex_data_files::Open_Data_Files(Folder + f);
     ASSERT_EQ(P::Store().nperfiles, static_cast<int>(c.files.size()));
     // The files are taken as read: their points, extremes and temperature.

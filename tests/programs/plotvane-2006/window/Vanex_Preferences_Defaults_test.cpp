@@ -118,17 +118,17 @@ TEST(VanexPreferencesDefaults, EveryDefaultAsTabled) {
 }
 
 TEST(VanexPreferencesDefaults, DefaultsHaveNoMemory) {
-  F::Preferences() = F::Plot_Preferences{};
+  Vanex_Test_Access::values<F::Preferences_Record>() = F::Plot_Preferences{};
   F::Set_Default_Preferences();
   const F::Plot_Preferences first = F::Preferences();
   // Every kind of field scribbled over in between.
-  F::Preferences().profile_styles(5).line_style = -1;
-  F::Preferences().title.size = 99;
-  F::Preferences().calculated.marker_size = 40;
-  F::Preferences().contour_level_colours(20) = 1;
-  F::Preferences().single_plot_title = "mine";
-  F::Preferences().hide_negative = false;
-  F::Preferences().always_save_context = true;
+  Vanex_Test_Access::values<F::Preferences_Record>().profile_styles(5).line_style = -1;
+  Vanex_Test_Access::values<F::Preferences_Record>().title.size = 99;
+  Vanex_Test_Access::values<F::Preferences_Record>().calculated.marker_size = 40;
+  Vanex_Test_Access::values<F::Preferences_Record>().contour_level_colours(20) = 1;
+  Vanex_Test_Access::values<F::Preferences_Record>().single_plot_title = "mine";
+  Vanex_Test_Access::values<F::Preferences_Record>().hide_negative = false;
+  Vanex_Test_Access::values<F::Preferences_Record>().always_save_context = true;
   F::Set_Default_Preferences();
   EXPECT_EQ(differs(first, F::Preferences()), "");
   F::Set_Default_Preferences();
@@ -180,9 +180,9 @@ TEST(VanexPreferencesDefaults, DefaultsThroughTheFileAndBack) {
   vx::rt::Text<200> msg;
   F::Write_Preferences(err, msg, "global");
   ASSERT_FALSE(err) << msg.trimmed();
-  F::Preferences() = F::Plot_Preferences{};
-  F::Preferences().title.size = 1;
-  F::Preferences().profile_styles(12).line_colour = 7;
+  Vanex_Test_Access::values<F::Preferences_Record>() = F::Plot_Preferences{};
+  Vanex_Test_Access::values<F::Preferences_Record>().title.size = 1;
+  Vanex_Test_Access::values<F::Preferences_Record>().profile_styles(12).line_colour = 7;
   F::Read_Preferences(F::Preferences_Path(), err, msg);
   EXPECT_FALSE(err) << msg.trimmed();
   EXPECT_EQ(differs(written, F::Preferences()), "");

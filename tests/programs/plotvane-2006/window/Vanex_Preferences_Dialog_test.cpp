@@ -36,7 +36,7 @@ class PreferencesDialog : public ::testing::Test {
   void TearDown() override {
     P::Clear_All_Profiles();
     Vanex_Test_Access::store().ProfilePRFactive = 0;
-    VP::Preferences() = saved;
+    Vanex_Test_Access::values<VP::Preferences_Record>() = saved;
     Vanex_Test_Access::shared().Plot_Mode = "none";
     Vanex_Test_Access::shared().QuickView_Open = false;
     Vanex_Test_Access::store().ProfilePRFpresent = false;
@@ -176,7 +176,7 @@ TEST_F(PreferencesDialog, TheCloseBoxEndsTheDialogWithoutApplying) {
 
 TEST_F(PreferencesDialog, TheSurfacePageItsKindTitleAndFourColours) {
   Vanex_Test_Access::shared().Plot_Mode = "graph3dsurf";
-  VP::Preferences().surface_type = 3;
+  Vanex_Test_Access::values<VP::Preferences_Record>().surface_type = 3;
   VP::Open_Preferences_Dialog();
   EXPECT_EQ(shown_page(), VP::Page_Surface);
   int entry = 0;
@@ -203,8 +203,8 @@ TEST_F(PreferencesDialog, TheSurfacePageItsKindTitleAndFourColours) {
 
 TEST_F(PreferencesDialog, TheContourPageGranularityGreysTheLevelsItLeavesOutAndPaletteAFillsOnlyItsOwn) {
   Vanex_Test_Access::shared().Plot_Mode = "graph_2dcontour";
-  VP::Preferences().contour_levels = 80;
-  VP::Preferences().contour_granularity = 19;
+  Vanex_Test_Access::values<VP::Preferences_Record>().contour_levels = 80;
+  Vanex_Test_Access::values<VP::Preferences_Record>().contour_granularity = 19;
   VP::Open_Preferences_Dialog();
   int entry = 0;
   K::WDialogGetMenu(VP::Field_Granularity, entry);
@@ -257,9 +257,9 @@ TEST_F(PreferencesDialog, TheContourPageGranularityGreysTheLevelsItLeavesOutAndP
 
 TEST_F(PreferencesDialog, TheGraph2DPageItsTextRowsAndFrameColours) {
   Vanex_Test_Access::shared().Plot_Mode = "calculation";
-  VP::Preferences().y_label.position = 8;
-  VP::Preferences().legend.style = 6;
-  VP::Preferences().match_foreground = true;
+  Vanex_Test_Access::values<VP::Preferences_Record>().y_label.position = 8;
+  Vanex_Test_Access::values<VP::Preferences_Record>().legend.style = 6;
+  Vanex_Test_Access::values<VP::Preferences_Record>().match_foreground = true;
   VP::Open_Preferences_Dialog();
   int entry = 0;
   K::WDialogGetMenu(1091, entry);
@@ -296,8 +296,8 @@ TEST_F(PreferencesDialog, TheGraph2DPageItsTextRowsAndFrameColours) {
 
 TEST_F(PreferencesDialog, TheProfilePageRowsMatchAndTheAllLists) {
   Vanex_Test_Access::shared().Plot_Mode = "single";
-  VP::Preferences().profile_styles(9).marker_matches_line = false;
-  VP::Preferences().profile_styles(9).marker_colour = VP::RGB(1, 1, 1);
+  Vanex_Test_Access::values<VP::Preferences_Record>().profile_styles(9).marker_matches_line = false;
+  Vanex_Test_Access::values<VP::Preferences_Record>().profile_styles(9).marker_colour = VP::RGB(1, 1, 1);
   VP::Open_Preferences_Dialog();
   const VP::Profile_Row_Fields& row4 = VP::Profile_Rows[3];
   const VP::Profile_Row_Fields& row9 = VP::Profile_Rows[8];
@@ -389,8 +389,8 @@ TEST_F(PrfPage, TheActiveProfileItsRowAndTheMonoRule) {
 
 TEST_F(PrfPage, MatchingTheForegroundAndApplyingThePage) {
   Vanex_Test_Access::shared().Plot_Mode = "none";
-  VP::Preferences().match_foreground = true;
-  VP::Preferences().frame_foreground = VP::RGB(11, 22, 33);
+  Vanex_Test_Access::values<VP::Preferences_Record>().match_foreground = true;
+  Vanex_Test_Access::values<VP::Preferences_Record>().frame_foreground = VP::RGB(11, 22, 33);
   VP::Open_Preferences_Dialog();
   EXPECT_FALSE(field_enabled(VP::Button_Excl_Colour));
   K::WDialogPutCheckBox(VP::Box_Excl_Match, 0);
@@ -448,14 +448,14 @@ class EnvironmentPage : public PreferencesDialog {
     if (const char* h = std::getenv("HOME")) had_home = true, old_home = h;
     ::setenv("HOME", home.dir.c_str(), 1);
     std::filesystem::current_path(work.dir);
-    vanex_configuration::State().Preferences_File_Name = "vaneq050.set";
+    Vanex_Test_Access::values<vanex_configuration::Configuration_Record>().Preferences_File_Name = "vaneq050.set";
     Vanex_Test_Access::shared().Plot_Mode = "none";
   }
   void TearDown() override {
     std::filesystem::current_path(before);
     if (had_home) ::setenv("HOME", old_home.c_str(), 1);
     else ::unsetenv("HOME");
-    vanex_configuration::State().Preferences_File_Name = old_name;
+    Vanex_Test_Access::values<vanex_configuration::Configuration_Record>().Preferences_File_Name = old_name;
     PreferencesDialog::TearDown();
   }
   static std::string text(int field) {
@@ -477,9 +477,9 @@ class EnvironmentPage : public PreferencesDialog {
 };
 
 TEST_F(EnvironmentPage, TheFillerAndTheTwoBoxes) {
-  VP::Preferences().text_editor = "nedit";
-  VP::Preferences().console_prefix = "konsole -e";
-  VP::Preferences().internal_text_editor = false;
+  Vanex_Test_Access::values<VP::Preferences_Record>().text_editor = "nedit";
+  Vanex_Test_Access::values<VP::Preferences_Record>().console_prefix = "konsole -e";
+  Vanex_Test_Access::values<VP::Preferences_Record>().internal_text_editor = false;
   VP::Open_Preferences_Dialog();
   EXPECT_EQ(shown_page(), VP::Page_Environment);
   EXPECT_EQ(text(VP::Field_Text_Editor), "nedit");
@@ -508,9 +508,9 @@ TEST_F(EnvironmentPage, TheFillerAndTheTwoBoxes) {
 }
 
 TEST_F(EnvironmentPage, SavedThenLoadedTheWholeRecordComesBackAndUnappliedColoursAreNotSaved) {
-  VP::Preferences().web_navigator = "chromium";
-  VP::Preferences().plot3d_title = "Saved title";
-  VP::Preferences().always_save_context = true;
+  Vanex_Test_Access::values<VP::Preferences_Record>().web_navigator = "chromium";
+  Vanex_Test_Access::values<VP::Preferences_Record>().plot3d_title = "Saved title";
+  Vanex_Test_Access::values<VP::Preferences_Record>().always_save_context = true;
   VP::Open_Preferences_Dialog();
   colour_answer(1, VP::RGB(1, 2, 3));
   VP::Preference_Buttons(VP::Button_QV_Background);
@@ -521,10 +521,10 @@ TEST_F(EnvironmentPage, SavedThenLoadedTheWholeRecordComesBackAndUnappliedColour
   ASSERT_TRUE(std::filesystem::is_regular_file(work.path("vaneq050.set")));
   EXPECT_EQ(work.read("vaneq050.set"), home.read(".vxsu/vaneq050.set"));
   // Changed in the record and on the page after the save: the load brings back every saved value.
-  VP::Preferences().web_navigator = "lynx";
-  VP::Preferences().plot3d_title = "Other";
-  VP::Preferences().always_save_context = false;
-  VP::Preferences().quick_view_foreground = VP::RGB(7, 7, 7);
+  Vanex_Test_Access::values<VP::Preferences_Record>().web_navigator = "lynx";
+  Vanex_Test_Access::values<VP::Preferences_Record>().plot3d_title = "Other";
+  Vanex_Test_Access::values<VP::Preferences_Record>().always_save_context = false;
+  Vanex_Test_Access::values<VP::Preferences_Record>().quick_view_foreground = VP::RGB(7, 7, 7);
   K::WDialogPutString(VP::Field_Web_Navigator, "links");
   VP::Preference_Buttons(VP::Button_Load_Local);
   EXPECT_EQ(VP::Preferences_Text(), applied);
@@ -540,7 +540,7 @@ TEST_F(EnvironmentPage, SavedThenLoadedTheWholeRecordComesBackAndUnappliedColour
 }
 
 TEST_F(EnvironmentPage, LoadingAMissingOrDamagedLocalFile) {
-  VP::Preferences().multi_plot_title = "Changed";
+  Vanex_Test_Access::values<VP::Preferences_Record>().multi_plot_title = "Changed";
   VP::Open_Preferences_Dialog();
   T::answer_box(1);
   VP::Preference_Buttons(VP::Button_Load_Local);
@@ -563,7 +563,7 @@ TEST_F(EnvironmentPage, LoadingAMissingOrDamagedLocalFile) {
 
 TEST_F(EnvironmentPage, TheEngineChooserKeepsOnlyAProgramOfTheSuiteFolder) {
   Scratch other;
-  VP::Preferences().vardex_path = home.dir;
+  Vanex_Test_Access::values<VP::Preferences_Record>().vardex_path = home.dir;
   VP::Open_Preferences_Dialog();
   file_answer(home.put("vardexq", ""));
   VP::Preference_Buttons(VP::Button_Engine_Exe);

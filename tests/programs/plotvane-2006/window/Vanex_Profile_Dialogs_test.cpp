@@ -1196,7 +1196,7 @@ TEST_F(ProfileDialogs, TheTemperatureTextSkipsAProfileWithoutTemperature) {
 TEST_F(ProfileDialogs, ExitGivesTheShownProfilesAndTheStylesBack) {
   three_temperatures();
   Vanex_Test_Access::shared().Profile_Shown(2) = false;
-  auto& styles = vanex_preferences::Preferences().profile_styles;
+  auto& styles = Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().profile_styles;
   styles(1).line_colour = 11;
   styles(5).line_colour = 55;
   int during = -1;
@@ -1214,7 +1214,7 @@ TEST_F(ProfileDialogs, ExitGivesTheShownProfilesAndTheStylesBack) {
   EXPECT_EQ(styles(5).line_colour, 55);
   EXPECT_EQ(styles(1).line_colour, 11);
   EXPECT_GE(Calls("Plot_Current_Mode"), 2);  // the opening and the dispatcher's
-  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>() = vanex_preferences::Plot_Preferences{};
 }
 
 // ---- spectral lines ----
@@ -1493,7 +1493,7 @@ void show_through_command(const std::vector<int>& hidden_rows, const std::vector
 
 TEST_F(ProfileDialogs, AHiddenProfileLeavesNoMarkerPixelsButStaysInTheLegend) {
   const int Red = 200, Blue = 200 * 65536;
-  auto& styles = vanex_preferences::Preferences().profile_styles;
+  auto& styles = Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().profile_styles;
   const auto saved = styles;
   styles(1).line_colour = styles(1).marker_colour = Red;
   styles(2).line_colour = styles(2).marker_colour = Blue;
@@ -1522,7 +1522,7 @@ TEST_F(ProfileDialogs, AHiddenProfileLeavesNoMarkerPixelsButStaysInTheLegend) {
 }
 
 TEST_F(ProfileDialogs, UntickingTheDifferenceCurveRemovesItsPixelsFromTheNaclPlot) {
-  auto& pref = vanex_preferences::Preferences();
+  auto& pref = Vanex_Test_Access::values<vanex_preferences::Preferences_Record>();
   const auto saved = pref;
   pref.difference.colour = 7 + 256 * 201 + 65536 * 13;  // a colour nothing else of the plot has
   pref.calculated.colour = 11 + 256 * 3 + 65536 * 190;

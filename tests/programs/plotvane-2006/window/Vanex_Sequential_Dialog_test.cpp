@@ -16,6 +16,7 @@
 #include "Command_Words.hpp"
 #include "core/vanex_configuration.hpp"
 #include "kit/kit_test.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "rt/text.hpp"
 #include "vanex_window_test_support.hpp"
 
@@ -104,8 +105,8 @@ class SequentialDialog : public ::testing::Test {
   std::string home = fs::current_path().string();
   void SetUp() override {
     open_main_window();
-    vanex_configuration::State().OS_Tag = "LINU";
-    D::Sequential_Script_Name().clear();
+    Vanex_Test_Access::values<vanex_configuration::Configuration_Record>().OS_Tag = "LINU";
+    Vanex_Test_Access::values<D::Sequential_Script_Record>().name.clear();
     for (const char* f : {"nacl_seq.pcr", "nacl_seq1.dat", "nacl_seq2.dat", "nacl_seq3.dat"})
       fs::copy_file(Sequential + f, s.path(f));
   }
@@ -180,7 +181,7 @@ TEST_F(SequentialDialog, AScriptWithoutAControlFileOrAPlaceIsRefused) {
   EXPECT_EQ(o.ierr, -1);
   EXPECT_EQ(o.message, "Cancelled");
 
-  D::Sequential_Script_Name() = s.path("no_such_folder/nacl_seq_VXseq.sh");
+  Vanex_Test_Access::values<D::Sequential_Script_Record>().name = s.path("no_such_folder/nacl_seq_VXseq.sh");
   const Outcome w = run(set);
   EXPECT_EQ(T::last_box().text, "Unable to write the script " + D::Sequential_Script_Name());
   EXPECT_EQ(w.ierr, 0);

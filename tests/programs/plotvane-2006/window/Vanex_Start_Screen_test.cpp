@@ -20,8 +20,10 @@ int rgb(QRgb p) { return qRed(p) + 256 * qGreen(p) + 65536 * qBlue(p); }
 
 QImage start_picture() {
   vanex_initialize::init_configure();
-  vanex_preferences::Preferences().start_fill_colour = vanex_preferences::RGB(130, 200, 130);
-  vanex_preferences::Preferences().start_text_colour = vanex_preferences::RGB(0, 0, 255);
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().start_fill_colour =
+      vanex_preferences::RGB(130, 200, 130);
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().start_text_colour =
+      vanex_preferences::RGB(0, 0, 255);
   WC::Draw_Start_Screen();
   EXPECT_NE(W::State().Main_Window_Bitmap, 0);
   return K::test::picture(K::TargetBitmap, W::State().Main_Window_Bitmap);
@@ -97,7 +99,7 @@ TEST(VanexStartScreen, ResetEmptiesTheWindowAndUnloadsItsDialogs) {
     K::WDialogLoad(dialog);
     K::WDialogShow(-1, -1, 0, K::DialogModeless);
   }
-  vanex_hkl_gen::Tool().active = true;
+  Vanex_Test_Access::values<vanex_hkl_gen::Tool_Record>().active = true;
   Vanex_Test_Access::shared().Clipboard_Loaded = true;
   Vanex_Test_Access::shared().QuickView_Open = Vanex_Test_Access::shared().Target_At_Centre = Vanex_Test_Access::shared().Detector_Data_Loaded = true;
   Vanex_Test_Access::shared().Peak_Insert_Mode = Vanex_Test_Access::shared().Background_Delete_Mode = true;
@@ -108,7 +110,7 @@ TEST(VanexStartScreen, ResetEmptiesTheWindowAndUnloadsItsDialogs) {
   Vanex_Test_Access::shared().Show_Calculated(3) = true;
   Vanex_Test_Access::shared().Profile_Shown(2) = false;
   Vanex_Test_Access::shared().Show_Ycalc = false;
-  vanex_preferences::Preferences().quick_view_drawing = false;
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().quick_view_drawing = false;
   K::WMenuSetState(R::Cmd_Target_At_Centre, K::ItemChecked, 1);
   K::WindowOutStatusBar(2, " N=   1352");
   K::WindowOutStatusBar(3, "Rotation");

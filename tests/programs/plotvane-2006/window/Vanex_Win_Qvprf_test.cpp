@@ -65,7 +65,7 @@ class QuickView : public ::testing::Test {
   }
   void TearDown() override {
     P::Clear_All_Profiles();
-    VP::Preferences() = saved;
+    Vanex_Test_Access::values<VP::Preferences_Record>() = saved;
     Vanex_Test_Access::shared().Plot_Mode = "none";
   }
   int handle() const { return W::State().Quick_View_Window; }
@@ -343,8 +343,8 @@ TEST_F(QuickView, AZoomStaysWhileSteppingAndTheRightButtonGivesTheFullWindow) {
 }
 
 TEST_F(QuickView, ThePictureHoldsTheCurvesAndTheMarksOfPhaseOne) {
-  VP::Preferences().calculated.colour = VP::RGB(200, 0, 150);
-  VP::Preferences().quick_view_drawing = false;
+  Vanex_Test_Access::values<VP::Preferences_Record>().calculated.colour = VP::RGB(200, 0, 150);
+  Vanex_Test_Access::values<VP::Preferences_Record>().quick_view_drawing = false;
   choose(mixed_folder());
   const auto& pat = Q::State().QV_Pattern;
   const auto& info = Q::State().QV_Profile_Info;

@@ -134,7 +134,7 @@ class Commands : public ::testing::Test {
   void SetUp() override { fresh(); }
   void TearDown() override {
     P::Clear_All_Profiles();
-    vanex_preferences::Preferences() = saved;
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>() = saved;
     Vanex_Test_Access::shared().Plot_Mode = "none";
     Vanex_Test_Access::shared().MoveMode = 0;
   }
@@ -153,7 +153,7 @@ class Commands : public ::testing::Test {
     Vanex_Test_Access::shared().QuickView_Open = Vanex_Test_Access::shared().Target_At_Centre = Vanex_Test_Access::shared().Spectral_Lines_On = false;
     for (int k = 1; k <= 4; ++k) Vanex_Test_Access::shared().Spectral_Line_Shown(k) = 0;
     Vanex_Test_Access::shared().Numor_Directory_Set = false;
-    vanex_hkl_gen::Tool().active = false;
+    Vanex_Test_Access::values<vanex_hkl_gen::Tool_Record>().active = false;
     if (profiles > 0) WC::Plot_ReMake();
     vanex_plot_pending::Clear_Calls();
   }
@@ -639,13 +639,13 @@ class EngineRows : public Commands {
   std::string home = fs::current_path().string();
   void SetUp() override {
     Commands::SetUp();
-    auto& e = vanex_preferences::Preferences();
+    auto& e = Vanex_Test_Access::values<vanex_preferences::Preferences_Record>();
     e.engine_program = "vardexc";
     e.console_prefix = "";
     e.vardex_path = s.dir;
-    I::State().Viduv_Programs(12) = "Quorpel";
-    I::State().Current_Control_File = "";
-    I::State().Current_Data_File = "";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Viduv_Programs(12) = "Quorpel";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Control_File = "";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Data_File = "";
     static const bool path_set = [] {
       const std::string dir = fs::path(VX_VARDEXC_PATH).parent_path().string();
       ::setenv("PATH", (dir + ":" + std::getenv("PATH")).c_str(), 1);
@@ -656,8 +656,8 @@ class EngineRows : public Commands {
   }
   void TearDown() override {
     fs::current_path(home);
-    I::State().Current_Control_File = "";
-    I::State().Current_Data_File = "";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Control_File = "";
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Data_File = "";
     Commands::TearDown();
   }
   void choose(const std::string& file) {
@@ -730,7 +730,7 @@ TEST_F(EngineRows, RunVardexEmptiesTheWindowAndShowsTheEnginesProfile) {
   copy(Examples + "nacl_n.pcr", "odd.pcr");
   program_file("engine-stand-in", "cp odd.source \"$1.prf\"\n");
   // The settings hold 30 characters: the stand-in is named from the folder the dialog makes the working one.
-  vanex_preferences::Preferences().engine_program = "./engine-stand-in";
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().engine_program = "./engine-stand-in";
   choose(s.path("odd.pcr"));
   inject(40135);
   ASSERT_EQ(K::test::commands().size(), 1u);
@@ -785,7 +785,7 @@ TEST_F(EngineRows, SequentialRowRunsTheSeriesWaitedForWithoutARedraw) {
   const std::string series = std::string(VX_TEST_DATA_DIR) + "/engine/sequential/";
   for (const char* f : {"nacl_seq.pcr", "nacl_seq1.dat", "nacl_seq2.dat", "nacl_seq3.dat"}) copy(series + f, f);
   const std::string engines = fs::path(VX_VARDEXC_PATH).parent_path().string();
-  vanex_preferences::Preferences().vardex_path = engines;
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().vardex_path = engines;
   auto answer = [this](bool ok) {
     when_shown(D::Dialog_Sequential, [this, ok] {
       K::test::answer({K::test::Answer_Kind::File, 1, {s.path("nacl_seq.pcr")}});

@@ -32,7 +32,7 @@ class MouseModes : public Mouse2D {
   void TearDown() override {
     Vanex_Test_Access::shared().MoveMode = 0;
     Vanex_Test_Access::shared().Selected_Profiles.deallocate();
-    vanex_preferences::Preferences().ignore_excluded_at_sides = false;
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().ignore_excluded_at_sides = false;
     Mouse2D::TearDown();
   }
   // The view set and drawn.
@@ -105,7 +105,7 @@ TEST_F(MouseModes, ExcludedRegionAppendedToTheOneProfileUpToItsLimit) {
   // Left of x = 0 the band's edge stops at 0; the redraw is a remake when the sides' regions are ignored.
   info.n_excl = 0;
   view(-20.0f, 90.0f, 0.0f, 1000.0f);
-  vanex_preferences::Preferences().ignore_excluded_at_sides = true;
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().ignore_excluded_at_sides = true;
   vanex_plot_pending::Clear_Calls();
   Vanex_Test_Access::shared().MoveMode = 2;
   arrow_drag(-10.0, 500.0, 20.0, 500.0);

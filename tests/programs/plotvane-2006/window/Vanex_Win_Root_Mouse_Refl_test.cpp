@@ -25,11 +25,11 @@ class MouseRefl : public Mouse2D {
   void SetUp() override {
     open_main_window();
     G::State().Drawn_Window = {};
-    R::Mouse_State().Drag_State = 0;
-    R::Mouse_State().Found_Refl = {};
-    R::Mouse_State().Shown_PRF_Refl = {};
-    R::Mouse_State().Shown_HKLGen_Refl = {};
-    vanex_preferences::Preferences().live_reflexions = true;
+    Vanex_Test_Access::values<R::Mouse_State_Record>().Drag_State = 0;
+    Vanex_Test_Access::values<R::Mouse_State_Record>().Found_Refl = {};
+    Vanex_Test_Access::values<R::Mouse_State_Record>().Shown_PRF_Refl = {};
+    Vanex_Test_Access::values<R::Mouse_State_Record>().Shown_HKLGen_Refl = {};
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().live_reflexions = true;
     Vanex_Test_Access::shared().Show_Reflexions = true;
     Vanex_Test_Access::shared().Profile_Shown(1) = true;
     vanex_io_files::Open_Prf_File(Nacl_Prf);
@@ -39,7 +39,7 @@ class MouseRefl : public Mouse2D {
     ASSERT_TRUE(P::Store().ProfilePRFpresent);
   }
   void TearDown() override {
-    vanex_preferences::Preferences().live_reflexions = false;
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().live_reflexions = false;
     Mouse2D::TearDown();
   }
 };
@@ -101,7 +101,7 @@ TEST_F(MouseRefl, PointerOverATickHighlightsItAndLabelsItInAHintBox) {
   EXPECT_FALSE(R::Mouse_State().Found_Refl.erase);
   EXPECT_EQ(vanex_plot_pending::Calls("Refresh_Plot_Window"), 2);
   // Live mode off in the preferences: no search at all.
-  vanex_preferences::Preferences().live_reflexions = false;
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().live_reflexions = false;
   mouse(K::MouseMove, 0, 31.69, band_middle());
   EXPECT_EQ(R::Mouse_State().Found_Refl.count, 0);
 }
@@ -162,7 +162,7 @@ TEST_F(MouseRefl, SearchBoundsCapAndTheMemoryOfTheShownList) {
     info.refl_pos(i) = 30.0f + 0.01f * static_cast<float>(i);
     info.refl_phase(i) = 1;
   }
-  R::Mouse_State().Shown_PRF_Refl = {};
+  Vanex_Test_Access::values<R::Mouse_State_Record>().Shown_PRF_Refl = {};
   R::Search_PRF_Refl(30.2f, y, r);
   ASSERT_EQ(r.count, 28);
   for (int k = 1; k <= 28; ++k) EXPECT_EQ(r.numbers(k), k);
@@ -207,7 +207,7 @@ TEST_F(MouseRefl, HklMarksStrictBoundsAndOnlyBelowTheirTop) {
   EXPECT_EQ(r.count, 0);
 
   // Through the pointer, with the generator's dialog open: magenta marks and a box of the labels.
-  vanex_hkl_gen::Tool().active = true;
+  Vanex_Test_Access::values<vanex_hkl_gen::Tool_Record>().active = true;
   WC::Plot_ReMake();
   pump();
   Vanex_Test_Access::shared().N_HKL_Marks = 3;
@@ -216,7 +216,7 @@ TEST_F(MouseRefl, HklMarksStrictBoundsAndOnlyBelowTheirTop) {
   ASSERT_LT(W::State().Plot_Ymin, 100.0f);
   const size_t from = K::test::primitives(K::TargetWindow, 0).size();
   mouse(K::MouseMove, 0, 70.0, 100.0);
-  vanex_hkl_gen::Tool().active = false;
+  Vanex_Test_Access::values<vanex_hkl_gen::Tool_Record>().active = false;
   bool magenta = false;
   const auto& prims = K::test::primitives(K::TargetWindow, 0);
   for (size_t i = from; i < prims.size(); ++i) magenta = magenta || (prims[i].kind == "line" && prims[i].colour == 0xFF00FF);

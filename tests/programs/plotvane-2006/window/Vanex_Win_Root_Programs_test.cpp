@@ -66,20 +66,21 @@ class Programs : public ::testing::Test {
     I::init_configure();
     suite = s.path("suite dir");  // a blank inside the suite folder stays inside its argument
     fs::create_directories(suite);
-    Preferences().vardex_path = suite;
-    Preferences().text_editor = "gedit";
-    Preferences().web_navigator = "firefox";
-    Preferences().pdf_reader = "evince";
-    Preferences().console_prefix = "xterm -e";
-    Preferences().internal_text_editor = false;
-    I::State().Current_Control_File = "";
+    vanex_preferences::Plot_Preferences& pref = Vanex_Test_Access::values<vanex_preferences::Preferences_Record>();
+    pref.vardex_path = suite;
+    pref.text_editor = "gedit";
+    pref.web_navigator = "firefox";
+    pref.pdf_reader = "evince";
+    pref.console_prefix = "xterm -e";
+    pref.internal_text_editor = false;
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Control_File = "";
     K::IOsDirChange(s.dir);
     vanex_plot_pending::Clear_Calls();
   }
   void TearDown() override {
     K::IOsDirChange(start);
-    Preferences() = saved;
-    I::State().Current_Control_File = "";
+    Vanex_Test_Access::values<vanex_preferences::Preferences_Record>() = saved;
+    Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Control_File = "";
     P::Clear_All_Profiles();
     Vanex_Test_Access::shared().Plot_Mode = "none";
   }
@@ -93,7 +94,7 @@ class Programs : public ::testing::Test {
 TEST_F(Programs, SuiteProgramsOnTheControlFileAndItsDerivedFiles) {
   const std::string control = s.put("run 5.pcr", "control");
   s.put("run 51.svz", "structure");
-  I::State().Current_Control_File = control;
+  Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Control_File = control;
   struct Row {
     int command;
     int program;
@@ -113,7 +114,7 @@ TEST_F(Programs, SuiteProgramsOnTheControlFileAndItsDerivedFiles) {
   EXPECT_EQ(RP::Derived_File("", ".qvl"), "");
   s.put("run 5.qvl", "q");
   EXPECT_EQ(RP::Derived_File(control, ".qvl"), s.path("run 5.qvl"));
-  I::State().Current_Control_File = "";
+  Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Control_File = "";
   inject(40117);
   EXPECT_EQ(last().args, Args{});
 }
@@ -218,7 +219,8 @@ TEST_F(Programs, DocumentationAndWebRows) {
     std::string arg;
   };
   const std::string docs = suite + "/Docs/";
-  Preferences().internal_text_editor = true;  // the documents go to the outside editor all the same
+  // The documents go to the outside editor all the same.
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().internal_text_editor = true;
   const Row rows[] = {{40082, "gedit", docs + "vardex.ins"},
                       {40076, "gedit", docs + "plotvane-2006_news.txt"},
                       {40121, "gedit", docs + "vardexc.inf"},
@@ -246,13 +248,13 @@ TEST_F(Programs, DocumentationAndWebRows) {
 
 TEST_F(Programs, TextEditorRowsInsideAndOutside) {
   const std::string control = s.put("job.pcr", "COMM a job\n");
-  I::State().Current_Control_File = control;
+  Vanex_Test_Access::values<I::Start_Configuration_Record>().Current_Control_File = control;
   inject(40107);
   EXPECT_EQ(last().program, "gedit");
   EXPECT_EQ(last().args, Args{});
   inject(40104);
   EXPECT_EQ(last().args, Args{control});
-  Preferences().internal_text_editor = true;
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().internal_text_editor = true;
   const size_t started = K::test::commands().size();
   inject(40107);
   ASSERT_GE(W::State().Editor_Child, 1);
@@ -285,7 +287,8 @@ TEST_F(Programs, RealStartsKeepEveryArgumentWhole) {
   K::test::record_commands(false);
   const std::string out = s.path("args out.txt");
   const std::string writer = std::string("\"") + VX_KIT_HELPER + "\" write \"" + out + "\"";
-  Preferences().text_editor = writer;  // the editor's setting takes a whole command text
+  // The editor's setting takes a whole command text.
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().text_editor = writer;
   inject(40082);
   for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -331,7 +334,7 @@ TEST_F(Programs, EngineRunsCommonEndAndTheSequentialRun) {
   EXPECT_EQ(W::State().Plot_Mode.trimmed(), "none");
   EXPECT_EQ(Calls("Plot_ReMake"), 3);
   // The sequential run: the suite's engine with the dialog's words, waited for, no redraw.
-  Preferences().engine_program = "vardexc";
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().engine_program = "vardexc";
   RP::Run_Sequential("-seq \"my job\" 1 3");
   EXPECT_EQ(last().program, suite + "/vardexc");
   EXPECT_EQ(last().args, (Args{"-seq", "my job", "1", "3"}));

@@ -47,12 +47,12 @@ class Mouse2D : public ::testing::Test {
  protected:
   void SetUp() override {
     open_main_window();
-    R::Mouse_State().Found_Refl = {};
-    R::Mouse_State().Shown_PRF_Refl = {};
-    R::Mouse_State().Shown_HKLGen_Refl = {};
+    Vanex_Test_Access::values<R::Mouse_State_Record>().Found_Refl = {};
+    Vanex_Test_Access::values<R::Mouse_State_Record>().Shown_PRF_Refl = {};
+    Vanex_Test_Access::values<R::Mouse_State_Record>().Shown_HKLGen_Refl = {};
     Vanex_Test_Access::shared().Spectral_Lines_On = false;
     G::State().Drawn_Window = {};
-    R::Mouse_State().Drag_State = 0;
+    Vanex_Test_Access::values<R::Mouse_State_Record>().Drag_State = 0;
     Vanex_Test_Access::shared().Peak_List = {};
     Vanex_Test_Access::shared().Background_Points = {};
     add_ramp();

@@ -11,6 +11,7 @@
 
 #include "core/vanex_configuration.hpp"
 #include "math/orvl_math_general_splines.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "programs/plotvane-2006/viewers/detector/vanex_mode2d_test_support.hpp"
 #include "rt/io.hpp"
 #include "window/vanex_graphics.hpp"
@@ -155,7 +156,7 @@ TEST(Mode2DImage, TitlesOfFramesCutsAndProjections) {
 
 TEST(Mode2DMap, TheStrongestPixelShowsTheTopLevelColourAndTheBackgroundTheLowest) {
   show_run_401();
-  VP::Preferences().contour_type = 5;
+  Vanex_Test_Access::values<VP::Preferences_Record>().contour_type = 5;
   D::Redraw_2D_Views();
   ASSERT_NE(D::State().Map_Bitmap, 0);
   // Pixel 880 of frame 5 is x 16, row 28.
@@ -178,9 +179,9 @@ TEST(Mode2DMap, TheStrongestPixelShowsTheTopLevelColourAndTheBackgroundTheLowest
 
 TEST(Mode2DMap, TheFilledMapPaintsTheKitsFilledContourWithFewerFigures) {
   show_run_401();
-  VP::Preferences().contour_type = 5;
-  VP::Preferences().contour_granularity = 8;
-  VP::Preferences().title.position = 1;
+  Vanex_Test_Access::values<VP::Preferences_Record>().contour_type = 5;
+  Vanex_Test_Access::values<VP::Preferences_Record>().contour_granularity = 8;
+  Vanex_Test_Access::values<VP::Preferences_Record>().title.position = 1;
   D::Redraw_2D_Views();
   const QImage ours = map_picture();
   const size_t our_figures = T::primitives(K::TargetBitmap, D::State().Map_Bitmap).size();
@@ -238,11 +239,11 @@ TEST(Mode2DMap, LevelsOfTheFilledStyleAreClampedAndStoredBack) {
   };
   const Case cases[] = {{3, 4, 2, 3}, {25, 20, 60, 50}, {13, 12, 30, 30}};
   show_run_401();
-  VP::Preferences().contour_type = 5;
+  Vanex_Test_Access::values<VP::Preferences_Record>().contour_type = 5;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked);
-    VP::Preferences().contour_granularity = c.asked;
-    VP::Preferences().contour_levels = c.resolution_asked;
+    Vanex_Test_Access::values<VP::Preferences_Record>().contour_granularity = c.asked;
+    Vanex_Test_Access::values<VP::Preferences_Record>().contour_levels = c.resolution_asked;
     D::Redraw_2D_Views();
     EXPECT_EQ(VP::Preferences().contour_granularity, c.drawn);
     EXPECT_EQ(VP::Preferences().contour_levels, c.resolution);
@@ -264,7 +265,7 @@ TEST(Mode2DMap, EveryStyleDrawsAndAFlatMapTakesTheRangeZeroToOne) {
   show_run_401();
   for (int style = 0; style <= 6; ++style) {
     SCOPED_TRACE(style);
-    VP::Preferences().contour_type = style;
+    Vanex_Test_Access::values<VP::Preferences_Record>().contour_type = style;
     D::Redraw_2D_Views();
     EXPECT_TRUE(has(texts(K::TargetBitmap, D::State().Map_Bitmap), "Y-Vertical PIXEL"));
   }
@@ -359,9 +360,9 @@ TEST(Mode2DCurves, TheOmegaScanPeaksAtTheSpotsFrameAndOtherInstrumentsHaveNone) 
 
 TEST(Mode2DScreens, TheStartScreenBeforeAnyRead) {
   fresh_viewer();
-  vanex_configuration::State().Program_Name = "PlotVane-2006";
-  vanex_configuration::State().Program_Version = "Version: 4.2";
-  vanex_configuration::State().Program_Date = "December 2026";
+  Vanex_Test_Access::values<vanex_configuration::Configuration_Record>().Program_Name = "PlotVane-2006";
+  Vanex_Test_Access::values<vanex_configuration::Configuration_Record>().Program_Version = "Version: 4.2";
+  Vanex_Test_Access::values<vanex_configuration::Configuration_Record>().Program_Date = "December 2026";
   open_pane();
   D::Draw_2D_Start_Screen();
   const std::vector<std::string> drawn = texts(K::TargetWindow, D::State().Window_2D);

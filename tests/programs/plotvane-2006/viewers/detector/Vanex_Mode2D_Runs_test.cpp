@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/vanex_configuration.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "programs/plotvane-2006/viewers/detector/vanex_mode2d_test_support.hpp"
 #include "rt/io.hpp"
 
@@ -348,7 +349,7 @@ std::string shown_ub_text() {
 
 TEST(Mode2DUB, TheDialogReadsTheMatrixThatThenReplacesEveryRunsOwn) {
   fresh_viewer();
-  vanex_configuration::State().OS_Tag = "LINU";
+  Vanex_Test_Access::values<vanex_configuration::Configuration_Record>().OS_Tag = "LINU";
   choose_instrument("T4");
   folder_lists({{"000101", 101}, {"000103", 103}});
   read_range(101, 103);

@@ -11,6 +11,7 @@
 
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_profile_store.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "programs/plotvane-2006/viewers/detector/vanex_mode2d_test_support.hpp"
 #include "programs/plotvane-2006/window/vanex_window_test_support.hpp"
 #include "vanex_data_files.hpp"
@@ -32,7 +33,7 @@ class Mode2DWindow : public ::testing::Test {
     vanex_window_test::open_main_window();
     D::State() = D::Mode2D_State{};
     for (int n = 1; n <= 3; ++n) D::Reset_Graph_Settings(n);
-    D::Clock_Year() = 0;
+    Vanex_Test_Access::values<D::Clock_Record>().year = 0;
     IR::Reset_Instrm_Error();
     IR::Reset_Current_Instrm();
     IR::Instrument_Directory = detector_data();
@@ -41,7 +42,7 @@ class Mode2DWindow : public ::testing::Test {
     if (D::State().Viewer_Window > 0) K::WindowCloseChild(D::State().Viewer_Window);
     D::State().Viewer_Window = -1;
     P::Clear_All_Profiles();
-    D::Clock_Year() = 0;
+    Vanex_Test_Access::values<D::Clock_Record>().year = 0;
   }
   static bool shows(int target, const std::string& text) {
     for (const auto& p : T::primitives(K::TargetWindow, target))
@@ -112,7 +113,7 @@ TEST_F(Mode2DWindow, EntryBuildsTwoPanesThePanelTheFourPartBarAndTheStartScreen)
 
 TEST_F(Mode2DWindow, TheYearListRunsFrom1973ToTheClocksYear) {
   EXPECT_EQ(D::Build_Year_List(1973), (std::vector<std::string>{"----", "1973"}));
-  D::Clock_Year() = 2080;
+  Vanex_Test_Access::values<D::Clock_Record>().year = 2080;
   D::Open_Mode2D_Window();
   auto* years = qobject_cast<QComboBox*>(T::field_widget(D::Dialog_Numor_Panel, D::List_Year));
   ASSERT_NE(years, nullptr);

@@ -54,13 +54,13 @@ class Mode2DZone : public ::testing::Test {
     IR::Current_Orient = IR::Instrm_Orientation{};
     SG::Detector_Settings = SG::Detector_Settings_Record{};
     IR::Instrument_Directory = detector_data();
-    D::Zone_Passed_Close().reset();
+    (void)D::Take_Zone_Passed_Close();
     D::Open_Mode2D_Window();
     T::settle();
   }
   void TearDown() override {
     D::Zone_View_Idle() = nullptr;
-    D::Zone_Passed_Close().reset();
+    (void)D::Take_Zone_Passed_Close();
     if (D::State().Zone_Window > 0) K::WindowCloseChild(D::State().Zone_Window);
     if (D::State().Viewer_Window > 0) K::WindowCloseChild(D::State().Viewer_Window);
     D::State().Viewer_Window = D::State().Zone_Window = -1;
@@ -250,8 +250,7 @@ TEST_F(Mode2DZone, AnotherWindowsCloseRequestOrARightClickEndsTheView) {
   ASSERT_TRUE(D::Zone_Passed_Close().has_value());
   EXPECT_EQ(D::Zone_Passed_Close()->win, section);
   // The viewer's loop serves the request that ended the view: the section window closes, the viewer stays.
-  const K::Win_Message passed = *D::Zone_Passed_Close();
-  D::Zone_Passed_Close().reset();
+  const K::Win_Message passed = *D::Take_Zone_Passed_Close();
   EXPECT_FALSE(D::Mode2D_Message(K::CloseRequest, passed));
   EXPECT_EQ(s.Section_Window, -1);
   EXPECT_GT(s.Viewer_Window, 0);

@@ -13,6 +13,7 @@
 #include "core/vanex_shared_state.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "patterns/ORVL_Instrument_Runs.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
@@ -34,7 +35,7 @@ inline void fresh_viewer() {
   T::reset();
   D::State() = D::Mode2D_State{};
   for (int n = 1; n <= 3; ++n) D::Reset_Graph_Settings(n);
-  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>() = vanex_preferences::Plot_Preferences{};
   Vanex_Test_Access::shared().Detector_Data_Loaded = false;
   IR::Reset_Instrm_Error();
   IR::Reset_Current_Instrm();

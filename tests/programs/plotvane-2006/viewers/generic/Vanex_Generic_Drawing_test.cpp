@@ -33,7 +33,7 @@ class GenericDrawing : public ::testing::Test {
     H = K::WInfoGrTarget(2);
     // Twelve styles of distinct colours, so that a curve's style is known by its colour.
     for (int k = 1; k <= 12; ++k) {
-      auto& st = VP::Preferences().profile_styles(k);
+      auto& st = Vanex_Test_Access::values<VP::Preferences_Record>().profile_styles(k);
       st.line_colour = Rgb(10 * k, 255 - 10 * k, 7 * k);
       st.marker_colour = st.line_colour;
       st.line_pitch = 1;

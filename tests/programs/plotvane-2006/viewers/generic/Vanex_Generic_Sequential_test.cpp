@@ -204,7 +204,7 @@ TEST_F(GenericSequential, ReloadAfterCancelReopensWithTheKeptTicksAndNoXTickIsRe
   EXPECT_TRUE(K::test::boxes().empty());
   EXPECT_EQ(G::Generic_Graph_Store().n_curves, 0);
   // The file is not read again: a changed file changes nothing.
-  G::Generic_Graph_Store().file_lines(1) = "damaged";
+  Vanex_Test_Access::values<G::Generic_Graph_Store_Record>().file_lines(1) = "damaged";
   steps = {[] {
              EXPECT_EQ(tick(G::Grid_X_Axis, 1, 1), 0);
              EXPECT_EQ(tick(G::Grid_Y_Axis, 1, 3), 1);

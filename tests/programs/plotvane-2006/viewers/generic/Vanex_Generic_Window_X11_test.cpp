@@ -62,7 +62,7 @@ TEST(GenericWindowScreen, TheScreenShowsTheGraphOfThePicture) {
                                     [](QRgb p) { return qGray(p) < 200; }),
             20);
   K::WindowCloseChild(G::Generic_Window());
-  G::Generic_Window() = 0;
+  Vanex_Test_Access::values<G::Generic_Window_Record>().handle = 0;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class GenericWindow : public ::testing::Test {
   }
   void TearDown() override {
     if (G::Generic_Window() > 0) K::WindowCloseChild(G::Generic_Window());
-    G::Generic_Window() = 0;
+    Vanex_Test_Access::values<G::Generic_Window_Record>().handle = 0;
   }
   static std::vector<std::string> texts() {
     std::vector<std::string> out;
@@ -166,7 +166,7 @@ TEST_F(GenericWindow, ReloadOfASeqOpensTheDialogOnTheKeptSelection) {
   EXPECT_EQ(command(G::Cmd_Open), 0);
   EXPECT_EQ(G::Generic_Graph_Store().n_curves, 1);
   const int names = G::Sequential_Selection().n_names;
-  G::Generic_Graph_Store().file_lines(1) = "not read again";
+  Vanex_Test_Access::values<G::Generic_Graph_Store_Record>().file_lines(1) = "not read again";
   EXPECT_EQ(command(G::Cmd_Reload), 0);
   EXPECT_EQ(dialogs, 2);
   EXPECT_EQ(G::Sequential_Selection().n_names, names);

@@ -13,6 +13,7 @@
 #include "core/vanex_preferences.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "viewers/generic/vanex_generic_graphs.hpp"
 
 namespace vanex_generic_test {
@@ -50,14 +51,15 @@ inline void answer_boxes(int n = 4) {
 inline void fresh() {
   K::WInitialise();
   K::test::reset();
-  G::Generic_Window() = 0;
+  Vanex_Test_Access::values<G::Generic_Window_Record>().handle = 0;
   G::Dialog_Idle() = nullptr;
   G::Release_Sequential_Selection();
   G::Empty_Generic_Store();
-  G::Generic_Graph_Store().x_values.deallocate();
-  G::Generic_Graph_Store().y_values.deallocate();
-  G::Generic_Graph_Store().z_values.deallocate();
-  vanex_preferences::Preferences() = vanex_preferences::Plot_Preferences{};
+  G::Generic_Graph_Record& store = Vanex_Test_Access::values<G::Generic_Graph_Store_Record>();
+  store.x_values.deallocate();
+  store.y_values.deallocate();
+  store.z_values.deallocate();
+  Vanex_Test_Access::values<vanex_preferences::Preferences_Record>() = vanex_preferences::Plot_Preferences{};
   answer_boxes();
   K::WInfoError();
 }
