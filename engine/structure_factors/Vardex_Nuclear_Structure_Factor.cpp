@@ -921,26 +921,33 @@ void closed_form_sums(const Closed_Forms& f, int cls, float h1, float h2, float 
   float* const out[Closed_Forms::To_RA + 3] = {W.Ar.data(), W.Br.data(), W.RB[0].data(), W.RB[1].data(),
                                                W.RB[2].data(), W.RA[0].data(), W.RA[1].data(), W.RA[2].data()};
   const int n_targets = deriv ? Closed_Forms::To_RA + 3 : Closed_Forms::To_RB;
-  // Eight atoms at a time, each lane an atom: its products, then the sums in the entries' order (the plain products
-  // and sums of each atom). The rows are whole groups of eight long (Stride), and so is room for the sums; the lanes
-  // beyond the atoms are not read.
+  // Eight atoms at a time (four for a structure of four atoms or fewer, whose lanes would be mostly empty), each lane
+  // an atom: its products, then the sums in the entries' order (the plain products and sums of each atom). The rows
+  // are whole groups of eight long (Stride), and so is room for the sums; the lanes beyond the atoms are not read.
+  const auto by_groups = [&]<typename V>(const V*) {  // V by pointer: a 32-byte vector is not passed
+    constexpr size_t Lanes = sizeof(V) / sizeof(float);
+    for (size_t j = 0; j < na; j += Lanes) {
+      V m[48];
+      for (size_t u = 0; u < n_used; ++u) {
+        V v[3];
+        for (int k = 0; k < 3; ++k) std::memcpy(&v[k], factors[u][k] + j, sizeof v[k]);
+        m[u] = v[0] * v[1] * v[2];
+      }
+      // The entries come in the order of their targets: each target's sum is one run of them, started from +0 (a
+      // cleared array of sums would be a block clear at every group).
+      size_t i = 0;
+      for (int g = 0; g < n_targets; ++g) {
+        V sum = {};
+        for (; i < n_entries && entries[i].Target == g; ++i) sum += entries[i].K * m[entries[i].Product];
+        std::memcpy(out[g] + j, &sum, sizeof sum);
+      }
+    }
+  };
   using F8 = float __attribute__((vector_size(32)));
-  for (size_t j = 0; j < na; j += 8) {
-    F8 m[48];
-    for (size_t u = 0; u < n_used; ++u) {
-      F8 v[3];
-      for (int k = 0; k < 3; ++k) std::memcpy(&v[k], factors[u][k] + j, sizeof v[k]);
-      m[u] = v[0] * v[1] * v[2];
-    }
-    // The entries come in the order of their targets: each target's sum is one run of them, started from +0 (a
-    // cleared array of sums would be a block clear at every group).
-    size_t i = 0;
-    for (int g = 0; g < n_targets; ++g) {
-      F8 sum = {};
-      for (; i < n_entries && entries[i].Target == g; ++i) sum += entries[i].K * m[entries[i].Product];
-      std::memcpy(out[g] + j, &sum, sizeof sum);
-    }
-  }
+  if (na <= 4)
+    by_groups(static_cast<const F4*>(nullptr));
+  else
+    by_groups(static_cast<const F8*>(nullptr));
 }
 
 // The sums over the atoms of a large structure, each in eight chains (the work's P, Q, Ar and Br).
