@@ -60,6 +60,7 @@ constexpr float Object_Sum = 0.0f;
 struct Atom_Table {
   int Pattern = 0, Offset = -1, Nat = -1, Nsym = -1;
   std::uint64_t Rows_Generation = 0;  // the atom rows' generation the table was last compared with
+  std::uint64_t Version = 0;          // counts the changes of the table's values, for what is made from them
   // The atom row's x, y, z, Biso, Occ and six betas, operator range and species, as last read.
   struct Source {
     float Lead[5], Beta[6];
@@ -179,6 +180,7 @@ const Atom_Table& atom_table(int pattern, int offset, int nat, int nsym) {
     t.Species[i] = k;
   }
   if (!changed) return t;
+  ++t.Version;
   t.Any_Aniso = false;
   t.All_Ops = true;
   t.Op_Last = 0;
@@ -546,8 +548,10 @@ constexpr int Unit_Im[4] = {0, 1, 0, -1};
 int residue_class(float h1, float h2, float h3) {
   int cls = 0;
   for (const float v : {h1, h2, h3}) {
-    if (!(std::fabs(v) < 1.0e6f) || v != std::nearbyint(v)) return -1;
-    cls = 4 * cls + ((static_cast<int>(v) % 4) + 4) % 4;
+    if (!(std::fabs(v) < 1.0e6f)) return -1;
+    const int i = static_cast<int>(v);
+    if (static_cast<float>(i) != v) return -1;
+    cls = 4 * cls + (i & 3);  // two's complement: the residue modulo 4 in 0..3, negative indices included
   }
   return cls;
 }
@@ -786,6 +790,7 @@ void zero_group(float* v) {
 // index), while a refinement moves the positions once a cycle; |n| beyond Max_Reach is made at each call.
 struct Index_Rows {
   std::vector<float> X;  // the positions the rows were made from: x, y, z of the atoms, coordinate by coordinate
+  std::uint64_t Table_Version = ~std::uint64_t{0};  // the atom table's values the positions were compared with
   size_t Na = 0, Stride = 8;
   int Reach = 0;  // rows for n = -Reach..Reach
   std::uint32_t Generation = 1;
@@ -816,6 +821,9 @@ void make_index_row(const float* __restrict x, size_t na, size_t stride, int n, 
 // The rows of the table's atoms, kept while their positions stay the same bits.
 Index_Rows& index_rows(const Atom_Table& t, size_t na) {
   Index_Rows& r = Rows_By_Index;
+  // A table whose values have not changed since the last comparison has the same positions.
+  if (r.Na == na && r.Table_Version == t.Version) return r;
+  r.Table_Version = t.Version;
   const float* const xs[3] = {t.X1.data(), t.X2.data(), t.X3.data()};
   bool same = r.Na == na;
   for (int c = 0; same && c < 3; ++c)
@@ -876,12 +884,12 @@ void closed_form_sums(const Closed_Forms& f, int cls, float h1, float h2, float 
   const Closed_Forms::Class& c = f.Classes[cls];
   const float hk[3] = {h1, h2, h3};
   Index_Rows& rows = index_rows(t, na);
-  int reach = 0;
-  for (int p = 0; p < f.N_Pairs; ++p) reach = std::max(reach, std::abs(static_cast<int>(hk[f.Pair_Index[p]])));
-  reach_rows(rows, reach);
+  // Every index is paired with a coordinate (the rotations are permutations), so the reach is the largest |h_k|.
+  const int h_whole[3] = {static_cast<int>(h1), static_cast<int>(h2), static_cast<int>(h3)};
+  reach_rows(rows, std::max({std::abs(h_whole[0]), std::abs(h_whole[1]), std::abs(h_whole[2])}));
   const float* pair_rows[9];
   for (int p = 0; p < f.N_Pairs; ++p)
-    pair_rows[p] = index_row(rows, f.Pair_Coordinate[p], static_cast<int>(hk[f.Pair_Index[p]]), p);
+    pair_rows[p] = index_row(rows, f.Pair_Coordinate[p], h_whole[f.Pair_Index[p]], p);
 
   // The class's plan for this call (without sines B and its rows are zero), its entries' coefficients times h for
   // the rows.
@@ -912,14 +920,33 @@ void closed_form_sums(const Closed_Forms& f, int cls, float h1, float h2, float 
   float* const out[Closed_Forms::To_RA + 3] = {W.Ar.data(), W.Br.data(), W.RB[0].data(), W.RB[1].data(),
                                                W.RB[2].data(), W.RA[0].data(), W.RA[1].data(), W.RA[2].data()};
   const int n_targets = deriv ? Closed_Forms::To_RA + 3 : Closed_Forms::To_RB;
-  // Atom by atom: its products, then the sums in the entries' order.
-  for (size_t j = 0; j < na; ++j) {
-    float m[48];
-    for (size_t u = 0; u < n_used; ++u) m[u] = factors[u][0][j] * factors[u][1][j] * factors[u][2][j];
-    float sum[Closed_Forms::To_RA + 3] = {};
-    for (size_t i = 0; i < n_entries; ++i) sum[entries[i].Target] += entries[i].K * m[entries[i].Product];
-    for (int g = 0; g < n_targets; ++g) out[g][j] = sum[g];
-  }
+  // Eight atoms at a time (four for a structure of four atoms or fewer, whose lanes would be mostly empty), each lane
+  // an atom: its products, then the sums in the entries' order (the plain products and sums of each atom). The rows
+  // are whole groups of eight long (Stride), and so is room for the sums; the lanes beyond the atoms are not read.
+  const auto by_groups = [&]<typename V>(const V*) {  // V by pointer: a 32-byte vector is not passed
+    constexpr size_t Lanes = sizeof(V) / sizeof(float);
+    for (size_t j = 0; j < na; j += Lanes) {
+      V m[48];
+      for (size_t u = 0; u < n_used; ++u) {
+        V v[3];
+        for (int k = 0; k < 3; ++k) std::memcpy(&v[k], factors[u][k] + j, sizeof v[k]);
+        m[u] = v[0] * v[1] * v[2];
+      }
+      // The entries come in the order of their targets: each target's sum is one run of them, started from +0 (a
+      // cleared array of sums would be a block clear at every group).
+      size_t i = 0;
+      for (int g = 0; g < n_targets; ++g) {
+        V sum = {};
+        for (; i < n_entries && entries[i].Target == g; ++i) sum += entries[i].K * m[entries[i].Product];
+        std::memcpy(out[g] + j, &sum, sizeof sum);
+      }
+    }
+  };
+  using F8 = float __attribute__((vector_size(32)));
+  if (na <= 4)
+    by_groups(static_cast<const F4*>(nullptr));
+  else
+    by_groups(static_cast<const F8*>(nullptr));
 }
 
 // The sums over the atoms of a large structure, each in eight chains (the work's P, Q, Ar and Br).
@@ -944,8 +971,10 @@ bool detail::Structure_Derivatives(int phase) {
 
 namespace {
 
-// With_Forms: the sums over the operators in closed form where the table of closed forms serves.
-template <bool With_Forms>
+// The sums over the operators are taken in closed form where the table of closed forms serves; Forms_Alone: also for
+// a group of the identity alone, whose single term per atom costs less as it is (one cosine and sine) than as the
+// products of three that the closed form makes of it, which the modes' kernel takes all the same.
+template <bool Forms_Alone>
 void strf_nuclear(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h,
                   float s2, float& f2) {
   const RD::Phase_Record& ph = RD::Phase(phase);
@@ -967,12 +996,11 @@ void strf_nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     return;
   }
   const size_t na = static_cast<size_t>(nat);
-  // From eight atoms on, the phases' cosines and sines and the atoms' exponentials are made in single precision
-  // and the sums over the atoms run as eight chains: each value within about a unit of its last place, not always
-  // the float nearest the exact value, and the sums not in the atoms' order. A smaller structure keeps the values
-  // rounded once from double and the sums in the atoms' order: its runs are too short for the single-precision
-  // kernels to gain (one group of eight lanes, whose time is the chain of operations), and its results stay as they
-  // were, bit for bit.
+  // The exponentials are made in single precision (each within about a unit of its last place, not always the float
+  // nearest the exact value): a few atoms' group of eight is a chain of operations, which is shorter so. From eight
+  // atoms on, the phases' cosines and sines are made in single precision too and the sums over the atoms run as
+  // eight chains (not in the atoms' order); a smaller structure keeps its cosines rounded once from double and the
+  // sums in the atoms' order, where the single-precision kernels gain nothing.
   const bool large = na >= 8;
 
   // The operators any atom takes; those without a rotation add nothing.
@@ -998,7 +1026,7 @@ void strf_nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   // The closed forms serve isotropic atoms that take every operator, at whole indices; they read no h R.
   const Closed_Forms* forms = nullptr;
   int forms_class = -1;
-  if constexpr (With_Forms) {
+  if (Forms_Alone || n_ops > 1) {
     if (h_moderate && !t.Any_Aniso && !moved && t.All_Ops && !betas_refined && nat > 0 && n_ops > 0) {
       const Closed_Forms& cf = closed_forms(operators);
       forms_class = residue_class(h1, h2, h3);
@@ -1122,10 +1150,7 @@ void strf_nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   // padding (exp 0) is not read.
   const size_t n_exp = padded(tiso_at + na);
   zero_group(exp_arg + tiso_at + na);
-  if (large)
-    detail::Exp_Single(static_cast<int>(n_exp), exp_arg, W.Exp_Val.data());
-  else
-    detail::Exp(static_cast<int>(n_exp), exp_arg, W.Exp_Val.data());
+  detail::Exp_Single(static_cast<int>(n_exp), exp_arg, W.Exp_Val.data());
   const float* const tiso = W.Exp_Val.data() + tiso_at;
 
   // The atoms read the kept entry itself where it serves whole.

@@ -42,8 +42,8 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
 // and its translations quarters (the groups in the standard axes of every system but the hexagonal family), its
 // atoms isotropic and taking every operator, and h whole: per atom one cosine and sine of each index times
 // coordinate, whose products give every operator's term (kept per coordinate and whole index from call to call while
-// the positions keep their bits). The same values as Strf_Nuclear to single precision (the sums are added in another
-// order); everything else as Strf_Nuclear.
+// the positions keep their bits). Strf_Nuclear takes the same closed forms but for a group of the identity alone
+// (where they gain nothing) and for positions handed in by a caller; everything else as Strf_Nuclear.
 void Strf_Nuclear_Closed_Forms(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen,
                                const V3<float>& h, float s2, float& f2);
 

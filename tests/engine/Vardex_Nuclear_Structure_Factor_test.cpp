@@ -1335,17 +1335,30 @@ struct Result {
   std::vector<float> deriv;
 };
 
-// Both kernels at every reflection of the case, the parameters numbered 1..n.
+// The operator by operator sums (first) and the closed forms at every reflection of the case, the parameters
+// numbered 1..n. The general routine takes the closed forms too wherever they serve, but not for positions handed
+// to it by a caller (a symmetry-mode phase's): handed the rows' own positions, it gives the operator sums of the
+// same structure.
 std::vector<std::pair<Result, Result>> both_kernels(const Case& c, int n) {
   std::vector<std::pair<Result, Result>> out;
   const RD::Phase_Record& ph = RD::Phase(1);
+  std::vector<float> xs[3], spare[3];
+  NS::detail::Position_Source own;
+  for (int i = 0; i < 3; ++i) {
+    for (int a = 1; a <= ph.Nat; ++a) xs[i].push_back(RD::Atoms(a).Val(RD::atom::X + i));
+    spare[i].assign(xs[i].size(), 0.0f);
+    own.X[i] = xs[i].data();
+    own.Free_Derivative[i] = spare[i].data();
+  }
   for (const Refl& r : c.refls) {
     Result res[2];
     for (int closed = 0; closed < 2; ++closed) {
       for (int p = 1; p <= n; ++p) D::DERIV(p) = 0.0f;
       float f2 = 0.0f;
+      NS::detail::Positions = closed ? nullptr : &own;
       const auto kernel = closed ? NS::Strf_Nuclear_Closed_Forms : NS::Strf_Nuclear;
       kernel(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, hv(r.h), static_cast<float>(r.s2), f2);
+      NS::detail::Positions = nullptr;
       res[closed] = {f2, D::ASFA(1, 1), D::BSFA(1, 1), std::vector<float>(&D::DERIV(1), &D::DERIV(1) + n)};
     }
     out.emplace_back(res[0], res[1]);
