@@ -78,6 +78,13 @@ VX_FMA_TARGET inline void transpose_4_in_halves(const __m256 v[4], __m256* o) {
   o[3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
 }
 
+// Four entries at a, and four at b beside them: a load, and a load into both halves, blended (a blend need not wait
+// for the shuffle units that the transposes keep busy; an insertion of the half would be one more shuffle).
+VX_FMA_TARGET inline __m256 halves(const float* a, const float* b) {
+  return _mm256_blend_ps(_mm256_castps128_ps256(_mm_load_ps(a)), _mm256_broadcast_ps(reinterpret_cast<const __m128*>(b)),
+                         0xF0);
+}
+
 // Halves of rows i and i + 4 side by side (the loads take the lanes that cross the vector's halves), then each
 // half's four-by-four transpose within the halves.
 VX_FMA_TARGET inline void transpose_8(const float* rows, std::size_t stride, __m256 out[Lanes]) {
@@ -86,8 +93,8 @@ VX_FMA_TARGET inline void transpose_8(const float* rows, std::size_t stride, __m
   for (int i = 0; i < 4; ++i) {
     const float* a = rows + static_cast<std::size_t>(i) * stride;
     const float* b = rows + static_cast<std::size_t>(i + 4) * stride;
-    lo[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(a)), _mm_load_ps(b), 1);
-    hi[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(a + 4)), _mm_load_ps(b + 4), 1);
+    lo[i] = halves(a, b);
+    hi[i] = halves(a + 4, b + 4);
   }
   transpose_4_in_halves(lo, out);
   transpose_4_in_halves(hi, out + 4);
@@ -111,9 +118,8 @@ VX_FMA_TARGET void eight_rows_to_columns(const float* rows, std::size_t stride, 
     __m256 lo[4], col[4];
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
-      lo[i] = _mm256_insertf128_ps(
-          _mm256_castps128_ps256(_mm_load_ps(rows + static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(c0))),
-          _mm_load_ps(rows + static_cast<std::size_t>(i + 4) * stride + static_cast<std::size_t>(c0)), 1);
+      lo[i] = halves(rows + static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(c0),
+                     rows + static_cast<std::size_t>(i + 4) * stride + static_cast<std::size_t>(c0));
     transpose_4_in_halves(lo, col);
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
@@ -198,60 +204,45 @@ VX_FMA_TARGET void columns_of(const Layout& q, int j0, int l, int count) {
   }
 }
 
-// Diagonal elements (j[i], j[i]), i < N, each its own vector of sums: those that the tiles of four rows leave.
-template <int N>
-VX_FMA_TARGET void diagonal(const Layout& q, const int* j) {
+// The triangle of the elements (j0 + b, j0 + c), b <= c < 4: ten vectors of sums (enough for the fused
+// multiply-adds' latency), each load serving four products or fewer, nothing below the diagonal.
+VX_FMA_TARGET void corner(const Layout& q, int j0) {
   const std::size_t n = q.points, cs = q.column_stride;
-  const float* a[N];
-  __m256 acc[N];
-#pragma GCC unroll 12
-  for (int i = 0; i < N; ++i) {
-    a[i] = q.columns + static_cast<std::size_t>(j[i]) * cs;
-    acc[i] = _mm256_setzero_ps();
-  }
+  const float* s = q.columns + static_cast<std::size_t>(j0) * cs;
+  __m256 acc[4][4];
+#pragma GCC unroll 4
+  for (int b = 0; b < 4; ++b)
+#pragma GCC unroll 4
+    for (int c = b; c < 4; ++c) acc[b][c] = _mm256_setzero_ps();
   for (std::size_t p = 0; p < n; p += Lanes) {
-#pragma GCC unroll 12
-    for (int i = 0; i < N; ++i) {
-      const __m256 v = _mm256_load_ps(a[i] + p);
-      acc[i] = _mm256_fmadd_ps(v, v, acc[i]);
-    }
+    __m256 v[4];
+#pragma GCC unroll 4
+    for (int b = 0; b < 4; ++b) v[b] = _mm256_load_ps(s + static_cast<std::size_t>(b) * cs + p);
+#pragma GCC unroll 4
+    for (int b = 0; b < 4; ++b)
+#pragma GCC unroll 4
+      for (int c = b; c < 4; ++c) acc[b][c] = _mm256_fmadd_ps(v[b], v[c], acc[b][c]);
   }
   const __m256 zero = _mm256_setzero_ps();
-#pragma GCC unroll 3
-  for (int i = 0; i < N; i += 4) {
+#pragma GCC unroll 4
+  for (int c = 0; c < 4; ++c) {
+    float* const col = column_of(q, j0 + c);
     alignas(16) float t[4];
-    _mm_store_ps(t, lane_sums(acc[i], i + 1 < N ? acc[std::min(i + 1, N - 1)] : zero,
-                              i + 2 < N ? acc[std::min(i + 2, N - 1)] : zero,
-                              i + 3 < N ? acc[std::min(i + 3, N - 1)] : zero));
-    for (int k = 0; k < 4 && i + k < N; ++k) column_of(q, j[i + k])[j[i + k]] += t[k];
+    _mm_store_ps(t, lane_sums(acc[0][c], c > 0 ? acc[1][std::max(c, 1)] : zero, c > 1 ? acc[2][std::max(c, 2)] : zero,
+                              c > 2 ? acc[3][3] : zero));
+    for (int b = 0; b <= c; ++b) col[j0 + b] += t[b];
   }
 }
 
-template <int N = 12>
-VX_FMA_TARGET void diagonal_of(const Layout& q, const int* j, int count) {
-  if constexpr (N > 1) {
-    if (count < N) return diagonal_of<N - 1>(q, j, count);
-  }
-  diagonal<N>(q, j);
-}
-
-// The triangle and the vector four rows at a time: rows j0 .. j0 + 3 take the columns from j0 + 1 (the first tile
-// straddles the diagonal, three of its twelve elements below it) to the vector's, and their first diagonal element
-// goes with the other blocks' first ones. A last block of fewer rows takes its columns from its first in tiles of
-// its own.
+// The triangle and the vector four rows at a time: rows j0 .. j0 + 3 take their corner of the triangle in one tile
+// and the columns from j0 + 4 to the vector's in tiles of three. A last block of fewer rows takes its columns from
+// its first in tiles of its own.
 VX_FMA_TARGET void add_avx2(const Layout& q) {
   const int columns = q.nv + 1;
-  constexpr int Most_Diagonal = 12;
-  int dj[Most_Diagonal], nd = 0;
   for (int j0 = 0; j0 < q.nv; j0 += 4) {
     const int rows = std::min(4, q.nv - j0);
     if (rows == 4) {
-      dj[nd++] = j0;
-      if (nd == Most_Diagonal) {
-        diagonal<Most_Diagonal>(q, dj);
-        nd = 0;
-      }
-      tile<4, 3>(q, j0, j0 + 1);
+      corner(q, j0);
       columns_of<4>(q, j0, j0 + 4, columns - j0 - 4);
     } else if (rows == 3) {
       columns_of<3>(q, j0, j0, columns - j0);
@@ -261,7 +252,6 @@ VX_FMA_TARGET void add_avx2(const Layout& q) {
       columns_of<1>(q, j0, j0, columns - j0);
     }
   }
-  if (nd > 0) diagonal_of(q, dj, nd);
 }
 
 const bool have_avx2 =
@@ -290,30 +280,28 @@ struct Row_Block::Kernels {
 #if defined(__x86_64__) && defined(__GNUC__)
   // The scaled row s = sqrt(w) d, sqrt(w) r into the next of eight rows, refused when a value of it is not finite
   // (the sum of x - x over them is +0 only while all are): a negative or non-finite weight, a non-finite entry or
-  // residual, or a product that overflows. The entries go in whole vectors, the last ones by a vector that ends
-  // with the row (it overlaps the one before), or by the row size's mask for a row shorter than a vector. Every
-  // eighth row turns the eight into columns while they are in the first-level cache.
+  // residual, or a product that overflows. The row goes in aligned whole vectors, the last one the row's last
+  // entries (by the row size's mask) with r after them: no store overlaps another or stands alone, so that each of
+  // the transpose's half-vector loads reads from one store. Every eighth row turns the eight into columns while
+  // they are in the first-level cache.
   VX_FMA_TARGET static bool hold_avx2(Row_Block& q, const float* d, float w, float r) {
     const int count = q.count_;
     float* const to = q.d_.data() + static_cast<std::size_t>(count & (Lanes - 1)) * static_cast<std::size_t>(q.stride_);
     const int nv = q.nv_;
     const int whole = q.whole_;  // read once: the stores could alias it
     const __m256 root = _mm256_sqrt_ps(_mm256_set1_ps(w));
-    const __m256 scaled_r = _mm256_mul_ps(root, _mm256_set1_ps(r));
-    __m256 non_finite = _mm256_sub_ps(scaled_r, scaled_r);
+    const __m256 last = _mm256_blendv_ps(
+        _mm256_maskload_ps(d + whole, _mm256_load_si256(reinterpret_cast<const __m256i*>(q.tail_))),
+        _mm256_set1_ps(r), _mm256_load_ps(reinterpret_cast<const float*>(q.r_lane_)));
+    __m256 non_finite = _mm256_setzero_ps();
     const auto put = [&](float* at, __m256 v) VX_FMA_TARGET {
       v = _mm256_mul_ps(root, v);
-      _mm256_storeu_ps(at, v);
+      _mm256_store_ps(at, v);
       non_finite = _mm256_or_ps(non_finite, _mm256_sub_ps(v, v));
     };
-    if (nv >= Lanes) {
-      for (int j = 0; j < whole; j += Lanes) put(to + j, _mm256_loadu_ps(d + j));
-      if (whole < nv) put(to + nv - Lanes, _mm256_loadu_ps(d + nv - Lanes));
-    } else {
-      put(to, _mm256_maskload_ps(d, _mm256_load_si256(reinterpret_cast<const __m256i*>(q.tail_))));
-    }
+    for (int j = 0; j < whole; j += Lanes) put(to + j, _mm256_loadu_ps(d + j));
+    put(to + whole, last);
     if (!_mm256_testz_si256(_mm256_castps_si256(non_finite), _mm256_castps_si256(non_finite))) return false;
-    to[nv] = _mm256_cvtss_f32(scaled_r);
     q.count_ = count + 1;
     if (((count + 1) & (Lanes - 1)) == 0) {
       eight_rows_to_columns(q.d_.data(), static_cast<std::size_t>(q.stride_), nv, q.columns_.data(),
@@ -335,7 +323,10 @@ void Row_Block::start(int n, void (*when_full)()) {
   capacity_ = std::clamp(Block_Entries / stride_ / Lanes * Lanes, Least_Points, Most_Points);
   column_stride_ = capacity_ + Column_Gap;
   whole_ = nv_ / Lanes * Lanes;
-  for (int i = 0; i < Lanes; ++i) tail_[i] = i < nv_ ? -1 : 0;
+  for (int i = 0; i < Lanes; ++i) {
+    tail_[i] = i < nv_ - whole_ ? -1 : 0;
+    r_lane_[i] = i == nv_ - whole_ ? -1 : 0;
+  }
   const std::size_t entries = static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(stride_);
   d_.assign(entries, 0.0f);
   w_.assign(static_cast<std::size_t>(capacity_), 0.0f);

@@ -69,10 +69,11 @@ class Row_Block {
   Hold hold_ = &hold_nothing;
   void (*when_full_)() = nullptr;
   int nv_ = 0, stride_ = 0, count_ = 0, capacity_ = 0, column_stride_ = 0;
-  // The entries a row's copy takes in whole vectors, and the lanes of a row shorter than a vector: made once for a
-  // size of row, not at every row.
+  // The entries a row's copy takes in whole vectors, and the lanes of the last vector's entries and of r after
+  // them: made once for a size of row, not at every row.
   int whole_ = 0;
   alignas(32) int tail_[8] = {};
+  alignas(32) int r_lane_[8] = {};
   // Rows of stride entries each: d_1 .. d_nv, r and their weights, count of them without the vector unit; with it,
   // the last eight scaled rows only, and the scaled rows turned into columns (the tiles then take eight rows a
   // vector), each column a little more than the block apart.
