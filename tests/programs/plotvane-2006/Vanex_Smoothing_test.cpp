@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -247,10 +248,19 @@ TEST(VanexSmoothing, ExposuresPutTheBitmapBack) {
     m.win = 0;
     K::test::inject(K::Expose, m);
     K::test::inject(K::Expose, m);
-    QTimer::singleShot(20, [&puts] {
+    // The dialog's loop serves the exposures when it next runs, which on a loaded machine may be late: the
+    // window is looked at until both have put the bitmap back (or ten seconds have gone), then Cancel.
+    auto* look = new QTimer();
+    auto started = std::chrono::steady_clock::now();
+    QObject::connect(look, &QTimer::timeout, [look, started, &puts] {
+      puts = 0;
       for (const auto& p : K::test::primitives(K::TargetWindow, 0)) puts += p.kind == "bitmap" ? 1 : 0;
+      if (puts < 2 && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) return;
+      look->stop();
+      look->deleteLater();
       K::test::click_button(S::Dialog_Smoothing, K::IDCANCEL);
     });
+    look->start(10);
   });
   S::Polynomial_Smoothing();
   EXPECT_EQ(puts, 2u);
