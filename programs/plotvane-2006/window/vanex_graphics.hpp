@@ -166,8 +166,7 @@ struct Graphics_Access;  // the plots' write key, defined in vanex_graphics_inte
 using Graphics_Record = vx::rt::Owned_State<Graphics_State, Graphics_Access, ::Vanex_Test_Access>;
 inline const Graphics_State& State() { return Graphics_Record::View; }
 
-// What the mouse, the commands and the viewers change of it, each one meaning.
-// The profiles the contour and 3-D views show.
+// What the mouse, the commands and the viewers change of it. The profiles the contour and 3-D views show:
 void Set_Pattern_Range(int first, int last);
 // The profile range of the last contour view back, as the one to show.
 void Take_Drawn_Pattern_Range();

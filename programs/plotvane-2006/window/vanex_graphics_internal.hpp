@@ -1,4 +1,4 @@
-// What the sources of the plotting program's plots share: the text styles and the picture each plot draws on.
+// What the sources of the plotting program's plots share: the write key to their record, the text styles and the picture each plot draws on.
 #pragma once
 
 #include "window/vanex_graphics.hpp"
