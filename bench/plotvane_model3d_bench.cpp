@@ -70,18 +70,20 @@ void report(benchmark::State& state, const std::string& peer, double ours_s) {
 
 // The peer's grid: x = 10 + 0.01 i, intensities 100 + 10 j + (i mod 97) and a peak that moves with the profile.
 void fill_grid() {
-  G::State().Grid_X.allocate(Nx);
-  G::State().Grid_Y.allocate(Ny);
-  G::State().Grid_Z.allocate(Nx, Ny);
-  for (int i = 1; i <= Nx; ++i) G::State().Grid_X(i) = 10.0f + 0.01f * static_cast<float>(i - 1);
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_X.allocate(Nx);
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y.allocate(Ny);
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.allocate(Nx, Ny);
+  for (int i = 1; i <= Nx; ++i)
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_X(i) = 10.0f + 0.01f * static_cast<float>(i - 1);
   for (int j = 1; j <= Ny; ++j) {
-    G::State().Grid_Y(j) = static_cast<float>(j);
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y(j) = static_cast<float>(j);
     for (int i = 1; i <= Nx; ++i) {
       const double d = (static_cast<double>(G::State().Grid_X(i)) - 20.0 - 0.05 * j) / 0.3;
-      G::State().Grid_Z(i, j) = static_cast<float>(100.0 + 10.0 * j + (i - 1) % 97 + 500.0 * std::exp(-d * d));
+      Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z(i, j) =
+          static_cast<float>(100.0 + 10.0 * j + (i - 1) % 97 + 500.0 * std::exp(-d * d));
     }
   }
-  G::State().Grid_Y_Label = "Pattern";
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y_Label = "Pattern";
   Vanex_Test_Access::shared().X_Axis_Title = "2theta (deg)";
   Vanex_Test_Access::store().nperfiles = Ny;
 }

@@ -1,4 +1,5 @@
 #include "window/vanex_graphics.hpp"
+#include "window/vanex_graphics_internal.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -59,10 +60,10 @@ void leave_frame() {
 void tick_layout_for(float band) {
   const int nphases = State().PRF_Nphases;
   if (nphases < 1) return;
-  State().Refl_Tick_Unit = band / static_cast<float>(8 * nphases + 20);
+  Graphics_Access::Values().Refl_Tick_Unit = band / static_cast<float>(8 * nphases + 20);
   for (int k = 1; k <= nphases; ++k) {
-    State().Refl_Tick_Top(k) = band - static_cast<float>(8 * k + 2) * State().Refl_Tick_Unit;
-    State().Refl_Tick_Bottom(k) = band - static_cast<float>(8 * k + 9) * State().Refl_Tick_Unit;
+    Graphics_Access::Values().Refl_Tick_Top(k) = band - static_cast<float>(8 * k + 2) * State().Refl_Tick_Unit;
+    Graphics_Access::Values().Refl_Tick_Bottom(k) = band - static_cast<float>(8 * k + 9) * State().Refl_Tick_Unit;
   }
 }
 
@@ -144,8 +145,8 @@ void Reset_X_Limits(const P::Loaded_Profiles& profiles) {
     }
   }
   widen_if_flat(lo, hi);
-  State().Xmin_Data = lo;
-  State().Xmax_Data = hi;
+  Graphics_Access::Values().Xmin_Data = lo;
+  Graphics_Access::Values().Xmax_Data = hi;
   W::Set_Plot_X_Range(State().Xmin_Data, State().Xmax_Data);
 }
 
@@ -172,21 +173,21 @@ void Compute_Plot_Limits(const P::Loaded_Profiles& profiles) {
   }
   if (!std::isfinite(lo) || !std::isfinite(hi)) lo = hi = 0.0f;
   widen_if_flat(lo, hi);
-  State().Ymin_Data = lo;
-  State().Ymax_Data = hi;
+  Graphics_Access::Values().Ymin_Data = lo;
+  Graphics_Access::Values().Ymax_Data = hi;
   const float s = hi - lo;
   W::Set_Plot_Y_Range(lo - 0.05f * s, hi + 0.05f * s);
-  State().Refl_Band_Height = 0.14f * s;
-  State().Refl_Band_Base = lo - 0.14f * s;
-  State().Ymin_Prf = lo - 0.2f * s;
-  State().Pattern_Last = profiles.count();
-  State().Pattern_First = 1;
+  Graphics_Access::Values().Refl_Band_Height = 0.14f * s;
+  Graphics_Access::Values().Refl_Band_Base = lo - 0.14f * s;
+  Graphics_Access::Values().Ymin_Prf = lo - 0.2f * s;
+  Graphics_Access::Values().Pattern_Last = profiles.count();
+  Graphics_Access::Values().Pattern_First = 1;
 
-  State().PRF_Nphases = 0;
+  Graphics_Access::Values().PRF_Nphases = 0;
   if (profiles.prf_present) {
     W::Set_Plot_Y_Range(State().Ymin_Prf, W::State().Plot_Ymax);
     // The tick tables hold 16 phases: reflections of higher phases get no row.
-    State().PRF_Nphases = std::clamp(profiles.info(profiles.prf_active).n_phases, 0, Max_Tick_Phases);
+    Graphics_Access::Values().PRF_Nphases = std::clamp(profiles.info(profiles.prf_active).n_phases, 0, Max_Tick_Phases);
     tick_layout_for(State().Refl_Band_Height);
   }
 }
@@ -209,8 +210,8 @@ void Focus_Plot(const P::Loaded_Profiles& profiles) {
   if (!profiles.prf_present) return;
   const float h = W::State().Plot_Ymax - W::State().Plot_Ymin;
   const float band = 0.14f * h;
-  State().Refl_Band_Base = W::State().Plot_Ymin - band;
-  State().Ymin_Prf = W::State().Plot_Ymin - 0.2f * h;
+  Graphics_Access::Values().Refl_Band_Base = W::State().Plot_Ymin - band;
+  Graphics_Access::Values().Ymin_Prf = W::State().Plot_Ymin - 0.2f * h;
   tick_layout_for(band);
   if (W::State().Show_Difference) {
     W::Set_Plot_Y_Range(State().Ymin_Prf, W::State().Plot_Ymax);

@@ -7,6 +7,7 @@
 #include "core/vanex_profile_store.hpp"
 #include "kit/kit.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
 
 namespace vanex_graphics {
@@ -103,6 +104,10 @@ void Draw_Graph2D(const vanex_profile_store::Loaded_Profiles& profiles, int n, f
 void Make_Grid_Data(const vanex_profile_store::Loaded_Profiles& profiles, float xlow, float xhigh, int first,
                     int last, bool& failed, vx::rt::TextRef message);
 
+// The grid's intensities smoothed in place by the low-pass filter, along x for every profile, then across the
+// profiles at every x.
+void Smooth_Grid();
+
 // The contour view of the grid for the x range and profile range given (which it records), in the preferences'
 // contour kind, drawn into Plot_Bitmap and put on the window.
 void plot_graph2dcontour(float xmin, float xmax, int first, int last);
@@ -157,6 +162,20 @@ struct Graphics_State {
   // The profile range of the last contour view drawn.
   int Drawn_First = 0, Drawn_Last = 0;
 };
-Graphics_State& State();
+struct Graphics_Access;  // the plots' write key, defined in vanex_graphics_internal.hpp
+using Graphics_Record = vx::rt::Owned_State<Graphics_State, Graphics_Access, ::Vanex_Test_Access>;
+inline const Graphics_State& State() { return Graphics_Record::View; }
+
+// What the mouse, the commands and the viewers change of it. The profiles the contour and 3-D views show:
+void Set_Pattern_Range(int first, int last);
+// The profile range of the last contour view back, as the one to show.
+void Take_Drawn_Pattern_Range();
+// The 3-D view seen from its start angles (rotation 0, elevation 22).
+void Reset_View_Angles();
+// The 3-D view turned one degree: rotation up or down within -180..180, elevation within 0..45.
+void Turn_View(bool rotate_up, bool raise);
+// The 2-D plot's frame in fractions of the window; with the window units, as a viewer kept them.
+void Set_Plot_Frame(const vx::rt::FVec<float, 4>& frame);
+void Restore_Plot_Area(const vx::rt::FVec<float, 4>& frame, const vx::rt::FVec<float, 4>& units);
 
 }  // namespace vanex_graphics

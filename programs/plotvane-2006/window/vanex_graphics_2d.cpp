@@ -254,7 +254,7 @@ void Draw_Fitting_Marks(float xmin, float xmax, float ymin, float ymax) {
 void Draw_Graph2D(const P::Loaded_Profiles& profiles, int n, float xmin, float xmax, float ymin, float ymax) {
   const auto& pref = VP::Preferences();
   n = std::clamp(n, 0, profiles.count());
-  State().Drawn_Window = {xmin, xmax, ymin, ymax};
+  Graphics_Access::Values().Drawn_Window = {xmin, xmax, ymin, ymax};
   // A view the kit would refuse (empty, reversed or not finite) is drawn as the nearest range it takes.
   if (!(xmax - xmin > 0.0f) || !std::isfinite(xmax - xmin)) xmin = 0.0f, xmax = 1.0f;
   if (!(ymax - ymin > 0.0f) || !std::isfinite(ymax - ymin)) ymin = 0.0f, ymax = 1.0f;

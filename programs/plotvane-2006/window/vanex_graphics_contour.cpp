@@ -63,10 +63,10 @@ std::vector<std::string> Custom_Key_Labels(int bands) {
 void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
   vanex_plot_pending::Note("plot_graph2dcontour");
   const auto& pref = VP::Preferences();
-  State().Drawn_Window(1) = xmin;
-  State().Drawn_Window(2) = xmax;
-  State().Drawn_First = first;
-  State().Drawn_Last = last;
+  Graphics_Access::Values().Drawn_Window(1) = xmin;
+  Graphics_Access::Values().Drawn_Window(2) = xmax;
+  Graphics_Access::Values().Drawn_First = first;
+  Graphics_Access::Values().Drawn_Last = last;
   const int bitmap = detail::Begin_Plot_Picture();
 
   const auto U = [](int i) { return static_cast<double>(State().Window_Units(i)); };

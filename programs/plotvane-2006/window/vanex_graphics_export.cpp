@@ -10,6 +10,7 @@
 #include "rt/text.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
+#include "window/vanex_graphics_internal.hpp"
 
 namespace vanex_graphics {
 
@@ -113,9 +114,9 @@ void Export_Graphic() {
     K::IGrSelect(K::TargetWindow, 0);
   }
   K::IGrHardcopy(name);
-  State().Hardcopy_Drawing = true;
+  Graphics_Access::Values().Hardcopy_Drawing = true;
   vanex_window_calls::Plot_Current_Mode();
-  State().Hardcopy_Drawing = false;
+  Graphics_Access::Values().Hardcopy_Drawing = false;
   Draw_Model_Label();
   (void)K::WInfoError();
   K::IGrHardcopy("S");

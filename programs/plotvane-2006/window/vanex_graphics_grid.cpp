@@ -1,11 +1,14 @@
 // The stacked-profile grid: the checks that the loaded profiles share one x grid, and the grid of their intensities.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
 #include "core/vanex_profile_store.hpp"
+#include "core/vanex_smoothing_filters.hpp"
 #include "rt/text.hpp"
 #include "window/vanex_graphics.hpp"
+#include "window/vanex_graphics_internal.hpp"
 
 namespace vanex_graphics {
 
@@ -88,21 +91,30 @@ void Make_Grid_Data(const P::Loaded_Profiles& profiles, float xlow, float xhigh,
   }
 
   const int nx = g - k + 1, ny = last - first + 1;
-  State().Grid_X.deallocate();
-  State().Grid_Y.deallocate();
-  State().Grid_Z.deallocate();
-  State().Grid_X.allocate(nx);
-  State().Grid_Y.allocate(ny);
-  State().Grid_Z.allocate(nx, ny);
-  for (int i = 1; i <= nx; ++i) State().Grid_X(i) = x(k + i - 1);
+  Graphics_Access::Values().Grid_X.deallocate();
+  Graphics_Access::Values().Grid_Y.deallocate();
+  Graphics_Access::Values().Grid_Z.deallocate();
+  Graphics_Access::Values().Grid_X.allocate(nx);
+  Graphics_Access::Values().Grid_Y.allocate(ny);
+  Graphics_Access::Values().Grid_Z.allocate(nx, ny);
+  for (int i = 1; i <= nx; ++i) Graphics_Access::Values().Grid_X(i) = x(k + i - 1);
   const bool by_temperature = temperatures_monotonic(profiles);
   for (int j = 1; j <= ny; ++j) {
-    State().Grid_Y(j) = by_temperature ? profiles.pattern(first + j - 1).tsample : static_cast<float>(first + j - 1);
+    Graphics_Access::Values().Grid_Y(j) =
+        by_temperature ? profiles.pattern(first + j - 1).tsample : static_cast<float>(first + j - 1);
     const auto& y = profiles.pattern(first + j - 1).y;
-    for (int i = 1; i <= nx; ++i) State().Grid_Z(i, j) = y(k + i - 1);
+    for (int i = 1; i <= nx; ++i) Graphics_Access::Values().Grid_Z(i, j) = y(k + i - 1);
   }
-  State().Grid_Y_Label = by_temperature ? "Temperature" : "Pattern";
+  Graphics_Access::Values().Grid_Y_Label = by_temperature ? "Temperature" : "Pattern";
   failed = false;
+}
+
+void Smooth_Grid() {
+  const int nx = State().Grid_Z.rows(), ny = State().Grid_Z.cols();
+  if (nx < 1 || ny < 1) return;
+  float* z = Graphics_Access::Values().Grid_Z.data();
+  for (int j = 0; j < ny; ++j) vanex_smoothing::Low_Pass_Filter(z + static_cast<std::ptrdiff_t>(j) * nx, nx, 1);
+  for (int i = 0; i < nx; ++i) vanex_smoothing::Low_Pass_Filter(z + i, ny, nx);
 }
 
 }  // namespace vanex_graphics

@@ -10,6 +10,7 @@
 #include "rt/text.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_graphics.hpp"
+#include "window/vanex_graphics_internal.hpp"
 
 namespace vanex_graphics {
 
@@ -112,13 +113,13 @@ void Excluded_Region_Points(const P::Diffraction_Pattern& pat, const P::Profile_
   for (int i = n; i >= 1 && e == 0; --i)
     if (pat.x(i) >= lo && pat.x(i) <= hi) e = i;
   if (d < 1 || e - d + 1 < 2) return;
-  State().Excl_X.deallocate();
-  State().Excl_Y.deallocate();
-  State().Excl_X.allocate(e - d + 1);
-  State().Excl_Y.allocate(e - d + 1);
+  Graphics_Access::Values().Excl_X.deallocate();
+  Graphics_Access::Values().Excl_Y.deallocate();
+  Graphics_Access::Values().Excl_X.allocate(e - d + 1);
+  Graphics_Access::Values().Excl_Y.allocate(e - d + 1);
   for (int i = d; i <= e; ++i) {
-    State().Excl_X(i - d + 1) = pat.x(i);
-    State().Excl_Y(i - d + 1) = pat.y(i);
+    Graphics_Access::Values().Excl_X(i - d + 1) = pat.x(i);
+    Graphics_Access::Values().Excl_Y(i - d + 1) = pat.y(i);
   }
   failed = false;
 }
@@ -146,13 +147,13 @@ bool Select_Print_Device(vx::rt::Text<250>& file) {
 }
 
 void Print_Plot() {
-  if (!Select_Print_Device(State().Hardcopy_File)) return;
+  if (!Select_Print_Device(Graphics_Access::Values().Hardcopy_File)) return;
   // The paper takes the size of the window's picture, as the export's does.
   if (W::State().Main_Window_Bitmap != 0) K::IGrSelect(K::TargetBitmap, W::State().Main_Window_Bitmap);
   K::IGrHardcopy("");
-  State().Hardcopy_Drawing = true;
+  Graphics_Access::Values().Hardcopy_Drawing = true;
   vanex_window_calls::Plot_Current_Mode();
-  State().Hardcopy_Drawing = false;
+  Graphics_Access::Values().Hardcopy_Drawing = false;
   Draw_Model_Label();
   K::IGrHardcopy("S");
   K::IGrSelect(K::TargetWindow, 0);

@@ -1,7 +1,13 @@
-// What the sources of the plotting program's plots share: the text styles and the picture each plot draws on.
+// What the sources of the plotting program's plots share: the write key to their record, the text styles and the picture each plot draws on.
 #pragma once
 
+#include "window/vanex_graphics.hpp"
 #include "window/vanex_text_styles.hpp"
+
+// The plots' write key to their record, for their own sources.
+struct vanex_graphics::Graphics_Access {
+  static Graphics_State& Values() { return Graphics_Record::Values; }
+};
 
 namespace vanex_graphics::detail {
 

@@ -312,8 +312,7 @@ const Row Rows[] = {
     {40028, "Set_Mode_Graph3d",
      [] {
        WC::Set_Mode_Graph3d();
-       G::State().View_Rotation = 0.0f;
-       G::State().View_Elevation = 22.0f;
+       G::Reset_View_Angles();
        G::Draw_Graph3D(P::Loaded(), P::Store().nperfiles, W::State().Plot_Xmin, W::State().Plot_Xmax,
                        G::State().Ymin_Data, G::State().Ymax_Data, G::State().View_Rotation, G::State().View_Elevation);
        status_angles();
@@ -329,8 +328,7 @@ const Row Rows[] = {
      [] {
        if (!make_grid(1, P::Store().nperfiles)) return;
        WC::Set_Mode_Graph3dSurf();
-       G::State().View_Rotation = 0.0f;
-       G::State().View_Elevation = 22.0f;
+       G::Reset_View_Angles();
        G::Draw_Surface3D(G::State().View_Rotation, G::State().View_Elevation);
        status_angles();
      }},

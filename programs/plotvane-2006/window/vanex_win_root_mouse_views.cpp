@@ -87,8 +87,7 @@ int nearest_profile(float y) { return static_cast<int>(std::floor(std::clamp(y, 
 // The drawn view and profile range back, as for a click.
 void drawn_view_back() {
   W::Set_Plot_X_Range(G::State().Drawn_Window(1), G::State().Drawn_Window(2));
-  G::State().Pattern_First = G::State().Drawn_First;
-  G::State().Pattern_Last = G::State().Drawn_Last;
+  G::Take_Drawn_Pattern_Range();
 }
 
 void rebuild_contour() {
@@ -117,16 +116,18 @@ void contour_release(float gx, float gy) {
   const int n = P::Store().nperfiles;
   W::Set_Plot_X_Range(std::min(x0, x1), std::max(x0, x1));
   const float ylow = std::min(y0, y1), yhigh = std::max(y0, y1);
+  // A short drag shows the drawn range again: the range of the band is taken only for a wide one.
+  int first = 0, last = 0;
   if (G::State().Grid_Y_Label.sub(1, 4) == "Patt") {
-    G::State().Pattern_First = nearest_profile(ylow);
-    G::State().Pattern_Last = nearest_profile(yhigh);
+    first = nearest_profile(ylow);
+    last = nearest_profile(yhigh);
   } else {
     vx::rt::Vec<float> t(std::max(n, 1));
     for (int i = 1; i <= n; ++i) t(i) = P::Pattern(i).tsample;
-    G::State().Pattern_First = n >= 1 ? orvl_math_general::locate_r(t, n, ylow) : 1;
-    if (G::State().Pattern_First < 2) G::State().Pattern_First = 1;
-    G::State().Pattern_Last = n >= 1 ? orvl_math_general::locate_r(t, n, yhigh) : n;
-    if (G::State().Pattern_Last < 1) G::State().Pattern_Last = n;
+    first = n >= 1 ? orvl_math_general::locate_r(t, n, ylow) : 1;
+    if (first < 2) first = 1;
+    last = n >= 1 ? orvl_math_general::locate_r(t, n, yhigh) : n;
+    if (last < 1) last = n;
   }
   if (std::fabs(x0 - x1) <= 0.02f) {
     drawn_view_back();
@@ -134,8 +135,7 @@ void contour_release(float gx, float gy) {
                            G::State().Pattern_Last);
     return;
   }
-  G::State().Pattern_First = std::max(G::State().Pattern_First, 1);
-  G::State().Pattern_Last = std::min(G::State().Pattern_Last, n);
+  G::Set_Pattern_Range(std::max(first, 1), std::min(last, n));
   W::Set_Plot_X_Range(std::max(W::State().Plot_Xmin, G::State().Drawn_Window(1)),
                       std::min(W::State().Plot_Xmax, G::State().Drawn_Window(2)));
   rebuild_contour();
@@ -149,8 +149,7 @@ void contour_full_view() {
   G::Make_Grid_Data(P::Loaded(), G::State().Xmin_Data, G::State().Xmax_Data, 1, n, failed, message);
   if (!failed) {
     W::Set_Plot_X_Range(G::State().Xmin_Data, G::State().Xmax_Data);
-    G::State().Pattern_First = 1;
-    G::State().Pattern_Last = n;
+    G::Set_Pattern_Range(1, n);
   } else {
     ORVL_GUI_Messages::Show_Error_Message("ERROR: " + message.trimmed());
   }
@@ -236,16 +235,7 @@ void MouseMovement_graph3d() {
       s.dragging = false;
       return;
     }
-    if (gx > s.gx) {
-      if (G::State().View_Rotation < 180.0f) G::State().View_Rotation += 1.0f;
-    } else if (G::State().View_Rotation > -180.0f) {
-      G::State().View_Rotation -= 1.0f;
-    }
-    if (gy > s.gy) {
-      if (G::State().View_Elevation < 45.0f) G::State().View_Elevation += 1.0f;
-    } else if (G::State().View_Elevation > 0.0f) {
-      G::State().View_Elevation -= 1.0f;
-    }
+    G::Turn_View(gx > s.gx, gy > s.gy);
     K::WindowOutStatusBar(3, " Rotation : " + M::trimmed_right(vx::rt::sformat("(f8.2)", G::State().View_Rotation)));
     K::WindowOutStatusBar(4, " Elevation : " + M::trimmed_right(vx::rt::sformat("(f8.2)", G::State().View_Elevation)));
     s.gx = gx;

@@ -92,7 +92,7 @@ void select_pane() {
 }
 
 void settings_to_drawing(const Graph_Settings_Record& r, bool area) {
-  if (area) G::State().Plot_Frame = {r.plot_x1, r.plot_y1, r.plot_x2, r.plot_y2};
+  if (area) G::Set_Plot_Frame({r.plot_x1, r.plot_y1, r.plot_x2, r.plot_y2});
   K::IPgArea(static_cast<double>(G::State().Plot_Frame(1)), static_cast<double>(G::State().Plot_Frame(2)),
              static_cast<double>(G::State().Plot_Frame(3)), static_cast<double>(G::State().Plot_Frame(4)));
   K::IPgUnits(static_cast<double>(r.plot_xmin), static_cast<double>(r.plot_ymin), static_cast<double>(r.plot_xmax),
@@ -539,8 +539,7 @@ void Leave_Mode2D() {
   K::WindowSelect(0);
   K::IGrSelect(K::TargetWindow, 0);
   WC::Update_Recent_Files_Menu();
-  G::State().Plot_Frame = kept_frame;
-  G::State().Window_Units = kept_units;
+  G::Restore_Plot_Area(kept_frame, kept_units);
   // The main window goes back to what its store shows: the start screen when it holds no profile, else its plot.
   if (vanex_profile_store::Store().nperfiles < 1) {
     WC::Set_Mode_None();

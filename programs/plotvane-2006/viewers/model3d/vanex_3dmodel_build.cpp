@@ -13,7 +13,6 @@
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "vanex_smoothing.hpp"
 #include "viewers/model3d/vanex_3dmodel.hpp"
 #include "window/vanex_graphics.hpp"
 
@@ -58,13 +57,7 @@ void flat_text(double x, double y, double z, double sx, double sy, double sz, st
 
 std::string Label_Text(float value) { return vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f20.1)", value))); }
 
-void Smooth_Model_Grid() {
-  const int nx = G::State().Grid_Z.rows(), ny = G::State().Grid_Z.cols();
-  if (nx < 1 || ny < 1) return;
-  float* z = G::State().Grid_Z.data();
-  for (int j = 0; j < ny; ++j) vanex_smoothing::Low_Pass_Filter(z + static_cast<std::ptrdiff_t>(j) * nx, nx, 1);
-  for (int i = 0; i < nx; ++i) vanex_smoothing::Low_Pass_Filter(z + i, ny, nx);
-}
+void Smooth_Model_Grid() { G::Smooth_Grid(); }
 
 void Build_Model3D() {
   namespace S = vanex_shared_state;

@@ -32,17 +32,19 @@ class Contour : public ::testing::Test {
   void SetUp() override {
     open_main_window();
     // z rises with x only: the bands are upright stripes, each node well inside its own.
-    G::State().Grid_X.deallocate();
-    G::State().Grid_Y.deallocate();
-    G::State().Grid_Z.deallocate();
-    G::State().Grid_X.allocate(NX);
-    G::State().Grid_Y.allocate(NY);
-    G::State().Grid_Z.allocate(NX, NY);
-    for (int i = 1; i <= NX; ++i) G::State().Grid_X(i) = 10.0f + 0.5f * static_cast<float>(i - 1);
-    for (int j = 1; j <= NY; ++j) G::State().Grid_Y(j) = static_cast<float>(j);
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_X.deallocate();
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y.deallocate();
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.deallocate();
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_X.allocate(NX);
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y.allocate(NY);
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.allocate(NX, NY);
+    for (int i = 1; i <= NX; ++i)
+      Vanex_Test_Access::values<G::Graphics_Record>().Grid_X(i) = 10.0f + 0.5f * static_cast<float>(i - 1);
+    for (int j = 1; j <= NY; ++j) Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y(j) = static_cast<float>(j);
     for (int j = 1; j <= NY; ++j)
-      for (int i = 1; i <= NX; ++i) G::State().Grid_Z(i, j) = static_cast<float>(i);
-    G::State().Grid_Y_Label = "Pattern";
+      for (int i = 1; i <= NX; ++i)
+        Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z(i, j) = static_cast<float>(i);
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y_Label = "Pattern";
     Vanex_Test_Access::values<VP::Preferences_Record>().contour_min_z = 255 * 65536;  // blue
     Vanex_Test_Access::values<VP::Preferences_Record>().contour_max_z = 255;          // red
   }
@@ -144,7 +146,7 @@ TEST_F(Contour, TitlesFollowTheGridAndThePositions) {
   draw(1);
   EXPECT_TRUE(contains(texts(), pref.contour_title.trimmed()));
   EXPECT_TRUE(contains(texts(), "Pattern"));
-  G::State().Grid_Y_Label = "Temperature";
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y_Label = "Temperature";
   pref.title.position = 1;  // "-none-"
   draw(1);
   EXPECT_FALSE(contains(texts(), pref.contour_title.trimmed()));
@@ -153,7 +155,7 @@ TEST_F(Contour, TitlesFollowTheGridAndThePositions) {
 
 TEST_F(Contour, FlatGridDrawsWithoutAKitError) {
   for (int j = 1; j <= NY; ++j)
-    for (int i = 1; i <= NX; ++i) G::State().Grid_Z(i, j) = 7.0f;
+    for (int i = 1; i <= NX; ++i) Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z(i, j) = 7.0f;
   for (const int kind : {1, 3, 5}) {
     SCOPED_TRACE(kind);
     draw(kind);
@@ -163,8 +165,8 @@ TEST_F(Contour, FlatGridDrawsWithoutAKitError) {
 // A node without a number stays out of the spans and is missing: the frame shows where its triangles were, and the
 // rest draws in its bands.
 TEST_F(Contour, NodeWithoutANumberIsMissing) {
-  G::State().Grid_Z(NX, 3) = std::numeric_limits<float>::quiet_NaN();
-  G::State().Grid_Z(25, 5) = std::numeric_limits<float>::quiet_NaN();
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z(NX, 3) = std::numeric_limits<float>::quiet_NaN();
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z(25, 5) = std::numeric_limits<float>::quiet_NaN();
   Vanex_Test_Access::values<VP::Preferences_Record>().contour_granularity = 8;
   draw(5);
   for (const auto& p : prims())
@@ -208,8 +210,8 @@ TEST_F(Contour, ModelLabelOfBlankTexts) {
 // the same picture again.
 TEST_F(Contour, RedrawByModeAndTheGridKept) {
   Vanex_Test_Access::values<VP::Preferences_Record>().contour_type = 5;
-  G::State().Pattern_First = 2;
-  G::State().Pattern_Last = 9;
+  Vanex_Test_Access::values<G::Graphics_Record>().Pattern_First = 2;
+  Vanex_Test_Access::values<G::Graphics_Record>().Pattern_Last = 9;
   Vanex_Test_Access::shared().Plot_Xmin = 10.0f;
   Vanex_Test_Access::shared().Plot_Xmax = 34.5f;
   Vanex_Test_Access::shared().Plot_Mode = "graph2dcontour";

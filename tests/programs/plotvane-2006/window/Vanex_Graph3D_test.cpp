@@ -184,8 +184,8 @@ TEST_F(Graph3D, RedrawTakesTheDataLimits) {
   const QImage whole = picture();
   EXPECT_NE(zoomed, whole);
   Vanex_Test_Access::shared().Plot_Mode = "graph3d";
-  G::State().View_Rotation = 30;
-  G::State().View_Elevation = 20;
+  Vanex_Test_Access::values<G::Graphics_Record>().View_Rotation = 30;
+  Vanex_Test_Access::values<G::Graphics_Record>().View_Elevation = 20;
   WC::Plot_Current_Mode();
   EXPECT_EQ(picture(), whole);
   EXPECT_FLOAT_EQ(W::State().Plot_Xmin, 20.0f);
@@ -196,18 +196,20 @@ class Surface3D : public Graph3D {
   static constexpr int NX = 30, NY = 8;
   void SetUp() override {
     Graph3D::SetUp();
-    G::State().Grid_X.deallocate();
-    G::State().Grid_Y.deallocate();
-    G::State().Grid_Z.deallocate();
-    G::State().Grid_X.allocate(NX);
-    G::State().Grid_Y.allocate(NY);
-    G::State().Grid_Z.allocate(NX, NY);
-    for (int i = 1; i <= NX; ++i) G::State().Grid_X(i) = static_cast<float>(i);
-    for (int j = 1; j <= NY; ++j) G::State().Grid_Y(j) = 10.0f * static_cast<float>(j);
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_X.deallocate();
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y.deallocate();
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.deallocate();
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_X.allocate(NX);
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y.allocate(NY);
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.allocate(NX, NY);
+    for (int i = 1; i <= NX; ++i) Vanex_Test_Access::values<G::Graphics_Record>().Grid_X(i) = static_cast<float>(i);
+    for (int j = 1; j <= NY; ++j)
+      Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y(j) = 10.0f * static_cast<float>(j);
     // A low plateau at the left end, a high one at the right, a slope between.
     for (int j = 1; j <= NY; ++j)
-      for (int i = 1; i <= NX; ++i) G::State().Grid_Z(i, j) = static_cast<float>(std::clamp(i, 6, 25));
-    G::State().Grid_Y_Label = "Temperature";
+      for (int i = 1; i <= NX; ++i)
+        Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z(i, j) = static_cast<float>(std::clamp(i, 6, 25));
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y_Label = "Temperature";
     Vanex_Test_Access::values<VP::Preferences_Record>().surface_min_z = 200 * 65536;      // dark blue
     Vanex_Test_Access::values<VP::Preferences_Record>().surface_max_z = 255 + 256 * 255;  // yellow
     Vanex_Test_Access::values<VP::Preferences_Record>().surface_lattice = 128 * 256;      // green
@@ -248,19 +250,19 @@ TEST_F(Surface3D, UniformColourOnTheUpperSide) {
 TEST_F(Surface3D, RedrawByModeAndAFlatGrid) {
   Vanex_Test_Access::values<VP::Preferences_Record>().surface_type = 1;
   Vanex_Test_Access::shared().Plot_Mode = "graph3dsurf";
-  G::State().View_Rotation = 30;
-  G::State().View_Elevation = 30;
+  Vanex_Test_Access::values<G::Graphics_Record>().View_Rotation = 30;
+  Vanex_Test_Access::values<G::Graphics_Record>().View_Elevation = 30;
   vanex_plot_pending::Clear_Calls();
   WC::Plot_Current_Mode();
   EXPECT_EQ(vanex_plot_pending::Calls("Draw_Surface3D"), 1);
   for (int j = 1; j <= NY; ++j)
-    for (int i = 1; i <= NX; ++i) G::State().Grid_Z(i, j) = 3.0f;
+    for (int i = 1; i <= NX; ++i) Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z(i, j) = 3.0f;
   K::WInfoError();
   WC::Plot_Current_Mode();
   EXPECT_EQ(K::WInfoError(), 0);
   // A node without a number is missing: the six facets that touch it are left out, the rest is drawn.
-  G::State().Grid_Z(4, 4) = std::numeric_limits<float>::quiet_NaN();
-  G::State().Grid_Z(5, 4) = 9.0f;
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z(4, 4) = std::numeric_limits<float>::quiet_NaN();
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z(5, 4) = 9.0f;
   WC::Plot_Current_Mode();
   EXPECT_EQ(K::WInfoError(), 0);
   int facets = 0;
@@ -270,7 +272,7 @@ TEST_F(Surface3D, RedrawByModeAndAFlatGrid) {
 
 TEST_F(Surface3D, ANodeWithoutANumberLeavesAHole) {
   Vanex_Test_Access::values<VP::Preferences_Record>().surface_type = 2;
-  G::State().Grid_Z(28, 4) = std::numeric_limits<float>::quiet_NaN();
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z(28, 4) = std::numeric_limits<float>::quiet_NaN();
   K::WInfoError();
   G::Draw_Surface3D(30, 30);
   EXPECT_EQ(K::WInfoError(), 0);

@@ -450,7 +450,7 @@ TEST_F(Plot2D, ExcludedRegionPoints) {
       {55, 60, 0, 100, true, {}},        // beyond the last point
   };
   info.n_excl = 1;
-  G::State().Excl_X.deallocate();
+  Vanex_Test_Access::values<G::Graphics_Record>().Excl_X.deallocate();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.lo) + " " + std::to_string(c.hi));
     const std::vector<float> before(

@@ -413,20 +413,21 @@ TEST_F(GraphicExport, CalculationExportsTheMarksOfTheTool) {
 
 // The stacked views go into the file as the window shows them.
 TEST_F(GraphicExport, StackedViewsExportAsDrawn) {
-  G::State().Grid_X.deallocate();
-  G::State().Grid_Y.deallocate();
-  G::State().Grid_Z.deallocate();
-  G::State().Grid_X.allocate(20);
-  G::State().Grid_Y.allocate(5);
-  G::State().Grid_Z.allocate(20, 5);
-  for (int i = 1; i <= 20; ++i) G::State().Grid_X(i) = static_cast<float>(i);
-  for (int j = 1; j <= 5; ++j) G::State().Grid_Y(j) = static_cast<float>(j);
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_X.deallocate();
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y.deallocate();
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.deallocate();
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_X.allocate(20);
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y.allocate(5);
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.allocate(20, 5);
+  for (int i = 1; i <= 20; ++i) Vanex_Test_Access::values<G::Graphics_Record>().Grid_X(i) = static_cast<float>(i);
+  for (int j = 1; j <= 5; ++j) Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y(j) = static_cast<float>(j);
   for (int j = 1; j <= 5; ++j)
-    for (int i = 1; i <= 20; ++i) G::State().Grid_Z(i, j) = static_cast<float>(i * j);
-  G::State().Grid_Y_Label = "Pattern";
+    for (int i = 1; i <= 20; ++i)
+      Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z(i, j) = static_cast<float>(i * j);
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y_Label = "Pattern";
   load_nacl();
-  G::State().Pattern_First = 1;
-  G::State().Pattern_Last = 5;
+  Vanex_Test_Access::values<G::Graphics_Record>().Pattern_First = 1;
+  Vanex_Test_Access::values<G::Graphics_Record>().Pattern_Last = 5;
   for (const char* mode : {"graph2dcontour", "graph3d", "graph3dsurf"}) {
     SCOPED_TRACE(mode);
     Vanex_Test_Access::shared().Plot_Mode = mode;

@@ -377,8 +377,8 @@ TEST_F(Commands, ViewCommandsMoveTheLimitsThroughTheToolbar) {
     SCOPED_TRACE(c.command);
     fresh(1);
     ASSERT_EQ(W::State().Plot_Mode.trimmed(), "single");
-    G::State().Xmin_Data = 5.0f;
-    G::State().Xmax_Data = 25.0f;
+    Vanex_Test_Access::values<G::Graphics_Record>().Xmin_Data = 5.0f;
+    Vanex_Test_Access::values<G::Graphics_Record>().Xmax_Data = 25.0f;
     Vanex_Test_Access::shared().Plot_Xmin = 10.0f;
     Vanex_Test_Access::shared().Plot_Xmax = 20.0f;
     Vanex_Test_Access::shared().Plot_Ymin = 0.0f;
@@ -456,8 +456,8 @@ TEST_F(Commands, CopyProfileTakesProfileOneIntoTheNextSlot) {
 }
 
 TEST_F(Commands, ThreeDViewsSetTheirAnglesAndStatusTexts) {
-  G::State().View_Rotation = 40.0f;
-  G::State().View_Elevation = 5.0f;
+  Vanex_Test_Access::values<G::Graphics_Record>().View_Rotation = 40.0f;
+  Vanex_Test_Access::values<G::Graphics_Record>().View_Elevation = 5.0f;
   K::test::trigger_menu(40028);
   pump();
   EXPECT_EQ(W::State().Plot_Mode.trimmed(), "graph3d");

@@ -24,7 +24,7 @@ class MouseRefl : public Mouse2D {
  protected:
   void SetUp() override {
     open_main_window();
-    G::State().Drawn_Window = {};
+    Vanex_Test_Access::values<vanex_graphics::Graphics_Record>().Drawn_Window = {};
     Vanex_Test_Access::values<R::Mouse_State_Record>().Drag_State = 0;
     Vanex_Test_Access::values<R::Mouse_State_Record>().Found_Refl = {};
     Vanex_Test_Access::values<R::Mouse_State_Record>().Shown_PRF_Refl = {};

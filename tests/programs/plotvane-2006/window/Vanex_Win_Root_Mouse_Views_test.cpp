@@ -30,7 +30,8 @@ class MouseContour : public Mouse2D {
     ASSERT_FALSE(failed) << message.trimmed();
     Vanex_Test_Access::shared().Plot_Mode = "graph2dcontour";
     Vanex_Test_Access::shared().Plot_Xmin = x0, Vanex_Test_Access::shared().Plot_Xmax = x1;
-    G::State().Pattern_First = first, G::State().Pattern_Last = last;
+    Vanex_Test_Access::values<vanex_graphics::Graphics_Record>().Pattern_First = first;
+    Vanex_Test_Access::values<vanex_graphics::Graphics_Record>().Pattern_Last = last;
     G::plot_graph2dcontour(x0, x1, first, last);
     pump();
   }
@@ -114,8 +115,8 @@ TEST_F(MouseContour, ATemperatureAxisMapsYBackThroughTheTemperatures) {
 
 TEST_F(Mouse2D, ThreeDViewTurnsOneDegreePerMoveWithinItsBounds) {
   Vanex_Test_Access::shared().Plot_Mode = "graph3d";
-  G::State().View_Rotation = 178.0f;
-  G::State().View_Elevation = 44.0f;
+  Vanex_Test_Access::values<vanex_graphics::Graphics_Record>().View_Rotation = 178.0f;
+  Vanex_Test_Access::values<vanex_graphics::Graphics_Record>().View_Elevation = 44.0f;
   const int x = width() / 2, y = height() / 2;
   K::test::mouse(0, K::MouseButDown, K::LeftButton, x, y);
   pump();
@@ -133,8 +134,8 @@ TEST_F(Mouse2D, ThreeDViewTurnsOneDegreePerMoveWithinItsBounds) {
   pump();
   EXPECT_EQ(G::State().View_Rotation, 179.0f);
   EXPECT_EQ(G::State().View_Elevation, 44.0f);
-  G::State().View_Rotation = -179.0f;
-  G::State().View_Elevation = 1.0f;
+  Vanex_Test_Access::values<vanex_graphics::Graphics_Record>().View_Rotation = -179.0f;
+  Vanex_Test_Access::values<vanex_graphics::Graphics_Record>().View_Elevation = 1.0f;
   for (int k = 1; k <= 3; ++k) {
     K::test::mouse(0, K::MouseMove, K::LeftButton, x - 10 * k, y + 10 * k);
     pump();

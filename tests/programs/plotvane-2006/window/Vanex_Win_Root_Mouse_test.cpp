@@ -89,7 +89,7 @@ TEST_F(Mouse2D, StrayButtonsLeaveNoBandAndChangeNothing) {
 }
 
 TEST_F(Mouse2D, NothingBeforeAnyDrawing) {
-  G::State().Drawn_Window = {};
+  Vanex_Test_Access::values<vanex_graphics::Graphics_Record>().Drawn_Window = {};
   const float x0 = W::State().Plot_Xmin;
   K::Win_Message m;
   m.gx = 0.5f;

@@ -51,7 +51,7 @@ class Mouse2D : public ::testing::Test {
     Vanex_Test_Access::values<R::Mouse_State_Record>().Shown_PRF_Refl = {};
     Vanex_Test_Access::values<R::Mouse_State_Record>().Shown_HKLGen_Refl = {};
     Vanex_Test_Access::shared().Spectral_Lines_On = false;
-    G::State().Drawn_Window = {};
+    Vanex_Test_Access::values<G::Graphics_Record>().Drawn_Window = {};
     Vanex_Test_Access::values<R::Mouse_State_Record>().Drag_State = 0;
     Vanex_Test_Access::shared().Peak_List = {};
     Vanex_Test_Access::shared().Background_Points = {};

@@ -74,7 +74,7 @@ class Mode2DWindow : public ::testing::Test {
 };
 
 TEST_F(Mode2DWindow, EntryBuildsTwoPanesThePanelTheFourPartBarAndTheStartScreen) {
-  G::State().Window_Units = {0.0f, 0.0f, 1200.0f, 800.0f};
+  Vanex_Test_Access::values<G::Graphics_Record>().Window_Units = {0.0f, 0.0f, 1200.0f, 800.0f};
   D::Open_Mode2D_Window();
   T::settle();
   const D::Mode2D_State& s = D::State();
@@ -199,8 +199,8 @@ TEST_F(Mode2DWindow, ToolbarCommandsSetModesToolsAndToggleStatesAsTabled) {
 }
 
 TEST_F(Mode2DWindow, ClosingLeavesThroughTheBoxToTheStartScreenWithoutProfiles) {
-  G::State().Window_Units = {0.0f, 0.0f, 1200.0f, 800.0f};
-  G::State().Plot_Frame = {0.15f, 0.15f, 0.85f, 0.85f};
+  Vanex_Test_Access::values<G::Graphics_Record>().Window_Units = {0.0f, 0.0f, 1200.0f, 800.0f};
+  Vanex_Test_Access::values<G::Graphics_Record>().Plot_Frame = {0.15f, 0.15f, 0.85f, 0.85f};
   Vanex_Test_Access::shared().Plot_Mode = "calculation";
   QTimer::singleShot(20, [] { T::close_window(D::State().Viewer_Window); });
   T::answer_box(1);
@@ -230,7 +230,7 @@ TEST_F(Mode2DWindow, ClosingWithTwoProfilesRedrawsThemInModeMulti) {
   ASSERT_EQ(P::Store().nperfiles, 2);
   D::Open_Mode2D_Window();
   // The viewer draws with its own units; they go back on leaving.
-  G::State().Window_Units = {0.0f, 0.0f, 1.0f, 1.0f};
+  Vanex_Test_Access::values<G::Graphics_Record>().Window_Units = {0.0f, 0.0f, 1.0f, 1.0f};
   K::IGrSelect(K::TargetWindow, 0);
   K::IGrAreaClear();
   T::answer_box(1);

@@ -207,11 +207,11 @@ TEST_F(Model3DWindow, OpensWithItsStateAndLeavesToTheMainWindowsMode) {
 // The main window's "OpenGL 3D model" button: the grid of the chosen profiles first, then the window, then the main
 // window redrawn in its mode by the window's own leaving (the command adds no redraw of its own).
 TEST_F(Model3DWindow, TheMainWindowsButtonBuildsTheGridAndOpensTheWindow) {
-  G::State().Pattern_First = 3;
-  G::State().Pattern_Last = 10;
+  Vanex_Test_Access::values<G::Graphics_Record>().Pattern_First = 3;
+  Vanex_Test_Access::values<G::Graphics_Record>().Pattern_Last = 10;
   Vanex_Test_Access::shared().Plot_Xmin = 12.0f;
   Vanex_Test_Access::shared().Plot_Xmax = 25.3f;
-  G::State().Grid_Z.deallocate();
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.deallocate();
   vanex_plot_pending::Clear_Calls();
   int grid_profiles = 0;
   M::State().Model3D_Idle = [&] {
@@ -261,8 +261,8 @@ TEST_F(Model3DWindow, AnUnexpectedModeAtLeavingStopsTheProgram) {
 // A grid the store cannot hold as a surface is said in one box and the window closes back to the main window at
 // once, its mode set again.
 TEST_F(Model3DWindow, AGridThatCannotBeBuiltClosesTheWindow) {
-  G::State().Grid_X.allocate(1);
-  G::State().Grid_Z.allocate(1, 10);
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_X.allocate(1);
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.allocate(1, 10);
   vanex_plot_pending::Clear_Calls();
   M::State().Model3D_Idle = [] { throw std::runtime_error("the window waited"); };
   M::Model3D_Main();

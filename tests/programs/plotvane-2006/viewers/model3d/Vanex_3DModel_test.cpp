@@ -111,14 +111,15 @@ class Model3D : public ::testing::Test {
   // A grid set directly: nx x ny values of height(i, j).
   template <typename F>
   void set_grid(int nx, int ny, F height) {
-    G::State().Grid_X.allocate(nx);
-    G::State().Grid_Y.allocate(ny);
-    G::State().Grid_Z.allocate(nx, ny);
-    for (int i = 1; i <= nx; ++i) G::State().Grid_X(i) = 10.0f + static_cast<float>(i);
-    for (int j = 1; j <= ny; ++j) G::State().Grid_Y(j) = static_cast<float>(j);
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_X.allocate(nx);
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y.allocate(ny);
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.allocate(nx, ny);
+    for (int i = 1; i <= nx; ++i)
+      Vanex_Test_Access::values<G::Graphics_Record>().Grid_X(i) = 10.0f + static_cast<float>(i);
+    for (int j = 1; j <= ny; ++j) Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y(j) = static_cast<float>(j);
     for (int j = 1; j <= ny; ++j)
-      for (int i = 1; i <= nx; ++i) G::State().Grid_Z(i, j) = height(i, j);
-    G::State().Grid_Y_Label = "Pattern";
+      for (int i = 1; i <= nx; ++i) Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z(i, j) = height(i, j);
+    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y_Label = "Pattern";
   }
 };
 
@@ -204,8 +205,9 @@ TEST_F(Model3D, ASecondPassChangesTheHeightsAgain) {
 // four or fewer profiles are loaded.
 TEST_F(Model3D, TenByFourWithItsBarsAndLabels) {
   set_grid(10, 4, [](int i, int j) { return static_cast<float>(i * j); });
-  G::State().Grid_X(10) = 20.0f;  // the ends 11 and 20: the middle labels 13.25, 15.5, 17.75 come from them alone
-  G::State().Grid_X(3) = 99.0f;
+  // the ends 11 and 20: the middle labels 13.25, 15.5, 17.75 come from them alone
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_X(10) = 20.0f;
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_X(3) = 99.0f;
   Vanex_Test_Access::shared().X_Axis_Title = "2theta (deg)";
   Vanex_Test_Access::store().nperfiles = 4;
   M::Build_Model3D();
@@ -303,7 +305,7 @@ TEST_F(Model3D, AFlatGridBuildsAtTheBase) {
 // A value that is not a number: the range is that of the others, and the four facets around it are left out.
 TEST_F(Model3D, AMissingValueLeavesOutTheFacetsAroundIt) {
   set_grid(10, 4, [](int i, int j) { return static_cast<float>(i + 10 * j); });
-  G::State().Grid_Z(5, 2) = std::nanf("");
+  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z(5, 2) = std::nanf("");
   M::Build_Model3D();
   const T::Model_Store s = T::model_store();
   EXPECT_EQ(surface_facets(s), 27 - 4);
