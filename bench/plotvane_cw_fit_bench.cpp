@@ -46,7 +46,7 @@ float peak_intensity(int k) { return 2000.0f + 1000.0f * static_cast<float>(k - 
 
 // The job and its vector at the given values: the ratio, Z and X fixed, the shifts fixed at 0.
 void set_vector(const float* glb, const float* bkg, bool start) {
-  auto& v = F::State().Fit_Vector;
+  auto& v = Vanex_Test_Access::fit_setup().Fit_Vector;
   v.value(1) = Ratio;
   v.refine_code(1) = 0;
   v.value(2) = v.value(3) = 0.0f;
@@ -73,7 +73,7 @@ void set_vector(const float* glb, const float* bkg, bool start) {
 // The job, the fitted points (the pattern as the run takes it: x strictly inside the range, sigma the root of the
 // variance) and the two files of the peers.
 Pattern_Files prepare() {
-  auto& job = F::State().Job;
+  auto& job = Vanex_Test_Access::fit_setup().Job;
   F::Reset_Fit_Job();
   job.Lambda1 = Lambda1;
   job.Lambda2 = Lambda2;
@@ -98,7 +98,7 @@ Pattern_Files prepare() {
   for (int i = 1; i <= Points; ++i) {
     const float x = 20.0f + 0.01f * static_cast<float>(i - 1);
     float y = 0.0f;
-    M::Calc_CW_Profile_Point(i, x, y, F::State().Fit_Vector, false);
+    M::Calc_CW_Profile_Point(i, x, y, Vanex_Test_Access::fit_setup().Fit_Vector, false);
     float var = 0.0f;
     const float c = FB::noisy_point(i, x, y, rng, var);
     out << vx::rt::sformat("(F10.4,2F12.2)", x, c, var) << "\n";

@@ -20,6 +20,7 @@
 #include "fitting/ORVL_Least_Squares.hpp"
 #include "paired_timing.hpp"
 #include "peer_script.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "rt/text.hpp"
 
 namespace plotvane_fit_bench {
@@ -64,7 +65,7 @@ double time_our_fit(benchmark::State& state, const ORVL_Least_Squares::LSQ_Model
   int jacobians = 0;
   auto fit = [&] {
     set_start();
-    auto& c = F::State().Conditions;
+    auto& c = Vanex_Test_Access::fit_setup().Conditions;
     c.converged = false;
     c.corr_threshold = 70;
     c.tolerance = 1.0e-5f;
@@ -72,7 +73,8 @@ double time_our_fit(benchmark::State& state, const ORVL_Least_Squares::LSQ_Model
     c.n_free = n_free;
     const int before = c.n_jacobian_calls;
     vx::rt::Text<256> info;
-    ORVL_Least_Squares::LM_Der(model, points, c, F::State().Fit_Vector, chi2, true, vx::rt::TextRef(info));
+    ORVL_Least_Squares::LM_Der(model, points, c, Vanex_Test_Access::fit_setup().Fit_Vector, chi2, true,
+                               vx::rt::TextRef(info));
     converged = c.converged;
     jacobians = c.n_jacobian_calls - before;
   };

@@ -48,7 +48,7 @@ float peak_intensity(int k) { return 2.0e5f + 2.0e4f * static_cast<float>((k * 7
 
 // The job's vector at the given values: Sig-2, Sig-0, Eta and the shifts fixed.
 void set_vector(const float* glb, float eta, bool start) {
-  auto& v = F::State().Fit_Vector;
+  auto& v = Vanex_Test_Access::fit_setup().Fit_Vector;
   v = {};
   for (int i = 1; i <= 6; ++i) {
     v.value(i) = i == 6 ? eta : glb[i - 1];
@@ -69,7 +69,7 @@ void set_vector(const float* glb, float eta, bool start) {
 
 // The job, the fitted points (as the run takes them: sigma the root of the variance) and the two files of the peer.
 Pattern_Files prepare(float eta) {
-  auto& job = F::State().Job;
+  auto& job = Vanex_Test_Access::fit_setup().Job;
   F::Reset_Fit_Job();
   job.d2tof = D2tof;
   job.n_ba = Background;
@@ -89,7 +89,7 @@ Pattern_Files prepare(float eta) {
   for (int i = 1; i <= Points; ++i) {
     const float x = point_t(i);
     float y = 0.0f;
-    M::Tof_Profile_Value(i, x, y, F::State().Fit_Vector);
+    M::Tof_Profile_Value(i, x, y, Vanex_Test_Access::fit_setup().Fit_Vector);
     float var = 0.0f;
     const float c = FB::noisy_point(i, x, y, rng, var);
     out << vx::rt::sformat("(F10.2,2F12.2)", x, c, var) << "\n";

@@ -107,11 +107,8 @@ bool Edit_Peak_Search_Settings() {
 }
 
 void Set_Wavelengths_From_Peak_Type() {
-  auto& job = vanex_fit_setup::State().Job;
   const Peak_Type_Lines lines = Peak_Type_Wavelengths(W::State().Peak_Type, P::Pattern(1));
-  job.Lambda1 = lines.lambda1;
-  job.Lambda2 = lines.lambda2;
-  job.ratio = lines.ratio;
+  vanex_fit_setup::Set_Wavelengths(lines.lambda1, lines.lambda2, lines.ratio);
 }
 
 void Peak_Detection_Dialog(int& status, vx::rt::TextRef message) { detect_peaks(false, status, message); }

@@ -127,7 +127,8 @@ bool open_irf(std::ofstream& out, const std::string& name, int na) {
 // The values of the fitted points at the vector as it stands, and the per-peak tables with them.
 void evaluate_final() {
   auto& pts = M::Points_For_Fit();
-  for (int i = 1; i <= pts.m; ++i) M::Calc_CW_Profile_Point(i, pts.x(i), pts.ycalc(i), F::State().Fit_Vector, false);
+  auto v = F::State().Fit_Vector;
+  for (int i = 1; i <= pts.m; ++i) M::Calc_CW_Profile_Point(i, pts.x(i), pts.ycalc(i), v, false);
 }
 
 }  // namespace
@@ -183,9 +184,9 @@ void Write_CW_Fit_Report(const vanex_fit_talk::Fit_Talk& talk) {
 
 void Run_CW_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error,
                 const vanex_fit_talk::Fit_Talk& talk) {
-  auto& job = F::State().Job;
-  auto& cond = F::State().Conditions;
-  auto& v = F::State().Fit_Vector;
+  const auto& job = F::State().Job;
+  const auto& cond = F::State().Conditions;
+  const auto& v = F::State().Fit_Vector;
   auto bkg = W::State().Background_Points;
   const std::string e = Line_End();
 
@@ -199,9 +200,10 @@ void Run_CW_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Dif
   }
 
   // 1-2
-  cond.converged = false;
-  cond.corr_threshold = 70;
-  cond.tolerance = 1.0e-5f;
+  auto run_cond = cond;
+  run_cond.converged = false;
+  run_cond.corr_threshold = 70;
+  run_cond.tolerance = 1.0e-5f;
   float chi2 = 0.0f;
   const int na = vanex_fit_run::Active_Peaks();
   const int nb = job.n_ba;
@@ -223,18 +225,20 @@ void Run_CW_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Dif
   // 4-6
   write_head_first(l, pattern, na, nb);
   const int np = 9 + nb + 4 * na;
-  v.n_params = np;
+  auto run_v = v;
+  run_v.n_params = np;
   if ((job.Jobt & ~2) == 0) {
-    v.value(1) = 0.0f;
-    v.refine_code(1) = 0;
+    run_v.value(1) = 0.0f;
+    run_v.refine_code(1) = 0;
   }
   int nf = 0;
   for (int i = 1; i <= np; ++i)
-    if (v.refine_code(i) != 0) ++nf;
-  cond.n_free = nf;
-  const bool dl_zero = v.value(3) <= 1.0e-5f;
-  M::Set_Asymmetry_Switches(v.value(2) + v.value(3) >= 1.0e-5f ? -1 : 0, dl_zero ? 1 : 0);
-  if (dl_zero) v.value(3) = 0.0f;
+    if (run_v.refine_code(i) != 0) ++nf;
+  run_cond.n_free = nf;
+  const bool dl_zero = run_v.value(3) <= 1.0e-5f;
+  M::Set_Asymmetry_Switches(run_v.value(2) + run_v.value(3) >= 1.0e-5f ? -1 : 0, dl_zero ? 1 : 0);
+  if (dl_zero) run_v.value(3) = 0.0f;
+  F::Take_Run_Start(run_cond, run_v);
   write_head_rest(l, na, nb, nf);
 
   // 7
@@ -258,7 +262,7 @@ void Run_CW_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Dif
   talk.info(info.trimmed() + e + final_line);
   vx::rt::write_line(6, std::string(" => ").append(info.view().substr(0, 26)));
   vx::rt::write_line(6, std::string(" => ").append(vx::rt::trim(info.view().substr(30))));
-  job.fit_done = true;
+  F::Mark_Fit_Done();
   Write_CW_Fit_Report(talk);
   vx::rt::write_line(6, final_line);
   l.line(final_line);
@@ -343,20 +347,21 @@ void Run_CW_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Dif
   talk.plot(P::Store().nperfiles, job.x_ini, job.x_fin, W::State().Plot_Ymin, W::State().Plot_Ymax);
 
   // 17
-  for (int i = 1; i <= 6; ++i) job.glb(i) = v.value(3 + i);
-  job.asym(1) = v.value(2);
-  job.asym(2) = v.value(3);
-  job.ratio = v.value(1);
+  auto fitted = job;
+  for (int i = 1; i <= 6; ++i) fitted.glb(i) = v.value(3 + i);
+  fitted.asym(1) = v.value(2);
+  fitted.asym(2) = v.value(3);
+  fitted.ratio = v.value(1);
   W::Set_Fitted(true);
   bkg = W::State().Background_Points;
   for (int j = 1; j <= nb; ++j) bkg.y(j) = v.value(9 + j);
   W::Take_Background_Points(bkg);
   if (nb >= 1) {
-    job.y_ini = v.value(10);
-    job.y_fin = v.value(9 + nb);
+    fitted.y_ini = v.value(10);
+    fitted.y_fin = v.value(9 + nb);
   }
-  for (int j = 1, k = 0; j <= job.n_peak && j <= F::Max_Fit_Peaks; ++j) {
-    F::Fit_Peak& p = job.peaks(j);
+  for (int j = 1, k = 0; j <= fitted.n_peak && j <= F::Max_Fit_Peaks; ++j) {
+    F::Fit_Peak& p = fitted.peaks(j);
     if (p.use == 0 || k >= na) continue;
     const int b = 9 + nb + 4 * k++;
     p.pos = v.value(b + 1);
@@ -364,6 +369,7 @@ void Run_CW_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Dif
     p.shift_sigma = v.value(b + 3);
     p.shift_eta = v.value(b + 4);
   }
+  F::Take_Job(fitted);
 
   // 18-19
   std::string why;

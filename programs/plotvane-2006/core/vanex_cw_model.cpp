@@ -207,9 +207,8 @@ void Fit_Model_Request(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Ve
     // As LM_Der counts its own chi-square: never divided by zero or a negative count.
     const float chi2 = static_cast<float>(ss / static_cast<double>(std::max(m - n, 1)));
     if (chi2 <= best_chi2) {
-      ++F::State().Conditions.n_function_calls;
-      const std::string text = vx::rt::sformat(
-          "(A,I6,A,F16.6)", " => Iteration number: ", F::State().Conditions.n_function_calls, "  Chi2=", chi2);
+      const int calls = F::Count_Function_Call();
+      const std::string text = vx::rt::sformat("(A,I6,A,F16.6)", " => Iteration number: ", calls, "  Chi2=", chi2);
       if (V.Talk) V.Talk->line(vx::rt::trim(text));
       best_chi2 = chi2;
     }
@@ -220,7 +219,7 @@ void Fit_Model_Request(int m, int n, const vx::rt::Vec<float>& xfree, vx::rt::Ve
       for (int j = 1; j <= work.n_params && c < n; ++j)
         if (work.refine_code(j) != 0) fjac(i, ++c) = -work.derivative(j) / V.Points.sig(i);
     }
-    ++F::State().Conditions.n_jacobian_calls;
+    F::Count_Jacobian_Call();
   }
 }
 

@@ -35,24 +35,19 @@ void Set_Fit_Range(const Diffraction_Pattern& pat) {
   // The range: the ends of the background line, or the plot's limits on the profile.
   auto bg = W::State().Background_Points;
   if (bg.n <= 0) {
-    vanex_fit_setup::State().Job.x_ini = W::State().Plot_Xmin;
-    vanex_fit_setup::State().Job.x_fin = W::State().Plot_Xmax;
-    vanex_fit_setup::State().Job.y_ini = y_at(pat, vanex_fit_setup::State().Job.x_ini);
-    vanex_fit_setup::State().Job.y_fin = y_at(pat, vanex_fit_setup::State().Job.x_fin);
+    const float x_ini = W::State().Plot_Xmin, x_fin = W::State().Plot_Xmax;
+    const float y_ini = y_at(pat, x_ini), y_fin = y_at(pat, x_fin);
+    vanex_fit_setup::Set_Fit_Range(x_ini, y_ini, x_fin, y_fin);
     bg.n = 2;
-    bg.x(1) = vanex_fit_setup::State().Job.x_ini;
-    bg.y(1) = vanex_fit_setup::State().Job.y_ini;
-    bg.x(2) = vanex_fit_setup::State().Job.x_fin;
-    bg.y(2) = vanex_fit_setup::State().Job.y_fin;
+    bg.x(1) = x_ini;
+    bg.y(1) = y_ini;
+    bg.x(2) = x_fin;
+    bg.y(2) = y_fin;
     W::Take_Background_Points(bg);
   } else {
     const int last = std::min(bg.n, W::Max_List_Points);
-    vanex_fit_setup::State().Job.x_ini = bg.x(1);
-    vanex_fit_setup::State().Job.y_ini = bg.y(1);
-    vanex_fit_setup::State().Job.x_fin = bg.x(last);
-    vanex_fit_setup::State().Job.y_fin = bg.y(last);
+    vanex_fit_setup::Set_Fit_Range(bg.x(1), bg.y(1), bg.x(last), bg.y(last));
   }
-  vanex_fit_setup::State().Job.ini_set = vanex_fit_setup::State().Job.fin_set = true;
 }
 
 bool Take_Searched_Peaks(const Diffraction_Pattern& pat, std::string& message) {
@@ -101,8 +96,9 @@ void Set_Fit_Peaks(const Diffraction_Pattern& pat) {
   // Each peak's top and, for 2theta and time of flight, its width and flank point.
   const std::string var = ORVL_Text_Tools::Lower_Case_Copy(pat.scat_var.trimmed());
   const bool two_theta = var == "2theta", tof = var == "tof";
+  auto job = vanex_fit_setup::State().Job;
   for (int k = 1; k <= n; ++k) {
-    vanex_fit_setup::Fit_Peak& pk = vanex_fit_setup::State().Job.peaks(k);
+    vanex_fit_setup::Fit_Peak& pk = job.peaks(k);
     const float p = W::State().Peak_List.pos(k), t = W::State().Peak_List.intensity(k),
                 b = W::State().Peak_List.background(k);
     pk.pos = p;
@@ -116,24 +112,25 @@ void Set_Fit_Peaks(const Diffraction_Pattern& pat) {
       pk.flank_marked = true;
     }
   }
-  vanex_fit_setup::State().Job.n_peak = n;
+  job.n_peak = n;
 
   // Widths that are not positive take the mean of the good ones (0 when there is none).
   float sum = 0.0f;
   int good = 0;
   for (int k = 1; k <= n; ++k)
-    if (vanex_fit_setup::State().Job.peaks(k).shift_sigma > 0.0f) {
-      sum += vanex_fit_setup::State().Job.peaks(k).shift_sigma;
+    if (job.peaks(k).shift_sigma > 0.0f) {
+      sum += job.peaks(k).shift_sigma;
       ++good;
     }
   const float mean = sum / static_cast<float>(std::max(good, 1));
   for (int k = 1; k <= n; ++k) {
-    vanex_fit_setup::Fit_Peak& pk = vanex_fit_setup::State().Job.peaks(k);
+    vanex_fit_setup::Fit_Peak& pk = job.peaks(k);
     if (pk.shift_sigma > 0.0f) continue;
     pk.shift_sigma = mean;
     // A width the profile could not give (-1 for a peak outside it) puts no flank mark at pos + 0.5.
     if (two_theta) pk.shift_alpha = pk.pos - mean / 2.0f;
   }
+  vanex_fit_setup::Take_Job(job);
 }
 
 }  // namespace vanex_fit_job_start

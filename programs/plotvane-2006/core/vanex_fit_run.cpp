@@ -92,8 +92,7 @@ bool Fill_Points(const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, 
 
 void Minimise(LS::LSQ_Model_Jacobian model, int m, float& chi2, vx::rt::Text<256>& info,
               const vanex_fit_talk::Fit_Talk& talk) {
-  auto& cond = F::State().Conditions;
-  auto& v = F::State().Fit_Vector;
+  const auto& cond = F::State().Conditions;
   // The models tell their improved chi-squares to the run's talk while it minimises, and to no one after.
   struct Told {
     explicit Told(const vanex_fit_talk::Fit_Talk& t) { vanex_cw_model::Set_Fit_Talk(&t); }
@@ -101,12 +100,12 @@ void Minimise(LS::LSQ_Model_Jacobian model, int m, float& chi2, vx::rt::Text<256
     Told(const Told&) = delete;
     Told& operator=(const Told&) = delete;
   } told(talk);
-  LS::LM_Der(model, m, cond, v, chi2, true, vx::rt::TextRef(info));
+  F::Minimise_Job(model, m, chi2, vx::rt::TextRef(info));
   float previous = 1.0e8f;
   while (!cond.converged && std::fabs(previous - chi2) > cond.tolerance) {
     if (!talk.question("Convergence not reached!. Do you want continue?")) break;
     previous = chi2;
-    LS::LM_Der(model, m, cond, v, chi2, true, vx::rt::TextRef(info));
+    F::Minimise_Job(model, m, chi2, vx::rt::TextRef(info));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "core/vanex_fit_setup.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +14,15 @@
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 
+struct vanex_fit_setup::Fit_Setup_Access {
+  static vanex_fit_setup::Fit_Setup_State& values() { return Fit_Setup_Record::Values; }
+};
+
 namespace vanex_fit_setup {
 
 namespace {
+
+Fit_Setup_State& V = Fit_Setup_Access::values();
 
 namespace W = vanex_shared_state;
 
@@ -46,13 +53,13 @@ int rounded_percent(float p) {
 
 int active_peaks() {
   int k = 0;
-  for (int i = 1; i <= State().Job.n_peak && i <= Max_Fit_Peaks; ++i)
-    if (State().Job.peaks(i).use != 0) ++k;
+  for (int i = 1; i <= V.Job.n_peak && i <= Max_Fit_Peaks; ++i)
+    if (V.Job.peaks(i).use != 0) ++k;
   return k;
 }
 
-float value(int i) { return State().Fit_Vector.value(i); }
-int code(int i) { return State().Fit_Vector.refine_code(i); }
+float value(int i) { return V.Fit_Vector.value(i); }
+int code(int i) { return V.Fit_Vector.refine_code(i); }
 
 bool exists(const std::string& name) {
   std::error_code ec;
@@ -62,16 +69,16 @@ bool exists(const std::string& name) {
 }  // namespace
 
 void Reset_Fit_Job() {
-  State().Job.n_cycles = 30;
-  State().Job.x_ini = State().Job.y_ini = State().Job.x_fin = State().Job.y_fin = 0.0f;
-  State().Job.ini_set = State().Job.fin_set = false;
-  State().Job.d2tof = 0.0f;
-  State().Job.glb = {};
-  State().Job.glb_flag = {};
-  State().Job.asym = {};
-  State().Job.asym_flag = {};
-  State().Job.n_peak = 0;
-  for (int i = 1; i <= Max_Fit_Peaks; ++i) State().Job.peaks(i) = Fit_Peak{};
+  V.Job.n_cycles = 30;
+  V.Job.x_ini = V.Job.y_ini = V.Job.x_fin = V.Job.y_fin = 0.0f;
+  V.Job.ini_set = V.Job.fin_set = false;
+  V.Job.d2tof = 0.0f;
+  V.Job.glb = {};
+  V.Job.glb_flag = {};
+  V.Job.asym = {};
+  V.Job.asym_flag = {};
+  V.Job.n_peak = 0;
+  for (int i = 1; i <= Max_Fit_Peaks; ++i) V.Job.peaks(i) = Fit_Peak{};
 }
 
 void Read_Pik_Data_Line(std::istream& in, vx::rt::Text<150>& line, bool& found) {
@@ -107,7 +114,7 @@ void Read_Pik_File(std::string_view file_name, bool& error, std::string& message
   bool found = false;
   Read_Pik_Data_Line(in, line, found);
   if (!found) return fail("  => Error in pik input file at reading TITLE !");
-  State().Job.title = line;
+  V.Job.title = line;
 
   // The line after the title is taken as it stands: it tells the two kinds apart.
   std::string header;
@@ -119,56 +126,56 @@ void Read_Pik_File(std::string_view file_name, bool& error, std::string& message
   Read_Pik_Data_Line(in, line, found);
   int n_cycles = 0, weight = 0, corr = 0, constr = 0;
   float percent = 0.0f;
-  if (!found || !vx::rt::read_list_from(line.view(), State().Job.x_ini, State().Job.x_fin, State().Job.n_ba,
-                                        State().Job.n_peak, n_cycles, State().Job.Inst, State().Job.Jobt,
-                                        State().Job.Cont, weight, corr, constr, percent)
+  if (!found || !vx::rt::read_list_from(line.view(), V.Job.x_ini, V.Job.x_fin, V.Job.n_ba,
+                                        V.Job.n_peak, n_cycles, V.Job.Inst, V.Job.Jobt,
+                                        V.Job.Cont, weight, corr, constr, percent)
                      .ok())
     return fail(numbers_message);
   // Negative counts would empty the lists below zero.
-  if (State().Job.n_ba < 0 || State().Job.n_peak < 0) return fail(numbers_message);
-  State().Conditions.max_cycles = n_cycles;
-  State().Conditions.weight_scheme = weight;
-  State().Conditions.corr_threshold = corr < 1 ? 50 : corr;
-  if (constr != 0) State().Conditions.box_constraint = true;
-  State().Conditions.max_change_percent = percent;
+  if (V.Job.n_ba < 0 || V.Job.n_peak < 0) return fail(numbers_message);
+  V.Conditions.max_cycles = n_cycles;
+  V.Conditions.weight_scheme = weight;
+  V.Conditions.corr_threshold = corr < 1 ? 50 : corr;
+  if (constr != 0) V.Conditions.box_constraint = true;
+  V.Conditions.max_change_percent = percent;
 
   Read_Pik_Data_Line(in, line, found);
-  const bool kind_ok = found && (cw ? vx::rt::read_list_from(line.view(), State().Job.Lambda1, State().Job.Lambda2).ok()
-                                    : vx::rt::read_list_from(line.view(), State().Job.d2tof).ok());
+  const bool kind_ok = found && (cw ? vx::rt::read_list_from(line.view(), V.Job.Lambda1, V.Job.Lambda2).ok()
+                                    : vx::rt::read_list_from(line.view(), V.Job.d2tof).ok());
   if (!kind_ok) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
-  if (State().Job.n_ba > Max_Pik_Background) return fail(" => Error: too many background parameters ! ");
-  if (State().Job.n_peak > Max_Fit_Peaks) return fail(" => Error: too many peak parameters ! ");
+  if (V.Job.n_ba > Max_Pik_Background) return fail(" => Error: too many background parameters ! ");
+  if (V.Job.n_peak > Max_Fit_Peaks) return fail(" => Error: too many peak parameters ! ");
 
   auto data = [&](auto&... items) {
     Read_Pik_Data_Line(in, line, found);
     return found && vx::rt::read_list_from(line.view(), items...).ok();
   };
   if (cw) {
-    if (!data(State().Job.ratio, State().Job.ratio_flag))
+    if (!data(V.Job.ratio, V.Job.ratio_flag))
       return fail(" => Error at reading Ka2/Ka1 ratio: " + line.trimmed());
     for (int i = 1; i <= 2; ++i)
-      if (!data(State().Job.asym(i), State().Job.asym_flag(i)))
+      if (!data(V.Job.asym(i), V.Job.asym_flag(i)))
         return fail(" => Error at reading asymmetry parameter: " + line.trimmed());
   }
   for (int i = 1; i <= 6; ++i)
-    if (!data(State().Job.glb(i), State().Job.glb_flag(i)))
+    if (!data(V.Job.glb(i), V.Job.glb_flag(i)))
       return fail(" => Error at reading global parameter: " + line.trimmed());
 
   auto bkg = W::State().Background_Points;
-  for (int j = 1; j <= State().Job.n_ba; ++j)
-    if (!data(bkg.x(j), bkg.y(j), State().Job.bkg_flag(j))) {
+  for (int j = 1; j <= V.Job.n_ba; ++j)
+    if (!data(bkg.x(j), bkg.y(j), V.Job.bkg_flag(j))) {
       W::Take_Background_Points(bkg);
       return fail(" => Error at reading background parameter: " + line.trimmed());
     }
-  bkg.n = State().Job.n_ba;
+  bkg.n = V.Job.n_ba;
   W::Take_Background_Points(bkg);
-  if (State().Job.n_ba >= 1) {
-    State().Job.x_ini = std::min(State().Job.x_ini, bkg.x(1));
-    State().Job.x_fin = std::max(State().Job.x_fin, bkg.x(State().Job.n_ba));
+  if (V.Job.n_ba >= 1) {
+    V.Job.x_ini = std::min(V.Job.x_ini, bkg.x(1));
+    V.Job.x_fin = std::max(V.Job.x_fin, bkg.x(V.Job.n_ba));
   }
 
-  for (int j = 1; j <= State().Job.n_peak; ++j) {
-    Fit_Peak& p = State().Job.peaks(j);
+  for (int j = 1; j <= V.Job.n_peak; ++j) {
+    Fit_Peak& p = V.Job.peaks(j);
     const bool ok = cw ? data(p.pos, p.intensity, p.shift_sigma, p.shift_eta, p.flag(1), p.flag(2), p.flag(3), p.flag(4))
                        : data(p.pos, p.intensity, p.shift_sigma, p.shift_alpha, p.shift_beta, p.shift_eta, p.flag(1),
                               p.flag(2), p.flag(3), p.flag(4), p.flag(5), p.flag(6));
@@ -178,14 +185,14 @@ void Read_Pik_File(std::string_view file_name, bool& error, std::string& message
 
   // The peak list takes the peaks read, so that a dialog rebuilding the background from it sees this file.
   auto list = W::State().Peak_List;
-  list.n = State().Job.n_peak;
-  for (int j = 1; j <= State().Job.n_peak; ++j) {
-    list.pos(j) = State().Job.peaks(j).pos;
-    list.intensity(j) = State().Job.peaks(j).intensity;
-    list.background(j) = background_at(State().Job.peaks(j).pos);
+  list.n = V.Job.n_peak;
+  for (int j = 1; j <= V.Job.n_peak; ++j) {
+    list.pos(j) = V.Job.peaks(j).pos;
+    list.intensity(j) = V.Job.peaks(j).intensity;
+    list.background(j) = background_at(V.Job.peaks(j).pos);
   }
   W::Take_Peak_List(list);
-  State().Job.pik_read = true;
+  V.Job.pik_read = true;
 }
 
 namespace {
@@ -229,15 +236,15 @@ std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::stri
   for (int c = 1; exists(name); ++c) name = stem + "_" + (c <= 99 ? sformat("(I2.2)", c) : std::to_string(c)) + ".pik";
   return write_staged(name, message, [&](std::ofstream& out) {
     const std::string e = line_end();
-    const int nb = State().Job.n_ba;
+    const int nb = V.Job.n_ba;
     out << vx::rt::trim(title) << e;
     out << "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent " << e;
-    out << sformat("(2F15.4,10I6)", State().Job.x_ini, State().Job.x_fin, nb, active_peaks(),
-                   State().Conditions.max_cycles, 0, 0, 0, State().Conditions.weight_scheme,
-                   State().Conditions.corr_threshold, State().Conditions.box_constraint ? 1 : 0,
-                   rounded_percent(State().Conditions.max_change_percent))
+    out << sformat("(2F15.4,10I6)", V.Job.x_ini, V.Job.x_fin, nb, active_peaks(),
+                   V.Conditions.max_cycles, 0, 0, 0, V.Conditions.weight_scheme,
+                   V.Conditions.corr_threshold, V.Conditions.box_constraint ? 1 : 0,
+                   rounded_percent(V.Conditions.max_change_percent))
         << e;
-    out << sformat("(F14.6,A)", State().Job.d2tof, "  <=  d to T.O.F. coefficient") << e;
+    out << sformat("(F14.6,A)", V.Job.d2tof, "  <=  d to T.O.F. coefficient") << e;
     out << "!  Global Profile Parameters:" << e;
     static const char* const global_text[6] = {
         " <= Global-Alpha &  Flag ", " <= Global-Beta  &       ", " <= Sig-2        &       ",
@@ -262,9 +269,9 @@ std::string Write_Tof_Pik_File(float chi2, std::string_view data_file, std::stri
 std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::string_view title, std::string& message) {
   message.clear();
   using vx::rt::sformat;
-  const int nb = State().Job.n_ba;
+  const int nb = V.Job.n_ba;
   // Without background points the end of the range decides the scale.
-  const float last_x = nb >= 1 ? W::State().Background_Points.x(nb) : State().Job.x_fin;
+  const float last_x = nb >= 1 ? W::State().Background_Points.x(nb) : V.Job.x_fin;
   const float scale = last_x > 180.0f ? 1.0f : 10.0f;
   auto four = [](float v) {
     const double t = std::trunc(static_cast<double>(v));
@@ -272,17 +279,17 @@ std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::strin
     return vx::rt::sformat("(I4.4)", static_cast<int>(t));
   };
   const std::string name =
-      Pik_Stem(data_file) + "-" + four(State().Job.x_ini * scale) + "-" + four(State().Job.x_fin * scale) + ".pik";
+      Pik_Stem(data_file) + "-" + four(V.Job.x_ini * scale) + "-" + four(V.Job.x_fin * scale) + ".pik";
   return write_staged(name, message, [&](std::ofstream& out) {
     const std::string e = line_end();
     out << vx::rt::trim(title) << e;
     out << "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent" << e;
-    out << sformat("(2F10.4,10I6)", State().Job.x_ini, State().Job.x_fin, nb, active_peaks(),
-                   State().Conditions.max_cycles, 0, 0, 0, State().Conditions.weight_scheme,
-                   State().Conditions.corr_threshold, State().Conditions.box_constraint ? 1 : 0,
-                   rounded_percent(State().Conditions.max_change_percent))
+    out << sformat("(2F10.4,10I6)", V.Job.x_ini, V.Job.x_fin, nb, active_peaks(),
+                   V.Conditions.max_cycles, 0, 0, 0, V.Conditions.weight_scheme,
+                   V.Conditions.corr_threshold, V.Conditions.box_constraint ? 1 : 0,
+                   rounded_percent(V.Conditions.max_change_percent))
         << e;
-    out << sformat("(2F12.6,A)", State().Job.Lambda1, State().Job.Lambda2, "  <=  Lambda1 & Lambda2") << e;
+    out << sformat("(2F12.6,A)", V.Job.Lambda1, V.Job.Lambda2, "  <=  Lambda1 & Lambda2") << e;
     out << "!  Global Profile Parameters:" << e;
     static const char* const global_text[9] = {
         " <= Kalph2/Kalph1 ratio  &  Flag ", " <= Asymmetry-1(S_L)     &    '  ", " <= Asymmetry-2(D_L)     &    '  ",
@@ -306,7 +313,7 @@ std::string Write_CW_Pik_File(float chi2, std::string_view data_file, std::strin
 }
 
 void Set_Parameter_Names(std::span<const char* const> globals, int nb, std::span<const char* const> peak, int na) {
-  auto& v = State().Fit_Vector;
+  auto& v = V.Fit_Vector;
   constexpr int max = ORVL_Least_Squares::Max_Free_Par;
   for (int i = 1; i <= max; ++i) v.param_name(i) = "";
   const int ng = static_cast<int>(globals.size()), np = static_cast<int>(peak.size());
@@ -334,9 +341,90 @@ void Set_TOF_Parameter_Names(int nb, int na) {
   Set_Parameter_Names(names, nb, peak, na);
 }
 
-Fit_Setup_State& State() {
-  static Fit_Setup_State state;
-  return state;
+void Take_Job(const Peak_Fit_Setup& job) { V.Job = job; }
+
+void Take_Parameters(const Peak_Fit_Setup& job, const ORVL_Least_Squares::LSQ_State_Vector& vector) {
+  V.Job = job;
+  V.Fit_Vector = vector;
+  V.Conditions.max_cycles = job.n_cycles;
 }
+
+void Set_Peak_Count(int n) { V.Job.n_peak = n; }
+
+void Mark_Range_Start(float x, float y) {
+  V.Job.ini_set = true;
+  V.Job.x_ini = x;
+  V.Job.y_ini = y;
+}
+
+void Mark_Range_End(float x, float y) {
+  V.Job.x_fin = x;
+  V.Job.y_fin = y;
+  V.Job.fin_set = true;
+}
+
+void Withdraw_Range_End() { V.Job.fin_set = false; }
+
+void Set_Fit_Range(float x_ini, float y_ini, float x_fin, float y_fin) {
+  V.Job.x_ini = x_ini;
+  V.Job.y_ini = y_ini;
+  V.Job.x_fin = x_fin;
+  V.Job.y_fin = y_fin;
+  V.Job.ini_set = V.Job.fin_set = true;
+}
+
+void Add_Peak(const Fit_Peak& peak) {
+  const int n = std::clamp(V.Job.n_peak, 0, Max_Fit_Peaks) + 1;
+  if (n > Max_Fit_Peaks) return;
+  V.Job.n_peak = n;
+  V.Job.peaks(n) = peak;
+}
+
+void Remove_Peak(int i) {
+  const int n = std::clamp(V.Job.n_peak, 0, Max_Fit_Peaks);
+  if (i < 1 || i > n) return;
+  for (int j = i; j < n; ++j) V.Job.peaks(j) = V.Job.peaks(j + 1);
+  // The vacated record is cleared: the plot draws peaks up to the first absent one, and a kept copy of the former
+  // last peak would be drawn and fitted twice.
+  V.Job.peaks(n) = Fit_Peak{};
+  V.Job.n_peak = n - 1;
+}
+
+void Set_Wavelengths(float lambda1, float lambda2, float ratio) {
+  V.Job.Lambda1 = lambda1;
+  V.Job.Lambda2 = lambda2;
+  V.Job.ratio = ratio;
+}
+
+void Set_Asymmetry(float s_l, float d_l) {
+  V.Job.asym(1) = s_l;
+  V.Job.asym(2) = d_l;
+}
+
+void Set_Global(int i, float value) { V.Job.glb(i) = value; }
+
+void Set_D2tof(float d2tof) { V.Job.d2tof = d2tof; }
+
+void Clear_Wavelengths_And_Flags() {
+  V.Job.Lambda1 = V.Job.Lambda2 = V.Job.lambda_ratio = V.Job.ratio = 0.0f;
+  V.Job.ratio_flag = 0;
+  V.Job.bkg_flag = {};
+}
+
+void Take_Run_Start(const ORVL_Least_Squares::LSQ_Conditions& conditions,
+                    const ORVL_Least_Squares::LSQ_State_Vector& vector) {
+  V.Conditions = conditions;
+  V.Fit_Vector = vector;
+}
+
+void Minimise_Job(const ORVL_Least_Squares::LSQ_Model_Jacobian& model, int m, float& chi2, vx::rt::TextRef info) {
+  ORVL_Least_Squares::LM_Der(model, m, V.Conditions, V.Fit_Vector, chi2, true, info);
+}
+
+int Count_Function_Call() { return ++V.Conditions.n_function_calls; }
+
+void Count_Jacobian_Call() { ++V.Conditions.n_jacobian_calls; }
+
+void Mark_Fit_Done() { V.Job.fit_done = true; }
 
 }  // namespace vanex_fit_setup

@@ -8,7 +8,10 @@
 
 #include "fitting/ORVL_Least_Squares.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_fit_setup {
 
@@ -88,6 +91,43 @@ struct Fit_Setup_State {
   ORVL_Least_Squares::LSQ_Conditions Conditions{};
   ORVL_Least_Squares::LSQ_State_Vector Fit_Vector{};
 };
-Fit_Setup_State& State();
+struct Fit_Setup_Access;  // this module's write key, defined in vanex_fit_setup.cpp
+using Fit_Setup_Record = vx::rt::Owned_State<Fit_Setup_State, Fit_Setup_Access, ::Vanex_Test_Access>;
+
+// Every module reads the job here; only this module writes it, through the operations below.
+inline const Fit_Setup_State& State() { return Fit_Setup_Record::View; }
+
+// The whole job, as a start from the plot, an opened dialog or a run built it from a copy of the job's.
+void Take_Job(const Peak_Fit_Setup& job);
+// A fitting dialog's OK: the job and the vector it edited from copies; the cycles become the run's limit.
+void Take_Parameters(const Peak_Fit_Setup& job, const ORVL_Least_Squares::LSQ_State_Vector& vector);
+// The peaks of the job: as many as the peak list holds when a dialog opens.
+void Set_Peak_Count(int n);
+// The range marked on the plot: its start, its end (withdrawn when it lies before the start), or both at once.
+void Mark_Range_Start(float x, float y);
+void Mark_Range_End(float x, float y);
+void Withdraw_Range_End();
+void Set_Fit_Range(float x_ini, float y_ini, float x_fin, float y_fin);
+// A click on the plot adds a peak after the last one, or removes peak i, the later ones moving up and the vacated
+// last record cleared.
+void Add_Peak(const Fit_Peak& peak);
+void Remove_Peak(int i);
+// An instrument file's or a peak type's values taken into the job.
+void Set_Wavelengths(float lambda1, float lambda2, float ratio);
+void Set_Asymmetry(float s_l, float d_l);
+void Set_Global(int i, float value);
+void Set_D2tof(float d2tof);
+// The window's reset beyond Reset_Fit_Job: no wavelengths, no ratio and no background flags.
+void Clear_Wavelengths_And_Flags();
+// A run's start: the conditions and the vector it prepared from copies.
+void Take_Run_Start(const ORVL_Least_Squares::LSQ_Conditions& conditions,
+                    const ORVL_Least_Squares::LSQ_State_Vector& vector);
+// One call of LM_Der on the job's conditions and vector, which keep what it leaves.
+void Minimise_Job(const ORVL_Least_Squares::LSQ_Model_Jacobian& model, int m, float& chi2, vx::rt::TextRef info);
+// The model's calls counted while it minimises; the function count after the call is returned.
+int Count_Function_Call();
+void Count_Jacobian_Call();
+// A run has reported its final values.
+void Mark_Fit_Done();
 
 }  // namespace vanex_fit_setup

@@ -119,9 +119,9 @@ void Write_Tof_Fit_Report(const vanex_fit_talk::Fit_Talk& talk) {
 
 void Run_Tof_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Diffraction_Pattern& pattern, int& error,
                  const vanex_fit_talk::Fit_Talk& talk) {
-  auto& job = F::State().Job;
-  auto& cond = F::State().Conditions;
-  auto& v = F::State().Fit_Vector;
+  const auto& job = F::State().Job;
+  const auto& cond = F::State().Conditions;
+  const auto& v = F::State().Fit_Vector;
   auto bkg = W::State().Background_Points;
   const std::string e = vanex_fit_run::Line_End();
   error = 0;
@@ -136,9 +136,10 @@ void Run_Tof_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Di
 
   // 1-3
   float chi2 = 0.0f;
-  cond.converged = false;
-  cond.corr_threshold = 70;
-  cond.tolerance = 1.0e-5f;
+  auto run_cond = cond;
+  run_cond.converged = false;
+  run_cond.corr_threshold = 70;
+  run_cond.tolerance = 1.0e-5f;
   const int na = vanex_fit_run::Active_Peaks();
   const int nb = job.n_ba;
   if (nb >= 1) {
@@ -149,11 +150,13 @@ void Run_Tof_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Di
 
   // 4-5
   const int np = 6 + nb + 6 * na;
-  v.n_params = np;
+  auto run_v = v;
+  run_v.n_params = np;
   int nf = 0;
   for (int i = 1; i <= np; ++i)
-    if (v.refine_code(i) != 0) ++nf;
-  cond.n_free = nf;
+    if (run_v.refine_code(i) != 0) ++nf;
+  run_cond.n_free = nf;
+  F::Take_Run_Start(run_cond, run_v);
   write_head(l, pattern, na, nb, nf);
 
   // 6-7
@@ -169,7 +172,8 @@ void Run_Tof_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Di
   const LS::LSQ_Model_Jacobian model = M::Tof_Fit_Model;
   vanex_fit_run::Minimise(model, m, chi2, info, talk);
   // The last evaluation of the minimiser may be a rejected trial: the calculated values are those of the values kept.
-  for (int i = 1; i <= m; ++i) M::Tof_Profile_Value(i, pts.x(i), pts.ycalc(i), v);
+  auto kept = v;
+  for (int i = 1; i <= m; ++i) M::Tof_Profile_Value(i, pts.x(i), pts.ycalc(i), kept);
 
   // 9-12
   const std::string final_line = sformat("(A,F15.5)", " => Final   Chi2:", chi2);
@@ -180,7 +184,7 @@ void Run_Tof_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Di
   talk.info(box);
   vx::rt::write_line(6, std::string(" => ").append(iv.substr(0, 26)));
   vx::rt::write_line(6, " => " + vx::rt::trim(iv.substr(std::min<size_t>(30, iv.size()))));
-  job.fit_done = true;
+  F::Mark_Fit_Done();
   Write_Tof_Fit_Report(talk);
   vx::rt::write_line(6, final_line);
   l.line(final_line);
@@ -195,17 +199,18 @@ void Run_Tof_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Di
   talk.plot(P::Store().nperfiles, job.x_ini, job.x_fin, W::State().Plot_Ymin, W::State().Plot_Ymax);
 
   // 15
-  for (int i = 1; i <= 6; ++i) job.glb(i) = v.value(i);
+  auto fitted = job;
+  for (int i = 1; i <= 6; ++i) fitted.glb(i) = v.value(i);
   W::Set_Fitted(true);
   bkg = W::State().Background_Points;
   for (int j = 1; j <= nb; ++j) bkg.y(j) = v.value(6 + j);
   W::Take_Background_Points(bkg);
   if (nb >= 1) {
-    job.y_ini = v.value(7);
-    job.y_fin = v.value(6 + nb);
+    fitted.y_ini = v.value(7);
+    fitted.y_fin = v.value(6 + nb);
   }
-  for (int j = 1, k = 0; j <= job.n_peak && j <= F::Max_Fit_Peaks; ++j) {
-    F::Fit_Peak& p = job.peaks(j);
+  for (int j = 1, k = 0; j <= fitted.n_peak && j <= F::Max_Fit_Peaks; ++j) {
+    F::Fit_Peak& p = fitted.peaks(j);
     if (p.use <= 0 || k >= na) continue;
     const int b = 6 + nb + 6 * k++;
     p.pos = v.value(b + 1);
@@ -215,6 +220,7 @@ void Run_Tof_Fit(std::string_view file_name, const ORVL_Diffraction_Patterns::Di
     p.shift_beta = v.value(b + 5);
     p.shift_eta = v.value(b + 6);
   }
+  F::Take_Job(fitted);
 
   // 16
   std::string why;

@@ -39,14 +39,11 @@ void load_irf_file() {
   if (!C::Choose_Irf_File(Dialog_CW_Fit, Field_Irf_Name)) return;
   const auto& r = vanex_irf_file::IRF();
   if (r.wave_flag == 1) {
-    F::State().Job.Lambda1 = r.wave(1);
-    F::State().Job.Lambda2 = r.wave(2);
-    F::State().Job.ratio = r.wave(3);
+    F::Set_Wavelengths(r.wave(1), r.wave(2), r.wave(3));
     for (int c = 1; c <= 3; ++c) K::WGridPutCellReal(Grid_Wavelength, c, 1, r.wave(c));
   }
   if (r.asym_flag == 1) {
-    F::State().Job.asym(1) = r.asym(1);
-    F::State().Job.asym(2) = r.asym(2);
+    F::Set_Asymmetry(r.asym(1), r.asym(2));
     K::WGridPutCellReal(Grid_Asymmetry, 1, 1, r.asym(1));
     K::WGridPutCellReal(Grid_Asymmetry, 3, 1, r.asym(2));
   }
@@ -54,24 +51,22 @@ void load_irf_file() {
     // The line holds U, V, W, X, Eta0, Z.
     const int from[6] = {1, 2, 3, 6, 5, 4};
     for (int i = 1; i <= 6; ++i) {
-      F::State().Job.glb(i) = r.six(1, from[i - 1]);
+      F::Set_Global(i, r.six(1, from[i - 1]));
       K::WGridPutCellReal(Grid_Global, 2 * i - 1, 1, F::State().Job.glb(i));
     }
   }
 }
 
-// Copies the cells into the job and its vector; false when a row that cannot be skipped held no number.
-bool accept() {
-  auto& job = F::State().Job;
-  auto& v = F::State().Fit_Vector;
+// Copies the cells into the dialog's copies of the job and its vector, used the number of peaks used; false when a
+// row that cannot be skipped held no number.
+bool read_cells(F::Peak_Fit_Setup& job, ORVL_Least_Squares::LSQ_State_Vector& v, int& used) {
   K::WDialogGetInteger(Field_Cycles, job.n_cycles);
-  F::State().Conditions.max_cycles = job.n_cycles;
   int radio = 1;
   K::WDialogGetRadioButton(Radio_None, radio);
   job.make_irf = radio == 2;
   job.make_ipc = radio == 3;
-  C::Read_Plot_Save_Flags(Check_Plot_Peaks, Check_Save_Calc);
-  C::Read_Background_Grid(Grid_Background, 9);
+  C::Read_Plot_Save_Flags(job, Check_Plot_Peaks, Check_Save_Calc);
+  C::Read_Background_Grid(job, v, Grid_Background, 9);
   auto failed = [] { return K::WInfoError() != K::ErrNone; };
 
   K::WGridGetCellReal(Grid_Wavelength, 1, 1, job.Lambda1);
@@ -92,7 +87,7 @@ bool accept() {
     job.lambda_ratio = job.Lambda2 / job.Lambda1;
   }
 
-  if (!C::Read_Global_Row(Grid_Global, 3, " Errors in the Profiles parameters!")) return false;
+  if (!C::Read_Global_Row(job, v, Grid_Global, 3, " Errors in the Profiles parameters!")) return false;
 
   K::WGridGetCellReal(Grid_Asymmetry, 1, 1, job.asym(1));
   K::WGridGetCellReal(Grid_Asymmetry, 3, 1, job.asym(2));
@@ -108,7 +103,18 @@ bool accept() {
 
   static constexpr float F::Fit_Peak::* values[4] = {&F::Fit_Peak::pos, &F::Fit_Peak::intensity,
                                                      &F::Fit_Peak::shift_sigma, &F::Fit_Peak::shift_eta};
-  const int k = C::Read_Peak_Grid(Grid_Peaks, 9, values);
+  used = C::Read_Peak_Grid(job, v, Grid_Peaks, 9, values);
+  return true;
+}
+
+// The cells into the job and its vector, kept as far as they were read when a row failed.
+bool accept() {
+  auto job = F::State().Job;
+  auto v = F::State().Fit_Vector;
+  int k = 0;
+  const bool read = read_cells(job, v, k);
+  F::Take_Parameters(job, v);
+  if (!read) return false;
   Set_CW_Parameter_Names(job.n_ba, k);
   return true;
 }
@@ -149,17 +155,19 @@ void Register_CW_Dialog() {
 }
 
 void CW_Fitting_Dialog(int& status) {
-  auto& job = F::State().Job;
+  const auto& job = F::State().Job;
   if (!C::Open_Fit_Dialog(load)) {
     status = -1;
     return;
   }
   Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
   K::WDialogPutInteger(Field_Cycles, job.n_cycles);
-  job.make_irf = job.make_ipc = false;
+  auto opened = job;
+  opened.make_irf = opened.make_ipc = false;
   K::WDialogPutRadioButton(Radio_None);
 
-  C::Set_Background_Points();
+  C::Set_Background_Points(opened);
+  F::Take_Job(opened);
 
   C::Put_Background_Grid(Grid_Background);
   K::WGridPutCellReal(Grid_Wavelength, 1, 1, job.Lambda1);

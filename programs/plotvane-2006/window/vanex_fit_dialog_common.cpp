@@ -114,21 +114,19 @@ int Checked(int grid, int column, int row) {
 }
 
 bool Check_Fit_Start() {
-  auto& job = F::State().Job;
   if (W::State().Background_Points.n <= 0) {
     Show_Error_Message("ERROR: The background line is not yet selected!");
     return false;
   }
-  if (W::State().Peak_List.n > 0) job.n_peak = std::min(W::State().Peak_List.n, F::Max_Fit_Peaks);
-  if (job.n_peak <= 0) {
+  if (W::State().Peak_List.n > 0) F::Set_Peak_Count(std::min(W::State().Peak_List.n, F::Max_Fit_Peaks));
+  if (F::State().Job.n_peak <= 0) {
     Show_Error_Message("ERROR: No peak has been selected!");
     return false;
   }
   return true;
 }
 
-void Set_Background_Points() {
-  auto& job = F::State().Job;
+void Set_Background_Points(F::Peak_Fit_Setup& job) {
   auto bkg = W::State().Background_Points;
   const auto& list = W::State().Peak_List;
   if (bkg.n > 2) {
@@ -172,8 +170,7 @@ void Put_Global_Row(int grid) {
   }
 }
 
-void Read_Plot_Save_Flags(int check_plot, int check_save) {
-  auto& job = F::State().Job;
+void Read_Plot_Save_Flags(F::Peak_Fit_Setup& job, int check_plot, int check_save) {
   int state = 0;
   K::WDialogGetCheckBox(check_plot, state);
   if (state != 0) job.plot_peaks = true;
@@ -181,9 +178,7 @@ void Read_Plot_Save_Flags(int check_plot, int check_save) {
   if (state != 0) job.save_calc = true;
 }
 
-void Read_Background_Grid(int grid, int first) {
-  auto& job = F::State().Job;
-  auto& v = F::State().Fit_Vector;
+void Read_Background_Grid(F::Peak_Fit_Setup& job, ORVL_Least_Squares::LSQ_State_Vector& v, int grid, int first) {
   auto bkg = W::State().Background_Points;
   K::WInfoError();
   for (int j = 1; j <= job.n_ba; ++j) {
@@ -201,9 +196,8 @@ void Read_Background_Grid(int grid, int first) {
   W::Take_Background_Points(bkg);
 }
 
-bool Read_Global_Row(int grid, int first, const std::string& message) {
-  auto& job = F::State().Job;
-  auto& v = F::State().Fit_Vector;
+bool Read_Global_Row(F::Peak_Fit_Setup& job, ORVL_Least_Squares::LSQ_State_Vector& v, int grid, int first,
+                     const std::string& message) {
   for (int i = 1; i <= 6; ++i) K::WGridGetCellReal(grid, 2 * i - 1, 1, job.glb(i));
   if (K::WInfoError() != K::ErrNone) {
     Show_Error_Message(message);
@@ -219,9 +213,8 @@ bool Read_Global_Row(int grid, int first, const std::string& message) {
 
 bool Open_Fit_Dialog(bool (*load)()) { return Check_Fit_Start() && load(); }
 
-int Read_Peak_Grid(int grid, int first, Peak_Values values) {
-  auto& job = F::State().Job;
-  auto& v = F::State().Fit_Vector;
+int Read_Peak_Grid(F::Peak_Fit_Setup& job, ORVL_Least_Squares::LSQ_State_Vector& v, int grid, int first,
+                   Peak_Values values) {
   const int n = static_cast<int>(values.size());
   for (int j = 1; j <= job.n_peak; ++j) {
     F::Fit_Peak& p = job.peaks(j);

@@ -66,9 +66,9 @@ int Checked(int grid, int column, int row);
 // is taken from the peak list when it has any.
 bool Check_Fit_Start();
 
-// The job's background points: those of the plot when it has more than two, otherwise the range's ends with the
-// peak list's background under every other peak between them.
-void Set_Background_Points();
+// The background points of the dialog's copy of the job: those of the plot when it has more than two, otherwise the
+// range's ends with the peak list's background under every other peak between them.
+void Set_Background_Points(vanex_fit_setup::Peak_Fit_Setup& job);
 
 // The background points and their switches in columns 1-3 of the grid.
 void Put_Background_Grid(int grid);
@@ -76,20 +76,24 @@ void Put_Background_Grid(int grid);
 void Put_Global_Row(int grid);
 
 // The job's switches to plot the single peaks and save the calculated profile, raised when their boxes are checked.
-void Read_Plot_Save_Flags(int check_plot, int check_save);
+// The readers below fill the dialog's copies of the job and its vector, which the dialog hands back whole.
+void Read_Plot_Save_Flags(vanex_fit_setup::Peak_Fit_Setup& job, int check_plot, int check_save);
 
 // The background points from the grid into the job and into its vector from first + 1 on; a row without numbers
 // is reported and left fixed. Clears the kit's error state first.
-void Read_Background_Grid(int grid, int first);
+void Read_Background_Grid(vanex_fit_setup::Peak_Fit_Setup& job, ORVL_Least_Squares::LSQ_State_Vector& v, int grid,
+                          int first);
 
 // The six global parameters from row 1 of the grid into the job and into its vector from first + 1 on; false, with
 // message shown, when the row held no number.
-bool Read_Global_Row(int grid, int first, const std::string& message);
+bool Read_Global_Row(vanex_fit_setup::Peak_Fit_Setup& job, ORVL_Least_Squares::LSQ_State_Vector& v, int grid, int first,
+                     const std::string& message);
 
 // The job's peaks from the grid, their values and switches into the vector from first + the background points + 1
 // on, peak after peak, those not used left out; a row without numbers is reported and the peak left unused and
 // fixed. Returns the number of peaks used.
-int Read_Peak_Grid(int grid, int first, Peak_Values values);
+int Read_Peak_Grid(vanex_fit_setup::Peak_Fit_Setup& job, ORVL_Least_Squares::LSQ_State_Vector& v, int grid, int first,
+                   Peak_Values values);
 
 // The vector's names are the job's (vanex_fit_setup).
 using vanex_fit_setup::Set_Parameter_Names;

@@ -247,10 +247,7 @@ void Reset_Fitting_State() {
   vanex_fit_setup::Reset_Fit_Job();
   // Beyond the tool's own reset, the window's reset also clears the wavelengths, the ratio and the background
   // flags, so that a new profile's fit starts from nothing of the last one.
-  auto& job = vanex_fit_setup::State().Job;
-  job.Lambda1 = job.Lambda2 = job.lambda_ratio = job.ratio = 0.0f;
-  job.ratio_flag = 0;
-  job.bkg_flag = {};
+  vanex_fit_setup::Clear_Wavelengths_And_Flags();
   W::Clear_Fit_Progress();
 }
 

@@ -36,8 +36,8 @@ constexpr float F::Fit_Peak::* peak_values[6] = {&F::Fit_Peak::pos,         &F::
 bool load() { return vanex_dialogs::Load_Dialog<Register_TOF_Dialog>(Dialog_TOF_Fit); }
 
 void put_alpha_beta(float alpha, float beta) {
-  F::State().Job.glb(1) = alpha;
-  F::State().Job.glb(2) = beta;
+  F::Set_Global(1, alpha);
+  F::Set_Global(2, beta);
   K::WGridPutCellReal(Grid_Global, 1, 1, alpha);
   K::WGridPutCellReal(Grid_Global, 3, 1, beta);
 }
@@ -46,12 +46,12 @@ void load_irf_file() {
   if (!C::Choose_Irf_File(Dialog_TOF_Fit, Field_Irf_Name)) return;
   const auto& r = vanex_irf_file::IRF();
   if (r.d2tof_flag == 1) {
-    F::State().Job.d2tof = r.d2tof(1);
+    F::Set_D2tof(r.d2tof(1));
     K::WDialogPutReal(Field_D2tof, F::State().Job.d2tof, "(F14.3)");
   }
   if (r.sigma_flag == 1) {
     for (int i = 1; i <= 3; ++i) {
-      F::State().Job.glb(2 + i) = r.sigma(i);
+      F::Set_Global(2 + i, r.sigma(i));
       K::WGridPutCellReal(Grid_Global, 3 + 2 * i, 1, r.sigma(i));
     }
   }
@@ -60,28 +60,37 @@ void load_irf_file() {
   if (r.alfbt_flag == 1) put_alpha_beta(r.alfbt(3), r.alfbt(2));
 }
 
-// Copies the cells into the job and its vector; false when the global row held no number, the dialog then staying
-// open.
-bool accept() {
-  auto& job = F::State().Job;
+// Copies the cells into the dialog's copies of the job and its vector, used the number of peaks used; false when the
+// global row held no number.
+bool read_cells(F::Peak_Fit_Setup& job, ORVL_Least_Squares::LSQ_State_Vector& v, int& used) {
   K::WInfoError();
   K::WDialogGetInteger(Field_Cycles, job.n_cycles);
-  F::State().Conditions.max_cycles = job.n_cycles;
   K::WDialogGetReal(Field_D2tof, job.d2tof);
   if (job.d2tof < 10.0f) job.d2tof = 6000.0f;
-  C::Read_Plot_Save_Flags(Check_Plot_Peaks, Check_Save_Calc);
-  C::Read_Background_Grid(Grid_Background, 6);
+  C::Read_Plot_Save_Flags(job, Check_Plot_Peaks, Check_Save_Calc);
+  C::Read_Background_Grid(job, v, Grid_Background, 6);
 
-  if (!C::Read_Global_Row(Grid_Global, 0, "Profiles values were undefined! Please check it!")) return false;
+  if (!C::Read_Global_Row(job, v, Grid_Global, 0, "Profiles values were undefined! Please check it!")) return false;
 
-  const int k = C::Read_Peak_Grid(Grid_Peaks, 6, peak_values);
+  used = C::Read_Peak_Grid(job, v, Grid_Peaks, 6, peak_values);
+  return true;
+}
+
+// The cells into the job and its vector, kept as far as they were read when the global row failed, the dialog then
+// staying open.
+bool accept() {
+  auto job = F::State().Job;
+  auto v = F::State().Fit_Vector;
+  int k = 0;
+  const bool read = read_cells(job, v, k);
+  F::Take_Parameters(job, v);
+  if (!read) return false;
   Set_TOF_Parameter_Names(job.n_ba, k);
   return true;
 }
 
 // A search has just filled the peak list: the peaks' estimated FWHM become one starting Sig-1 for all of them.
-void estimate_from_fresh_peaks() {
-  auto& job = F::State().Job;
+void estimate_from_fresh_peaks(F::Peak_Fit_Setup& job) {
   const float h = 10000.0f / (job.x_fin - job.x_ini) / 2.35482f;
   job.d2tof = 5000.0f;
   float s = 0.0f;
@@ -124,7 +133,7 @@ void Register_TOF_Dialog() {
 }
 
 void TOF_Fitting_Dialog(int& status) {
-  auto& job = F::State().Job;
+  const auto& job = F::State().Job;
   if (!C::Open_Fit_Dialog(load)) {
     status = -1;
     return;
@@ -132,12 +141,14 @@ void TOF_Fitting_Dialog(int& status) {
   K::WDialogPutInteger(Field_Cycles, job.n_cycles);
   K::WDialogPutReal(Field_D2tof, job.d2tof, "(F14.3)");
 
-  C::Set_Background_Points();
+  auto opened = job;
+  C::Set_Background_Points(opened);
 
-  if (W::State().Fresh_Peaks) estimate_from_fresh_peaks();
-  for (int j = 1; j <= 300; ++j) job.bkg_flag(j) = 1;
-  if (job.glb(1) < 1.0e-4f) job.glb(1) = 0.7f;
-  if (job.glb(2) < 1.0e-4f) job.glb(2) = 0.3f;
+  if (W::State().Fresh_Peaks) estimate_from_fresh_peaks(opened);
+  for (int j = 1; j <= 300; ++j) opened.bkg_flag(j) = 1;
+  if (opened.glb(1) < 1.0e-4f) opened.glb(1) = 0.7f;
+  if (opened.glb(2) < 1.0e-4f) opened.glb(2) = 0.3f;
+  F::Take_Job(opened);
 
   C::Put_Background_Grid(Grid_Background);
   C::Put_Global_Row(Grid_Global);

@@ -135,21 +135,17 @@ void Search_Pointed_Pattern(float x, float y, int& profile) {
 }
 
 void Select_Fitting_Peaks(float x, float y, bool no_width) {
-  auto& job = vanex_fit_setup::State().Job;
+  const auto& job = vanex_fit_setup::State().Job;
   if (!job.ini_set) {
-    job.ini_set = true;
-    job.x_ini = x;
-    job.y_ini = y;
+    vanex_fit_setup::Mark_Range_Start(x, y);
     K::WindowOutStatusBar(1, Msg_Fit_Upper);
     return;
   }
   if (!job.fin_set) {
-    job.x_fin = x;
-    job.y_fin = y;
-    job.fin_set = true;
+    vanex_fit_setup::Mark_Range_End(x, y);
     if (x <= job.x_ini) {
       ORVL_GUI_Messages::Show_Error_Message(Msg_Fit_Reversed);
-      job.fin_set = false;
+      vanex_fit_setup::Withdraw_Range_End();
     }
     K::WindowOutStatusBar(1, Msg_Fit_Peaks_Now);
     return;
@@ -171,16 +167,11 @@ void Select_Fitting_Peaks(float x, float y, bool no_width) {
   const float tol = 0.001f * (xe - xs);
   for (int i = 1; i <= n; ++i) {
     if (std::fabs(job.peaks(i).pos - x) > tol) continue;
-    for (int j = i; j < n; ++j) job.peaks(j) = job.peaks(j + 1);
-    // The vacated record is cleared: the plot draws peaks up to the first absent one, and a kept copy of the former
-    // last peak would be drawn and fitted twice.
-    job.peaks(n) = vanex_fit_setup::Fit_Peak{};
-    job.n_peak = n - 1;
+    vanex_fit_setup::Remove_Peak(i);
     K::WindowOutStatusBar(1, Msg_Fit_Deleted);
     return;
   }
-  auto& pk = job.peaks(n + 1);
-  job.n_peak = n + 1;
+  auto pk = job.peaks(n + 1);
   pk.pos = x;
   pk.intensity = y;
   pk.top_marked = true;
@@ -190,6 +181,7 @@ void Select_Fitting_Peaks(float x, float y, bool no_width) {
     pk.shift_sigma = w;
     pk.flank_marked = true;
   }
+  vanex_fit_setup::Add_Peak(pk);
   K::WindowOutStatusBar(1, Msg_Fit_Added);
 }
 

@@ -24,29 +24,29 @@ namespace F = vanex_fit_setup;
 void job_with(int np, int nb) {
   fresh_window();
   F::Reset_Fit_Job();
-  F::State().Job.pik_read = F::State().Job.fit_done = false;
-  F::State().Fit_Vector = {};
-  F::State().Job.x_ini = 18.0f;
-  F::State().Job.y_ini = 5.0f;
-  F::State().Job.x_fin = 60.0f;
-  F::State().Job.y_fin = 9.0f;
-  F::State().Job.n_cycles = 25;
-  F::State().Job.Lambda1 = 1.5406f;
-  F::State().Job.Lambda2 = 1.5444f;
-  F::State().Job.ratio = 0.5f;
-  F::State().Job.ratio_flag = 1;
+  Vanex_Test_Access::fit_setup().Job.pik_read = Vanex_Test_Access::fit_setup().Job.fit_done = false;
+  Vanex_Test_Access::fit_setup().Fit_Vector = {};
+  Vanex_Test_Access::fit_setup().Job.x_ini = 18.0f;
+  Vanex_Test_Access::fit_setup().Job.y_ini = 5.0f;
+  Vanex_Test_Access::fit_setup().Job.x_fin = 60.0f;
+  Vanex_Test_Access::fit_setup().Job.y_fin = 9.0f;
+  Vanex_Test_Access::fit_setup().Job.n_cycles = 25;
+  Vanex_Test_Access::fit_setup().Job.Lambda1 = 1.5406f;
+  Vanex_Test_Access::fit_setup().Job.Lambda2 = 1.5444f;
+  Vanex_Test_Access::fit_setup().Job.ratio = 0.5f;
+  Vanex_Test_Access::fit_setup().Job.ratio_flag = 1;
   for (int i = 1; i <= 6; ++i) {
-    F::State().Job.glb(i) = 0.01f * static_cast<float>(i);
-    F::State().Job.glb_flag(i) = i % 2;
+    Vanex_Test_Access::fit_setup().Job.glb(i) = 0.01f * static_cast<float>(i);
+    Vanex_Test_Access::fit_setup().Job.glb_flag(i) = i % 2;
   }
-  F::State().Job.asym = {0.02f, 0.03f};
-  F::State().Job.asym_flag = {1, 0};
+  Vanex_Test_Access::fit_setup().Job.asym = {0.02f, 0.03f};
+  Vanex_Test_Access::fit_setup().Job.asym_flag = {1, 0};
   Vanex_Test_Access::shared().Peak_List.n = np;
   for (int k = 1; k <= np; ++k) {
     Vanex_Test_Access::shared().Peak_List.pos(k) = 20.0f + 2.0f * static_cast<float>(k);
     Vanex_Test_Access::shared().Peak_List.intensity(k) = 1000.0f;
     Vanex_Test_Access::shared().Peak_List.background(k) = 10.0f + static_cast<float>(k);
-    F::Fit_Peak& p = F::State().Job.peaks(k);
+    F::Fit_Peak& p = Vanex_Test_Access::fit_setup().Job.peaks(k);
     p.pos = W::State().Peak_List.pos(k);
     p.intensity = 1000.0f;
     p.shift_sigma = 0.1f;
@@ -56,7 +56,7 @@ void job_with(int np, int nb) {
   for (int j = 1; j <= nb; ++j) {
     Vanex_Test_Access::shared().Background_Points.x(j) = 18.0f + 3.0f * static_cast<float>(j - 1);
     Vanex_Test_Access::shared().Background_Points.y(j) = 5.0f + static_cast<float>(j);
-    F::State().Job.bkg_flag(j) = 1;
+    Vanex_Test_Access::fit_setup().Job.bkg_flag(j) = 1;
   }
 }
 
@@ -81,13 +81,13 @@ TEST(VanexCwDialog, PreconditionsOpenNoDialog) {
   EXPECT_EQ(run_dialog(nullptr), -1);
   EXPECT_EQ(T::last_box().text, "ERROR: The background line is not yet selected!");
   job_with(0, 3);
-  F::State().Job.n_peak = 0;
+  Vanex_Test_Access::fit_setup().Job.n_peak = 0;
   EXPECT_EQ(run_dialog(nullptr), -1);
   EXPECT_EQ(T::last_box().text, "ERROR: No peak has been selected!");
   EXPECT_EQ(T::dialog_widget(C::Dialog_CW_Fit), nullptr);
   // An empty peak list keeps the job's peaks.
   job_with(0, 3);
-  F::State().Job.n_peak = 2;
+  Vanex_Test_Access::fit_setup().Job.n_peak = 2;
   EXPECT_EQ(run_dialog([] { click(K::IDCANCEL); }), -1);
   EXPECT_EQ(F::State().Job.n_peak, 2);
 }
@@ -98,7 +98,7 @@ TEST(VanexCwDialog, OpeningShowsTheJob) {
   for (const bool stored : {false, true}) {
     SCOPED_TRACE(stored ? "pik read" : "built from the plot");
     job_with(3, 4);
-    F::State().Job.pik_read = stored;
+    Vanex_Test_Access::fit_setup().Job.pik_read = stored;
     int rows = 0, cycles = 0, radio = 0;
     std::vector<bool> editable;
     float intensity = 0.0f, lambda2 = 0.0f, z = 0.0f, dl = 0.0f, bx = 0.0f;
@@ -229,8 +229,8 @@ TEST(VanexCwDialog, AcceptFillsTheJobAndTheVector) {
   for (const bool one_wave : {false, true}) {
     SCOPED_TRACE(one_wave ? "one wavelength" : "doublet");
     job_with(3, 4);
-    if (one_wave) F::State().Job.Lambda2 = 1.5406f;
-    F::State().Job.peaks(2).shift_eta = 0.5f;
+    if (one_wave) Vanex_Test_Access::fit_setup().Job.Lambda2 = 1.5406f;
+    Vanex_Test_Access::fit_setup().Job.peaks(2).shift_eta = 0.5f;
     EXPECT_EQ(run_dialog([] {
                 K::WDialogSelect(C::Dialog_CW_Fit);
                 K::WDialogPutInteger(C::Field_Cycles, 40);
@@ -282,8 +282,8 @@ TEST(VanexCwDialog, AcceptFillsTheJobAndTheVector) {
 }
 
 TEST(VanexCwDialog, ParameterNamesHaveNoBlanks) {
-  F::State().Fit_Vector = {};
-  F::State().Fit_Vector.param_name(3000) = "old";
+  Vanex_Test_Access::fit_setup().Fit_Vector = {};
+  Vanex_Test_Access::fit_setup().Fit_Vector.param_name(3000) = "old";
   C::Set_CW_Parameter_Names(12, 105);
   const auto& v = F::State().Fit_Vector;
   EXPECT_EQ(v.param_name(10).trimmed(), "background_1");

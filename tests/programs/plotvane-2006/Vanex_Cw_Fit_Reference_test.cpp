@@ -34,8 +34,8 @@ std::string data(const std::string& name) {
 // The job and vector of a .ref file: globals, background and peaks from the given keys; U V W Eta0, the background,
 // the positions and the intensities free, as the script fits them.
 void load(const std::map<std::string, std::vector<float>>& r, const std::string& which) {
-  auto& job = F::State().Job;
-  auto& v = F::State().Fit_Vector;
+  auto& job = Vanex_Test_Access::fit_setup().Job;
+  auto& v = Vanex_Test_Access::fit_setup().Fit_Vector;
   F::Reset_Fit_Job();
   job.make_irf = job.plot_peaks = false;
   v = {};
@@ -52,7 +52,7 @@ void load(const std::map<std::string, std::vector<float>>& r, const std::string&
   job.n_peak = static_cast<int>(pk.size() / 2);
   job.x_ini = bx.front();
   job.x_fin = bx.back();
-  F::State().Conditions.max_cycles = 300;
+  Vanex_Test_Access::fit_setup().Conditions.max_cycles = 300;
   v.value(1) = r.at("ratio")[0];
   for (int i = 1; i <= 6; ++i) {
     v.value(3 + i) = glb[static_cast<size_t>(i - 1)];
@@ -90,8 +90,8 @@ TEST(VanexCwFitReference, ModelValuesAtEveryPoint) {
     double worst = 0.0;
     for (size_t i = 0; i < values.size(); ++i) {
       float y = 0.0f;
-      M::Calc_CW_Profile_Point(static_cast<int>(i) + 1, static_cast<float>(values[i][0]), y, F::State().Fit_Vector,
-                               false);
+      M::Calc_CW_Profile_Point(static_cast<int>(i) + 1, static_cast<float>(values[i][0]), y,
+                               Vanex_Test_Access::fit_setup().Fit_Vector, false);
       worst = std::max(worst, std::fabs(static_cast<double>(y) - values[i][1]) / values[i][1]);
     }
     EXPECT_LT(worst, 1.0e-5);

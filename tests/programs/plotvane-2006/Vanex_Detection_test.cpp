@@ -30,8 +30,8 @@ void fresh() {
   Vanex_Test_Access::shared().Peak_Type = 1;
   Vanex_Test_Access::shared().Peak_List = {};
   Vanex_Test_Access::shared().Background_Points = {};
-  F::State().Job.Lambda1 = F::State().Job.Lambda2 = 9.0f;
-  F::State().Job.ratio = 9.0f;
+  Vanex_Test_Access::fit_setup().Job.Lambda1 = Vanex_Test_Access::fit_setup().Job.Lambda2 = 9.0f;
+  Vanex_Test_Access::fit_setup().Job.ratio = 9.0f;
 }
 
 // Profile 1 of n well separated lines every 0.5 from 12, flat at 100, the plot showing all of it.

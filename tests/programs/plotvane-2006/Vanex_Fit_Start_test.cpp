@@ -57,7 +57,7 @@ TEST(VanexFitStart, SearchThroughDialog148) {
   // Cancelled: no box, the range set, nothing else.
   fresh();
   profile(Three);
-  F::State().Job.n_peak = 5;
+  Vanex_Test_Access::fit_setup().Job.n_peak = 5;
   when_shown(D::Dialog_Peak_Detection, [] {
     K::test::click_button(D::Dialog_Peak_Detection, D::Radio_Cu_Doublets);
     K::test::click_button(D::Dialog_Peak_Detection, K::IDCANCEL);
@@ -97,7 +97,7 @@ TEST(VanexFitStart, SearchThroughDialog148) {
   profile({});
   ST::make_pattern(Vanex_Test_Access::pattern(1), 4501, 10.0, 0.02, {{50.0, -40.0, 8.0}});
   Vanex_Test_Access::pattern(1).x_conversion(1) = 1.3f;
-  F::State().Job.n_peak = 4;
+  Vanex_Test_Access::fit_setup().Job.n_peak = 4;
   when_shown(D::Dialog_Peak_Detection, [] { K::test::click_button(D::Dialog_Peak_Detection, K::IDOK); });
   K::test::answer_box(1);
   FS::Start_Profile_Fitting();

@@ -25,24 +25,24 @@ namespace F = vanex_fit_setup;
 void job_with(int np, int nb) {
   fresh_window();
   F::Reset_Fit_Job();
-  F::State().Fit_Vector = {};
+  Vanex_Test_Access::fit_setup().Fit_Vector = {};
   Vanex_Test_Access::shared().Fresh_Peaks = false;
-  F::State().Job.x_ini = 10000.0f;
-  F::State().Job.y_ini = 5.0f;
-  F::State().Job.x_fin = 20000.0f;
-  F::State().Job.y_fin = 9.0f;
-  F::State().Job.n_cycles = 25;
-  F::State().Job.d2tof = 7000.0f;
+  Vanex_Test_Access::fit_setup().Job.x_ini = 10000.0f;
+  Vanex_Test_Access::fit_setup().Job.y_ini = 5.0f;
+  Vanex_Test_Access::fit_setup().Job.x_fin = 20000.0f;
+  Vanex_Test_Access::fit_setup().Job.y_fin = 9.0f;
+  Vanex_Test_Access::fit_setup().Job.n_cycles = 25;
+  Vanex_Test_Access::fit_setup().Job.d2tof = 7000.0f;
   const float glb[6] = {0.5f, 0.05f, 0.3f, 2.0f, 1.5f, 0.1f};
   for (int i = 1; i <= 6; ++i) {
-    F::State().Job.glb(i) = glb[i - 1];
-    F::State().Job.glb_flag(i) = i % 2;
+    Vanex_Test_Access::fit_setup().Job.glb(i) = glb[i - 1];
+    Vanex_Test_Access::fit_setup().Job.glb_flag(i) = i % 2;
   }
   Vanex_Test_Access::shared().Peak_List.n = np;
   for (int k = 1; k <= np; ++k) {
     Vanex_Test_Access::shared().Peak_List.pos(k) = 12000.0f + 1000.0f * static_cast<float>(k);
     Vanex_Test_Access::shared().Peak_List.background(k) = 10.0f + static_cast<float>(k);
-    F::Fit_Peak& p = F::State().Job.peaks(k);
+    F::Fit_Peak& p = Vanex_Test_Access::fit_setup().Job.peaks(k);
     p.pos = W::State().Peak_List.pos(k);
     p.intensity = 1000.0f * static_cast<float>(k);
     p.shift_sigma = 20.0f * static_cast<float>(k);
@@ -55,7 +55,7 @@ void job_with(int np, int nb) {
   for (int j = 1; j <= nb; ++j) {
     Vanex_Test_Access::shared().Background_Points.x(j) = 10000.0f + 10000.0f * static_cast<float>(j - 1) / static_cast<float>(nb - 1);
     Vanex_Test_Access::shared().Background_Points.y(j) = 5.0f + static_cast<float>(j);
-    F::State().Job.bkg_flag(j) = 0;
+    Vanex_Test_Access::fit_setup().Job.bkg_flag(j) = 0;
   }
 }
 
@@ -85,7 +85,7 @@ TEST(VanexTofDialog, PreconditionsOpenNoDialog) {
   EXPECT_EQ(run_dialog(nullptr), -1);
   EXPECT_EQ(T::last_box().text, "ERROR: The background line is not yet selected!");
   job_with(0, 3);
-  F::State().Job.n_peak = 0;
+  Vanex_Test_Access::fit_setup().Job.n_peak = 0;
   EXPECT_EQ(run_dialog(nullptr), -1);
   EXPECT_EQ(T::last_box().text, "ERROR: No peak has been selected!");
   EXPECT_EQ(T::dialog_widget(D::Dialog_TOF_Fit), nullptr);
@@ -97,8 +97,8 @@ TEST(VanexTofDialog, PreconditionsOpenNoDialog) {
 TEST(VanexTofDialog, FreshSearchEstimatesSigma1Once) {
   job_with(2, 3);
   Vanex_Test_Access::shared().Fresh_Peaks = true;
-  F::State().Job.peaks(7).shift_sigma = 3.0f;
-  F::State().Job.peaks(7).flag(3) = 1;
+  Vanex_Test_Access::fit_setup().Job.peaks(7).shift_sigma = 3.0f;
+  Vanex_Test_Access::fit_setup().Job.peaks(7).flag(3) = 1;
   const float sig1 = 60.0f / 2.0f / (2.35482f * 2.35482f);
   float shown = 0.0f, sig1_cell = 0.0f;
   int sig1_flag = -1, sigma_flag = -1;
@@ -157,8 +157,8 @@ TEST(VanexTofDialog, OpeningDefaults) {
                                          {1.0e-4f, 2.0f, 1.0e-4f, 2.0f}}) {
     SCOPED_TRACE(c.alpha);
     job_with(3, 4);
-    F::State().Job.glb(1) = c.alpha;
-    F::State().Job.glb(2) = c.beta;
+    Vanex_Test_Access::fit_setup().Job.glb(1) = c.alpha;
+    Vanex_Test_Access::fit_setup().Job.glb(2) = c.beta;
     std::vector<int> flags;
     float a = 0.0f, b = 0.0f;
     int rows = 0;
@@ -288,8 +288,8 @@ TEST(VanexTofDialog, AcceptFillsTheJobAndTheVector) {
 }
 
 TEST(VanexTofDialog, ParameterNamesHaveNoBlanks) {
-  F::State().Fit_Vector = {};
-  F::State().Fit_Vector.param_name(3000) = "old";
+  Vanex_Test_Access::fit_setup().Fit_Vector = {};
+  Vanex_Test_Access::fit_setup().Fit_Vector.param_name(3000) = "old";
   D::Set_TOF_Parameter_Names(12, 105);
   const auto& v = F::State().Fit_Vector;
   EXPECT_EQ(v.param_name(18).trimmed(), "background_12");

@@ -36,12 +36,12 @@ std::string data(const std::string& name) {
 // The shape through the model routine: one peak of intensity 1 at 20000 us on a background of 0, its width given
 // by its sigma shift alone (the Sig terms 0), at t = 20000 + D, which the grid keeps exact in single precision.
 float shape_value(const std::vector<double>& r) {
-  F::State().Job.n_ba = 2;
-  F::State().Job.d2tof = 7000.0f;
+  Vanex_Test_Access::fit_setup().Job.n_ba = 2;
+  Vanex_Test_Access::fit_setup().Job.d2tof = 7000.0f;
   Vanex_Test_Access::shared().Background_Points.n = 2;
   Vanex_Test_Access::shared().Background_Points.x(1) = 0.0f;
   Vanex_Test_Access::shared().Background_Points.x(2) = 1.0e6f;
-  auto& v = F::State().Fit_Vector;
+  auto& v = Vanex_Test_Access::fit_setup().Fit_Vector;
   v = {};
   v.value(1) = static_cast<float>(r[1]);
   v.value(2) = static_cast<float>(r[2]);
@@ -90,8 +90,8 @@ TEST(VanexTofFitReference, ShapeOverTheWholeGrid) {
 // The job and vector of a .ref file from the given keys: alpha, beta, Sig-1, the background values, the positions
 // and the intensities free, as the script fits them; Sig-0, Sig-2, Eta and the shifts fixed.
 void load(const std::map<std::string, std::vector<float>>& r, const std::string& which) {
-  auto& job = F::State().Job;
-  auto& v = F::State().Fit_Vector;
+  auto& job = Vanex_Test_Access::fit_setup().Job;
+  auto& v = Vanex_Test_Access::fit_setup().Fit_Vector;
   F::Reset_Fit_Job();
   job.fit_done = job.pik_read = false;
   v = {};
@@ -104,7 +104,7 @@ void load(const std::map<std::string, std::vector<float>>& r, const std::string&
   job.n_peak = static_cast<int>(pk.size() / 2);
   job.x_ini = bx.front();
   job.x_fin = bx.back();
-  F::State().Conditions.max_cycles = 300;
+  Vanex_Test_Access::fit_setup().Conditions.max_cycles = 300;
   for (int i = 1; i <= 6; ++i) {
     v.value(i) = glb[static_cast<size_t>(i - 1)];
     v.refine_code(i) = i == 1 || i == 2 || i == 4 ? 1 : 0;

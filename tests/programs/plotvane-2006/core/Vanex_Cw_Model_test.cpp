@@ -29,11 +29,11 @@ struct Model {
 
 void load(const Model& md) {
   Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
-  F::State().Job.n_ba = static_cast<int>(md.bkg.size());
-  F::State().Job.Jobt = md.jobt;
-  F::State().Job.lambda_ratio = md.lambda_ratio;
+  Vanex_Test_Access::fit_setup().Job.n_ba = static_cast<int>(md.bkg.size());
+  Vanex_Test_Access::fit_setup().Job.Jobt = md.jobt;
+  Vanex_Test_Access::fit_setup().Job.lambda_ratio = md.lambda_ratio;
   Vanex_Test_Access::shared().Background_Points.n = F::State().Job.n_ba;
-  auto& v = F::State().Fit_Vector;
+  auto& v = Vanex_Test_Access::fit_setup().Fit_Vector;
   v = {};
   int i = 0;
   for (float g : md.glb) v.value(++i) = g;
@@ -107,7 +107,7 @@ TEST(VanexCwModel, ValuesAgainstIndependentPseudoVoigt) {
     for (int i = 1; i <= 2001; ++i) {
       const float x = 20.0f + 0.01f * static_cast<float>(i - 1);
       float y = 0.0f, peaks = 0.0f;
-      M::Calc_CW_Profile_Point(i, x, y, F::State().Fit_Vector, false, &peaks);
+      M::Calc_CW_Profile_Point(i, x, y, Vanex_Test_Access::fit_setup().Fit_Vector, false, &peaks);
       const double ref = reference(md, static_cast<double>(x));
       worst = std::max(worst, std::fabs(static_cast<double>(y) - ref) / ref);
     }
@@ -167,7 +167,7 @@ TEST(VanexCwModel, PeakTablesAndEdgeCases) {
            {{30.0f, 300.0f, 0.0f, 0.0f}}, 1, 1.54439f / 1.54056f};
   load(md);
   float y = 0.0f;
-  M::Calc_CW_Profile_Point(1, 30.0f, y, F::State().Fit_Vector, true);
+  M::Calc_CW_Profile_Point(1, 30.0f, y, Vanex_Test_Access::fit_setup().Fit_Vector, true);
   EXPECT_FLOAT_EQ(M::State().Tables.i1(1), 200.0f);
   EXPECT_FLOAT_EQ(M::State().Tables.i2(1), 100.0f);
   EXPECT_NEAR(M::State().Tables.pos2(1),
@@ -180,29 +180,29 @@ TEST(VanexCwModel, PeakTablesAndEdgeCases) {
   EXPECT_NE(F::State().Fit_Vector.derivative(7), 0.0f);
   // 41 FWHM away: no contribution; 39 FWHM: a small one.
   const float h = M::State().Tables.h1(1);
-  M::Calc_CW_Profile_Point(2, 30.0f - 41.0f * h, y, F::State().Fit_Vector, true);
+  M::Calc_CW_Profile_Point(2, 30.0f - 41.0f * h, y, Vanex_Test_Access::fit_setup().Fit_Vector, true);
   EXPECT_EQ(y, 0.0f);
   EXPECT_EQ(F::State().Fit_Vector.derivative(12), 0.0f);
-  M::Calc_CW_Profile_Point(2, 30.0f - 39.0f * h, y, F::State().Fit_Vector, false);
+  M::Calc_CW_Profile_Point(2, 30.0f - 39.0f * h, y, Vanex_Test_Access::fit_setup().Fit_Vector, false);
   EXPECT_GT(y, 0.0f);
 
   // Z at 1e-6 or below: its slope is 0; a negative eta is 1e-6 for the first wavelength only.
   md = {{{20.0f, 5.0f}, {30.0f, 7.0f}, {40.0f, 9.0f}}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.01f, 1.0e-6f, -0.5f, 0.0f},
         {{25.0f, 100.0f, 0.0f, 0.0f}}, 0, 1.0f};
   load(md);
-  M::Calc_CW_Profile_Point(1, 25.0f, y, F::State().Fit_Vector, true);
+  M::Calc_CW_Profile_Point(1, 25.0f, y, Vanex_Test_Access::fit_setup().Fit_Vector, true);
   EXPECT_EQ(F::State().Fit_Vector.derivative(7), 0.0f);
   EXPECT_FLOAT_EQ(M::State().Tables.eta1(1), -0.5f);
   EXPECT_NEAR(y - 6.0f, 100.0 * pv(25.0, 25.0, 0.1, 1.0e-6), 1e-2);
   EXPECT_EQ(F::State().Fit_Vector.derivative(1), 0.0f);  // one wavelength: no ratio slope
   // A point on a background position belongs to the lower interval: its value's slope is 1.
-  M::Calc_CW_Profile_Point(2, 30.0f, y, F::State().Fit_Vector, true);
+  M::Calc_CW_Profile_Point(2, 30.0f, y, Vanex_Test_Access::fit_setup().Fit_Vector, true);
   EXPECT_FLOAT_EQ(F::State().Fit_Vector.derivative(11), 1.0f);
   EXPECT_FLOAT_EQ(F::State().Fit_Vector.derivative(12), 0.0f);
   EXPECT_FLOAT_EQ(F::State().Fit_Vector.derivative(10), 0.0f);
   // A peak of zero intensity still has its intensity slope.
-  F::State().Fit_Vector.value(14) = 0.0f;
-  M::Calc_CW_Profile_Point(1, 25.0f, y, F::State().Fit_Vector, true);
+  Vanex_Test_Access::fit_setup().Fit_Vector.value(14) = 0.0f;
+  M::Calc_CW_Profile_Point(1, 25.0f, y, Vanex_Test_Access::fit_setup().Fit_Vector, true);
   EXPECT_GT(F::State().Fit_Vector.derivative(14), 0.0f);
   EXPECT_TRUE(std::isfinite(F::State().Fit_Vector.derivative(14)));
 }
@@ -213,7 +213,7 @@ TEST(VanexCwModel, ModelRoutineChiSquareAndCounters) {
   Model md{{{20.0f, 10.0f}, {40.0f, 10.0f}}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.01f, 0.0f, 0.5f, 0.0f},
            {{30.0f, 100.0f, 0.0f, 0.0f}}, 0, 1.0f};
   load(md);
-  auto& v = F::State().Fit_Vector;
+  auto& v = Vanex_Test_Access::fit_setup().Fit_Vector;
   for (int j : {10, 11, 12, 13}) v.refine_code(j) = 1;  // 4 free parameters: the background, P and I
   auto& p = M::Points_For_Fit();
   const int m = 10;
@@ -231,8 +231,8 @@ TEST(VanexCwModel, ModelRoutineChiSquareAndCounters) {
   xfree(3) = v.value(12);
   xfree(4) = v.value(13);
   Vanex_Test_Access::values<M::CW_Model_Record>().Best_Chi2 = 1.0e30f;
-  F::State().Conditions.n_function_calls = 7;
-  F::State().Conditions.n_jacobian_calls = 0;
+  Vanex_Test_Access::fit_setup().Conditions.n_function_calls = 7;
+  Vanex_Test_Access::fit_setup().Conditions.n_jacobian_calls = 0;
   int flag = 1;
   M::CW_Fit_Function(m, 4, xfree, fvec, fjac, flag);
   double ss = 0.0;

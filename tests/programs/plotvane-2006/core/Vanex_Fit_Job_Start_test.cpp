@@ -118,8 +118,9 @@ TEST(VanexFitJobStart, PeaksByScatteringVariable) {
     profile(Three, var);
     give_peaks(Three);
     for (int k = 1; k <= 3; ++k) {
-      F::State().Job.peaks(k).shift_sigma = 0.05f * static_cast<float>(k);
-      F::State().Job.peaks(k).shift_alpha = F::State().Job.peaks(k).shift_beta = 3.0f;
+      Vanex_Test_Access::fit_setup().Job.peaks(k).shift_sigma = 0.05f * static_cast<float>(k);
+      auto& peak = Vanex_Test_Access::fit_setup().Job.peaks(k);
+      peak.shift_alpha = peak.shift_beta = 3.0f;
     }
     start();
     ASSERT_EQ(F::State().Job.n_peak, 3);
@@ -160,7 +161,8 @@ TEST(VanexFitJobStart, WidthFillIn) {
     fresh();
     profile(Three, "distance");
     give_peaks(Three);
-    for (int k = 1; k <= 3; ++k) F::State().Job.peaks(k).shift_sigma = c.before[static_cast<size_t>(k - 1)];
+    for (int k = 1; k <= 3; ++k)
+      Vanex_Test_Access::fit_setup().Job.peaks(k).shift_sigma = c.before[static_cast<size_t>(k - 1)];
     start();
     for (int k = 1; k <= 3; ++k)
       EXPECT_FLOAT_EQ(F::State().Job.peaks(k).shift_sigma, c.after[static_cast<size_t>(k - 1)]);

@@ -40,8 +40,8 @@ struct Fit_Case {
 
 // The job and the vector as the dialog leaves them, every flag as given.
 void load_job(const Fit_Case& s, int flags) {
-  auto& job = F::State().Job;
-  auto& v = F::State().Fit_Vector;
+  auto& job = Vanex_Test_Access::fit_setup().Job;
+  auto& v = Vanex_Test_Access::fit_setup().Fit_Vector;
   F::Reset_Fit_Job();
   job.make_irf = job.make_ipc = job.plot_peaks = job.save_calc = false;
   job.fit_done = job.pik_read = false;
@@ -54,7 +54,7 @@ void load_job(const Fit_Case& s, int flags) {
   job.lambda_ratio = s.lambda2 / s.lambda1;
   job.n_ba = static_cast<int>(s.bkg.size());
   job.n_peak = static_cast<int>(s.peaks.size());
-  F::State().Conditions.max_cycles = 200;
+  Vanex_Test_Access::fit_setup().Conditions.max_cycles = 200;
   Vanex_Test_Access::shared().Background_Points.n = job.n_ba;
   for (int i = 1; i <= 9; ++i) {
     v.value(i) = s.glb[static_cast<size_t>(i - 1)];
@@ -100,7 +100,7 @@ void make_profile(const Fit_Case& s, const std::string& name, bool noise = false
   pat.title = "Synthetic pattern for the peak fit";
   for (int i = 1; i <= pat.npts; ++i) {
     float y = 0.0f;
-    M::Calc_CW_Profile_Point(i, pat.x(i), y, F::State().Fit_Vector, false);
+    M::Calc_CW_Profile_Point(i, pat.x(i), y, Vanex_Test_Access::fit_setup().Fit_Vector, false);
     if (noise) y += std::sqrt(y) * 1.7320508f * (static_cast<float>((i * 7919) % 1000) / 500.0f - 1.0f);
     pat.y(i) = y;
     pat.sigma(i) = std::max(y, 1.0f);
@@ -177,7 +177,7 @@ TEST(VanexPeaksolve, FitFilesAndGoldenListing) {
   start.glb[7] = 0.3f;
   for (auto& b : start.bkg) b.second += 5.0f;
   load_job(start, 1);
-  F::State().Job.make_irf = true;
+  Vanex_Test_Access::fit_setup().Job.make_irf = true;
   told.answers.push_back(1);  // the final information
   ASSERT_EQ(run("quartz.dat"), 0);
   EXPECT_EQ(told.unanswered, 0) << "converged: no question";
@@ -263,13 +263,14 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
          s.glb[7] = 1.2f;
          s.glb[8] = 0.0f;
        },
-       [] { F::State().Job.make_irf = true; },
+       [] { Vanex_Test_Access::fit_setup().Job.make_irf = true; },
        [] {
          const auto irf = lines_of(read_file("star_pf.irf"));
          ASSERT_EQ(irf.size(), 5u);
          EXPECT_EQ(irf[2], "    23.500000     ******    ******    0.000000    0.000000");
        }},
-      {"a peak out of use", "use.dat", [](Fit_Case& s) { s.peaks[1].use = 0; }, [] { F::State().Job.make_irf = true; },
+      {"a peak out of use", "use.dat", [](Fit_Case& s) { s.peaks[1].use = 0; },
+       [] { Vanex_Test_Access::fit_setup().Job.make_irf = true; },
        [] {
          EXPECT_EQ(F::State().Fit_Vector.n_params, 9 + 3 + 8);
          EXPECT_EQ(F::State().Fit_Vector.value(17), 31.2f) << "the next peak moves up";
@@ -280,8 +281,8 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
        }},
       {"one wavelength clears the ratio", "one.dat", [](Fit_Case& s) { s.lambda2 = s.lambda1; },
        [] {
-         F::State().Fit_Vector.refine_code(1) = 1;
-         F::State().Fit_Vector.refine_code(4) = 0;
+         Vanex_Test_Access::fit_setup().Fit_Vector.refine_code(1) = 1;
+         Vanex_Test_Access::fit_setup().Fit_Vector.refine_code(4) = 0;
        },
        [] {
          EXPECT_EQ(F::State().Fit_Vector.value(1), 0.0f);
@@ -299,7 +300,7 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
          EXPECT_NE(M::State().Asymmetry_On, 0);
          EXPECT_NE(read_file("dl_pf.out").find(" => Asymmetry parameter D_L:      0.000000  0"), std::string::npos);
        }},
-      {"single-peak profiles", "single.dat", nullptr, [] { F::State().Job.plot_peaks = true; },
+      {"single-peak profiles", "single.dat", nullptr, [] { Vanex_Test_Access::fit_setup().Job.plot_peaks = true; },
        [] {
          EXPECT_EQ(P::Store().nperfiles, 4);
          EXPECT_EQ(P::Info(2).file_name.trimmed(), "Peak_number:  1");
@@ -319,7 +320,7 @@ TEST(VanexPeaksolve, EdgeCasesOfTheRun) {
          s.peaks.clear();
          for (int k = 0; k < 16; ++k) s.peaks.push_back({21.0f + 0.8f * static_cast<float>(k), 500.0f});
        },
-       [] { F::State().Job.plot_peaks = true; },
+       [] { Vanex_Test_Access::fit_setup().Job.plot_peaks = true; },
        [] {
          EXPECT_EQ(P::Store().nperfiles, 1);
          EXPECT_FALSE(fs::exists("peaksolve_obscalc.xyy"));
@@ -373,7 +374,7 @@ TEST(VanexPeaksolve, DecliningTheQuestion) {
   Fit_Case start = truth;
   for (Peak& p : start.peaks) p.pos += 0.02f;
   load_job(start, 1);
-  F::State().Conditions.max_cycles = 3;
+  Vanex_Test_Access::fit_setup().Conditions.max_cycles = 3;
   told.answers.push_back(2);  // "Convergence not reached!. Do you want continue?": No
   told.answers.push_back(1);  // the final information
   ASSERT_EQ(run("decline.dat"), 0);
@@ -433,7 +434,7 @@ TEST(VanexPeaksolve, FilesThatCannotBeMade) {
 
   fs::create_directory("other_pf.irf");
   load_job(s, 0);
-  F::State().Job.make_irf = true;
+  Vanex_Test_Access::fit_setup().Job.make_irf = true;
   told.answers.push_back(1);
   told.answers.push_back(1);
   ASSERT_EQ(run("other.dat"), 0);

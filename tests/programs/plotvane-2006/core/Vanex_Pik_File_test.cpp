@@ -23,8 +23,8 @@ struct Pik_Folder : Scratch {
   Pik_Folder() {
     fresh_state();
     F::Reset_Fit_Job();
-    F::State().Conditions = {};
-    F::State().Fit_Vector = {};
+    Vanex_Test_Access::fit_setup().Conditions = {};
+    Vanex_Test_Access::fit_setup().Fit_Vector = {};
     Vanex_Test_Access::shared().Background_Points = {};
     Vanex_Test_Access::shared().Peak_List = {};
     fs::current_path(dir);
@@ -136,7 +136,7 @@ TEST(VanexPikFile, FileCutAfterEveryLine) {
   ASSERT_EQ(expected.size() + 1, cw_lines.size());
   for (size_t cut = 1; cut < cw_lines.size(); ++cut) {
     SCOPED_TRACE(cut);
-    F::State().Job.pik_read = false;
+    Vanex_Test_Access::fit_setup().Job.pik_read = false;
     const std::string name = f.put("cut.pik", join(cw_lines, cut));
     bool error = false;
     F::Read_Pik_File(name, error, message);
@@ -211,7 +211,7 @@ TEST(VanexPikFile, KindSwitchLimitsAndConditions) {
   // A comment between title and header is the header: this file then reads as time of flight too.
   v = cw_lines;
   v.insert(v.begin() + 2, "! Ang_init is only on the next line");
-  F::State().Job.d2tof = 0.0f;
+  Vanex_Test_Access::fit_setup().Job.d2tof = 0.0f;
   F::Read_Pik_File(f.put("comment.pik", join(v, v.size())), error, message);
   ASSERT_FALSE(error);  // the first comment holds "Ang_init": constant wavelength
   v[2] = "! a note";
@@ -225,7 +225,7 @@ TEST(VanexPikFile, KindSwitchLimitsAndConditions) {
   for (int i = 0; i < 6; ++i) tof << "0.1 1\n";
   tof << "4800.0 10.0 1\n20000.0 12.0 1\n39000.0 14.0 0\n";
   tof << "10000.0 50.0 0 0 0 0 1 1 1 0 0 0\n30000.0 60.0 0 0 0 0 1 1 1 0 0 0\n";
-  F::State().Conditions = {};
+  Vanex_Test_Access::fit_setup().Conditions = {};
   F::Read_Pik_File(f.put("run.pik", tof.str()), error, message);
   ASSERT_FALSE(error) << last_message();
   EXPECT_EQ(F::State().Conditions.corr_threshold, 50);
@@ -253,29 +253,29 @@ TEST(VanexPikFile, KindSwitchLimitsAndConditions) {
 
 // A job and its vector: globals, three background points, three peaks of which the second is left out.
 void cw_job() {
-  F::State().Job.n_ba = 3;
-  F::State().Job.n_peak = 3;
-  F::State().Job.x_ini = 10.5f;
-  F::State().Job.x_fin = 95.25f;
-  F::State().Job.Lambda1 = 1.54056f;
-  F::State().Job.Lambda2 = 1.54439f;
-  F::State().Conditions.max_cycles = 30;
-  F::State().Conditions.weight_scheme = 0;
-  F::State().Conditions.corr_threshold = 70;
-  F::State().Conditions.max_change_percent = 2.5f;
-  F::State().Job.peaks(2).use = 0;
+  Vanex_Test_Access::fit_setup().Job.n_ba = 3;
+  Vanex_Test_Access::fit_setup().Job.n_peak = 3;
+  Vanex_Test_Access::fit_setup().Job.x_ini = 10.5f;
+  Vanex_Test_Access::fit_setup().Job.x_fin = 95.25f;
+  Vanex_Test_Access::fit_setup().Job.Lambda1 = 1.54056f;
+  Vanex_Test_Access::fit_setup().Job.Lambda2 = 1.54439f;
+  Vanex_Test_Access::fit_setup().Conditions.max_cycles = 30;
+  Vanex_Test_Access::fit_setup().Conditions.weight_scheme = 0;
+  Vanex_Test_Access::fit_setup().Conditions.corr_threshold = 70;
+  Vanex_Test_Access::fit_setup().Conditions.max_change_percent = 2.5f;
+  Vanex_Test_Access::fit_setup().Job.peaks(2).use = 0;
   Vanex_Test_Access::shared().Background_Points.n = 3;
   const float bx[3] = {10.5f, 50.0f, 95.25f};
   for (int j = 1; j <= 3; ++j) Vanex_Test_Access::shared().Background_Points.x(j) = bx[j - 1];
   const int np = 9 + 3 + 8;
-  F::State().Fit_Vector.n_params = np;
+  Vanex_Test_Access::fit_setup().Fit_Vector.n_params = np;
   for (int i = 1; i <= np; ++i) {
-    F::State().Fit_Vector.value(i) = 0.125f * static_cast<float>(i) - 0.5f;
-    F::State().Fit_Vector.refine_code(i) = static_cast<std::int16_t>(i % 2);
+    Vanex_Test_Access::fit_setup().Fit_Vector.value(i) = 0.125f * static_cast<float>(i) - 0.5f;
+    Vanex_Test_Access::fit_setup().Fit_Vector.refine_code(i) = static_cast<std::int16_t>(i % 2);
   }
-  F::State().Fit_Vector.value(13) = 20.5f;    // position of active peak 1
-  F::State().Fit_Vector.value(14) = 1234.5f;  // its intensity
-  F::State().Fit_Vector.value(17) = 60.25f;   // active peak 2 (record 3)
+  Vanex_Test_Access::fit_setup().Fit_Vector.value(13) = 20.5f;    // position of active peak 1
+  Vanex_Test_Access::fit_setup().Fit_Vector.value(14) = 1234.5f;  // its intensity
+  Vanex_Test_Access::fit_setup().Fit_Vector.value(17) = 60.25f;   // active peak 2 (record 3)
 }
 
 TEST(VanexPikFile, ConstantWavelengthWriterNamesLinesAndRoundTrip) {
@@ -312,17 +312,17 @@ TEST(VanexPikFile, ConstantWavelengthWriterNamesLinesAndRoundTrip) {
   EXPECT_FLOAT_EQ(F::State().Conditions.max_change_percent, 3.0f);
 
   // Scale 1 above 180 degrees; a negative half rounds away from zero; the file is replaced.
-  F::State().Job.x_ini = 200.0f;
-  F::State().Job.x_fin = 350.0f;
+  Vanex_Test_Access::fit_setup().Job.x_ini = 200.0f;
+  Vanex_Test_Access::fit_setup().Job.x_fin = 350.0f;
   Vanex_Test_Access::shared().Background_Points.x(3) = 350.0f;
-  F::State().Conditions.max_change_percent = -2.5f;
+  Vanex_Test_Access::fit_setup().Conditions.max_change_percent = -2.5f;
   EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t", message), "sample-0200-0350.pik");
   EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t", message), "sample-0200-0350.pik");
   EXPECT_EQ(lines_of(read_file("sample-0200-0350.pik"))[2].substr(74), "    -3");
   // A write that fails (its work file cannot be made: a folder stands in its place) keeps the old file whole.
   const std::string whole = read_file("sample-0200-0350.pik");
   fs::create_directory("sample-0200-0350.pik.part");
-  F::State().Conditions.max_change_percent = 7.0f;
+  Vanex_Test_Access::fit_setup().Conditions.max_change_percent = 7.0f;
   EXPECT_EQ(F::Write_CW_Pik_File(1.0f, "sample.xy", "t", message), "");
   EXPECT_EQ(shown(last_message()), "Unable to create the file sample-0200-0350.pik");
   EXPECT_EQ(read_file("sample-0200-0350.pik"), whole);
@@ -335,22 +335,22 @@ TEST(VanexPikFile, ConstantWavelengthWriterNamesLinesAndRoundTrip) {
 
 TEST(VanexPikFile, TimeOfFlightWriterNumbersFilesAndRoundTrip) {
   Pik_Folder f;
-  F::State().Job.n_ba = 2;
-  F::State().Job.n_peak = 1;
-  F::State().Job.x_ini = 5000.0f;
-  F::State().Job.x_fin = 40000.0f;
-  F::State().Job.d2tof = 7476.5f;
-  F::State().Conditions.max_cycles = 20;
-  F::State().Conditions.corr_threshold = 50;
-  F::State().Conditions.box_constraint = true;
-  F::State().Conditions.max_change_percent = 2.5f;
+  Vanex_Test_Access::fit_setup().Job.n_ba = 2;
+  Vanex_Test_Access::fit_setup().Job.n_peak = 1;
+  Vanex_Test_Access::fit_setup().Job.x_ini = 5000.0f;
+  Vanex_Test_Access::fit_setup().Job.x_fin = 40000.0f;
+  Vanex_Test_Access::fit_setup().Job.d2tof = 7476.5f;
+  Vanex_Test_Access::fit_setup().Conditions.max_cycles = 20;
+  Vanex_Test_Access::fit_setup().Conditions.corr_threshold = 50;
+  Vanex_Test_Access::fit_setup().Conditions.box_constraint = true;
+  Vanex_Test_Access::fit_setup().Conditions.max_change_percent = 2.5f;
   Vanex_Test_Access::shared().Background_Points.n = 2;
   Vanex_Test_Access::shared().Background_Points.x(1) = 5000.0f;
   Vanex_Test_Access::shared().Background_Points.x(2) = 40000.0f;
-  F::State().Fit_Vector.n_params = 14;
+  Vanex_Test_Access::fit_setup().Fit_Vector.n_params = 14;
   for (int i = 1; i <= 14; ++i) {
-    F::State().Fit_Vector.value(i) = 1.5f * static_cast<float>(i);
-    F::State().Fit_Vector.refine_code(i) = 1;
+    Vanex_Test_Access::fit_setup().Fit_Vector.value(i) = 1.5f * static_cast<float>(i);
+    Vanex_Test_Access::fit_setup().Fit_Vector.refine_code(i) = 1;
   }
   EXPECT_EQ(F::Write_Tof_Pik_File(123.4567f, "run12.dat", "Run 12", message), "run12.pik");
   EXPECT_EQ(F::Write_Tof_Pik_File(1.0f, "run12.dat", "Run 12", message), "run12_01.pik");
@@ -383,13 +383,13 @@ TEST(VanexPikFile, TimeOfFlightWriterNumbersFilesAndRoundTrip) {
 
 TEST(VanexPikFile, ResetOfTheFittingTool) {
   Pik_Folder f;
-  F::State().Job.n_cycles = 5;
-  F::State().Job.glb(3) = 1.0f;
-  F::State().Job.glb_flag(3) = 1;
-  F::State().Job.peaks(300).use = 0;
-  F::State().Job.peaks(300).flag(4) = 1;
-  F::State().Job.peaks(300).label = "p";
-  F::State().Job.pik_read = true;
+  Vanex_Test_Access::fit_setup().Job.n_cycles = 5;
+  Vanex_Test_Access::fit_setup().Job.glb(3) = 1.0f;
+  Vanex_Test_Access::fit_setup().Job.glb_flag(3) = 1;
+  Vanex_Test_Access::fit_setup().Job.peaks(300).use = 0;
+  Vanex_Test_Access::fit_setup().Job.peaks(300).flag(4) = 1;
+  Vanex_Test_Access::fit_setup().Job.peaks(300).label = "p";
+  Vanex_Test_Access::fit_setup().Job.pik_read = true;
   F::Reset_Fit_Job();
   EXPECT_EQ(F::State().Job.n_cycles, 30);
   EXPECT_EQ(F::State().Job.glb(3), 0.0f);

@@ -30,10 +30,10 @@ struct Model {
 };
 
 void load(const Model& md) {
-  F::State().Job.n_ba = static_cast<int>(md.bkg.size());
-  F::State().Job.d2tof = md.d2tof;
+  Vanex_Test_Access::fit_setup().Job.n_ba = static_cast<int>(md.bkg.size());
+  Vanex_Test_Access::fit_setup().Job.d2tof = md.d2tof;
   Vanex_Test_Access::shared().Background_Points.n = F::State().Job.n_ba;
-  auto& v = F::State().Fit_Vector;
+  auto& v = Vanex_Test_Access::fit_setup().Fit_Vector;
   v = {};
   int i = 0;
   for (float g : md.glb) v.value(++i) = g;
@@ -103,7 +103,7 @@ TEST(VanexTofModel, PeakTables) {
   md.glb = {0.3f, 0.05f, 1.0f, 40.0f, 5.0f, 0.0f};
   load(md);
   float y = 0.0f;
-  M::Tof_Profile_Value(1, 14000.0f, y, F::State().Fit_Vector);
+  M::Tof_Profile_Value(1, 14000.0f, y, Vanex_Test_Access::fit_setup().Fit_Vector);
   ASSERT_EQ(M::State().Tables.np, 3);
   EXPECT_FLOAT_EQ(M::State().Tables.v(1), 5.0f + 40.0f * 4.0f + 16.0f);
   EXPECT_FLOAT_EQ(M::State().Tables.dv_sig2(1), 16.0f);
@@ -111,8 +111,9 @@ TEST(VanexTofModel, PeakTables) {
   EXPECT_FLOAT_EQ(M::State().Tables.dv_sig0(3), 1.0f);
   EXPECT_FLOAT_EQ(M::State().Tables.intensity(2), 3000.0f);
 
-  F::State().Fit_Vector.value(3) = F::State().Fit_Vector.value(4) = F::State().Fit_Vector.value(5) = 0.0f;
-  F::State().Job.d2tof = 0.0f;
+  auto& job_vector = Vanex_Test_Access::fit_setup().Fit_Vector;
+  job_vector.value(3) = job_vector.value(4) = job_vector.value(5) = 0.0f;
+  Vanex_Test_Access::fit_setup().Job.d2tof = 0.0f;
   LSV v = F::State().Fit_Vector;
   M::Tof_Profile_Derivatives(1, 14000.0f, y, v, true);
   EXPECT_FLOAT_EQ(M::State().Tables.d2tof, 6000.0f);
@@ -147,10 +148,10 @@ TEST(VanexTofModel, LorentzianSwitch) {
     md.glb[5] = c.eta;
     md.peaks[1][5] = c.shift;
     load(md);
-    F::State().Fit_Vector.refine_code(6) = static_cast<std::int16_t>(c.eta_code);
-    F::State().Fit_Vector.refine_code(21) = static_cast<std::int16_t>(c.shift_code);
+    Vanex_Test_Access::fit_setup().Fit_Vector.refine_code(6) = static_cast<std::int16_t>(c.eta_code);
+    Vanex_Test_Access::fit_setup().Fit_Vector.refine_code(21) = static_cast<std::int16_t>(c.shift_code);
     float y = 0.0f;
-    M::Tof_Profile_Value(1, 14000.0f, y, F::State().Fit_Vector);
+    M::Tof_Profile_Value(1, 14000.0f, y, Vanex_Test_Access::fit_setup().Fit_Vector);
     EXPECT_EQ(Vardex_Tof_Profiles::Tof_Lorentz_Flag, c.flag);
   }
   // Without peak parameters only Eta and its code decide.
@@ -160,7 +161,7 @@ TEST(VanexTofModel, LorentzianSwitch) {
   md.glb[5] = 0.5f;
   load(md);
   float y = 0.0f;
-  M::Tof_Profile_Value(1, 14000.0f, y, F::State().Fit_Vector);
+  M::Tof_Profile_Value(1, 14000.0f, y, Vanex_Test_Access::fit_setup().Fit_Vector);
   EXPECT_EQ(Vardex_Tof_Profiles::Tof_Lorentz_Flag, -1);
   EXPECT_EQ(M::State().Tables.np, 0);
   EXPECT_FLOAT_EQ(y, 10.0f + 2.0f * 0.8f);
@@ -206,7 +207,7 @@ TEST(VanexTofModel, GuardsAndBackground) {
 TEST(VanexTofModel, ModelRoutineChiSquareAndCounters) {
   fresh_state();
   load(two_peaks);
-  auto& v = F::State().Fit_Vector;
+  auto& v = Vanex_Test_Access::fit_setup().Fit_Vector;
   for (int j : {7, 10, 11}) v.refine_code(j) = 1;
   auto& p = vanex_cw_model::Points_For_Fit();
   const int m = 12;
@@ -223,8 +224,8 @@ TEST(VanexTofModel, ModelRoutineChiSquareAndCounters) {
   xfree(2) = 14010.0f;
   xfree(3) = v.value(11);
   Vanex_Test_Access::values<M::TOF_Model_Record>().Best_Chi2 = 1.0e30f;
-  F::State().Conditions.n_function_calls = 4;
-  F::State().Conditions.n_jacobian_calls = 0;
+  Vanex_Test_Access::fit_setup().Conditions.n_function_calls = 4;
+  Vanex_Test_Access::fit_setup().Conditions.n_jacobian_calls = 0;
   int flag = 1;
   M::Tof_Fit_Model(m, 3, xfree, fvec, fjac, flag);
   LSV w = v;

@@ -38,8 +38,8 @@ struct Fit_Case {
 
 // The job and the vector as the dialog leaves them: background, Sig-1, positions and intensities free when asked.
 void load_job(const Fit_Case& s, bool free) {
-  auto& job = F::State().Job;
-  auto& v = F::State().Fit_Vector;
+  auto& job = Vanex_Test_Access::fit_setup().Job;
+  auto& v = Vanex_Test_Access::fit_setup().Fit_Vector;
   F::Reset_Fit_Job();
   job.fit_done = job.pik_read = false;
   v = {};
@@ -48,7 +48,7 @@ void load_job(const Fit_Case& s, bool free) {
   job.d2tof = 7000.0f;
   job.n_ba = static_cast<int>(s.bkg.size());
   job.n_peak = static_cast<int>(s.peaks.size());
-  F::State().Conditions.max_cycles = 100;
+  Vanex_Test_Access::fit_setup().Conditions.max_cycles = 100;
   Vanex_Test_Access::shared().Background_Points.n = job.n_ba;
   for (int i = 1; i <= 6; ++i) v.value(i) = s.glb[static_cast<size_t>(i - 1)];
   v.refine_code(4) = free ? 1 : 0;
@@ -87,7 +87,7 @@ void make_profile(const Fit_Case& s, const std::string& name) {
   pat.title = "Synthetic TOF pattern";
   for (int i = 1; i <= pat.npts; ++i) {
     float y = 0.0f;
-    M::Tof_Profile_Value(i, pat.x(i), y, F::State().Fit_Vector);
+    M::Tof_Profile_Value(i, pat.x(i), y, Vanex_Test_Access::fit_setup().Fit_Vector);
     y += std::sqrt(y) * 0.8660254f * (static_cast<float>((i * 7919) % 1000) / 500.0f - 1.0f);
     pat.y(i) = y;
     pat.sigma(i) = std::max(y, 1.0f);
@@ -142,8 +142,8 @@ TEST(VanexTofsolve, FitFilesAndCopyBack) {
   start.glb[3] = 30.0f;
   load_job(start, true);
   ASSERT_EQ(F::State().Fit_Vector.n_params, 21);
-  F::State().Conditions.corr_threshold = 5;
-  F::State().Conditions.tolerance = 0.1f;
+  Vanex_Test_Access::fit_setup().Conditions.corr_threshold = 5;
+  Vanex_Test_Access::fit_setup().Conditions.tolerance = 0.1f;
   told.answers.push_back(1);
   ASSERT_EQ(run("tofdata.dat"), 0);
   EXPECT_EQ(F::State().Conditions.corr_threshold, 70);
@@ -220,7 +220,7 @@ TEST(VanexTofsolve, ScaleLineLowestChiSquareAndName) {
   c.peaks = {{13000.0f, 25000.0f}, {17500.0f, 8000.0f}};
   make_profile(c, "noext");
   load_job(c, true);
-  F::State().Fit_Vector.refine_code(11) = 0;  // the largest intensity stays 25000
+  Vanex_Test_Access::fit_setup().Fit_Vector.refine_code(11) = 0;  // the largest intensity stays 25000
   told.answers.push_back(1);
   ASSERT_EQ(run("noext"), 0);
   EXPECT_TRUE(fs::exists("noext_pf.out"));
@@ -256,10 +256,10 @@ TEST(VanexTofsolve, BadInputFinishesTheRun) {
          for (int i = 1; i <= Vanex_Test_Access::pattern(1).npts; ++i) Vanex_Test_Access::pattern(1).sigma(i) = 0.0f;
        },
        " => Points with no usable variance:   1999"},
-      {"d2tof 0", [] { F::State().Job.d2tof = 0.0f; }, nullptr},
+      {"d2tof 0", [] { Vanex_Test_Access::fit_setup().Job.d2tof = 0.0f; }, nullptr},
       {"range of 2 points",
        [] {
-         F::State().Job.x_fin = 10002.0f;
+         Vanex_Test_Access::fit_setup().Job.x_fin = 10002.0f;
          Vanex_Test_Access::shared().Background_Points.x(3) = 10002.0f;
        },
        nullptr},
@@ -321,9 +321,9 @@ TEST(VanexTofsolve, QuestionLoopByTheBoxesShown) {
     Fit_Case start = truth;
     for (Peak& p : start.peaks) p.pos += 3.0f;
     load_job(start, true);
-    F::State().Conditions.max_cycles = c.max_cycles;
+    Vanex_Test_Access::fit_setup().Conditions.max_cycles = c.max_cycles;
     if (c.two_points) {
-      F::State().Job.x_fin = 10002.0f;
+      Vanex_Test_Access::fit_setup().Job.x_fin = 10002.0f;
       Vanex_Test_Access::shared().Background_Points.x(3) = 10002.0f;
     }
     if (c.questions > 0) told.answers.push_back(c.answer);
@@ -369,7 +369,7 @@ TEST(VanexTofsolve, FitWithLorentzianPartKeepsBackgroundSwitch) {
       p.intensity *= 0.9f;
     }
     load_job(start, true);
-    F::State().Fit_Vector.refine_code(4) = 0;
+    Vanex_Test_Access::fit_setup().Fit_Vector.refine_code(4) = 0;
     told.answers.push_back(1);
     told.answers.push_back(1);
     ASSERT_EQ(run("mixed.dat"), 0);

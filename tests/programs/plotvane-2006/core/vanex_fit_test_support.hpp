@@ -44,7 +44,7 @@ inline void fresh_start_job() {
   Vanex_Test_Access::shared().Peak_List = {};
   Vanex_Test_Access::shared().Background_Points = {};
   vanex_fit_setup::Reset_Fit_Job();
-  auto& job = vanex_fit_setup::State().Job;
+  auto& job = Vanex_Test_Access::fit_setup().Job;
   job.Lambda1 = job.Lambda2 = job.ratio = 9.0f;
 }
 

@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "core/vanex_fit_setup.hpp"
 #include "core/vanex_profile_store.hpp"
 #include "core/vanex_shared_state.hpp"
 
@@ -15,6 +16,8 @@ struct Vanex_Test_Access {
   }
   // The main window's shared state, as a case sets its limits, modes, lists and flags.
   static vanex_shared_state::Shared_State& shared() { return values<vanex_shared_state::Shared_Record>(); }
+  // The fitting job with its conditions and vector, as a case or a benchmark sets them up.
+  static vanex_fit_setup::Fit_Setup_State& fit_setup() { return values<vanex_fit_setup::Fit_Setup_Record>(); }
   // Entry i of the pattern and information tables, written in place by a case that builds its profiles.
   static vanex_profile_store::Diffraction_Pattern& pattern(int i) {
     return vanex_profile_store::Table_Entries::pattern(i);

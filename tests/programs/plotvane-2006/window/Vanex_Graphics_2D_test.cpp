@@ -305,7 +305,7 @@ TEST_F(Plot2D, InconsistentPrfIndexStops) {
 }
 
 TEST_F(Plot2D, FittingMarks) {
-  auto& job = vanex_fit_setup::State().Job;
+  auto& job = Vanex_Test_Access::fit_setup().Job;
   vanex_fit_setup::Reset_Fit_Job();
   job.x_ini = 10;
   job.y_ini = 0;

@@ -443,7 +443,7 @@ TEST_F(Marks, RefreshPutsThePictureAndTheToolMarks) {
   WC::Plot_ReMake();
   WC::Set_Tool_Menu_State(1);
   Vanex_Test_Access::shared().Fitted_State = true;
-  auto& job = vanex_fit_setup::State().Job;
+  auto& job = Vanex_Test_Access::fit_setup().Job;
   vanex_fit_setup::Reset_Fit_Job();
   job.ini_set = true;
   job.x_ini = 20;

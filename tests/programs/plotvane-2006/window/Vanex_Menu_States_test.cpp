@@ -193,22 +193,22 @@ TEST(VanexMenuStates, NoneLeavesTheXSpacePopupOpenWithItsItemsGreyed) {
 TEST(VanexMenuStates, SingleKeepsOrClearsTheFittingDataByItsArgument) {
   open_main_window();
   auto fill_fit = [] {
-    FS::State().Job.n_cycles = 7;
-    FS::State().Job.n_peak = 12;
-    FS::State().Job.ini_set = FS::State().Job.fin_set = true;
-    FS::State().Job.x_ini = 10.0f;
+    Vanex_Test_Access::fit_setup().Job.n_cycles = 7;
+    Vanex_Test_Access::fit_setup().Job.n_peak = 12;
+    Vanex_Test_Access::fit_setup().Job.ini_set = Vanex_Test_Access::fit_setup().Job.fin_set = true;
+    Vanex_Test_Access::fit_setup().Job.x_ini = 10.0f;
     for (int i = 1; i <= FS::Max_Fit_Peaks; ++i) {
-      FS::State().Job.peaks(i).label = "p";
-      FS::State().Job.peaks(i).pos = 1.0f;
-      FS::State().Job.peaks(i).top_marked = true;
-      FS::State().Job.peaks(i).use = 0;
-      FS::State().Job.peaks(i).flag = {0, 0, 0, 1, 1, 1};
+      Vanex_Test_Access::fit_setup().Job.peaks(i).label = "p";
+      Vanex_Test_Access::fit_setup().Job.peaks(i).pos = 1.0f;
+      Vanex_Test_Access::fit_setup().Job.peaks(i).top_marked = true;
+      Vanex_Test_Access::fit_setup().Job.peaks(i).use = 0;
+      Vanex_Test_Access::fit_setup().Job.peaks(i).flag = {0, 0, 0, 1, 1, 1};
     }
-    FS::State().Job.Lambda1 = 1.54f;
-    FS::State().Job.Lambda2 = 1.544f;
-    FS::State().Job.lambda_ratio = FS::State().Job.ratio = 0.5f;
-    FS::State().Job.ratio_flag = 1;
-    FS::State().Job.bkg_flag(3) = 1;
+    Vanex_Test_Access::fit_setup().Job.Lambda1 = 1.54f;
+    Vanex_Test_Access::fit_setup().Job.Lambda2 = 1.544f;
+    Vanex_Test_Access::fit_setup().Job.lambda_ratio = Vanex_Test_Access::fit_setup().Job.ratio = 0.5f;
+    Vanex_Test_Access::fit_setup().Job.ratio_flag = 1;
+    Vanex_Test_Access::fit_setup().Job.bkg_flag(3) = 1;
     Vanex_Test_Access::shared().Fit_Started = true;
     Vanex_Test_Access::shared().Fitted_State = true;
   };

@@ -253,7 +253,7 @@ TEST_F(Mouse2D, FittingToolClicksSetTheRangeByScatteringVariable) {
   vanex_fit_setup::Reset_Fit_Job();
   Vanex_Test_Access::shared().Plot_Mode = "calculation";
   Vanex_Test_Access::shared().Tool_State = 1;
-  auto& job = vanex_fit_setup::State().Job;
+  auto& job = Vanex_Test_Access::fit_setup().Job;
   mouse(K::MouseMove, 0, 40.0, 300.0);
   drag(40.0, 300.0, 40.0, 300.0);
   ASSERT_TRUE(job.ini_set);
@@ -288,7 +288,7 @@ TEST_F(Mouse2D, FittingToolClicksSetTheRangeByScatteringVariable) {
 TEST(VanexWinRootMouse, FittingPeaksInsideTheRangeAddedDeletedAndLimited) {
   open_main_window();
   vanex_fit_setup::Reset_Fit_Job();
-  auto& job = vanex_fit_setup::State().Job;
+  auto& job = Vanex_Test_Access::fit_setup().Job;
   R::Select_Fitting_Peaks(40.0f, 100.0f, true);
   R::Select_Fitting_Peaks(60.0f, 140.0f, true);
   ASSERT_TRUE(job.fin_set);
@@ -340,7 +340,7 @@ TEST(VanexWinRootMouse, FittingPeakWidthFromTheProfileFor2Theta) {
     pat.y(i) = static_cast<float>(100.0 + 1000.0 * std::exp(-0.5 * d * d));
   }
   pat.xmin = 30.0f, pat.xmax = 70.0f;
-  auto& job = vanex_fit_setup::State().Job;
+  auto& job = Vanex_Test_Access::fit_setup().Job;
   R::Select_Fitting_Peaks(40.0f, 100.0f, false);
   R::Select_Fitting_Peaks(60.0f, 100.0f, false);
   R::Select_Fitting_Peaks(50.0f, 1100.0f, false);
