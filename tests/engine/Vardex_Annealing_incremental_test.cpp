@@ -152,8 +152,7 @@ float formula_f2(int j, const SA::Annealed_Phase& a, float* allowed = nullptr) {
 
 // The kernel skips the exponential of isotropic atoms and the sines of centric phases, and forms h.R once per
 // reflection: every reflection still gets the formula's value, centric and isotropic as the job is, and acentric with
-// anisotropic atoms, within what another rounding of the same arithmetic moves it by (the formula's bound; without
-// fused multiply-adds the kernel gives the formula's bits).
+// anisotropic atoms, within what another rounding of the same arithmetic moves it by (the formula's bound).
 TEST_F(Incremental, FastKernelGivesTheFormulasValues) {
   struct Case {
     const char* name;
