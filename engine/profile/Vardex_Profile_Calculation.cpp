@@ -75,6 +75,8 @@ using detail::Tiny_Width;
 
 using Vardex_Code_Multiplier::multiplier;
 
+double dbl(float x) { return static_cast<double>(x); }
+
 // Number of refined parameters that the run-sized arrays can hold.
 int refined_count() {
   int npar = RD::Run.N_Refined;
@@ -265,7 +267,8 @@ bool detail::frame_reflection(int k, int n, const RD::Pattern_Record& pat, PK::P
     PK::Set_Dpos_Dtth(1.0f);
   } else {
     const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(V.Disp_Form_Flag(n)));
-    pos = tth + zero + sy_cos * at.C_Disp + sy_sin * at.Sin;
+    // Summed in double and rounded once, as the peak's angle is formed (Reflections_Cw).
+    pos = static_cast<float>(dbl(tth) + dbl(zero) + dbl(sy_cos) * dbl(at.C_Disp) + dbl(sy_sin) * dbl(at.Sin));
     // The displacement terms move with the reflection's angle too.
     PK::Set_Dpos_Dtth(1.0f + sy_cos * at.Dc_Disp + sy_sin * at.Cos / Deg_Per_Rad_6_F);
   }
@@ -1053,6 +1056,30 @@ void detail::Crystal_Satellite_F2_With_Slopes(int n, int k, int s, int ph, int i
   Vardex_Satellite_Slopes::Keep(s, slopes);
 }
 
+detail::Cw_Angles detail::Cw_Angles_Of(const std::array<float, 6>& metric, float h, float k, float l, float lambda) {
+  const double H = dbl(h), K = dbl(k), L = dbl(l);
+  const double q = dbl(metric[0]) * H * H + dbl(metric[1]) * K * K + dbl(metric[2]) * L * L + dbl(metric[3]) * K * L +
+                   dbl(metric[4]) * H * L + dbl(metric[5]) * H * K;
+  const double sin2 = dbl(lambda) * dbl(lambda) * q / 4.0;
+  Cw_Angles a;
+  if (sin2 > 1.0 || !(q > 0.0)) return a;
+  const double cos2 = 1.0 - sin2;
+  const double tn = std::sqrt(sin2 / cos2), tt = 2.0 * std::atan(tn);
+  a.Valid = true;
+  a.Q = static_cast<float>(q);
+  a.Sin2 = static_cast<float>(sin2);
+  a.Cos2 = static_cast<float>(cos2);
+  a.Tn = static_cast<float>(tn);
+  a.Tan_Tt = static_cast<float>(std::tan(tt));
+  a.Sin_Tt = static_cast<float>(std::sin(tt));
+  a.Cos_Tt = static_cast<float>(std::cos(tt));
+  a.Sint = static_cast<float>(std::sqrt(sin2));
+  a.Cost = static_cast<float>(std::sqrt(cos2));
+  a.D = static_cast<float>(1.0 / std::sqrt(q));
+  a.Two_Theta = tt * Vardex_Constants::Deg_Per_Rad;
+  return a;
+}
+
 void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   clear_deriv();
   const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
@@ -1102,22 +1129,19 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   MS::Metric_Coefficients metric{val(RD::slot::Metric_A), val(RD::slot::Metric_B), val(RD::slot::Metric_C),
                                  val(RD::slot::Metric_D), val(RD::slot::Metric_E), val(RD::slot::Metric_F)};
   const float A = metric(1), B = metric(2), C = metric(3), Dm = metric(4), E = metric(5), F = metric(6);
-  const float q = A * H * H + B * K * K + C * L * L + Dm * K * L + E * H * L + F * H * K;
   const float lambda = dc.wavelength == 2 ? pat.Lambda2 : pat.Lambda1;
-  const float sin2 = lambda * lambda * q / 4.0f;
-  if (sin2 > 1.0f || !(q > 0.0f)) {
+  const detail::Cw_Angles ang = detail::Cw_Angles_Of({A, B, C, Dm, E, F}, H, K, L, lambda);
+  if (!ang.Valid) {
     forget_reflection(k, n);
     return;
   }
-  const float cos2 = 1.0f - sin2;
+  const float q = ang.Q, sin2 = ang.Sin2, cos2 = ang.Cos2, tn = ang.Tn;
   const float s2 = q / 4.0f;
-  const float tn = std::sqrt(sin2 / cos2);
   D::TANN(s) = tn;
-  const float tt = 2.0f * std::atan(tn);
-  D::TANN2(s) = std::tan(tt);
-  const float sin2t = std::sin(tt), cos2t = std::cos(tt);
-  const float sint = std::sqrt(sin2), cost = std::sqrt(cos2);
-  const float d = 1.0f / std::sqrt(q);
+  D::TANN2(s) = ang.Tan_Tt;
+  const float sin2t = ang.Sin_Tt, cos2t = ang.Cos_Tt;
+  const float sint = ang.Sint, cost = ang.Cost;
+  const float d = ang.D;
 
   float Bl = 0.0f;
   if (phase.Layer_Axis >= 1 && phase.Layer_Axis <= 3) {
@@ -1149,10 +1173,10 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   float Sh = 0.0f;
   MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, tn, Sh, q, metric, MS::Shift_Derivatives_Record());
 
-  const float two_theta = tt * Deg_Per_Rad_F + Sh + Shift;
+  const float two_theta = ang.Peak(Sh, Shift);
   D::REFS(k, 2, n) = two_theta;
   D::REFS(k, 4, n) = d;
-  detail::Refresh_Satellite_Factor(n, k, ph, iv, sin2, sint, cost, tt * Deg_Per_Rad_F, dc.wavelength);
+  detail::Refresh_Satellite_Factor(n, k, ph, iv, sin2, sint, cost, ang.Bragg(), dc.wavelength);
   // The Lorentz factor follows the peak wherever the refined values moved it; a moving satellite's is taken above.
   if (!detail::Satellite_Moves(ph, iv))
     D::REFS(k, 3, n) =

@@ -45,6 +45,24 @@ inline bool Has_Magnetic_Kernel(int jbt) {
 // observed data, the point's weight and its share of the normal equations.
 void Finish_Point(int i, int n, float x, float yc, bool observed, int npar);
 
+// The angles of a reflection of a constant-wavelength pattern, from the six metric coefficients (A..F of
+// q = 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk) and the wavelength, formed in double precision and each
+// rounded once: a single-precision chain of a dozen roundings leaves the peak's angle a few units of its last bit off,
+// which the steep flank of a narrow peak turns into parts in 1e-4 of the counts, and which another rounding of the
+// same chain (a product and a sum fused into one multiply-add) moves again. Valid for q > 0 and sin^2(theta) <= 1.
+struct Cw_Angles {
+  bool Valid = false;
+  float Q = 0.0f, Sin2 = 0.0f, Cos2 = 0.0f, Tn = 0.0f, Tan_Tt = 0.0f, Sin_Tt = 0.0f, Cos_Tt = 0.0f,
+        Sint = 0.0f, Cost = 0.0f, D = 0.0f;
+  double Two_Theta = 0.0;  // degrees, not rounded
+  float Bragg() const { return static_cast<float>(Two_Theta); }
+  // The peak's angle moved by the reflection's shifts (degrees), rounded once.
+  float Peak(float shift, float own_shift = 0.0f) const {
+    return static_cast<float>(Two_Theta + static_cast<double>(shift) + static_cast<double>(own_shift));
+  }
+};
+Cw_Angles Cw_Angles_Of(const std::array<float, 6>& metric, float h, float k, float l, float lambda);
+
 // The trigonometric terms of a reflection's angle that the position of every point needs, kept per slot.
 struct Angle_Terms {
   bool Filled = false, Disp = false;

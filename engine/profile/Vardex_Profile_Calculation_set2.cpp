@@ -78,24 +78,22 @@ void Reflections_Cw_Set2(int k, int n, int& hg_flag, int& hl_flag) {
   const float H = hr(1), K = hr(2), L = hr(3);
   const float A = val(RD::slot::Metric_A), B = val(RD::slot::Metric_B), C = val(RD::slot::Metric_C),
               Dm = val(RD::slot::Metric_D), E = val(RD::slot::Metric_E), F = val(RD::slot::Metric_F);
-  const float q = A * H * H + B * K * K + C * L * L + Dm * K * L + E * H * L + F * H * K;
   const float lambda = dc.wavelength == 2 ? pat.Lambda2 : pat.Lambda1;
-  const float sin2 = lambda * lambda * q / 4.0f;
-  if (sin2 > 1.0f || !(q > 0.0f)) {
+  // The angles as the general mode forms them, in double precision and rounded once.
+  const detail::Cw_Angles ang = detail::Cw_Angles_Of({A, B, C, Dm, E, F}, H, K, L, lambda);
+  if (!ang.Valid) {
     detail::forget_reflection(k, n);
     return;
   }
-  const float cos2 = 1.0f - sin2;
+  const float q = ang.Q, sin2 = ang.Sin2, cos2 = ang.Cos2, tn = ang.Tn;
   const float s2 = q / 4.0f;
-  const float tn = std::sqrt(sin2 / cos2);
   D::TANN(s) = tn;
-  const float tt = 2.0f * std::atan(tn);
-  D::TANN2(s) = std::tan(tt);
-  const float sin2t = std::sin(tt), cos2t = std::cos(tt);
-  const float sint = std::sqrt(sin2), cost = std::sqrt(cos2);
-  const float d = 1.0f / std::sqrt(q);
+  D::TANN2(s) = ang.Tan_Tt;
+  const float sin2t = ang.Sin_Tt, cos2t = ang.Cos_Tt;
+  const float sint = ang.Sint, cost = ang.Cost;
+  const float d = ang.D;
 
-  const float two_theta = tt * Deg_Per_Rad_F;
+  const float two_theta = ang.Bragg();
   D::REFS(k, 2, n) = two_theta;
   D::REFS(k, 4, n) = d;
   // The Lorentz factor follows the peak wherever the refined values moved it.

@@ -86,22 +86,20 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
   MS::Metric_Coefficients metric{val(RD::slot::Metric_A), val(RD::slot::Metric_B), val(RD::slot::Metric_C),
                                  val(RD::slot::Metric_D), val(RD::slot::Metric_E), val(RD::slot::Metric_F)};
   const float A = metric(1), B = metric(2), C = metric(3), Dm = metric(4), E = metric(5), F = metric(6);
-  const float q = A * H * H + B * K * K + C * L * L + Dm * K * L + E * H * L + F * H * K;
   const float lambda = dc.wavelength == 2 ? pat.Lambda2 : pat.Lambda1;
-  const float sin2 = lambda * lambda * q / 4.0f;
-  if (sin2 > 1.0f || !(q > 0.0f)) {
+  // The angles as the general mode forms them, in double precision and rounded once.
+  const detail::Cw_Angles ang = detail::Cw_Angles_Of({A, B, C, Dm, E, F}, H, K, L, lambda);
+  if (!ang.Valid) {
     detail::forget_reflection(k, n);
     return;
   }
-  const float cos2 = 1.0f - sin2;
+  const float q = ang.Q, sin2 = ang.Sin2, cos2 = ang.Cos2, tn = ang.Tn;
   const float s2 = q / 4.0f;
-  const float tn = std::sqrt(sin2 / cos2);
   D::TANN(s) = tn;
-  const float tt = 2.0f * std::atan(tn);
-  D::TANN2(s) = std::tan(tt);
-  const float sin2t = std::sin(tt), cos2t = std::cos(tt);
-  const float sint = std::sqrt(sin2), cost = std::sqrt(cos2);
-  const float d = 1.0f / std::sqrt(q);
+  D::TANN2(s) = ang.Tan_Tt;
+  const float sin2t = ang.Sin_Tt, cos2t = ang.Cos_Tt;
+  const float sint = ang.Sint, cost = ang.Cost;
+  const float d = ang.D;
 
   float S = 0.0f, Fs = 0.0f;
   MS::STRAIN(n, k, H, K, L, ph, S, q, metric, MS::Strain_Derivatives_Record());
@@ -117,10 +115,10 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
   float Sh = 0.0f;
   MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, tn, Sh, q, metric, MS::Shift_Derivatives_Record());
 
-  const float two_theta = tt * Deg_Per_Rad_F + Sh + Shift;
+  const float two_theta = ang.Peak(Sh, Shift);
   D::REFS(k, 2, n) = two_theta;
   D::REFS(k, 4, n) = d;
-  detail::Refresh_Satellite_Factor(n, k, ph, iv, sin2, sint, cost, tt * Deg_Per_Rad_F, dc.wavelength);
+  detail::Refresh_Satellite_Factor(n, k, ph, iv, sin2, sint, cost, ang.Bragg(), dc.wavelength);
   // The Lorentz factor follows the peak wherever the refined values moved it; a moving satellite's is taken above.
   if (!detail::Satellite_Moves(ph, iv))
     D::REFS(k, 3, n) = Vardex_Reflections::Followed_Intensity_Factor(ph, n, k, sin2, sint, cost, two_theta,

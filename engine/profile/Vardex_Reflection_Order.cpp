@@ -236,7 +236,10 @@ void Order_Reflections_Per_Point(int n, int npts) {
         sysin += v(RD::slot::SySin_Ph);
       }
       const float theta = pos / 2.0f / Deg_Per_Rad_6_F;
-      x = pos + zero + sycos * std::cos(theta) + sysin * std::sin(2.0f * theta);
+      // Summed in double and rounded once, so that no rounding of the sum moves a window's edge over a point.
+      const auto dbl = [](float v) { return static_cast<double>(v); };
+      x = static_cast<float>(dbl(pos) + dbl(zero) + dbl(sycos) * dbl(std::cos(theta)) +
+                             dbl(sysin) * dbl(std::sin(2.0f * theta)));
     }
     int i1 = 0, i2 = 0;
     if (!grid.range(x - low, x + high, i1, i2)) continue;

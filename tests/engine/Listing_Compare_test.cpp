@@ -31,11 +31,11 @@ TEST(Listing_Compare, FindsEachPlantedFaultAndPassesRounding) {
   const Lines out = engine_test::file_lines(Golden + "nacl_n.out");
   const Lines sum = engine_test::file_lines(Golden + "nacl_n.sum");
   const Lines seq = engine_test::file_lines(engine_test::Data_Dir + "result_files/nacl_n.seq");
-  ASSERT_EQ(seq[12], "     4Biso_Na_ph1              1.6000046        0.16710259E-01");
+  ASSERT_EQ(seq[12], "     4Biso_Na_ph1              1.6000042        0.16710257E-01");
   // The listing to the end of the first cycle, whose last Chi2 is a real misfit (the whole run's data are
   // calculated: it ends on an exact fit).
   const Lines first_cycle(out.begin(), out.begin() + 390);
-  ASSERT_EQ(out[1305], " => R-Factors:  0.119E-02 0.215E-02 Chi2: 0.110E-06 DW-Stat.:  0.7913   Patt#:  1");
+  ASSERT_EQ(out[1305], " => R-Factors:  0.121E-02 0.238E-02 Chi2: 0.134E-06 DW-Stat.:  0.7108   Patt#:  1");
   ASSERT_EQ(out[1352].substr(0, 35), "      1   1      1   1   1     8  0");
   ASSERT_EQ(sum[47].substr(0, 59), " Na      0.00000(   0)  0.00000(   0)  0.00000(   0)  1.600");
   struct Case {
@@ -54,7 +54,7 @@ TEST(Listing_Compare, FindsEachPlantedFaultAndPassesRounding) {
       {"refined value with its su in a unit", sum, 132, "179.425( 0.001)", "179.426( 0.001)", 0,
        "refined value beyond a tenth of its su"},
       {"hkl changed", out, 1353, "1   1   1     8", "1   1   3     8", 8, "integers differ"},
-      {"column shifted", out, 1306, "DW-Stat.:  0.7913   Patt#", "DW-Stat.: 0.7913    Patt#", 11, "columns moved"},
+      {"column shifted", out, 1306, "DW-Stat.:  0.7108   Patt#", "DW-Stat.: 0.7108    Patt#", 11, "columns moved"},
       {"Chi2 moved by 1 %", first_cycle, 343, "Chi2:  37.6", "Chi2:  38.0", 7,
        "agreement factor beyond 1e-4 of itself"},
       {"Chi2 of calculated data by 1 %", out, 343, "Chi2:  37.6", "Chi2:  38.0", 7,
@@ -62,23 +62,23 @@ TEST(Listing_Compare, FindsEachPlantedFaultAndPassesRounding) {
       {"Chi2 of the conventional factors by 1 %", first_cycle, 353, "37.57", "37.95", 0,
        "agreement factor beyond 1e-4 of itself"},
       {"a word changed", out, 1306, "Patt#", "Path#", 3, "text differs"},
-      {"a sequential file's refined value moved by 1 su", seq, 13, "1.6000046", "1.6167046", 0,
+      {"a sequential file's refined value moved by 1 su", seq, 13, "1.6000042", "1.6167042", 0,
        "refined value beyond a tenth of its su"},
       {"a value beyond two units", sum, 133, "233.767", "233.764", 0,
        "value beyond two units of its last digit and 1e-5 of itself"},
-      {"a number that grew a digit and shifted the line", out, 1306, "0.7913   Patt", "10.7913   Patt", 0,
+      {"a number that grew a digit and shifted the line", out, 1306, "0.7108   Patt", "10.7108   Patt", 0,
        "columns moved"},
       // rounding
       {"plain value by two units", sum, 133, "233.767", "233.769", -1, ""},
-      {"a long value by 1e-5 of itself", out, 1253, "2.500006199", "2.500031199", -1, ""},
+      {"a long value by 1e-5 of itself", out, 1253, "2.500007153", "2.500032153", -1, ""},
       {"refined value by a tenth of its su", sum, 48, "1.600( 16)", "1.601( 16)", -1, ""},
       {"su by two units", sum, 48, "1.600( 16)", "1.600( 18)", -1, ""},
-      {"a sequential file's refined value by a tenth of its su", seq, 13, "1.6000046", "1.6016046", -1, ""},
+      {"a sequential file's refined value by a tenth of its su", seq, 13, "1.6000042", "1.6016042", -1, ""},
       {"a number that takes the blank before it", sum, 48, "  1.600( 16)", " -1.600( 16)", 2,
        "refined value beyond a tenth of its su"},
       {"Chi2 by a unit of its last digit", first_cycle, 353, "37.57", "37.58", -1, ""},
-      {"a figure of an exact fit (rounding alone)", out, 1306, "0.110E-06 DW-Stat.:  0.7913",
-       "0.210E-06 DW-Stat.:  0.7924", -1, ""},
+      {"a figure of an exact fit (rounding alone)", out, 1306, "0.134E-06 DW-Stat.:  0.7108",
+       "0.234E-06 DW-Stat.:  0.7119", -1, ""},
       {"the date", out, 11, "05/03/2024  Time: 14:03:07.250", "31/12/2026  Time: 23:59:59.999", -1, ""},
   };
   for (const Case& c : cases) {

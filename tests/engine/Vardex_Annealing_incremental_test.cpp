@@ -1,11 +1,12 @@
-// The annealing cost's speed paths on the anglesite job: the fast nuclear kernel gives the bits of its formula, and
-// the incremental cost (only the atoms a move changed recomputed, the earlier sums taken back after an undo) gives
-// the full cost's bits along a random walk of accepted and rejected moves, falling back where it must.
+// The annealing cost's speed paths on the anglesite job: the fast nuclear kernel gives its formula's values (within the
+// rounding of the same arithmetic), and the incremental cost (only the atoms a move changed recomputed, the earlier sums
+// taken back after an undo) gives the full cost's bits along a random walk of accepted and rejected moves, falling back where it must.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "annealing/Vardex_Annealing.hpp"
@@ -90,12 +91,17 @@ class Incremental : public annealing_test::Search_Job_Test {
   SA::Annealed_Phase a;
 };
 
-// The move's formula as written: the exponential of every operator, the sine and the cosine of every phase.
-float formula_f2(int j, const SA::Annealed_Phase& a) {
+// The move's formula as written: the exponential of every operator, the sine and the cosine of every phase. With
+// allowed, also what another rounding of the same arithmetic (a product and a sum fused into one multiply-add) may move
+// it by: each term's phase, a sum of products of the size of |psi|, by a few units of its last place and so the term by
+// that times its size, the term's own factors by a few units of theirs, and each addition over the operators and the
+// atoms by a unit of the sum's size; F2 by twice its amplitudes times theirs.
+float formula_f2(int j, const SA::Annealed_Phase& a, float* allowed = nullptr) {
   const RD::Phase_Record& ph = RD::Phase(1);
   const vx::rt::V3<float> H = SA::detail::Scattering_Vector(1, 1, j);
   const float s2 = SA::detail::S_Squared(Vardex_Reflections::Metric_Matrix(1, 1), H);
   float A = 0.0f, B = 0.0f, A2 = 0.0f, B2 = 0.0f;
+  double size = 0.0, moved = 0.0;  // the sum of the terms' sizes, and the bound on what a rounding moves them by
   for (int n = 1; n <= ph.Nat; ++n) {
     const RD::Control_Atom_Record& at = RD::Atoms(n);
     const auto b = [&](int k) { return at.Val(RD::atom::Beta_First + k); };
@@ -119,6 +125,9 @@ float formula_f2(int j, const SA::Annealed_Phase& a) {
                                       H(3) * ph.Op(i).Tr(3));
       C += T * std::cos(psi);
       if (ph.Cen == 1) S += T * std::sin(psi);
+      const double term = static_cast<double>(T) * (std::fabs(static_cast<double>(f * w)) + std::fabs(static_cast<double>(fpp)));
+      size += term;
+      moved += term * (4.0 * std::fabs(static_cast<double>(psi)) + 8.0);
     }
     A += C * f * w;
     A2 += C * fpp;
@@ -128,14 +137,23 @@ float formula_f2(int j, const SA::Annealed_Phase& a) {
     }
   }
   float F2 = A * A + B * B + A2 * A2 + B2 * B2;
+  if (allowed != nullptr) {
+    const double eps = static_cast<double>(std::numeric_limits<float>::epsilon());
+    const double amplitude_moved = eps * (moved + static_cast<double>(ph.Nsym + ph.Nat) * size);
+    const double amplitudes = std::fabs(static_cast<double>(A)) + std::fabs(static_cast<double>(B)) +
+                              std::fabs(static_cast<double>(A2)) + std::fabs(static_cast<double>(B2));
+    *allowed = static_cast<float>(static_cast<double>(ph.Multiplicity) *
+                                  (4.0 * amplitudes * amplitude_moved + 4.0 * amplitude_moved * amplitude_moved +
+                                   4.0 * eps * static_cast<double>(F2)));
+  }
   if (std::abs(RD::Phase_Pattern(1, 1).Irf) == 4 && std::abs(RD::Run.ipow) < 2) F2 += 2.0f * (A2 * B - B2 * A);
   return static_cast<float>(ph.Multiplicity) * F2;
 }
 
 // The kernel skips the exponential of isotropic atoms and the sines of centric phases, and forms h.R once per
-// reflection: every reflection still gets the formula's bits, centric and isotropic as the job is, and acentric with
-// anisotropic atoms.
-TEST_F(Incremental, FastKernelGivesTheFormulasBits) {
+// reflection: every reflection still gets the formula's value, centric and isotropic as the job is, and acentric with
+// anisotropic atoms, within what another rounding of the same arithmetic moves it by (the formula's bound).
+TEST_F(Incremental, FastKernelGivesTheFormulasValues) {
   struct Case {
     const char* name;
     int cen;
@@ -150,9 +168,11 @@ TEST_F(Incremental, FastKernelGivesTheFormulasBits) {
     cost();
     int differ = 0;
     for (int j = a.Last; j >= a.Used_First; --j) {
-      const float want = formula_f2(j, a);
-      if (!same_bits(D::FF(j, 1), want) && differ++ < 3)
-        ADD_FAILURE() << "reflection " << j << ": kernel " << D::FF(j, 1) << ", formula " << want;
+      float allowed = 0.0f;
+      const float want = formula_f2(j, a, &allowed);
+      const float got = D::FF(j, 1);
+      if (!(std::fabs(got - want) <= allowed) && differ++ < 3)
+        ADD_FAILURE() << "reflection " << j << ": kernel " << got << ", formula " << want << " (within " << allowed << ")";
     }
     EXPECT_EQ(differ, 0);
   }

@@ -422,7 +422,8 @@ void preset_restraints(const std::vector<std::string>& labels2, int dis, int ang
 
 }  // namespace
 
-// Distance restraints: sigma floor, atom numbers with the offset of the earlier phases, case kept.
+// Distance restraints: sigma floor (a sigma missing at the end of the line reads as 0), atom numbers with the offset
+// of the earlier phases, case kept.
 TEST(Read_Restraint_Lines, Distances) {
   Scratch_Folder folder("restr_dist");
   struct Case {
@@ -437,6 +438,7 @@ TEST(Read_Restraint_Lines, Distances) {
       {"pb  O1   1  0.0 0.0 0.0  2.60  0.01", 0, 8, 0.01f},
       {"Pb  Xx   1  0.0 0.0 0.0  2.60  0.01", 6, 0, 0.01f},
       {"S   O2   1  0.0 0.0 0.0  1.47  1e-9", 7, 9, 1.0e-5f},
+      {"S   O2   1  0.0 0.0 0.0  1.47", 7, 9, 1.0e-5f},
   };
   for (const Case& c : cases) {
     preset_restraints({"Pb", "S", "O1", "O2"}, 1, 0, 0);

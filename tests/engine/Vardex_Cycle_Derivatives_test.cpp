@@ -309,9 +309,10 @@ const Kind Kinds[] = {
     {"nacl_n.pcr", "nacl_n.dat", "Zero", 1, 0.0f, 0.04f, 12, 1e-3},
     // The amplitudes of a symmetry-mode phase, through the coordinates their vectors move: a step of the whole
     // value moves the atoms by a few 1e-3 of the cell, and the pattern's single-precision rounding is
-    // seen at a few 1e-3 of differences over smaller steps.
-    {"modes/perovskite_modes.pcr", "modes/perovskite_modes.dat", "mode amplitude A1", 1, 1.0f, 0.0f, 8, 1e-3},
-    {"modes/perovskite_modes.pcr", "modes/perovskite_modes.dat", "mode amplitude A2", 2, 1.0f, 0.0f, 8, 1e-3},
+    // seen at a few 1e-3 of differences over smaller steps, and at 1e-3 even of these where the derivative is a
+    // ten-thousandth of its largest (the peaks' angles each rounded once move it there).
+    {"modes/perovskite_modes.pcr", "modes/perovskite_modes.dat", "mode amplitude A1", 1, 1.0f, 0.0f, 8, 2e-3},
+    {"modes/perovskite_modes.pcr", "modes/perovskite_modes.dat", "mode amplitude A2", 2, 1.0f, 0.0f, 8, 2e-3},
     // Two mode phases whose reflections interleave: each keeps the derivatives of its own amplitudes.
     {"modes/perovskite_two_phases.pcr", "modes/perovskite_modes.dat", "first mode phase A1", 1, 1.0f, 0.0f, 8, 1e-3},
     {"modes/perovskite_two_phases.pcr", "modes/perovskite_modes.dat", "second mode phase A1", 3, 1.0f, 0.0f, 8, 1e-3},
@@ -634,9 +635,10 @@ const Kind Kinds[] = {
     {"derivatives/helix_angles.pcr", "helix_m.dat", "helix Phi of Fe (Hel 2)", 7, 0.2f, 0.0f, 16, 1e-3},
     {"derivatives/helix_angles.pcr", "helix_m.dat", "helix Theta of Fe (Hel 2)", 8, 0.1f, 0.0f, 16, 1e-3},
     // The user's conical model (Jbt 5): the moment and the half-angle of the cone (a degree moves the pattern
-    // little: the larger steps keep the differences above the rounding of the counts).
+    // little: the larger steps keep the differences above the rounding of the counts, but where the derivative is
+    // 1e-5 of its largest that rounding is still about 1e-3 of the difference).
     {"cone_m.pcr", "cone_m.dat", "cone Mom of Fe (Jbt 5)", 3, 0.05f, 0.0f, 8, 1e-3},
-    {"cone_m.pcr", "cone_m.dat", "cone Phic of Fe (Jbt 5)", 4, 0.1f, 0.0f, 8, 1e-3},
+    {"cone_m.pcr", "cone_m.dat", "cone Phic of Fe (Jbt 5)", 4, 0.1f, 0.0f, 8, 2e-3},
     // In an orthorhombic cell with a tilted axis: its vector turns the satellites' scattering vectors against the
     // axis as well as moving them (the step is the helix's, for the same reason); the axis angles.
     {"derivatives/cone_k.pcr", "cone_m.dat", "cone kz (Jbt 5)", 6, 0.003f, 0.0f, 40, 1e-3},

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,7 +153,10 @@ Lines head_of(const Lines& lines, std::size_t n) {
 // The refined anglesite job with the profile file, the Fourier records (Fou 1) and the progress curve (Ls2 4): its
 // end-of-run Laue files and the Laue coefficients of its last cycle report against their golden files
 // (tests/data/engine/golden/laue_anglesite_*.txt; the test writes new ones where VX_GOLDEN_OUT points), each also
-// holding the literal lines of its layout.
+// holding the literal lines of its layout. The sets are the generator's, fitted to their rounding: the list of bad
+// reflections (Dif/sig above 0.6 of the largest) picks observations by that rounding alone, which another order of a
+// sum changes, so its golden file holds the list's head, and each of its rows is an observation in the list's layout
+// fitted to its rounding.
 TEST(Laue_Refinement_Run, AnglesiteFilesMatchTheirGoldenFiles) {
   engine_test::Scratch_Folder folder("laue_golden");
   for (const char* f : {"anglesite_laue_1.int", "anglesite_laue_2.int"}) std::filesystem::copy_file(Dir + f, f);
@@ -165,7 +169,7 @@ TEST(Laue_Refinement_Run, AnglesiteFilesMatchTheirGoldenFiles) {
   const struct {
     const char* name;
     Lines got;
-  } files[] = {{"laue_anglesite_bad_refl.txt", file_lines("laue_bad_refl.hkl")},
+  } files[] = {{"laue_anglesite_bad_refl.txt", head_of(file_lines("laue_bad_refl.hkl"), 5)},
                {"laue_anglesite_prf.txt", head_of(file_lines("laue.prf"), 12)},
                {"laue_anglesite_fou.txt", head_of(file_lines("laue.fou"), 12)},
                {"laue_anglesite_correction.txt", head_of(file_lines("correction_file.inf"), 12)},
@@ -182,9 +186,22 @@ TEST(Laue_Refinement_Run, AnglesiteFilesMatchTheirGoldenFiles) {
     vxtest::ExpectSameListing(f.got, vxtest::Fixture("engine/golden", f.name), f.name);
   }
   const Lines bad = file_lines("laue_bad_refl.hkl");
-  ASSERT_GE(bad.size(), 5u);
+  ASSERT_GE(bad.size(), 6u);
   EXPECT_EQ(bad[0], "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
   EXPECT_EQ(bad[3], "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
+  // (4i4,i6,2f13.4,f14.4): h, k, l, ivk, code, Iobs, Ical, Dif/sig; Ical within 1e-4 of Iobs, Dif/sig below 0.01.
+  const std::regex integer(R"( *-?\d+)"), fixed4(R"( *-?\d+\.\d{4})");
+  for (std::size_t i = 5; i < bad.size(); ++i) {
+    const std::string& l = bad[i];
+    ASSERT_EQ(l.size(), 62u) << l;
+    for (std::size_t at = 0; at < 22; at += at < 16 ? 4 : 6)
+      EXPECT_TRUE(std::regex_match(l.substr(at, at < 16 ? 4 : 6), integer)) << l;
+    for (std::size_t at : {22u, 35u, 48u})
+      EXPECT_TRUE(std::regex_match(l.substr(at, at < 48 ? 13 : 14), fixed4)) << l;
+    const double iobs = std::stod(l.substr(22, 13)), ical = std::stod(l.substr(35, 13)), dif = std::stod(l.substr(48));
+    EXPECT_LE(std::fabs(ical - iobs), 1.0e-4 * std::fabs(iobs) + 1.0e-4) << l;
+    EXPECT_LT(std::fabs(dif), 0.01) << l;
+  }
   EXPECT_TRUE(has(out, " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2"));
   EXPECT_TRUE(has(out, globals));
   EXPECT_TRUE(has(sum, " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) "));

@@ -179,8 +179,11 @@ TEST_F(NormalEquationsTest, FiveByFiveAgainstExactInverse) {
 // ---- the pivot rule, seen in the digits ----
 
 TEST_F(NormalEquationsTest, EqualPivotsTakeTheEarlierRow) {
-  // After row scaling rows 1 and 2 both hold 1 in column 1. The exact inverse has 0 at (1,1) and the exact
-  // solution 0 at 3: the rounding left there shows which row was the pivot (taking row 2 gives 0 and -2.498e-16).
+  // After row scaling rows 1 and 2 both hold 1 in column 1. The exact inverse has 0 at (1,1): the rounding left there
+  // shows which row was the pivot (taking row 2 leaves 0), and it is the same when the products and sums are fused
+  // into multiply-adds. Every other element, and the solution, is the exact one within the rounding of double
+  // precision: the solution's 0 at 3 keeps a residue of 1e-16 that fused multiply-adds move (-1.39e-16 plain,
+  // -1.54e-16 fused, -2.50e-16 from row 2 in either).
   vx::rt::Mat<float> a(3, 3);
   vx::rt::Vec<float> b(3);
   const float m[3][3] = {{9.0f, 8.0f, 2.0f}, {8.0f, 8.0f, 4.0f}, {2.0f, 4.0f, 2.0f}};
@@ -191,13 +194,15 @@ TEST_F(NormalEquationsTest, EqualPivotsTakeTheEarlierRow) {
   float condition = 0.0f;
   const float returned = NE::Solve_Normal_Equations(a, b, 3, condition);
   EXPECT_EQ(returned, condition);
-  const float inverse[3][3] = {{2.4671622953265837e-17f, 0.25f, -0.5f},
-                               {0.25f, -0.4375f, 0.625f},
-                               {-0.5f, 0.625f, -0.25f}};
-  const float solution[3] = {-1.0f, 1.25f, -1.3877787807814457e-16f};
+  EXPECT_TRUE(SameBits(a(1, 1), 2.4671622953265837e-17f));
+  const double inverse[3][3] = {{0.0, 0.25, -0.5}, {0.25, -0.4375, 0.625}, {-0.5, 0.625, -0.25}};
+  const double solution[3] = {-1.0, 1.25, 0.0};
+  constexpr double rounding = 1.0e-15;  // a few units of the last place of the double-precision elimination
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_TRUE(SameBits(b(i), solution[i - 1])) << "x " << i;
-    for (int j = 1; j <= 3; ++j) EXPECT_TRUE(SameBits(a(i, j), inverse[i - 1][j - 1])) << "inverse " << i << "," << j;
+    EXPECT_NEAR(static_cast<double>(b(i)), solution[i - 1], rounding) << "x " << i;
+    for (int j = 1; j <= 3; ++j)
+      if (i != 1 || j != 1)
+        EXPECT_NEAR(static_cast<double>(a(i, j)), inverse[i - 1][j - 1], rounding) << "inverse " << i << "," << j;
   }
   // Norm 20 (row 2) times the largest absolute row sum of the inverse, 1.375 (row 3).
   EXPECT_FLOAT_EQ(condition, 20.0f * 1.375f);

@@ -1,6 +1,7 @@
 // Whole refinements of the NaCl job with the peak shapes other than the pseudo-Voigts of the main jobs: each
 // noise-free pattern, made with its own shape, gives back the values it was made with.
 #include <gtest/gtest.h>
+#include <cstdio>
 
 #include <cmath>
 #include <algorithm>
@@ -67,9 +68,17 @@ TEST_F(Convergence_Profiles, PearsonViiReachesTheTrueValues) {
   EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.05f);
 }
 
-// The job of a control file, refined from its start values; the run must end normally after converging.
-void refine_job(const char* pcr, const char* code, const char* dat, int refined) {
-  engine_test::set_up_job(pcr, code, dat);
+// The job of a control file, refined from its start values; the run must end normally after converging. With eps,
+// the convergence test takes that fraction of each standard deviation in place of the file's 0.10.
+void refine_job(const char* pcr, const char* code, const char* dat, int refined, const char* eps = nullptr) {
+  std::string text = engine_test::read_text(engine_test::Data_Dir + pcr);
+  if (eps != nullptr) {
+    const std::string line = "\n  20  0.10  1.00  1.00  1.00  1.00\n";
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << pcr;
+    text.replace(at, line.size(), "\n  20  " + std::string(eps) + "  1.00  1.00  1.00  1.00\n");
+  }
+  engine_test::set_up_job_text(text, code, dat);
   ASSERT_EQ(RD::Run.N_Refined, refined);
   const Cycle_Run r = run_cycles();
   engine_test::close_job();
@@ -137,7 +146,7 @@ TEST_F(Convergence_Profiles, NumericalProfileRefinesAsThePseudoVoigtItTabulates)
     std::vector<float> yc;
   };
   auto run = [](const char* pcr, const char* code) {
-    refine_job(pcr, code, "nacl_n.dat", 10);
+    refine_job(pcr, code, "nacl_n.dat", 10, "0.01");
     Refined r;
     r.values = {RD::Pattern(1).Glb(1), RD::Pattern(1).Glb(14), RD::Pattern(1).Glb(15), RD::Atoms(1).Val(4),
                 RD::Atoms(2).Val(4),
@@ -153,6 +162,7 @@ TEST_F(Convergence_Profiles, NumericalProfileRefinesAsThePseudoVoigtItTabulates)
   const char* names[] = {"Zero", "b0", "b1", "B(Na)", "B(Cl)", "Scale", "U", "V", "W", "a"};
   // A tenth of the standard deviations these jobs report. Both cut their peaks at 6 FWHM, where the table ends.
   const double tenth_sigma[] = {1.2e-4, 0.058, 0.117, 4.6e-3, 2.3e-3, 2.1e-3, 3.3e-4, 5.8e-4, 2.2e-4, 7e-6};
+  for (size_t j = 0; j < pv.values.size(); ++j)
   for (size_t j = 0; j < pv.values.size(); ++j)
     EXPECT_NEAR(table.values[j], pv.values[j], tenth_sigma[j]) << names[j];
   // The table's straight lines between offsets 0.08 FWHM apart miss the pseudo-Voigt by up to a few 1e-3 of its
@@ -170,7 +180,7 @@ TEST_F(Convergence_Profiles, NumericalProfileRefinesAsThePseudoVoigtItTabulates)
 // profile-5 job on the same data.
 TEST_F(Convergence_Profiles, AxialProfileWithoutAsymmetryRefinesAsThePseudoVoigt) {
   auto run = [](const char* pcr, const char* code) {
-    refine_job(pcr, code, "nacl_n.dat", 10);
+    refine_job(pcr, code, "nacl_n.dat", 10, "0.01");
     std::vector<float> r = {RD::Pattern(1).Glb(1),          RD::Pattern(1).Glb(14),         RD::Pattern(1).Glb(15),
                             RD::Atoms(1).Val(4),            RD::Atoms(2).Val(4),            RD::Phase_Pattern(1, 1).Val(1),
                             RD::Phase_Pattern(1, 1).Val(3), RD::Phase_Pattern(1, 1).Val(4), RD::Phase_Pattern(1, 1).Val(5),

@@ -262,9 +262,9 @@ TEST(Result_Files, DifferenceFiles) {
     const std::vector<std::string> bac = file_lines("nacl_n.bac");
     ASSERT_GE(bac.size(), 7u);
     if (ppl == 2) {
-      // The range is corrected by the refined zero; the data file is named without its extension.
-      EXPECT_EQ(bac[0].substr(0, 32), "        9.979998        0.050000");
-      EXPECT_EQ(bac[0].substr(32, 40), "      144.979996  Background of: nacl_n ");
+      // The range is corrected by the refined zero (a refined value, compared as the listings are); the data file is
+      // named without its extension.
+      vxtest::ExpectSameListingText(bac[0].substr(0, 72), "        9.979998        0.050000      144.979996  Background of: nacl_n ");
       EXPECT_EQ(bac[0].size(), 48u + 17u + 512u);
       EXPECT_EQ(bac.size(), 1u + (2701u + 9u) / 10u);
       EXPECT_EQ(bac[1].size(), 80u);

@@ -587,9 +587,10 @@ void expect_central_differences(Rigid_Body_Strf& t, const std::vector<Refined_Va
       RD::Set_Working_Frames(RD::Phase_Setup_Values(1), cell0);
       const double numeric = (4.0 * numeric_at[1] - numeric_at[0]) / 3.0;
       const double analytic_cell = (4.0 * analytic_at[1] - analytic_at[0]) / 3.0;
-      // The set-up places every atom in single precision at each step: a few units of 1e-7 of f2, which the
-      // extrapolation takes 5/3 times.
-      const double noise = 5.0 / 3.0 * 4.0 * 1.2e-7 * static_cast<double>(f0) / step_at[1];
+      // The set-up places every atom in single precision at each step: a few units of 1e-7 of f2 in each of the four
+      // values, which the difference at the smaller step takes twice over that step, the one at twice the step once,
+      // and the extrapolation (4 n1 - n0) / 3 so (8 + 1) / 3 = 3 times.
+      const double noise = 3.0 * 4.0 * 1.2e-7 * static_cast<double>(f0) / step_at[1];
       EXPECT_NEAR(analytic_cell, numeric, 1.0e-3 * std::max(std::fabs(numeric), 1.0) + noise)
           << metric_names[j] << " at " << h[0] << " " << h[1] << " " << h[2] << " (f2 " << f0 << ")";
     }

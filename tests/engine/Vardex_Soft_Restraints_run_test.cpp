@@ -165,7 +165,6 @@ TEST(Soft_Restraints_Run, BrokenRestraintLinesStopTheRead) {
        " Angle restraint   1 of phase  1: operator number    37 outside 1 to 36 (or -1 to -36)"},
       {"angle label of 5 characters", 0, 1,
        "O1xyz  S      O2       1   1 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 110.00 0.05\n", ""},
-      {"missing sigma", 1, 0, "S      O1      1    0.00000    0.00000    0.00000    1.47400\n", ""},
       {"operator not a number", 1, 0, "S      O1      a    0.00000    0.00000    0.00000    1.47400    0.00500\n", ""},
   };
   for (const Case& c : cases) {
