@@ -1,5 +1,6 @@
 // The viewer's message loop and its commands: the file commands and those of the plane and 3-D views.
 #include "recivue_gene.hpp"
+#include "recivue_gene_internal.hpp"
 
 #include <cmath>
 #include <filesystem>

@@ -33,8 +33,7 @@ inline constexpr const int& Msg_Kind = Loop_Store::View.Msg_Kind;
 inline constexpr const vx::kit::Win_Message& Msg = Loop_Store::View.Msg;
 inline constexpr const vx::rt::V3<int>& Click_Hkl = Loop_Store::View.Click_Hkl;
 inline constexpr const vx::rt::V3<int>& Hover_Hkl = Loop_Store::View.Hover_Hkl;
-// The loop's state to change, for its sources.
-Loop_Variables& Loop();
+// Its sources change it through recivue_gene_internal.hpp.
 
 // The mouse in the views: drags of the 3-D view, node indices and the contour window of the plane view.
 void EVENTO_MOUSEBUTDOWN();

@@ -6,6 +6,7 @@
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "recivue_gene.hpp"
+#include "recivue_gene_internal.hpp"
 #include "recivue_init.hpp"
 #include "core/recivue_param.hpp"
 #include "recivue_view_access.hpp"

@@ -5,6 +5,7 @@
 #include "kit/kit.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "recivue_gene.hpp"
+#include "recivue_gene_internal.hpp"
 #include "recivue_init.hpp"
 #include "core/recivue_edits.hpp"
 #include "core/recivue_param.hpp"
