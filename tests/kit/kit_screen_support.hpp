@@ -321,6 +321,22 @@ struct Started_Program {
   void keys(const std::string& id, const std::string& keys) const {
     xdo("windowfocus --sync " + id + " key --delay 60 " + keys);
   }
+  // A menu's item reached by the arrows: the menu opened by its Alt key and its popup awaited, as a user waits to
+  // see it (a key typed ahead of it reaches the window under it instead), then the arrows and Return.
+  void menu(const std::string& id, const std::string& alt, const std::string& arrows) const {
+    // A popup has no name: every visible window of the program is counted.
+    const auto count = [this] {
+      std::istringstream ids(output_of("xdotool search --all --onlyvisible --pid " + std::to_string(run.processId()) +
+                                       " 2>/dev/null"));
+      size_t n = 0;
+      for (std::string w; ids >> w;) ++n;
+      return n;
+    };
+    const size_t shown = count();
+    keys(id, alt);
+    wait_until([&] { return count() > shown; }, 10);
+    xdo("key --delay 60 " + arrows);
+  }
   void type(const std::string& id, const std::string& text) const {
     xdo("windowfocus --sync " + id + " type --delay 30 '" + text + "'");
   }

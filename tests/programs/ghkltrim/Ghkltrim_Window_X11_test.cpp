@@ -87,7 +87,7 @@ TEST(GhkltrimWindowX11, AUserOpensAJobSavesItUnderANewNameAndExits) {
   ASSERT_TRUE(kit_screen::wait_until([&] { return text_pixels(shot = kit_screen::root_shot(file), win) > 500; }));
   const long empty_cell = text_pixels(shot, cell);
   // The menus' items are reached by the arrows: Open is File's second; Exit its last, reached upwards.
-  p.keys(id, "alt+f Down Return");
+  p.menu(id, "alt+f", "Down Return");
   const std::string chooser = p.await_window("^Open Hkltrim Files$");
   ASSERT_FALSE(chooser.empty()) << "no file dialog";
   p.type(chooser, (dir / "twin.red").string());
@@ -97,14 +97,14 @@ TEST(GhkltrimWindowX11, AUserOpensAJobSavesItUnderANewNameAndExits) {
     return text_pixels(shot, cell) > empty_cell + 150;
   })) << "the cell of the job is not shown: " << file;
   EXPECT_EQ(kit_screen::screen_faults(shot, p.windows(), win), "") << file;
-  p.keys(id, "alt+f Down Down Return");
+  p.menu(id, "alt+f", "Down Down Return");
   const std::string saver = p.await_window("^Save Hkltrim Files$");
   ASSERT_FALSE(saver.empty()) << "no save dialog";
   p.keys(saver, "ctrl+a");
   p.type(saver, (dir / "saved.red").string());
   p.keys(saver, "Return");
   EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(dir / "saved.red"); })) << "nothing saved";
-  p.keys(id, "alt+f Up Return");
+  p.menu(id, "alt+f", "Up Return");
   EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
   std::ifstream in(dir / "saved.red");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
