@@ -38,7 +38,7 @@ bool viewer_with_run() {
     if (!K::WInitialise()) return false;
     K::WindowOpen("plotvane-2006", 1100, 750);
     D::Open_Mode2D_Window();
-    D::Mode2D_State& s = D::State();
+    D::Mode2D_State& s = Vanex_Test_Access::values<D::Mode2D_Record>();
     const D::Detector_Row g = D::Detector_Geometry_Row("T4new");
     s.Instrument_Name = "T4new";
     s.Instrument_Known = true;
@@ -90,7 +90,7 @@ void BM_Frame_Step(benchmark::State& state) {
     return;
   }
   auto step = [] {
-    D::State().Current_Frame = 1;
+    Vanex_Test_Access::values<D::Mode2D_Record>().Current_Frame = 1;
     D::Numor_Panel_Button(D::Button_Next_Frame);
   };
   double best = 1e30;
@@ -131,7 +131,7 @@ void BM_Zone_View_64x64(benchmark::State& state) {
     state.SkipWithError("needs a display with OpenGL: run under xvfb-run -a");
     return;
   }
-  D::Mode2D_State& s = D::State();
+  D::Mode2D_State& s = Vanex_Test_Access::values<D::Mode2D_Record>();
   using Clock = std::chrono::steady_clock;
   std::vector<double> frames, firsts;
   for (auto _ : state) {

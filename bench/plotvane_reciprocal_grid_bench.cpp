@@ -38,15 +38,15 @@ const float Ub[3][3] = {{0.08f, 0.01f, 0.0f}, {-0.01f, 0.08f, 0.005f}, {0.0f, -0
 
 // The run shown as the viewer shows it: the instrument's detector, the run's UB and its counts.
 void set_up(const Scan& scan) {
-  D::State() = D::Mode2D_State{};
+  Vanex_Test_Access::values<D::Mode2D_Record>() = D::Mode2D_State{};
   const D::Detector_Row g = D::Detector_Geometry_Row(scan.instrument);
-  D::State().Instrument_Name = scan.instrument;
-  D::State().Instrument_Known = true;
-  D::State().Npix_X = g.pixels_h;
-  D::State().Npix_Y = g.pixels_v;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Instrument_Name = scan.instrument;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Instrument_Known = true;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Npix_X = g.pixels_h;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Npix_Y = g.pixels_v;
   D::Setup_Pixel_Axes();
-  D::State().Run_List.allocate(1);
-  IR::SXtal_Numor& run = D::State().Run_List(1);
+  Vanex_Test_Access::values<D::Mode2D_Record>().Run_List.allocate(1);
+  IR::SXtal_Numor& run = Vanex_Test_Access::values<D::Mode2D_Record>().Run_List(1);
   run.numor = 1;
   run.scan_type = "omega";
   run.nb_frames = scan.frames;
@@ -62,9 +62,9 @@ void set_up(const Scan& scan) {
       for (int x = 1; x <= g.pixels_h; ++x)
         run.counts(x + (z - 1) * g.pixels_h, f) = static_cast<float>((7 * x + 3 * z + 11 * f) % 50);
   }
-  D::State().Numor_Count = 1;
-  D::State().Current_Index = 1;
-  D::State().Current_Frame = 1;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Numor_Count = 1;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Current_Index = 1;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Current_Frame = 1;
   D::Show_Run_Information();
 }
 
@@ -98,7 +98,7 @@ void BM_Reciprocal_Grid(benchmark::State& state, Scan scan) {
 // A frame as a detector records one: a background of a few counts, its noise, and a dozen spots of 2 pixels' width.
 void spot_frame(const Scan& scan, int frame) {
   const D::Detector_Row g = D::Detector_Geometry_Row(scan.instrument);
-  IR::SXtal_Numor& run = D::State().Run_List(1);
+  IR::SXtal_Numor& run = Vanex_Test_Access::values<D::Mode2D_Record>().Run_List(1);
   unsigned noise = 12345u;
   for (int z = 1; z <= g.pixels_v; ++z)
     for (int x = 1; x <= g.pixels_h; ++x) {
@@ -124,10 +124,10 @@ void BM_Redraw(benchmark::State& state, Scan scan) {
   set_up(scan);
   int pane = 0;
   vx::kit::WindowOpenChild(pane, "2D", 1000, 650);
-  D::State().Window_2D = pane;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Window_2D = pane;
   Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().contour_type = 5;
   Vanex_Test_Access::values<vanex_preferences::Preferences_Record>().contour_granularity = 20;
-  D::State().Current_Frame = scan.frames / 2;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Current_Frame = scan.frames / 2;
   spot_frame(scan, D::State().Current_Frame);
   auto run = [] { D::Redraw_2D_Views(); };
   double best = 1e30;

@@ -116,8 +116,9 @@ struct Mode2D_State {
   int Map_Bitmap = 0;
   Panel_Record Panel{};
 };
-
-Mode2D_State& State();
+struct Mode2D_Access;  // the viewer's write key, defined in vanex_mode2d_internal.hpp
+using Mode2D_Record = vx::rt::Owned_State<Mode2D_State, Mode2D_Access, ::Vanex_Test_Access>;
+inline const Mode2D_State& State() { return Mode2D_Record::View; }
 
 // ---- Instruments and runs ----
 

@@ -9,6 +9,7 @@
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
+#include "viewers/detector/vanex_mode2d_internal.hpp"
 #include "window/vanex_preferences_dialog.hpp"
 
 namespace vanex_mode2d {
@@ -19,7 +20,7 @@ namespace IR = ORVL_Instrument_Runs;
 namespace {
 
 void enable(std::initializer_list<int> fields, bool on) {
-  for (int f : fields) State().Panel.enabled[f] = on;
+  for (int f : fields) Mode2D_Access::Values().Panel.enabled[f] = on;
 }
 
 int number(int field, int fallback) {
@@ -34,7 +35,7 @@ int number(int field, int fallback) {
 
 // The view the radio buttons choose; no choice leaves the flags.
 void read_view() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   K::WDialogSelect(Dialog_Numor_Panel);
   int position = 0;
   K::WDialogGetRadioButton(1649, position);
@@ -70,7 +71,7 @@ int strongest_plane() {
 }
 
 void show_run_at(int index) {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   if (index < 1 || index > std::min(s.Numor_Count, s.Run_List.size())) return;
   s.Current_Numor = s.Run_List(index).numor;
   s.Current_Index = Find_Run_Index(s.Current_Numor);
@@ -85,7 +86,7 @@ void show_run_at(int index) {
 }
 
 void close_views() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   if (s.Section_Window > 0) K::WindowCloseChild(s.Section_Window);
   s.Section_Window = -1;
   if (s.Zone_Window > 0) {
@@ -105,7 +106,7 @@ int chosen(int field) {
 }
 
 void reset_search() {
-  State().Panel.text[1620] = std::to_string(1);
+  Mode2D_Access::Values().Panel.text[1620] = std::to_string(1);
   K::WDialogSelect(Dialog_Numor_Panel);
   K::WDialogPutOption(List_Year, 1);
   K::WDialogPutOption(List_Cycle, 8);
@@ -113,7 +114,7 @@ void reset_search() {
 }
 
 void search() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   const auto typed = s.Panel.text.find(1620);
   int numor = 0;
   bool number = typed != s.Panel.text.end() && !vx::rt::trim(typed->second).empty();
@@ -165,7 +166,7 @@ void search() {
 }  // namespace
 
 void Numor_Panel_Button(int button) {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   K::WDialogSelect(Dialog_Numor_Panel);
   K::WInfoError();
   const bool runs = s.Runs_Loaded && s.Current_Index >= 1 && s.Current_Index <= s.Run_List.size();

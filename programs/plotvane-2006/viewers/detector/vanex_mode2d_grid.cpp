@@ -11,6 +11,7 @@
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
+#include "viewers/detector/vanex_mode2d_internal.hpp"
 
 namespace vanex_mode2d {
 
@@ -57,7 +58,7 @@ vx::rt::M3<float> frame_turn(const IR::SXtal_Numor& run, int n) {
 
 bool refuse(const std::string& message) {
   M::Show_Info_Message(message);
-  State().Reciprocal_Mode = false;
+  Mode2D_Access::Values().Reciprocal_Mode = false;
   return false;
 }
 
@@ -78,7 +79,7 @@ float Grid_Rescale_Factor(const vx::rt::FVec<int, 3>& divisions, int frames, int
 }
 
 bool Build_Reciprocal_Grid() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   if (s.Current_Index < 1 || s.Current_Index > std::min(s.Numor_Count, s.Run_List.size()))
     return refuse("No run is shown: no reciprocal grid");
   const IR::SXtal_Numor& run = s.Run_List(s.Current_Index);
@@ -209,7 +210,7 @@ bool Build_Reciprocal_Grid() {
 }
 
 void Cut_Reciprocal_Grid() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   const vx::rt::Arr3<float>& g = s.Reciprocal_Grid;
   if (!g.allocated()) return;
   const int nh = g.extent(1), nk = g.extent(2), nl = g.extent(3);

@@ -8,6 +8,7 @@
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
+#include "viewers/detector/vanex_mode2d_internal.hpp"
 #include "window/vanex_graphics.hpp"
 
 namespace vanex_mode2d {
@@ -16,7 +17,7 @@ namespace K = vx::kit;
 namespace G = vanex_graphics;
 
 void Build_Frame_Image() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   if (s.Npix_X < 1 || s.Npix_Y < 1) return;
   if (!s.Frame_Image.allocated() || s.Frame_Image.extent(1) != s.Npix_X || s.Frame_Image.extent(2) != s.Npix_Y)
     s.Frame_Image.allocate(s.Npix_X, s.Npix_Y);
@@ -51,7 +52,7 @@ void Build_Frame_Image() {
 }
 
 void Show_Frame_Image() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   const auto plane = [&s](const vx::rt::Vec<float>& axis) {
     const int n = axis.size();
     return n >= 1 ? axis(std::clamp(s.Current_Frame, 1, n)) : 0.0f;
@@ -84,7 +85,7 @@ void Show_Frame_Image() {
 }
 
 void Redraw_2D_Views() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   if (s.Plot_Mode == 0) {
     Show_Frame_Image();
   } else if (s.Plot_Mode == 1 && s.Window_2D >= 0) {

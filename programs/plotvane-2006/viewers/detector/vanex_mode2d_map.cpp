@@ -12,6 +12,7 @@
 #include "math/orvl_math_general.hpp"
 #include "rt/intrinsics.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
+#include "viewers/detector/vanex_mode2d_internal.hpp"
 #include "window/vanex_graphics.hpp"
 #include "window/vanex_text_styles.hpp"
 
@@ -194,7 +195,7 @@ void Set_Graph_Settings(int n, std::optional<float> ax1, std::optional<float> ay
 }
 
 void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   const VP::Plot_Preferences& pref = VP::Preferences();
   s.Shown_Limits = {x_min, x_max, y_min, y_max};
   const int cols = s.Frame_Image.allocated() ? s.Frame_Image.extent(1) : 0;
@@ -332,7 +333,7 @@ void Draw_Detector_Map(float x_min, float x_max, float y_min, float y_max) {
 }
 
 void Extract_Scan_Curve() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   if (s.Plot_Mode == 0) {
     // Every instrument's section: it reads only the image.
     const int cols = s.Frame_Image.allocated() ? s.Frame_Image.extent(1) : 0;
@@ -373,7 +374,7 @@ void Extract_Scan_Curve() {
 }
 
 void Draw_Scan_Curve() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   K::IGrBackground(vanex_preferences::RGB(255, 255, 255));
   K::IGrAreaClear();
   if (s.Plot_Mode != 0 && s.Plot_Mode != 1) return;

@@ -11,6 +11,7 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
+#include "viewers/detector/vanex_mode2d_internal.hpp"
 
 namespace vanex_mode2d {
 
@@ -62,7 +63,7 @@ void out(int part, const std::string& text) { K::WindowOutStatusBar(part, text);
 std::string right_trimmed(const std::string& s) { return vx::rt::trim(s); }
 
 void read_out(float px, float py) {
-  Mode2D_State& s = State();
+  const Mode2D_State& s = State();
   K::WindowSelect(s.Window_2D);
   if (!Mouse_Inside(px, py)) {
     for (int part = 1; part <= 4; ++part) out(part, " ");
@@ -90,7 +91,7 @@ void read_out(float px, float py) {
 }
 
 void open_section_window() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   if (s.Section_Window > 0) return;
   int handle = 0;
   K::WindowOpenChild(handle, "Cross Section", 220, 280);
@@ -98,7 +99,7 @@ void open_section_window() {
 }
 
 void release(float gx, float gy) {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   fraction_units();
   draw_band(band.x1, band.y1);
   K::IGrPlotMode(K::DrawNormal);
@@ -202,7 +203,7 @@ bool Pixel_HKL(float px, float py, vx::rt::V3<float>& hkl) {
 }
 
 void Zoom_Limits(float ax, float ay, float px, float py) {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   const auto& l = s.Shown_Limits;
   if (std::abs(px - ax) <= 0.02f) {
     s.Plot_Limits = l;
@@ -222,7 +223,7 @@ void Reset_Mouse_2D() {
 }
 
 void Mouse_Event_2D(int itype, const K::Win_Message& m) {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   if (m.dialog) return;
   switch (itype) {
     case K::MouseButDown: {

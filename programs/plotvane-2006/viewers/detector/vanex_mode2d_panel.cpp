@@ -9,6 +9,7 @@
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
+#include "viewers/detector/vanex_mode2d_internal.hpp"
 
 namespace vanex_mode2d {
 
@@ -31,7 +32,7 @@ constexpr int Run_Fields[] = {2023, 2017, 2019, 2021, 1585, 2022, 2016, 2018, 20
                               1586, 1587, 1588, 1641, 1589, 1596, 1591, 1590};
 
 void enable(std::initializer_list<int> fields, bool on) {
-  for (int f : fields) State().Panel.enabled[f] = on;
+  for (int f : fields) Mode2D_Access::Values().Panel.enabled[f] = on;
 }
 
 int chosen(int field) {
@@ -43,7 +44,7 @@ int chosen(int field) {
 }
 
 void choose_instrument(int item) {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   if (item < 1 || item > 8) return;
   const Instrument_Item& row = Instrument_Table[item - 1];
   s.Instrument_Name = row.name;
@@ -63,7 +64,7 @@ void choose_instrument(int item) {
 }
 
 void choose_space(int item) {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   if (item == 1) {
     s.Image_Limits = {1.0f, static_cast<float>(s.Npix_X), 1.0f, static_cast<float>(s.Npix_Y)};
     s.Pixels_Per_Frame = s.Npix_X * s.Npix_Y;
@@ -118,7 +119,7 @@ int numor_of(const std::string& name) {
 }  // namespace
 
 void Scan_Data_Directory(bool keep_range) {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   const std::string dir = IR::Instrument_Directory.trimmed();
   if (dir.empty()) return;
   K::IOsDirChange(dir);
@@ -158,7 +159,7 @@ void Scan_Data_Directory(bool keep_range) {
 }
 
 void Numor_Panel_Field_Changed(const K::Win_Message& m) {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   if (!m.dialog || m.win != Dialog_Numor_Panel || m.value1 != m.value2) return;
   switch (m.value1) {
     case List_Instrument:

@@ -15,6 +15,7 @@
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
+#include "viewers/detector/vanex_mode2d_internal.hpp"
 
 namespace vanex_mode2d {
 
@@ -31,9 +32,9 @@ bool named(std::string_view name, std::initializer_list<std::string_view> list) 
   return std::find(list.begin(), list.end(), t) != list.end();
 }
 
-void put(int field, std::string text) { State().Panel.text[field] = std::move(text); }
+void put(int field, std::string text) { Mode2D_Access::Values().Panel.text[field] = std::move(text); }
 void enable(std::initializer_list<int> fields, bool on) {
-  for (int f : fields) State().Panel.enabled[f] = on;
+  for (int f : fields) Mode2D_Access::Values().Panel.enabled[f] = on;
 }
 
 // The nearest integer of a value read from a run file, kept within what the panel's fields show.
@@ -60,7 +61,7 @@ std::string Reader_Instrument(std::string_view instrument) {
 }
 
 void Setup_Pixel_Axes() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   if (s.Use_Instrument_File) {
     s.Npix_X = IR::Current_Instrm.horiz_pixels;
     s.Npix_Y = IR::Current_Instrm.vert_pixels;
@@ -78,7 +79,7 @@ void Setup_Pixel_Axes() {
 }
 
 int Find_Run_Index(int numor) {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   const int n = std::min(s.Numor_Count, s.Run_List.size());
   for (int i = 1; i <= n; ++i) {
     if (s.Run_List(i).numor != numor) continue;
@@ -107,7 +108,7 @@ void Strongest_Count(const IR::SXtal_Numor& run, int& frame, int& pixel) {
 }
 
 void Show_Frame_Controls() {
-  Mode2D_State& s = State();
+  const Mode2D_State& s = State();
   if (s.Plot_Mode == 1 || s.Projection_Mode) return;
   const bool back = s.Current_Frame > 1, forward = s.Current_Frame < s.Frame_Count;
   enable({Button_First_Frame, Button_Previous_Frame}, back);
@@ -124,7 +125,7 @@ std::string Angles_Line(const IR::SXtal_Numor& run, int frame) {
 }
 
 void Show_Run_Information() {
-  Mode2D_State& s = State();
+  const Mode2D_State& s = State();
   if (s.Current_Index < 1 || s.Current_Index > s.Run_List.size()) return;
   const IR::SXtal_Numor& run = s.Run_List(s.Current_Index);
   put(Field_Header, run.header.trimmed());
@@ -157,7 +158,7 @@ void Show_Run_Information() {
 }
 
 void Read_Runs() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   K::WCursorShape(K::CursorBusy);
   W::Set_Detector_Data_Loaded(false);
   // A refused read changes nothing: the runs of an earlier read, their count and the panel stay as they were.
@@ -294,7 +295,7 @@ void Register_Mode2D_Dialogs() {
 }
 
 void Read_UB_Dialog() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   const std::string sep = vanex_configuration::State().OS_Tag.trimmed() == "WIND" ? "\r\n" : "\n";
   Register_Mode2D_Dialogs();
   K::WDialogLoad(Dialog_Read_UB);

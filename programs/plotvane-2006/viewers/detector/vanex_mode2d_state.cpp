@@ -11,11 +11,6 @@ struct vanex_mode2d::Passed_Close_Access {
 
 namespace vanex_mode2d {
 
-Mode2D_State& State() {
-  static Mode2D_State value{};
-  return value;
-}
-
 vx::rt::FVec<Graph_Settings_Record, 3>& Graph_Settings() {
   static vx::rt::FVec<Graph_Settings_Record, 3> value{};
   return value;

@@ -12,6 +12,7 @@
 #include "rt/text.hpp"
 #include "vanex_window_calls.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
+#include "viewers/detector/vanex_mode2d_internal.hpp"
 #include "window/vanex_graphics.hpp"
 
 namespace vanex_mode2d {
@@ -58,7 +59,7 @@ int system_year() {
 
 // A toggle button's state, kept in the panel record (the kit refuses a number while no toolbar shows it).
 void tool(int command, bool on) {
-  State().Panel.tool_on[command] = on;
+  Mode2D_Access::Values().Panel.tool_on[command] = on;
   K::WMenuSetState(command, K::ItemChecked, on ? 1 : 0);
   K::WInfoError();
 }
@@ -68,21 +69,21 @@ bool tool_on(int command) {
 }
 
 void shape(int select_shape) {
-  State().Select_Shape = select_shape;
+  Mode2D_Access::Values().Select_Shape = select_shape;
   tool(Tool_Rectangle, select_shape == 0);
   tool(Tool_Line, select_shape == 1);
 }
 
 void close_section() {
   if (State().Section_Window > 0) K::WindowCloseChild(State().Section_Window);
-  State().Section_Window = -1;
+  Mode2D_Access::Values().Section_Window = -1;
 }
 void close_zone() {
   if (State().Zone_Window > 0) {
     K::WglSelect(0);
     K::WindowCloseChild(State().Zone_Window);
   }
-  State().Zone_Window = -1;
+  Mode2D_Access::Values().Zone_Window = -1;
 }
 
 void select_pane() {
@@ -102,7 +103,7 @@ void settings_to_drawing(const Graph_Settings_Record& r, bool area) {
 
 // The pane drawn again after an expose (the plot area re-read from its record) or a resize (the current one kept).
 void redraw_pane(bool expose) {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   select_pane();
   if (!s.Image_Drawn) {
     Draw_2D_Start_Screen();
@@ -122,7 +123,7 @@ void redraw_pane(bool expose) {
 }
 
 void resize_section() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   K::IGrSelect(K::TargetWindow, s.Section_Window);
   Extract_Scan_Curve();
   Draw_Scan_Curve();
@@ -151,7 +152,7 @@ void panel_initial_contents() {
 }  // namespace
 
 void Put_Panel() {
-  Panel_Record& p = State().Panel;
+  const Panel_Record& p = State().Panel;
   if (State().Viewer_Window < 0) return;
   K::WInfoError();
   K::WDialogSelect(Dialog_Numor_Panel);
@@ -211,7 +212,7 @@ void Put_Panel() {
 }
 
 void Get_Panel() {
-  Panel_Record& p = State().Panel;
+  Panel_Record& p = Mode2D_Access::Values().Panel;
   if (State().Viewer_Window < 0) return;
   K::WInfoError();
   K::WDialogSelect(Dialog_Numor_Panel);
@@ -335,7 +336,7 @@ void Register_Mode2D_Resources() {
 }
 
 void Open_Mode2D_Window() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   Register_Mode2D_Resources();
   int viewer = 0;
   K::WindowOpenChild(viewer, Viewer_Title, Viewer_Width, Viewer_Height);
@@ -382,7 +383,7 @@ void Open_Mode2D_Window() {
 }
 
 void Toolbar_Command(int command) {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   switch (command) {
     case Tool_Contour: {
       s.Plot_Mode = 0;
@@ -471,7 +472,7 @@ void Toolbar_Command(int command) {
 }
 
 bool Mode2D_Message(int itype, const K::Win_Message& m) {
-  Mode2D_State& s = State();
+  const Mode2D_State& s = State();
   switch (itype) {
     case K::CommandRequested:
       Toolbar_Command(m.value1);
@@ -525,7 +526,7 @@ bool Mode2D_Message(int itype, const K::Win_Message& m) {
 }
 
 void Leave_Mode2D() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   close_section();
   close_zone();
   ORVL_GUI_Messages::Show_Info_Message(Leaving_Message);

@@ -8,6 +8,7 @@
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
+#include "viewers/detector/vanex_mode2d_internal.hpp"
 
 namespace vanex_mode2d {
 
@@ -55,7 +56,7 @@ void back_to_pane() {
 }
 
 void close_zone_window() {
-  Mode2D_State& s = State();
+  Mode2D_State& s = Mode2D_Access::Values();
   // A drag cut short by the close leaves no release reporting switched on for the viewer.
   K::WMessageEnable(K::MouseButUp, 0);
   K::WglSelect(0);
@@ -117,7 +118,7 @@ bool build_surface() {
 }  // namespace
 
 void Zone_View_3D() {
-  Mode2D_State& s = State();
+  const Mode2D_State& s = State();
   if (s.Zone_Window <= 0) return;
   K::WindowSelect(s.Zone_Window);
   K::IGrSelect(K::TargetWindow, s.Zone_Window);

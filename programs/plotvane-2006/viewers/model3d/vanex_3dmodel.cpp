@@ -1,5 +1,6 @@
 // The 3-D model window: its opening, its loop with the mouse, the wheel and the turntable, the commands of menu 30002 and its leaving.
 #include "viewers/model3d/vanex_3dmodel.hpp"
+#include "viewers/model3d/vanex_3dmodel_internal.hpp"
 
 #include <cmath>
 #include <string>
@@ -87,12 +88,12 @@ void next_message(int& itype, K::Win_Message& msg) { K::WMessageOrIdle(itype, ms
 
 void select_render_method(int method) {
   for (int m = 0; m < 6; ++m) K::WMenuSetState(Render_Commands[m], K::ItemChecked, m == method ? 1 : 0);
-  State().render_method = method;
+  Model3D_Access::Values().render_method = method;
   Draw_Model3D();
 }
 
 void play(float step) {
-  State().rotation_step = step;
+  Model3D_Access::Values().rotation_step = step;
   K::WMessageTimer(Animation_Interval, Animation_Timer);
 }
 
@@ -100,7 +101,7 @@ void animation_step() {
   float r = State().observer_rotation + State().rotation_step;
   if (r > 180.0f) r = -180.0f + State().rotation_step;
   if (r < -180.0f) r = 180.0f + State().rotation_step;
-  State().observer_rotation = r;
+  Model3D_Access::Values().observer_rotation = r;
   Update_Trackbar_Copies();
   Compute_Eye_Position();
   Draw_Model3D();
@@ -110,13 +111,13 @@ void turn(float x, float y) {
   float r = State().observer_rotation + (State().drag_x - x) * 180.0f / 1200.0f;
   while (r > 180.0f) r -= 360.0f;
   while (r < -180.0f) r += 360.0f;
-  State().observer_rotation = r;
+  Model3D_Access::Values().observer_rotation = r;
   float e = State().observer_elevation + (State().drag_y - y) * 180.0f / 800.0f;
   if (e >= 90.0f) e = 89.9f;
   if (e <= -90.0f) e = -89.9f;
-  State().observer_elevation = e;
-  State().drag_x = x;
-  State().drag_y = y;
+  Model3D_Access::Values().observer_elevation = e;
+  Model3D_Access::Values().drag_x = x;
+  Model3D_Access::Values().drag_y = y;
   Update_Trackbar_Copies();
   Compute_Eye_Position();
   Draw_Model3D();
@@ -149,14 +150,14 @@ void save_model_file() {
   K::WSelectFile("Winteracter 3D model files|*.w3d|", K::SaveDialog, vx::rt::TextRef(file), "Save 3D model file");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || file.blank()) return;
   const std::string name = W3d_File_Name(file.view());
-  State().Model_File_Name = name;
+  Model3D_Access::Values().Model_File_Name = name;
   (void)K::WInfoError();
   K::W3dSave(name);
   if (K::WInfoError() != 0) ORVL_GUI_Messages::Show_Error_Message("Unable to write " + name);
 }
 
 void print_model() {
-  if (!G::Select_Print_Device(State().Print_File_Name)) return;
+  if (!G::Select_Print_Device(Model3D_Access::Values().Print_File_Name)) return;
   K::IGrSelect(K::TargetWindow, State().Model_Window);
   K::IGrHardcopy("");
   K::IGrColourN(State().edge_colour);
@@ -219,19 +220,19 @@ Next command(int number) {
       Draw_Model3D();
       break;
     case Cmd_Model_Colour:
-      choose_colour(State().model_colour);
+      choose_colour(Model3D_Access::Values().model_colour);
       break;
     case Cmd_Edge_Colour:
-      choose_colour(State().edge_colour);
+      choose_colour(Model3D_Access::Values().edge_colour);
       break;
     case Cmd_Play_High: play(5.0f); break;
     case Cmd_Play_Medium: play(2.0f); break;
     case Cmd_Play_Low: play(1.0f); break;
     case Cmd_Clockwise:
-      State().rotation_step = std::fabs(State().rotation_step);
+      Model3D_Access::Values().rotation_step = std::fabs(State().rotation_step);
       break;
     case Cmd_Anti_Clockwise:
-      State().rotation_step = -std::fabs(State().rotation_step);
+      Model3D_Access::Values().rotation_step = -std::fabs(State().rotation_step);
       break;
     case Cmd_Stop: K::WMessageTimer(0, Animation_Timer); break;
     case Cmd_Web_Site: web_site(); break;
@@ -255,12 +256,13 @@ Next serve(int itype, const K::Win_Message& msg) {
     case K::MouseButDown:
       if (msg.value1 == K::LeftButton) {
         K::WMessageEnable(K::MouseButUp, 1);
-        State().dragging = true;
-        State().drag_x = units_x(msg);
-        State().drag_y = units_y(msg);
+        Model3D_Access::Values().dragging = true;
+        Model3D_Access::Values().drag_x = units_x(msg);
+        Model3D_Access::Values().drag_y = units_y(msg);
       } else if (msg.value1 == K::WheelNearer || msg.value1 == K::WheelFarther) {
-        State().observer_distance = msg.value1 == K::WheelNearer ? std::fmin(30.0f, State().observer_distance + 1.0f)
-                                                                 : std::fmax(2.0f, State().observer_distance - 1.0f);
+        Model3D_Access::Values().observer_distance = msg.value1 == K::WheelNearer
+                                                         ? std::fmin(30.0f, State().observer_distance + 1.0f)
+                                                         : std::fmax(2.0f, State().observer_distance - 1.0f);
         Update_Trackbar_Copies();
         Compute_Eye_Position();
         Draw_Model3D();
@@ -268,7 +270,7 @@ Next serve(int itype, const K::Win_Message& msg) {
       break;
     case K::MouseButUp:
       K::WMessageEnable(K::MouseButUp, 0);
-      State().dragging = false;
+      Model3D_Access::Values().dragging = false;
       break;
     case K::MouseMove:
       if (!State().dragging) break;
@@ -276,7 +278,7 @@ Next serve(int itype, const K::Win_Message& msg) {
       // move without the left button ends the drag instead of turning the view.
       if ((msg.value2 & K::MoveLeft) == 0) {
         K::WMessageEnable(K::MouseButUp, 0);
-        State().dragging = false;
+        Model3D_Access::Values().dragging = false;
         break;
       }
       turn(units_x(msg), units_y(msg));
@@ -290,7 +292,7 @@ Next serve(int itype, const K::Win_Message& msg) {
 }
 
 void open_window() {
-  K::WindowOpenChild(State().Model_Window,
+  K::WindowOpenChild(Model3D_Access::Values().Model_Window,
                      C::State().Program_Name.trimmed() + " " + C::State().Program_Version.trimmed(), 800, 600);
   K::WindowSelect(State().Model_Window);
   K::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
@@ -306,7 +308,7 @@ void open_window() {
   K::WglSelect(K::TargetWindow, State().Model_Window);
   // The kit reports pointer moves only when asked; the main window's mode routines set them again at leaving.
   K::WMessageEnable(K::MouseMove, 1);
-  State().render_method = 4;
+  Model3D_Access::Values().render_method = 4;
   for (int m = 0; m < 6; ++m) K::WMenuSetState(Render_Commands[m], K::ItemChecked, m == 4 ? 1 : 0);
   Set_Opening_Values();
 }
@@ -315,11 +317,11 @@ void leave_window() {
   namespace W = vanex_shared_state;
   namespace WC = vanex_window_calls;
   // A release that the closed window can no longer report would leave the next opening dragging.
-  State().dragging = false;
+  Model3D_Access::Values().dragging = false;
   K::WMessageEnable(K::MouseButUp, 0);
   K::WglSelect(0);
   K::WindowCloseChild(State().Model_Window);
-  State().Model_Window = -1;
+  Model3D_Access::Values().Model_Window = -1;
   K::WindowSelect(0);
   K::IGrSelect(K::TargetWindow, 0);
   const std::string mode = W::State().Plot_Mode.trimmed();
@@ -344,37 +346,37 @@ void Compute_Eye_Position() {
   const double e = static_cast<double>(State().observer_elevation) * Degree;
   const double r = static_cast<double>(State().observer_rotation) * Degree;
   const double d = static_cast<double>(State().observer_distance);
-  State().eye_position[0] = static_cast<float>(d * std::cos(e) * std::sin(r));
-  State().eye_position[1] = static_cast<float>(d * std::sin(e));
-  State().eye_position[2] = static_cast<float>(d * std::cos(e) * std::cos(r));
+  Model3D_Access::Values().eye_position[0] = static_cast<float>(d * std::cos(e) * std::sin(r));
+  Model3D_Access::Values().eye_position[1] = static_cast<float>(d * std::sin(e));
+  Model3D_Access::Values().eye_position[2] = static_cast<float>(d * std::cos(e) * std::cos(r));
 }
 
 void Compute_Light_Position() {
   const double e = static_cast<double>(State().light_elevation) * Degree;
   const double r = static_cast<double>(State().light_rotation) * Degree;
   const double d = static_cast<double>(State().light_distance);
-  State().light_position[0] = static_cast<float>(d * std::cos(e) * std::sin(r));
-  State().light_position[1] = static_cast<float>(d * std::sin(e));
-  State().light_position[2] = static_cast<float>(d * std::cos(e) * std::cos(r));
+  Model3D_Access::Values().light_position[0] = static_cast<float>(d * std::cos(e) * std::sin(r));
+  Model3D_Access::Values().light_position[1] = static_cast<float>(d * std::sin(e));
+  Model3D_Access::Values().light_position[2] = static_cast<float>(d * std::cos(e) * std::cos(r));
 }
 
 void Update_Trackbar_Copies() {
-  State().track_light_elevation = static_cast<int>(State().light_elevation);
-  State().track_light_rotation = static_cast<int>(State().light_rotation);
-  State().track_observer_rotation = static_cast<int>(State().observer_rotation);
-  State().track_observer_elevation = static_cast<int>(State().observer_elevation);
-  State().track_observer_distance = static_cast<int>(State().observer_distance);
+  Model3D_Access::Values().track_light_elevation = static_cast<int>(State().light_elevation);
+  Model3D_Access::Values().track_light_rotation = static_cast<int>(State().light_rotation);
+  Model3D_Access::Values().track_observer_rotation = static_cast<int>(State().observer_rotation);
+  Model3D_Access::Values().track_observer_elevation = static_cast<int>(State().observer_elevation);
+  Model3D_Access::Values().track_observer_distance = static_cast<int>(State().observer_distance);
 }
 
 void Set_Opening_Values() {
-  State().light_elevation = 45.0f;
-  State().light_rotation = 0.0f;
-  State().light_distance = 12.0f;
-  State().observer_elevation = 22.5f;
-  State().observer_rotation = -45.0f;
-  State().observer_distance = 20.0f;
-  State().scale_x = State().scale_y = State().scale_z = 1.0f;
-  State().drag_x = State().drag_y = 0.0f;
+  Model3D_Access::Values().light_elevation = 45.0f;
+  Model3D_Access::Values().light_rotation = 0.0f;
+  Model3D_Access::Values().light_distance = 12.0f;
+  Model3D_Access::Values().observer_elevation = 22.5f;
+  Model3D_Access::Values().observer_rotation = -45.0f;
+  Model3D_Access::Values().observer_distance = 20.0f;
+  Model3D_Access::Values().scale_x = Model3D_Access::Values().scale_y = Model3D_Access::Values().scale_z = 1.0f;
+  Model3D_Access::Values().drag_x = Model3D_Access::Values().drag_y = 0.0f;
   Compute_Light_Position();
   Compute_Eye_Position();
   Update_Trackbar_Copies();
@@ -423,11 +425,6 @@ void Model3D_Main() {
     if (serve(itype, msg) == Next::Leave) break;
   }
   leave_window();
-}
-
-Model3D_State& State() {
-  static Model3D_State state;
-  return state;
 }
 
 }  // namespace vanex_3dmodel

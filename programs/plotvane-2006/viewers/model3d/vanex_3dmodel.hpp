@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vanex_Test_Access;  // the tests' key (tests/programs/plotvane-2006/core/vanex_store_test_access.hpp)
 
 namespace vanex_3dmodel {
 
@@ -152,6 +155,8 @@ struct Model3D_State {
   // waiting for one (the tests' user); empty by default, so that the loops wait.
   std::function<void()> Model3D_Idle{};
 };
-Model3D_State& State();
+struct Model3D_Access;  // the model window's write key, defined in vanex_3dmodel_internal.hpp
+using Model3D_Record = vx::rt::Owned_State<Model3D_State, Model3D_Access, ::Vanex_Test_Access>;
+inline const Model3D_State& State() { return Model3D_Record::View; }
 
 }  // namespace vanex_3dmodel

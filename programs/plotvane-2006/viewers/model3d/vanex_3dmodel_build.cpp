@@ -14,6 +14,7 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "viewers/model3d/vanex_3dmodel.hpp"
+#include "viewers/model3d/vanex_3dmodel_internal.hpp"
 #include "window/vanex_graphics.hpp"
 
 namespace vanex_3dmodel {
@@ -50,7 +51,7 @@ void flat_text(double x, double y, double z, double sx, double sy, double sz, st
   // After the rotation the glyphs' y runs along -z and their z along y.
   K::W3dTranslate(x / sx, -z / sy, y / sz);
   K::W3dText(text);
-  State().Model_Texts.emplace_back(text);
+  Model3D_Access::Values().Model_Texts.emplace_back(text);
 }
 
 }  // namespace
@@ -61,20 +62,20 @@ void Smooth_Model_Grid() { G::Smooth_Grid(); }
 
 void Build_Model3D() {
   namespace S = vanex_shared_state;
-  State().Model_Too_Large = false;
-  State().Model_Texts.clear();
+  Model3D_Access::Values().Model_Too_Large = false;
+  Model3D_Access::Values().Model_Texts.clear();
   const int nx = G::State().Grid_Z.rows(), ny = G::State().Grid_Z.cols();
   const std::int64_t n64 = static_cast<std::int64_t>(nx) * ny;
   // The store numbers its capacities as ints: a grid whose 9 N facets do not fit there cannot be shown whole.
   if (nx < 2 || ny < 2 || 9 * n64 > INT_MAX) {
-    State().Model_Too_Large = true;
+    Model3D_Access::Values().Model_Too_Large = true;
     ORVL_GUI_Messages::Show_Error_Message(Too_Large_Message);
     return;
   }
   const int n = static_cast<int>(n64);
-  State().Model_X.assign(static_cast<size_t>(n), 0.0);
-  State().Model_Y.assign(static_cast<size_t>(n), 0.0);
-  State().Model_Z.assign(static_cast<size_t>(n), 0.0);
+  Model3D_Access::Values().Model_X.assign(static_cast<size_t>(n), 0.0);
+  Model3D_Access::Values().Model_Y.assign(static_cast<size_t>(n), 0.0);
+  Model3D_Access::Values().Model_Z.assign(static_cast<size_t>(n), 0.0);
 
   const double v = 3.0 * static_cast<double>(State().scale_x);
   const double w = 2.0 * static_cast<double>(State().scale_z);
@@ -98,10 +99,10 @@ void Build_Model3D() {
     const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(j) * nx;
     for (int i = 0; i < nx; ++i) {
       const float g = grid[row + i];
-      State().Model_X[static_cast<size_t>(row + i)] = -v / 2 + i * dx;
-      State().Model_Y[static_cast<size_t>(row + i)] =
+      Model3D_Access::Values().Model_X[static_cast<size_t>(row + i)] = -v / 2 + i * dx;
+      Model3D_Access::Values().Model_Y[static_cast<size_t>(row + i)] =
           std::isnan(g) ? -b : (static_cast<double>(g) - static_cast<double>(zmin)) * f - b;
-      State().Model_Z[static_cast<size_t>(row + i)] = zj;
+      Model3D_Access::Values().Model_Z[static_cast<size_t>(row + i)] = zj;
       missing = missing || std::isnan(g);
     }
   }
@@ -126,7 +127,7 @@ void Build_Model3D() {
   const std::int64_t max_vertices = std::max<std::int64_t>(3 * n64, n64 + room);
   const std::int64_t max_facets = std::max<std::int64_t>(9 * n64, surface_facets + room);
   if (max_facets > INT_MAX || max_vertices > INT_MAX) {
-    State().Model_Too_Large = true;
+    Model3D_Access::Values().Model_Too_Large = true;
     ORVL_GUI_Messages::Show_Error_Message(Too_Large_Message);
     return;
   }
@@ -135,12 +136,12 @@ void Build_Model3D() {
   K::W3dNew(static_cast<int>(max_vertices), static_cast<int>(max_facets), 30);
   K::W3dVertices(State().Model_X, State().Model_Y, State().Model_Z, n);
   if (K::WInfoError() != 0) {
-    State().Model_Too_Large = true;
+    Model3D_Access::Values().Model_Too_Large = true;
     ORVL_GUI_Messages::Show_Error_Message(Too_Large_Message);
     return;
   }
-  State().Capacity_Vertices = static_cast<int>(max_vertices);
-  State().Capacity_Facets = static_cast<int>(max_facets);
+  Model3D_Access::Values().Capacity_Vertices = static_cast<int>(max_vertices);
+  Model3D_Access::Values().Capacity_Facets = static_cast<int>(max_facets);
   K::IGrColourN(State().edge_colour);
   K::W3dMaterialN(1);
   std::vector<int> cell(5);
@@ -197,7 +198,7 @@ void Build_Model3D() {
   K::W3dTranslate(0.0, 0.0, 0.0);
   K::W3dTranslate(0.0, -1.4 * v / (2 * 0.15), -b / 0.10);
   K::W3dText(profile_title);
-  State().Model_Texts.push_back(profile_title);
+  Model3D_Access::Values().Model_Texts.push_back(profile_title);
 
   K::W3dMaterial(1, State().model_colour);
   K::W3dMaterial(2, Rgb(30, 212, 192));

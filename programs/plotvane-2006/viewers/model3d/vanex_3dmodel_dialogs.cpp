@@ -7,6 +7,7 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "viewers/model3d/vanex_3dmodel.hpp"
+#include "viewers/model3d/vanex_3dmodel_internal.hpp"
 #include "window/vanex_graphics.hpp"
 
 namespace vanex_3dmodel {
@@ -175,8 +176,8 @@ void Draw_Light_Picture() {
   K::WDialogPutString(Text_Light_X, f82(State().light_position[0]));
   K::WDialogPutString(Text_Light_Y, f82(State().light_position[1]));
   K::WDialogPutString(Text_Light_Z, f82(State().light_position[2]));
-  draw_picture(State().Light_Bitmap, Picture_Light, Rgb(100, 162, 80), Rgb(220, 220, 220), State().light_rotation,
-               State().light_elevation);
+  draw_picture(Model3D_Access::Values().Light_Bitmap, Picture_Light, Rgb(100, 162, 80), Rgb(220, 220, 220),
+               State().light_rotation, State().light_elevation);
 }
 
 void Draw_Observer_Picture() {
@@ -188,7 +189,7 @@ void Draw_Observer_Picture() {
   K::WindowSelect(State().Model_Window);
   K::WindowOutStatusBar(3, " Rotation : " + vx::rt::trim(f82(State().observer_rotation)));
   K::WindowOutStatusBar(4, " Elevation : " + vx::rt::trim(f82(State().observer_elevation)));
-  draw_picture(State().Observer_Bitmap, Picture_Observer, Rgb(194, 162, 156), Rgb(255, 50, 50),
+  draw_picture(Model3D_Access::Values().Observer_Bitmap, Picture_Observer, Rgb(194, 162, 156), Rgb(255, 50, 50),
                State().observer_rotation, State().observer_elevation);
 }
 
@@ -205,9 +206,9 @@ void Light_Dialog() {
       Dialog_Light,
       [](int field, int position) {
         if (field == Track_Light_Elevation) {
-          State().light_elevation = static_cast<float>(position);
+          Model3D_Access::Values().light_elevation = static_cast<float>(position);
         } else if (field == Track_Light_Rotation) {
-          State().light_rotation = static_cast<float>(position);
+          Model3D_Access::Values().light_rotation = static_cast<float>(position);
         } else {
           return false;
         }
@@ -234,11 +235,11 @@ void Observer_Dialog() {
       [](int field, int position) {
         const float p = static_cast<float>(position);
         if (field == Track_Observer_Elevation) {
-          State().observer_elevation = std::fmax(-89.9f, std::fmin(89.9f, p));
+          Model3D_Access::Values().observer_elevation = std::fmax(-89.9f, std::fmin(89.9f, p));
         } else if (field == Track_Observer_Rotation) {
-          State().observer_rotation = p;
+          Model3D_Access::Values().observer_rotation = p;
         } else if (field == Track_Observer_Distance) {
-          State().observer_distance = p;
+          Model3D_Access::Values().observer_distance = p;
         } else {
           return false;
         }
@@ -267,9 +268,9 @@ void Scale_Factor_Dialog() {
       if (K::WInfoError() != 0 || !(v[k] >= 0.2f && v[k] <= 5.0f)) good = false;
     }
     if (good) {
-      State().scale_x = v[0];
-      State().scale_y = v[1];
-      State().scale_z = v[2];
+      Model3D_Access::Values().scale_x = v[0];
+      Model3D_Access::Values().scale_y = v[1];
+      Model3D_Access::Values().scale_z = v[2];
       Build_Model3D();
       Draw_Model3D();
     } else {

@@ -598,7 +598,7 @@ TEST_F(Commands, GenericGraphsRowsRunTheViewerAndComeBack) {
 // window is back in "multi" with its profiles.
 TEST_F(Commands, Plotvane2DRunsTheDetectorViewerUntilItIsClosed) {
   namespace D = vanex_mode2d;
-  D::State() = D::Mode2D_State{};
+  Vanex_Test_Access::values<D::Mode2D_Record>() = D::Mode2D_State{};
   Vanex_Test_Access::shared().Detector_Data_Loaded = false;
   EXPECT_EQ(enabled(40169), 1);
   QTimer closer;

@@ -174,8 +174,8 @@ TEST(Mode2DGrid, Run401AgainstTheNumpyGrid) {
 
   // The cut through l = 0 and the projection along l are the reference's slice and sum.
   const int k0 = static_cast<int>(std::lround((0.0 - ref.lo[2]) / ref.step2[2])) + 1;
-  D::State().View_L = true;
-  D::State().Current_Frame = k0;
+  Vanex_Test_Access::values<D::Mode2D_Record>().View_L = true;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Current_Frame = k0;
   D::Cut_Reciprocal_Grid();
   ASSERT_EQ(s.Frame_Image.extent(1), ref.nh);
   ASSERT_EQ(s.Frame_Image.extent(2), ref.nk);
@@ -189,7 +189,7 @@ TEST(Mode2DGrid, Run401AgainstTheNumpyGrid) {
     for (int i = 1; i <= ref.nh; ++i) {
       EXPECT_NEAR(s.Frame_Image(i, j), ref.filled[ref.at(i, j, k0)], 1e-3);
     }
-  D::State().Projection_Mode = true;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Projection_Mode = true;
   D::Cut_Reciprocal_Grid();
   int columns_off = 0;
   for (int j = 1; j <= ref.nk; ++j)
@@ -200,15 +200,15 @@ TEST(Mode2DGrid, Run401AgainstTheNumpyGrid) {
     }
   EXPECT_LE(columns_off, 3);  // the columns of the cells above
   // Along k and along h the image takes the other two axes.
-  D::State().View_L = false;
-  D::State().View_K = true;
+  Vanex_Test_Access::values<D::Mode2D_Record>().View_L = false;
+  Vanex_Test_Access::values<D::Mode2D_Record>().View_K = true;
   D::Cut_Reciprocal_Grid();
   EXPECT_EQ(s.Frame_Image.extent(1), ref.nh);
   EXPECT_EQ(s.Frame_Image.extent(2), ref.nl);
-  D::State().View_K = false;
-  D::State().View_H = true;
-  D::State().Projection_Mode = false;
-  D::State().Current_Frame = 1000;  // beyond the grid: its last plane
+  Vanex_Test_Access::values<D::Mode2D_Record>().View_K = false;
+  Vanex_Test_Access::values<D::Mode2D_Record>().View_H = true;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Projection_Mode = false;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Current_Frame = 1000;  // beyond the grid: its last plane
   D::Cut_Reciprocal_Grid();
   EXPECT_EQ(s.Frame_Image.extent(1), ref.nk);
   EXPECT_EQ(s.Frame_Image.extent(2), ref.nl);
@@ -217,7 +217,7 @@ TEST(Mode2DGrid, Run401AgainstTheNumpyGrid) {
 
 TEST(Mode2DGrid, EveryPixelLandsInItsNearestCellAndCountsOnlyItsIntegerPart) {
   show_run_401();
-  IR::SXtal_Numor& run = D::State().Run_List(1);
+  IR::SXtal_Numor& run = Vanex_Test_Access::values<D::Mode2D_Record>().Run_List(1);
   // The strongest pixel's count as 0: the grid every other run below must give.
   run.counts(880, 5) = 0.0f;
   build_printed();
@@ -241,7 +241,7 @@ TEST(Mode2DGrid, APhiScanAboutTheSameAxisGivesTheOmegaScansGrid) {
   show_run_401();
   build_printed();
   const vx::rt::Arr3<float> by_omega = D::State().Reciprocal_Grid;
-  IR::SXtal_Numor& run = D::State().Run_List(1);
+  IR::SXtal_Numor& run = Vanex_Test_Access::values<D::Mode2D_Record>().Run_List(1);
   run.scan_type = "phi";
   run.angles(1) = 0.0f;  // phi of the header, replaced by each frame's
   run.angles(3) = 0.0f;  // omega
@@ -258,8 +258,8 @@ TEST(Mode2DGrid, APhiScanAboutTheSameAxisGivesTheOmegaScansGrid) {
 
 TEST(Mode2DGrid, ARunWithoutAReflectionRangeReachesTheOrigin) {
   show_run_401();
-  D::State().Run_List(1).hmin = {0.0f, 0.0f, 0.0f};
-  D::State().Run_List(1).hmax = {0.0f, 0.0f, 0.0f};
+  Vanex_Test_Access::values<D::Mode2D_Record>().Run_List(1).hmin = {0.0f, 0.0f, 0.0f};
+  Vanex_Test_Access::values<D::Mode2D_Record>().Run_List(1).hmax = {0.0f, 0.0f, 0.0f};
   build_printed();
   EXPECT_EQ(D::State().Grid_Min(1), 0.0f);
   EXPECT_EQ(D::State().Grid_H(1), 0.0f);
@@ -279,7 +279,7 @@ TEST(Mode2DGrid, RescaleToAboutAsManyCellsAsReadings) {
 
 TEST(Mode2DGrid, ARunOfOneFrameTakesItsStepAlongTheScanFromThePixels) {
   show_run_401();
-  IR::SXtal_Numor& run = D::State().Run_List(1);
+  IR::SXtal_Numor& run = Vanex_Test_Access::values<D::Mode2D_Record>().Run_List(1);
   IR::SXtal_Numor one = run;
   one.nb_frames = 1;
   one.counts.allocate(1024, 1);
@@ -301,7 +301,7 @@ TEST(Mode2DGrid, RunsWithoutAVolumeAreRefused) {
   show_run_401();
   // An orientation that gives every pixel l = 0: no spread along l.
   IR::Current_Orient.ub_inv(3, 1) = IR::Current_Orient.ub_inv(3, 2) = IR::Current_Orient.ub_inv(3, 3) = 0.0f;
-  D::State().Reciprocal_Mode = true;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Reciprocal_Mode = true;
   T::reset();
   EXPECT_FALSE(D::Build_Reciprocal_Grid());
   ASSERT_EQ(T::boxes().size(), 1u);
@@ -310,15 +310,15 @@ TEST(Mode2DGrid, RunsWithoutAVolumeAreRefused) {
   EXPECT_FALSE(D::State().Reciprocal_Grid.allocated());
   // A reflection range of millions of cells along h: refused before anything is allocated.
   show_run_401();
-  D::State().Run_List(1).hmin = {-2.0e7f, 0.0f, 0.0f};
-  D::State().Run_List(1).hmax = {2.0e7f, 0.0f, 0.0f};
+  Vanex_Test_Access::values<D::Mode2D_Record>().Run_List(1).hmin = {-2.0e7f, 0.0f, 0.0f};
+  Vanex_Test_Access::values<D::Mode2D_Record>().Run_List(1).hmax = {2.0e7f, 0.0f, 0.0f};
   T::reset();
   EXPECT_FALSE(D::Build_Reciprocal_Grid());
   ASSERT_EQ(T::boxes().size(), 1u);
   EXPECT_EQ(T::boxes()[0].text, "Reciprocal grid too large");
   EXPECT_FALSE(D::State().Reciprocal_Grid.allocated());
   // No run shown.
-  D::State().Current_Index = 0;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Current_Index = 0;
   T::reset();
   EXPECT_FALSE(D::Build_Reciprocal_Grid());
   ASSERT_EQ(T::boxes().size(), 1u);

@@ -28,7 +28,7 @@ void show_run_401(int frame = 5) {
   folder_lists({{"000401", 401}});
   read_range(401, 401);
   ASSERT_EQ(D::State().Current_Index, 1);
-  D::State().Current_Frame = frame;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Current_Frame = frame;
 }
 
 QImage map_picture() {
@@ -68,19 +68,19 @@ bool has(const std::vector<std::string>& list, const std::string& t) {
 // A run in memory of one row of five pixels and two frames.
 void five_pixel_run(const std::vector<float>& frame1, const std::vector<float>& frame2) {
   fresh_viewer();
-  D::State().Npix_X = 5;
-  D::State().Npix_Y = 1;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Npix_X = 5;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Npix_Y = 1;
   D::Setup_Pixel_Axes();
-  D::State().Run_List.allocate(1);
-  IR::SXtal_Numor& run = D::State().Run_List(1);
+  Vanex_Test_Access::values<D::Mode2D_Record>().Run_List.allocate(1);
+  IR::SXtal_Numor& run = Vanex_Test_Access::values<D::Mode2D_Record>().Run_List(1);
   run.numor = 7;
   run.nb_frames = 2;
   run.counts.allocate(5, 2);
   for (int p = 1; p <= 5; ++p)
     run.counts(p, 1) = frame1[static_cast<size_t>(p - 1)], run.counts(p, 2) = frame2[static_cast<size_t>(p - 1)];
-  D::State().Numor_Count = 1;
-  D::State().Current_Index = 1;
-  D::State().Current_Frame = 1;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Numor_Count = 1;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Current_Index = 1;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Current_Frame = 1;
 }
 
 TEST(Mode2DImage, FramesSumsAndTheirScales) {
@@ -100,9 +100,9 @@ TEST(Mode2DImage, FramesSumsAndTheirScales) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale * 10 + c.projection);
     five_pixel_run({0.0f, 0.5f, 1.0f, e2, -4.0f}, {0.0f, 0.25f, 0.0f, 0.0f, 8.0f});
-    D::State().Intensity_Scale = c.scale;
-    D::State().Projection_Mode = c.projection;
-    D::State().Current_Frame = 1;
+    Vanex_Test_Access::values<D::Mode2D_Record>().Intensity_Scale = c.scale;
+    Vanex_Test_Access::values<D::Mode2D_Record>().Projection_Mode = c.projection;
+    Vanex_Test_Access::values<D::Mode2D_Record>().Current_Frame = 1;
     D::Build_Frame_Image();
     for (int x = 1; x <= 5; ++x) EXPECT_NEAR(D::State().Frame_Image(x, 1), c.want[static_cast<size_t>(x - 1)], 1e-5f);
   }
@@ -110,7 +110,7 @@ TEST(Mode2DImage, FramesSumsAndTheirScales) {
   five_pixel_run({std::nanf(""), 1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f});
   D::Build_Frame_Image();
   EXPECT_EQ(D::State().Frame_Image(1, 1), 0.0f);
-  D::State().Current_Frame = 3;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Current_Frame = 3;
   D::Build_Frame_Image();
   EXPECT_EQ(D::State().Frame_Image(2, 1), 0.0f);
 }
@@ -122,34 +122,34 @@ TEST(Mode2DImage, TitlesOfFramesCutsAndProjections) {
   EXPECT_TRUE(D::State().Image_Drawn);
   EXPECT_TRUE(has(texts(K::TargetBitmap, D::State().Map_Bitmap), "2D contour plot, Numor:     401  Frame:   5"));
   EXPECT_TRUE(has(texts(K::TargetBitmap, D::State().Map_Bitmap), "X-Horizontal PIXEL"));
-  D::State().Run_List(1).numor = 12345678;
-  D::State().Current_Frame = 1000;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Run_List(1).numor = 12345678;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Current_Frame = 1000;
   D::Show_Frame_Image();
   EXPECT_EQ(D::State().Map_Title.trimmed(), "2D contour plot, Numor: *******  Frame: ***");
-  D::State().Current_Frame = 5;
-  D::State().Projection_Mode = true;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Current_Frame = 5;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Projection_Mode = true;
   D::Show_Frame_Image();
   EXPECT_EQ(D::State().Map_Title.trimmed(), "2D contour plot of projection for all frames");
 
-  D::State().Projection_Mode = false;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Projection_Mode = false;
   ASSERT_TRUE(D::Build_Reciprocal_Grid());
-  D::State().Reciprocal_Mode = true;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Reciprocal_Mode = true;
   const int k0 = static_cast<int>(std::lround(-D::State().Grid_Min(3) / D::State().Grid_Step(3))) + 1;
-  D::State().Current_Frame = k0;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Current_Frame = k0;
   D::Show_Frame_Image();
   EXPECT_EQ(D::State().Map_Title.trimmed(),
             "Reciprocal Space contour plot cut at qL:" + vx::rt::sformat("(f8.3)", D::State().Grid_L(k0)));
   EXPECT_EQ(D::State().Frame_Image.extent(1), D::State().Grid_NH);
   EXPECT_TRUE(has(texts(K::TargetBitmap, D::State().Map_Bitmap), " H-(r.l.u.)"));
   EXPECT_TRUE(has(texts(K::TargetBitmap, D::State().Map_Bitmap), " K-(r.l.u.)"));
-  D::State().View_L = false;
-  D::State().View_H = true;
-  D::State().Current_Frame = 2;
+  Vanex_Test_Access::values<D::Mode2D_Record>().View_L = false;
+  Vanex_Test_Access::values<D::Mode2D_Record>().View_H = true;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Current_Frame = 2;
   D::Show_Frame_Image();
   EXPECT_EQ(D::State().Map_Title.trimmed(),
             "Reciprocal Space contour plot cut at qH:" + vx::rt::sformat("(f8.3)", D::State().Grid_H(2)));
   EXPECT_TRUE(has(texts(K::TargetBitmap, D::State().Map_Bitmap), " L-(r.l.u.)"));
-  D::State().Projection_Mode = true;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Projection_Mode = true;
   D::Show_Frame_Image();
   EXPECT_EQ(D::State().Map_Title.trimmed(), "Reciprocal Space contour plot projection along H:");
 }
@@ -269,7 +269,7 @@ TEST(Mode2DMap, EveryStyleDrawsAndAFlatMapTakesTheRangeZeroToOne) {
     D::Redraw_2D_Views();
     EXPECT_TRUE(has(texts(K::TargetBitmap, D::State().Map_Bitmap), "Y-Vertical PIXEL"));
   }
-  D::State().Run_List(1).counts.fill_zero();
+  Vanex_Test_Access::values<D::Mode2D_Record>().Run_List(1).counts.fill_zero();
   D::Redraw_2D_Views();
   EXPECT_EQ(D::Graph_Settings()(1).zmin, 0.0f);
   EXPECT_EQ(D::Graph_Settings()(1).zmax, 1.0f);
@@ -287,8 +287,9 @@ TEST(Mode2DCurves, ACrossSectionThroughTheSpotPeaksAtItsInterpolatedValue) {
   vx::rt::Mat<float> line;
   orvl_math_general::points_in_line2d({6.1f, 28.3f}, {26.1f, 28.3f}, 50, line);
   for (int i = 1; i <= 50; ++i)
-    D::State().Section_Points(1, i) = line(1, i), D::State().Section_Points(2, i) = line(2, i);
-  D::State().Plot_Mode = 0;
+    Vanex_Test_Access::values<D::Mode2D_Record>().Section_Points(1, i) = line(1, i),
+    Vanex_Test_Access::values<D::Mode2D_Record>().Section_Points(2, i) = line(2, i);
+  Vanex_Test_Access::values<D::Mode2D_Record>().Plot_Mode = 0;
   D::Extract_Scan_Curve();
   const vx::rt::Mat<float>& img = D::State().Frame_Image;
   float best = -1.0f, expected_best = -1.0f;
@@ -309,8 +310,8 @@ TEST(Mode2DCurves, ACrossSectionThroughTheSpotPeaksAtItsInterpolatedValue) {
   // Drawn in the section window: 0 at the bottom of the y axis, the line's x range across.
   int section = 0;
   K::WindowOpenChild(section, "Cross Section", 400, 300);
-  D::State().Section_Window = section;
-  D::State().Select_Tool = 1;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Section_Window = section;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Select_Tool = 1;
   D::Redraw_2D_Views();
   const D::Graph_Settings_Record& r = D::Graph_Settings()(3);
   EXPECT_FLOAT_EQ(r.plot_xmin, 6.1f);
@@ -322,7 +323,8 @@ TEST(Mode2DCurves, ACrossSectionThroughTheSpotPeaksAtItsInterpolatedValue) {
   EXPECT_TRUE(has(texts(K::TargetWindow, section), "Pixels"));
 
   // A vertical line: its x range is empty, drawn from 0 to 1; points outside the image take its edge cells.
-  for (int i = 1; i <= 50; ++i) D::State().Section_Points(1, i) = 40.0f, D::State().Section_Points(2, i) = -5.0f + i;
+  for (int i = 1; i <= 50; ++i)
+    Vanex_Test_Access::values<D::Mode2D_Record>().Section_Points(1, i) = 40.0f, Vanex_Test_Access::values<D::Mode2D_Record>().Section_Points(2, i) = -5.0f + i;
   D::Redraw_2D_Views();
   EXPECT_EQ(D::Graph_Settings()(3).plot_xmin, 0.0f);
   EXPECT_EQ(D::Graph_Settings()(3).plot_xmax, 1.0f);
@@ -332,7 +334,7 @@ TEST(Mode2DCurves, ACrossSectionThroughTheSpotPeaksAtItsInterpolatedValue) {
 
 TEST(Mode2DCurves, TheOmegaScanPeaksAtTheSpotsFrameAndOtherInstrumentsHaveNone) {
   show_run_401();
-  D::State().Plot_Mode = 1;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Plot_Mode = 1;
   D::Redraw_2D_Views();
   ASSERT_EQ(D::State().Scan_Count, 9);
   int top = 1;
@@ -347,12 +349,12 @@ TEST(Mode2DCurves, TheOmegaScanPeaksAtTheSpotsFrameAndOtherInstrumentsHaveNone) 
   EXPECT_TRUE(has(drawn, "Frames"));
   // The square root of the frames' totals.
   const float total5 = D::State().Scan_Intensities(5);
-  D::State().Intensity_Scale = 2;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Intensity_Scale = 2;
   D::Extract_Scan_Curve();
   EXPECT_NEAR(D::State().Scan_Intensities(5), std::sqrt(total5), 1e-3f);
 
-  D::State().Instrument_Name = "M84";
-  D::State().Intensity_Scale = 0;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Instrument_Name = "M84";
+  Vanex_Test_Access::values<D::Mode2D_Record>().Intensity_Scale = 0;
   D::Redraw_2D_Views();
   EXPECT_EQ(D::State().Scan_Count, 0);
   EXPECT_TRUE(has(texts(K::TargetWindow, D::State().Window_2D), D::No_Scan_Values));

@@ -19,7 +19,7 @@ class Mode2DMouse : public ::testing::Test {
  protected:
   void SetUp() override {
     vanex_window_test::open_main_window();
-    D::State() = D::Mode2D_State{};
+    Vanex_Test_Access::values<D::Mode2D_Record>() = D::Mode2D_State{};
     for (int n = 1; n <= 3; ++n) D::Reset_Graph_Settings(n);
     IR::Reset_Instrm_Error();
     IR::Reset_Current_Instrm();
@@ -31,7 +31,7 @@ class Mode2DMouse : public ::testing::Test {
   }
   void TearDown() override {
     if (D::State().Viewer_Window > 0) K::WindowCloseChild(D::State().Viewer_Window);
-    D::State().Viewer_Window = -1;
+    Vanex_Test_Access::values<D::Mode2D_Record>().Viewer_Window = -1;
   }
   static void read_run(const std::string& instrument, const std::string& file, int numor) {
     choose_instrument(instrument);
@@ -134,7 +134,7 @@ TEST_F(Mode2DMouse, ReadOutGivesTheStrongestSpotsHklAndBlanksOutsideTheMap) {
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(part(n), " ") << n;
   // Without an instrument the hkl part keeps its last text.
   act(K::MouseMove, 0, static_cast<float>(i), static_cast<float>(j));
-  D::State().Instrument_Known = false;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Instrument_Known = false;
   act(K::MouseMove, 0, 3.0f, 3.0f);
   EXPECT_EQ(part(1), hkl);
   EXPECT_NE(part(3), " ");
@@ -142,7 +142,7 @@ TEST_F(Mode2DMouse, ReadOutGivesTheStrongestSpotsHklAndBlanksOutsideTheMap) {
 
 TEST_F(Mode2DMouse, ALineOfTheSectionToolOpensItsWindowAndARightClickThereClosesIt) {
   read_run("T4", "000101", 101);
-  D::Mode2D_State& s = D::State();
+  D::Mode2D_State& s = Vanex_Test_Access::values<D::Mode2D_Record>();
   D::Toolbar_Command(D::Tool_Section);
   ASSERT_EQ(s.Select_Shape, 1);
   drag(4.0f, 4.0f, 28.0f, 28.0f);

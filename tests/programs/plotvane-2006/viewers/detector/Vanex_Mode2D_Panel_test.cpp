@@ -21,7 +21,7 @@ class Mode2DPanel : public ::testing::Test {
   std::string saved_data = IR::Data_Directory.trimmed();
   void SetUp() override {
     vanex_window_test::open_main_window();
-    D::State() = D::Mode2D_State{};
+    Vanex_Test_Access::values<D::Mode2D_Record>() = D::Mode2D_State{};
     IR::Reset_Instrm_Error();
     IR::Reset_Current_Instrm();
     IR::Data_Directory = root.dir + "/";
@@ -31,7 +31,7 @@ class Mode2DPanel : public ::testing::Test {
   }
   void TearDown() override {
     if (D::State().Viewer_Window > 0) K::WindowCloseChild(D::State().Viewer_Window);
-    D::State().Viewer_Window = -1;
+    Vanex_Test_Access::values<D::Mode2D_Record>().Viewer_Window = -1;
     IR::Data_Directory = saved_data;
     ::unsetenv("OSTRALABDATA");
   }
@@ -81,7 +81,7 @@ TEST_F(Mode2DPanel, InstrumentsSetTheirDetectorsAndTheFolderScanProposesTheReadR
   EXPECT_EQ(last->maximum(), 103);
   for (int f : {1620, 1626, 1628, 1579, 1578, D::Field_Read_First, 1584}) EXPECT_TRUE(on(f)) << f;
   // KASBINU: no detector, no scan, the fields as they were.
-  D::State().Dir_File_Count = 77;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Dir_File_Count = 77;
   choose(D::List_Instrument, 7);
   EXPECT_EQ(s.Npix_X, 0);
   EXPECT_FALSE(s.Instrument_Known);
@@ -98,8 +98,9 @@ TEST_F(Mode2DPanel, AMissingInstrumentFolderSaysSoAndAHandChangedRangeTurnsTheIn
   EXPECT_TRUE(IR::Instrument_Directory.blank());
   runs_folder("T4");
   choose(D::List_Instrument, 3);
-  D::State().Panel.indicator = D::Indicator_Green;
-  for (int f : {D::Field_Numor, D::Button_Next_Frame}) D::State().Panel.enabled[f] = true;
+  D::Panel_Record& panel = Vanex_Test_Access::values<D::Mode2D_Record>().Panel;
+  panel.indicator = D::Indicator_Green;
+  for (int f : {D::Field_Numor, D::Button_Next_Frame}) panel.enabled[f] = true;
   K::WDialogSelect(D::Dialog_Numor_Panel);
   K::WDialogPutInteger(D::Field_Read_First, 102);
   K::WDialogPutInteger(D::Field_Read_Last, 103);
@@ -184,7 +185,7 @@ TEST_F(Mode2DPanel, ReadThenTheRunAndFrameButtonsMoveThroughTheRunsRead) {
   for (const char* f : {"000101", "000103"})
     std::filesystem::copy_file(detector_data() + f, root.path(std::string("data/T4/") + f));
   choose(D::List_Instrument, 3);
-  D::Mode2D_State& s = D::State();
+  D::Mode2D_State& s = Vanex_Test_Access::values<D::Mode2D_Record>();
   ASSERT_EQ(s.Dir_File_Count, 2);
   K::WDialogSelect(D::Dialog_Numor_Panel);
   K::WDialogPutInteger(D::Field_Read_Last, 103);

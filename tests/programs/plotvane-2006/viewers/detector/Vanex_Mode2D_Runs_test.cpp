@@ -64,8 +64,8 @@ TEST(Mode2DInstruments, PixelAxesFromTheTableOrTheInstrumentFile) {
   IR::Current_Instrm.name = "D19";
   IR::Current_Instrm.horiz_pixels = 48;
   IR::Current_Instrm.vert_pixels = 12;
-  D::State().Use_Instrument_File = true;
-  D::State().Instrument_Known = false;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Use_Instrument_File = true;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Instrument_Known = false;
   D::Setup_Pixel_Axes();
   EXPECT_EQ(s.Instrument_Name.trimmed(), "D19");
   EXPECT_TRUE(s.Instrument_Known);
@@ -143,9 +143,10 @@ TEST(Mode2DRuns, RefusedReadsChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     T::reset();
-    D::State().Instrument_Name = c.instrument;
+    Vanex_Test_Access::values<D::Mode2D_Record>().Instrument_Name = c.instrument;
     const bool known = std::string(c.instrument) == "T4" || std::string(c.instrument) == "H6R";
-    D::State().Npix_X = D::State().Npix_Y = known ? 32 : 0;
+    Vanex_Test_Access::values<D::Mode2D_Record>().Npix_X = Vanex_Test_Access::values<D::Mode2D_Record>().Npix_Y =
+        known ? 32 : 0;
     D::Setup_Pixel_Axes();
     read_range(c.first, c.last);
     ASSERT_EQ(T::boxes().size(), 1u);
@@ -234,7 +235,7 @@ TEST(Mode2DRuns, FindingARunAndSteppingItsFrames) {
   choose_instrument("T4");
   folder_lists({{"000101", 101}, {"000201", 201}});
   read_range(101, 201);
-  D::Mode2D_State& s = D::State();
+  D::Mode2D_State& s = Vanex_Test_Access::values<D::Mode2D_Record>();
   ASSERT_EQ(s.Numor_Count, 2);
   s.Current_Frame = 2;
   EXPECT_EQ(D::Find_Run_Index(102), 0);
@@ -371,7 +372,7 @@ TEST(Mode2DUB, TheDialogReadsTheMatrixThatThenReplacesEveryRunsOwn) {
   ASSERT_TRUE(D::State().User_UB_Set);
   EXPECT_EQ(D::State().User_UB(3, 3), 0.5f);
   for (int index : {1, 2}) {
-    D::State().Current_Index = index;
+    Vanex_Test_Access::values<D::Mode2D_Record>().Current_Index = index;
     D::Show_Run_Information();
     EXPECT_EQ(IR::Current_Orient.ub(1, 1), 0.2f);
     EXPECT_EQ(IR::Current_Orient.ub(2, 2), 0.25f);
@@ -384,7 +385,7 @@ TEST(Mode2DUB, TheDialogReadsTheMatrixThatThenReplacesEveryRunsOwn) {
   EXPECT_EQ(D::State().User_UB(2, 2), 0.25f);
 
   // A singular matrix is said, and the orientation before it stays.
-  D::State().User_UB = vx::rt::M3<float>{1, 2, 0, 2, 4, 0, 0, 0, 1};
+  Vanex_Test_Access::values<D::Mode2D_Record>().User_UB = vx::rt::M3<float>{1, 2, 0, 2, 4, 0, 0, 0, 1};
   D::Show_Run_Information();
   ASSERT_EQ(T::boxes().size(), 2u);
   EXPECT_EQ(T::boxes()[1].text, "Singular UB or Setting Matrix");

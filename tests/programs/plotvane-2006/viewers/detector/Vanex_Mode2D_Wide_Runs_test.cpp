@@ -103,7 +103,7 @@ TEST(Mode2DWideRuns, T4newScanOf41FramesOf128By128) {
   EXPECT_EQ(SG::Detector_Settings.pitch_h, 1.0f);
   // The omega scan peaks at the frame the spot was put in.
   open_pane();
-  D::State().Plot_Mode = 1;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Plot_Mode = 1;
   D::Redraw_2D_Views();
   ASSERT_EQ(s.Scan_Count, 41);
   int top = 1;
@@ -111,7 +111,7 @@ TEST(Mode2DWideRuns, T4newScanOf41FramesOf128By128) {
     if (s.Scan_Intensities(f) > s.Scan_Intensities(top)) top = f;
   EXPECT_EQ(top, ref.at("scan_peak")[0]);
   EXPECT_EQ(top, 21);
-  D::State().Plot_Mode = 0;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Plot_Mode = 0;
   check_grid(ref);
 }
 
@@ -125,14 +125,14 @@ TEST(Mode2DWideRuns, M84ScanOf20FramesOf640By256) {
   EXPECT_EQ(SG::Detector_Settings.pitch_v, 1.56f);
   // No per-frame values for this instrument: the scan says so.
   open_pane();
-  D::State().Plot_Mode = 1;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Plot_Mode = 1;
   D::Redraw_2D_Views();
   EXPECT_EQ(s.Scan_Count, 0);
   bool said = false;
   for (const T::Primitive_Record& p : T::primitives(K::TargetWindow, D::State().Window_2D))
     said = said || (p.kind == "text" && p.text == D::No_Scan_Values);
   EXPECT_TRUE(said);
-  D::State().Plot_Mode = 0;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Plot_Mode = 0;
   check_grid(ref);
 }
 

@@ -22,7 +22,7 @@ TEST(Mode2DWindowScreen, TheScreenShowsThePanelAndTheMapOfThePicture) {
   if (!kit_screen::tool_exists("import")) GTEST_SKIP() << "no screenshot tool (import)";
   ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
   vanex_window_test::open_main_window();
-  D::State() = D::Mode2D_State{};
+  Vanex_Test_Access::values<D::Mode2D_Record>() = D::Mode2D_State{};
   IR::Reset_Instrm_Error();
   IR::Reset_Current_Instrm();
   IR::Instrument_Directory = detector_data();
@@ -60,7 +60,7 @@ TEST(Mode2DWindowScreen, TheScreenShowsThePanelAndTheMapOfThePicture) {
   ASSERT_GT(panel.width(), 100);
   EXPECT_LT(panel.right(), rect.left() + 2) << "the panel is the left pane";
   K::WindowCloseChild(D::State().Viewer_Window);
-  D::State().Viewer_Window = -1;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Viewer_Window = -1;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class Mode2DWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     vanex_window_test::open_main_window();
-    D::State() = D::Mode2D_State{};
+    Vanex_Test_Access::values<D::Mode2D_Record>() = D::Mode2D_State{};
     for (int n = 1; n <= 3; ++n) D::Reset_Graph_Settings(n);
     Vanex_Test_Access::values<D::Clock_Record>().year = 0;
     IR::Reset_Instrm_Error();
@@ -40,7 +40,7 @@ class Mode2DWindow : public ::testing::Test {
   }
   void TearDown() override {
     if (D::State().Viewer_Window > 0) K::WindowCloseChild(D::State().Viewer_Window);
-    D::State().Viewer_Window = -1;
+    Vanex_Test_Access::values<D::Mode2D_Record>().Viewer_Window = -1;
     P::Clear_All_Profiles();
     Vanex_Test_Access::values<D::Clock_Record>().year = 0;
   }
@@ -104,7 +104,7 @@ TEST_F(Mode2DWindow, EntryBuildsTwoPanesThePanelTheFourPartBarAndTheStartScreen)
   EXPECT_TRUE(T::message_enabled(K::FieldChanged));
   // Nothing read yet: an expose draws the start screen again, in either plot mode.
   for (int mode : {0, 1}) {
-    D::State().Plot_Mode = mode;
+    Vanex_Test_Access::values<D::Mode2D_Record>().Plot_Mode = mode;
     clear_pane();
     message(K::Expose, s.Window_2D);
     EXPECT_TRUE(shows(s.Window_2D, Start_Text)) << mode;
@@ -127,7 +127,7 @@ TEST_F(Mode2DWindow, TheYearListRunsFrom1973ToTheClocksYear) {
 TEST_F(Mode2DWindow, ToolbarCommandsSetModesToolsAndToggleStatesAsTabled) {
   D::Open_Mode2D_Window();
   read_t4_runs();
-  D::Mode2D_State& s = D::State();
+  D::Mode2D_State& s = Vanex_Test_Access::values<D::Mode2D_Record>();
   for (int c : {40189, 40190, 40181, 40182, 40183, 40184, 40185, 40186, 40187})
     EXPECT_NE(T::toolbar_button(s.Window_2D, c), nullptr) << c;
   // The cross-section tool switches the selection to a line; pressed again it closes its open window.
@@ -282,14 +282,14 @@ TEST_F(Mode2DWindow, ThePanelRecordGoesIntoTheFieldsAndTypedValuesComeBack) {
   K::WDialogPutInteger(D::Field_Frame, 9);
   K::WDialogGetInteger(D::Field_Frame, frame);
   EXPECT_LE(frame, 3);
-  D::State().Panel.enabled[1579] = true;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Panel.enabled[1579] = true;
   D::Put_Panel();
   ASSERT_TRUE(T::type_into(D::Dialog_Numor_Panel, 1579, "/data/runs"));
   D::Get_Panel();
   EXPECT_EQ(p.text.at(1579), "/data/runs");
   EXPECT_EQ(p.text.at(D::Field_Numor), "101");
   // A number field left blank comes back blank, and a blank record entry clears it.
-  D::State().Panel.text[1620] = "";
+  Vanex_Test_Access::values<D::Mode2D_Record>().Panel.text[1620] = "";
   D::Put_Panel();
   D::Get_Panel();
   EXPECT_EQ(p.text.at(1620), "");

@@ -47,7 +47,7 @@ class Mode2DZone : public ::testing::Test {
  protected:
   void SetUp() override {
     vanex_window_test::open_main_window();
-    D::State() = D::Mode2D_State{};
+    Vanex_Test_Access::values<D::Mode2D_Record>() = D::Mode2D_State{};
     for (int n = 1; n <= 3; ++n) D::Reset_Graph_Settings(n);
     IR::Reset_Instrm_Error();
     IR::Reset_Current_Instrm();
@@ -63,7 +63,8 @@ class Mode2DZone : public ::testing::Test {
     (void)D::Take_Zone_Passed_Close();
     if (D::State().Zone_Window > 0) K::WindowCloseChild(D::State().Zone_Window);
     if (D::State().Viewer_Window > 0) K::WindowCloseChild(D::State().Viewer_Window);
-    D::State().Viewer_Window = D::State().Zone_Window = -1;
+    Vanex_Test_Access::values<D::Mode2D_Record>().Viewer_Window = Vanex_Test_Access::values<D::Mode2D_Record>().Zone_Window =
+        -1;
   }
   // The zone view's user: each step when no message waits, one per wait; the zone's close box once they are done.
   void user(std::vector<Step> steps) {
@@ -119,7 +120,7 @@ class Mode2DZone : public ::testing::Test {
 };
 
 TEST_F(Mode2DZone, TheSurfaceHasAFacetPerPixelSquareOfTheZoneCutToTheDetector) {
-  D::Mode2D_State& s = D::State();
+  D::Mode2D_State& s = Vanex_Test_Access::values<D::Mode2D_Record>();
   s.Npix_X = s.Npix_Y = 32;
   s.Pixels_Per_Frame = 32 * 32;
   s.Frame_Image.allocate(32, 32);
@@ -184,7 +185,7 @@ TEST_F(Mode2DZone, TheSurfaceHasAFacetPerPixelSquareOfTheZoneCutToTheDetector) {
 
 TEST_F(Mode2DZone, ADragTurnsTheViewTheWheelMovesTheEyeAndTheScreenShowsIt) {
   read_run();
-  D::Mode2D_State& s = D::State();
+  D::Mode2D_State& s = Vanex_Test_Access::values<D::Mode2D_Record>();
   D::Toolbar_Command(D::Tool_Zone);
   ASSERT_EQ(s.Select_Tool, 2);
   QImage start, turned, nearer, farther, screen;
@@ -237,7 +238,7 @@ TEST_F(Mode2DZone, ADragTurnsTheViewTheWheelMovesTheEyeAndTheScreenShowsIt) {
 
 TEST_F(Mode2DZone, AnotherWindowsCloseRequestOrARightClickEndsTheView) {
   read_run();
-  D::Mode2D_State& s = D::State();
+  D::Mode2D_State& s = Vanex_Test_Access::values<D::Mode2D_Record>();
   D::Toolbar_Command(D::Tool_Section);
   drag(4.0f, 4.0f, 28.0f, 28.0f);
   const int section = s.Section_Window;

@@ -33,7 +33,7 @@ inline std::string detector_data() { return std::string(VX_TEST_DATA_DIR) + "/pr
 inline void fresh_viewer() {
   K::WInitialise();
   T::reset();
-  D::State() = D::Mode2D_State{};
+  Vanex_Test_Access::values<D::Mode2D_Record>() = D::Mode2D_State{};
   for (int n = 1; n <= 3; ++n) D::Reset_Graph_Settings(n);
   Vanex_Test_Access::values<vanex_preferences::Preferences_Record>() = vanex_preferences::Plot_Preferences{};
   Vanex_Test_Access::shared().Detector_Data_Loaded = false;
@@ -47,16 +47,16 @@ inline void fresh_viewer() {
 // The instrument chosen as the panel's list does: its name and the detector of the table.
 inline void choose_instrument(const std::string& name) {
   const D::Detector_Row g = D::Detector_Geometry_Row(name);
-  D::State().Instrument_Name = name;
-  D::State().Instrument_Known = true;
-  D::State().Npix_X = g.pixels_h;
-  D::State().Npix_Y = g.pixels_v;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Instrument_Name = name;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Instrument_Known = true;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Npix_X = g.pixels_h;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Npix_Y = g.pixels_v;
   D::Setup_Pixel_Axes();
 }
 
 // The data folder as its scan lists it: the file names and their numbers (-1 for a name that is no number).
 inline void folder_lists(const std::vector<std::pair<std::string, int>>& files) {
-  D::Mode2D_State& s = D::State();
+  D::Mode2D_State& s = Vanex_Test_Access::values<D::Mode2D_Record>();
   s.Dir_File_Count = static_cast<int>(files.size());
   s.Dir_Files.allocate(s.Dir_File_Count);
   s.Dir_Numors.allocate(s.Dir_File_Count);
@@ -67,8 +67,8 @@ inline void folder_lists(const std::vector<std::pair<std::string, int>>& files) 
 }
 
 inline void read_range(int first, int last) {
-  D::State().Numor_First = first;
-  D::State().Numor_Last = last;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Numor_First = first;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Numor_Last = last;
   D::Read_Runs();
 }
 
@@ -88,7 +88,7 @@ inline int open_pane(int width = 600, int height = 400) {
   K::WindowOpen("plotvane-2006", 800, 600);
   int handle = 0;
   K::WindowOpenChild(handle, "2D", width, height);
-  D::State().Window_2D = handle;
+  Vanex_Test_Access::values<D::Mode2D_Record>().Window_2D = handle;
   return handle;
 }
 

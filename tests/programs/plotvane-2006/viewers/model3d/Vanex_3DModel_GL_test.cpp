@@ -113,11 +113,11 @@ class Model3DWindow : public ::testing::Test {
     vanex_window_test::open_main_window();
     vanex_initialize::init_configure();
     ASSERT_EQ(vanex_configuration::State().OS_Tag.trimmed(), "LINU");
-    M::State().rotation_step = 4.0f;
-    M::State().model_colour = M::Rgb(160, 50, 192);
-    M::State().edge_colour = 0;
-    M::State().dragging = false;
-    M::State().Model_File_Name = "";
+    Vanex_Test_Access::values<M::Model3D_Record>().rotation_step = 4.0f;
+    Vanex_Test_Access::values<M::Model3D_Record>().model_colour = M::Rgb(160, 50, 192);
+    Vanex_Test_Access::values<M::Model3D_Record>().edge_colour = 0;
+    Vanex_Test_Access::values<M::Model3D_Record>().dragging = false;
+    Vanex_Test_Access::values<M::Model3D_Record>().Model_File_Name = "";
     for (int j = 1; j <= 10; ++j)
       vanex_data_files::Open_Data_Files(Profiles + "grid_rise_" + (j < 10 ? "0" : "") + std::to_string(j) + ".xy");
     ASSERT_EQ(P::Store().nperfiles, 10);
@@ -125,7 +125,7 @@ class Model3DWindow : public ::testing::Test {
     make_grid();
   }
   void TearDown() override {
-    M::State().Model3D_Idle = nullptr;
+    Vanex_Test_Access::values<M::Model3D_Record>().Model3D_Idle = nullptr;
     K::WMessageTimer(0, M::Animation_Timer);
     P::Clear_All_Profiles();
   }
@@ -139,7 +139,7 @@ class Model3DWindow : public ::testing::Test {
   void run(std::vector<Step> steps) {
     size_t k = 0;
     int spins = 0;
-    M::State().Model3D_Idle = [&] {
+    Vanex_Test_Access::values<M::Model3D_Record>().Model3D_Idle = [&] {
       if (k < steps.size()) {
         steps[k++]();
         return;
@@ -152,7 +152,7 @@ class Model3DWindow : public ::testing::Test {
       if (spins > 2000) throw std::runtime_error("the 3-D model window did not close");
     };
     M::Model3D_Main();
-    M::State().Model3D_Idle = nullptr;
+    Vanex_Test_Access::values<M::Model3D_Record>().Model3D_Idle = nullptr;
     EXPECT_EQ(k, steps.size());
   }
   QImage frame() { return T::picture(K::TargetWindow, M::State().Model_Window).copy(); }
@@ -214,11 +214,11 @@ TEST_F(Model3DWindow, TheMainWindowsButtonBuildsTheGridAndOpensTheWindow) {
   Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.deallocate();
   vanex_plot_pending::Clear_Calls();
   int grid_profiles = 0;
-  M::State().Model3D_Idle = [&] {
+  Vanex_Test_Access::values<M::Model3D_Record>().Model3D_Idle = [&] {
     if (M::State().Model_Window < 0) return;
     grid_profiles = G::State().Grid_Z.extent(2);
     T::trigger_menu(M::Cmd_Exit, M::State().Model_Window);
-    M::State().Model3D_Idle = [] { T::settle(); };
+    Vanex_Test_Access::values<M::Model3D_Record>().Model3D_Idle = [] { T::settle(); };
   };
   ASSERT_TRUE(T::click_toolbar(40022));
   for (int itype = -1; itype != 0;) {
@@ -226,7 +226,7 @@ TEST_F(Model3DWindow, TheMainWindowsButtonBuildsTheGridAndOpensTheWindow) {
     K::WMessagePeek(itype, m);
     if (itype == K::CommandRequested) vanex_main::Dispatch_Message(itype, m);
   }
-  M::State().Model3D_Idle = nullptr;
+  Vanex_Test_Access::values<M::Model3D_Record>().Model3D_Idle = nullptr;
   EXPECT_EQ(grid_profiles, 8);
   EXPECT_EQ(vanex_plot_pending::Calls("Model3D_Main"), 1);
   EXPECT_EQ(M::State().Model_Window, -1);
@@ -254,7 +254,7 @@ TEST_F(Model3DWindow, AnUnexpectedModeAtLeavingStopsTheProgram) {
   } catch (const vx::rt::Stop_Request& s) {
     EXPECT_EQ(s.message(), "Fault: /vanex_3dmodel/Model3D_Main/019");
   }
-  M::State().Model3D_Idle = nullptr;
+  Vanex_Test_Access::values<M::Model3D_Record>().Model3D_Idle = nullptr;
   EXPECT_EQ(M::State().Model_Window, -1);
 }
 
@@ -264,9 +264,9 @@ TEST_F(Model3DWindow, AGridThatCannotBeBuiltClosesTheWindow) {
   Vanex_Test_Access::values<G::Graphics_Record>().Grid_X.allocate(1);
   Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.allocate(1, 10);
   vanex_plot_pending::Clear_Calls();
-  M::State().Model3D_Idle = [] { throw std::runtime_error("the window waited"); };
+  Vanex_Test_Access::values<M::Model3D_Record>().Model3D_Idle = [] { throw std::runtime_error("the window waited"); };
   M::Model3D_Main();
-  M::State().Model3D_Idle = nullptr;
+  Vanex_Test_Access::values<M::Model3D_Record>().Model3D_Idle = nullptr;
   EXPECT_EQ(T::last_box().text, "Model too large for the 3-D window");
   EXPECT_EQ(M::State().Model_Window, -1);
   EXPECT_EQ(W::State().Plot_Mode.trimmed(), "multi");
@@ -311,7 +311,7 @@ TEST_F(Model3DWindow, TurningByTheMouseTheWheelAndTheTurntable) {
       [] {
         EXPECT_FLOAT_EQ(M::State().observer_elevation, 89.9f);
         // 170 turned on by 20 degrees wraps to -170.
-        M::State().observer_rotation = 170.0f;
+        Vanex_Test_Access::values<M::Model3D_Record>().observer_rotation = 170.0f;
         T::inject(K::MouseMove, to_window(-20.0 / 180.0, 0.0));
       },
       [] {
@@ -327,8 +327,8 @@ TEST_F(Model3DWindow, TurningByTheMouseTheWheelAndTheTurntable) {
       [] {
         EXPECT_NEAR(M::State().observer_rotation, -170.0f, 1e-3);  // no drag without the button
         // The turntable past 180 starts again at -180 plus the step.
-        M::State().observer_rotation = 178.0f;
-        M::State().rotation_step = 5.0f;
+        Vanex_Test_Access::values<M::Model3D_Record>().observer_rotation = 178.0f;
+        Vanex_Test_Access::values<M::Model3D_Record>().rotation_step = 5.0f;
         K::Win_Message tick;
         tick.win = 12345;  // whatever window it names
         tick.value1 = M::Animation_Timer;
@@ -361,14 +361,14 @@ TEST_F(Model3DWindow, TurningByTheMouseTheWheelAndTheTurntable) {
       [] {
         EXPECT_FLOAT_EQ(M::State().observer_distance, 2.0f);
         // An expose redraws the present method.
-        M::State().render_method = 0;
+        Vanex_Test_Access::values<M::Model3D_Record>().render_method = 0;
         K::Win_Message m = to_window(0, 0);
         T::inject(K::Expose, m);
       },
       [&] {
         const QImage f = frame();
         EXPECT_LE(differing(f, kit_frame(0, f.size())), f.width() * f.height() / 1000);
-        M::State().render_method = 2;
+        Vanex_Test_Access::values<M::Model3D_Record>().render_method = 2;
         K::Win_Message m = to_window(0, 0);
         T::inject(K::Resize, m);
       },
@@ -376,8 +376,8 @@ TEST_F(Model3DWindow, TurningByTheMouseTheWheelAndTheTurntable) {
         const QImage f = frame();
         EXPECT_LE(differing(f, kit_frame(2, f.size())), f.width() * f.height() / 1000);
         // The same drag by the real pointer, across the whole drawing area from right to left.
-        M::State().observer_rotation = -45.0f;
-        M::State().observer_elevation = 22.5f;
+        Vanex_Test_Access::values<M::Model3D_Record>().observer_rotation = -45.0f;
+        Vanex_Test_Access::values<M::Model3D_Record>().observer_elevation = 22.5f;
         const int w = K::WInfoWindow(M::State().Model_Window, 1), h = K::WInfoWindow(M::State().Model_Window, 2);
         T::mouse(M::State().Model_Window, K::MouseButDown, K::LeftButton, w - 1, h / 2);
         T::mouse(M::State().Model_Window, K::MouseMove, K::LeftButton, 0, h / 2);
@@ -409,13 +409,13 @@ TEST_F(Model3DWindow, TurningByTheMouseTheWheelAndTheTurntable) {
 // while the button was down does not drag in the next one.
 TEST_F(Model3DWindow, OpeningTwiceResetsTheViewAndKeepsColoursAndStep) {
   run({[] {
-    M::State().light_elevation = 10.0f;
-    M::State().observer_rotation = 100.0f;
-    M::State().observer_distance = 7.0f;
-    M::State().scale_x = 3.0f;
-    M::State().model_colour = M::Rgb(1, 2, 3);
-    M::State().edge_colour = M::Rgb(4, 5, 6);
-    M::State().rotation_step = -2.0f;
+    Vanex_Test_Access::values<M::Model3D_Record>().light_elevation = 10.0f;
+    Vanex_Test_Access::values<M::Model3D_Record>().observer_rotation = 100.0f;
+    Vanex_Test_Access::values<M::Model3D_Record>().observer_distance = 7.0f;
+    Vanex_Test_Access::values<M::Model3D_Record>().scale_x = 3.0f;
+    Vanex_Test_Access::values<M::Model3D_Record>().model_colour = M::Rgb(1, 2, 3);
+    Vanex_Test_Access::values<M::Model3D_Record>().edge_colour = M::Rgb(4, 5, 6);
+    Vanex_Test_Access::values<M::Model3D_Record>().rotation_step = -2.0f;
     T::inject(K::MouseButDown, to_window(0.5, 0.5, K::LeftButton));
   }});
   make_grid();
@@ -484,7 +484,7 @@ TEST_F(Model3DWindow, TheLightDialogMovesTheLightAndItsMarkers) {
 TEST_F(Model3DWindow, TheObserverDialogMovesTheEyeAndShowsItInTheStatusBar) {
   const int red = M::Rgb(255, 50, 50);
   run({[] {
-         M::State().observer_rotation = -45.7f;
+         Vanex_Test_Access::values<M::Model3D_Record>().observer_rotation = -45.7f;
          T::trigger_menu(M::Cmd_View, M::State().Model_Window);
        },
        [] {
@@ -541,7 +541,8 @@ TEST_F(Model3DWindow, TheScaleDialogTakesThreeValuesInRangeOrNone) {
   std::vector<Step> steps;
   for (const Case& c : cases) {
     steps.push_back([c] {
-      M::State().scale_x = M::State().scale_y = M::State().scale_z = 1.0f;
+      M::Model3D_State& s = Vanex_Test_Access::values<M::Model3D_Record>();
+      s.scale_x = s.scale_y = s.scale_z = 1.0f;
       when_shown(M::Dialog_Scale, [c] {
         K::WDialogSelect(M::Dialog_Scale);
         K::WDialogPutString(M::Field_Scale_X, c.x);
@@ -694,7 +695,8 @@ TEST_F(Model3DWindow, SavesTheModelFileAndPrints) {
   });
   steps.push_back([&] {
     EXPECT_EQ(T::last_box().text, "Unable to write /proc/no_such/model.w3d");
-    M::State().render_method = 2;  // the solid method shows the material's own colour
+    // the solid method shows the material's own colour
+    Vanex_Test_Access::values<M::Model3D_Record>().render_method = 2;
     T::answer({K::test::Answer_Kind::File, 1, {dir.path("shot.ps")}, 1, 0});
     T::trigger_menu(M::Cmd_Print, M::State().Model_Window);
   });

@@ -95,8 +95,9 @@ class Model3D : public ::testing::Test {
  protected:
   void SetUp() override {
     vanex_window_test::open_main_window();
-    M::State().scale_x = M::State().scale_y = M::State().scale_z = 1.0f;
-    M::State().model_colour = M::Rgb(160, 50, 192);
+    M::Model3D_State& s = Vanex_Test_Access::values<M::Model3D_Record>();
+    s.scale_x = s.scale_y = s.scale_z = 1.0f;
+    s.model_colour = M::Rgb(160, 50, 192);
   }
   void TearDown() override { P::Clear_All_Profiles(); }
   // The grid_rise files loaded through the data layer, the grid of first..last made as the main window makes it.
@@ -159,9 +160,9 @@ TEST_F(Model3D, SmoothingAndSurfaceEqualNumpy) {
     }
     const int n = c.nx * c.ny;
     for (const Vertex_Set& v : c.sets) {
-      M::State().scale_x = v.sx;
-      M::State().scale_y = v.sy;
-      M::State().scale_z = v.sz;
+      Vanex_Test_Access::values<M::Model3D_Record>().scale_x = v.sx;
+      Vanex_Test_Access::values<M::Model3D_Record>().scale_y = v.sy;
+      Vanex_Test_Access::values<M::Model3D_Record>().scale_z = v.sz;
       M::Build_Model3D();
       ASSERT_FALSE(M::State().Model_Too_Large);
       const T::Model_Store s = T::model_store();
@@ -258,7 +259,7 @@ TEST_F(Model3D, ScaleTwoOnXDoublesTheSurfaceAndTheXBar) {
   const double first_x = T::model_store().x[11];
   EXPECT_NEAR(one.first, -1.5, 1e-9);
   EXPECT_NEAR(one.second, 1.5, 1e-9);
-  M::State().scale_x = 2.0f;
+  Vanex_Test_Access::values<M::Model3D_Record>().scale_x = 2.0f;
   M::Build_Model3D();
   const auto two = bar_span();
   EXPECT_NEAR(two.first, -3.0, 1e-9);
@@ -282,7 +283,7 @@ TEST_F(Model3D, ANewColourKeepsTheVertices) {
   set_grid(10, 4, [](int i, int j) { return std::sin(static_cast<float>(i)) * static_cast<float>(j); });
   M::Build_Model3D();
   const T::Model_Store before = T::model_store();
-  M::State().model_colour = M::Rgb(10, 20, 30);
+  Vanex_Test_Access::values<M::Model3D_Record>().model_colour = M::Rgb(10, 20, 30);
   M::Build_Model3D();
   const T::Model_Store after = T::model_store();
   EXPECT_EQ(after.x, before.x);
