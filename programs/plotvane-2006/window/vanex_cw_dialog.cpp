@@ -107,17 +107,6 @@ bool read_cells(F::Peak_Fit_Setup& job, ORVL_Least_Squares::LSQ_State_Vector& v,
   return true;
 }
 
-// The cells into the job and its vector, kept as far as they were read when a row failed.
-bool accept() {
-  auto job = F::State().Job;
-  auto v = F::State().Fit_Vector;
-  int k = 0;
-  const bool read = read_cells(job, v, k);
-  F::Take_Parameters(job, v);
-  if (!read) return false;
-  Set_CW_Parameter_Names(job.n_ba, k);
-  return true;
-}
 
 }  // namespace
 
@@ -215,7 +204,9 @@ void CW_Fitting_Dialog(int& status) {
         break;
       case Button_Load_Irf: load_irf_file(); break;
       // A job the cells could not fill is not run, and the dialog closes all the same.
-      case K::IDOK: return accept() ? C::Button_Outcome::Accepted : C::Button_Outcome::Rejected;
+      case K::IDOK:
+        return C::Accept_Cells(read_cells, Set_CW_Parameter_Names) ? C::Button_Outcome::Accepted
+                                                                   : C::Button_Outcome::Rejected;
       default: break;
     }
     return C::Button_Outcome::Stay;

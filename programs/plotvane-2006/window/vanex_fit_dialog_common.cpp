@@ -261,4 +261,15 @@ bool Choose_Irf_File(int dialog, int field) {
   return err != 1;
 }
 
+bool Accept_Cells(Cell_Reader read_cells, void (*name_parameters)(int, int)) {
+  auto job = F::State().Job;
+  auto v = F::State().Fit_Vector;
+  int used = 0;
+  const bool read = read_cells(job, v, used);
+  F::Take_Parameters(job, v);
+  if (!read) return false;
+  name_parameters(job.n_ba, used);
+  return true;
+}
+
 }  // namespace vanex_fit_dialog_common

@@ -102,4 +102,10 @@ using vanex_fit_setup::Set_Parameter_Names;
 // then in vanex_irf_file::IRF.
 bool Choose_Irf_File(int dialog, int field);
 
+// A dialog's OK: its cells read into a copy of the job and its vector (read_cells: true when every row was read,
+// the number of peak parameters used in its last argument), the copy handed back as far as it was read even when a
+// row failed, the dialog then staying open; the parameters named (name_parameters(n_ba, used)) when all were read.
+using Cell_Reader = bool (*)(vanex_fit_setup::Peak_Fit_Setup&, ORVL_Least_Squares::LSQ_State_Vector&, int&);
+bool Accept_Cells(Cell_Reader read_cells, void (*name_parameters)(int, int));
+
 }  // namespace vanex_fit_dialog_common

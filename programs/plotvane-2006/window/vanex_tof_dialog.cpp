@@ -76,18 +76,6 @@ bool read_cells(F::Peak_Fit_Setup& job, ORVL_Least_Squares::LSQ_State_Vector& v,
   return true;
 }
 
-// The cells into the job and its vector, kept as far as they were read when the global row failed, the dialog then
-// staying open.
-bool accept() {
-  auto job = F::State().Job;
-  auto v = F::State().Fit_Vector;
-  int k = 0;
-  const bool read = read_cells(job, v, k);
-  F::Take_Parameters(job, v);
-  if (!read) return false;
-  Set_TOF_Parameter_Names(job.n_ba, k);
-  return true;
-}
 
 // A search has just filled the peak list: the peaks' estimated FWHM become one starting Sig-1 for all of them.
 void estimate_from_fresh_peaks(F::Peak_Fit_Setup& job) {
@@ -182,7 +170,7 @@ void TOF_Fitting_Dialog(int& status) {
       case Button_Load_Irf: load_irf_file(); break;
       // A global row without numbers keeps the dialog open for the user to mend it.
       case K::IDOK:
-        if (accept()) return C::Button_Outcome::Accepted;
+        if (C::Accept_Cells(read_cells, Set_TOF_Parameter_Names)) return C::Button_Outcome::Accepted;
         break;
       default: break;
     }

@@ -23,13 +23,7 @@ namespace ST = vanex_search_test;
 
 void fresh() {
   fresh_window();
-  Vanex_Test_Access::values<S::Search_Record>().peak_threshold = 0.02f;
-  Vanex_Test_Access::values<S::Search_Record>().shoulder_threshold = 2.0f;
-  Vanex_Test_Access::values<S::Search_Record>().bkg_threshold = 0.05f;
-  Vanex_Test_Access::values<S::Search_Record>().Iterations = 3;
-  Vanex_Test_Access::shared().Peak_Type = 1;
-  Vanex_Test_Access::shared().Peak_List = {};
-  Vanex_Test_Access::shared().Background_Points = {};
+  ST::fresh_search();
   Vanex_Test_Access::fit_setup().Job.Lambda1 = Vanex_Test_Access::fit_setup().Job.Lambda2 = 9.0f;
   Vanex_Test_Access::fit_setup().Job.ratio = 9.0f;
 }

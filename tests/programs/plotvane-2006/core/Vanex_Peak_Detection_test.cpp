@@ -22,13 +22,7 @@ namespace W = vanex_shared_state;
 namespace ST = vanex_search_test;
 
 void fresh() {
-  Vanex_Test_Access::values<S::Search_Record>().peak_threshold = 0.02f;
-  Vanex_Test_Access::values<S::Search_Record>().shoulder_threshold = 2.0f;
-  Vanex_Test_Access::values<S::Search_Record>().bkg_threshold = 0.05f;
-  Vanex_Test_Access::values<S::Search_Record>().Iterations = 3;
-  Vanex_Test_Access::shared().Peak_Type = 1;
-  Vanex_Test_Access::shared().Peak_List = {};
-  Vanex_Test_Access::shared().Background_Points = {};
+  ST::fresh_search();
 }
 
 // A pattern of n well separated lines every 0.5 from 12, flat at 100, the plot showing all of it.

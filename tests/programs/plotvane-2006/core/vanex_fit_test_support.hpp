@@ -36,13 +36,7 @@ inline void fresh_state() { vanex_test::fresh_store(); }
 
 // The search's thresholds and an empty peak job, as a fit started from the plot finds them after a fresh start.
 inline void fresh_start_job() {
-  Vanex_Test_Access::values<vanex_search::Search_Record>().peak_threshold = 0.02f;
-  Vanex_Test_Access::values<vanex_search::Search_Record>().shoulder_threshold = 2.0f;
-  Vanex_Test_Access::values<vanex_search::Search_Record>().bkg_threshold = 0.05f;
-  Vanex_Test_Access::values<vanex_search::Search_Record>().Iterations = 3;
-  Vanex_Test_Access::shared().Peak_Type = 1;
-  Vanex_Test_Access::shared().Peak_List = {};
-  Vanex_Test_Access::shared().Background_Points = {};
+  vanex_search_test::fresh_search();
   vanex_fit_setup::Reset_Fit_Job();
   auto& job = Vanex_Test_Access::fit_setup().Job;
   job.Lambda1 = job.Lambda2 = job.ratio = 9.0f;

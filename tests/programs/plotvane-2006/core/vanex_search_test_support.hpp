@@ -11,12 +11,26 @@
 #include <string>
 #include <vector>
 
+#include "core/vanex_search.hpp"
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
+#include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 
 namespace vanex_search_test {
 
 using ORVL_Diffraction_Patterns::Diffraction_Pattern;
 namespace fs = std::filesystem;
+
+// The search's thresholds as a fresh start sets them, single peaks, and no peak list or background points.
+inline void fresh_search() {
+  auto& search = Vanex_Test_Access::values<vanex_search::Search_Record>();
+  search.peak_threshold = 0.02f;
+  search.shoulder_threshold = 2.0f;
+  search.bkg_threshold = 0.05f;
+  search.Iterations = 3;
+  Vanex_Test_Access::shared().Peak_Type = 1;
+  Vanex_Test_Access::shared().Peak_List = {};
+  Vanex_Test_Access::shared().Background_Points = {};
+}
 
 struct Line {
   double pos = 0.0;
