@@ -22,6 +22,7 @@
 #include "patterns/ORVL_Instrument_Runs.hpp"
 #include "core/vanex_preferences.hpp"
 #include "viewers/detector/vanex_mode2d.hpp"
+#include "viewers/detector/vanex_mode2d_internal.hpp"
 
 namespace {
 

@@ -170,7 +170,7 @@ struct Graph_Settings_Record {
   float plot_xmin = 0, plot_xmax = 1, plot_ymin = 0, plot_ymax = 1;
   float zmin = 0, zmax = 1;
 };
-vx::rt::FVec<Graph_Settings_Record, 3>& Graph_Settings();
+// The records of the three graphs are written by the viewer's sources (Graph_Settings() in vanex_mode2d_internal.hpp).
 // Every (min, max) pair of record n to (0, 1).
 void Reset_Graph_Settings(int n);
 // The fields of record n to the outputs given: area x1, y1, x2, y2; units x1, y1, x2, y2; extra min, max; plot area
@@ -252,8 +252,6 @@ inline constexpr const char* Msg_Year_And_Cycle = "Please, Select a Year and the
 
 // ---- The mouse ----
 
-// The h, k, l shown last in the status bar.
-vx::rt::V3<float>& Last_HKL();
 // A pointer position in fractions of the pane as plot coordinates of the map (or of the omega scan) drawn last.
 void Plot_Position(float gx, float gy, float& px, float& py);
 // Within the limits of the map or curve drawn last.
@@ -275,8 +273,6 @@ void Reset_Mouse_2D();
 // The zone of Plot_Limits in Zone_Window as a lit surface, turned by a left drag and moved by the wheel, in its own
 // loop until a close request (or a right click in its window); a zone under 4 x 4 pixels only gives a message.
 void Zone_View_3D();
-// When set (by the tests' user), the zone view takes a message only when one waits and runs this when none does.
-std::function<void()>& Zone_View_Idle();
 // A close request of another window that ended the zone view, for the viewer's loop to serve after it: the zone
 // view passes it on, the loop takes it (and none is left).
 struct Passed_Close {

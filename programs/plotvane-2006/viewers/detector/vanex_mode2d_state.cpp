@@ -1,4 +1,5 @@
 #include "viewers/detector/vanex_mode2d.hpp"
+#include "viewers/detector/vanex_mode2d_internal.hpp"
 
 #include <utility>
 

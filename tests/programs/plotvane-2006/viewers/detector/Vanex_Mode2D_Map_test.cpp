@@ -13,6 +13,7 @@
 #include "math/orvl_math_general_splines.hpp"
 #include "programs/plotvane-2006/core/vanex_store_test_access.hpp"
 #include "programs/plotvane-2006/viewers/detector/vanex_mode2d_test_support.hpp"
+#include "viewers/detector/vanex_mode2d_internal.hpp"
 #include "rt/io.hpp"
 #include "window/vanex_graphics.hpp"
 

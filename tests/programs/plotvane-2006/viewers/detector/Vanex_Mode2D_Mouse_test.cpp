@@ -9,6 +9,7 @@
 #include <string>
 
 #include "programs/plotvane-2006/viewers/detector/vanex_mode2d_test_support.hpp"
+#include "viewers/detector/vanex_mode2d_internal.hpp"
 #include "programs/plotvane-2006/window/vanex_window_test_support.hpp"
 
 namespace {
