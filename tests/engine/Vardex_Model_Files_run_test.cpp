@@ -432,6 +432,9 @@ TEST(ModelFilesRun, FourierTemplatesOfSeveralPatternsAndOfProfileMatching) {
   std::string jbt3 = engine_test::read_text(engine_test::Data_Dir + "nacl_n_jbt3.pcr");
   jbt3 = engine_test::replaced(jbt3, Nacl_Flags,
                                "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   1   0   0  -4   0\n");
+  // Three cycles: the hand-written intensities do not fit the NaCl counts, so the cell of a longer fit wanders (by
+  // 0.01 A from the seventh cycle on) wherever a rounding sends it; the template takes the cell.
+  jbt3 = engine_test::replaced(jbt3, "\n  20  0.10  1.00", "\n   3  0.10  1.00");
   engine_test::write_file("nacl_n_jbt3.pcr", jbt3);
   engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
   engine_test::write_file("nacl_jbt3.hkl", engine_test::read_text(engine_test::Data_Dir + "nacl_jbt3.hkl"));

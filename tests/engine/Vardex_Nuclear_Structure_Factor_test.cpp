@@ -1471,7 +1471,9 @@ TEST(Strf_Nuclear, ClosedFormsEqualTheOperatorSums) {
       near(ours.b, ref.b, top_f, "B");
       for (size_t p = 0; p < top_d.size(); ++p) near(ours.deriv[p], ref.deriv[p], top_d[p], "parameter " + std::to_string(p + 1), 3e-5f);
     }
-    // Against the double-precision reference the closed forms are as close as the operator sums, or closer.
+    // Against the double-precision reference the closed forms are as close as the operator sums, or closer, but for
+    // a unit of single precision of the list's largest value: the closed forms' products of P 1 (one atom's cosine
+    // and sine made into four sums) round as often as the operator sums, so that either may be the closer by that.
     double err_ref = 0.0, err_closed = 0.0;
     const double top = static_cast<double>(top_f2);
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -1479,7 +1481,7 @@ TEST(Strf_Nuclear, ClosedFormsEqualTheOperatorSums) {
       err_ref = std::max(err_ref, std::abs(static_cast<double>(rows[i].first.f2) - f2));
       err_closed = std::max(err_closed, std::abs(static_cast<double>(rows[i].second.f2) - f2));
     }
-    EXPECT_LE(err_closed, std::max(err_ref, 1e-7 * top)) << g.symbol;
+    EXPECT_LE(err_closed, err_ref + static_cast<double>(std::numeric_limits<float>::epsilon()) * top) << g.symbol;
     // The closed forms did serve: their sums are added in another order.
     if (g.closed) {
       EXPECT_GT(differ, 0) << g.symbol;

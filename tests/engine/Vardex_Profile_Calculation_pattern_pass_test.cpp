@@ -19,6 +19,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "test_access.hpp"
+#include "support/rounding_support.hpp"
 
 namespace {
 
@@ -60,10 +61,10 @@ std::vector<float> by_reflection(bool& done) {
   return yc;
 }
 
-// The first point whose value differs in any bit, 0 when none.
+// The first point whose value differs in any bit (within a contracted tree's rounding), 0 when none.
 int first_difference(const std::vector<float>& a, const std::vector<float>& b) {
   for (size_t i = 1; i < a.size(); ++i)
-    if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i])) return static_cast<int>(i);
+    if (!vxtest::same_rounding(b[i], a[i])) return static_cast<int>(i);
   return 0;
 }
 

@@ -21,13 +21,16 @@ namespace vxtest {
 // of a listing; a fault moves a value by more, or moves its text. So a listing is compared as text wherever it is
 // text and as numbers where it prints numbers, each by its kind:
 // - the text between numbers character for character, and every number ending in the same column (a number may
-//   take a blank before it when it grows a digit in its field; one that shifts what follows is a difference);
+//   take a blank before it when it grows a digit in its field; one that shifts what follows is a difference; a G
+//   field ends where its E form's exponent would, whichever form it takes);
 // - integers (counts, hkl, flags, codes printed without a point) exactly;
 // - a refined value printed as value(su) within a tenth of its su (su in units of the value's last digit, or with a
 //   point as a value of its own), and so the values of a sequential file's parameter rows (value, then su); the su
 //   itself as a value without su;
 // - agreement factors and Chi2, known by their labels, within 1e-4 of themselves;
 // - any other value within two units of its last printed digit or 1e-5 of itself, whichever is wider;
+// - a value that is the difference of the two values before it on its line (a profile file's Yobs - Ycalc) within
+//   what those two allow together, since its own digits, printed in E format, are far finer than theirs;
 // - dates and times of day, and the lines of CPU times, are not compared.
 namespace listing_compare {
 
@@ -42,6 +45,7 @@ struct Number {
   bool chi2 = false;       // Chi2 itself
   double allowed = -1.0;   // set for the values and shifts of a refined parameter's columns: a tenth of its su
   bool su_column = false;  // the su that closes such columns
+  double difference = -1.0;  // set for a value printed as the difference of the two before it: what they allow
 };
 
 inline bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -230,6 +234,9 @@ inline std::string number_difference(const Number& want, const Number& got, doub
   if (want.su_column) return plain_close(want.text, got.text, Su_Relative) ? "" : "su differs";
   if (want.allowed >= 0.0)
     return std::fabs(a - b) <= want.allowed * (1.0 + 1.0e-9) ? "" : "refined value beyond a tenth of its su";
+  if (want.difference >= 0.0 && !plain_close(want.text, got.text))
+    return std::fabs(a - b) <= want.difference * (1.0 + 1.0e-9) ? ""
+                                                                 : "difference beyond what its two values allow";
   // Printed to a few digits, two values 1e-4 apart may print a unit of the last digit apart.
   if (want.agreement || (want.fit && fit_relative > 1.0e-4))
     return std::fabs(a - b) <= (fit_relative * std::fabs(a) + std::max(last_unit(want.text), last_unit(got.text))) *
@@ -287,6 +294,27 @@ inline void mark_columns(std::vector<Number>& xs, int group) {
   }
 }
 
+// What a plain value allows by the rule of values without su.
+inline double plain_allowance(const Number& x) {
+  return std::max(2.0 * last_unit(x.text), 1.0e-5 * std::fabs(value_of(x.text)));
+}
+
+// The plain values that are the difference of the two plain values before them on their line, to what those allow:
+// a count of 108.743797 and one of 108.743713 are each known to 1e-3, so their difference 8.39233398E-05 is too.
+inline void mark_differences(std::vector<Number>& xs) {
+  for (size_t k = 2; k < xs.size(); ++k) {
+    const Number &a = xs[k - 2], &b = xs[k - 1];
+    Number& d = xs[k];
+    const bool plain = a.kind == Kind::Value && b.kind == Kind::Value && d.kind == Kind::Value && a.su.empty() &&
+                       b.su.empty() && d.su.empty() && a.allowed < 0.0 && b.allowed < 0.0 && d.allowed < 0.0 &&
+                       !a.agreement && !b.agreement && !d.agreement;
+    if (!plain) continue;
+    const double allowed = plain_allowance(a) + plain_allowance(b);
+    const double d_ab = value_of(a.text) - value_of(b.text);
+    if (std::fabs(value_of(d.text) - d_ab) <= std::max(allowed, 2.0 * last_unit(d.text))) d.difference = allowed;
+  }
+}
+
 // A row of a sequential file's parameters: its number, the name, the value and its su ("     4Biso_Na_ph1
 // 1.6000038   0.16710261E-01", the derived volume and fractions alike). The agreement factors it lists the same
 // way keep their own rule.
@@ -299,6 +327,21 @@ inline bool sequential_parameter_row(const std::string& l, const std::vector<Num
     if (x.kind == Kind::Value && x.su.empty()) ++plain;
   }
   return plain == 2;
+}
+
+// Where x's field ends on its line, against the number other printed in its place: a Fortran G field prints a value
+// in F form with blanks where the E form's exponent stands ("0.00000000    " against "7.62939453E-06"), so that the
+// field ends in the same column either way.
+inline size_t field_end(const std::string& line, const Number& x, const Number& other) {
+  const auto exponent = [](const std::string& t) {
+    const size_t e = t.find_first_of("eEdD");
+    return e == std::string::npos ? size_t{0} : t.size() - e;
+  };
+  const size_t n = exponent(other.text);
+  if (n == 0 || exponent(x.text) != 0 || !x.su.empty() || x.end + n > line.size() ||
+      line.compare(x.end, n, std::string(n, ' ')) != 0)
+    return x.end;
+  return x.end + n;
 }
 
 // A line of CPU time (as written, or masked).
@@ -334,6 +377,7 @@ inline Listing_Difference First_Line_Difference(const std::string& want, const s
   };
   std::vector<lc::Number> a = lc::numbers_of(want, place.above), b = lc::numbers_of(got, place.above);
   lc::mark_columns(a, place.sequential && lc::sequential_parameter_row(want, a) ? 2 : place.group);
+  lc::mark_differences(a);
   for (const lc::Number& x : a)
     if (x.chi2) place.exact_fit = std::fabs(lc::value_of(x.text)) < lc::Exact_Fit_Chi2;
   size_t ea = 0, eb = 0;  // where the text after the last number compared starts
@@ -344,7 +388,8 @@ inline Listing_Difference First_Line_Difference(const std::string& want, const s
     const std::string tb = got.substr(eb, (last ? got.size() : b[k].begin) - eb);
     const bool closing = last && a.size() == b.size();
     const std::string ca = closing ? ta : lc::rtrimmed(ta), cb = closing ? tb : lc::rtrimmed(tb);
-    if (ca != cb || (!last && a[k].end != b[k].end) || (last && a.size() != b.size())) {
+    const size_t fa = last ? 0 : lc::field_end(want, a[k], b[k]), fb = last ? 0 : lc::field_end(got, b[k], a[k]);
+    if (ca != cb || (!last && fa != fb) || (last && a.size() != b.size())) {
       size_t c = 0;
       while (c < ta.size() && c < tb.size() && ta[c] == tb[c]) ++c;
       if (ca == cb && !last) return differ(a[k].begin, a[k].text + a[k].su, b[k].text + b[k].su, "columns moved");
@@ -360,8 +405,8 @@ inline Listing_Difference First_Line_Difference(const std::string& want, const s
       const auto shown = [](const lc::Number& x) { return x.su.empty() ? x.text : x.text + "(" + x.su + ")"; };
       return differ(a[k].begin, shown(a[k]), shown(b[k]), why);
     }
-    ea = a[k].end;
-    eb = b[k].end;
+    ea = fa;
+    eb = fb;
   }
   return d;
 }
