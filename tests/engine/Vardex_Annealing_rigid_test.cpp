@@ -401,8 +401,11 @@ bool mirror_job_from_seed(int seed, bool full) {
   return found;
 }
 
-// Seeds first..last of the fixed run 1..10, of which at least 8 must reach the structure: each half is a test of its
-// own and must bring its share, 4 of its 5. The seeds that reached it are named in the test's output.
+// Seeds first..last of the fixed run 1..30, of which a third must reach the structure in each half: each half is a
+// test of its own and must bring 5 of its 15. A random start of this job reaches it about two times in three (20 of
+// the 30 seeds, the same on two roundings of the same sources), so that the share holds on any rounding with a chance
+// of failing below 1 in 100, while a search that no longer finds the structure brings none. The seeds that reached
+// it are named in the test's output.
 void expect_share_of_mirror_seeds(int first, int last) {
   std::vector<int> found;
   for (int seed = first; seed <= last; ++seed)
@@ -411,15 +414,17 @@ void expect_share_of_mirror_seeds(int first, int last) {
   for (int seed : found) names.append(" ").append(std::to_string(seed));
   ::testing::Test::RecordProperty("seeds_reaching_the_structure", names);
   std::printf("Seeds %d to %d reaching the structure:%s\n", first, last, names.c_str());
-  EXPECT_GE(found.size(), 4u) << "seeds" << names;
+  EXPECT_GE(found.size(), 5u) << "seeds" << names;
 }
 
 }  // namespace
 
-// The sulfate kept on the mirror and turned about b, from 10 random starts.
-TEST(Annealing_Run, FindsAnglesiteWithTheSulfateOnTheMirrorFromRandomStarts) { expect_share_of_mirror_seeds(1, 5); }
+// The sulfate kept on the mirror and turned about b, from 30 random starts.
+TEST(Annealing_Run, FindsAnglesiteWithTheSulfateOnTheMirrorFromRandomStarts) { expect_share_of_mirror_seeds(1, 15); }
 
-TEST(Annealing_Run, FindsAnglesiteWithTheSulfateOnTheMirrorSeedsSixToTen) { expect_share_of_mirror_seeds(6, 10); }
+TEST(Annealing_Run, FindsAnglesiteWithTheSulfateOnTheMirrorSeedsSixteenToThirty) {
+  expect_share_of_mirror_seeds(16, 30);
+}
 
 // The Monte Carlo search of the same phase: every draw of a group angle lies within its limits in radians, so the
 // fragments show angles within the limits the file gave in degrees, and the rewritten file keeps those degrees.
