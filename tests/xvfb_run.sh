@@ -1,10 +1,12 @@
 #!/bin/sh
 # Runs a command under a virtual X server of its own. The server takes a free display number itself and tells it
 # through a descriptor (-displayfd), so test programs started side by side never race for one number, as two
-# `xvfb-run -a` can. The command's exit status is this script's.
+# `xvfb-run -a` can. It never resets (-noreset): an X server resets when its last client leaves, and a program that
+# connects during the reset (a case's screenshot tool has just left while the program under test starts) is refused.
+# The command's exit status is this script's.
 set -u
 dir=$(mktemp -d "${TMPDIR:-/tmp}/vx-xvfb.XXXXXX") || exit 1
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/server.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" >"$dir/server.log" 2>&1 &
 server=$!
 tries=0
 while [ ! -s "$dir/display" ]; do
