@@ -44,12 +44,10 @@ using Tabrix_Request_Helpers::drop;
 using Tabrix_Request_Helpers::framed;
 using Tabrix_Request_Helpers::read_real;
 using Tabrix_Request_Helpers::request;
+using Tabrix_Request_Helpers::text_item;
 
-// An atom label: one free-format item (a comma or a slash ends it), its first 8 characters.
-std::string label(std::string_view word) {
-  const std::size_t end = word.find_first_of(",/");
-  return vx::rt::trim(vx::rt::adjustl(word.substr(0, end))).substr(0, 8);
-}
+// An atom label: one free-format item, its first 8 characters.
+std::string label(std::string_view word) { return vx::rt::trim(vx::rt::adjustl(text_item(word))).substr(0, 8); }
 
 bool cell_for(std::string_view what) {
   if (Tabrix_Unit_Cell::cell_record.cell_known) return true;

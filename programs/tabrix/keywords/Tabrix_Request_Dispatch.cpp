@@ -61,15 +61,11 @@ using Tabrix_Line_Parser::Parsed_Line;
 using Tabrix_Request_Helpers::begins;
 using Tabrix_Request_Helpers::drop;
 using Tabrix_Request_Helpers::existing_file;
+using Tabrix_Request_Helpers::framed;
 using Tabrix_Request_Helpers::read_int;
 using Tabrix_Request_Helpers::read_real;
 using Tabrix_Request_Helpers::request;
-
-// A word read as one free-format text item: a comma or a slash ends it.
-std::string text_item(std::string_view word) {
-  const std::size_t end = word.find_first_of(",/");
-  return vx::rt::trim(word.substr(0, end));
-}
+using Tabrix_Request_Helpers::text_item;
 
 // A file name as the user gave it: a path in another folder keeps its slashes, and only a comma ends it.
 std::string file_item(std::string_view word) { return vx::rt::trim(word.substr(0, word.find(','))); }
@@ -88,9 +84,7 @@ void read_output_step(const std::string& word, Output_Step& step) {
     return;
   }
   if (n < 1) {
-    Tabrix_Screen::write_info("");
-    Tabrix_Screen::write_info(std::string("  ! Wrong step for ").append(vx::rt::trim(word)).append(": at least 1 is needed !"));
-    Tabrix_Screen::write_info("");
+    framed(std::string("  ! Wrong step for ").append(vx::rt::trim(word)).append(": at least 1 is needed !"));
     return;
   }
   step.given = true;
@@ -286,9 +280,7 @@ void shell_keyword(const Parsed_Line& p, bool keyboard) {
     return;
   }
   if (!keyboard && l.count >= Max_Shells) {
-    Tabrix_Screen::write_info("");
-    Tabrix_Screen::write_info("  ! Too many SHELL lines (max. = 100) !");
-    Tabrix_Screen::write_info("");
+    framed("  ! Too many SHELL lines (max. = 100) !");
     return;
   }
   const int n = keyboard ? 1 : l.count + 1;
@@ -341,9 +333,7 @@ void sort_keyword(const Parsed_Line& p, bool keyboard) {
     return;
   }
   if (!keyboard && l.count >= Max_Shells) {
-    Tabrix_Screen::write_info("");
-    Tabrix_Screen::write_info("  ! Too many SORT lines (max. = 100) !");
-    Tabrix_Screen::write_info("");
+    framed("  ! Too many SORT lines (max. = 100) !");
     return;
   }
   const int n = keyboard ? 1 : l.count + 1;

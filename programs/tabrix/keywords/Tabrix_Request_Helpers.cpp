@@ -45,6 +45,11 @@ bool read_int(std::string_view text, int& value) {
   }
 }
 
+std::string text_item(std::string_view word) {
+  const std::size_t end = word.find_first_of(",/");
+  return vx::rt::trim(word.substr(0, end));
+}
+
 void framed(std::string_view text) {
   Tabrix_Screen::write_info("");
   Tabrix_Screen::write_info(text);

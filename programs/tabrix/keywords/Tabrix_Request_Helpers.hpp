@@ -18,6 +18,9 @@ bool begins(std::string_view word, std::string_view prefix);
 bool read_real(std::string_view text, float& value);
 bool read_int(std::string_view text, int& value);
 
+// A word read as one free-format text item: a comma or a slash ends it; its trailing blanks are dropped.
+std::string text_item(std::string_view word);
+
 // A message line with a blank line before and after it.
 void framed(std::string_view text);
 

@@ -32,19 +32,9 @@ class Contour : public ::testing::Test {
   void SetUp() override {
     open_main_window();
     // z rises with x only: the bands are upright stripes, each node well inside its own.
-    Vanex_Test_Access::values<G::Graphics_Record>().Grid_X.deallocate();
-    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y.deallocate();
-    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.deallocate();
-    Vanex_Test_Access::values<G::Graphics_Record>().Grid_X.allocate(NX);
-    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y.allocate(NY);
-    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.allocate(NX, NY);
-    for (int i = 1; i <= NX; ++i)
-      Vanex_Test_Access::values<G::Graphics_Record>().Grid_X(i) = 10.0f + 0.5f * static_cast<float>(i - 1);
-    for (int j = 1; j <= NY; ++j) Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y(j) = static_cast<float>(j);
-    for (int j = 1; j <= NY; ++j)
-      for (int i = 1; i <= NX; ++i)
-        Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z(i, j) = static_cast<float>(i);
-    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y_Label = "Pattern";
+    vanex_window_test::set_grid(
+        NX, NY, [](int i) { return 10.0f + 0.5f * static_cast<float>(i - 1); },
+        [](int j) { return static_cast<float>(j); }, [](int i, int) { return static_cast<float>(i); }, "Pattern");
     Vanex_Test_Access::values<VP::Preferences_Record>().contour_min_z = 255 * 65536;  // blue
     Vanex_Test_Access::values<VP::Preferences_Record>().contour_max_z = 255;          // red
   }

@@ -196,20 +196,10 @@ class Surface3D : public Graph3D {
   static constexpr int NX = 30, NY = 8;
   void SetUp() override {
     Graph3D::SetUp();
-    Vanex_Test_Access::values<G::Graphics_Record>().Grid_X.deallocate();
-    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y.deallocate();
-    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.deallocate();
-    Vanex_Test_Access::values<G::Graphics_Record>().Grid_X.allocate(NX);
-    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y.allocate(NY);
-    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.allocate(NX, NY);
-    for (int i = 1; i <= NX; ++i) Vanex_Test_Access::values<G::Graphics_Record>().Grid_X(i) = static_cast<float>(i);
-    for (int j = 1; j <= NY; ++j)
-      Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y(j) = 10.0f * static_cast<float>(j);
     // A low plateau at the left end, a high one at the right, a slope between.
-    for (int j = 1; j <= NY; ++j)
-      for (int i = 1; i <= NX; ++i)
-        Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z(i, j) = static_cast<float>(std::clamp(i, 6, 25));
-    Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y_Label = "Temperature";
+    vanex_window_test::set_grid(
+        NX, NY, [](int i) { return static_cast<float>(i); }, [](int j) { return 10.0f * static_cast<float>(j); },
+        [](int i, int) { return static_cast<float>(std::clamp(i, 6, 25)); }, "Temperature");
     Vanex_Test_Access::values<VP::Preferences_Record>().surface_min_z = 200 * 65536;      // dark blue
     Vanex_Test_Access::values<VP::Preferences_Record>().surface_max_z = 255 + 256 * 255;  // yellow
     Vanex_Test_Access::values<VP::Preferences_Record>().surface_lattice = 128 * 256;      // green

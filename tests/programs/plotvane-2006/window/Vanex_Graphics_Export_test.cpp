@@ -413,18 +413,8 @@ TEST_F(GraphicExport, CalculationExportsTheMarksOfTheTool) {
 
 // The stacked views go into the file as the window shows them.
 TEST_F(GraphicExport, StackedViewsExportAsDrawn) {
-  Vanex_Test_Access::values<G::Graphics_Record>().Grid_X.deallocate();
-  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y.deallocate();
-  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.deallocate();
-  Vanex_Test_Access::values<G::Graphics_Record>().Grid_X.allocate(20);
-  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y.allocate(5);
-  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z.allocate(20, 5);
-  for (int i = 1; i <= 20; ++i) Vanex_Test_Access::values<G::Graphics_Record>().Grid_X(i) = static_cast<float>(i);
-  for (int j = 1; j <= 5; ++j) Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y(j) = static_cast<float>(j);
-  for (int j = 1; j <= 5; ++j)
-    for (int i = 1; i <= 20; ++i)
-      Vanex_Test_Access::values<G::Graphics_Record>().Grid_Z(i, j) = static_cast<float>(i * j);
-  Vanex_Test_Access::values<G::Graphics_Record>().Grid_Y_Label = "Pattern";
+  const auto index = [](int i) { return static_cast<float>(i); };
+  vanex_window_test::set_grid(20, 5, index, index, [](int i, int j) { return static_cast<float>(i * j); }, "Pattern");
   load_nacl();
   Vanex_Test_Access::values<G::Graphics_Record>().Pattern_First = 1;
   Vanex_Test_Access::values<G::Graphics_Record>().Pattern_Last = 5;

@@ -17,6 +17,7 @@
 #include "kit/kit_test.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_plot_pending.hpp"
+#include "window/vanex_graphics.hpp"
 #include "window/vanex_win_root.hpp"
 
 namespace vanex_window_test {
@@ -25,6 +26,24 @@ namespace K = vx::kit;
 namespace W = vanex_shared_state;
 namespace WC = vanex_window_calls;
 namespace R = vanex_win_root;
+
+// The graphics record's grid of nx by ny nodes, as a grid file leaves it: node (i, j) at x(i), y(j) with height
+// z(i, j), and the y axis named y_label.
+template <typename X, typename Y, typename Z>
+void set_grid(int nx, int ny, X x, Y y, Z z, const std::string& y_label) {
+  auto& g = Vanex_Test_Access::values<vanex_graphics::Graphics_Record>();
+  g.Grid_X.deallocate();
+  g.Grid_Y.deallocate();
+  g.Grid_Z.deallocate();
+  g.Grid_X.allocate(nx);
+  g.Grid_Y.allocate(ny);
+  g.Grid_Z.allocate(nx, ny);
+  for (int i = 1; i <= nx; ++i) g.Grid_X(i) = x(i);
+  for (int j = 1; j <= ny; ++j) g.Grid_Y(j) = y(j);
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i) g.Grid_Z(i, j) = z(i, j);
+  g.Grid_Y_Label = y_label;
+}
 
 // A folder of its own, removed at the end.
 struct Scratch {
