@@ -29,25 +29,10 @@ void choose_view(Densovue_Window::Session& session, int t) {
   if (d.plot_kind == t) return;
   if (d.plot_kind == 4) {
     reset_graphics_area();
-    if (t == 1 || t == 2) mouse_messages(0);
-    for (int c : {PW::Cmd_Axis, PW::Cmd_Layer_Up, PW::Cmd_Layer_Down, PW::Cmd_Add_Layers, PW::Cmd_Animate, PW::Cmd_Atoms,
-                  PW::Cmd_Ascii, PW::Cmd_Legend, PW::Cmd_Foreground})
-      K::WMenuSetState(c, K::ItemEnabled, 1);
-    // The plane command works in every section view: the iso-surface view took it away, this gives it back.
-    K::WMenuSetState(PW::Cmd_Plane, K::ItemEnabled, 1);
     d.iso_ready = false;
-  } else if (d.plot_kind == 3 && (t == 1 || t == 2)) {
-    mouse_messages(0);
   }
   d.plot_kind = t;
-  static constexpr int Items[4] = {PW::Cmd_Contour_2D, PW::Cmd_Filled_2D, PW::Cmd_Contour_3D, PW::Cmd_Iso_Surface};
-  for (int k = 0; k < 4; ++k) K::WMenuSetState(Items[k], K::ItemChecked, k + 1 == t ? 1 : 0);
-  if (t == 3) {
-    mouse_messages(1);
-    K::WMenuSetState(PW::Cmd_Pointer, K::ItemEnabled, 0);
-  } else {
-    K::WMenuSetState(PW::Cmd_Pointer, K::ItemEnabled, 1);
-  }
+  show_view_commands(session);
   draw(session);
 }
 
@@ -90,6 +75,26 @@ void reset_graphics_area() {
   K::IGrUnits(0.0, 0.0, 1.0, 1.0);
   K::IGrBackground(K::IGrInfoPalette(DS::Background_Index));
   K::IGrAreaClear();
+}
+
+void show_view_commands(Densovue_Window::Session& session) {
+  const DS::Display_State& d = session.display;
+  const bool sections = d.plot_kind != 4;
+  // The section views' own commands: the iso-surface view has no layer, no overlay and no legend.
+  for (int c : {PW::Cmd_Axis, PW::Cmd_Layer_Up, PW::Cmd_Layer_Down, PW::Cmd_Add_Layers, PW::Cmd_Animate, PW::Cmd_Atoms,
+                PW::Cmd_Ascii, PW::Cmd_Legend, PW::Cmd_Plane, PW::Cmd_Foreground})
+    K::WMenuSetState(c, K::ItemEnabled, sections ? 1 : 0);
+  // The pointer reads a flat section; the 3-D contours draw no pointer and no overlay.
+  K::WMenuSetState(PW::Cmd_Pointer, K::ItemEnabled, sections && d.plot_kind != 3 ? 1 : 0);
+  K::WMenuSetState(PW::Cmd_Contour_3D, K::ItemEnabled, d.pointer || d.atoms ? 0 : 1);
+  K::WMenuSetState(PW::Cmd_Perspective, K::ItemEnabled, 0);
+  static constexpr int Items[4] = {PW::Cmd_Contour_2D, PW::Cmd_Filled_2D, PW::Cmd_Contour_3D, PW::Cmd_Iso_Surface};
+  for (int k = 0; k < 4; ++k) K::WMenuSetState(Items[k], K::ItemChecked, k + 1 == d.plot_kind ? 1 : 0);
+  K::WMenuSetState(PW::Cmd_Legend, K::ItemChecked, d.legends ? 1 : 0);
+  K::WMenuSetState(PW::Cmd_Atoms, K::ItemChecked, d.atoms ? 1 : 0);
+  K::WMenuSetState(PW::Cmd_Pointer, K::ItemChecked, d.pointer ? 1 : 0);
+  // The 3-D views turn with the mouse; a flat one reads it only for the pointer.
+  mouse_messages(d.plot_kind == 3 || d.plot_kind == 4 || d.pointer ? 1 : 0);
 }
 
 void redraw_after_resize(Densovue_Window::Session& session) {
