@@ -14,7 +14,7 @@
 #include "core/Densovue_Network.hpp"
 #include "Densovue_Plot_Commands.hpp"
 #include "Densovue_Sections.hpp"
-#include "Densovue_View_Commands.hpp"
+#include "Densovue_View_States.hpp"
 #include "core/Densovue_State.hpp"
 #include "density_maps/ORVL_Density_Maps.hpp"
 #include "kit/kit.hpp"
@@ -336,7 +336,7 @@ void enter_iso_view(Densovue_Window::Session& session) {
   DS::Display_State& d = session.display;
   if (d.plot_kind == 4) return;
   d.plot_kind = 4;
-  Densovue_View_Commands::show_view_commands(session);
+  Densovue_View_States::show_view_commands(session);
   show_status(std::string());
   set_depth_palette();
   Densovue_Window::show_failure(Densovue_Network::read_network_file(session));

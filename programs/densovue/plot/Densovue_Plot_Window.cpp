@@ -18,6 +18,7 @@
 #include "Densovue_Sections.hpp"
 #include "core/Densovue_State.hpp"
 #include "Densovue_View_Commands.hpp"
+#include "Densovue_View_States.hpp"
 #include "core/Densovue_Commands.hpp"
 #include "cells/ORVL_Atoms.hpp"
 #include "Densovue_Window_Session.hpp"
@@ -168,7 +169,7 @@ void plot_fourier_map(Densovue_Window::Session& session) {
   K::WMenuToolbar(Plot_Toolbar_2, 2);
   // The display state outlives the window, and the kit keeps the commands' states of an earlier entry in another
   // view, or of another map: all are set again from the view shown now.
-  V::show_view_commands(session);
+  Densovue_View_States::show_view_commands(session);
   d.background_rgb = 0x000000;
   d.foreground_rgb = 0xFFFFFF;
   set_palette(DS::Background_Index, d.background_rgb);

@@ -8,10 +8,6 @@ namespace Densovue_View_Commands {
 // The kit's graphics area and units to the whole window, 0 to 1 both ways, and the area cleared.
 void reset_graphics_area();
 void redraw_after_resize(Densovue_Window::Session& session);
-// The enabled states and marks of the plot window's commands, and the mouse messages, as the current view and the
-// pointer and atom switches want them. The kit keeps a command's state by its number across toolbars and entries of
-// the window, so every change of view, and every entry, sets them all from the display state.
-void show_view_commands(Densovue_Window::Session& session);
 void set_view_contour_2d(Densovue_Window::Session& session);
 void set_view_filled_2d(Densovue_Window::Session& session);
 void set_view_contour_3d(Densovue_Window::Session& session);
