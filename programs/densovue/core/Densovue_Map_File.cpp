@@ -156,7 +156,8 @@ DS::Outcome read_binary_map(DS::Session& session, int unit) {
   if (!vx::rt::read_binary(unit, mean, sigma).ok()) return fail(session, 9);
   // A grid the rest of the file cannot hold is damage, refused before anything is made for it.
   if (const std::int64_t rest = p.size - (p.offset + Groups_6_To_9_Bytes); !grid_fits(grid, rest)) {
-    if (grid[0] <= 0 || grid[1] <= 0 || grid[2] <= 0) return refuse(session, 8, unit, "the grid " + grid_text(grid) + ", which has no nodes");
+    if (grid[0] <= 0 || grid[1] <= 0 || grid[2] <= 0)
+      return refuse(session, 8, unit, "the grid " + grid_text(grid) + ", which has no nodes");
     const std::int64_t nodes = static_cast<std::int64_t>(grid[0]) * grid[1];
     if (nodes > Max_Grid_Points || nodes * grid[2] > Max_Grid_Points)
       return refuse(session, 8, unit,

@@ -1,6 +1,6 @@
 // The plot window: entering and leaving it with the main window's bars, title and states given back, the listing's
-// close box, re-entry, the view and layer commands' marks and state changes as a table, the reset of the graphics
-// parameters and the redraw after a resize.
+// close box, re-entry, the view and layer commands' marks and state changes as a table, the commands every view
+// leaves live for the next, the reset of the graphics parameters and the redraw after a resize.
 #include <gtest/gtest.h>
 
 #include <QWidget>

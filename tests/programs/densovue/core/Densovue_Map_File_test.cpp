@@ -1,5 +1,6 @@
-// The viewer's core readers without a window: a binary map's damaged grid refused with its message before anything
-// is made for it, and the settings file read back as it was written.
+// The viewer's core readers without a window: a binary map's damaged grid refused with its message, its file and its
+// values before anything is made for it, a density that is not finite refused, and the settings file read back as it
+// was written.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
