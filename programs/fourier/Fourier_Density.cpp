@@ -163,4 +163,17 @@ void compute_fourier_density(Fourier_Run& run) {
   run.map_computed = true;
 }
 
+void refuse_non_finite_map(Fourier_Run& run) {
+  if (!run.map_computed) return;
+  bool finite = std::isfinite(run.rho_max) && std::isfinite(run.rho_min) && std::isfinite(run.rho_mean) &&
+                std::isfinite(run.rho_sigma);
+  const float* rho = run.RHO.data();
+  for (size_t p = 0, n = static_cast<size_t>(run.RHO.size()); finite && p < n; ++p) finite = std::isfinite(rho[p]);
+  if (finite) return;
+  run.map_computed = false;
+  const std::string& source = run.mem ? run.mem_file : run.fou_file;
+  fail(run, "The map from " + source + " is not finite: its values pass the range of single precision (check the F's, "
+            "F000 and the scale)");
+}
+
 }  // namespace Fourier_Program

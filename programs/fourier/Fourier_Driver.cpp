@@ -218,6 +218,7 @@ int fourier_main() {
         if (run.mem) read_mem_density(run);
         else compute_fourier_density(run);
       }
+      if (!run.error_flag) refuse_non_finite_map(run);
       if (!run.error_flag && run.scan_given == 1) write_peaks_file(run);
       if (!run.error_flag) write_fourier_report(run, run.out_unit);
       if (!run.error_flag && run.bin_given == 1) write_binary_map(run);

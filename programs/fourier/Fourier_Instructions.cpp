@@ -121,6 +121,8 @@ bool Reader::directive(const Line& line, bool& stop, bool& form_error) {
   } else if (key == "f000") {
     const Numbers n = numbers(args.low);
     if (n.count > 2) return fail("F000 Parameters in Input File");
+    if (const std::string word = non_finite_word(args.low, n.v, n.count, 2); !word.empty())
+      return fail("F000 Parameters in Input File " + r_.inp_file + ": " + word + " is not a finite number");
     r_.f000_term = n.count >= 1 ? n.v(1) : 0.0f;
     if (n.count == 2) r_.scale = n.v(2);
   } else if (key == "spgr") {

@@ -1,6 +1,7 @@
 // Step 2 of the Fourier program: the atom file, the reflection file in any column layout, the range and the grid.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -93,24 +94,58 @@ float reduce_phase(float phase) {
   return r;
 }
 
+// Whether the file's last line lacks its end of line: a file cut while it was written or copied.
+bool ends_inside_a_line(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.seekg(-1, std::ios::end)) return false;
+  char last = '\n';
+  return in.get(last) && last != '\n';
+}
+
 // Reads the reflection lines; false after a reading error (the limits are fixed all the same).
 bool read_reflection_lines(Fourier_Run& run) {
   if (!run.refl.allocated()) run.refl.allocate(Max_Reflections);
-  int counted = 0, bad = 0;
+  const bool unended = ends_inside_a_line(run.fou_file);
+  const int last_column = std::max({run.col_h, run.col_k, run.col_l, run.col_fo, run.col_fc, run.col_si, run.col_ph,
+                                    run.col_a, run.col_b});
+  int counted = 0, bad = 0, line_number = 0;
+  // Whether the last line read was short of what a whole line holds: a bad line, or fewer numbers than the data line
+  // before it. Only the last line of a file without its end of line is judged by it.
+  bool last_short = false;
+  int numbers_before = 0;
+  const auto done = [&] {
+    close_unit(run.fou_unit);
+    if (unended && last_short)
+      return fail(run, "The Reflections File " + run.fou_file + " ends in the middle of line " +
+                           std::to_string(line_number));
+    if (run.n_refl == 0) return fail(run, "The Reflections File " + run.fou_file + " holds no reflection");
+    return true;
+  };
   for (;;) {
     std::string record;
     const vx::rt::IoStatus st = vx::rt::read_line(run.fou_unit, record);
-    if (st.end_of_file()) break;
+    if (st.end_of_file()) return done();
     if (st.error()) {
       close_unit(run.fou_unit);
       return fail(run, "In the Reflections File");
     }
+    ++line_number;
+    last_short = false;
     const std::string line = cut_line(record);
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     ++counted;
     // The engine's files hold one block per phase: only the first is read.
-    if (counted >= 6 && line.find("Phase") != std::string::npos) return true;
+    if (counted >= 6 && line.find("Phase") != std::string::npos) {
+      if (run.n_refl == 0) return done();
+      return true;
+    }
     const Numbers n = numbers(line);
+    if (const std::string word = non_finite_word(line, n.v, n.count, last_column); !word.empty()) {
+      close_unit(run.fou_unit);
+      return fail(run, "In the Reflections File " + run.fou_file + ", line " + std::to_string(line_number) + ": " +
+                           word + " is not a finite number");
+    }
+    last_short = !vx::rt::trim(line).empty() && (n.count < 5 || n.count < numbers_before);
     if (n.count < 5) {
       if (++bad > 3) {
         close_unit(run.fou_unit);
@@ -118,8 +153,13 @@ bool read_reflection_lines(Fourier_Run& run) {
       }
       continue;
     }
+    numbers_before = n.count;
     const vx::rt::V3<int> h{n.integer(run.col_h), n.integer(run.col_k), n.integer(run.col_l)};
-    if (h(1) == 0 && h(2) == 0 && h(3) == 0) break;
+    if (h(1) == 0 && h(2) == 0 && h(3) == 0) {
+      // The line that ends the list: what follows it is not read, so only an empty list is a fault.
+      last_short = false;
+      return done();
+    }
     float fo = n.real(run.col_fo), fc = n.real(run.col_fc), phase = n.real(run.col_ph);
     const float sfo = n.real(run.col_si), a = n.real(run.col_a), b = n.real(run.col_b);
     if (run.msf) {
@@ -132,7 +172,8 @@ bool read_reflection_lines(Fourier_Run& run) {
     }
     if (run.n_refl >= Max_Reflections) {
       CM::Print_Info_Line("You have more than " + std::to_string(Max_Reflections) + " reflections", run.out_unit);
-      break;
+      close_unit(run.fou_unit);
+      return true;
     }
     RU::Reflection_Record& r = run.refl(++run.n_refl);
     r.H = h;
@@ -147,8 +188,6 @@ bool read_reflection_lines(Fourier_Run& run) {
     r.B = b;
     r.AA = r.BB = 0.0f;
   }
-  close_unit(run.fou_unit);
-  return true;
 }
 
 // The range of indices and of sin(theta)/lambda, and the grid, from the reflections held.
@@ -219,6 +258,27 @@ bool fix_limits_and_grid(Fourier_Run& run) {
 }
 
 }  // namespace
+
+std::string non_finite_word(std::string_view text, const vx::rt::Vec<float>& values, int count, int last_column) {
+  std::string_view rest = text;
+  for (int i = 1; i <= last_column && i <= count + 1; ++i) {
+    const size_t from = rest.find_first_not_of(' ');
+    if (from == std::string_view::npos) return {};
+    rest.remove_prefix(from);
+    const std::string_view word = rest.substr(0, rest.find(' '));
+    rest.remove_prefix(word.size());
+    if (i <= count) {
+      if (i <= values.size() && !std::isfinite(values(i))) return std::string(word);
+      continue;
+    }
+    // The word that stopped GETNUM: a number only when it spells one that no float holds.
+    std::string_view w = word;
+    if (!w.empty() && (w[0] == '+' || w[0] == '-')) w.remove_prefix(1);
+    const std::string up = vx::rt::upper(w);
+    if (up == "NAN" || up == "INF" || up == "INFINITY" || up.rfind("NAN(", 0) == 0) return std::string(word);
+  }
+  return {};
+}
 
 std::string grid_size_fault(int nx, int ny, int nz) {
   const long long points = static_cast<long long>(nx) * ny * nz;

@@ -115,6 +115,13 @@ void write_fourier_exports(const Fourier_Run& run);
 void release_fourier_arrays(Fourier_Run& run);
 // The listing name of a map kind, 15 characters.
 std::string map_kind_name(int kind);
+// The word of text that writes a number beyond single precision (1e39, inf, nan) in one of its first last_column
+// words, GETNUM having read count numbers of it into values; empty when there is none. Such a word either reads as an
+// infinity or stops GETNUM, so a line holding it would otherwise pass for a line with fewer numbers.
+std::string non_finite_word(std::string_view text, const vx::rt::Vec<float>& values, int count, int last_column);
+// After step 3: a map or a statistic of it that left the range of single precision is refused in one line naming
+// the file it was made from, and nothing is exported.
+void refuse_non_finite_map(Fourier_Run& run);
 // Largest grid extent along an axis.
 inline constexpr int Max_Grid = 1 << 20;
 // Largest grid of a map: 2^27 points, 512 x 512 x 512, a cell of 128 angstrom at the usual four points per

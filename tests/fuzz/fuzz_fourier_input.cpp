@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long long points = static_cast<long long>(run.grid(1)) * run.grid(2) * run.grid(3);
     if (!run.error_flag && !run.mem && points > 0 && points <= Largest_Map) {
       FP::compute_fourier_density(run);
+      if (!run.error_flag) FP::refuse_non_finite_map(run);
       if (!run.error_flag && run.scan_given == 1) FP::write_peaks_file(run);
       if (!run.error_flag) FP::write_fourier_report(run, run.out_unit);
     }

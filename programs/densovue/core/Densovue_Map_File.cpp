@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,24 +52,44 @@ std::int64_t file_size_of(int unit) {
   return ec ? -1 : static_cast<std::int64_t>(n);
 }
 
-// The count that an atom-list record at offset begins with, read beside the unit; -1 when it cannot be read.
-std::int64_t atom_count_at(int unit, std::int64_t offset) {
+// The count that an atom-list record at offset begins with, read beside the unit; none when it cannot be read.
+std::optional<std::int64_t> atom_count_at(int unit, std::int64_t offset) {
   std::ifstream in(vx::rt::unit_file(unit), std::ios::binary);
   in.seekg(offset);
   unsigned char b[4];
-  if (!in.read(reinterpret_cast<char*>(b), 4)) return -1;
+  if (!in.read(reinterpret_cast<char*>(b), 4)) return std::nullopt;
   const std::uint32_t u = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
   return static_cast<std::int32_t>(u);
 }
 
-// An atom-list record whose count the rest of the file cannot hold is refused before the library allocates for it.
-bool read_atom_list(DS::Map_Reading& p, int unit, ORVL_Atoms::Atom_List& atoms) {
-  const std::int64_t n = atom_count_at(unit, p.offset);
-  if (n < 0 || p.size < 0 || p.offset + 4 + n * Atom_Bytes > p.size) return false;
+// The group's refusal of what its values say, naming the file and the values after the group's message.
+DS::Outcome refuse(DS::Session& session, int group, int unit, const std::string& what) {
+  session.state.error_flag = true;
+  return DS::Outcome::failure(std::string(Group_Messages[static_cast<size_t>(group - 1)])
+                                  .append(": ")
+                                  .append(vx::rt::unit_file(unit))
+                                  .append(" gives ")
+                                  .append(what));
+}
+
+// An atom-list record whose count the rest of the file cannot hold is refused before the library allocates for it;
+// the count so refused is told in refused.
+bool read_atom_list(DS::Map_Reading& p, int unit, ORVL_Atoms::Atom_List& atoms, std::string* refused = nullptr) {
+  const std::optional<std::int64_t> n = atom_count_at(unit, p.offset);
+  if (!n || *n < 0 || p.size < 0 || p.offset + 4 + *n * Atom_Bytes > p.size) {
+    if (refused != nullptr && n)
+      *refused = *n < 0 ? std::to_string(*n) + " atoms"
+                        : std::to_string(*n) + " atoms, which its " + std::to_string(p.size) + " bytes cannot hold";
+    return false;
+  }
   bool ok = false;
   ORVL_Atoms::Read_Binary_Atom_List(atoms, unit, ok);
-  if (ok) p.offset += 4 + n * Atom_Bytes;
+  if (ok) p.offset += 4 + *n * Atom_Bytes;
   return ok;
+}
+
+std::string grid_text(const std::array<int, 3>& g) {
+  return std::to_string(g[0]) + " x " + std::to_string(g[1]) + " x " + std::to_string(g[2]);
 }
 
 // A count read from the file, before anything is allocated for it: at most the stated limit, and no more values
@@ -105,7 +126,9 @@ DS::Outcome read_binary_map(DS::Session& session, int unit) {
   ORVL_Crystallographic_Symmetry::Read_Binary_Space_Group(in.space_group, unit, ok);
   if (!ok) return fail(session, 4);
   p.offset = Head_Bytes + space_group_bytes(in.space_group);
-  if (!read_atom_list(session.reading, unit, in.atoms)) return fail(session, 5);
+  std::string refused;
+  if (!read_atom_list(session.reading, unit, in.atoms, &refused))
+    return refused.empty() ? fail(session, 5) : refuse(session, 5, unit, refused);
 
   vx::rt::Text<150> f_inp, f_bin, f_fou, f_atm;
   if (!vx::rt::read_binary(unit, f_inp, f_bin, f_fou, f_atm, in.col_h, in.col_k, in.col_l, in.col_fo, in.col_fc,
@@ -132,7 +155,17 @@ DS::Outcome read_binary_map(DS::Session& session, int unit) {
   float mean = 0.0f, sigma = 0.0f;
   if (!vx::rt::read_binary(unit, mean, sigma).ok()) return fail(session, 9);
   // A grid the rest of the file cannot hold is damage, refused before anything is made for it.
-  if (!grid_fits(grid, p.size - (p.offset + Groups_6_To_9_Bytes))) return fail(session, 8);
+  if (const std::int64_t rest = p.size - (p.offset + Groups_6_To_9_Bytes); !grid_fits(grid, rest)) {
+    if (grid[0] <= 0 || grid[1] <= 0 || grid[2] <= 0)
+      return refuse(session, 8, unit, "the grid " + grid_text(grid) + ", which has no nodes");
+    const std::int64_t nodes = static_cast<std::int64_t>(grid[0]) * grid[1];
+    if (nodes > Max_Grid_Points || nodes * grid[2] > Max_Grid_Points)
+      return refuse(session, 8, unit,
+                    "the grid " + grid_text(grid) + ", more than " + std::to_string(Max_Grid_Points) + " nodes");
+    return refuse(session, 8, unit,
+                  "the grid " + grid_text(grid) + " of " + std::to_string(nodes * grid[2]) +
+                      " nodes, but holds only " + std::to_string(rest < 0 ? 0 : rest / 4) + " values after it");
+  }
   next.grid = grid;
   next.rho_min = lo;
   next.rho_max = hi;
@@ -170,6 +203,16 @@ DS::Outcome read_density_values(DS::Session& session, int unit) {
     return fail(session, 10);
   }
   if (!vx::rt::read_binary(unit, next.rho).ok()) return fail(session, 10);
+  // A density that is not a number everywhere would be drawn as a picture of nothing, or of one level: refused.
+  std::int64_t not_finite = 0;
+  const float* v = next.rho.data();
+  for (size_t i = 0, n = static_cast<size_t>(next.rho.size()); i < n; ++i) not_finite += std::isfinite(v[i]) ? 0 : 1;
+  if (not_finite > 0)
+    return refuse(session, 10, unit,
+                  std::to_string(not_finite) + " of its " + std::to_string(next.rho.size()) +
+                      " density values as infinite or not a number");
+  if (!std::isfinite(next.rho_mean) || !std::isfinite(next.rho_sigma))
+    return refuse(session, 10, unit, "a mean or a sigma of the density that is not a finite number");
   DS::Density_Map& m = session.map;
   std::swap(m.rho, next.rho);
   session.instructions.grid = next.grid;

@@ -14,6 +14,7 @@
 #include "core/Densovue_Network.hpp"
 #include "Densovue_Plot_Commands.hpp"
 #include "Densovue_Sections.hpp"
+#include "Densovue_View_States.hpp"
 #include "core/Densovue_State.hpp"
 #include "density_maps/ORVL_Density_Maps.hpp"
 #include "kit/kit.hpp"
@@ -335,19 +336,13 @@ void enter_iso_view(Densovue_Window::Session& session) {
   DS::Display_State& d = session.display;
   if (d.plot_kind == 4) return;
   d.plot_kind = 4;
-  for (int c : {PW::Cmd_Contour_2D, PW::Cmd_Filled_2D, PW::Cmd_Contour_3D}) K::WMenuSetState(c, K::ItemChecked, 0);
-  K::WMenuSetState(PW::Cmd_Iso_Surface, K::ItemChecked, 1);
-  for (int c : {PW::Cmd_Axis, PW::Cmd_Layer_Up, PW::Cmd_Layer_Down, PW::Cmd_Add_Layers, PW::Cmd_Animate, PW::Cmd_Pointer,
-                PW::Cmd_Atoms, PW::Cmd_Ascii, PW::Cmd_Legend, PW::Cmd_Plane, PW::Cmd_Foreground})
-    K::WMenuSetState(c, K::ItemEnabled, 0);
+  Densovue_View_States::show_view_commands(session);
   show_status(std::string());
   set_depth_palette();
   Densovue_Window::show_failure(Densovue_Network::read_network_file(session));
   if (d.network_loaded) d.view_centre = d.network_centroid;
   run_pipeline(session);
   set_identity_axes(session);
-  K::WMessageEnable(K::MouseMove, 1);
-  K::WMessageEnable(K::MouseButUp, 1);
   draw_iso_surface(session);
 }
 

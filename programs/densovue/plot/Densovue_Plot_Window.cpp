@@ -18,6 +18,7 @@
 #include "Densovue_Sections.hpp"
 #include "core/Densovue_State.hpp"
 #include "Densovue_View_Commands.hpp"
+#include "Densovue_View_States.hpp"
 #include "core/Densovue_Commands.hpp"
 #include "cells/ORVL_Atoms.hpp"
 #include "Densovue_Window_Session.hpp"
@@ -166,13 +167,9 @@ void plot_fourier_map(Densovue_Window::Session& session) {
   register_toolbars();
   K::WMenuToolbar(Plot_Toolbar_1, 1);
   K::WMenuToolbar(Plot_Toolbar_2, 2);
-  K::WMenuSetState(Cmd_Perspective, K::ItemEnabled, 0);
-  static constexpr int View_Items[4] = {Cmd_Contour_2D, Cmd_Filled_2D, Cmd_Contour_3D, Cmd_Iso_Surface};
-  for (int k = 0; k < 4; ++k) K::WMenuSetState(View_Items[k], K::ItemChecked, d.plot_kind == k + 1 ? 1 : 0);
-  // The states the toggles left behind are shown again: the display state outlives the window.
-  K::WMenuSetState(Cmd_Legend, K::ItemChecked, d.legends ? 1 : 0);
-  K::WMenuSetState(Cmd_Atoms, K::ItemChecked, d.atoms ? 1 : 0);
-  K::WMenuSetState(Cmd_Pointer, K::ItemChecked, d.pointer ? 1 : 0);
+  // The display state outlives the window, and the kit keeps the commands' states of an earlier entry in another
+  // view, or of another map: all are set again from the view shown now.
+  Densovue_View_States::show_view_commands(session);
   d.background_rgb = 0x000000;
   d.foreground_rgb = 0xFFFFFF;
   set_palette(DS::Background_Index, d.background_rgb);

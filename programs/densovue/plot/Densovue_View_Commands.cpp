@@ -5,6 +5,7 @@
 #include "Densovue_Plot_Commands.hpp"
 #include "Densovue_Redraw.hpp"
 #include "Densovue_Sections.hpp"
+#include "Densovue_View_States.hpp"
 #include "core/Densovue_State.hpp"
 #include "kit/kit.hpp"
 #include "Densovue_Window_Session.hpp"
@@ -29,25 +30,10 @@ void choose_view(Densovue_Window::Session& session, int t) {
   if (d.plot_kind == t) return;
   if (d.plot_kind == 4) {
     reset_graphics_area();
-    if (t == 1 || t == 2) mouse_messages(0);
-    for (int c : {PW::Cmd_Axis, PW::Cmd_Layer_Up, PW::Cmd_Layer_Down, PW::Cmd_Add_Layers, PW::Cmd_Animate, PW::Cmd_Atoms,
-                  PW::Cmd_Ascii, PW::Cmd_Legend, PW::Cmd_Foreground})
-      K::WMenuSetState(c, K::ItemEnabled, 1);
-    // The plane command works in every section view: the iso-surface view took it away, this gives it back.
-    K::WMenuSetState(PW::Cmd_Plane, K::ItemEnabled, 1);
     d.iso_ready = false;
-  } else if (d.plot_kind == 3 && (t == 1 || t == 2)) {
-    mouse_messages(0);
   }
   d.plot_kind = t;
-  static constexpr int Items[4] = {PW::Cmd_Contour_2D, PW::Cmd_Filled_2D, PW::Cmd_Contour_3D, PW::Cmd_Iso_Surface};
-  for (int k = 0; k < 4; ++k) K::WMenuSetState(Items[k], K::ItemChecked, k + 1 == t ? 1 : 0);
-  if (t == 3) {
-    mouse_messages(1);
-    K::WMenuSetState(PW::Cmd_Pointer, K::ItemEnabled, 0);
-  } else {
-    K::WMenuSetState(PW::Cmd_Pointer, K::ItemEnabled, 1);
-  }
+  Densovue_View_States::show_view_commands(session);
   draw(session);
 }
 

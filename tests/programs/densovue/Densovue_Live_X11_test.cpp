@@ -1,7 +1,7 @@
 // The viewer as a user starts it on a real display: the program built, started on a fixture job in a folder of its
 // own; screenshots taken from outside show the map's contours in the plot window once fourier has run, its SVG
 // button exports the view to the file its dialog proposes, the plot toolbar's exit button gives the main window back, and the Quit key of its menu bar ends it with status 0 and the
-// folder kept for the next start.
+// folder kept for the next start; after the iso-surface view the next map's layer button works.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -230,5 +232,103 @@ TEST(Densovue_Live, TheIsoSurfaceReadsAsASurfaceWithoutHoles) {
   ::waitpid(pid, &status, 0);
 }
 
+// After the iso-surface view, leaving the plot window and opening another map with the main toolbar's Open button:
+// the plot opens in line contours with its layer button live (in its colours, not greyed), and a click on it moves
+// the layer, which the picture and the status line show.
+TEST(Densovue_Live, AfterTheIsoSurfaceViewTheNextMapsLayerButtonWorks) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch s("live_views");
+  s.copy_job("monoclinic", "monoclinic.inp");
+  fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/programs/densovue/cubic.bin", s.job("cubic.bin"));
+  const std::string job_folder = s.job().substr(0, s.job().size() - 1);
+  const pid_t pid = densovue_live::start_viewer(VX_PROGRAM_PATH, job_folder, "monoclinic");
+  ASSERT_GE(pid, 0);
+  struct Ended {
+    pid_t pid;
+    ~Ended() {
+      ::kill(pid, SIGTERM);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+    }
+  } ended{pid};
+  const std::string shot_file = s.job("shot.png");
+  const auto click = [](const QPoint& p) {
+    std::system(("xdotool mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 1").c_str());
+  };
+  const QRgb filled_colour = QColor(0x22, 0x46, 0xa8).rgb(), iso_colour = QColor(0x9f, 0xc5, 0xf8).rgb();
+  const QRgb exit_colour = QColor(0xb0, 0x78, 0x40).rgb(), open_colour = QColor(0xe8, 0xb0, 0x4a).rgb();
+  const QRgb arrow_colour = QColor(0x2a, 0x6f, 0xdb).rgb();
+  QImage shot;
+  // The plot toolbar's iso-surface button, two buttons right of the filled-contour one.
+  const auto iso_button = [&]() -> std::optional<QPoint> {
+    shot = kit_screen::root_shot(shot_file);
+    if (shot.isNull()) return std::nullopt;
+    const std::optional<QPoint> filled = centre_of(shot, filled_colour, QRect(0, 0, shot.width(), 60));
+    if (!filled) return std::nullopt;
+    return centre_of(shot, iso_colour, QRect(filled->x() + 12, filled->y() - 10, 70, 20));
+  };
+  std::optional<QPoint> iso_at;
+  ASSERT_TRUE(kit_screen::wait_until([&] { return (iso_at = iso_button()).has_value(); }, 90))
+      << "no plot window with its iso-surface button: " << shot_file;
+  click(*iso_at);
+  const auto amber = [](QRgb p) {
+    const QColor c(p);
+    return c.hsvHue() >= 20 && c.hsvHue() <= 45 && c.hsvSaturation() > 60 && c.value() > 100;
+  };
+  ASSERT_TRUE(kit_screen::wait_until([&] {
+    shot = kit_screen::root_shot(shot_file);
+    long surface = 0;
+    for (int y = 0; !shot.isNull() && y < shot.height(); y += 2)
+      for (int x = 0; x < shot.width(); x += 2) surface += amber(shot.pixel(x, y)) ? 1 : 0;
+    return surface >= 2000;
+  })) << "no iso-surface drawn: " << shot_file;
+
+  // Out of the plot window by its exit button; the main toolbar's Open button then shows.
+  const std::optional<QPoint> door = centre_of(shot, exit_colour, QRect(0, 0, shot.width(), 40));
+  ASSERT_TRUE(door.has_value()) << "no exit button on " << shot_file;
+  click(*door);
+  std::optional<QPoint> open_at;
+  ASSERT_TRUE(kit_screen::wait_until([&] {
+    shot = kit_screen::root_shot(shot_file);
+    open_at = shot.isNull() || centre_of(shot, filled_colour, QRect(0, 0, shot.width(), 60))
+                  ? std::nullopt
+                  : centre_of(shot, open_colour, QRect(0, 20, 120, 40));
+    return open_at.has_value();
+  })) << "no main window with its Open button: " << shot_file;
+  click(*open_at);
+  std::string chooser;
+  ASSERT_TRUE(kit_screen::wait_until([&] { return !(chooser = kit_screen::window_id("Load Input File")).empty(); }))
+      << "no file dialog for Open";
+  std::system(("xdotool windowfocus --sync " + chooser + " 2>/dev/null; xdotool type '" + s.job("cubic.bin") +
+               "'; xdotool key Return")
+                  .c_str());
+
+  // The cubic map in line contours; its Layer +1 button is the first blue arrow right of the iso-surface button,
+  // in its own colour only when it is live.
+  std::optional<QPoint> up_at;
+  const auto coloured_plot = [&] {
+    const std::optional<QPoint> iso = iso_button();
+    if (!iso) return false;
+    up_at = centre_of(shot, arrow_colour, QRect(iso->x() + 10, iso->y() - 8, 70, 16));
+    return coloured_in(shot, QRect(0, 60, shot.width(), shot.height() - 120)) > 300;
+  };
+  ASSERT_TRUE(kit_screen::wait_until(coloured_plot, 60)) << "no plot of the opened map: " << shot_file;
+  ASSERT_TRUE(kit_screen::wait_until([&] { return coloured_plot() && up_at.has_value(); }, 10))
+      << "the Layer +1 button is greyed: " << shot_file;
+  const QImage before = shot;
+  before.save(QString::fromStdString(s.job("opened.png")));
+  // A live button's picture changes under the press; the drawn layer is compared away from the toolbars.
+  const QRect picture(0, 60, before.width(), before.height() - 60);
+  click(*up_at);
+  double changed = 0.0;
+  kit_screen::wait_until([&] {
+    shot = kit_screen::root_shot(shot_file);
+    changed = shot.isNull() ? 0.0 : kit_screen::differing(shot, picture, before.copy(picture));
+    return changed > 0.001;
+  }, 20);
+  shot.save(QString::fromStdString(s.job("layer2.png")));
+  EXPECT_GT(changed, 0.001) << "the Layer +1 click left the picture as it was: " << s.job("layer2.png");
+}
 
 }  // namespace

@@ -179,6 +179,13 @@ TEST_F(Map_Load, DamagedFilesAreRefusedGroupByGroupAndTheLoadedMapStays) {
     EXPECT_TRUE(session().state.error_flag);
     if (group == 9) {
       EXPECT_EQ(K::test::boxes().size(), shown);
+    } else if (group == 10) {
+      ASSERT_EQ(K::test::boxes().size(), shown + 1);
+      EXPECT_EQ(K::test::last_box().text.rfind(std::string(MP::Group_Messages[7]) + ": " + s.job("cut.bin") +
+                                                   " gives the grid " + std::to_string(n[0]) + " x ",
+                                               0),
+                0u)
+          << K::test::last_box().text;
     } else {
       ASSERT_EQ(K::test::boxes().size(), shown + 1);
       EXPECT_EQ(K::test::last_box().text, MP::Group_Messages[static_cast<size_t>(said - 1)]);
@@ -205,7 +212,13 @@ TEST_F(Map_Load, DamagedFilesAreRefusedGroupByGroupAndTheLoadedMapStays) {
     write_text(s.job("grid.bin"), bad);
     load(s.job("grid.bin"), 1);
     EXPECT_TRUE(session().state.error_flag);
-    EXPECT_EQ(K::test::last_box().text, MP::Group_Messages[7]);
+    // The refusal names the file and the grid it gives.
+    const std::string grid = std::to_string(c.nx) + " x " + std::to_string(c.ny) + " x " + std::to_string(c.nz);
+    EXPECT_EQ(K::test::last_box().text.rfind(std::string(MP::Group_Messages[7]) + ": " + s.job("grid.bin") +
+                                                 " gives the grid " + grid,
+                                             0),
+              0u)
+        << K::test::last_box().text;
     loaded_map_intact();
   }
   // An atom count that the file cannot hold, or a negative one: the atoms' message.
@@ -214,7 +227,11 @@ TEST_F(Map_Load, DamagedFilesAreRefusedGroupByGroupAndTheLoadedMapStays) {
     put_int(bad, g.at[5], count);
     write_text(s.job("atoms.bin"), bad);
     load(s.job("atoms.bin"), 1);
-    EXPECT_EQ(K::test::last_box().text, MP::Group_Messages[4]) << count;
+    EXPECT_EQ(K::test::last_box().text.rfind(std::string(MP::Group_Messages[4]) + ": " + s.job("atoms.bin") +
+                                                 " gives " + std::to_string(count) + " atoms",
+                                             0),
+              0u)
+        << K::test::last_box().text;
     loaded_map_intact();
   }
   // Another version text loads; without a peak search the bytes after the density are never read.

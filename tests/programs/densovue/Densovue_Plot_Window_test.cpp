@@ -1,6 +1,6 @@
 // The plot window: entering and leaving it with the main window's bars, title and states given back, the listing's
-// close box, re-entry, the view and layer commands' marks and state changes as a table, the reset of the graphics
-// parameters and the redraw after a resize.
+// close box, re-entry, the view and layer commands' marks and state changes as a table, the commands every view
+// leaves live for the next, the reset of the graphics parameters and the redraw after a resize.
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -253,6 +253,60 @@ TEST_F(Plot_Window, TheViewAndLayerCommandsSetTheirStatesAndMarks) {
   }
   run_plot(messages, checks);
   EXPECT_EQ(K::test::unanswered(), 0);
+}
+
+// The commands of the section views live again after the iso-surface view, whichever way it is left: by another
+// view, by leaving the window and opening a map, or by re-entering on the same map; a live layer command moves the
+// layer.
+TEST_F(Plot_Window, EveryViewLeavesTheCommandsOfTheNextLive) {
+  auto cmd = [](int c) { return std::pair{K::CommandRequested, command(c)}; };
+  const std::vector<int> section_commands = {PW::Cmd_Axis,   PW::Cmd_Layer_Up, PW::Cmd_Layer_Down, PW::Cmd_Add_Layers,
+                                             PW::Cmd_Animate, PW::Cmd_Pointer, PW::Cmd_Atoms,      PW::Cmd_Ascii,
+                                             PW::Cmd_Legend, PW::Cmd_Plane,    PW::Cmd_Foreground, PW::Cmd_Contour_3D};
+  auto states = [&] {
+    std::vector<int> on;
+    for (int c : section_commands) on.push_back(enabled(c));
+    return on;
+  };
+  const std::vector<int> all_live(section_commands.size(), 1);
+  auto iso_view = [&] {
+    EXPECT_EQ(session().display.plot_kind, 4);
+    EXPECT_EQ(enabled(PW::Cmd_Layer_Up), 0);
+    EXPECT_EQ(enabled(PW::Cmd_Plane), 0);
+  };
+  // The iso view, then the filled contours, the 3-D contours and the line contours.
+  run_plot({cmd(PW::Cmd_Iso_Surface), cmd(PW::Cmd_Filled_2D), cmd(PW::Cmd_Iso_Surface), cmd(PW::Cmd_Contour_3D),
+            cmd(PW::Cmd_Iso_Surface), cmd(PW::Cmd_Contour_2D)},
+           {iso_view, [&] { EXPECT_EQ(states(), all_live); }, iso_view,
+            [&] {
+              std::vector<int> live = all_live;
+              live[5] = 0;  // the pointer reads a flat section only
+              EXPECT_EQ(states(), live);
+              EXPECT_EQ(checked(PW::Cmd_Contour_3D), 1);
+            },
+            iso_view, [&] { EXPECT_EQ(states(), all_live); }});
+
+  // Left in the iso view, and another map opened: the plot opens in line contours with every command live.
+  run_plot({cmd(PW::Cmd_Iso_Surface)}, {iso_view});
+  session().display = DS::Display_State{};
+  session().display.section_layer = {1, 1, 1};
+  run_plot({cmd(PW::Cmd_Layer_Up), cmd(PW::Cmd_Legend)},
+           {[&] {
+              EXPECT_EQ(states(), all_live);
+              EXPECT_EQ(checked(PW::Cmd_Contour_2D), 1);
+              EXPECT_EQ(checked(PW::Cmd_Iso_Surface), 0);
+              EXPECT_EQ(session().display.section_layer[2], 2) << "the layer command works";
+              EXPECT_EQ(K::test::message_enabled(K::MouseMove), false);
+            },
+            [&] { EXPECT_TRUE(session().display.legends); }});
+
+  // Left in the iso view and entered again on the same map: the iso view, with its commands off.
+  run_plot({cmd(PW::Cmd_Iso_Surface)}, {iso_view});
+  run_plot({cmd(PW::Cmd_Perspective)}, {[&] {
+             iso_view();
+             EXPECT_EQ(checked(PW::Cmd_Iso_Surface), 1);
+             EXPECT_EQ(K::test::message_enabled(K::MouseMove), true) << "the surface turns with the mouse";
+           }});
 }
 
 TEST_F(Plot_Window, TheResetRestoresTheFullCellAndKeepsTheViewAndAResizeRedrawsAtTheNewSize) {

@@ -369,3 +369,60 @@ TEST_F(FourierProgram, AFailedWriteKeepsThePeaksFileAndTheListingOfTheEarlierRun
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "run.fout.part")));
   EXPECT_NE(console_.find(" => Message Error: Writing the Output File: run.fout\n"), std::string::npos) << console_;
 }
+
+// Reflections that give no map, or a map beyond single precision, end the run in one line that names the file and
+// what is wrong, on the screen and in the listing; no map file or export is made. A last line without its end of
+// line is read when it is whole.
+TEST_F(FourierProgram, ReflectionsThatGiveNoFiniteMapEndTheRunInOneLine) {
+  const std::string head = "titl test\ncell 5 5 5 90 90 90\nspgr P 1\nfile fou\nfile bin\n";
+  struct Case {
+    const char* what;
+    std::string instructions, reflections, message;
+  };
+  const std::string fobs = head + "four fobs\n";
+  const std::vector<Case> cases = {
+      {"an Fo beyond a float", fobs + "end\n", "1 0 0 10 10 0\n2 0 0 1e308 5 0\n",
+       "In the Reflections File run.fou, line 2: 1e308 is not a finite number"},
+      {"a NaN Fo", fobs + "end\n", "# h k l fo fc phase\n1 0 0 10 10 0\n2 0 0 NaN 5 0\n",
+       "In the Reflections File run.fou, line 3: NaN is not a finite number"},
+      {"an infinite phase", fobs + "end\n", "1 0 0 10 10 -inf\n",
+       "In the Reflections File run.fou, line 1: -inf is not a finite number"},
+      {"a scale beyond a float", fobs + "f000 0 3.5e38\nend\n", "1 0 0 10 10 0\n",
+       "F000 Parameters in Input File run.inp: 3.5e38 is not a finite number"},
+      {"a Patterson past single precision", head + "four patt fosq\nend\n", "1 0 0 3e38 10 0\n",
+       "The map from run.fou is not finite: its values pass the range of single precision (check the F's, F000 and "
+       "the scale)"},
+      {"an empty file", fobs + "end\n", "", "The Reflections File run.fou holds no reflection"},
+      {"a header alone", fobs + "end\n", "   h   k   l      Fo      Fc   Phase\n ----------\n\n",
+       "The Reflections File run.fou holds no reflection"},
+      {"the end line first", fobs + "end\n", "0 0 0 0 0 0\n1 0 0 10 10 0\n",
+       "The Reflections File run.fou holds no reflection"},
+      {"a file cut inside its last line", fobs + "end\n", "1 0 0 10 10 0\n2 0 0 12 1",
+       "The Reflections File run.fou ends in the middle of line 2"},
+      {"a file cut after its indices", fobs + "end\n", "1 0 0 10 10 0\n2 0 0 12 11 0\n3 0",
+       "The Reflections File run.fou ends in the middle of line 3"},
+      {"a whole last line without its end", fobs + "end\n", "1 0 0 10 10 0\n2 0 0 12 11 45", ""},
+      {"numbers past the layout's columns", fobs + "end\n", "1 0 0 10 10 0 1e39 nan\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"run.fout", "run.bin", "run.vts", "run.pdb", "run.pgrid"}) fs::remove(dir_ / name);
+    std::ofstream(dir_ / "run.inp") << c.instructions;
+    std::ofstream(dir_ / "run.fou") << c.reflections;
+    const int status = run("run");
+    const std::string listing = text("run.fout");
+    if (c.message.empty()) {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(console_, "");
+      EXPECT_NE(listing.find("       Fourier Program finished OK\n"), std::string::npos);
+      EXPECT_TRUE(exists("run.bin"));
+      continue;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(console_, " => Message Error: " + c.message + "\n");
+    EXPECT_NE(listing.find("\n => Message Error: " + c.message + "\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("       Fourier Program finished in Error\n"), std::string::npos);
+    EXPECT_EQ(listing.find("Density Max"), std::string::npos) << "no statistics of a refused map";
+    for (const char* name : {"run.bin", "run.vts", "run.pdb", "run.pgrid"}) EXPECT_FALSE(exists(name)) << name;
+  }
+}

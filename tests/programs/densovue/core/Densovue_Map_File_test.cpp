@@ -1,5 +1,6 @@
-// The viewer's core readers without a window: a binary map's damaged grid refused with its message before anything
-// is made for it, and the settings file read back as it was written.
+// The viewer's core readers without a window: a binary map's damaged grid refused with its message, its file and its
+// values before anything is made for it, a density that is not finite refused, and the settings file read back as it
+// was written.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <utility>
 #include <sstream>
 #include <string>
 
@@ -47,17 +50,24 @@ TEST(Densovue_Map_File, GridsTheFileCannotHoldAreRefusedWithoutFormingTheirProdu
   struct Case {
     const char* what;
     int nx, ny, nz;
+    const char* said;  // after the group's message and the file's name
   };
-  // The first two overflow a 64-bit product of the three counts; the others only pass the bytes the file has.
-  for (const Case& c : {Case{"product past 2^63", 2097152, 2097152, 2097152}, Case{"largest counts", INT_MAX, INT_MAX, INT_MAX},
-                        Case{"one node more than the file", 17, 16, 16}, Case{"negative count", 16, -16, 16},
-                        Case{"zero count", 16, 16, 0}}) {
+  // The first two overflow a 64-bit product of the three counts; the others only pass the bytes the file has. The
+  // refusal names the file and the values it gives.
+  for (const Case& c : {Case{"product past 2^63", 2097152, 2097152, 2097152,
+                             " gives the grid 2097152 x 2097152 x 2097152, more than 268435456 nodes"},
+                        Case{"largest counts", INT_MAX, INT_MAX, INT_MAX,
+                             " gives the grid 2147483647 x 2147483647 x 2147483647, more than 268435456 nodes"},
+                        Case{"one node more than the file", 17, 16, 16,
+                             " gives the grid 17 x 16 x 16 of 4352 nodes, but holds only 4096 values after it"},
+                        Case{"negative count", 16, -16, 16, " gives the grid 16 x -16 x 16, which has no nodes"},
+                        Case{"zero count", 16, 16, 0, " gives the grid 16 x 16 x 0, which has no nodes"}}) {
     SCOPED_TRACE(c.what);
     Scratch_File f(cubic_with_grid(c.nx, c.ny, c.nz));
     Densovue_State::Session session;
     const Densovue_State::Outcome out = MP::read_binary_map_file(session, f.path);
     EXPECT_TRUE(out.failed);
-    EXPECT_EQ(out.message, MP::Group_Messages[7]);
+    EXPECT_EQ(out.message, std::string(MP::Group_Messages[7]) + ": " + f.path + c.said);
     EXPECT_TRUE(session.state.error_flag);
     EXPECT_FALSE(session.map.rho.allocated()) << "nothing is made for a refused grid";
   }
@@ -77,8 +87,42 @@ TEST(Densovue_Map_File, AMissingOrCutFileSaysWhichGroupFailed) {
   EXPECT_EQ(MP::read_binary_map_file(session, title_only.path).message, MP::Group_Messages[0]);
   Scratch_File no_density(whole.substr(0, whole.size() - 100));
   Densovue_State::Session fresh;
-  EXPECT_EQ(MP::read_binary_map_file(fresh, no_density.path).message, MP::Group_Messages[7]);
+  EXPECT_EQ(MP::read_binary_map_file(fresh, no_density.path).message,
+            std::string(MP::Group_Messages[7]) + ": " + no_density.path +
+                " gives the grid 16 x 16 x 16 of 4096 nodes, but holds only 4071 values after it");
   EXPECT_FALSE(fresh.map.rho.allocated());
+}
+
+// A density holding an infinity or a NaN is refused with the file's name and the count of such values, and the map
+// loaded before stays; so is a mean or sigma that is not a number.
+TEST(Densovue_Map_File, ADensityThatIsNotFiniteIsRefusedAndTheLoadedMapStays) {
+  const std::string whole = cubic_with_grid(16, 16, 16);
+  Scratch_File good(whole);
+  Densovue_State::Session session;
+  ASSERT_FALSE(MP::read_binary_map_file(session, good.path).failed);
+  const float kept = session.map.rho(16, 16, 16);
+  const size_t density = whole.size() - 4 * 16 * 16 * 16;
+  auto with_floats = [&](std::initializer_list<std::pair<size_t, float>> values) {
+    std::string b = whole;
+    for (const auto& [at, v] : values) std::memcpy(b.data() + at, &v, 4);
+    return b;
+  };
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  {
+    Scratch_File bad(with_floats({{density, nan}, {whole.size() - 4, -inf}}));
+    const Densovue_State::Outcome out = MP::read_binary_map_file(session, bad.path);
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(out.message, std::string(MP::Group_Messages[9]) + ": " + bad.path +
+                               " gives 2 of its 4096 density values as infinite or not a number");
+    EXPECT_EQ(session.map.rho(16, 16, 16), kept) << "the loaded map stays";
+  }
+  {
+    // The mean and sigma stand just before the density.
+    Scratch_File bad(with_floats({{density - 4, nan}}));
+    const Densovue_State::Outcome out = MP::read_binary_map_file(session, bad.path);
+    EXPECT_EQ(out.message, std::string(MP::Group_Messages[9]) + ": " + bad.path +
+                               " gives a mean or a sigma of the density that is not a finite number");
+  }
 }
 
 // A map whose space group gives an orbit a negative number of positions: the atom count is read where the library
