@@ -4,6 +4,10 @@
 # Run as: cmake -DCHECK=<include_graph.cmake> -DWORK_DIR=<scratch folder> -P include_graph_faults.cmake
 # With -DREAL_TREE=<folder> -DORDER=<its declared order> [-DROOMS_PENDING=<its pending rooms>], it proves instead that the check refuses a copy of
 # that real tree with one include added from its lowest folder to its highest.
+# With -DPROGRAMS_DIR=<programs/> and the declared orders DENSOVUE_ORDER, STRUCVUE_ORDER and PLOTVANE_ORDER, it also
+# proves that the check refuses copies of those program trees with one include added each: a loop closed through a
+# header that the viewer's files at the top reach by its bare name in plot/, the kit's GL in a folder of the structure
+# viewer's core, and a tool file at the top of the plotting program including its main window.
 
 function(write_tree root)
   file(REMOVE_RECURSE "${root}")
@@ -70,6 +74,80 @@ endfunction()
 
 if(REAL_TREE)
   expect_back_edge_refused("${REAL_TREE}" "${ORDER}")
+  return()
+endif()
+
+# A copy of the program tree at source (with its list of core folders), passed as it is, then refused once the line
+# text is added to the end of its file, with phrase in the report.
+function(expect_added_include_refused source order file text phrase)
+  get_filename_component(name "${source}" NAME)
+  # Under the tree's own name, which names its main file.
+  set(copy "${WORK_DIR}/include_graph_added_include/${name}")
+  file(REMOVE_RECURSE "${copy}")
+  file(MAKE_DIRECTORY "${copy}")
+  file(COPY "${source}/" DESTINATION "${copy}" FILES_MATCHING PATTERN "*.hpp" PATTERN "*.cpp" PATTERN "core_folders")
+  run_check("${copy}" "${order}" code text_before)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "the check refused the copy of ${name}/ before any edit:\n${text_before}")
+  endif()
+  file(APPEND "${copy}/${file}" "\n${text}\n")
+  run_check("${copy}" "${order}" code report)
+  if(code EQUAL 0)
+    message(FATAL_ERROR "the check passed ${name}/ with ${file} holding ${text}:\n${report}")
+  endif()
+  expect("${report}" "${phrase}")
+  file(REMOVE_RECURSE "${WORK_DIR}/include_graph_added_include")
+endfunction()
+
+if(PROGRAMS_DIR)
+  # The viewer's files at the top reach plot/ by bare names: the first such include, closed into a loop by an
+  # include of the top file's header from the plot module.
+  set(tree "${PROGRAMS_DIR}/densovue")
+  file(GLOB top_sources RELATIVE "${tree}" "${tree}/*.cpp")
+  list(SORT top_sources)
+  set(loop_top "")
+  foreach(src ${top_sources})
+    file(STRINGS "${tree}/${src}" lines REGEX "^#include \"[^/\"]+\"")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" named "${line}")
+      string(REGEX REPLACE "\\.cpp$" "" top_module "${src}")
+      string(REGEX REPLACE "\\.hpp$" "" plot_module "${named}")
+      if(EXISTS "${tree}/plot/${named}" AND EXISTS "${tree}/plot/${plot_module}.cpp" AND NOT EXISTS "${tree}/${named}"
+         AND EXISTS "${tree}/${top_module}.hpp")
+        set(loop_top "${top_module}")
+        set(loop_plot "${plot_module}")
+        break()
+      endif()
+    endforeach()
+    if(loop_top)
+      break()
+    endif()
+  endforeach()
+  if(NOT loop_top OR NOT EXISTS "${tree}/${loop_top}.hpp" OR NOT EXISTS "${tree}/plot/${loop_plot}.cpp")
+    message(FATAL_ERROR "densovue/ has no file at its top that includes a plot/ module by its bare name")
+  endif()
+  expect_added_include_refused("${tree}" "${DENSOVUE_ORDER}" "plot/${loop_plot}.cpp" "#include \"${loop_top}.hpp\""
+                               "room loop ${loop_top} <-> plot/${loop_plot}: ${loop_top}.cpp:")
+
+  # Every folder of the structure viewer's core keeps off GL, not only one named core.
+  set(tree "${PROGRAMS_DIR}/strucvue")
+  file(GLOB scene_sources RELATIVE "${tree}" "${tree}/scene/*.cpp")
+  list(SORT scene_sources)
+  list(GET scene_sources 0 scene_file)
+  expect_added_include_refused("${tree}" "${STRUCVUE_ORDER}" "${scene_file}" "#include <GL/gl.h>"
+                               "${scene_file} includes GL/gl.h, which a core does not reach")
+
+  # The plotting program's tool files at the top stand below its main window.
+  set(tree "${PROGRAMS_DIR}/plotvane-2006")
+  file(GLOB top_sources RELATIVE "${tree}" "${tree}/vanex_*.cpp")
+  list(SORT top_sources)
+  list(REMOVE_ITEM top_sources "vanex_main.cpp")
+  list(GET top_sources 0 tool_file)
+  file(GLOB window_headers RELATIVE "${tree}" "${tree}/window/*.hpp")
+  list(SORT window_headers)
+  list(GET window_headers 0 window_header)
+  expect_added_include_refused("${tree}" "${PLOTVANE_ORDER}" "${tool_file}" "#include \"${window_header}\""
+                               "${tool_file} includes ${window_header}, not below the files at the top of the tree in the declared order")
   return()
 endif()
 

@@ -2,6 +2,7 @@
 #include "core/Absenta_Input.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Staged_Output.hpp"
@@ -55,6 +56,26 @@ std::string with_separator_stripped(std::string_view name, char separator) {
 template <typename... Items>
 bool read_row(const std::string& line, std::string_view format, Items&... items) {
   return vx::rt::read_from(line, format, items...).code == 0;
+}
+
+// One list-directed reflection from the unit: its records joined until the list is satisfied, as a read from the
+// unit joins them, and counted, so that a value that is refused names the line its reflection ends on.
+template <typename... Items>
+vx::rt::IoStatus read_listed(int unit, int& line_number, std::string& text, Items&... items) {
+  vx::rt::IoStatus st = vx::rt::read_line(unit, text);
+  if (st.code != 0) return st;
+  ++line_number;
+  std::string next;
+  while ((st = vx::rt::read_list_from(text, items...)).code == -1) {
+    if (vx::rt::read_line(unit, next).code != 0) return st;
+    ++line_number;
+    text.append(" ").append(next);
+  }
+  return st;
+}
+
+bool all_finite(std::initializer_list<float> values) {
+  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
 }  // namespace
@@ -157,7 +178,7 @@ void Observed_Reflection_List::allocate(int capacity) {
   for (vx::rt::Vec<float>* v : {&Intensity, &Sigma, &Two_Theta, &FWHM}) v->allocate(capacity, 0.0f);
 }
 
-bool locate_cif_reflection_loop(int unit) {
+bool locate_cif_reflection_loop(int unit, int* lines_before) {
   vx::rt::rewind(unit);
   std::string line;
   int counted = 0;
@@ -180,6 +201,7 @@ bool locate_cif_reflection_loop(int unit) {
   }
   vx::rt::rewind(unit);
   for (int i = 0; i < counted; ++i) vx::rt::read_line(unit, line);
+  if (lines_before) *lines_before = counted;
   return cosines;
 }
 
@@ -268,24 +290,43 @@ bool read_reflections(Absence_Settings& s, Observed_Reflection_List& list, int& 
   };
   std::string line;
   bool ok = true;
+  int line_number = 0;
+  // A value that is not a finite number (nan, inf, beyond the range of a real) would run through the search and
+  // its listing as such: the file is refused at its line.
+  auto finite = [&](std::initializer_list<float> values) {
+    if (all_finite(values)) return true;
+    report.error(std::string("Not a finite number in the reflection file ").append(name).append(", line ")
+                     .append(std::to_string(line_number)).append(": ").append(vx::rt::trim(vx::rt::adjustl(line))));
+    ok = false;
+    return false;
+  };
   if (!s.Powder) {
     int h = 0, k = 0, l = 0;
     float intensity = 0.0f, sigma = 0.0f;
     if (s.Form == 0) {
       while (list.N < list.Capacity && vx::rt::read_line(unit, line).code == 0 &&
-             read_row(line, "(3i4,2f8.2)", h, k, l, intensity, sigma))
+             read_row(line, "(3i4,2f8.2)", h, k, l, intensity, sigma)) {
+        ++line_number;
+        if (!finite({intensity, sigma})) break;
         keep(h, k, l, intensity, sigma);
+      }
     } else if (s.Form == 1) {
-      while (list.N < list.Capacity && vx::rt::read_list(unit, h, k, l, intensity, sigma).code == 0)
+      while (list.N < list.Capacity && read_listed(unit, line_number, line, h, k, l, intensity, sigma).code == 0) {
+        if (!finite({intensity, sigma})) break;
         keep(h, k, l, intensity, sigma);
+      }
     } else if (s.Form == 2) {
-      const bool cosines = locate_cif_reflection_loop(unit);
+      const bool cosines = locate_cif_reflection_loop(unit, &line_number);
       const char* format = cosines ? "(i4,2i5,2f9.5)" : "(i4,2i5,2f9.2)";
       while (list.N < list.Capacity && vx::rt::read_line(unit, line).code == 0 &&
              read_row(line, format, h, k, l, intensity, sigma)) {
+        ++line_number;
         if (h == 0 && k == 0 && l == 0) break;
+        if (!finite({intensity, sigma})) break;
         keep(h, k, l, intensity, sigma);
-        if (cosines && vx::rt::read_line(unit, line).code != 0) break;
+        if (!cosines) continue;
+        if (vx::rt::read_line(unit, line).code != 0) break;
+        ++line_number;
       }
     }
   } else {
@@ -300,10 +341,12 @@ bool read_reflections(Absence_Settings& s, Observed_Reflection_List& list, int& 
           std::string("The number of reflections read ").append(vx::rt::sformat("(i2)", m)).append(" is too low!"));
       ok = false;
     } else {
+      line_number = 2;
       for (int i = 1; i <= m && list.N < list.Capacity; ++i) {
         int h = 0, k = 0, l = 0, unused = 0;
         float intensity = 0.0f, sigma = 0.0f, two_theta = 0.0f, fwhm = 0.0f;
-        if (vx::rt::read_list(unit, h, k, l, unused, intensity, sigma, two_theta, fwhm).code != 0) break;
+        if (read_listed(unit, line_number, line, h, k, l, unused, intensity, sigma, two_theta, fwhm).code != 0) break;
+        if (!finite({intensity, sigma, two_theta, fwhm})) break;
         list.Max_Intensity = std::max(list.Max_Intensity, intensity);
         if (two_theta > s.Max_Angle + s.N_FWHM * fwhm) break;
         keep(h, k, l, intensity, sigma);

@@ -31,7 +31,7 @@ struct Absence_Settings {
   char System = 'M';
   char Centred = 'y';
   bool Check_Centred = true;
-  float Threshold = 3.0f;  // percent of the largest intensity; the search leaves the absolute value here
+  float Threshold = 3.0f;  // percent of the largest intensity
   float N_Sigma = 3.0f;
   int Form = 0;  // 0 SHELX, 1 free, 2 CIF
   bool Powder = false;
@@ -75,8 +75,8 @@ std::string listing_name(const Absence_Settings& s);
 bool read_reflections(Absence_Settings& s, Observed_Reflection_List& list, int& listing_unit, Reporter& report);
 
 // The open CIF on unit rewound and left at the first data row of its reflection loop; true when the loop's header
-// holds the diffractometer direction-cosine items.
-bool locate_cif_reflection_loop(int unit);
+// holds the diffractometer direction-cosine items; lines_before, when given, the number of lines before that row.
+bool locate_cif_reflection_loop(int unit, int* lines_before = nullptr);
 
 // The value of the item "wave" or "symmetry" of the open CIF on unit (64 characters, blank when not found); any
 // other key leaves value as it was.

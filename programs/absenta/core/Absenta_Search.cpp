@@ -187,8 +187,8 @@ Outcome search_groups_by_absences(AI::Absence_Settings& s, AI::Reporter& report,
     return Outcome::End_Program;
   }
 
-  s.Threshold = r.Max_Intensity * 0.01f * s.Threshold;
-  const float t = s.Threshold;
+  // The settings keep the percentage the user gave: a later search, and the dialog's field, read it again.
+  const float t = r.Max_Intensity * 0.01f * s.Threshold;
 
   std::vector<Candidate> candidates;
   CS::Space_Group g;

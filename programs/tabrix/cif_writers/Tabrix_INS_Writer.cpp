@@ -2,6 +2,7 @@
 #include "cif_writers/Tabrix_INS_Writer.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
@@ -39,6 +40,29 @@ std::string six_values(const std::array<float, 6>& v) {
   std::string s;
   for (std::size_t i = 0; i < 6; ++i) s.append(" ").append(sformat(i < 3 ? "(f8.4)" : "(f8.3)", v[i]));
   return s;
+}
+
+// The species of a structure whose file named none: the elements of its sites in the order they first appear, each
+// with its atoms in the cell (site multiplicity times occupancy), so that SHELXL has a scattering factor for every
+// atom and the cell's true contents.
+std::vector<CD::Species> species_of_sites(const CD::Crystal_Data& d, const CS::Space_Group* group) {
+  std::vector<CD::Species> species;
+  for (const CD::Atom& a : d.atoms) {
+    const std::string element = Tabrix_Chemistry::site_element(a);
+    if (element.empty()) continue;
+    int m = a.multiplicity;
+    if (m <= 0 && group != nullptr && group->Multiplicity > 0)
+      m = CS::Position_Multiplicity(vx::rt::V3<float>{a.coord[0], a.coord[1], a.coord[2]}, *group);
+    const float in_cell = static_cast<float>(std::max(m, 1)) * a.occupancy;
+    auto at = std::find_if(species.begin(), species.end(),
+                           [&](const CD::Species& s) { return vx::rt::trim(s.symbol) == element; });
+    if (at == species.end()) {
+      species.push_back({vx::rt::fit(element, 6), 0.f, 0.f});
+      at = species.end() - 1;
+    }
+    at->cell_content += in_cell;
+  }
+  return species;
 }
 
 }  // namespace
@@ -109,6 +133,13 @@ std::string atom_line(std::string_view label, int sfac, const std::array<float, 
   return s;
 }
 
+std::vector<std::string> anisotropic_atom_lines(std::string_view label, int sfac, const std::array<float, 3>& x,
+                                                float occ_crys, const std::array<float, 6>& U) {
+  std::string rest = "    ";
+  for (std::size_t k : {1, 2, 5, 4, 3}) rest.append(sformat("(f10.5)", U[k]));
+  return {atom_line(label, sfac, x, occ_crys, U[0]).append(" ="), rest};
+}
+
 std::string named_after(std::string_view input_name, std::string_view input_type, std::string_view ending,
                         std::string_view fixed_name) {
   const std::string input = vx::rt::trim(vx::rt::adjustl(input_name));
@@ -129,19 +160,32 @@ bool create_INS_file(std::string_view input_name, std::string_view input_type) {
   std::vector<std::string> lines;
   lines.push_back(std::string("TITL ").append(vx::rt::trim(d.job_title)));
   lines.push_back(CELL_line(d.wavelength, current_cell_parameters()));
-  // The Z the density uses: the file's or the one its sites tell. Where neither gives one, the single formula unit
-  // kept for the other files is no Z to hand SHELXL: the line is left out, as with no Z at all.
-  if (d.Z_defined && !d.Z_supposed) lines.push_back(ZERR_line(d.Z_unit, current_cell_esd()));
+  // Without species from the file, its sites give them, with their contents per cell.
+  const bool from_sites = d.species.empty();
+  const std::vector<CD::Species> species = from_sites ? species_of_sites(d, group) : d.species;
+  // The Z the density uses: the file's or the one its sites tell. Contents taken from the sites are one formula
+  // unit, the cell's. Where none of these gives one, the single formula unit kept for the other files is no Z to
+  // hand SHELXL: the line is left out, as with no Z at all.
+  if (d.Z_defined && !d.Z_supposed) {
+    lines.push_back(ZERR_line(d.Z_unit, current_cell_esd()));
+  } else if (from_sites && !species.empty()) {
+    lines.push_back(ZERR_line(1.f, current_cell_esd()));
+  }
   if (group != nullptr) {
     lines.push_back(LATT_line(Tabrix_Operator_Listing::get_SHELX_nlatt(*group)));
     for (const std::string& l : SYMM_lines(*group)) lines.push_back(l);
   }
-  for (const std::string& l : species_lines(d.species)) lines.push_back(l);
+  for (const std::string& l : species_lines(species)) lines.push_back(l);
   for (const char* l : {"ACTA", "BOND $H", "WPDB -2", "L.S. 4", "WGHT 0.2", "FVAR 0.1"}) lines.emplace_back(l);
   for (const CD::Atom& a : d.atoms) {
     int sfac = 0;
-    get_SFAC_index(a.type, d.species, sfac);
-    lines.push_back(atom_line(a.label, sfac, a.coord, occupancy_crys(a, group), U_iso(a)));
+    get_SFAC_index(from_sites ? Tabrix_Chemistry::site_element(a) : a.type, species, sfac);
+    if (a.aniso) {
+      for (std::string& l : anisotropic_atom_lines(a.label, sfac, a.coord, occupancy_crys(a, group), a.Uaniso))
+        lines.push_back(std::move(l));
+    } else {
+      lines.push_back(atom_line(a.label, sfac, a.coord, occupancy_crys(a, group), U_iso(a)));
+    }
   }
   lines.emplace_back("HKLF  4");
   lines.emplace_back("END");

@@ -36,6 +36,10 @@ float occupancy_crys(const Tabrix_Crystal_Data::Atom& atom, const ORVL_Crystallo
 float U_iso(const Tabrix_Crystal_Data::Atom& atom);
 // The label in 8 columns, the SFAC number in 4 ("   ?" for 0), then x, y, z, occupancy + 10 and U as F10.5.
 std::string atom_line(std::string_view label, int sfac, const std::array<float, 3>& x, float occ_crys, float U);
+// An atom with anisotropic U (U11, U22, U33, U12, U13, U23): the atom line with U11 in place of U and " =", then
+// four blanks and U22, U33, U23, U13, U12 as F10.5, SHELX's order.
+std::vector<std::string> anisotropic_atom_lines(std::string_view label, int sfac, const std::array<float, 3>& x,
+                                                float occ_crys, const std::array<float, 6>& U);
 
 // The name of a writer's file after a structure file: its folder and name up to the first "." of the file-name
 // part, "_", the kind, then the ending; fixed_name when no input is named.
@@ -43,7 +47,9 @@ std::string named_after(std::string_view input_name, std::string_view input_type
                         std::string_view fixed_name);
 
 // The current structure as a SHELXL starting file named after input_name and its kind ("tabrix.ins" for that
-// name or none); false when the file could not be written. The structure is left as it is.
+// name or none); false when the file could not be written. The structure is left as it is. A structure without
+// species takes them from its sites' elements, with their atoms in the cell and Z 1; an atom with anisotropic U is
+// written with them.
 bool create_INS_file(std::string_view input_name, std::string_view input_type);
 // CREATE_INS at the prompt: one file after the CIF read last and one after the control file read last, or
 // "tabrix.ins" when neither was read.

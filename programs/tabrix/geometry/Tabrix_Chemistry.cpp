@@ -237,17 +237,20 @@ void estimate_Z_and_cell_content() {
   CD::set_Z_known(true, false);
 }
 
+std::string site_element(const CD::Atom& atom) {
+  const std::string name = vx::rt::trim(vx::rt::adjustl(atom.type.empty() ? atom.label : atom.type));
+  std::size_t n = 0;
+  while (n < name.size() && n < 2 && std::isalpha(static_cast<unsigned char>(name[n])) != 0) ++n;
+  return vx::rt::upper(name.substr(0, n));
+}
+
 bool Z_from_sites(float& Z) {
   const CD::Crystal_Data& d = CD::crystal_data;
   if (d.atoms.empty() || d.species.empty()) return false;
   std::vector<double> in_cell(d.species.size(), 0.0);
   for (const CD::Atom& a : d.atoms) {
     if (a.multiplicity <= 0) return false;
-    // The element of the site: the letters its type (else its label) begins with, "Na1+" and "NA1" giving NA.
-    const std::string name = vx::rt::trim(vx::rt::adjustl(a.type.empty() ? a.label : a.type));
-    std::size_t n = 0;
-    while (n < name.size() && n < 2 && std::isalpha(static_cast<unsigned char>(name[n])) != 0) ++n;
-    const std::string element = vx::rt::upper(name.substr(0, n));
+    const std::string element = site_element(a);
     std::size_t i = 0;
     while (i < d.species.size() && vx::rt::upper(vx::rt::trim(vx::rt::adjustl(d.species[i].symbol))) != element) ++i;
     if (element.empty() || i == d.species.size()) return false;

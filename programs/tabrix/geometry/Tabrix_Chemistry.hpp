@@ -41,6 +41,9 @@ void estimate_Z_and_cell_content();
 // one: no atoms, a site without a multiplicity, an atom of no formula species, a species without atoms or
 // species that disagree.
 bool Z_from_sites(float& Z);
+// The element of a site in upper case: the letters (two at most) its type, else its label, begins with, "Na1+" and
+// "NA1" giving NA; empty when it begins with none.
+std::string site_element(const Tabrix_Crystal_Data::Atom& atom);
 // The electrons of the cell content: Z times the atoms per cell, summed over the identified species.
 float F000_of_content();
 

@@ -206,6 +206,22 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   SF::Read_CIF_Cell(block_lines, first, m, cell, &esd);
   // The item reader gives a unit cube for a file without cell: that is no cell of this crystal.
   const bool cell_given = has_item(block_lines, "_cell_length_a") && cell(1) > 0.f && cell(2) > 0.f && cell(3) > 0.f;
+  // A cell that no crystal has (a length beyond the range of a real, angles that close no cell) is refused before
+  // anything is taken: every listing and file after it would carry Infinity or NaN.
+  if (cell_given) {
+    ORVL_Cell_Metrics::Cell_Type check;
+    ORVL_Cell_Metrics::Reset_Cell_Error();
+    ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{cell(1), cell(2), cell(3)},
+                                        vx::rt::V3<float>{cell(4), cell(5), cell(6)}, check);
+    const bool bad = ORVL_Cell_Metrics::Cell_Error;
+    ORVL_Cell_Metrics::Reset_Cell_Error();
+    if (bad) {
+      std::string values;
+      for (int i = 1; i <= 6; ++i)
+        values.append(" ").append(vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f12.4)", cell(i)))));
+      return fail_reading(std::string("Bad cell parameters:").append(values));
+    }
+  }
 
   ORVL_Atoms::Atom_List atoms;
   int atom_count = 0;

@@ -245,8 +245,8 @@ TEST_F(AbsentaEdges, TheFirstReflectionIsPrintedGoodButCountedOnlyWhenItPasses) 
   EXPECT_EQ(Line_With(lines, "   0   1   0"), "       0   1   0     50.0000     20.0000   1");
   EXPECT_EQ(Line_With(lines, "Number of good reflections"), " => Number of good reflections  :     5");
   EXPECT_EQ(Line_With(lines, "Minimum (for observed)"), "    Minimum (for observed)      :      30.0000");
-  // The search leaves the absolute threshold in the settings.
-  EXPECT_FLOAT_EQ(absenta_test::settings().Threshold, 30.0f);
+  // The settings keep the percentage, not the intensity it stands for.
+  EXPECT_FLOAT_EQ(absenta_test::settings().Threshold, 3.0f);
 }
 
 // Five good reflections are enough; four stop the program after the stop box, the listing closed and complete.

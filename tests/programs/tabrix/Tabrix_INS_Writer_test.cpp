@@ -107,14 +107,32 @@ TEST_F(TabrixINSWriter, SHELXReadsTheWrittenStructureBack) {
   }
 }
 
+// Without species the sites give them, a charge dropped, with their atoms in the cell and Z 1; with no site either
+// the cards say so, and there is no ZERR.
 TEST_F(TabrixINSWriter, WithoutWavelengthZGroupOrSpeciesTheFileSaysSo) {
   Cell({5.f, 6.f, 7.f, 90.f, 90.f, 90.f});
+  const Lines head = {"TITL ", "CELL  0.71073   5.0000   6.0000   7.0000   90.000   90.000   90.000"};
+  const Lines fixed = {"ACTA", "BOND $H", "WPDB -2", "L.S. 4", "WGHT 0.2", "FVAR 0.1"};
+  const Lines tail = {"HKLF  4", "END"};
+  auto file = [](std::initializer_list<Lines> parts) {
+    Lines out;
+    for (const Lines& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  Capture(6, [] { IW::run_create_INS(); });
+  EXPECT_EQ(vxtest::ReadLines("tabrix.ins"), file({head, {"SFAC ?", "UNIT ?"}, fixed, tail}));
   Atom("X1", "Fe", {0.25f, 0.25f, 0.25f}, 0.f);
+  Atom("X2", "O2-", {0.5f, 0.f, 0.f}, 0.f);
+  Atom("X3", "Fe", {0.f, 0.5f, 0.f}, 0.f);
   Capture(6, [] { IW::run_create_INS(); });
   EXPECT_EQ(vxtest::ReadLines("tabrix.ins"),
-            (Lines{"TITL ", "CELL  0.71073   5.0000   6.0000   7.0000   90.000   90.000   90.000", "SFAC ?", "UNIT ?",
-                   "ACTA", "BOND $H", "WPDB -2", "L.S. 4", "WGHT 0.2", "FVAR 0.1",
-                   "X1          ?   0.25000   0.25000   0.25000  11.00000   0.03000", "HKLF  4", "END"}));
+            file({head, {"ZERR     1.00   0.0000   0.0000   0.0000    0.000    0.000    0.000", "SFAC  FE     O     ",
+                         "UNIT     2.0    1.0"},
+                  fixed,
+                  {"X1          1   0.25000   0.25000   0.25000  11.00000   0.03000",
+                   "X2          2   0.50000   0.00000   0.00000  11.00000   0.03000",
+                   "X3          1   0.00000   0.50000   0.00000  11.00000   0.03000"},
+                  tail}));
 }
 
 TEST_F(TabrixINSWriter, CardLayoutsSharedByTheSHELXWriters) {

@@ -37,8 +37,9 @@ class TabrixStructureRoundTrip : public tabrix_test::ClearedFolderListingTest {
     Tabrix_Input_Files::note_structure_file("p21c.cif", "cif");
     return CD::crystal_data;
   }
-  // Cell to the writers' decimals, group, and per atom label, type, site, occupancy and B (U to five decimals).
-  static void ExpectSameStructure(const CD::Crystal_Data& cif, const std::string& what) {
+  // Cell to the writers' decimals, group, and per atom label, type, site, occupancy and B (U to five decimals); with
+  // adp, the anisotropic U too.
+  static void ExpectSameStructure(const CD::Crystal_Data& cif, const std::string& what, bool adp = false) {
     const CD::Crystal_Data& d = CD::crystal_data;
     for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(d.cell_parameters[i], cif.cell_parameters[i], 6e-4f) << what << i;
     EXPECT_TRUE(d.space_group_defined) << what;
@@ -51,6 +52,9 @@ class TabrixStructureRoundTrip : public tabrix_test::ClearedFolderListingTest {
       for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(a.coord[k], w.coord[k], 5e-6f) << what << " " << w.label;
       EXPECT_NEAR(a.occupancy, w.occupancy, 5e-5f) << what << " " << w.label;
       EXPECT_NEAR(a.Biso, w.Biso, 79.f * 5e-6f) << what << " " << w.label;
+      if (!adp) continue;
+      EXPECT_EQ(a.aniso, w.aniso) << what << " " << w.label;
+      for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(a.Uaniso[k], w.Uaniso[k], 5e-6f) << what << " " << w.label << k;
     }
   }
 };
@@ -62,7 +66,7 @@ TEST_F(TabrixStructureRoundTrip, CifThroughTheShelxlFileAndTheShelxReader) {
   ASSERT_TRUE(std::filesystem::exists("p21c_cif.INS"));
   Reset();
   Capture(6, [] { EXPECT_TRUE(Tabrix_SHELX_Reader::read_INS_input_file("p21c_cif.INS", "ALL")); });
-  ExpectSameStructure(cif, "INS");
+  ExpectSameStructure(cif, "INS", true);
   // Fe1 stands on the inversion centre: the sof 10.5 of the file is the whole occupancy of that site.
   EXPECT_EQ(CD::crystal_data.atoms[0].multiplicity, 2);
   EXPECT_EQ(CD::crystal_data.atoms[1].multiplicity, 4);

@@ -37,8 +37,12 @@ TEST_F(TabrixWriterGates, TheWritersAtThePrompt) {
   const Lines ins = vxtest::ReadLines((work_ / "tabrix.ins").string());
   ASSERT_GT(ins.size(), 5u);
   EXPECT_EQ(ins[1], "CELL  0.68890   6.2000   7.3000   8.1000   90.000  101.500   90.000");
-  EXPECT_EQ(ins[2], "LATT      1");
-  EXPECT_EQ(count_containing(ins, "C1          ?   0.10000   0.20000   0.30000  11.00000   0.01900"), 1);
+  // No species were given: the site gives SHELXL its species and the cell's content, one formula unit.
+  EXPECT_EQ(ins[2], "ZERR     1.00   0.0000   0.0000   0.0000    0.000    0.000    0.000");
+  EXPECT_EQ(ins[3], "LATT      1");
+  EXPECT_EQ(count_containing(ins, "SFAC  C     "), 1);
+  EXPECT_EQ(count_containing(ins, "UNIT     4.0"), 1);
+  EXPECT_EQ(count_containing(ins, "C1          1   0.10000   0.20000   0.30000  11.00000   0.01900"), 1);
   EXPECT_EQ(vxtest::ReadLines((work_ / "struct.cif").string()).at(0), "data_mono");
 }
 

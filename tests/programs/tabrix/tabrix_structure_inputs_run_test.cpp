@@ -45,6 +45,32 @@ TEST_F(TabrixStructureInputs, ACifOnTheCommandLineIsReadWithItsArchiveItems) {
   EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in tabrix.log file."), 1);
 }
 
+// A cell that no crystal has is refused in one line on the command line: status 1, no cell listed, none of the
+// conversions the settings ask for written.
+TEST_F(TabrixStructureInputs, ACifWithACellNoCrystalHasIsRefused) {
+  Settings("[COMMAND LINE ARGUMENTS]\ncreate_QVL = 1\ncreate_INS = 1\n");
+  struct Case {
+    std::string from, to, line;
+  };
+  for (const Case& c :
+       {Case{"7.1234(3)", "3.5e38", "Infinity 9.3456 11.2012 90.0000 103.4100 90.0000"},
+        Case{"_cell_angle_alpha                 90.0000", "_cell_angle_alpha 10.0",
+             "7.1234 9.3456 11.2012 10.0000 103.4100 90.0000"}}) {
+    std::ifstream in(fs::path(VX_TEST_DATA_DIR) / "tabrix/readers/p21c.cif");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    std::ofstream(dir_ / "work" / "bad_cell.cif") << text;
+    const tabrix_test::Run r = Run({"bad_cell.cif"});
+    EXPECT_EQ(r.status, 1) << c.to;
+    EXPECT_EQ(count_containing(r.log, "   >>> Error reading the CIF file bad_cell.cif: Bad cell parameters: " + c.line), 1)
+        << c.to;
+    EXPECT_EQ(count_containing(r.log, ". CELL:"), 0) << c.to;
+    // Infinity stands in the refusal only.
+    EXPECT_EQ(count_containing(r.log, "Infinity") + count_containing(r.log, "NaN"), c.to == "3.5e38" ? 1 : 0) << c.to;
+    for (const char* f : {"bad_cell_cif.QVL", "bad_cell_cif.INS"}) EXPECT_FALSE(fs::exists(dir_ / "work" / f)) << f;
+  }
+}
+
 TEST_F(TabrixStructureInputs, PatAfterTheCifSimulatesThePatternOfTheSettings) {
   struct Case {
     std::string word, title, range;

@@ -88,4 +88,13 @@ TEST_F(TabrixStructureOutputs, ResultFileThroughMatrIntoBothTransformedFiles) {
   ExpectGolden("PLINTHOR_new.ins", "PLINTHOR_new.ins");
 }
 
+// A CIF that names neither its formula nor Z: the SHELXL file takes its species from the sites' types, their
+// contents per cell from the multiplicities and occupancies (one formula unit, the cell's), and the anisotropic U.
+TEST_F(TabrixStructureOutputs, CifWithoutFormulaOrZGivesSHELXLTheSpeciesOfItsSites) {
+  Copy("tabrix/structure_runs/p21c_sites_only.cif", "p21c_sites_only.cif");
+  const tabrix_test::Run r = Tabrix({}, "READ_CIF p21c_sites_only.cif\nCREATE_INS\nxx\n");
+  EXPECT_EQ(r.status, 0);
+  ExpectGolden("p21c_sites_only_CIF.INS", "p21c_sites_only_CIF.INS");
+}
+
 }  // namespace

@@ -145,7 +145,11 @@ bool conversion_stops_run() {
 void CIF_input_file(std::string_view name) {
   Tabrix_Debug::trace_routine("CIF_input_file");
   const std::string file = vx::rt::trim(name);
-  if (!read_CIF_with_archive_fields(file, false)) return;
+  if (!read_CIF_with_archive_fields(file, false)) {
+    // The file named on the command line was the run: it ends as refused.
+    if (Tabrix_Request_Keywords::file_from_command_line) Tabrix_Screen::refuse_path();
+    return;
+  }
   // The written files are named after the file as given, with its own extension for a kind.
   Tabrix_Input_Files::note_structure_file(file, "cif");
   output_steps(file, "cif", true);

@@ -127,4 +127,94 @@ TEST_F(AbsentaCore, AReflectionFileBeyondTheStatedLimitIsRefusedBeforeItsListIsM
   fs::current_path(old_folder);
 }
 
+TEST_F(AbsentaCore, TwoSearchesInOneSessionListAsTwoFreshOnes) {
+  const fs::path old_folder = fs::current_path();
+  fs::current_path(dir_);
+  struct Run {
+    const char* code;
+    const char* file;
+    vx::rt::FVec<float, 6> cell;
+  };
+  const Run runs[] = {{"c2c", "c2c_shelx.hkl", {10.21f, 6.33f, 8.94f, 90.0f, 111.4f, 90.0f}},
+                      {"c2c", "c2c_shelx.hkl", {10.21f, 6.33f, 8.94f, 90.0f, 111.4f, 90.0f}},
+                      {"p21c", "p21c_shelx.hkl", {5.61f, 7.42f, 9.13f, 90.0f, 103.7f, 90.0f}}};
+  auto listing = [](const std::string& code) {
+    std::ifstream in(code + ".spg", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  auto entries = [](const std::vector<AS::Candidate>& c) {
+    std::vector<int> out;
+    for (const AS::Candidate& k : c) out.push_back(k.Entry);
+    return out;
+  };
+  auto set_run = [](AI::Absence_Settings& s, const Run& run) {
+    s.Code = run.code;
+    s.Reflection_File = std::string(VX_TEST_DATA_DIR) + "/programs/absenta/" + run.file;
+    s.Cell = run.cell;
+  };
+  // One session's settings carried from search to search, as the dialog keeps them.
+  AI::Absence_Settings session;
+  AI::set_defaults(session);
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.code);
+    Recorder r;
+    set_run(session, run);
+    ASSERT_EQ(AS::search_groups_by_absences(session, r, listed_), AS::Outcome::Listed);
+    const std::string in_session = listing(run.code);
+    const std::vector<int> in_session_entries = entries(listed_);
+    EXPECT_FLOAT_EQ(session.Threshold, 3.0f);
+
+    AI::Absence_Settings fresh;
+    AI::set_defaults(fresh);
+    set_run(fresh, run);
+    std::vector<AS::Candidate> fresh_listed;
+    ASSERT_EQ(AS::search_groups_by_absences(fresh, r, fresh_listed), AS::Outcome::Listed);
+    EXPECT_EQ(in_session, listing(run.code));
+    EXPECT_EQ(in_session_entries, entries(fresh_listed));
+    EXPECT_NE(in_session.find("Threshold in %      :     3.00"), std::string::npos);
+  }
+  fs::current_path(old_folder);
+}
+
+// A value that is not a finite number is refused at its line, in each form of file, and no listing is made.
+TEST_F(AbsentaCore, ANumberThatIsNotFiniteIsRefusedAtItsLine) {
+  const fs::path old_folder = fs::current_path();
+  fs::current_path(dir_);
+  const struct {
+    const char* what;
+    int form;
+    bool powder;
+    const char* text;
+    const char* said;
+  } cases[] = {
+      {"SHELX", 0, false, "   1   0   0   10.00    1.00\n   2   0   0     nan    1.00\n   0   0   0    0.00    0.00\n",
+       "line 2: 2   0   0     nan    1.00"},
+      {"free", 1, false, "1 0 0 10.0 1.0\n\n2 0 0 20.0\n inf\n", "line 4: 2 0 0 20.0  inf"},
+      {"CIF", 2, false,
+       "data_x\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_squared_meas\n"
+       "_refln_F_squared_sigma\n   1    0    0    10.00     1.00\n   2    0    0    1e999     1.00\n",
+       "line 9: 2    0    0    1e999     1.00"},
+      {"powder", 0, true,
+       "title\n5\n 1 0 0 0 10.0 1.0 10.0 0.1\n 2 0 0 0 20.0 1.0 20.0 nan\n",
+       "line 4: 2 0 0 0 20.0 1.0 20.0 nan"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream("bad.hkl") << c.text;
+    AI::set_defaults(settings_);
+    settings_.Code = "bad";
+    settings_.Reflection_File = "bad.hkl";
+    settings_.Form = c.form;
+    settings_.Powder = c.powder;
+    settings_.Wavelength = 1.5406f;
+    Recorder r;
+    EXPECT_EQ(AS::search_groups_by_absences(settings_, r, listed_), AS::Outcome::Not_Read);
+    EXPECT_EQ(r.said, (std::vector<std::string>{std::string("error: Not a finite number in the reflection file "
+                                                            "bad.hkl, ") + c.said}));
+    EXPECT_FALSE(fs::exists("bad.spg"));
+    EXPECT_FALSE(fs::exists("bad.spg.part"));
+  }
+  fs::current_path(old_folder);
+}
+
 }  // namespace
