@@ -1771,6 +1771,58 @@ void replay(QPaintDevice& device, const std::vector<Primitive_Record>& record, c
   }
 }
 
+// The writer's text elements anchored as the screen places them. The writer gives each text its left end and the
+// font's size only, so that a reader with another font (or without the screen's stretch) laid it out from that end in
+// its own widths: a centred tick label stood half its width left of its tick. Each text element of the record's
+// texts, taken in their order, gets the screen's anchor (its middle or right end, as justified) and the screen's width
+// as its length.
+QByteArray anchored_svg_texts(const QByteArray& svg, const std::vector<Primitive_Record>& record) {
+  auto unescaped = [](QString t) {
+    return t.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'").replace("&amp;", "&");
+  };
+  const QString in = QString::fromUtf8(svg);
+  QString out;
+  out.reserve(in.size() + in.size() / 8);
+  size_t next = 0;  // the record's next figure to look at
+  qsizetype at = 0;
+  for (;;) {
+    const qsizetype open = in.indexOf("<text ", at);
+    const qsizetype head_end = open < 0 ? -1 : in.indexOf('>', open);
+    const qsizetype close = head_end < 0 ? -1 : in.indexOf("</text>", head_end);
+    if (close < 0) break;
+    out += QStringView(in).mid(at, open - at);
+    QString head = in.mid(open, head_end - open);
+    const QString content = unescaped(in.mid(head_end + 1, close - head_end - 1));
+    const Primitive_Record* r = nullptr;
+    // A text the writer left out (an empty one) is passed over; an element of no text of the record keeps its place.
+    for (size_t k = next; k < record.size() && !r; ++k) {
+      if (is(record[k], "text") && record[k].points.size() >= 2 && QString::fromStdString(record[k].text) == content) {
+        r = &record[k];
+        next = k + 1;
+      }
+    }
+    const qsizetype x_at = head.indexOf(" x=\"");
+    const qsizetype x_end = x_at < 0 ? -1 : head.indexOf('"', x_at + 4);
+    bool number = false;
+    const double x = x_end < 0 ? 0.0 : head.mid(x_at + 4, x_end - x_at - 4).toDouble(&number);
+    if (r && number) {
+      const double w = face_of(*r).width(r->text, content);
+      const double share = r->justify == 'C' ? 0.5 : r->justify == 'R' ? 1.0 : 0.0;
+      const char* anchor = r->justify == 'C' ? "middle" : r->justify == 'R' ? "end" : "start";
+      head = head.left(x_at) + QString(" x=\"%1\" text-anchor=\"%2\" textLength=\"%3\" lengthAdjust=\"spacingAndGlyphs\"")
+                                   .arg(x + share * w, 0, 'g', 10)
+                                   .arg(QString::fromLatin1(anchor))
+                                   .arg(w, 0, 'g', 10) +
+             head.mid(x_end + 1);
+    }
+    out += head;
+    out += QStringView(in).mid(head_end, close - head_end);
+    at = close;
+  }
+  out += QStringView(in).mid(at);
+  return out.toUtf8();
+}
+
 // The picture a hardcopy writes: the paper's figures scaled into the size the options ask for (the shape kept), on
 // a page of the background's colour when the options ask for it.
 struct Hardcopy_Picture {
@@ -1897,14 +1949,21 @@ void IGrHardcopy(std::string_view name) {
       }
       ok = in_place ? QFileInfo::exists(work) : QFileInfo(work).isFile();
     } else if (g.device == HardcopySvg) {
+      QByteArray bytes;
       {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
         QSvgGenerator svg;
-        svg.setFileName(work);
+        svg.setOutputDevice(&buffer);
         svg.setSize(img.size());
         svg.setViewBox(QRect(QPoint(0, 0), img.size()));
         replay(svg, record, img.size(), false);
       }
-      ok = in_place ? QFileInfo::exists(work) : QFileInfo(work).isFile();
+      bytes = anchored_svg_texts(bytes, record);
+      QFile f(work);
+      ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+      f.close();
+      ok = ok && f.error() == QFileDevice::NoError;
     } else if (g.device == HardcopyPostScript || g.device == HardcopyDxf || g.device == HardcopyCgm) {
       ok = g.device == HardcopyPostScript ? write_postscript(work_name, record, img.width(), img.height())
            : g.device == HardcopyDxf      ? write_dxf(work_name, record, img.width(), img.height())

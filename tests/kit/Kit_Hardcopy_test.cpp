@@ -145,20 +145,24 @@ TEST_F(KitHardcopy, TheSvgScaleNumbersStandUnderTheirTicks) {
   QFile svg(file("scale.svg"));
   ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
   const std::string text = svg.readAll().toStdString();
-  const std::regex item(R"re(<text [^>]*x="([-0-9.]+)" y="[-0-9.]+" font-family="([^"]+)" font-size="([0-9.]+)"[^>]*>([^<]*)</text>)re");
+  const std::regex item(
+      R"re(<text [^>]*x="([-0-9.e]+)" text-anchor="([a-z]+)" textLength="([-0-9.e]+)" lengthAdjust="spacingAndGlyphs" y="[-0-9.e]+" font-family="([^"]+)" font-size="([0-9.]+)"[^>]*>([^<]*)</text>)re");
   int numbers = 0;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator(); ++it) {
     const std::smatch& m = *it;
-    const QString shown = QString::fromStdString(m[4].str()).trimmed();
+    const QString shown = QString::fromStdString(m[6].str()).trimmed();
     bool is_number = false;
     const double value = shown.toDouble(&is_number);
     if (!is_number) continue;
     ++numbers;
-    EXPECT_EQ(m[2].str(), "DejaVu Sans") << "the screen's family for " << m[4];
-    QFont font(QString::fromStdString(m[2].str()));
-    font.setPixelSize(static_cast<int>(std::lround(std::stod(m[3].str()))));
-    const double centre = std::stod(m[1].str()) + QFontMetricsF(font).horizontalAdvance(shown) / 2.0;
-    EXPECT_NEAR(centre, (0.15 + value / 10.0 * 0.7) * (W - 1), 1.0) << "the number " << m[4] << " and its tick";
+    EXPECT_EQ(m[4].str(), "DejaVu Sans") << "the screen's family for " << m[6];
+    QFont font(QString::fromStdString(m[4].str()));
+    font.setPixelSize(static_cast<int>(std::lround(std::stod(m[5].str()))));
+    // Anchored at its middle, with the screen's width as its length: a reader with another font still centres it.
+    const double width = QFontMetricsF(font).horizontalAdvance(QString::fromStdString(m[6].str()));
+    EXPECT_EQ(m[2].str(), "middle") << m[6];
+    EXPECT_NEAR(std::stod(m[3].str()), width, 0.5) << m[6];
+    EXPECT_NEAR(std::stod(m[1].str()), (0.15 + value / 10.0 * 0.7) * (W - 1), 1.0) << "the number " << m[6] << " and its tick";
   }
   EXPECT_GE(numbers, 3);
 }

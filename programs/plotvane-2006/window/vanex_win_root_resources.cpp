@@ -147,6 +147,9 @@ const std::map<int, std::string>& string_table() {
       {40122, "Print Plot"},
       {40125, "Graphic 3D Surface"},
       {40128, "Open a console window"},
+      // The single profile's bar holds this button where the bar of several profiles holds the CIF viewer's (40153).
+      {40112, "View CIF file"},
+      {40113, "End graphical shift"},
       {40129, "Run Distangle"},
       {40130, "Go Plotvane-2006 home page"},
       {40132, "Windows explorer"},

@@ -167,6 +167,27 @@ void READ_INPUT_FILE() {
     P::D().Input_Error = true;
     return;
   }
+  // A file that is not there, a folder or a file without a line would otherwise fall through to the cell search and
+  // be refused for its cell: say what is wrong with the file itself.
+  {
+    const std::string name(P::D().Input_File.trimmed());
+    std::error_code ec;
+    const fs::path path(name);
+    if (fs::is_directory(path, ec)) {
+      detail::Fail("Input file " + name + " is a folder. Please check it!");
+      return;
+    }
+    if (!fs::exists(path, ec)) {
+      detail::Fail("Input file " + name + " not found. Please check it!");
+      return;
+    }
+    int n = 0;
+    TT::Count_File_Lines(name, n);
+    if (n <= 0) {
+      detail::Fail("No lines could be read for " + name);
+      return;
+    }
+  }
   // 4. The structure reader's own complaints are not looked at; what it could not read is missing below.
   SF::File_Lines text;
   CM::Reset_Cell_Error();

@@ -322,6 +322,8 @@ TEST(VanexSatelliteFile, TheSearchFindsNickelOxidesVector) {
   }
   ASSERT_EQ(W::State().Peak_List.n, 5);
   answer_dialog(S::Dialog_Satellite, nullptr);
+  // The save makes the file's folder the current one: the case goes back before the folder is removed.
+  const std::filesystem::path here = std::filesystem::current_path();
   const std::filesystem::path dir = vxtest::program::Work("vanex_sat", "nio");
   answer_file((dir / "nio.sat").string());
   const Saved s = save("vecscanFormat");
@@ -329,6 +331,7 @@ TEST(VanexSatelliteFile, TheSearchFindsNickelOxidesVector) {
   const vxtest::program::Outcome r = vxtest::program::Start(VX_VECSCAN_PATH, dir, "nio.sat", "\n");
   ASSERT_EQ(r.status, 0) << r.screen;
   EXPECT_TRUE(vxtest::program::Has(r.screen, "special kvector ks =(  0.5000  0.5000  0.5000)")) << r.screen;
+  std::filesystem::current_path(here);
   std::filesystem::remove_all(dir);
 }
 #endif

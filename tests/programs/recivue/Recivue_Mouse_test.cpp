@@ -353,6 +353,8 @@ TEST_F(RecivueMousePlane, HoverWithinFiveUnitsWritesTheNodeWithItsLayer) {
 // right of the origin and its tilted arrow the axis of the first node along it, as the status bar reads them.
 TEST_F(RecivueMousePlane, TheLegendNamesTheAxesOfTheNodesUnderThePointer) {
   recivue_test::Scratch_Folder root("legend");
+  // The open makes the file's folder the current one: the case goes back to its own before the folder is removed.
+  recivue_test::Working_Folder here(root.path());
   fs::copy(recivue_test::inputs_dir() + "/defaults.qvl", root.path());  // 4 5 6 A, beta 100, P 1 21/c 1
   PT::V().Dir_Sep = "/";
   T::answer({T::Answer_Kind::File, 1, {root.path() + "/defaults.qvl"}, 1, 0});

@@ -36,6 +36,11 @@ inline std::string inputs_dir() { return data_dir() + "/inputs"; }
 
 // The no-file state of a fresh program, with the library's detector and the reflection list as at start.
 inline void fresh_state() {
+  // Every record of the program as a new process has it: the names of the last export and the last edited file, the
+  // electron-diffraction settings and the dialogs' values are otherwise kept from the case before.
+  PT::D() = P::Data_Variables{};
+  PT::V() = P::View_Variables{};
+  loop() = RCVU_GEN::Loop_Variables{};
   vx::kit::WInitialise();
   vx::kit::test::reset();
   RCVU_INIT::Show_Failures_In_Boxes();

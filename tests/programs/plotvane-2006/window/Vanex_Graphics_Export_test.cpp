@@ -338,6 +338,81 @@ TEST_F(GraphicExport, SvgObservedPolylineMapsBackToTheProfilePoints) {
   EXPECT_LE(far, 0.5) << "point " << worst;
 }
 
+// Every text of the screen stands in the SVG where the screen places it, whatever font a reader of the file has: its
+// anchor (left end, middle or right end, as the screen justifies it) at the screen's point and its length the screen's
+// width. The tick labels, the axis titles and the main title are centred on their places.
+TEST_F(GraphicExport, SvgTextsStandWhereTheScreenPlacesThem) {
+  load_nacl();
+  const std::string svg = dir.path("plot.svg");
+  export_as(G::Radio_Export_SVG, svg);
+  ASSERT_TRUE(fs::exists(svg));
+  // Python's parser gives each text element's anchor point on the page, its anchor, its length and its text.
+  const std::string script = dir.put("texts.py",
+                                     "import sys, re, xml.etree.ElementTree as ET\n"
+                                     "def mul(m, n):\n"
+                                     "    a, b, c, d, e, f = m\n"
+                                     "    p, q, r, s, t, u = n\n"
+                                     "    return (a*p + c*q, b*p + d*q, a*r + c*s, b*r + d*s, a*t + c*u + e, b*t + d*u + f)\n"
+                                     "def walk(el, m):\n"
+                                     "    t = el.get('transform')\n"
+                                     "    if t and t.startswith('matrix('):\n"
+                                     "        m = mul(m, tuple(float(v) for v in re.split(r'[ ,]+', t[7:-1].strip())))\n"
+                                     "    if el.tag.endswith('}text'):\n"
+                                     "        x, y = float(el.get('x')), float(el.get('y'))\n"
+                                     "        turned = abs(m[1]) > 1e-6\n"
+                                     "        print('%.3f\\t%.3f\\t%d\\t%s\\t%s\\t%s' % (m[0]*x + m[2]*y + m[4], m[1]*x + m[3]*y + m[5],\n"
+                                     "              turned, el.get('text-anchor', 'start'), el.get('textLength', '0'), el.text or ''))\n"
+                                     "    for c in el: walk(c, m)\n"
+                                     "walk(ET.parse(sys.argv[1]).getroot(), (1.0, 0.0, 0.0, 1.0, 0.0, 0.0))\n");
+  const std::string out = dir.path("texts.txt");
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + svg + " > " + out).c_str()), 0);
+  struct Svg_Text {
+    double x, y;
+    bool turned;
+    std::string anchor, text;
+    double length;
+  };
+  std::vector<Svg_Text> texts;
+  std::istringstream in(slurp(out));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    Svg_Text t;
+    std::string x, y, turned, length;
+    std::getline(f, x, '\t');
+    std::getline(f, y, '\t');
+    std::getline(f, turned, '\t');
+    std::getline(f, t.anchor, '\t');
+    std::getline(f, length, '\t');
+    std::getline(f, t.text);
+    t.x = std::stod(x), t.y = std::stod(y), t.turned = turned == "1", t.length = std::stod(length);
+    texts.push_back(t);
+  }
+  size_t next = 0, centred = 0, unturned = 0;
+  for (const auto& p : bitmap_prims()) {
+    if (p.kind != "text" || p.text.empty()) continue;
+    SCOPED_TRACE(p.text);
+    while (next < texts.size() && texts[next].text != p.text) ++next;
+    ASSERT_LT(next, texts.size()) << "not in the file";
+    const Svg_Text& t = texts[next++];
+    EXPECT_EQ(t.anchor, p.justify == 'C' ? "middle" : p.justify == 'R' ? "end" : "start");
+    EXPECT_GT(t.length, 0.0);
+    centred += p.justify == 'C';
+    // A turned text's baseline runs through its point; a level one's anchor stands at the point's column.
+    if (p.angle == 0.0) {
+      ++unturned;
+      EXPECT_NEAR(t.x, p.points[0], 0.5) << "anchor " << t.anchor;
+      EXPECT_NEAR(t.y, p.points[1], p.text_height);
+    } else {
+      // Along the turned baseline (anticlockwise on a page whose rows run down) the anchor is the point's.
+      EXPECT_TRUE(t.turned);
+      const double a = p.angle * 3.14159265358979 / 180.0;
+      EXPECT_NEAR((t.x - p.points[0]) * std::cos(a) - (t.y - p.points[1]) * std::sin(a), 0.0, 0.5);
+    }
+  }
+  EXPECT_GE(centred, 8u) << "tick labels, axis titles and the main title";
+  EXPECT_GT(unturned, 10u);
+}
+
 TEST_F(GraphicExport, DxfAndCgmCarryEveryFigureOfThePlot) {
   load_nacl();
   const int lines = count("line"), polylines = count("polyline"), texts = count("text");

@@ -107,13 +107,26 @@ TEST(VanexWinRoot, ToolbarsAsTabledWithTheirTips) {
                                      40117, 40129, 40134, 40142, 40135, 40016, 40108, 40112, 40161, 40155, 40188,
                                      40140, 40128, 40132, 40107, 40130, 40019, 40005}));
   EXPECT_EQ(slot4, (std::vector<int>{40133, 40106, 40109, 40116, 40118, 40119, 40136, 40137, 40113, 40105, 40021}));
+  // The button of no action beside the viewers is the single profile's place of the CIF viewer of the bar of
+  // several profiles.
   for (auto [command, tip] : {std::pair{40014, "Open Data File"}, {40105, "Shift all profiles graphically"},
-                              {40142, "Run  Modefind"}, {40116, "Right"}, {40113, ""}, {40112, ""}}) {
+                              {40142, "Run  Modefind"}, {40116, "Right"}, {40113, "End graphical shift"},
+                              {40112, "View CIF file"}}) {
     auto* button = qobject_cast<QToolButton*>(K::test::toolbar_button(0, command));
     ASSERT_NE(button, nullptr) << command;
-    EXPECT_EQ(button->defaultAction()->toolTip().toStdString() == tip || std::string(tip).empty(), true) << command;
+    EXPECT_EQ(button->defaultAction()->toolTip().toStdString(), tip) << command;
     EXPECT_EQ(R::Command_String(command), tip) << command;
     EXPECT_EQ(button->iconSize().width(), 16);
+  }
+  // No button of any mode's bars shows its bare number as its tip.
+  for (void (*enter)() : {+[] { WC::Set_Mode_Single(); }, +[] { WC::Set_Mode_Multi(); }, +[] { WC::Set_Mode_None(); }}) {
+    enter();
+    for (const auto& b : K::test::window_record(0).buttons) {
+      auto* button = qobject_cast<QToolButton*>(K::test::toolbar_button(0, b.command));
+      ASSERT_NE(button, nullptr) << b.command;
+      const std::string tip = button->defaultAction()->toolTip().toStdString();
+      EXPECT_FALSE(tip.empty() || tip.find_first_not_of("0123456789") == std::string::npos) << b.command << ": " << tip;
+    }
   }
 }
 

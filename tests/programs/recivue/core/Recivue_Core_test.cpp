@@ -1,4 +1,5 @@
-// The viewer's core without a window: its settings file, and the failures of its angle file said through the core.
+// The viewer's core without a window: its settings file, and the failures of its input and angle files said through
+// the core.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -121,6 +122,32 @@ TEST(RecivueCoreAngles, AFileOfMoreLinesThanTheLimitIsRefusedBeforeItsRecordsAre
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0], "Too many lines in job.ang: " + std::to_string(n) + " (at most 5000000)");
   EXPECT_FALSE(P::Ang_Loaded);
+}
+
+// An input file that cannot be read as one is named with what is wrong with it, not refused for its cell.
+TEST(RecivueCoreInput, AMissingEmptyOrFolderInputFileIsNamedWithWhatIsWrong) {
+  Scratch s("input");
+  s.write("empty.qvl", "");
+  fs::create_directory(s.path("folder.qvl"));
+  struct Case {
+    const char* file;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"gone.qvl", "Input file gone.qvl not found. Please check it!"},
+      {"folder.qvl", "Input file folder.qvl is a folder. Please check it!"},
+      {"empty.qvl", "No lines could be read for empty.qvl"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    RCVU_PROC::Set_Failure_Sink(nullptr);
+    RCVU_INIT::Reset_Data();
+    RCVU_PROC::Set_Input_File(c.file);
+    RCVU_PROC::READ_INPUT_FILE();
+    const std::vector<std::string> said = RCVU_PROC::Take_Unsaid_Failures();
+    EXPECT_TRUE(P::Input_Error);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], c.message);
+  }
 }
 
 }  // namespace
