@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -295,6 +297,63 @@ TEST(Strucvue_Window, TheFirstViewOfAWideShortFieldHoldsEveryAtom) {
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 2; ++j) EXPECT_GT(quarter[i][j], 10) << "the atom of corner " << i << j;
   EXPECT_GT(y1 - y0, (field.canvas_bottom - field.canvas_top) / 3) << "the box's height, not a band of it";
+}
+
+// The main window: the largest of the program's (the splash picture, gone once the scene is read, bore the same name).
+std::string main_window(const kit_screen::Started_Program& p) {
+  const std::vector<std::pair<std::string, QRect>> wins = p.windows();
+  if (wins.empty()) return "";
+  std::pair<std::string, QRect> main = wins.front();
+  for (const auto& w : wins)
+    if (w.second.width() * w.second.height() > main.second.width() * main.second.height()) main = w;
+  return main.first;
+}
+
+// A user opens files that are no scene: 3,000 random bytes named on the command line, then, through File > Open, a
+// text file whose space group is no group and whose atom has a y that is no number. Each time a message box stands
+// on the screen, over the drawing field and clear of the menu bar, with its line of text; OK (Return) takes it away
+// and the window goes on to File > Exit.
+TEST(Strucvue_Window, AFileThatIsNoSceneIsNamedInAMessageBox) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot or input tool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch s("no_scene");
+  {
+    std::ofstream noise(s.path("noise.svz"), std::ios::binary);
+    unsigned state = 175;
+    for (int k = 0; k < 3000; ++k) noise.put(static_cast<char>((state = state * 1103515245u + 12345u) >> 16));
+  }
+  std::ofstream(s.path("typo.svz")) << "TITLE not a scene\nCELL 4 4 4 90 90 90\nSPACEG Q 9/z\nATOM Fe1 Fe 0.1 x 0.3\n";
+  kit_screen::Started_Program p(VX_PROGRAM_PATH, s.dir.string(), {"noise.svz"});
+  ASSERT_FALSE(p.await_window("^Strucvue").empty()) << "no window Strucvue";
+  // The box, its text looked at on the screen, and OK pressed.
+  const auto message_shown = [&](const std::string& shot) {
+    const std::string box = p.await_window("^Error Message$", 30);
+    if (box.empty()) return std::string("no message box");
+    std::optional<QRect> where;
+    QImage img;
+    kit_screen::wait_until([&] {
+      where = kit_screen::window_rect(box);
+      img = screenshot(s.path(shot));
+      return where && kit_screen::text_pixels(img, *where) > 200;
+    }, 20);
+    if (!where) return std::string("the box has no place");
+    const long ink = kit_screen::text_pixels(img, *where);
+    if (ink <= 200) return "the box holds no line of text (" + std::to_string(ink) + " dark pixels): " + s.path(shot);
+    if (where->top() < 30) return "the box stands over the menu bar: " + s.path(shot);
+    p.keys(box, "Return");
+    if (!kit_screen::wait_until([&] { return !p.shows("^Error Message$"); }, 20)) return std::string("OK left the box");
+    return std::string();
+  };
+  EXPECT_EQ(message_shown("noise.png"), "");
+  const std::string main = main_window(p);
+  p.menu(main, "alt+f", "Down Return");
+  const std::string opener = p.await_window("^Open Strucvue files$");
+  ASSERT_FALSE(opener.empty()) << "no file dialog Open Strucvue files";
+  p.type(opener, s.path("typo.svz"));
+  p.keys(opener, "Return");
+  EXPECT_EQ(message_shown("typo.png"), "");
+  p.menu(main, "alt+f", "Up Return");
+  EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,7 +84,10 @@ std::size_t arrow_count() {
 class SceneFile : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The magnetic atoms and symmetry a case read would be written into the next case's file.
+    SR::reset_after_open(scene, true);
     scene_lists_test::clear_scene(scene);
+    scene.write_error = false;
     dir_ = std::filesystem::temp_directory_path() /
            ("strucvue_scene_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -165,10 +169,56 @@ TEST_F(SceneFile, AtomLines) {
   ASSERT_EQ(SA::atom_count(scene), 2);
   EXPECT_EQ(atom(2).label.trimmed(), "Fe3");
 
-  // A line whose y does not read, or that lacks z, is no atom, and takes no value of another.
-  SR::read_scene_file(scene, fixture("atom_values_unread.svz"));
+  // ATOM standing further on in a line (a title, a remark) names no atom, and the line is passed over.
+  ASSERT_TRUE(SR::read_scene_file(scene, write_text("titled.svz", "TITLE Atoms of rutile\nATOM Ti1 Ti 0 0 0\n"
+                                                                   "CELL 4.6 4.6 3 90 90 90 ! ATOMS below\n")).read);
   ASSERT_EQ(SA::atom_count(scene), 1);
-  EXPECT_EQ(atom(1).label.trimmed(), "Fe3");
+  EXPECT_EQ(atom(1).label.trimmed(), "Ti1");
+}
+
+// A file that is no scene is not shown as an empty one without a word: the read names the file, the first line that
+// shows it and what is wrong there, in the form of a file that cannot be opened, and leaves the scene as an empty
+// file does (no atoms, P 1), whatever scene was shown before.
+TEST_F(SceneFile, FileThatIsNoSceneNamesItsLineAndWhy) {
+  std::string random;
+  std::mt19937 bytes(175);
+  for (int k = 0; k < 3000; ++k) random += static_cast<char>(bytes() & 0xff);
+  struct Case {
+    std::string text, why;
+  };
+  const std::vector<Case> cases = {
+      {random, "line 1 holds bytes that are no text"},
+      {"TITLE text\n\nATOM O1 O 0 0 0\nATOM O2 O 0.5 0.5" + std::string(1, '\0') + " 0.5\n",
+       "line 4 holds bytes that are no text"},
+      {"TITLE not a scene\nCELL 4 4 4 90 90 90\nSPACEG Q 9/z\nATOM Fe1 Fe 0.1 x 0.3\n",
+       "line 3, the space group \"Q 9/z\" is not known"},
+      {"! a scene with a typing fault\nSPGR P m -3 m\nATOM Ti1 Ti 0.5 0.5 0.5\natom O1 O 0.5 0.5 O.0\n",
+       "line 4, the coordinate \"O.0\" of atom O1 is not a number"},
+      {"ATOM Fe1 Fe 0.1 0.2\n", "line 1, atom Fe1 has fewer than three coordinates"},
+      {"CELL 4 4 4 90 90 90\n  ATOM\n", "line 2, an ATOM line names no atom"},
+      {"GENR x,y,z\nGENR -x,q,z\nATOM Fe1 Fe 0 0 0\n", "line 1, its generators give no space group"},
+      {"SYMM x,y,z\nSYMM x,y\n", "line 1, its operators give no space group"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_TRUE(SR::read_scene_file(scene, fixture("genr_block_then_atom.svz")).read);
+    ASSERT_EQ(SA::atom_count(scene), 1);
+    const std::string file = write_text("no_scene.svz", c.text);
+    const SR::Read_Outcome outcome = SR::read_scene_file(scene, file);
+    EXPECT_FALSE(outcome.read);
+    EXPECT_EQ(outcome.message, "The scene file " + file + " cannot be read: " + c.why);
+    EXPECT_EQ(SA::atom_count(scene), 0);
+    EXPECT_EQ(SB::group_count(scene), 0);
+    EXPECT_EQ(group_symbol(), "P 1");
+    EXPECT_FALSE(ORVL_Crystallographic_Symmetry::Symmetry_Error) << "the library's error state is left clear";
+  }
+  // The fixture's first line gives a y that is no number.
+  const SR::Read_Outcome unread = SR::read_scene_file(scene, fixture("atom_values_unread.svz"));
+  EXPECT_EQ(unread.message, "The scene file " + fixture("atom_values_unread.svz") +
+                                " cannot be read: line 1, the coordinate \"x\" of atom Fe1 is not a number");
+  // Text files of other systems read: carriage returns, tabs and the old end-of-file mark.
+  EXPECT_TRUE(SR::read_scene_file(scene, write_text("dos.svz", "SPGR P 1\r\nATOM\tFe1\tFe\t0\t0\t0\r\n\x1a")).read);
+  EXPECT_EQ(SA::atom_count(scene), 1);
 }
 
 TEST_F(SceneFile, CellLines) {
@@ -730,3 +780,4 @@ TEST_F(SceneFile, RoundTripsKeepTheScene) {
 }
 
 }  // namespace
+
