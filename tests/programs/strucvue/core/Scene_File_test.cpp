@@ -18,6 +18,7 @@
 #include "scene/Scene_Drawing.hpp"
 #include "scene/Element_Defaults.hpp"
 #include "scene/Magnetic_Moments.hpp"
+#include "scene/Scene_Polyhedra_Groups.hpp"
 #include "scene/Scene_Reader.hpp"
 #include "scene/Scene_Writer.hpp"
 
@@ -781,3 +782,77 @@ TEST_F(SceneFile, RoundTripsKeepTheScene) {
 
 }  // namespace
 
+namespace {
+
+// What the scene draws of its bonds and polyhedra: every bond's length through the cell, every polyhedron's corners,
+// each group's in its own order.
+std::string drawn_summary() {
+  std::ostringstream s;
+  s.setf(std::ios::fixed);
+  s.precision(3);
+  for (const SM::Bond_Group* g = scene.bonds.head; g; g = g->next) {
+    std::vector<float> lengths;
+    for (int k = 1; k <= g->pairs.size(); ++k) {
+      const vx::rt::Mat<float>& m = g->pairs(k).segments;
+      for (int j = 1; j <= m.cols(); ++j) {
+        V3 c1, c2;
+        BX::frac_to_cart(scene, c1, V3{m(1, j), m(2, j), m(3, j)});
+        BX::frac_to_cart(scene, c2, V3{m(4, j), m(5, j), m(6, j)});
+        const float d = std::hypot(c1(1) - c2(1), c1(2) - c2(2), c1(3) - c2(3));
+        if (d > 0.0f) lengths.push_back(d);
+      }
+    }
+    std::sort(lengths.begin(), lengths.end());
+    s << "bonds " << g->first_name.trimmed() << '-' << g->second_name.trimmed() << ':';
+    for (float d : lengths) s << ' ' << d;
+    s << '\n';
+  }
+  for (const SM::Polyhedra_Group* g = scene.polyhedra.head; g; g = g->next) {
+    for (int r = 1; r <= g->polyhedra.size(); ++r) {
+      const SM::Polyhedra_Record& p = g->polyhedra(r);
+      for (int l = 1; l <= p.ligand_points.size(); ++l) {
+        s << "polyhedron " << g->centre_label.trimmed() << ' ' << r << ' ' << l << ':';
+        for (int k = 1; k <= p.ligand_points(l).cols(); ++k) {
+          s << " (" << p.ligand_points(l)(1, k) << ' ' << p.ligand_points(l)(2, k) << ' ' << p.ligand_points(l)(3, k)
+            << ')';
+        }
+        s << '\n';
+      }
+    }
+  }
+  return s.str();
+}
+
+int ligands_of_first_centre() { return scene.polyhedra.head->polyhedra(1).ligand_counts(1); }
+
+// After the user's cell edit the scene draws what its saved file, read again, draws: the bond pairs and the polyhedra
+// are found again from the file's rules through the new cell. With a stretched to 6 angstrom the two oxygens along a
+// stand 3 angstrom from titanium, outside the Ti-O rule of 1.8 to 2.1: the octahedron becomes the TiO4 square.
+TEST_F(SceneFile, ACellEditDrawsWhatTheSavedSceneDrawsReadAgain) {
+  const std::string perovskite = "TITLE SrTiO3\nCELL 3.905 3.905 3.905 90 90 90\nSPGR P m -3 m\n"
+                                 "ATOM Sr1 Sr 0 0 0\nATOM Ti1 Ti 0.5 0.5 0.5\nATOM O1 O 0.5 0.5 0\n"
+                                 "CONN Ti O 1.8 2.1 COLOR 0.2 0.4 0.6 1\nBOND Sr1 O1 2.5 2.9\nPOLY Ti1 EDGE\n";
+  ASSERT_TRUE(SR::read_scene_file(scene, write_text("srtio3.svz", perovskite)).read);
+  ASSERT_EQ(SG::group_count(scene), 1);
+  EXPECT_EQ(ligands_of_first_centre(), 6);
+  const std::string at_start = model_summary() + drawn_summary();
+
+  SG::change_scene_cell(scene, V3{6.0f, 3.905f, 3.905f}, V3{90.0f, 90.0f, 90.0f});
+  EXPECT_EQ(ligands_of_first_centre(), 4) << "the two oxygens along a are no ligands at 3 angstrom";
+  ASSERT_GE(SB::group_count(scene), 1);
+  const std::string edited = model_summary() + drawn_summary();
+  scene.write_error = false;  // as the program clears it before a save
+  SW::write_scene_file(scene, path("saved.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
+  ASSERT_FALSE(scene.write_error) << scene.write_message;
+  ASSERT_TRUE(SR::read_scene_file(scene, path("saved.svz")).read);
+  EXPECT_EQ(model_summary() + drawn_summary(), edited);
+
+  // The cell set back brings back the octahedron and the bonds of the first read, the rule's colour with them.
+  SG::change_scene_cell(scene, V3{3.905f, 3.905f, 3.905f}, V3{90.0f, 90.0f, 90.0f});
+  EXPECT_EQ(model_summary() + drawn_summary(), at_start);
+  // A cell the setter refuses changes nothing.
+  SG::change_scene_cell(scene, V3{-1.0f, 3.905f, 3.905f}, V3{90.0f, 90.0f, 90.0f});
+  EXPECT_EQ(model_summary() + drawn_summary(), at_start);
+}
+
+}  // namespace
