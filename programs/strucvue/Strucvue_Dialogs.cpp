@@ -11,9 +11,9 @@
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
-#include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Model.hpp"
+#include "scene/Scene_Polyhedra_Groups.hpp"
 #include "Strucvue_Atom_Bond_Dialogs.hpp"
 #include "Strucvue_Magnetic_Dialogs.hpp"
 #include "Strucvue_Main_Dialog.hpp"
@@ -107,7 +107,7 @@ void cell_ok(Session& session) {
     read_real(Cell_Fields[k], lengths(k + 1));
     read_real(Cell_Fields[k + 3], angles(k + 1));
   }
-  Scene_Drawing::set_scene_cell(session.scene, lengths, angles);
+  Scene_Polyhedra_Groups::change_scene_cell(session.scene, lengths, angles);
 }
 
 void lamp_position(Session& session) {

@@ -29,10 +29,9 @@ bool same_key(std::string_view a, std::string_view b) {
   return a == b;
 }
 
-void add_group(Scene_Model::Scene& scene, std::string_view first, std::string_view second, float minimum,
-               float maximum, float radius,
-               bool hidden, std::optional<Colour> colour, bool by_species) {
-  vx::rt::Vec<Scene_Atom> one, two;
+// The atoms of the two names; whether both select some.
+bool select_pair_atoms(Scene_Model::Scene& scene, std::string_view first, std::string_view second, bool by_species,
+                       vx::rt::Vec<Scene_Atom>& one, vx::rt::Vec<Scene_Atom>& two) {
   bool found1 = false, found2 = false;
   if (by_species) {
     SA::select_atoms_by_species(scene, first, one, found1);
@@ -41,9 +40,23 @@ void add_group(Scene_Model::Scene& scene, std::string_view first, std::string_vi
     SA::select_atoms_by_label(scene, first, one, found1);
     SA::select_atoms_by_label(scene, second, two, found2);
   }
-  if (!found1 || !found2) return;
+  return found1 && found2;
+}
+
+// The group's pairs from its rule, through the scene's cell as it stands: the one search a group is made with, from a
+// file or a dialog, and renewed by.
+void search_rule_pairs(Scene_Model::Scene& scene, Bond_Group& g, const vx::rt::Vec<Scene_Atom>& one,
+                       const vx::rt::Vec<Scene_Atom>& two) {
+  Bond_Search::search_bond_pairs(scene, one, two, g.minimum_distance, g.maximum_distance, g.pairs, g.by_species,
+                                 g.own_colour ? std::optional<Colour>(g.colour) : std::nullopt);
+}
+
+void add_group(Scene_Model::Scene& scene, std::string_view first, std::string_view second, float minimum,
+               float maximum, float radius,
+               bool hidden, std::optional<Colour> colour, bool by_species) {
+  vx::rt::Vec<Scene_Atom> one, two;
+  if (!select_pair_atoms(scene, first, second, by_species, one, two)) return;
   Bond_Group* g = new Bond_Group;
-  Bond_Search::search_bond_pairs(scene, one, two, minimum, maximum, g->pairs, by_species, colour);
   const bool was_empty = scene.bonds.head == nullptr;
   Scene_Group_Chain::append(scene.bonds.head, scene.bonds.tail, g);
   if (was_empty) DR::prepare_bond_cylinder(scene);
@@ -59,7 +72,9 @@ void add_group(Scene_Model::Scene& scene, std::string_view first, std::string_vi
   g->maximum_distance = maximum;
   g->by_species = by_species;
   g->own_colour = colour.has_value();
+  if (colour) g->colour = *colour;
   g->hidden = hidden;
+  search_rule_pairs(scene, *g, one, two);
   if (gl(scene)) g->list = DR::new_lists(scene, 1);
   build_bond_group_list(scene, *g);
   build_bonds_scene_list(scene);
@@ -86,6 +101,21 @@ void add_bonds_by_species(Scene_Model::Scene& scene, std::string_view first, std
                           float maximum,
                           float radius, bool hidden, std::optional<Colour> colour) {
   add_group(scene, first, second, minimum, maximum, radius, hidden, colour, true);
+}
+
+void renew_bond_pairs(Scene_Model::Scene& scene) {
+  if (!scene.bonds.head) return;
+  for (Bond_Group* g = scene.bonds.head; g; g = g->next) {
+    vx::rt::Vec<Scene_Atom> one, two;
+    // A name that selects no atom any more gives the group no pair, as a file would give it no group.
+    if (select_pair_atoms(scene, g->first_name.view(), g->second_name.view(), g->by_species, one, two)) {
+      search_rule_pairs(scene, *g, one, two);
+    } else {
+      g->pairs.deallocate();
+    }
+    build_bond_group_list(scene, *g);
+  }
+  build_bonds_scene_list(scene);
 }
 
 void segment_placements(Scene_Model::Scene& scene, const Bond_Group& group, std::vector<Placed_Segment>& out) {
@@ -191,7 +221,11 @@ void get_bond_group(Scene_Model::Scene& scene, int n, Group_Values& out) {
   out.by_species = g->by_species;
   out.own_colour = g->own_colour;
   out.hidden = g->hidden;
-  if (g->pairs.size() > 0) out.colour = g->pairs(1).first_colour;
+  if (g->own_colour) {
+    out.colour = g->colour;
+  } else if (g->pairs.size() > 0) {
+    out.colour = g->pairs(1).first_colour;
+  }
 }
 
 void list_bond_group_names(Scene_Model::Scene& scene, int& count, vx::rt::Vec<vx::rt::Text<22>>& names) {

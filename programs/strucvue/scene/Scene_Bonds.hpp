@@ -20,6 +20,7 @@ struct Bond_Group {
   float minimum_distance = 0.0f, maximum_distance = 0.0f;
   bool by_species = false;
   bool own_colour = false;
+  Colour colour{1.0f, 1.0f, 1.0f, 1.0f};  // the request's colour, when own_colour
   float radius = 1.0f;  // the cylinder glyph's thickness is scaled by it
   vx::rt::Vec<Bond_Pair> pairs;
   bool hidden = false;
@@ -62,6 +63,9 @@ void add_bonds_by_labels(Scene_Model::Scene& scene, std::string_view first, std:
 void add_bonds_by_species(Scene_Model::Scene& scene, std::string_view first, std::string_view second, float minimum,
                           float maximum,
                           float radius, bool hidden, std::optional<Colour> colour = std::nullopt);
+// Every group's pairs searched again from its rule (names, range, colour) among the atoms and through the cell as they
+// stand, as a read of the saved scene makes them, and its list compiled again.
+void renew_bond_pairs(Scene_Model::Scene& scene);
 // The fractional ends of the group's segments as compiled: pair by pair, translations trunc(min) - 1 to trunc(max)
 // (x slowest), within them the segments; kept when both ends are inside the box and apart.
 struct Placed_Segment {

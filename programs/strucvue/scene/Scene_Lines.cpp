@@ -8,6 +8,20 @@
 
 namespace Scene_Lines {
 
+namespace {
+
+// NUL and the control characters that no text file holds; tabs, line and page ends and the old end-of-file mark
+// (Ctrl-Z) stand in text files of other systems.
+bool holds_no_text_byte(const std::string& record) {
+  for (const char c : record) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\t' && b != '\v' && b != '\f' && b != '\r' && b != 0x1a) || b == 0x7f) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Line_Source::next(Scene_Line& line) {
   if (held_) {
     line = *held_;
@@ -16,6 +30,8 @@ bool Line_Source::next(Scene_Line& line) {
   }
   std::string record;
   if (!vx::rt::read_line(unit_, record).ok()) return false;
+  line.number = ++read_;
+  line.binary = holds_no_text_byte(record);
   if (record.size() > static_cast<std::size_t>(Scene_Model::Line_Length)) record.resize(Scene_Model::Line_Length);
   const std::size_t first = record.find_first_not_of(' ');
   line.text = first == std::string::npos ? std::string() : record.substr(first);

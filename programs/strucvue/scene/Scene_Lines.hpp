@@ -14,6 +14,8 @@ namespace Scene_Lines {
 
 struct Scene_Line {
   std::string text, upper;
+  int number = 0;       // the line's place in the file, from 1
+  bool binary = false;  // the line as read holds a byte that no text file holds
   bool has(std::string_view key) const { return upper.find(key) != std::string::npos; }
   // What follows the first occurrence of the keyword, case kept; empty when it is not on the line.
   std::string rest(std::string_view key) const {
@@ -23,8 +25,8 @@ struct Scene_Line {
   bool comment() const { return !text.empty() && (text[0] == '!' || text[0] == '#'); }
 };
 
-// The lines of an open unit, each cut at the format's 256 characters; a run that ends on a line hands it back, and
-// the next call gives it again.
+// The lines of an open unit, each cut at the format's 256 characters and numbered from 1; a run that ends on a line
+// hands it back, and the next call gives it again.
 class Line_Source {
  public:
   explicit Line_Source(int unit) : unit_(unit) {}
@@ -33,6 +35,7 @@ class Line_Source {
 
  private:
   int unit_;
+  int read_ = 0;
   std::optional<Scene_Line> held_;
 };
 

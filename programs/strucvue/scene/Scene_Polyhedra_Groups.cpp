@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "scene/Scene_Atoms.hpp"
+#include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Drawing.hpp"
 #include "scene/Scene_Group_Chain.hpp"
@@ -20,17 +21,26 @@ namespace {
 
 bool gl(Scene_Model::Scene& scene) { return DR::target_bound(scene); }
 
-void release_group(Scene_Model::Scene& scene, Polyhedra_Group* g) {
-  if (gl(scene)) {
-    DR::delete_lists(scene, g->list, 1);
-    for (int r = 1; r <= g->polyhedra.size(); ++r) {
-      const Polyhedra_Record& rec = g->polyhedra(r);
-      for (int l = 1; l <= rec.display_lists.size(); ++l) {
-        DR::delete_lists(scene, rec.display_lists(l), 1);
-      }
-    }
+void release_records(Scene_Model::Scene& scene, const vx::rt::Vec<Polyhedra_Record>& records) {
+  if (!gl(scene)) return;
+  for (int r = 1; r <= records.size(); ++r) {
+    for (int l = 1; l <= records(r).display_lists.size(); ++l) DR::delete_lists(scene, records(r).display_lists(l), 1);
   }
+}
+
+void release_group(Scene_Model::Scene& scene, Polyhedra_Group* g) {
+  if (gl(scene)) DR::delete_lists(scene, g->list, 1);
+  release_records(scene, g->polyhedra);
   delete g;
+}
+
+// The polyhedra of the group's request around the bonds as they stand: the one build a group is made with, from a file
+// or a dialog, and renewed by. Whether some polyhedron was found.
+bool build_records(Scene_Model::Scene& scene, Polyhedra_Group& g, vx::rt::Vec<Polyhedra_Record>& result) {
+  bool found = false;
+  Scene_Polyhedra::Build_Polyhedra(scene, g.centre_label.view(), result, found, g.edges, g.edge_colour, g.edge_width,
+                                   g.face_colour);
+  return found;
 }
 
 }  // namespace
@@ -43,26 +53,21 @@ void add_polyhedra_group(Scene_Model::Scene& scene, std::string_view centre_labe
                          std::optional<Colour> face_colour,
                          std::optional<bool> edges, std::optional<vx::rt::V3<float>> colour,
                          std::optional<float> edge_width) {
-  const vx::rt::V3<float> edge_colour = colour.value_or(vx::rt::V3<float>{0.0f, 0.0f, 0.0f});
+  Polyhedra_Group request;
+  request.centre_label = centre_label;
+  request.face_colour = face_colour;
+  request.edges = edges.value_or(true);
+  request.edge_colour = colour.value_or(vx::rt::V3<float>{0.0f, 0.0f, 0.0f});
+  request.edge_width = edge_width.value_or(1.0f);
   vx::rt::Vec<Polyhedra_Record> result;
-  bool found = false;
-  Scene_Polyhedra::Build_Polyhedra(scene, centre_label, result, found, edges.value_or(true), edge_colour,
-                                   edge_width.value_or(1.0f), face_colour);
-  if (!found) {
+  if (!build_records(scene, request, result)) {
     // The records' lists were compiled for nothing: they go with the result.
-    if (gl(scene)) {
-      for (int r = 1; r <= result.size(); ++r) {
-        for (int l = 1; l <= result(r).display_lists.size(); ++l) {
-          DR::delete_lists(scene, result(r).display_lists(l), 1);
-        }
-      }
-    }
+    release_records(scene, result);
     return;
   }
-  Polyhedra_Group* g = new Polyhedra_Group;
+  Polyhedra_Group* g = new Polyhedra_Group(std::move(request));
   Scene_Group_Chain::append(scene.polyhedra.head, scene.polyhedra.tail, g);
   g->hidden = hidden;
-  g->centre_label = centre_label;
   g->polyhedra = std::move(result);
   if (gl(scene)) g->list = DR::new_lists(scene, 1);
   build_polyhedra_group_list(scene, *g);
@@ -119,6 +124,24 @@ void build_polyhedra_group_list(Scene_Model::Scene& scene, Polyhedra_Group& grou
 
 void rebuild_polyhedra_group_lists(Scene_Model::Scene& scene) {
   for (Polyhedra_Group* g = scene.polyhedra.head; g; g = g->next) build_polyhedra_group_list(scene, *g);
+}
+
+void renew_polyhedra_groups(Scene_Model::Scene& scene) {
+  if (!scene.polyhedra.head) return;
+  for (Polyhedra_Group* g = scene.polyhedra.head; g; g = g->next) {
+    vx::rt::Vec<Polyhedra_Record> result;
+    build_records(scene, *g, result);
+    release_records(scene, g->polyhedra);
+    g->polyhedra = std::move(result);
+    build_polyhedra_group_list(scene, *g);
+  }
+  build_polyhedra_scene_list(scene);
+}
+
+void change_scene_cell(Scene_Model::Scene& scene, const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles) {
+  DR::set_scene_cell(scene, lengths, angles);
+  Scene_Bonds::renew_bond_pairs(scene);
+  renew_polyhedra_groups(scene);
 }
 
 void build_polyhedra_scene_list(Scene_Model::Scene& scene) {

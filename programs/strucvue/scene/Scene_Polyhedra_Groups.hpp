@@ -16,6 +16,11 @@ namespace Scene_Model {
 
 struct Polyhedra_Group {
   vx::rt::Text<10> centre_label;
+  // The request the group was made with, which its polyhedra are built from again when the bonds are renewed.
+  std::optional<Colour> face_colour;
+  bool edges = true;
+  vx::rt::V3<float> edge_colour{0.0f, 0.0f, 0.0f};
+  float edge_width = 1.0f;
   vx::rt::Vec<Polyhedra_Record> polyhedra;
   bool hidden = false;
   unsigned list = 0;
@@ -54,6 +59,12 @@ struct Placement {
 // the translation is inside the box.
 void polyhedra_placements(Scene_Model::Scene& scene, const Polyhedra_Group& group, std::vector<Placement>& out);
 void build_polyhedra_group_list(Scene_Model::Scene& scene, Polyhedra_Group& group);
+// Every group's polyhedra built again from its request around the bonds as they stand (a group that finds none stays
+// and draws nothing until bonds come back), its lists compiled again.
+void renew_polyhedra_groups(Scene_Model::Scene& scene);
+// The cell the user sets: taken as Scene_Drawing::set_scene_cell takes it, then the bond pairs and the polyhedra
+// searched again from their rules through it, so that the scene shows what its saved file, read again, shows.
+void change_scene_cell(Scene_Model::Scene& scene, const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles);
 void rebuild_polyhedra_group_lists(Scene_Model::Scene& scene);
 void build_polyhedra_scene_list(Scene_Model::Scene& scene);
 // The frame's polyhedra step: every group's list again after a change of box, cell or symmetry, then the scene list.

@@ -20,6 +20,7 @@
 #include "scene/Scene_Magnetic_Block.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Scene_Polyhedra_Groups.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Scene_Reader {
 
@@ -31,6 +32,7 @@ namespace SM = Scene_Model;
 namespace SO = Strucvue_Orientation;
 namespace SL = Scene_Lines;
 namespace MB = Scene_Magnetic_Block;
+namespace CS = ORVL_Crystallographic_Symmetry;
 
 using V3 = vx::rt::V3<float>;
 
@@ -104,6 +106,7 @@ struct Read_State {
   float last_maximum = 0.0f;  // the last maximum distance a BOND or CONN line read
   bool cell_read = false;     // a CELL line of this read gave the reader's cell
   std::optional<double> refused_box_cells;  // the cells of a box too large to place the scene in
+  std::string fault;                        // why a line makes the file no scene: its number and what is wrong
   MB::Block_State magnetic;
 };
 
@@ -122,14 +125,34 @@ std::vector<std::string> read_block(const Scene_Line& first, std::string_view ke
   return texts;
 }
 
+std::string at_line(const Scene_Line& line) { return "line " + std::to_string(line.number) + ", "; }
+
+// A line that begins with the keyword is the atom it names; ATOM found further on (in a title, after a "!") is not.
+bool begins_atom_line(const Scene_Line& line) {
+  return line.upper.rfind("ATOM", 0) == 0 && (line.upper.size() == 4 || line.upper[4] == ' ' || line.upper[4] == '\t');
+}
+
 void read_atom(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& state) {
   std::string rest = cut(line.rest("ATOM"), 132);
   blank_parentheses(rest);
   const std::vector<std::string> words = blank_words(rest, 10);
-  if (words.size() < 5) return;
+  if (words.size() < 5) {
+    if (begins_atom_line(line)) {
+      state.fault = at_line(line) + (words.empty() ? std::string("an ATOM line names no atom")
+                                                   : "atom " + words[0] + " has fewer than three coordinates");
+    }
+    return;
+  }
   V3 p{0.0f, 0.0f, 0.0f};
   // A line is taken only when its three coordinates read, never with a value left from another atom.
-  if (!read_word_real(words[2], p(1)) || !read_word_real(words[3], p(2)) || !read_word_real(words[4], p(3))) return;
+  for (int k = 1; k <= 3; ++k) {
+    if (read_word_real(words[static_cast<std::size_t>(k) + 1], p(k))) continue;
+    if (begins_atom_line(line)) {
+      state.fault = at_line(line) + "the coordinate \"" + words[static_cast<std::size_t>(k) + 1] + "\" of atom " +
+                    words[0] + " is not a number";
+    }
+    return;
+  }
   for (int k = 1; k <= 3; ++k) {
     scene.reader_values.smallest_coordinate(k) = std::min(scene.reader_values.smallest_coordinate(k), p(k));
     scene.reader_values.largest_coordinate(k) = std::max(scene.reader_values.largest_coordinate(k), p(k));
@@ -194,6 +217,21 @@ void read_cell(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& st
   }
 }
 
+// The scene's group from the symbol or the block's texts; whether it made one. The symmetry library's error state is
+// the reader's answer and is left clear.
+bool set_group(Scene_Model::Scene& scene, std::string_view symbol, const std::vector<std::string>* texts = nullptr,
+               bool fixed = false) {
+  CS::Reset_Symmetry_Error();
+  if (texts) {
+    BX::set_scene_space_group(scene, symbol, texts, static_cast<int>(texts->size()), fixed);
+  } else {
+    BX::set_scene_space_group(scene, symbol);
+  }
+  const bool made = !CS::Symmetry_Error && scene.space_group && scene.space_group->Multiplicity > 0;
+  CS::Reset_Symmetry_Error();
+  return made;
+}
+
 // The items of one line that is no comment, in their fixed order.
 void read_items(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& state, Line_Source& source,
                 SO::Quaternion* orientation) {
@@ -217,20 +255,22 @@ void read_items(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& s
   if (orientation) read_view_items(line, *orientation);
 
   if (line.has("SPACEG") || line.has("SPGR")) {
-    BX::set_scene_space_group(scene, left_justified(line.rest(line.has("SPACEG") ? "SPACEG" : "SPGR"), 80));
+    const std::string symbol = left_justified(line.rest(line.has("SPACEG") ? "SPACEG" : "SPGR"), 80);
+    if (!set_group(scene, symbol)) state.fault = at_line(line) + "the space group \"" + symbol + "\" is not known";
     state.group_named = true;
+    if (!state.fault.empty()) return;
   }
 
   if (line.has("GENR") && state.generators_open && !state.group_named) {
     const std::vector<std::string> texts = read_block(line, "GENR", source);
-    BX::set_scene_space_group(scene, "  ", &texts, static_cast<int>(texts.size()), false);
+    if (!set_group(scene, "  ", &texts, false)) state.fault = at_line(line) + "its generators give no space group";
     state.generators_open = false;
     return;
   }
   // Inside the magnetic block SYMM lines are the block's own operators, whatever set the group before it.
   if (line.has("SYMM") && state.symm_block_open && !state.group_named && !state.in_magnetic_block) {
     const std::vector<std::string> texts = read_block(line, "SYMM", source);
-    BX::set_scene_space_group(scene, "  ", &texts, static_cast<int>(texts.size()), true);
+    if (!set_group(scene, "  ", &texts, true)) state.fault = at_line(line) + "its operators give no space group";
     state.symm_block_open = false;
     return;
   }
@@ -256,6 +296,7 @@ void read_items(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& s
   }
   if (line.has("CELL")) read_cell(scene, line, state);
   if (line.has("ATOM") && !state.in_magnetic_block) read_atom(scene, line, state);
+  if (!state.fault.empty()) return;
   if (line.has("BOND")) read_bond(scene, line, state, false);
   if (line.has("POLY")) read_polyhedra(scene, line, state);
   if (line.has("CONN")) read_bond(scene, line, state, true);
@@ -330,7 +371,11 @@ Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
   Line_Source source(unit);
   Scene_Line line;
   Scene_Atoms::defer_scene_list(scene, true);
-  while (!state.refused_box_cells && source.next(line)) {
+  while (!state.refused_box_cells && state.fault.empty() && source.next(line)) {
+    if (line.binary) {
+      state.fault = "line " + std::to_string(line.number) + " holds bytes that are no text";
+      break;
+    }
     if (line.text.empty() || line.comment()) continue;
     read_items(scene, line, state, source, orientation);
   }
@@ -338,6 +383,12 @@ Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
   vx::rt::close(unit);
   if (state.refused_box_cells) {
     return refused(scene, file, *state.refused_box_cells);
+  }
+  if (!state.fault.empty()) {
+    // Nothing of a file that is no scene is shown: the scene is left as an empty file leaves it.
+    reset_before_open(scene);
+    reset_after_open(scene, false);
+    return {false, "The scene file " + file + " cannot be read: " + state.fault};
   }
   if (scene.atoms.head) Scene_Atoms::build_atoms_scene_list(scene);
 

@@ -21,7 +21,10 @@ struct Read_Outcome {
 // identity first; without it the view stays. continuous makes ten attempts at the open instead of one, for a file
 // another program may be rewriting. A file that cannot be opened changes nothing. A box given with a pair of limits
 // in reverse order is read as the range they span; a box of more than Scene_Box::Max_Box_Cells cells ends the read,
-// with the scene emptied.
+// with the scene emptied. So does a file that is no scene, named with the number of its first line that shows it: a
+// line holding bytes no text holds, a space group symbol, generators or operators that give no group, or a line
+// that begins with ATOM without a label, a symbol and three coordinates that read as numbers; the scene is then as
+// after an empty file.
 Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
                              Strucvue_Orientation::Quaternion* orientation = nullptr,
                              bool continuous = false);

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -295,6 +297,155 @@ TEST(Strucvue_Window, TheFirstViewOfAWideShortFieldHoldsEveryAtom) {
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 2; ++j) EXPECT_GT(quarter[i][j], 10) << "the atom of corner " << i << j;
   EXPECT_GT(y1 - y0, (field.canvas_bottom - field.canvas_top) / 3) << "the box's height, not a band of it";
+}
+
+// The main window: the largest of the program's (the splash picture, gone once the scene is read, bore the same name).
+std::string main_window(const kit_screen::Started_Program& p) {
+  const std::vector<std::pair<std::string, QRect>> wins = p.windows();
+  if (wins.empty()) return "";
+  std::pair<std::string, QRect> main = wins.front();
+  for (const auto& w : wins)
+    if (w.second.width() * w.second.height() > main.second.width() * main.second.height()) main = w;
+  return main.first;
+}
+
+// A user opens files that are no scene: 3,000 random bytes named on the command line, then, through File > Open, a
+// text file whose space group is no group and whose atom has a y that is no number. Each time a message box stands
+// on the screen, over the drawing field and clear of the menu bar, with its line of text; OK (Return) takes it away
+// and the window goes on to File > Exit.
+TEST(Strucvue_Window, AFileThatIsNoSceneIsNamedInAMessageBox) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot or input tool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch s("no_scene");
+  {
+    std::ofstream noise(s.path("noise.svz"), std::ios::binary);
+    unsigned state = 175;
+    for (int k = 0; k < 3000; ++k) noise.put(static_cast<char>((state = state * 1103515245u + 12345u) >> 16));
+  }
+  std::ofstream(s.path("typo.svz")) << "TITLE not a scene\nCELL 4 4 4 90 90 90\nSPACEG Q 9/z\nATOM Fe1 Fe 0.1 x 0.3\n";
+  kit_screen::Started_Program p(VX_PROGRAM_PATH, s.dir.string(), {"noise.svz"});
+  ASSERT_FALSE(p.await_window("^Strucvue").empty()) << "no window Strucvue";
+  // The box, its text looked at on the screen, and OK pressed.
+  const auto message_shown = [&](const std::string& shot) {
+    const std::string box = p.await_window("^Error Message$", 30);
+    if (box.empty()) return std::string("no message box");
+    std::optional<QRect> where;
+    QImage img;
+    kit_screen::wait_until([&] {
+      where = kit_screen::window_rect(box);
+      img = screenshot(s.path(shot));
+      return where && kit_screen::text_pixels(img, *where) > 200;
+    }, 20);
+    if (!where) return std::string("the box has no place");
+    const long ink = kit_screen::text_pixels(img, *where);
+    if (ink <= 200) return "the box holds no line of text (" + std::to_string(ink) + " dark pixels): " + s.path(shot);
+    if (where->top() < 30) return "the box stands over the menu bar: " + s.path(shot);
+    p.keys(box, "Return");
+    if (!kit_screen::wait_until([&] { return !p.shows("^Error Message$"); }, 20)) return std::string("OK left the box");
+    return std::string();
+  };
+  EXPECT_EQ(message_shown("noise.png"), "");
+  const std::string main = main_window(p);
+  p.menu(main, "alt+f", "Down Return");
+  const std::string opener = p.await_window("^Open Strucvue files$");
+  ASSERT_FALSE(opener.empty()) << "no file dialog Open Strucvue files";
+  p.type(opener, s.path("typo.svz"));
+  p.keys(opener, "Return");
+  EXPECT_EQ(message_shown("typo.png"), "");
+  p.menu(main, "alt+f", "Up Return");
+  EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
+}
+
+// A user stretches a of SrTiO3 from 3.905 to 6 angstrom in Crystal > Lattice parameters: the two oxygens along a stand
+// 3 angstrom from titanium, outside the file's Ti-O rule of 1.8 to 2.1, and the magenta TiO6 octahedron becomes the
+// TiO4 square on the screen. File > Save and File > Open of the same file then show the same picture: the magenta
+// pixels cover the same place, as many of them within the flicker of the flat square's two faces.
+TEST(Strucvue_Window, ACellEditShowsWhatTheSavedSceneShowsOnceOpenedAgain) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot or input tool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch s("cell_edit");
+  std::ofstream(s.path("srtio3.svz")) << "TITLE SrTiO3, its TiO6 octahedron\nCELL 3.905 3.905 3.905 90 90 90\n"
+                                         "SPGR P m -3 m\nBOX 0 1 0 1 0 1\nROTXYZ 20 -30 0\n"
+                                         "ATOM Sr1 Sr 0 0 0 RADIUS 0.3\nATOM Ti1 Ti 0.5 0.5 0.5 RADIUS 0.3\n"
+                                         "ATOM O1 O 0.5 0.5 0 RADIUS 0.3\nCONN Ti O 1.8 2.1 NODISPLAY\n"
+                                         "POLY Ti1 COLOR 0.8 0 0.8 1\n";
+  kit_screen::Started_Program p(VX_PROGRAM_PATH, s.dir.string(), {"srtio3"});
+  ASSERT_FALSE(p.await_window("^Strucvue").empty()) << "no window Strucvue";
+  struct Patch {
+    long n = 0;
+    QRect bounds;
+  };
+  const auto magenta_in_field = [](const QImage& img) {
+    Patch patch;
+    const Layout l = layout_of(img);
+    if (l.splash || l.canvas_top < 0) return patch;
+    // From the field's top down: the cell's lines cross the column the layout looks down.
+    for (int y = l.canvas_top; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QColor c(img.pixel(x, y));
+        if (c.hsvSaturation() < 120 || c.value() < 40 || std::abs(c.hsvHue() - 300) > 12) continue;
+        ++patch.n;
+        patch.bounds |= QRect(x, y, 1, 1);
+      }
+    return patch;
+  };
+  const auto settled = [&](const std::string& shot, Patch& patch) {
+    // Two screenshots alike in a row: the frame after the change is on the screen.
+    Patch last{-1, QRect()};
+    return kit_screen::wait_until([&] {
+      patch = magenta_in_field(screenshot(s.path(shot)));
+      const bool same = patch.n > 200 && patch.n == last.n && patch.bounds == last.bounds;
+      last = patch;
+      return same;
+    });
+  };
+  Patch first;
+  ASSERT_TRUE(settled("first.png", first)) << "no octahedron drawn: " << s.path("first.png");
+  const std::string main = main_window(p);
+
+  p.menu(main, "alt+c", "Down Return");
+  const std::string lattice = p.await_window("^Cell parameters");
+  ASSERT_FALSE(lattice.empty()) << "no dialog Cell parameters";
+  p.keys(lattice, "ctrl+a");
+  p.type(lattice, "6.0");
+  // Past b, c and the three angles to OK; Escape then takes the dialog off the field.
+  p.keys(lattice, "Tab Tab Tab Tab Tab Tab space");
+  ASSERT_TRUE(kit_screen::wait_until([&] { return magenta_in_field(screenshot(s.path("stretching.png"))).bounds !=
+                                                  first.bounds; }))
+      << "the picture did not change with the cell: " << s.path("stretching.png");
+  p.keys(lattice, "Escape");
+  ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Cell parameters"); }, 20));
+  Patch edited;
+  ASSERT_TRUE(settled("edited.png", edited)) << s.path("edited.png");
+
+  p.menu(main, "alt+f", "Down Down Return");
+  ASSERT_TRUE(kit_screen::wait_until([&] {
+    std::ifstream saved(s.path("srtio3.svz"));
+    std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    return text.find("6.0000") != std::string::npos;
+  })) << "File > Save wrote no cell of 6 angstrom";
+  p.menu(main, "alt+f", "Down Return");
+  const std::string opener = p.await_window("^Open Strucvue files$");
+  ASSERT_FALSE(opener.empty()) << "no file dialog Open Strucvue files";
+  p.type(opener, s.path("srtio3.svz"));
+  p.keys(opener, "Return");
+  ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Open Strucvue files$"); }, 20));
+  Patch reopened;
+  ASSERT_TRUE(settled("reopened.png", reopened)) << s.path("reopened.png");
+
+  EXPECT_LT(edited.n, first.n) << "the square covers less than the octahedron did";
+  const auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
+  EXPECT_TRUE(near(edited.bounds.left(), reopened.bounds.left()) && near(edited.bounds.right(), reopened.bounds.right()) &&
+              near(edited.bounds.top(), reopened.bounds.top()) &&
+              near(edited.bounds.bottom(), reopened.bounds.bottom()))
+      << "the polyhedron after the edit spans " << edited.bounds.left() << ".." << edited.bounds.right() << " x "
+      << edited.bounds.top() << ".." << edited.bounds.bottom() << ", opened again " << reopened.bounds.left() << ".."
+      << reopened.bounds.right() << " x " << reopened.bounds.top() << ".." << reopened.bounds.bottom() << ": "
+      << s.path("edited.png") << " " << s.path("reopened.png");
+  EXPECT_NEAR(static_cast<double>(edited.n), static_cast<double>(reopened.n), 0.05 * static_cast<double>(reopened.n))
+      << s.path("edited.png") << " " << s.path("reopened.png");
+  p.menu(main, "alt+f", "Up Return");
+  EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
 }
 
 }  // namespace

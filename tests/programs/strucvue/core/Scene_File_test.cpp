@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "scene/Scene_Drawing.hpp"
 #include "scene/Element_Defaults.hpp"
 #include "scene/Magnetic_Moments.hpp"
+#include "scene/Scene_Polyhedra_Groups.hpp"
 #include "scene/Scene_Reader.hpp"
 #include "scene/Scene_Writer.hpp"
 
@@ -83,7 +85,10 @@ std::size_t arrow_count() {
 class SceneFile : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The magnetic atoms and symmetry a case read would be written into the next case's file.
+    SR::reset_after_open(scene, true);
     scene_lists_test::clear_scene(scene);
+    scene.write_error = false;
     dir_ = std::filesystem::temp_directory_path() /
            ("strucvue_scene_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -165,10 +170,56 @@ TEST_F(SceneFile, AtomLines) {
   ASSERT_EQ(SA::atom_count(scene), 2);
   EXPECT_EQ(atom(2).label.trimmed(), "Fe3");
 
-  // A line whose y does not read, or that lacks z, is no atom, and takes no value of another.
-  SR::read_scene_file(scene, fixture("atom_values_unread.svz"));
+  // ATOM standing further on in a line (a title, a remark) names no atom, and the line is passed over.
+  ASSERT_TRUE(SR::read_scene_file(scene, write_text("titled.svz", "TITLE Atoms of rutile\nATOM Ti1 Ti 0 0 0\n"
+                                                                   "CELL 4.6 4.6 3 90 90 90 ! ATOMS below\n")).read);
   ASSERT_EQ(SA::atom_count(scene), 1);
-  EXPECT_EQ(atom(1).label.trimmed(), "Fe3");
+  EXPECT_EQ(atom(1).label.trimmed(), "Ti1");
+}
+
+// A file that is no scene is not shown as an empty one without a word: the read names the file, the first line that
+// shows it and what is wrong there, in the form of a file that cannot be opened, and leaves the scene as an empty
+// file does (no atoms, P 1), whatever scene was shown before.
+TEST_F(SceneFile, FileThatIsNoSceneNamesItsLineAndWhy) {
+  std::string random;
+  std::mt19937 bytes(175);
+  for (int k = 0; k < 3000; ++k) random += static_cast<char>(bytes() & 0xff);
+  struct Case {
+    std::string text, why;
+  };
+  const std::vector<Case> cases = {
+      {random, "line 1 holds bytes that are no text"},
+      {"TITLE text\n\nATOM O1 O 0 0 0\nATOM O2 O 0.5 0.5" + std::string(1, '\0') + " 0.5\n",
+       "line 4 holds bytes that are no text"},
+      {"TITLE not a scene\nCELL 4 4 4 90 90 90\nSPACEG Q 9/z\nATOM Fe1 Fe 0.1 x 0.3\n",
+       "line 3, the space group \"Q 9/z\" is not known"},
+      {"! a scene with a typing fault\nSPGR P m -3 m\nATOM Ti1 Ti 0.5 0.5 0.5\natom O1 O 0.5 0.5 O.0\n",
+       "line 4, the coordinate \"O.0\" of atom O1 is not a number"},
+      {"ATOM Fe1 Fe 0.1 0.2\n", "line 1, atom Fe1 has fewer than three coordinates"},
+      {"CELL 4 4 4 90 90 90\n  ATOM\n", "line 2, an ATOM line names no atom"},
+      {"GENR x,y,z\nGENR -x,q,z\nATOM Fe1 Fe 0 0 0\n", "line 1, its generators give no space group"},
+      {"SYMM x,y,z\nSYMM x,y\n", "line 1, its operators give no space group"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_TRUE(SR::read_scene_file(scene, fixture("genr_block_then_atom.svz")).read);
+    ASSERT_EQ(SA::atom_count(scene), 1);
+    const std::string file = write_text("no_scene.svz", c.text);
+    const SR::Read_Outcome outcome = SR::read_scene_file(scene, file);
+    EXPECT_FALSE(outcome.read);
+    EXPECT_EQ(outcome.message, "The scene file " + file + " cannot be read: " + c.why);
+    EXPECT_EQ(SA::atom_count(scene), 0);
+    EXPECT_EQ(SB::group_count(scene), 0);
+    EXPECT_EQ(group_symbol(), "P 1");
+    EXPECT_FALSE(ORVL_Crystallographic_Symmetry::Symmetry_Error) << "the library's error state is left clear";
+  }
+  // The fixture's first line gives a y that is no number.
+  const SR::Read_Outcome unread = SR::read_scene_file(scene, fixture("atom_values_unread.svz"));
+  EXPECT_EQ(unread.message, "The scene file " + fixture("atom_values_unread.svz") +
+                                " cannot be read: line 1, the coordinate \"x\" of atom Fe1 is not a number");
+  // Text files of other systems read: carriage returns, tabs and the old end-of-file mark.
+  EXPECT_TRUE(SR::read_scene_file(scene, write_text("dos.svz", "SPGR P 1\r\nATOM\tFe1\tFe\t0\t0\t0\r\n\x1a")).read);
+  EXPECT_EQ(SA::atom_count(scene), 1);
 }
 
 TEST_F(SceneFile, CellLines) {
@@ -727,6 +778,81 @@ TEST_F(SceneFile, RoundTripsKeepTheScene) {
       SR::read_scene_file(scene, path("2_" + name), &back);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What the scene draws of its bonds and polyhedra: every bond's length through the cell, every polyhedron's corners,
+// each group's in its own order.
+std::string drawn_summary() {
+  std::ostringstream s;
+  s.setf(std::ios::fixed);
+  s.precision(3);
+  for (const SM::Bond_Group* g = scene.bonds.head; g; g = g->next) {
+    std::vector<float> lengths;
+    for (int k = 1; k <= g->pairs.size(); ++k) {
+      const vx::rt::Mat<float>& m = g->pairs(k).segments;
+      for (int j = 1; j <= m.cols(); ++j) {
+        V3 c1, c2;
+        BX::frac_to_cart(scene, c1, V3{m(1, j), m(2, j), m(3, j)});
+        BX::frac_to_cart(scene, c2, V3{m(4, j), m(5, j), m(6, j)});
+        const float d = std::hypot(c1(1) - c2(1), c1(2) - c2(2), c1(3) - c2(3));
+        if (d > 0.0f) lengths.push_back(d);
+      }
+    }
+    std::sort(lengths.begin(), lengths.end());
+    s << "bonds " << g->first_name.trimmed() << '-' << g->second_name.trimmed() << ':';
+    for (float d : lengths) s << ' ' << d;
+    s << '\n';
+  }
+  for (const SM::Polyhedra_Group* g = scene.polyhedra.head; g; g = g->next) {
+    for (int r = 1; r <= g->polyhedra.size(); ++r) {
+      const SM::Polyhedra_Record& p = g->polyhedra(r);
+      for (int l = 1; l <= p.ligand_points.size(); ++l) {
+        s << "polyhedron " << g->centre_label.trimmed() << ' ' << r << ' ' << l << ':';
+        for (int k = 1; k <= p.ligand_points(l).cols(); ++k) {
+          s << " (" << p.ligand_points(l)(1, k) << ' ' << p.ligand_points(l)(2, k) << ' ' << p.ligand_points(l)(3, k)
+            << ')';
+        }
+        s << '\n';
+      }
+    }
+  }
+  return s.str();
+}
+
+int ligands_of_first_centre() { return scene.polyhedra.head->polyhedra(1).ligand_counts(1); }
+
+// After the user's cell edit the scene draws what its saved file, read again, draws: the bond pairs and the polyhedra
+// are found again from the file's rules through the new cell. With a stretched to 6 angstrom the two oxygens along a
+// stand 3 angstrom from titanium, outside the Ti-O rule of 1.8 to 2.1: the octahedron becomes the TiO4 square.
+TEST_F(SceneFile, ACellEditDrawsWhatTheSavedSceneDrawsReadAgain) {
+  const std::string perovskite = "TITLE SrTiO3\nCELL 3.905 3.905 3.905 90 90 90\nSPGR P m -3 m\n"
+                                 "ATOM Sr1 Sr 0 0 0\nATOM Ti1 Ti 0.5 0.5 0.5\nATOM O1 O 0.5 0.5 0\n"
+                                 "CONN Ti O 1.8 2.1 COLOR 0.2 0.4 0.6 1\nBOND Sr1 O1 2.5 2.9\nPOLY Ti1 EDGE\n";
+  ASSERT_TRUE(SR::read_scene_file(scene, write_text("srtio3.svz", perovskite)).read);
+  ASSERT_EQ(SG::group_count(scene), 1);
+  EXPECT_EQ(ligands_of_first_centre(), 6);
+  const std::string at_start = model_summary() + drawn_summary();
+
+  SG::change_scene_cell(scene, V3{6.0f, 3.905f, 3.905f}, V3{90.0f, 90.0f, 90.0f});
+  EXPECT_EQ(ligands_of_first_centre(), 4) << "the two oxygens along a are no ligands at 3 angstrom";
+  ASSERT_GE(SB::group_count(scene), 1);
+  const std::string edited = model_summary() + drawn_summary();
+  scene.write_error = false;  // as the program clears it before a save
+  SW::write_scene_file(scene, path("saved.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
+  ASSERT_FALSE(scene.write_error) << scene.write_message;
+  ASSERT_TRUE(SR::read_scene_file(scene, path("saved.svz")).read);
+  EXPECT_EQ(model_summary() + drawn_summary(), edited);
+
+  // The cell set back brings back the octahedron and the bonds of the first read, the rule's colour with them.
+  SG::change_scene_cell(scene, V3{3.905f, 3.905f, 3.905f}, V3{90.0f, 90.0f, 90.0f});
+  EXPECT_EQ(model_summary() + drawn_summary(), at_start);
+  // A cell the setter refuses changes nothing.
+  SG::change_scene_cell(scene, V3{-1.0f, 3.905f, 3.905f}, V3{90.0f, 90.0f, 90.0f});
+  EXPECT_EQ(model_summary() + drawn_summary(), at_start);
 }
 
 }  // namespace

@@ -353,9 +353,10 @@ class Hull_Recorder final : public Scene_Drawing::Target {
   unsigned next_ = 1;
 };
 
-// A new cell moves the ligands with their atoms: the octahedron drawn after it has its corners on the oxygens'
-// new places, 3 angstrom from the centre in a cell of 6 where it was 1.9525 in one of 3.905.
-TEST_F(ScenePolyhedra, ANewCellCompilesThePolyhedraAgainOnTheMovedLigands) {
+// A new cell moves the ligands with their atoms and is held to the bond rule: with a stretched from 3.905 to 6 the
+// two oxygens along a stand 3 angstrom from the centre, outside the rule of 1.5 to 2.2, and the polyhedron drawn
+// after it is the square of the four left, 1.9525 from the centre (3, 1.9525, 1.9525).
+TEST_F(ScenePolyhedra, ANewCellCompilesThePolyhedraAgainOnTheLigandsItsRuleFinds) {
   Hull_Recorder recorder;
   Scene_Drawing::bind_target(scene, &recorder);
   Scene_Drawing::set_scene_cell(scene, V3{3.905f, 3.905f, 3.905f}, V3{90.0f, 90.0f, 90.0f});
@@ -380,13 +381,17 @@ TEST_F(ScenePolyhedra, ANewCellCompilesThePolyhedraAgainOnTheMovedLigands) {
   EXPECT_EQ(recorder.hulls[list].cols(), 6);
   for (float d : distances(recorder.hulls[list], 1.9525f)) EXPECT_NEAR(d, 1.9525f, 2e-3f);
   recorder.hulls.clear();
-  Scene_Drawing::set_scene_cell(scene, V3{6.0f, 6.0f, 6.0f}, V3{90.0f, 90.0f, 90.0f});
+  SG::change_scene_cell(scene, V3{6.0f, 3.905f, 3.905f}, V3{90.0f, 90.0f, 90.0f});
   SG::draw_polyhedra(scene);
   Scene_Drawing::bind_target(scene, nullptr);
-  ASSERT_EQ(recorder.hulls.count(list), 1u) << "the octahedron is compiled again with the new cell";
-  const vx::rt::Mat<float>& corners = recorder.hulls[list];
-  ASSERT_EQ(corners.cols(), 6);
-  // Centre (3, 3, 3) in the new cell: every corner 3 angstrom from it, on an oxygen's place (within the offset
-  // that keeps a position off the cell's origin).
-  for (float d : distances(corners, 3.0f)) EXPECT_NEAR(d, 3.0f, 2e-3f);
+  ASSERT_EQ(SG::group_count(scene), 1);
+  const unsigned renewed = group(1).polyhedra(1).display_lists(1);
+  ASSERT_EQ(recorder.hulls.count(renewed), 1u) << "the polyhedron is compiled again with the new cell";
+  const vx::rt::Mat<float>& corners = recorder.hulls[renewed];
+  ASSERT_EQ(corners.cols(), 4);
+  // Every corner on an oxygen's place (within the offset that keeps a position off the cell's origin).
+  for (int k = 1; k <= corners.cols(); ++k) {
+    const float x = corners(1, k) - 3.0f, y = corners(2, k) - 1.9525f, z = corners(3, k) - 1.9525f;
+    EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), 1.9525f, 2e-3f) << "corner " << k;
+  }
 }
