@@ -45,6 +45,54 @@ using namespace detail;
 
 namespace {
 
+// Whether the reader takes the file for a simulation, which refines nothing whatever its codes: a pattern of a
+// simulation job, or the simulation of integrated intensities.
+bool simulation() {
+  if (RD::Run.Cry == 4) return true;
+  for (int k = 1; k <= RD::Run.NPATT; ++k) {
+    const int job = std::abs(RD::Pattern(k).Job);
+    if (job > 1 && job != 4) return true;
+  }
+  return false;
+}
+
+// The values of the parameters the run refines (those with a code word, in a run that refines), for the sink.
+void collect_refined(Writer_State& w) {
+  std::vector<std::uint32_t>& r = w.out.refined;
+  r.clear();
+  if (simulation() || RD::Run.N_Refined <= 0) return;
+  auto add = [&r](float code, float value) {
+    if (code != 0.0f) r.push_back(Sink::magnitude_bits(value));
+  };
+  for (int k = 1; k <= n_patterns(); ++k) {
+    const RD::Pattern_Record& pat = RD::Pattern(k);
+    for (int s = 1; s <= D::NGL; ++s) add(pat.Glb_Code(s), pat.Glb(s));
+  }
+  int atoms = 0;
+  for (int p = 1; p <= n_phases(); ++p) {
+    for (int k = 1; k <= n_patterns(); ++k) {
+      const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, k);
+      for (int s = 1; s <= D::MPAR; ++s) add(pp.Code(s), pp.Val(s));
+    }
+    const RD::Phase_Record& phase = RD::Phase(p);
+    for (int i = 1; i <= std::clamp(phase.Nvk, 0, D::N_EQ); ++i) {
+      const RD::Propagation_Vector& kv = RD::Restraints(p).Kvec(i);
+      for (int c = 1; c <= 3; ++c) add(kv.Code(c), kv.K(c));
+    }
+    if (phase.Domain_Set >= 1 && phase.Domain_Set <= RD::N_DOMAIN_SETS) {
+      const RD::Magnetic_Domain_Set& ds = RD::Run.Domain_Sets(phase.Domain_Set);
+      for (int j = 1; j <= std::clamp(ds.N_Domains, 0, 24); ++j)
+        for (int c = 1; c <= 2; ++c) add(ds.Code(c, j), ds.Population(c, j));
+    }
+    atoms += std::max(phase.Nat, 0);
+  }
+  for (int row = 1; row <= std::min(atoms, D::NATS); ++row) {
+    const RD::Control_Atom_Record& a = RD::Atoms(row);
+    for (int s = 1; s <= D::NAT_P; ++s) add(a.Code(s), a.Val(s));
+  }
+  std::sort(r.begin(), r.end());
+}
+
 void write_head(Writer_State& w) {
   const RD::Run_Record& run = RD::Run;
   // One pattern keeps the layout without NPATT and W_PAT lines only under a title of comments.
@@ -60,8 +108,11 @@ void write_head(Writer_State& w) {
 
   if (RD::is_true(run.Codes_Decoded)) Vardex_Refinement_Codes::Rebuild_Code_Words();
 
+  collect_refined(w);
   w.opt = RD::is_true(run.Opt) ? 1 : 0;
-  w.npar = run.N_Refined;
+  // A simulation keeps the number its file gave: the reader takes none from it, and a refinement started from the
+  // file written finds the number it had.
+  w.npar = simulation() ? run.N_Refined_Given : run.N_Refined;
   w.aut = 0;
   if (RD::is_true(run.Aut)) {
     w.aut = 1;

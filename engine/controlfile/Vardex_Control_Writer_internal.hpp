@@ -2,8 +2,11 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +31,24 @@ struct Sink {
   // never runs into the one before it, and a setting of a few digits that the field's decimals would turn into
   // another number (Eps 0.001 in F5.2) takes the decimals it needs as far as the width holds, so that the reader
   // takes every value back as it was; values that fit keep the layout of the format.
+  // A value the run left as the file gave it keeps every decimal it was read with that its field's width holds,
+  // however little the field's decimals would move it (Occ 0.0208333 in F10.5), so that the file read again is the
+  // same job; the values of refined parameters keep the format's decimals.
   template <typename... Items>
   void put(std::string_view fmt, const Items&... items) {
-    add(vx::rt::sformat_kept(fmt, items...));
+    const std::function<bool(double)> given = [this](double x) { return !is_refined(x); };
+    add(vx::rt::sformat_as_read(fmt, given, items...));
   }
   void line(std::string_view text) { lines.emplace_back(text); }
+
+  // The magnitudes of the values of the parameters the run refines, as float bits, sorted: the values written that
+  // are none of them are the file's own. A value equal to a refined one is taken for refined, which only keeps
+  // the format's decimals.
+  std::vector<std::uint32_t> refined;
+  bool is_refined(double x) const {
+    return std::binary_search(refined.begin(), refined.end(), magnitude_bits(static_cast<float>(x)));
+  }
+  static std::uint32_t magnitude_bits(float x) { return std::bit_cast<std::uint32_t>(std::fabs(x)); }
 
   void add(const std::string& records) {
     std::size_t from = 0;
