@@ -89,6 +89,10 @@ std::vector<Rerun_Case> rerun_cases() {
                                     "                 0.00000   0.00000   3.00000",
                                     "               0.0123457   0.00000   3.00000");
   cases.push_back({"fixed moment", "mnf2_m", mnf2, {Data_Dir + "mnf2_m.dat"}, {"0.0123457"}});
+  // The same in the layout of three decimals.
+  const std::string ops = replaced(read_text(Data_Dir + "mnf2_m_ops.pcr"), "0.12500 0.00000 0.00000 3.00000",
+                                   "0.12500 0.00716 0.00000 3.00000");
+  cases.push_back({"fixed moment of three decimals", "mnf2_m_ops", ops, {Data_Dir + "mnf2_m.dat"}, {"0.00716"}});
   return cases;
 }
 
@@ -96,7 +100,7 @@ std::vector<Rerun_Case> rerun_cases() {
 // second run writes the values of the first, and every unrefined value as the file first gave it.
 TEST(Control_Writer_Rerun, ASecondRunIsTheSameJob) {
   const std::vector<Rerun_Case> cases = rerun_cases();
-  ASSERT_GE(cases.size(), 4u);
+  ASSERT_GE(cases.size(), 5u);
   for (const Rerun_Case& k : cases) {
     SCOPED_TRACE(k.name);
     Scratch_Folder folder("writer_rerun");
