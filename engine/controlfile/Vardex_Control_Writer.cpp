@@ -2,10 +2,12 @@
 #include "controlfile/Vardex_Control_Writer.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "controlfile/Vardex_Control_Writer_internal.hpp"
@@ -45,6 +47,63 @@ using namespace detail;
 
 namespace {
 
+// Whether the reader takes the file for a simulation, which refines nothing whatever its codes: a pattern of a
+// simulation job, or the simulation of integrated intensities.
+bool simulation() {
+  if (RD::Run.Cry == 4) return true;
+  for (int k = 1; k <= RD::Run.NPATT; ++k) {
+    const int job = std::abs(RD::Pattern(k).Job);
+    if (job > 1 && job != 4) return true;
+  }
+  return false;
+}
+
+// The values of the parameters the run refines (those with a code word, in a run that refines), for the sink.
+void collect_refined(Writer_State& w) {
+  std::vector<std::uint32_t>& r = w.out.refined;
+  w.out.refined_known = true;
+  if (w.refined_from) {
+    r = *w.refined_from;
+    return;
+  }
+  r.clear();
+  if (simulation() || RD::Run.N_Refined <= 0) return;
+  auto add = [&r](float code, float value) {
+    if (code != 0.0f) r.push_back(Sink::magnitude_bits(value));
+  };
+  for (int k = 1; k <= n_patterns(); ++k) {
+    const RD::Pattern_Record& pat = RD::Pattern(k);
+    for (int s = 1; s <= D::NGL; ++s) add(pat.Glb_Code(s), pat.Glb(s));
+  }
+  int atoms = 0;
+  for (int p = 1; p <= n_phases(); ++p) {
+    for (int k = 1; k <= n_patterns(); ++k) {
+      const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, k);
+      for (int s = 1; s <= D::MPAR; ++s) add(pp.Code(s), pp.Val(s));
+    }
+    const RD::Phase_Record& phase = RD::Phase(p);
+    for (int i = 1; i <= std::clamp(phase.Nvk, 0, D::N_EQ); ++i) {
+      const RD::Propagation_Vector& kv = RD::Restraints(p).Kvec(i);
+      for (int c = 1; c <= 3; ++c) add(kv.Code(c), kv.K(c));
+    }
+    if (phase.Domain_Set >= 1 && phase.Domain_Set <= RD::N_DOMAIN_SETS) {
+      const RD::Magnetic_Domain_Set& ds = RD::Run.Domain_Sets(phase.Domain_Set);
+      for (int j = 1; j <= std::clamp(ds.N_Domains, 0, 24); ++j)
+        for (int c = 1; c <= 2; ++c) add(ds.Code(c, j), ds.Population(c, j));
+    }
+    atoms += std::max(phase.Nat, 0);
+  }
+  for (int row = 1; row <= std::min(atoms, D::NATS); ++row) {
+    const RD::Control_Atom_Record& a = RD::Atoms(row);
+    for (int s = 1; s <= D::NAT_P; ++s) add(a.Code(s), a.Val(s));
+    // A beta tied to another is written as derived from the other's written value.
+    const std::vector<float> betas = Written_Betas(a);
+    const std::vector<float> codes = Atom_Slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, true);
+    for (size_t j = 0; j < betas.size() && j < codes.size(); ++j) add(codes[j], betas[j]);
+  }
+  std::sort(r.begin(), r.end());
+}
+
 void write_head(Writer_State& w) {
   const RD::Run_Record& run = RD::Run;
   // One pattern keeps the layout without NPATT and W_PAT lines only under a title of comments.
@@ -60,8 +119,11 @@ void write_head(Writer_State& w) {
 
   if (RD::is_true(run.Codes_Decoded)) Vardex_Refinement_Codes::Rebuild_Code_Words();
 
+  collect_refined(w);
   w.opt = RD::is_true(run.Opt) ? 1 : 0;
-  w.npar = run.N_Refined;
+  // A simulation keeps the number its file gave: the reader takes none from it, and a refinement started from the
+  // file written finds the number it had.
+  w.npar = simulation() ? run.N_Refined_Given : run.N_Refined;
   w.aut = 0;
   if (RD::is_true(run.Aut)) {
     w.aut = 1;
@@ -112,7 +174,8 @@ std::string_view limit_line_kept(std::string_view line) {
 // Reads the file through the control-file reader, with the screen silenced, and writes the run data it gives once
 // more: the file holds the run data when that gives the same lines. Returns 0, or 1 to 3 with the reason in why
 // (it cannot be opened, the reader refuses it, the lines differ). The reader's data replace the run's.
-int read_back(const std::string& file, const std::vector<std::string>& lines, std::string& why) {
+int read_back(const std::string& file, const std::vector<std::string>& lines, const std::vector<std::uint32_t>& refined,
+              std::string& why) {
   vx::rt::OpenOptions in;
   in.status = "old";
   in.action = "read";
@@ -135,6 +198,9 @@ int read_back(const std::string& file, const std::vector<std::string>& lines, st
   for (int k = 1; k <= RD::Run.Nph; ++k)
     if (std::abs(RD::Phase(k).Jbt) == 4) Vardex_Control_Reader::Rigid_Body_Angles_To_Radians(k);
   Writer_State again;
+  // The lines made from the file take for refined the values the written lines took: a value written as it was read,
+  // or as derived from a refined one (a beta tied to another), comes out as written.
+  again.refined_from = &refined;
   again.pcr = RD::Run.Pcr;
   again.advance_sequence = false;
   compose(again);
@@ -156,7 +222,8 @@ int read_back(const std::string& file, const std::vector<std::string>& lines, st
 
 // Reads the file back in a copy of the process, so that the run keeps its own data. Returns false with the reason
 // when the reader refuses the file or the lines differ.
-bool reads_back_in_copy(const std::string& file, const std::vector<std::string>& lines, std::string& why) {
+bool reads_back_in_copy(const std::string& file, const std::vector<std::string>& lines,
+                        const std::vector<std::uint32_t>& refined, std::string& why) {
   const int status = vx::rt::run_in_copy(
       [&](std::string& message) {
         // Nothing of the copy reaches the job's files or the screen.
@@ -166,7 +233,7 @@ bool reads_back_in_copy(const std::string& file, const std::vector<std::string>&
         quiet.action = "write";
         vx::rt::open(6, "/dev/null", quiet);
         FE::Set_Screen_Unit(6);
-        return read_back(file, lines, message);
+        return read_back(file, lines, refined, message);
       },
       why);
   if (status == 255 && why.empty()) why = "the reader stopped the run";
@@ -176,17 +243,19 @@ bool reads_back_in_copy(const std::string& file, const std::vector<std::string>&
 // The same in this process, its run data given up. The screen goes to the null device meanwhile; the units open
 // stay open and untouched (the reader writes to none of them). A stop of the reader, or an exception, counts as
 // in the copy: the file does not read back.
-bool reads_back_here(const std::string& file, const std::vector<std::string>& lines, std::string& why) {
+bool reads_back_here(const std::string& file, const std::vector<std::string>& lines,
+                     const std::vector<std::uint32_t>& refined, std::string& why) {
   const int screen = FE::Screen_Unit;
   const int quiet_unit = vx::rt::free_unit();
   vx::rt::OpenOptions quiet;
   quiet.status = "old";
   quiet.action = "write";
-  if (quiet_unit < 0 || !vx::rt::open(quiet_unit, "/dev/null", quiet).ok()) return reads_back_in_copy(file, lines, why);
+  if (quiet_unit < 0 || !vx::rt::open(quiet_unit, "/dev/null", quiet).ok())
+    return reads_back_in_copy(file, lines, refined, why);
   FE::Set_Screen_Unit(quiet_unit);
   int status = 255;
   try {
-    status = read_back(file, lines, why);
+    status = read_back(file, lines, refined, why);
   } catch (...) {
     status = 255;
   }
@@ -228,7 +297,8 @@ bool settle_pending(bool here) {
   const Pending_Control_File p = std::move(V.Pending);
   V.Pending = Pending_Control_File{};
   std::string reason;
-  const bool ok = here ? reads_back_here(p.temp, p.lines, reason) : reads_back_in_copy(p.temp, p.lines, reason);
+  const bool ok = here ? reads_back_here(p.temp, p.lines, p.refined, reason)
+                        : reads_back_in_copy(p.temp, p.lines, p.refined, reason);
   return replace_or_keep_aside(p.temp, p.target, p.new_file,
                                ok ? std::string() : "the file written does not read back: " + reason);
 }
@@ -236,8 +306,8 @@ bool settle_pending(bool here) {
 // The lines go to a fresh file beside the target; only a complete file that reads back as the run data replaces
 // the target. A file that does not read back, or a target that cannot be opened for writing, leaves the target
 // as it was: the lines go to the job's ".new" file instead, the screen says why and the call fails.
-bool commit(const std::vector<std::string>& lines, const std::string& target, const std::string& open_message,
-            const std::string& new_file) {
+bool commit(const std::vector<std::string>& lines, const std::vector<std::uint32_t>& refined, const std::string& target,
+            const std::string& open_message, const std::string& new_file) {
   // A file still waiting for its read-back is settled first: this one may take its temporary name.
   if (!settle_pending(false)) return false;
   const std::string temp = target + ".tmp";
@@ -279,11 +349,11 @@ bool commit(const std::vector<std::string>& lines, const std::string& target, co
     if (check >= 0) vx::rt::close(check);
   }
   if (why.empty() && Read_Back_Check && V.Read_Back_At_End) {
-    V.Pending = Pending_Control_File{temp, target, new_file, lines};
+    V.Pending = Pending_Control_File{temp, target, new_file, lines, refined};
     return true;
   }
   std::string reason;
-  if (why.empty() && Read_Back_Check && !reads_back_in_copy(temp, lines, reason))
+  if (why.empty() && Read_Back_Check && !reads_back_in_copy(temp, lines, refined, reason))
     why = "the file written does not read back: " + reason;
   return replace_or_keep_aside(temp, target, new_file, why);
 }
@@ -314,7 +384,7 @@ bool Write_Control_File(int pcr) {
   Writer_State w;
   w.pcr = pcr;
   compose(w);
-  return commit(w.out.lines, target, open_message, new_file);
+  return commit(w.out.lines, w.out.refined, target, open_message, new_file);
 }
 
 bool Finish_Control_File() { return settle_pending(true); }

@@ -1,6 +1,7 @@
 // Control-file writer: the job's control file written again at the end of a run, with the refined values and codes; owner of Control_Writer_Store.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,12 @@ namespace Vardex_Control_Writer {
 struct Control_Writer_Access;  // this module's write key, defined where it writes
 
 // A written file whose read-back waits for the end of the process (Leave_Read_Back_To_End): its temporary name,
-// its target, the job's ".new" file and the lines written.
+// its target, the job's ".new" file, the lines written and the values they took for refined (the magnitudes' float
+// bits, sorted), which the lines read back take too.
 struct Pending_Control_File {
   std::string temp, target, new_file;
   std::vector<std::string> lines;
+  std::vector<std::uint32_t> refined;
 };
 
 struct Control_Writer_Variables {

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +31,30 @@ struct Sink {
   // never runs into the one before it, and a setting of a few digits that the field's decimals would turn into
   // another number (Eps 0.001 in F5.2) takes the decimals it needs as far as the width holds, so that the reader
   // takes every value back as it was; values that fit keep the layout of the format.
+  // A value the run left as the file gave it keeps every decimal it was read with that its field's width holds,
+  // however little the field's decimals would move it (Occ 0.0208333 in F10.5), so that the file read again is the
+  // same job; the values of refined parameters keep the format's decimals. Lines made apart from a control file
+  // (the atoms of the annealing's files) know no refined values and keep the rule of settings alone.
   template <typename... Items>
   void put(std::string_view fmt, const Items&... items) {
-    add(vx::rt::sformat_kept(fmt, items...));
+    if (!refined_known) {
+      add(vx::rt::sformat_kept(fmt, items...));
+      return;
+    }
+    const std::function<bool(double)> given = [this](double x) { return !is_refined(x); };
+    add(vx::rt::sformat_as_read(fmt, given, items...));
   }
   void line(std::string_view text) { lines.emplace_back(text); }
+
+  // The magnitudes of the values of the parameters the run refines, as float bits, sorted: the values written that
+  // are none of them are the file's own. A value equal to a refined one is taken for refined, which only keeps
+  // the format's decimals.
+  std::vector<std::uint32_t> refined;
+  bool refined_known = false;
+  bool is_refined(double x) const {
+    return std::binary_search(refined.begin(), refined.end(), magnitude_bits(static_cast<float>(x)));
+  }
+  static std::uint32_t magnitude_bits(float x) { return std::bit_cast<std::uint32_t>(std::fabs(x)); }
 
   void add(const std::string& records) {
     std::size_t from = 0;
@@ -60,6 +82,8 @@ struct Writer_State {
   // The data-file names of a sequential multi-pattern run move on to the next file; not when the lines are
   // made again from the file read back, which names the next files already.
   bool advance_sequence = true;
+  // The read-back's lines take for refined the values the file written took (the magnitudes' bits, sorted).
+  const std::vector<std::uint32_t>* refined_from = nullptr;
 };
 
 // The next harmonic set of the file (type, term count and frame, then the term indices), for the layouts that
@@ -68,6 +92,10 @@ void write_harmonic_set(Writer_State& w);
 // What follows an atom's form-factor lines: the next harmonic set of a SASH atom, or (orbitals: the layouts that
 // carry them) the atom's orbital object, its integers and its frame.
 void write_object_lines(Writer_State& w, const RD::Control_Atom_Record& a, bool orbitals);
+
+// The betas of an atom as the file holds them: a beta tied to another with a multiplier other than 1 as that multiple
+// of the other's written value.
+std::vector<float> Written_Betas(const RD::Control_Atom_Record& a);
 
 inline std::string trim(std::string_view s) { return vx::rt::trim(s); }
 

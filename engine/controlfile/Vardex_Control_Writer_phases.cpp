@@ -331,6 +331,8 @@ void write_soft_constraints(Writer_State& w, int ph) {
 
 }  // namespace
 
+std::vector<float> Written_Betas(const RD::Control_Atom_Record& a) { return written_betas(a); }
+
 void write_harmonic_set(Writer_State& w) {
   const int k = ++w.harmonic_sets;
   if (k > RD::N_OBJECTS) return;

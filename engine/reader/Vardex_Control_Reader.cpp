@@ -520,6 +520,7 @@ bool read_pattern_block(int k) {
 void Read_Pattern_Blocks() {
   RD::Run_Record& run = RD::Run;
   if (!read_data_line("i", run.N_Refined)) return;
+  run.N_Refined_Given = run.N_Refined;
   for (int k = 1; k <= run.NPATT; ++k) {
     int job = RD::Pattern(k).Job < 0 ? -RD::Pattern(k).Job : RD::Pattern(k).Job;
     if (job > 1 && job != 4) run.N_Refined = 0;

@@ -100,6 +100,8 @@ struct Run_Record {
   int End_Of_Cycles = 0;
   int Shift_Convergence_Test = 1;  // 0: the cycles converge on the change of Chi2 (profile matching, fixed scale)
   int N_Refined = 0;  // number of refined parameters
+  // The number the control file gives: a simulation refines none, but its file written again keeps the number.
+  int N_Refined_Given = 0;
   int Single_Crystal = 0;
   Logical Restraints_Present = L_False;
   Logical Domains_Present = L_False;

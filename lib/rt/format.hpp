@@ -66,10 +66,12 @@ struct InSlot {
 // fit), a REAL of no more significant digits than its type holds for certain, which its F field would turn into
 // another number (off by more than a thousandth of itself), gets the fewest more decimals that come nearest to it, as
 // far as the field's width holds (0.001 in F5.2 is "0.001", 0.0015 is ".0015"): the readers honour a written point,
-// so such a value reads back as it was.
+// so such a value reads back as it was. A value for which as_read (when given) holds is one the file gave and the
+// run left as it was: it gets those decimals whenever its F field would turn it into another number, however
+// little, so that a file written again and read again holds the same job.
 IoStatus write_records(const Format& f, const OutVal* vals, size_t n,
                        const std::function<IoStatus(std::string_view, bool)>& emit, bool fit = false,
-                       bool keep = false);
+                       bool keep = false, const std::function<bool(double)>* as_read = nullptr);
 
 // Reads items through the format; next(record) gives the next record (status -1 at the end).
 IoStatus read_records(const Format& f, const InSlot* slots, size_t n, const std::function<IoStatus(std::string&)>& next);

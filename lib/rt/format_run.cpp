@@ -160,6 +160,7 @@ struct Writer {
   bool plus = false, bz = false;
   bool fit = false;      // numbers widen rather than overflow, and never touch the number before them
   bool keep = false;     // with fit: a short decimal that its F field would round takes the decimals it needs
+  const std::function<bool(double)>* as_read = nullptr;  // with keep: the values the file gave and the run left
   int number_end = -1;   // the position just after the last number of the record
 
   // A numeric field in the fitting mode: edit gives the field for a width.
@@ -182,7 +183,9 @@ struct Writer {
   // the field's decimals would turn into another number, off by more than a thousandth of itself (Eps 0.001 written
   // 0.00): the field takes more decimals, as many as the value needs or as its width holds, the leading zero going
   // first. A computed value of full precision, and a value the field rounds in its fourth digit, keep the field's
-  // rounding, which is the precision the file means to keep. field holds the d.w characters of the F field.
+  // rounding, which is the precision the file means to keep; but a value the file gave and the run left as it was
+  // (as_read) keeps its decimals however little the field would move it. field holds the d.w characters of the F
+  // field.
   void kept_decimals(const Node& d, const OutVal& v, char* field) const {
     char buf[64];
     const std::to_chars_result r = v.k == VKind::F32
@@ -203,7 +206,10 @@ struct Writer {
     while (first < field + d.w && *first == ' ') ++first;
     double shown = 0.0;
     const std::from_chars_result read = std::from_chars(first, field + d.w, shown);
-    if (read.ec == std::errc() && std::fabs(shown - v.x) <= 1.0e-3 * std::fabs(v.x)) return;
+    if (v.k == VKind::F32) shown = static_cast<double>(static_cast<float>(shown));
+    const bool given = as_read && (*as_read)(v.x);
+    if (read.ec == std::errc() && (shown == v.x || (!given && std::fabs(shown - v.x) <= 1.0e-3 * std::fabs(v.x))))
+      return;
     // The fewest decimals that come nearest: the field read back and written again is the same text.
     double best = std::fabs(shown - v.x);
     char wider[Max_Plain_Width];
@@ -531,12 +537,14 @@ thread_local Spare_Room spare_room;
 }  // namespace
 
 IoStatus write_records(const Format& f, const OutVal* vals, size_t n,
-                       const std::function<IoStatus(std::string_view, bool)>& emit, bool fit, bool keep) {
+                       const std::function<IoStatus(std::string_view, bool)>& emit, bool fit, bool keep,
+                       const std::function<bool(double)>* as_read) {
   Writer w;
   w.vals = vals;
   w.emit = &emit;
   w.fit = fit || keep;
   w.keep = keep;
+  w.as_read = keep ? as_read : nullptr;
   // The record's buffer is kept from one write to the next; a write made while another is under way (from its emit)
   // takes a buffer of its own.
   struct Borrow {

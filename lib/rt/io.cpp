@@ -16,7 +16,8 @@ std::vector<InSlot>& in_scratch() {
   return v;
 }
 
-IoStatus write_string(std::string_view fmt, const std::vector<OutVal>& vals, std::string& out, bool fit, bool keep) {
+IoStatus write_string(std::string_view fmt, const std::vector<OutVal>& vals, std::string& out, bool fit, bool keep,
+                      const std::function<bool(double)>* as_read) {
   IoStatus st;
   const fmt::Format* f = fmt::parse_format(fmt, st);
   if (!f) return st;
@@ -27,7 +28,7 @@ IoStatus write_string(std::string_view fmt, const std::vector<OutVal>& vals, std
     first = false;
     out += rec;
     return IoStatus{};
-  }, fit, keep);
+  }, fit, keep, as_read);
 }
 
 IoStatus write_fixed(std::string_view fmt, const std::vector<OutVal>& vals, char* out, int len) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <complex>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -72,7 +73,7 @@ void add_in(std::vector<InSlot>& v, T& x) {
 inline void add_in(std::vector<InSlot>& v, const TextRef& x) { v.push_back({IKind::Text, x.data(), x.size()}); }
 
 IoStatus write_string(std::string_view fmt, const std::vector<OutVal>& vals, std::string& out, bool fit = false,
-                      bool keep = false);
+                      bool keep = false, const std::function<bool(double)>* as_read = nullptr);
 IoStatus write_fixed(std::string_view fmt, const std::vector<OutVal>& vals, char* out, int len);
 IoStatus read_text(std::string_view text, std::string_view fmt, const std::vector<InSlot>& slots);
 IoStatus write_unit(int unit, std::string_view fmt, const std::vector<OutVal>& vals, bool advance);
@@ -127,6 +128,17 @@ std::string sformat_kept(std::string_view fmt, const Items&... items) {
   std::string out;
   auto& v = io_detail::gather_out(items...);
   (void)io_detail::write_string(fmt, v, out, true, true);
+  return out;
+}
+
+// Internal write as sformat_kept, where a value for which as_read holds (one the file gave and the run left as it
+// was) keeps every decimal it was read with that its F field's width holds, even where the field's decimals come
+// within a thousandth of it (fmt::write_records with as_read).
+template <typename... Items>
+std::string sformat_as_read(std::string_view fmt, const std::function<bool(double)>& as_read, const Items&... items) {
+  std::string out;
+  auto& v = io_detail::gather_out(items...);
+  (void)io_detail::write_string(fmt, v, out, true, true, &as_read);
   return out;
 }
 

@@ -345,7 +345,7 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
        "    2.900000   30.000000    1.000000   10.000000", "nacl_tof_cross.dat"},
       // an energy-dispersive pattern (Zero, StE1, StE2 in the calibration line), and with More 1
       {"nacl_edx0.pcr", "", nullptr, nullptr, nullptr, nullptr,
-       "   0.03000   11.00  62.00000    0.00  -0.05000   21.00    11.478    0.00   0", "nacl_edx.dat"},
+       "   0.03000   11.00  62.00000    0.00  -0.05000   21.00   11.4783    0.00   0", "nacl_edx.dat"},
       {"nacl_edx0.pcr", "", "   0.03000  11.00  62.0000   0.00 -0.05000  21.00  11.4783   0.00   0",
        "  0.1 0 0.2 0 0.3 0\n", "11.4783   0.00   0", "11.4783   0.00   1",
        "  0.1000    0.00  0.2000    0.00  0.3000    0.00", "nacl_edx.dat"},

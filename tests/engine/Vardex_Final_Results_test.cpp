@@ -67,12 +67,9 @@ TEST(Final_Results, NaClRunsToItsEndAndAgainFromTheRewrittenFile) {
     float got;
     double want;
   };
-  // The file carries occupancies with five decimals (1/48 becomes 0.02083): the scale takes up the
-  // difference, so it is compared as scale x (48 occupancy)^2, the product the pattern determines.
-  const float occ48 = 48.0f * RD::Atoms(1).Val(5);
-  EXPECT_NEAR(static_cast<double>(RD::Atoms(1).Val(5)), 0.02083, 1e-7);
-  const float scale = pp.Val(1) * occ48 * occ48;
-  for (const Rel& r : {Rel{"Scale", scale, 2.5}, Rel{"U", pp.Val(3), 0.10}, Rel{"V", pp.Val(4), -0.15},
+  // The file carries the occupancies as the job gave them (1/48 as 0.0208333), so the scale comes back itself.
+  EXPECT_EQ(RD::Atoms(1).Val(5), 0.0208333f);
+  for (const Rel& r : {Rel{"Scale", pp.Val(1), 2.5}, Rel{"U", pp.Val(3), 0.10}, Rel{"V", pp.Val(4), -0.15},
                        Rel{"W", pp.Val(5), 0.10}, Rel{"Y", pp.Val(16), 0.03}})
     EXPECT_NEAR(static_cast<double>(r.got), r.want, 1e-4 * std::fabs(r.want)) << r.name;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <complex>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -131,6 +132,32 @@ TEST(FormatWrite, KeptDecimalsReadBackAsGiven) {
   };
   for (const Case& k : cases) EXPECT_EQ(k.kept, k.expected) << k.what;
   EXPECT_EQ(sformat_fitted("(f5.2)", 0.001f), " 0.00");  // the fitting write keeps the format's decimals
+}
+
+// A value that the file gave and the run left (as_read holds for it) keeps the digits it was read with wherever the
+// field's width holds them, however little the field's decimals would move it; every other value is written as by
+// the kept write, and a field too narrow for the digits keeps its layout.
+TEST(FormatWrite, ValuesAsReadKeepTheirDigits) {
+  const std::function<bool(double)> given = [](double x) { return x != static_cast<double>(0.187913f); };
+  struct Case {
+    const char* what;
+    std::string written;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"rounded in the fourth digit", sformat_as_read("(f10.5)", given, 0.0208333f), " 0.0208333"},
+      {"coordinate", sformat_as_read("(f9.5)", given, 0.187912f), " 0.187912"},
+      {"refined value keeps the rounding", sformat_as_read("(f9.5)", given, 0.187913f), "  0.18791"},
+      {"the leading zero goes first", sformat_as_read("(f8.5)", given, 0.0208333f), ".0208333"},
+      {"as many as the width holds", sformat_as_read("(f7.5)", given, 0.0208333f), ".020833"},
+      {"no room for more", sformat_as_read("(f5.3)", given, 2.00716f), "2.007"},
+      {"as far as the width holds", sformat_as_read("(f8.3)", given, 2.00716f), " 2.00716"},
+      {"full precision keeps the rounding", sformat_as_read("(f10.5)", given, 0.123456789f), "   0.12346"},
+      {"fits as it is", sformat_as_read("(f8.4)", given, 2.5f), "  2.5000"},
+      {"settings as before", sformat_as_read("(f5.2)", given, 0.001f), "0.001"},
+      {"E fields untouched", sformat_as_read("(e9.2)", given, 0.00123f), " 0.12E-02"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(k.written, k.expected) << k.what;
 }
 
 TEST(FormatWrite, ReversionStartsANewRecordAtTheLastTopLevelGroup) {
