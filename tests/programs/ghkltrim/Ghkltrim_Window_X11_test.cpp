@@ -104,6 +104,24 @@ TEST(GhkltrimWindowX11, AUserOpensAJobSavesItUnderANewNameAndExits) {
   p.type(saver, (dir / "saved.red").string());
   p.keys(saver, "Return");
   EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(dir / "saved.red"); })) << "nothing saved";
+  // View > Input file: the job in the modal viewer, beside the window and inside the screen, left by Escape and then
+  // by its Close button, as no window manager's close box is there; the window answers its menu again.
+  for (const char* leave : {"Escape", "Close"}) {
+    SCOPED_TRACE(leave);
+    p.menu(id, "alt+f", "Right Right Down Return");
+    const std::string viewer = p.await_window("^Hkltrim Text Editor$", 30);
+    ASSERT_FALSE(viewer.empty()) << "no viewer: " << file;
+    const QRect shown = *kit_screen::window_rect(viewer);
+    EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(shown));
+    EXPECT_FALSE(shown.intersects(win)) << "the viewer at " << shown.x() << "," << shown.y() << " covers the window";
+    EXPECT_TRUE(kit_screen::wait_until([&] { return text_pixels(shot = kit_screen::root_shot(file), shown) > 500; }))
+        << "the job is not shown: " << file;
+    EXPECT_EQ(kit_screen::screen_faults(shot, p.windows(), win), "") << file;
+    if (std::string(leave) == "Escape") p.keys(viewer, "Escape");
+    else p.click(shown.bottomRight() - kit_screen::close_button_offset());
+    EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Hkltrim Text Editor$"); }, 20))
+        << "the viewer is still open: " << file;
+  }
   p.menu(id, "alt+f", "Up Return");
   EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
   std::ifstream in(dir / "saved.red");
