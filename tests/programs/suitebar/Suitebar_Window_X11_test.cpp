@@ -137,7 +137,7 @@ TEST(SuitebarWindowX11, AUserChoosesAJobRunsTheRefinementFromTheToolbarAndExits)
     EXPECT_TRUE(kit_screen::wait_until([&] { return kit_screen::window_id("Vardex Program").empty(); }))
         << "the refinement did not end";
     EXPECT_TRUE(fs::exists(dir / "nacl_n.out"));
-    p.keys(id, "alt+f Up Return");  // File > Exit, its last item
+    p.menu(id, "alt+f", "Up Return");  // File > Exit, its last item
     EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
   }
   if (!HasFailure()) fs::remove_all(dir);
@@ -195,7 +195,7 @@ TEST(SuitebarWindowX11, ProgramsStartedFromTheToolbarLeaveItsButtonsClear) {
       if (std::atol(pid.c_str()) > 0) ::kill(std::atol(pid.c_str()), SIGTERM);
       EXPECT_TRUE(kit_screen::wait_until([&] { return kit_screen::window_id(c.title).empty(); }));
     }
-    p.keys(id, "alt+f Up Return");  // File > Exit, its last item
+    p.menu(id, "alt+f", "Up Return");  // File > Exit, its last item
     EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
   }
   if (!HasFailure()) fs::remove_all(dir);
