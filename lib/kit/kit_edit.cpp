@@ -2,7 +2,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextBlock>
@@ -52,6 +54,39 @@ void add_editor_keys(QPlainTextEdit* e, int handle) {
     WEditGotoLine(n);
     S().current_window = keep;
   });
+}
+
+// A modal editor holds the program until it is closed: a Close button below the text and the Escape key close it
+// as its close box does, so that it can be left without a window manager's box.
+void add_close_keys(Kit_Window* w, int handle) {
+  QPlainTextEdit* e = w->editor;
+  const auto ask_close = [handle]() {
+    Win_Message m;
+    m.win = handle;
+    push(CloseRequest, m);
+  };
+  if (!e->findChild<QShortcut*>(QStringLiteral("vx_close_key"))) {
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), e);
+    escape->setObjectName(QStringLiteral("vx_close_key"));
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, ask_close);
+  }
+  if (!w->frame || w->frame->centralWidget() != e) return;
+  auto* box = new QWidget();
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 4);
+  w->frame->takeCentralWidget();
+  column->addWidget(e);
+  auto* row = new QHBoxLayout();
+  row->addStretch();
+  auto* close = new QPushButton(QStringLiteral("Close"));
+  close->setObjectName(QStringLiteral("vx_close_button"));
+  QObject::connect(close, &QPushButton::clicked, ask_close);
+  row->addWidget(close);
+  row->addSpacing(8);
+  column->addLayout(row);
+  w->frame->setCentralWidget(box);
+  e->setFocus();
 }
 
 }  // namespace
@@ -109,6 +144,7 @@ int WEditFile(std::string_view file, int flags, std::string_view title) {
   }
   s.current_window = handle;
   if ((flags & EditModal) == 0) return handle;
+  add_close_keys(w, handle);
 
   // A modal editor holds the other windows' input back until its close box is pressed.
   std::vector<std::pair<int, Win_Message>> kept;

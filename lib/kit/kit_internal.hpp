@@ -46,9 +46,16 @@ QIcon toolbar_picture(const QString& text, int size);
 // (shrunk to the screen if need be),
 // so that no window opens over the menu of the one it came from, with a window manager or without one.
 // `parent` is the parent's frame on the screen, `menu_bottom` the height of its title, menu and toolbars; a place
-// beside it must also leave the bars in `keep_clear` (the program's other windows') uncovered.
+// beside it must also leave the bars in `keep_clear` (the program's other windows', and other programs') uncovered,
+// and one over the parent stands below those of them that stand there.
 void place_beside(QWidget* window, const QRect& parent, int menu_bottom, const std::vector<QRect>& keep_clear = {},
                   bool shrink_beside = false);
+// The menus and toolbars of the windows shown on the display, this program's and the others' (the kit's windows
+// tell the height of their bars; a window that tells none is not known): a new window leaves them clear. Empty where
+// the windows are not on an X server.
+std::vector<QRect> desktop_bars();
+// Tells the display the height of a window's title, menu bar and toolbars, from its top, for desktop_bars.
+void tell_bars(QWidget* window, int height);
 // The environment variable that tells a program started by IOsCommand where its starter's main window stands
 // ("x,y,width,height,menu height"), so that its own main window opens beside it as a child window does.
 inline constexpr const char* Opener_Place = "VX_KIT_OPENER_PLACE";
@@ -96,9 +103,11 @@ class Frame : public QMainWindow {
   explicit Frame(int handle) : handle(handle) {}
   int handle;
   bool closing = false;
+  int told_bars = -1;  // the bars' height last told the display
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool event(QEvent* e) override;
 };
 
 // ---- a window's own menu, toolbars and status bar -------------------------------------------------------------

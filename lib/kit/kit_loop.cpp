@@ -268,6 +268,22 @@ void Canvas::keyPressEvent(QKeyEvent* e) {
   push(KeyDown, m);
 }
 
+bool Frame::event(QEvent* e) {
+  const bool done = QMainWindow::event(e);
+  // The display learns where this window's bars end whenever they may have moved, so that the windows other programs
+  // open later leave them clear.
+  const QEvent::Type t = e->type();
+  if ((t == QEvent::Show || t == QEvent::Resize || t == QEvent::LayoutRequest) && isVisible() && !closing) {
+    const QWidget* area = centralWidget();
+    const int bars = area ? std::max(0, area->mapTo(this, QPoint(0, 0)).y()) : 0;
+    if (bars != told_bars) {
+      told_bars = bars;
+      tell_bars(this, bars);
+    }
+  }
+  return done;
+}
+
 void Frame::closeEvent(QCloseEvent* e) {
   if (closing) {
     e->accept();
@@ -582,11 +598,23 @@ void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom,
     window->move(best->topLeft());
     return;
   }
-  // Over the parent, below its bars: the window is pushed to the screen's edge and shrunk to the room there.
+  // Over the parent, below its bars: the window is pushed to the screen's edge and shrunk to the room there. Where
+  // another window stands there already (a second plot started from the same window), below that one's bars.
   const int top = std::min(parent.top() + menu_bottom + Gap, screen.bottom() - 100);
   QPoint at(parent.left() + 2 * Gap, std::max(top, screen.top()));
-  if (at.y() + size.height() - 1 > screen.bottom()) size.setHeight(std::max(100, screen.bottom() - at.y() + 1));
   if (at.x() + size.width() - 1 > screen.right()) at.setX(std::max(screen.left(), screen.right() - size.width() + 1));
+  for (bool moved = true; moved;) {
+    moved = false;
+    const QRect r(at, QSize(size.width(), std::max(100, std::min(size.height(), screen.bottom() - at.y() + 1))));
+    for (const QRect& k : keep_clear) {
+      if (r.intersects(k) && k.bottom() + 1 + Gap > at.y() && k.bottom() + 1 + Gap <= screen.bottom() - 100) {
+        at.setY(k.bottom() + 1 + Gap);
+        moved = true;
+        break;
+      }
+    }
+  }
+  if (at.y() + size.height() - 1 > screen.bottom()) size.setHeight(std::max(100, screen.bottom() - at.y() + 1));
   window->resize(size);
   window->move(at);
 }
@@ -614,7 +642,7 @@ bool place_from_opener(QWidget* window) {
     v[i] = parts[i].trimmed().toInt(&ok);
     if (!ok || (i >= 2 && v[i] < 0) || std::abs(v[i]) > 100000) return false;
   }
-  place_beside(window, QRect(v[0], v[1], v[2], v[3]), v[4]);
+  place_beside(window, QRect(v[0], v[1], v[2], v[3]), v[4], desktop_bars());
   return true;
 }
 
@@ -634,8 +662,9 @@ void WindowOpen(std::string_view title, double width, double height, int menu, i
   kw.frame = f;
   f->setCentralWidget(new_area(0, f, kw));
   f->resize(std::max(w, 64), std::max(h, 64));
-  if (x >= 0 && y >= 0) f->move(x, y);
-  else (void)place_from_opener(f);
+  // Started from another window program, the window stands beside its starter's even where the program names a place
+  // of its own: that place would cover the starter's bars (or another program's started from it).
+  if (!place_from_opener(f) && x >= 0 && y >= 0) f->move(x, y);
   s.current_window = 0;
   if (menu != 0) WMenu(menu);
   f->show();
@@ -674,7 +703,7 @@ void WindowOpenChild(int& handle, std::string_view title, int width, int height,
   Frame* parent = placing_parent(s);
   if (x >= 0 && y >= 0) f->move(x, y);
   else if (parent) {
-    std::vector<QRect> bars;
+    std::vector<QRect> bars = desktop_bars();
     for (const auto& [number, other] : s.windows) {
       if (other.frame && other.top == number && other.frame->isVisible() && other.frame != parent) {
         const QRect g = other.frame->frameGeometry();

@@ -232,6 +232,10 @@ inline std::string screen_faults(const QImage& shot, const std::vector<std::pair
   return faults;
 }
 
+// Where a modal text viewer's Close button stands, from the bottom-right corner of its window: at the right end of
+// the row below the text.
+inline QPoint close_button_offset() { return QPoint(50, 18); }
+
 // Runs an xdotool command line, as a user's pointer and keys reach the program.
 inline int xdo(const std::string& args) { return std::system(("xdotool " + args + " 2>/dev/null").c_str()); }
 

@@ -1,6 +1,8 @@
 // The data-reduction job file (.red) with its twin law: the job record, its reader and its writer, without a window.
 #include "core/Red_File.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +66,8 @@ void fail(Red_Job& job, std::string text) {
   job.status = -1;
 }
 
-// The file's lines as the reader looks at them: without line ends, each cut to the format's length.
+// The file's lines as the reader looks at them: without line ends, each cut to the format's length. A carriage return
+// left inside a line counts as a blank: it would be taken for the line end once the line is written back.
 std::vector<std::string> file_lines(const std::string& content) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -74,10 +77,27 @@ std::vector<std::string> file_lines(const std::string& content) {
     std::string line = content.substr(start, std::min(end - start, Line_Length + 1));
     if (!line.empty() && line.back() == '\r' && end - start <= Line_Length + 1) line.pop_back();
     if (line.size() > Line_Length) line.resize(Line_Length);
+    std::replace(line.begin(), line.end(), '\r', ' ');
     lines.push_back(std::move(line));
     start = end + 1;
   }
   return lines;
+}
+
+// The items of the twin block that the writer writes.
+bool is_twin_item(const std::string& line) {
+  static constexpr std::array<std::string_view, 8> items = {"TWIN_nam", "TWIN_typ", "TWIN_trf", "TWIN_mat",
+                                                            "TWIN_ubm", "TWIN_mac", "TWIN_spg", "TWIN_end"};
+  const std::string_view item = std::string_view(line).substr(0, 8);
+  return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+// The keywords (by their first five letters, in capitals) of the lines that the writer writes.
+bool is_written_key(const std::string& key) {
+  static constexpr std::array<std::string_view, 15> keys = {"TITLE", "INPFI", "OUTFI", "CELL ", "SPGR ",
+                                                            "WAVE ", "HKL_T", "TRANS", "NFRDL", "SCALE",
+                                                            "POWDE", "EPSIL", "KVEC ", "DOMAI", "TWIN "};
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 // The twin-law block from line k on (the line after TWIN); k ends past its TWIN_end. False after an error box.
@@ -86,7 +106,10 @@ bool read_twin_block(Red_Job& job, const std::vector<std::string>& lines, size_t
   bool told_surplus = false;
   for (; k < lines.size(); ++k) {
     const std::string line = vx::rt::adjustl(lines[k]);
-    if (trim(line).empty() || line[0] == '!' || line[0] == '#') continue;
+    if (trim(line).empty() || line[0] == '!' || line[0] == '#' || !is_twin_item(line)) {
+      job.kept_in_twin.push_back(lines[k]);
+      continue;
+    }
     if (line.compare(0, 8, "TWIN_end") == 0) {
       ++k;
       break;
@@ -262,9 +285,16 @@ void read_red_file(Red_Job& job) {
     return;
   }
   const std::vector<std::string> lines = file_lines(content);
+  bool written_seen = false;
   for (size_t k = 0; k < lines.size(); ++k) {
     const std::string line = vx::rt::adjustl(lines[k]);
-    if (trim(line).empty() || line[0] == '!') continue;
+    const bool comment = trim(line).empty() || line[0] == '!';
+    if (comment || !is_written_key(vx::rt::upper(vx::rt::fit(line, 5)))) {
+      (written_seen ? job.kept_after : job.kept_before).push_back(lines[k]);
+      if (comment) continue;
+    } else {
+      written_seen = true;
+    }
     if (!read_keyword_line(job, line, lines, k)) return;
   }
 }
@@ -274,6 +304,7 @@ std::vector<std::string> red_file_lines(const Red_Job& job) {
   auto put = [&out](std::string_view head, std::string_view value) {
     out.push_back(trim(std::string(head).append(value)));
   };
+  out.insert(out.end(), job.kept_before.begin(), job.kept_before.end());
   put("TITLE ", job.title.trimmed());
   put("INPFIL ", job.input_file.trimmed());
   put("OUTFIL ", job.code.trimmed());
@@ -288,8 +319,10 @@ std::vector<std::string> red_file_lines(const Red_Job& job) {
   if (job.epsilon_given) put("EPSIL ", vx::rt::sformat_fitted("(f12.4)", job.epsilon));
   if (job.kvec_given) put("KVEC ", vx::rt::sformat_fitted("(3f12.4)", job.kvec));
   if (job.average_domains) put("DOMAIN ", "");
+  out.insert(out.end(), job.kept_after.begin(), job.kept_after.end());
   if (job.twin) {
     put("TWIN ", "");
+    out.insert(out.end(), job.kept_in_twin.begin(), job.kept_in_twin.end());
     put("TWIN_nam ", job.twin_name.trimmed());
     // A twin block read without its type is written without it: a type 0 would not read back.
     if (job.twin_type != 0) put("TWIN_typ ", vx::rt::sformat_fitted("(i4)", job.twin_type));

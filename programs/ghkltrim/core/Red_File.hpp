@@ -62,6 +62,12 @@ struct Red_Job {
   vx::rt::Text<40> twin_space_group;
   bool twin_space_group_given = false;
   float warning = 0.0f;
+  // The lines read that the writer does not write itself (comments, blank lines, WARN, words it does not know), as
+  // they were read: those before the first line it writes, those after it outside the twin block, and those inside
+  // the block. A save puts them back, so that a hand-written file loses none of them.
+  std::vector<std::string> kept_before;
+  std::vector<std::string> kept_after;
+  std::vector<std::string> kept_in_twin;
   int status = 0;  // of the last read, write or check: 0 good, 1 a field was wrong, -1 the read or write failed
   // What the last read or write had to tell, emptied at the start of each.
   std::vector<Red_Message> messages;
@@ -78,7 +84,8 @@ void reset_red_job(Red_Job& job);
 // what was read before it. A file longer than Max_File_Bytes is refused before it is read.
 void read_red_file(Red_Job& job);
 
-// The lines write_red_file writes for the job, in their order.
+// The lines write_red_file writes for the job, in their order: the kept lines from before the first written one, the
+// job's keywords, the kept lines from after it, then the twin block with its own kept lines after its TWIN line.
 std::vector<std::string> red_file_lines(const Red_Job& job);
 
 // Writes the job to its file name: a work file beside it renamed over it, so that a failure leaves the file that was

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/Diffsim_Calculation.hpp"
@@ -141,6 +142,50 @@ TEST(DiffsimWindowX11, AUserOpensAJobCalculatesItsPatternAndSeesItPlotted) {
       return wins.size() >= 2 && kit_screen::drawn_share(shot, wins.back().second) > 0.05;
     })) << "no plot window drawn: " << file;
     EXPECT_EQ(kit_screen::screen_faults(shot, wins, win), "") << file;
+    // A second calculation starts a second plot, which leaves the first one's bars clear.
+    p.menu(id, "alt+f", "Right Return");
+    // The windows with menu bars: the plotting program's box about its preferences has none.
+    const auto barred = [] {
+      std::vector<std::pair<std::string, QRect>> out;
+      for (const auto& w : kit_screen::windows_on_screen())
+        if (kit_screen::output_of("xdotool getwindowname " + w.first + " 2>/dev/null").find("preferences") ==
+            std::string::npos)
+          out.push_back(w);
+      return out;
+    };
+    const auto plots = [] {
+      std::istringstream ids(kit_screen::output_of("xdotool search --onlyvisible --name '^Plotvane-2006' 2>/dev/null"));
+      int n = 0;
+      for (std::string w; ids >> w;) ++n;
+      return n;
+    };
+    EXPECT_TRUE(kit_screen::wait_until([&] { return plots() >= 2; })) << "no second plot window";
+    EXPECT_TRUE(kit_screen::wait_until([&] {
+      wins = kit_screen::windows_on_screen();
+      shot = kit_screen::root_shot(file);
+      return kit_screen::drawn_share(shot, wins.back().second) > 0.05;
+    })) << "no second plot window drawn: " << file;
+    wins = barred();
+    EXPECT_EQ(kit_screen::screen_faults(shot, wins, win), "") << file;
+    // View Results, beside and over no window's menu bar; the modal viewer is left by Escape, then by its Close
+    // button, without a window manager's close box, and the simulator answers its own menu again.
+    for (const char* leave : {"Escape", "Close"}) {
+      SCOPED_TRACE(leave);
+      p.menu(id, "alt+f", "Right Right Return");
+      const std::string viewer = p.await_window("^Dfsm Text Editor$", 30);
+      ASSERT_FALSE(viewer.empty()) << "no result viewer: " << file;
+      const QRect shown = *kit_screen::window_rect(viewer);
+      EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(shown));
+      EXPECT_TRUE(kit_screen::wait_until([&] {
+        shot = kit_screen::root_shot(file);
+        return kit_screen::drawn_share(shot, shown) > 0.02;
+      })) << file;
+      EXPECT_EQ(kit_screen::screen_faults(shot, barred(), win), "") << file;
+      if (std::string(leave) == "Escape") p.keys(viewer, "Escape");
+      else p.click(shown.bottomRight() - kit_screen::close_button_offset());
+      EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Dfsm Text Editor$"); }, 20))
+          << "the viewer is still open: " << file;
+    }
     p.keys(id, "alt+f Up Return");  // File > Exit
     EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
   }

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "Ghkltrim_Window.hpp"
 #include "ghkltrim_test_support.hpp"
@@ -104,6 +106,38 @@ TEST(GhkltrimWindowX11, AUserOpensAJobSavesItUnderANewNameAndExits) {
   p.type(saver, (dir / "saved.red").string());
   p.keys(saver, "Return");
   EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(dir / "saved.red"); })) << "nothing saved";
+  // View > Input file: the job in the modal viewer, beside the window and inside the screen, left by Escape and then
+  // by its Close button, as no window manager's close box is there; the window answers its menu again.
+  const std::vector<QRect> items = kit_screen::menu_bar_items(shot = kit_screen::root_shot(file), win);
+  ASSERT_EQ(items.size(), 4u) << "File, Run, View, Help: " << file;
+  for (const char* leave : {"Escape", "Close"}) {
+    SCOPED_TRACE(leave);
+    // View clicked where it shows, its popup awaited, then its second item.
+    // A popup has no name: every visible window of the program is counted.
+    const auto count = [&p] {
+      std::istringstream ids(kit_screen::output_of("xdotool search --all --onlyvisible --pid " +
+                                                   std::to_string(p.run.processId()) + " 2>/dev/null"));
+      size_t n = 0;
+      for (std::string w; ids >> w;) ++n;
+      return n;
+    };
+    const size_t shown_before = count();
+    p.click(items[2].center());
+    kit_screen::wait_until([&] { return count() > shown_before; }, 10);
+    kit_screen::xdo("key --delay 60 Down Down Return");
+    const std::string viewer = p.await_window("^Hkltrim Text Editor$", 30);
+    ASSERT_FALSE(viewer.empty()) << "no viewer: " << file;
+    const QRect shown = *kit_screen::window_rect(viewer);
+    EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(shown));
+    EXPECT_FALSE(shown.intersects(win)) << "the viewer at " << shown.x() << "," << shown.y() << " covers the window";
+    EXPECT_TRUE(kit_screen::wait_until([&] { return text_pixels(shot = kit_screen::root_shot(file), shown) > 500; }))
+        << "the job is not shown: " << file;
+    EXPECT_EQ(kit_screen::screen_faults(shot, p.windows(), win), "") << file;
+    if (std::string(leave) == "Escape") p.keys(viewer, "Escape");
+    else p.click(shown.bottomRight() - kit_screen::close_button_offset());
+    EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Hkltrim Text Editor$"); }, 20))
+        << "the viewer is still open: " << file;
+  }
   p.menu(id, "alt+f", "Up Return");
   EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
   std::ifstream in(dir / "saved.red");

@@ -10,9 +10,12 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,7 +137,65 @@ TEST(SuitebarWindowX11, AUserChoosesAJobRunsTheRefinementFromTheToolbarAndExits)
     EXPECT_TRUE(kit_screen::wait_until([&] { return kit_screen::window_id("Vardex Program").empty(); }))
         << "the refinement did not end";
     EXPECT_TRUE(fs::exists(dir / "nacl_n.out"));
-    p.keys(id, "alt+f Up Return");  // File > Exit, its last item
+    p.menu(id, "alt+f", "Up Return");  // File > Exit, its last item
+    EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
+  }
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// The data-reduction editor and the absences program started from their buttons open beside or below the toolbar,
+// inside the screen, and never over its menu and buttons: where it stands when it opens, and after it was moved.
+TEST(SuitebarWindowX11, ProgramsStartedFromTheToolbarLeaveItsButtonsClear) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::path(vx::rt::temp_folder()) / ("vx_suitebar_started_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string file = (dir / "shot.png").string();
+  struct Case {
+    const char* title;  // of the started program's window
+    QRgb badge;         // of its button
+    QPoint place;       // where the toolbar stands when it is pressed
+  };
+  const Case cases[] = {{"GUI Hkltrim Program", 0x7b3fa0, QPoint(10, 10)},
+                        {"Absenta Program", 0xb03a2e, QPoint(10, 100)}};
+  {
+    kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
+    const std::string id = p.await_window("^Vardex Viduv ToolBar$");
+    ASSERT_FALSE(id.empty()) << "no toolbar window";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.title);
+      kit_screen::xdo("windowmove --sync " + id + " " + std::to_string(c.place.x()) + " " + std::to_string(c.place.y()));
+      QRect win;
+      QPoint button;
+      // The toolbar where it was moved, painted, and the button found by its badge's colour.
+      ASSERT_TRUE(kit_screen::wait_until([&] {
+        win = *kit_screen::window_rect(id);
+        const QImage shot = kit_screen::root_shot(file);
+        long n = 0, sx = 0, sy = 0;
+        const QRect bar = QRect(win.topLeft(), QSize(win.width(), win.height() - 24)) & shot.rect();
+        for (int y = bar.top(); y <= bar.bottom(); ++y)
+          for (int x = bar.left(); x <= bar.right(); ++x)
+            if ((shot.pixel(x, y) & 0xFFFFFF) == c.badge) ++n, sx += x, sy += y;
+        button = n > 0 ? QPoint(static_cast<int>(sx / n), static_cast<int>(sy / n)) : QPoint();
+        return win.topLeft() == c.place && n > 20;
+      })) << "no button of the program: " << file;
+      p.click(button);
+      std::string started;
+      ASSERT_TRUE(kit_screen::wait_until([&] { return !(started = kit_screen::window_id(c.title)).empty(); }))
+          << "no window " << c.title;
+      std::optional<QRect> r;
+      ASSERT_TRUE(kit_screen::wait_until([&] { return (r = kit_screen::window_rect(started)) && r->width() > 1; }));
+      EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(*r)) << r->x() << "," << r->y();
+      // The toolbar's menu and buttons: all of it above its status line.
+      const QRect bars(win.topLeft(), QSize(win.width(), win.height() - 24));
+      EXPECT_FALSE(r->intersects(bars)) << c.title << " at " << r->x() << "," << r->y() << " covers the toolbar at "
+                                        << win.x() << "," << win.y();
+      const std::string pid = kit_screen::output_of("xdotool getwindowpid " + started + " 2>/dev/null");
+      if (std::atol(pid.c_str()) > 0) ::kill(std::atol(pid.c_str()), SIGTERM);
+      EXPECT_TRUE(kit_screen::wait_until([&] { return kit_screen::window_id(c.title).empty(); }));
+    }
+    p.menu(id, "alt+f", "Up Return");  // File > Exit, its last item
     EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
   }
   if (!HasFailure()) fs::remove_all(dir);

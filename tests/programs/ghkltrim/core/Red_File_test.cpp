@@ -182,8 +182,15 @@ TEST(RedFile, TheHandWrittenLayoutReadsWritesAndReadsAgainToTheSameRecordAndFile
   RF::write_red_file(second);
   ASSERT_EQ(second.status, 0);
   EXPECT_EQ(file_text("second.red"), file_text("first.red"));
-  // WARN is not written back.
-  EXPECT_EQ(file_text("first.red").find("WARN"), std::string::npos);
+  // Every line the writer does not write itself comes back as it was read: the comments, the blank line, WARN, and
+  // in the twin block its comment and the lower-case item; the lines it writes are each written once.
+  const std::string saved = file_text("first.red");
+  for (const char* line : {"! A hand-written job for the data-reduction engine, in the layout its users write\n\n",
+                           "\nwarn 12.5\n", "\nTWIN\n# the twin law\ntwin_nam ignored, lower case\nTWIN_nam ",
+                           "\nTWIN_end\n"})
+    EXPECT_NE(saved.find(line), std::string::npos) << line;
+  EXPECT_EQ(saved.find("TITLE"), saved.rfind("TITLE"));
+  EXPECT_EQ(saved.find("inpfil"), std::string::npos);
 }
 
 // Each unreadable value stops the reading with its box; what was read before stays in the record.
@@ -330,6 +337,21 @@ TEST(RedFile, OddFilesReadWithoutCrashOrHang) {
   j = read("crlf.red");
   EXPECT_EQ(j.status, 0);
   EXPECT_FLOAT_EQ(j.wavelength, 2.0f);
+  // A carriage return inside a line is a blank, as it reads once the line is written back: a title of a lone one is
+  // no title, and a kept line keeps a blank in its place.
+  write_file("cr_title.red", "title\r\r");
+  j = read("cr_title.red");
+  ASSERT_EQ(j.status, 0);
+  EXPECT_EQ(j.title.trimmed(), "");
+  write_file("cr_kept.red", "TITLE a\rb\r\r\n! x\ry\r\r\n");
+  j = read("cr_kept.red");
+  ASSERT_EQ(j.status, 0);
+  EXPECT_EQ(j.title.trimmed(), "a b");
+  j.file_name = "cr_saved.red";
+  RF::write_red_file(j);
+  ASSERT_EQ(j.status, 0);
+  EXPECT_EQ(file_text("cr_saved.red"), "TITLE a b\nINPFIL\nOUTFIL cr_kept\nHKL_T    0\n! x y \n");
+  EXPECT_EQ(RF::red_file_lines(read("cr_saved.red", "cr_kept")), RF::red_file_lines(j));
   // WARN that cannot be read is ignored.
   write_file("warn.red", "WARN many\nWAVE 3.0\n");
   j = read("warn.red");
