@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
@@ -25,6 +26,8 @@ struct Reflection_Order_Variables {
   // Background at point i of pattern n for the point listing; the profile calculation sets it to its background
   // routine.
   std::function<float(int i, int n)> Point_Background;
+  // Per pattern, the centre of every entry's window when its list was last ordered.
+  std::vector<std::vector<float>> Ordered_Centres;
 };
 
 // Written only by this module's files and by the tests' key.
@@ -100,5 +103,13 @@ class Range_Decoder {
 // the run when a point needs more reflections than the overlap ring holds, when no point is reached by a
 // reflection, or when the asymmetry or preferred-orientation parameters are refined where they cannot act.
 void Order_Reflections_Per_Point(int n, int npts);
+
+// The share of its width by which an entry's peak may move before the ordering of its pattern is taken again.
+inline constexpr float Ordering_Tolerance = 0.01f;
+
+// Whether an entry of pattern n stands further than Ordering_Tolerance of its width from the centre its window had
+// when Order_Reflections_Per_Point last ordered the list (true when it never did): the windows and the ranges of
+// points are then those of peaks that have moved, and a refinement started elsewhere would end elsewhere.
+bool Reflections_Moved(int n);
 
 }  // namespace Vardex_Reflection_Order

@@ -352,8 +352,11 @@ void Refine_Cycles(int& interrupted, int count) {
 
     if (run.Cry == 0) {
       PC::Install_Background_Hook();
+      // Ias 1 orders the lists at every cycle; Ias 0 only when a peak has moved since they were last ordered, so
+      // that the points each reflection covers are those of the refined cell, zero and instrument, and a job whose
+      // peaks stay keeps its one ordering.
       for (int p = 1; p <= npatt; ++p)
-        if (RD::Pattern_In_Use(p) && RD::Pattern(p).Int == 0 && (run.Ias == 1 || c == 1))
+        if (RD::Pattern_In_Use(p) && RD::Pattern(p).Int == 0 && (run.Ias == 1 || c == 1 || VO::Reflections_Moved(p)))
           VO::Order_Reflections_Per_Point(p, RD::Pattern(p).NPTS);
       for (int p = 1; p <= npatt; ++p) {
         if (!RD::Pattern_In_Use(p) || RD::Pattern(p).Int != 0) continue;
