@@ -204,6 +204,17 @@ void reflection_window(const RD::Pattern_Record& p, int k, int n, float& low, fl
   }
 }
 
+// Whether a 2theta list generated now would hold entry k of pattern n, whose peak stands at x: between Thmin and
+// Thmax plus the generation's margin at the phase's current widths (a phase with propagation vectors keeps every
+// entry, as its generation does).
+bool in_generated_range(const RD::Pattern_Record& p, int k, int n, float x) {
+  if (p.Uni != 0) return true;
+  const int ph = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n)).phase;
+  if (!valid_phase(ph) || RD::Phase(ph).Nvk != 0) return true;
+  const float top = std::min(p.Thmax + Vardex_Reflections::Cw_Generation_Margin(n, ph), 179.0f);
+  return x >= p.Thmin && x <= top;
+}
+
 std::vector<float>& kept_centres(int n) {
   auto& kept = V.Ordered_Centres;
   if (kept.size() <= static_cast<size_t>(n)) kept.resize(static_cast<size_t>(n) + 1);
@@ -218,7 +229,7 @@ void ensure_kr(int n) {
 
 }  // namespace
 
-void Order_Reflections_Per_Point(int n, int npts) {
+void Order_Reflections_Per_Point(int n, int npts, bool follow_generation) {
   FE::Write_Message(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);
   const RD::Pattern_Record& p = RD::Pattern(n);
   ensure_kr(n);
@@ -257,6 +268,7 @@ void Order_Reflections_Per_Point(int n, int npts) {
     float low = 0.0f, high = 0.0f, x = 0.0f;
     reflection_window(p, k, n, low, high, x);
     centres[static_cast<size_t>(k)] = x;
+    if (follow_generation && !in_generated_range(p, k, n, x)) continue;
     int i1 = 0, i2 = 0;
     if (!grid.range(x - low, x + high, i1, i2)) continue;
     for (int i = i1; i <= i2; ++i) {
@@ -342,8 +354,10 @@ bool Reflections_Moved(int n) {
   for (int k = 1; k <= nref; ++k) {
     float low = 0.0f, high = 0.0f, x = 0.0f;
     reflection_window(p, k, n, low, high, x);
+    // A rounding of the position (another order of its sums) is no move, whatever the width.
     const float width = std::fabs(D::REFS(k, 1, n));
-    if (!(std::fabs(x - centres[static_cast<size_t>(k)]) <= Ordering_Tolerance * width)) return true;
+    const float allowed = std::max(Ordering_Tolerance * width, Vardex_Reflections::Coincident_Position * std::fabs(x));
+    if (!(std::fabs(x - centres[static_cast<size_t>(k)]) <= allowed)) return true;
   }
   return false;
 }

@@ -101,8 +101,11 @@ class Range_Decoder {
 
 // Fills KR(1..npts, n) for pattern n (sorting the pattern's list first when the run has several phases) and stops
 // the run when a point needs more reflections than the overlap ring holds, when no point is reached by a
-// reflection, or when the asymmetry or preferred-orientation parameters are refined where they cannot act.
-void Order_Reflections_Per_Point(int n, int npts);
+// reflection, or when the asymmetry or preferred-orientation parameters are refined where they cannot act. With
+// follow_generation, an entry of a 2theta pattern takes points only where a list generated with the current cell,
+// zero and widths would hold it: a refinement that moves the peaks then computes the reflections its refined cell
+// generates, not those its start did.
+void Order_Reflections_Per_Point(int n, int npts, bool follow_generation = false);
 
 // The share of its width by which an entry's peak may move before the ordering of its pattern is taken again.
 inline constexpr float Ordering_Tolerance = 0.01f;
