@@ -174,6 +174,53 @@ void bank_window(const RD::Pattern_Record& p, int k, int n, int npr, float& low,
   }
 }
 
+// The window of entry k of pattern n: its centre x, where the peak stands with the pattern's zero and shifts, and
+// its extent below and above it.
+void reflection_window(const RD::Pattern_Record& p, int k, int n, float& low, float& high, float& x) {
+  const int ph = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n)).phase;
+  const int npr = valid_phase(ph) ? RD::Phase_Pattern(ph, n).Npr : 0;
+  const float wdt = p.Wdt;
+  low = wdt * D::REFS(k, 1, n);
+  high = npr == 11 ? wdt * D::HALFL(k, n) : low;
+  const float pos = D::REFS(k, 2, n);
+  x = pos;
+  if (p.Uni == 1 || p.Uni == 2) bank_window(p, k, n, npr, low, high, x);
+  // A peak in Q or 1/d stands at the zero plus c/d: a window about c/d alone would cut the side of every peak
+  // towards the zero's sign, the whole peak once the zero passes the window.
+  if (p.Uni == 3 || p.Uni == 4) x += Vardex_Reflections::Pattern_Zero(n);
+  if (p.Uni == 0) {
+    float zero = p.Glb(RD::glb::Zero), sycos = p.Glb(RD::glb::SyCos), sysin = p.Glb(RD::glb::SySin);
+    if (valid_phase(ph)) {
+      const auto& v = RD::Phase_Pattern(ph, n).Val;
+      zero += v(RD::slot::Zero_Ph);
+      sycos += v(RD::slot::SyCos_Ph);
+      sysin += v(RD::slot::SySin_Ph);
+    }
+    const float theta = pos / 2.0f / Deg_Per_Rad_6_F;
+    // Summed in double and rounded once, so that no rounding of the sum moves a window's edge over a point.
+    const auto dbl = [](float v) { return static_cast<double>(v); };
+    x = static_cast<float>(dbl(pos) + dbl(zero) + dbl(sycos) * dbl(std::cos(theta)) +
+                           dbl(sysin) * dbl(std::sin(2.0f * theta)));
+  }
+}
+
+// Whether a 2theta list generated now would hold entry k of pattern n, whose peak stands at x: between Thmin and
+// Thmax plus the generation's margin at the phase's current widths (a phase with propagation vectors keeps every
+// entry, as its generation does).
+bool in_generated_range(const RD::Pattern_Record& p, int k, int n, float x) {
+  if (p.Uni != 0) return true;
+  const int ph = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n)).phase;
+  if (!valid_phase(ph) || RD::Phase(ph).Nvk != 0) return true;
+  const float top = std::min(p.Thmax + Vardex_Reflections::Cw_Generation_Margin(n, ph), 179.0f);
+  return x >= p.Thmin && x <= top;
+}
+
+std::vector<float>& kept_centres(int n) {
+  auto& kept = V.Ordered_Centres;
+  if (kept.size() <= static_cast<size_t>(n)) kept.resize(static_cast<size_t>(n) + 1);
+  return kept[static_cast<size_t>(n)];
+}
+
 void ensure_kr(int n) {
   const int cols = std::max(D::N_PATT, n);
   if (!D::KR.allocated() || D::KR.extent(1) < D::MaxPOINT || D::KR.extent(2) < cols)
@@ -182,7 +229,7 @@ void ensure_kr(int n) {
 
 }  // namespace
 
-void Order_Reflections_Per_Point(int n, int npts) {
+void Order_Reflections_Per_Point(int n, int npts, bool follow_generation) {
   FE::Write_Message(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);
   const RD::Pattern_Record& p = RD::Pattern(n);
   ensure_kr(n);
@@ -213,34 +260,15 @@ void Order_Reflections_Per_Point(int n, int npts) {
     for (int i = 1; i <= npts; ++i) grid.x(i) = D::TXV(i, n);
   }
 
-  // 4. Windows of the reflections; the list is ordered, so the first marking is the lowest index.
+  // 4. Windows of the reflections; the list is ordered, so the first marking is the lowest index. The centres are
+  // kept: a later cycle orders the list again once a reflection has left where this one put it.
+  std::vector<float>& centres = kept_centres(n);
+  centres.assign(static_cast<size_t>(nref) + 1, 0.0f);
   for (int k = 1; k <= nref; ++k) {
-    const int ph = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n)).phase;
-    const int npr = valid_phase(ph) ? RD::Phase_Pattern(ph, n).Npr : 0;
-    const float wdt = p.Wdt;
-    float low = wdt * D::REFS(k, 1, n);
-    float high = npr == 11 ? wdt * D::HALFL(k, n) : low;
-    const float pos = D::REFS(k, 2, n);
-    float x = pos;
-    if (p.Uni == 1 || p.Uni == 2) bank_window(p, k, n, npr, low, high, x);
-    // A peak in Q or 1/d stands at the zero plus c/d: a window about c/d alone would cut the side of every peak
-    // towards the zero's sign, the whole peak once the zero passes the window.
-    if (p.Uni == 3 || p.Uni == 4)
-      x += Vardex_Reflections::Pattern_Zero(n);
-    if (p.Uni == 0) {
-      float zero = p.Glb(RD::glb::Zero), sycos = p.Glb(RD::glb::SyCos), sysin = p.Glb(RD::glb::SySin);
-      if (valid_phase(ph)) {
-        const auto& v = RD::Phase_Pattern(ph, n).Val;
-        zero += v(RD::slot::Zero_Ph);
-        sycos += v(RD::slot::SyCos_Ph);
-        sysin += v(RD::slot::SySin_Ph);
-      }
-      const float theta = pos / 2.0f / Deg_Per_Rad_6_F;
-      // Summed in double and rounded once, so that no rounding of the sum moves a window's edge over a point.
-      const auto dbl = [](float v) { return static_cast<double>(v); };
-      x = static_cast<float>(dbl(pos) + dbl(zero) + dbl(sycos) * dbl(std::cos(theta)) +
-                             dbl(sysin) * dbl(std::sin(2.0f * theta)));
-    }
+    float low = 0.0f, high = 0.0f, x = 0.0f;
+    reflection_window(p, k, n, low, high, x);
+    centres[static_cast<size_t>(k)] = x;
+    if (follow_generation && !in_generated_range(p, k, n, x)) continue;
     int i1 = 0, i2 = 0;
     if (!grid.range(x - low, x + high, i1, i2)) continue;
     for (int i = i1; i <= i2; ++i) {
@@ -315,6 +343,23 @@ void Order_Reflections_Per_Point(int n, int npts) {
       FE::Fatal_Stop(" Preferred orientation usage invalid !!", 1);
     }
   }
+}
+
+bool Reflections_Moved(int n) {
+  if (n < 1 || V.Ordered_Centres.size() <= static_cast<size_t>(n)) return true;
+  const std::vector<float>& centres = V.Ordered_Centres[static_cast<size_t>(n)];
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  const int nref = static_cast<int>(centres.size()) - 1;
+  if (nref < 1) return false;
+  for (int k = 1; k <= nref; ++k) {
+    float low = 0.0f, high = 0.0f, x = 0.0f;
+    reflection_window(p, k, n, low, high, x);
+    // A rounding of the position (another order of its sums) is no move, whatever the width.
+    const float width = std::fabs(D::REFS(k, 1, n));
+    const float allowed = std::max(Ordering_Tolerance * width, Vardex_Reflections::Coincident_Position * std::fabs(x));
+    if (!(std::fabs(x - centres[static_cast<size_t>(k)]) <= allowed)) return true;
+  }
+  return false;
 }
 
 }  // namespace Vardex_Reflection_Order

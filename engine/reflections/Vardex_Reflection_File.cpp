@@ -123,8 +123,9 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
     if (lambda2 > 0.0f && lambda1 > lambda2) s_max = s_max * lambda1 / lambda2;
     kfac = lambda1 > 0.0f ? 0.8772982f * ph.Cell->Volume * step / (lambda1 * lambda1 * lambda1) : 0.0f;
   } else if (q_unit) {
-    // Q and 1/d: the abscissa's range itself, with no limit in d.
-    s_max = std::max(pat.Thmax, 0.0f) / (2.0f * q_factor);
+    // Q and 1/d: the range with the reach of the peaks at its ends, as a generated list takes it, with no limit in d.
+    Q_Generation_Window(P, K, xmin, xmax);
+    s_max = std::max(xmax + std::fabs(zero_tot), 0.0f) / (2.0f * q_factor);
   } else if ((uni == 1 || uni == 2) && dtt1 > 0.0f) {
     if (uni == 1) {
       const float x = pat.Thmin / dtt1;

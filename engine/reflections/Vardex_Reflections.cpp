@@ -407,6 +407,26 @@ void Energy_Widths(int pattern, int phase, int n, float E, float eps, float beta
 
 }  // namespace detail
 
+float Cw_Generation_Margin(int pattern, int phase) {
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const auto& v = pp.Val;
+  const float th = pat.Thmax * Pi_F / 720.0f;
+  const float t = std::tan(th), c = std::cos(th);
+  const float h2 = v(RD::slot::U) * t * t + v(RD::slot::V) * t + v(RD::slot::W) + v(RD::slot::GauSiz) / (c * c);
+  float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
+  if (pp.Npr == 7) {
+    float eta = 0.0f;
+    Tch_Fwhm_Eta(hw, v(RD::slot::X) * t + v(RD::slot::Y) / c, hw, eta);
+  }
+  float w = hw * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
+  if (pat.Lambda1 < 0.5f) w *= 0.5f;
+  if (pat.Lambda1 > 2.5f) w *= 3.0f;
+  if (std::abs(ph.Jbt) == 2) w = 0.0f;
+  return w;
+}
+
 void Generate_Reflections(int pattern, int max_reflections, int phase) {
   gate_generation(phase);
   const int uni = RD::Pattern(pattern).Uni;
@@ -438,18 +458,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   // Limits of the 2theta window.
   const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
   float s_min = std::max(std::sin(pat.Thmin * Pi_F / 360.0f) / lambda1, 0.001f);
-  const float th = pat.Thmax * Pi_F / 720.0f;
-  const float t = std::tan(th), c = std::cos(th);
-  const float h2 = v(RD::slot::U) * t * t + v(RD::slot::V) * t + v(RD::slot::W) + v(RD::slot::GauSiz) / (c * c);
-  float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
-  if (pp.Npr == 7) {
-    float eta = 0.0f;
-    Tch_Fwhm_Eta(hw, v(RD::slot::X) * t + v(RD::slot::Y) / c, hw, eta);
-  }
-  float w = hw * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
-  if (lambda1 < 0.5f) w *= 0.5f;
-  if (lambda1 > 2.5f) w *= 3.0f;
-  if (jbt == 2) w = 0.0f;
+  const float w = Cw_Generation_Margin(P, K);
   float s_max = std::sin(std::min(pat.Thmax * Pi_F / 360.0f + w * Pi_F / 360.0f, 1.56207f)) / lambda1;
   const float xmin = pat.Thmin;
   float xmax = std::min(pat.Thmax + w, 179.0f);

@@ -81,9 +81,18 @@ Q_Widths Q_Pattern_Widths(int pattern, int phase, float sq);
 // The zero of a pattern as its peaks take it: its own and its resolution file's. A peak in Q or 1/d stands at it
 // plus c/d, for the profile's points, the reflections' windows and the agreement's alike.
 float Pattern_Zero(int pattern);
+// The abscissae between which a list of a pattern in Q or 1/d takes the phase's peaks: the range widened at each
+// end by the reach of a peak there (twice its window, six times with propagation vectors), as a 2theta list takes
+// those beyond its end, so that the first and last points hold the tails of the reflections just outside.
+void Q_Generation_Window(int pattern, int phase, float& xmin, float& xmax);
 void Check_Q_Pattern_Phase(int phase, int pattern);
 // The correction factor 1 of entry n of a pattern in Q or 1/d, which its set-up forms no correction for.
 void Keep_Neutral_Correction(int pattern, int n);
+
+// The margin beyond Thmax (degrees) within which a 2theta list takes the phase's reflections, from the phase's
+// current widths: a list that follows a refined cell keeps in its windows only the entries a list generated now
+// would hold.
+float Cw_Generation_Margin(int pattern, int phase);
 
 // Appends the phase's reflections for the pattern to the pattern's list (after the blocks of the phases
 // before it), records their count and orders the block by position. max_reflections is MaxREFLX.

@@ -122,6 +122,22 @@ void detail::Q_Entry_Widths(int pattern, int phase, int n, float sq) {
 // No intensity correction is formed before the cycles: the neutral one.
 void Keep_Neutral_Correction(int pattern, int n) { D::CORR(n, pattern) = 1.0f; }
 
+void Q_Generation_Window(int pattern, int phase, float& xmin, float& xmax) {
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  const float c = Q_Abscissa_Factor(pat.Uni);
+  const auto reach = [&](float x) {
+    const Q_Widths w = Q_Pattern_Widths(pattern, phase, std::max(x, 0.0f) / c);
+    float h = std::fabs(w.HG);
+    if (RD::Phase_Pattern(phase, pattern).Npr == 7) {
+      float eta = 0.0f;
+      Tch_Fwhm_Eta(std::max(w.HG, 0.0f), w.HL, h, eta);
+    }
+    return std::isfinite(h) ? h * pat.Wdt * (RD::Phase(phase).Nvk != 0 ? 6.0f : 2.0f) : 0.0f;
+  };
+  xmin = pat.Thmin - reach(pat.Thmin);
+  xmax = pat.Thmax + reach(pat.Thmax);
+}
+
 void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase) {
   const int P = pattern, K = phase;
   const RD::Pattern_Record& pat = RD::Pattern(P);
@@ -143,9 +159,11 @@ void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase)
   const bool effective = RD::is_true(ph.EFF_MOMENT) && ph.Nvk_Sign.view() == "Y";
   const float m_moment = Satellite_Moment_Weight(K);
 
-  // The window in s = sin(theta)/lambda = 1/(2d) is the abscissa's range itself; no limit in d applies.
-  const float s_min = std::max(pat.Thmin, 0.0f) / (2.0f * c), s_max = std::max(pat.Thmax, 0.0f) / (2.0f * c);
-  const float xmin = pat.Thmin, xmax = pat.Thmax;
+  // No limit in d applies.
+  float xmin = 0.0f, xmax = 0.0f;
+  Q_Generation_Window(P, K, xmin, xmax);
+  const float s_min = std::max(xmin - std::fabs(zero_tot), 0.0f) / (2.0f * c);
+  const float s_max = std::max(xmax + std::fabs(zero_tot), 0.0f) / (2.0f * c);
 
   CS::Space_Group group;
   const bool shubnikov = Generation_Group(P, K, group);

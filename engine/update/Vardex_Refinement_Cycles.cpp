@@ -107,6 +107,53 @@ void Set_Pattern_Flags(int p) {
   PC::Set_Pattern_Kind_Flags(p, interp, analytic, file, disp);
 }
 
+namespace {
+
+// Whether a refined value of the job places the peaks of pattern p: a cell constant, a shift of a phase, or the
+// pattern's zero, displacements, calibration constants or wavelength.
+bool positions_refined(int p) {
+  if (RD::Run.N_Refined <= 0) return false;
+  const RD::Pattern_Record& rec = RD::Pattern(p);
+  for (int g = RD::glb::Zero; g <= RD::glb::Lambda; ++g)
+    if (rec.Glb_Num(g) > 0) return true;
+  for (int k = 1; k <= RD::Phase_Count(); ++k) {
+    if (!RD::Phase_In_Pattern(k, p)) continue;
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(k, p);
+    const auto refined = [&](int first, int last) {
+      for (int s = first; s <= last; ++s)
+        if (pp.Num(s) > 0) return true;
+      return false;
+    };
+    if (refined(RD::slot::Cell_First, RD::slot::Cell_Last) || refined(RD::slot::Shift1, RD::slot::Shift3) ||
+        refined(RD::slot::Shift_Model_First, RD::slot::Shift_Model_Last) ||
+        refined(RD::slot::Zero_Ph, RD::slot::SySin_Ph))
+      return true;
+  }
+  return false;
+}
+
+// The pass sets up only the entries whose windows reach a point. Where the refined values move the peaks, the
+// others are set up too, with the same values: the next ordering then places every entry where the refined cell,
+// zero and instrument put it, and one near an end of the range enters it as its peak comes in, with its own factors.
+void set_up_uncovered(int p, void (*reflection)(int, int, int&, int&), int& neg_gauss, int& neg_lorentz) {
+  if (!positions_refined(p)) return;
+  int nref = 0;
+  for (int k = 1; k <= RD::Phase_Count(); ++k) nref += RD::Phase_Pattern(k, p).N_Refl;
+  if (D::REFS.allocated()) nref = std::min(nref, D::REFS.extent(1));
+  const VO::Range_Decoder ranges(D::MaxREFLX);
+  int set_up = 0;
+  for (int i = 1; i <= RD::Pattern(p).NPTS; ++i) {
+    const VO::KR_Code code = D::KR(i, p);
+    if (code == D::MaxREFLX) continue;
+    int first = 0, last = 0;
+    ranges(code, first, last);
+    if (first != 0 && last != 0) set_up = std::max(set_up, last);
+  }
+  for (int k = set_up + 1; k <= nref; ++k) reflection(k, p, neg_gauss, neg_lorentz);
+}
+
+}  // namespace
+
 void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorentz) {
   const int npts = RD::Pattern(p).NPTS;
   const int uni = RD::Pattern(p).Uni;
@@ -118,6 +165,7 @@ void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorent
   if (uni == 0 && PC::Calc_Pattern_Cw(p, neg_gauss, neg_lorentz, &met)) {
     PS::Count_Points(p, met.points, met.bragg_points, met.first, met.last);
     PC::Flush_Normal_Equations();
+    set_up_uncovered(p, reflection, neg_gauss, neg_lorentz);
     return;
   }
   const VO::Range_Decoder ranges(D::MaxREFLX);
@@ -145,6 +193,7 @@ void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorent
   }
   PC::End_Point_Loop();
   PC::Flush_Normal_Equations();
+  set_up_uncovered(p, reflection, neg_gauss, neg_lorentz);
 }
 
 namespace {
@@ -352,9 +401,12 @@ void Refine_Cycles(int& interrupted, int count) {
 
     if (run.Cry == 0) {
       PC::Install_Background_Hook();
+      // Ias 1 orders the lists at every cycle; Ias 0 only when a peak has moved since they were last ordered, so
+      // that the points each reflection covers are those of the refined cell, zero and instrument, and a job whose
+      // peaks stay keeps its one ordering.
       for (int p = 1; p <= npatt; ++p)
-        if (RD::Pattern_In_Use(p) && RD::Pattern(p).Int == 0 && (run.Ias == 1 || c == 1))
-          VO::Order_Reflections_Per_Point(p, RD::Pattern(p).NPTS);
+        if (RD::Pattern_In_Use(p) && RD::Pattern(p).Int == 0 && (run.Ias == 1 || c == 1 || VO::Reflections_Moved(p)))
+          VO::Order_Reflections_Per_Point(p, RD::Pattern(p).NPTS, positions_refined(p));
       for (int p = 1; p <= npatt; ++p) {
         if (!RD::Pattern_In_Use(p) || RD::Pattern(p).Int != 0) continue;
         PS::Start_Point_Counts(p);

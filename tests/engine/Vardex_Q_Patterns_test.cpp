@@ -288,7 +288,8 @@ TEST(Q_Patterns, OptionsTheUnitsDoNotCarryAreRefused) {
 }
 
 // The reflections of a file (Irf 1: indices and multiplicities, the structure factors from the atoms) are placed in
-// the abscissa's own window as generated ones: the 19 of the range are read and the fit reaches the same cell.
+// the abscissa's own window as generated ones: the 22 whose peaks reach the range (19 of them in it, three beyond
+// its end) are read and the fit reaches the same cell.
 TEST(Q_Patterns, ReflectionFileGivesTheGeneratedCell) {
   Scratch_Folder folder("q_reflection_file");
   copy_job("nacl_q");
@@ -301,7 +302,7 @@ TEST(Q_Patterns, ReflectionFileGivesTheGeneratedCell) {
   const Refined read = run_job("nacl_q");
   bool count = false;
   for (const std::string& l : file_lines("nacl_q.out"))
-    count = count || l.find("The Number of Reflections read for phase     1 and pattern#   1 is:  19") != std::string::npos;
+    count = count || l.find("The Number of Reflections read for phase     1 and pattern#   1 is:  22") != std::string::npos;
   EXPECT_TRUE(count);
   EXPECT_NEAR(read.value, generated.value, 0.1 * generated.su);
 }

@@ -1,0 +1,186 @@
+// Refinements of patterns the engine calculated itself, started from the true cell and from cells a few tenths of a
+// percent off: the points each reflection covers and the reflections near the ends of the range follow the refined
+// cell, so that every start ends at the truth.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <tuple>
+
+#include "cycle/Vardex_Pattern_Statistics.hpp"
+#include "cycle_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "engine_test_support.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace {
+
+using engine_test::dbl;
+using engine_test::replaced;
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+
+// What a refinement ends with: the refined cell constant, scale and the two B, and the pattern's Chi2.
+struct Refined {
+  double a = 0.0, scale = 0.0, b_na = 0.0, b_cl = 0.0, chi2 = 0.0;
+  int status = 0;
+};
+
+// The calculated pattern of the job set up last up to the abscissa top, written as the free-format data file of
+// that range.
+void write_calculated_pattern(const std::string& path, float top) {
+  const RD::Pattern_Record& p = RD::Pattern(1);
+  int npts = 0;
+  while (npts < p.NPTS && D::TXV(npts + 1, 1) <= top + 0.5f * p.Step) ++npts;
+  std::string text;
+  char line[96];
+  std::snprintf(line, sizeof line, "%.4f %.6f %.4f  calculated\n", dbl(p.Thmin), dbl(p.Step), dbl(D::TXV(npts, 1)));
+  text += line;
+  for (int i = 1; i <= npts; ++i) {
+    std::snprintf(line, sizeof line, " %.6f", dbl(D::YC(i, 1) + D::BK(i, 1)));
+    text += line;
+    if (i % 8 == 0 || i == npts) text += '\n';
+  }
+  engine_test::write_file(path, text);
+}
+
+// A free-format data file of flat counts over the range, for the run that calculates the data.
+void write_flat_pattern(const std::string& path, double thmin, double step, double thmax) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%.4f %.6f %.4f  flat\n", thmin, step, thmax);
+  std::string text = line;
+  const int npts = static_cast<int>(std::lround((thmax - thmin) / step)) + 1;
+  for (int i = 1; i <= npts; ++i) text += i % 8 == 0 || i == npts ? " 100.0\n" : " 100.0";
+  engine_test::write_file(path, text);
+}
+
+// Runs the job of the control text; with data, writes its calculated pattern up to top as that data file.
+Refined run(const std::string& control, const char* data = nullptr, float top = 1.0e30f) {
+  engine_test::write_file("job.pcr", control);
+  Refined r;
+  EXPECT_EQ(engine_test::read_and_set_up_job("job"), 0);
+  const engine_test::Cycle_Run c = engine_test::run_cycles();
+  engine_test::close_job();
+  r.status = c.status;
+  if (data != nullptr) write_calculated_pattern(data, top);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+  r.a = dbl(pp.Cell(1));
+  r.scale = dbl(pp.Val(RD::slot::Scale));
+  r.b_na = dbl(RD::Atoms(1).Val(RD::atom::Biso));
+  r.b_cl = dbl(RD::Atoms(2).Val(RD::atom::Biso));
+  r.chi2 = dbl(Vardex_Pattern_Statistics::Pattern_Statistics(1).Chi2);
+  return r;
+}
+
+// The refined values of the NaCl jobs: cell, scale and the two B, numbered in that order from 1 to 4.
+std::string refine_cell_scale_b(std::string t, const char* a) {
+  t = replaced(t, "   11    !Number", "    4    !Number");
+  t = replaced(t, "0.00000  11.00", "0.00000   0.00");
+  t = replaced(t, "    21.00      31.00", "     0.00       0.00");
+  t = replaced(t, "41.00", "21.00");
+  t = replaced(t, "51.00", "31.00");
+  t = replaced(t, "     61.000", "     41.000");
+  t = replaced(t, "   5.635000   5.635000   5.635000", std::string("   ") + a + "   " + a + "   " + a);
+  t = replaced(t, "    111.000      0.000      0.000", "     11.000      0.000      0.000");
+  return t;
+}
+
+std::string with_cycles(std::string t, int ncy) {
+  char cycles[16];
+  std::snprintf(cycles, sizeof cycles, "\n  %2d  0.01", ncy);
+  return replaced(t, "\n  20  0.10", cycles);
+}
+
+// The NaCl neutron job with TCH peaks of long Lorentzian tails (X 0.01, Y 0.04) cut at six widths, ordered once
+// unless a peak moves (Ias 0): only the cell, the scale and the two B are refined, from the cell constant a.
+std::string nacl_job(const char* a, int ncy) {
+  std::string t = engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr");
+  t = replaced(t, "   1   0   1   0   0   0   0\n", "   1   0   0   0   0   0   0\n");
+  t = replaced(t, " 1.540000 1.540000  0.00000   80.000  8.0000", " 1.540000 1.540000  0.00000   80.000  6.0000");
+  t = replaced(t, "   0.150000  -0.200000   0.120000   0.000000   0.050000",
+               "   0.150000  -0.200000   0.120000   0.010000   0.040000");
+  t = replaced(t, "     71.000     81.000     91.000      0.000    101.000",
+               "      0.000      0.000      0.000      0.000      0.000");
+  return with_cycles(refine_cell_scale_b(t, a), ncy);
+}
+
+void expect_truth(const Refined& r, double true_chi2, const std::string& what) {
+  EXPECT_EQ(r.status, -1) << what;
+  for (const auto& [name, got, want] : {std::tuple{"a", r.a, 5.635}, std::tuple{"scale", r.scale, 2.0},
+                                        std::tuple{"B(Na)", r.b_na, 1.0}, std::tuple{"B(Cl)", r.b_cl, 1.0}})
+    EXPECT_LE(std::fabs(got - want), 1.0e-4 * want) << what << ": " << name << " " << got << " against " << want;
+  EXPECT_TRUE(r.chi2 < 1.0e-7 || r.chi2 <= 10.0 * true_chi2)
+      << what << ": Chi2 " << r.chi2 << " against " << true_chi2 << " from the truth";
+}
+
+// The windows a stale ordering keeps cut the tails on the side away from where each peak started: a start 0.3 %
+// long or short would end at a floor of its own.
+TEST(Followed_Reflections_Run, ShiftedCellsEndAtTheTruthWithOneOrdering) {
+  engine_test::Scratch_Folder folder("followed_windows");
+  write_flat_pattern("nacl_n.dat", 10.0, 0.05, 145.0);
+  run(nacl_job("5.635000", 1), "nacl_n.dat");
+  const Refined truth = run(nacl_job("5.635000", 20));
+  expect_truth(truth, 0.0, "from the true cell");
+  for (const char* a : {"5.651905", "5.618095", "5.640635"})
+    expect_truth(run(nacl_job(a, 20)), truth.chi2, std::string("from a = ") + a);
+}
+
+// The NaCl job with Cu K-alpha1/K-alpha2 X-rays, polarisation and narrow TCH peaks cut at six widths, ending at
+// 141.40 degrees, ordered every cycle (ias 1) or once unless a peak moves (ias 0).
+std::string nacl_x_job(const char* a, int ncy, int ias) {
+  std::string t = engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr");
+  t = replaced(t, "   1   0   1   0   0   0   0\n", "   1   0   " + std::to_string(ias) + "   0   0   0   0\n");
+  t = replaced(t, "\n   1   7   0   0", "\n   0   7   0   0");
+  t = replaced(t, " 1.540000 1.540000  0.00000   80.000  8.0000  0.0000",
+               " 1.540560 1.544390  0.50000   80.000  6.0000  0.8000");
+  t = replaced(t, "   10.0000   0.050000   145.0000", "   10.0000   0.050000   141.4000");
+  t = replaced(t, "   0.150000  -0.200000   0.120000   0.000000   0.050000",
+               "   0.010000  -0.010000   0.005000   0.010000   0.040000");
+  t = replaced(t, "     71.000     81.000     91.000      0.000    101.000",
+               "      0.000      0.000      0.000      0.000      0.000");
+  return with_cycles(refine_cell_scale_b(t, a), ncy);
+}
+
+// This job's list takes the reflections up to 142.48 degrees. The (4 4 4) stands at 142.54 with the true cell, outside
+// the true cell's list, but at 142.20 from a cell 0.1 % long and at 143.38 from one 0.25 % short: a list kept as its
+// start made it computes a reflection the refined cell's list has not, and the refinement ends at a floor of that
+// start's own.
+TEST(Followed_Reflections_Run, ReflectionsNearTheEndOfTheRangeFollowTheCell) {
+  engine_test::Scratch_Folder folder("followed_range_end");
+  write_flat_pattern("nacl_n.dat", 10.0, 0.05, 141.4);
+  run(nacl_x_job("5.635000", 1, 1), "nacl_n.dat");
+  for (int ias : {1, 0}) {
+    const std::string what = "Ias " + std::to_string(ias);
+    const Refined truth = run(nacl_x_job("5.635000", 20, ias));
+    expect_truth(truth, 0.0, what + " from the true cell");
+    for (const char* a : {"5.620913", "5.629365", "5.640635"})
+      expect_truth(run(nacl_x_job(a, 20, ias)), truth.chi2, what + " from a = " + a);
+  }
+}
+
+// The NaCl neutron job in Q from 0.7 to top, ordered once unless a peak moves, in free format.
+std::string nacl_q_job(const char* a, int ncy, const char* top) {
+  std::string t = engine_test::read_text(engine_test::Data_Dir + "nacl_q.pcr");
+  t = replaced(t, "   1   0   1   0   0   0   0\n", "   1   0   0   0   0   0   0\n");
+  t = replaced(t, "   1   0   0   0   1  10   0   0   0\n", "   1   0   0   0   1   0   0   0   0\n");
+  t = replaced(t, "     0.7098   0.002619     7.7819", std::string("     0.7000   0.002500     ") + top);
+  t = replaced(t, "     71.000     81.000     91.000      0.000    101.000",
+               "      0.000      0.000      0.000      0.000      0.000");
+  return with_cycles(refine_cell_scale_b(t, a), ncy);
+}
+
+// The (6 2 0) peak stands at Q 7.052, 0.05 beyond the last point, its tail reaching some 0.17 into the range: the
+// data, calculated to 7.2 and cut at 7.0, hold that tail, which a list generated no further than Q max lacks from
+// any start.
+TEST(Followed_Reflections_Run, QPatternsHoldTheTailsOfReflectionsBeyondTheRange) {
+  engine_test::Scratch_Folder folder("followed_q_tails");
+  write_flat_pattern("nacl_q.dat", 0.7, 0.0025, 7.2);
+  run(nacl_q_job("5.635000", 1, "   7.2000"), "nacl_q.dat", 7.0f);
+  const Refined truth = run(nacl_q_job("5.635000", 20, "   7.0000"));
+  expect_truth(truth, 0.0, "from the true cell");
+  for (const char* a : {"5.646270", "5.623730"})
+    expect_truth(run(nacl_q_job(a, 20, "   7.0000")), truth.chi2, std::string("from a = ") + a);
+}
+
+}  // namespace
