@@ -30,7 +30,7 @@ struct Job {
   Edits model;          // the fixture made the job: its true values, its codes and one ordering (Ias 0)
   Edits calculation;    // the same job as a calculation
   Edits shifted;        // its cell a few tenths of a percent off
-  const char* resolution = nullptr;  // the instrument's file the job reads
+  const char* resolution = nullptr;  // the instrument's file the job reads, under the fixtures' folder
 };
 
 // The ZnO job: no automatic codes, one ordering, the scale, both B and the cell refined.
@@ -82,6 +82,15 @@ const std::vector<Job>& jobs() {
              {"                 0.00     0.00     0.00     0.00      0.00",
               "                 0.00     0.00     0.00    41.00      0.00"}}),
        {{"\n  -1   7   0", "\n  -3   7   0"}}, Rutile_Shifted},
+      {"time of flight, the bank's widths from tables over d", "rutile_tof.pcr", "rutile_tof.dat",
+       with(Rutile_Held_Microstructure,
+            {{"   15    !Number", "    4    !Number"},
+             {"   2100.000     0.0000", "    210.000     0.0000"},
+             {"\n  -1   7   0   0   0   0   0   0   0", "\n  -1   7   0   0   0   0   0   0   5"},
+             {"rutile_tof.dat\n", "rutile_tof.dat\n!  Resolution file for Pattern#   1\ntof_tables_over_d.irf\n"},
+             {"                 0.00     0.00     0.00     0.00      0.00",
+              "                 0.00     0.00     0.00    41.00      0.00"}}),
+       {{"\n  -1   7   0", "\n  -3   7   0"}}, Rutile_Shifted, "resolution/tof_tables_over_d.irf"},
       {"energy dispersive, texture along c* refined", "rutile_edx.pcr", "rutile_edx.dat",
        with(Rutile_Held_Microstructure,
             {{"   15    !Number", "    4    !Number"},
@@ -159,14 +168,16 @@ Refined refine(const std::string& control) {
 class Moving_Peaks_Modes : public ::testing::TestWithParam<int> {};
 
 TEST_P(Moving_Peaks_Modes, EveryStartEndsAtTheTruth) {
-  const int parts = 7;
-  ASSERT_EQ(jobs().size(), 7u);
+  const int parts = 8;
+  ASSERT_EQ(jobs().size(), 8u);
   for (size_t row = static_cast<size_t>(GetParam()); row < jobs().size(); row += parts) {
     const Job& job = jobs()[row];
     SCOPED_TRACE(job.name);
     engine_test::Scratch_Folder folder("moving_peaks_modes_" + std::to_string(row));
-    if (job.resolution != nullptr)
-      engine_test::write_file(job.resolution, read_text(Data_Dir + job.resolution));
+    if (job.resolution != nullptr) {
+      const std::string path = job.resolution;
+      engine_test::write_file(path.substr(path.rfind('/') + 1), read_text(Data_Dir + path));
+    }
     const std::string model = edited(read_text(Data_Dir + job.control), job.model);
     engine_test::write_calculated_pattern(edited(model, job.calculation), job.data);
     const Refined truth = refine(model);
@@ -184,6 +195,6 @@ TEST_P(Moving_Peaks_Modes, EveryStartEndsAtTheTruth) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, Moving_Peaks_Modes, ::testing::Range(0, 7));
+INSTANTIATE_TEST_SUITE_P(Parts, Moving_Peaks_Modes, ::testing::Range(0, 8));
 
 }  // namespace
