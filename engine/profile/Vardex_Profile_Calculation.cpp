@@ -20,6 +20,7 @@
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Background_Profiles.hpp"
+#include "reflections/Vardex_Instrumental_Widths.hpp"
 #include "reflections/Vardex_Microstructure.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
@@ -54,6 +55,7 @@ namespace Vardex_Profile_Calculation {
 void Reset_Profile_Calculation_Variables() { V = Profile_Calculation_Variables{}; }
 
 namespace RD = Vardex_Run_Data;
+namespace IW = Vardex_Instrumental_Widths;
 namespace PK = Vardex_Peak_Shapes;
 namespace MS = Vardex_Microstructure;
 namespace FE = Vardex_Front_End;
@@ -1176,6 +1178,8 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   const float two_theta = ang.Peak(Sh, Shift);
   D::REFS(k, 2, n) = two_theta;
   D::REFS(k, 4, n) = d;
+  // The resolution file's widths are read at the peak's place of this pass, not where the list put it.
+  if (pat.Res != 0) IW::Resolution_At_Reflection(n, dc.wavelength, k, two_theta, tn * tn, tn, cost);
   detail::Refresh_Satellite_Factor(n, k, ph, iv, sin2, sint, cost, ang.Bragg(), dc.wavelength);
   // The Lorentz factor follows the peak wherever the refined values moved it; a moving satellite's is taken above.
   if (!detail::Satellite_Moves(ph, iv))

@@ -14,6 +14,7 @@
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
+#include "reflections/Vardex_Instrumental_Widths.hpp"
 #include "reflections/Vardex_Microstructure.hpp"
 #include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
@@ -32,6 +33,7 @@ namespace Vardex_Profile_Calculation {
 namespace {
 
 namespace RD = Vardex_Run_Data;
+namespace IW = Vardex_Instrumental_Widths;
 namespace D = Vardex_Dimensions::Calculation_Writes;
 namespace FE = Vardex_Front_End;
 namespace PK = Vardex_Peak_Shapes;
@@ -188,6 +190,8 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
   const float pos = eo + Sh;
   D::REFS(k, 2, n) = pos;
   D::REFS(k, 4, n) = d;
+  // The resolution file's widths are read at the energy of this pass, not where the list put the peak.
+  if (pat.Res != 0) IW::Resolution_At_Reflection(n, 1, k, eo, eo * eo, eo, 1.0f);
 
   const float hg2 = D::GGI(k, n) + W + GauSiz + V * eo + Ueff * eo * eo;
   const bool hg_fixed = !(hg2 > 0.0f);

@@ -10,6 +10,7 @@
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
+#include "reflections/Vardex_Instrumental_Widths.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
@@ -18,6 +19,7 @@ namespace Vardex_Profile_Calculation {
 
 namespace D = Vardex_Dimensions::Calculation_Writes;
 namespace RD = Vardex_Run_Data;
+namespace IW = Vardex_Instrumental_Widths;
 namespace PK = Vardex_Peak_Shapes;
 namespace FE = Vardex_Front_End;
 using vx::rt::V3;
@@ -96,6 +98,8 @@ void Reflections_Cw_Set2(int k, int n, int& hg_flag, int& hl_flag) {
   const float two_theta = ang.Bragg();
   D::REFS(k, 2, n) = two_theta;
   D::REFS(k, 4, n) = d;
+  // The resolution file's widths are read at the peak's place of this pass, not where the list put it.
+  if (pat.Res != 0) IW::Resolution_At_Reflection(n, dc.wavelength, k, two_theta, tn * tn, tn, cost);
   // The Lorentz factor follows the peak wherever the refined values moved it.
   D::REFS(k, 3, n) = Vardex_Reflections::Followed_Intensity_Factor(ph, n, k, sin2, sint, cost, two_theta,
                                                                     dc.wavelength, D::REFS(k, 3, n));

@@ -8,6 +8,7 @@
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "reflections/Vardex_Instrumental_Widths.hpp"
 #include "reflections/Vardex_Microstructure.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
@@ -24,6 +25,7 @@ namespace Vardex_Profile_Calculation {
 
 namespace D = Vardex_Dimensions::Calculation_Writes;
 namespace RD = Vardex_Run_Data;
+namespace IW = Vardex_Instrumental_Widths;
 namespace PK = Vardex_Peak_Shapes;
 namespace MS = Vardex_Microstructure;
 namespace FE = Vardex_Front_End;
@@ -118,6 +120,8 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
   const float two_theta = ang.Peak(Sh, Shift);
   D::REFS(k, 2, n) = two_theta;
   D::REFS(k, 4, n) = d;
+  // The resolution file's widths are read at the peak's place of this pass, not where the list put it.
+  if (pat.Res != 0) IW::Resolution_At_Reflection(n, dc.wavelength, k, two_theta, tn * tn, tn, cost);
   detail::Refresh_Satellite_Factor(n, k, ph, iv, sin2, sint, cost, ang.Bragg(), dc.wavelength);
   // The Lorentz factor follows the peak wherever the refined values moved it; a moving satellite's is taken above.
   if (!detail::Satellite_Moves(ph, iv))

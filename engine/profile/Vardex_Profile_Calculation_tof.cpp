@@ -19,6 +19,7 @@
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
 #include "profile/Vardex_Tof_Profiles.hpp"
+#include "reflections/Vardex_Instrumental_Widths.hpp"
 #include "reflections/Vardex_Microstructure.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
@@ -32,6 +33,7 @@ namespace Vardex_Profile_Calculation {
 namespace {
 
 namespace RD = Vardex_Run_Data;
+namespace IW = Vardex_Instrumental_Widths;
 namespace D = Vardex_Dimensions::Calculation_Writes;
 namespace FE = Vardex_Front_End;
 namespace PK = Vardex_Peak_Shapes;
@@ -323,6 +325,10 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   MS::Size_Broadening(n, k, dc.wavelength, H, K, L, ph, Fs, q, metric, MS::Size_Derivatives_Record());
   MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, d, Sh, q, metric, MS::Shift_Derivatives_Record());
   const float xi = val(RD::slot::Lor_Strain);
+
+  // The resolution file's tables (widths, decay constants, shift) are read at the d-spacing of this pass, not at
+  // the one the list was made with.
+  if (pat.Res != 0) IW::Resolution_Lookup(n, k, d);
 
   // Position without the zero and the second-order term, which the points add. The crossover profile stores its
   // whole position.

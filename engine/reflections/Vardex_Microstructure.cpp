@@ -117,9 +117,11 @@ float metric_product(float H, float K, float L, const Metric_Coefficients& g, co
          0.5f * g(5) * (H * u(3) + L * u(1)) + 0.5f * g(6) * (H * u(2) + K * u(1));
 }
 
-// cos^2 of the angle between the scattering vector and an axis; 0 for an axis of no length.
+// cos^2 of the angle between the scattering vector and an axis; 0 for an axis of no length. The axis's 1/d^2 is
+// taken in the metric given (the refined cell's), summed as the control file's reading sums it.
 float cos2_to_axis(float H, float K, float L, float q, const Metric_Coefficients& g, const vx::rt::FVec<float, 4>& u) {
-  const float len2 = u(4);
+  const float len2 = g(1) * u(1) * u(1) + g(2) * u(2) * u(2) + g(3) * u(3) * u(3) + g(4) * u(2) * u(3) +
+                     g(5) * u(1) * u(3) + g(6) * u(1) * u(2);
   if (!(len2 > 0.0f) || !(q > 0.0f)) return 0.0f;
   const float p = metric_product(H, K, L, g, u);
   return p * p / (q * len2);

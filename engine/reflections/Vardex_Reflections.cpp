@@ -980,8 +980,14 @@ struct Texture_Direction {
   float Q = 0.0f;
 };
 
-Texture_Direction direction(const RD::Phase_Pattern_Record& pp, int i) {
-  return {V3<float>{pp.Pref(1, i), pp.Pref(2, i), pp.Pref(3, i)}, pp.Pref(4, i)};
+// The direction's 1/d^2 is taken in the metric of the pass, not kept from the control file: a refined cell turns
+// every reflection against the texture axis, and the factor must turn with it. The terms are summed in the order the
+// control file's reading sums them, so that a cell that does not move keeps its bits.
+Texture_Direction direction(const RD::Phase_Pattern_Record& pp, int i, const M3<float>& g) {
+  const float x1 = pp.Pref(1, i), x2 = pp.Pref(2, i), x3 = pp.Pref(3, i);
+  const float q = g(1, 1) * x1 * x1 + g(2, 2) * x2 * x2 + g(3, 3) * x3 * x3 + g(2, 3) * x2 * x3 + g(1, 3) * x1 * x3 +
+                  g(1, 2) * x1 * x2;
+  return {V3<float>{x1, x2, x3}, q};
 }
 
 // Operators of the symmetry average: the reduced set, with its inversion images for a centrosymmetric group
@@ -1085,7 +1091,7 @@ Texture_Result Texture_Factor(int pattern, int phase, float q2, const V3<float>&
   if (!t.texture) return t;
   switch (nor) {
     case 0: {
-      const float kk = cos2_angle(h, direction(pp, 1), metric, q2);
+      const float kk = cos2_angle(h, direction(pp, 1, metric), metric, q2);
       if (std::fabs(kk) >= 1.0e-8f) {
         const float alpha = std::atan(std::sqrt(std::fabs((1.0f - kk) / kk)));
         t.alpha2 = alpha * alpha;
@@ -1097,7 +1103,7 @@ Texture_Result Texture_Factor(int pattern, int phase, float q2, const V3<float>&
       break;
     }
     case 1:
-      md_average(ph, h, q2, metric, direction(pp, 1), pref1, 0, 0.0f, t.md, t.dmd, slope, tof);
+      md_average(ph, h, q2, metric, direction(pp, 1, metric), pref1, 0, 0.0f, t.md, t.dmd, slope, tof);
       t.P = pref2 + (1.0f - pref2) * t.md;
       break;
     case 2:
@@ -1116,7 +1122,7 @@ Texture_Result Texture_Factor(int pattern, int phase, float q2, const V3<float>&
         Axis_R[k] = v(RD::slot::PO_MDol(i));
         Axis_F[k] = i < t.naxes ? v(RD::slot::PO_Frac(i)) : rest;
         if (i < t.naxes) rest -= Axis_F[k];
-        md_average(ph, h, q2, metric, direction(pp, i), Axis_R[k], steps, sq, Axis_P[k], Axis_dP[k], true, tof);
+        md_average(ph, h, q2, metric, direction(pp, i, metric), Axis_R[k], steps, sq, Axis_P[k], Axis_dP[k], true, tof);
       }
       t.P = 0.0f;
       for (int i = 1; i <= t.naxes; ++i) t.P += Axis_F[static_cast<size_t>(i - 1)] * Axis_P[static_cast<size_t>(i - 1)];
@@ -1149,7 +1155,7 @@ Texture_Result Texture_Factor_Energy(int pattern, int phase, float q2, const V3<
     FE::Fatal_Stop(" Illegal value of NORI  ", 1);
     return t;
   }
-  const float kk = cos2_angle(h, direction(pp, 1), metric, q2);
+  const float kk = cos2_angle(h, direction(pp, 1, metric), metric, q2);
   if (nor == 0) {
     float alpha2 = 2.4674013f;
     if (std::fabs(kk) >= 1.0e-7f) {

@@ -658,6 +658,33 @@ TEST_F(Microstructure_Models, ListedConditionsAndAxisEdges) {
   EXPECT_NEAR(engine_value(c, {1, 0, 0}, 1, nullptr), 0.12f, 1e-6);
 }
 
+// The axis of the axial models is prepared with the cell as read; a pass made with a refined cell (c 0.3 % long, beta
+// 0.2 degrees more) takes the angles to it in that cell.
+TEST_F(Microstructure_Models, AxialModelsTakeTheCellOfThePass) {
+  const Cell moved{Monoclinic_B.a, Monoclinic_B.b, Monoclinic_B.c * 1.003, 90, Monoclinic_B.beta + 0.2, 90};
+  const Model_Case cases[] = {{Term::Strain, 0, 7, 0, 0, 1, &Monoclinic_B},
+                              {Term::Size, 0, 0, 1, 0, 1, &Monoclinic_B},
+                              {Term::Size, 0, 0, -1, 0, 1, &Monoclinic_B},
+                              {Term::Shift, 0, 0, 0, 1, 1, &Monoclinic_B},
+                              {Term::Shift, 0, 0, 0, -1, 1, &Monoclinic_B}};
+  for (const Model_Case& prepared : cases) {
+    SCOPED_TRACE(name_of(prepared));
+    set_phase(prepared);
+    Model_Case pass = prepared;
+    pass.cell = &moved;
+    for (const Hkl& h : Reflections) {
+      SCOPED_TRACE(std::to_string(int(h.H)) + " " + std::to_string(int(h.K)) + " " + std::to_string(int(h.L)));
+      double expected = 0;
+      switch (prepared.term) {
+        case Term::Strain: expected = hand_strain(0, 7, 1, moved, h); break;
+        case Term::Size: expected = hand_size(0, prepared.Size_Model, moved, h, 0); break;
+        case Term::Shift: expected = hand_shift(prepared.ModS, moved, h, Tan_Theta, 0.0); break;
+      }
+      EXPECT_NEAR(engine_value(pass, h, 1, nullptr), expected, 2e-5 * std::fabs(expected) + 5e-7);
+    }
+  }
+}
+
 // Selector values that name no model give the zero term and cleared records.
 TEST_F(Microstructure_Models, SelectorsWithoutAModelGiveNoTerm) {
   struct Zero_Case {

@@ -3,63 +3,24 @@
 // constant-wavelength pattern and on a time-of-flight bank whose tetragonal cell the scale cannot follow.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cycle_test_support.hpp"
-#include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
-#include "profile/Vardex_Profile_Calculation.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
 namespace {
 
 namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions;
-namespace PC = Vardex_Profile_Calculation;
 using engine_test::Data_Dir;
 using engine_test::dbl;
 using engine_test::read_text;
-using engine_test::replaced;
-using Edits = std::vector<std::pair<std::string, std::string>>;
-
-std::string edited(std::string text, const Edits& edits) {
-  for (const auto& [from, to] : edits) text = replaced(text, from, to);
-  return text;
-}
-
-// Calculates the job given as a calculation and writes its counts, background included, as the data file it reads,
-// in the form of the fixture it stands for: its header, then the counts alone or, as XYDATA, each with its abscissa
-// and the square root of the counts.
-void write_calculated_pattern(const std::string& control, const std::string& data_file) {
-  const std::string fixture = read_text(Data_Dir + data_file);
-  engine_test::write_file(data_file, fixture);
-  engine_test::write_file("calc.pcr", control);
-  ASSERT_EQ(engine_test::read_and_set_up_job("calc"), 0);
-  const engine_test::Cycle_Run r = engine_test::run_cycles();
-  engine_test::close_job();
-  ASSERT_EQ(r.status, -1);
-  const bool xy = fixture.rfind("XYDATA", 0) == 0;
-  size_t header = 0;
-  for (int lines = xy ? 6 : 1; lines > 0; --lines) header = fixture.find('\n', header) + 1;
-  std::string text = fixture.substr(0, header);
-  const int npts = RD::Pattern(1).NPTS;
-  for (int i = 1; i <= npts; ++i) {
-    const double y = dbl(D::YC(i, 1)) + dbl(PC::Background_Value(i, 1));
-    char field[64];
-    if (xy) {
-      std::snprintf(field, sizeof field, "%14.8f%16.7f%14.7f\n", dbl(D::TXV(i, 1)), y, std::sqrt(y));
-    } else {
-      std::snprintf(field, sizeof field, "%16.7f%s", y, i % 8 == 0 || i == npts ? "\n" : "");
-    }
-    text += field;
-  }
-  engine_test::write_file(data_file, text);
-}
+using engine_test::Edits;
+using engine_test::edited;
+using engine_test::write_calculated_pattern;
 
 struct Refined {
   double a = 0.0, c = 0.0, scale = 0.0, biso = 0.0, moment = 0.0;

@@ -1376,3 +1376,58 @@ TEST(Preferred_Orientation, EnergyModelsBeyondMarchDollaseStop) {
   edx_texture(2, 0.0f, 0.0f, 0.0f);
   EXPECT_FLOAT_EQ(po_edx(), 10.0f) << "no texture and no derivatives: the factor is 1";
 }
+
+// The control file's reading prepares the texture axis for the starting cell (cubic, a 5.635); the factor of a pass
+// must take the angle in the cell the pass is made with, here tetragonal with c 0.3 % long, on every scattering
+// variable and both models. Along the axis itself the March-Dollase factor is r^-3 whatever the cell.
+TEST(Preferred_Orientation, TextureAxisTakesTheCellOfThePass) {
+  const double a = 5.635, c = 5.635 * 1.003;
+  M3<float> g{};
+  g(1, 1) = g(2, 2) = static_cast<float>(1.0 / (a * a));
+  g(3, 3) = static_cast<float>(1.0 / (c * c));
+  const double A = 1.0 / (a * a), C = 1.0 / (c * c);
+  enum Kind { Cw, Tof, Energy };
+  struct Case {
+    const char* name;
+    Kind kind;
+    int nor;
+    V3<float> h;
+    double cos2;       // to the axis, in the tetragonal cell
+    double fraction;   // of the symmetry images at that angle (the rest perpendicular), for Cw and Tof
+  };
+  const double k101 = C / (A + C);
+  const Case cases[] = {
+      {"energy, March-Dollase, 002", Energy, 1, V3<float>{0.0f, 0.0f, 2.0f}, 1.0, 1.0},
+      {"energy, March-Dollase, 101", Energy, 1, V3<float>{1.0f, 0.0f, 1.0f}, k101, 1.0},
+      {"energy, exponential, 101", Energy, 0, V3<float>{1.0f, 0.0f, 1.0f}, k101, 1.0},
+      {"2theta, March-Dollase, 002", Cw, 1, V3<float>{0.0f, 0.0f, 2.0f}, 1.0, 1.0 / 3.0},
+      {"2theta, exponential, 101", Cw, 0, V3<float>{1.0f, 0.0f, 1.0f}, k101, 1.0},
+      {"time of flight, March-Dollase, 101", Tof, 1, V3<float>{1.0f, 0.0f, 1.0f}, k101, 2.0 / 3.0},
+      {"time of flight, exponential, 002", Tof, 0, V3<float>{0.0f, 0.0f, 2.0f}, 1.0, 1.0},
+  };
+  const float r = 0.85f, g_exp = 0.3f;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    edx_texture(k.nor, k.nor == 1 ? r : g_exp, 0.0f, 0.0f);
+    const double h1 = k.h(1), h2 = k.h(2), h3 = k.h(3);
+    const float q2 = static_cast<float>(A * h1 * h1 + A * h2 * h2 + C * h3 * h3);
+    float v = 10.0f;
+    if (k.kind == Energy) {
+      VR::Preferred_Orientation(1, 1, 1, q2, q2 / 4.0f, k.h, g, v, 0);
+    } else if (k.kind == Cw) {
+      VR::Preferred_Orientation_Cw(1, 1, 1, 1, q2, q2 / 4.0f, k.h, g, 0.3f, v, 0);
+    } else {
+      RD::Pattern(1).Uni = 1;
+      D::REFS(1, 4, 1) = 1.0f / std::sqrt(q2);
+      VR::Preferred_Orientation_Tof(1, 1, 1, q2, q2 / 4.0f, k.h, g, v, 0);
+    }
+    double want = 0.0;
+    if (k.nor == 1) {
+      want = k.fraction * md(r, k.cos2) + (1.0 - k.fraction) * md(r, 0.0);
+    } else {
+      const double alpha = std::acos(std::sqrt(k.cos2));
+      want = std::exp(static_cast<double>(g_exp) * alpha * alpha);
+    }
+    EXPECT_NEAR(v, 10.0 * want, 2e-5 * 10.0 * want);
+  }
+}

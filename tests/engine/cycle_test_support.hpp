@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
 #include "reader_test_support.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
@@ -87,6 +92,42 @@ inline int convergence_cycle(const std::vector<std::string>& lines) {
     if (at != std::string::npos) return std::stoi(l.substr(at + tag.size()));
   }
   return 0;
+}
+
+// Text edits of a control file, each replacing the first place of its text.
+using Edits = std::vector<std::pair<std::string, std::string>>;
+inline std::string edited(std::string text, const Edits& edits) {
+  for (const auto& [from, to] : edits) text = replaced(text, from, to);
+  return text;
+}
+
+// Calculates the job given as a calculation and writes its counts, background included, as the data file it reads,
+// in the form of the fixture it stands for: its header, then the counts alone or, as XYDATA, each with its abscissa
+// and the square root of the counts.
+inline void write_calculated_pattern(const std::string& control, const std::string& data_file) {
+  const std::string fixture = read_text(Data_Dir + data_file);
+  write_file(data_file, fixture);
+  write_file("calc.pcr", control);
+  ASSERT_EQ(read_and_set_up_job("calc"), 0);
+  const Cycle_Run r = run_cycles();
+  close_job();
+  ASSERT_EQ(r.status, -1);
+  const bool xy = fixture.rfind("XYDATA", 0) == 0;
+  size_t header = 0;
+  for (int lines = xy ? 6 : 1; lines > 0; --lines) header = fixture.find('\n', header) + 1;
+  std::string text = fixture.substr(0, header);
+  const int npts = Vardex_Run_Data::Pattern(1).NPTS;
+  for (int i = 1; i <= npts; ++i) {
+    const double y = dbl(Vardex_Dimensions::YC(i, 1)) + dbl(Vardex_Profile_Calculation::Background_Value(i, 1));
+    char field[64];
+    if (xy) {
+      std::snprintf(field, sizeof field, "%14.8f%16.7f%14.7f\n", dbl(Vardex_Dimensions::TXV(i, 1)), y, std::sqrt(y));
+    } else {
+      std::snprintf(field, sizeof field, "%16.7f%s", y, i % 8 == 0 || i == npts ? "\n" : "");
+    }
+    text += field;
+  }
+  write_file(data_file, text);
 }
 
 }  // namespace engine_test
