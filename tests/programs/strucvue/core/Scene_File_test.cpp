@@ -933,4 +933,38 @@ TEST_F(SceneFile, SymmetryAndAtomEditsDrawWhatTheSavedSceneDrawsReadAgain) {
   }
 }
 
+// The continuous re-read of a file that turns into no scene keeps the scene shown, and hands back the line an open
+// gives once for each change of the file, not at every poll; a file that reads again is shown again.
+TEST_F(SceneFile, ARefusedReReadKeepsTheSceneAndSaysSoOncePerChange) {
+  const std::string file = write_text("x.svz", Perovskite);
+  SR::Reread_Watch watch;
+  ASSERT_TRUE(SR::reread_scene_file(scene, file, watch).read);
+  const std::string shown = model_summary() + drawn_summary();
+  const auto expect_kept = [&](const std::string& message) {
+    const SR::Read_Outcome r = SR::reread_scene_file(scene, file, watch);
+    EXPECT_FALSE(r.read);
+    EXPECT_EQ(r.message, message);
+    EXPECT_EQ(model_summary() + drawn_summary(), shown) << "the scene shown stays";
+  };
+  const std::string cannot = "The scene file " + file + " cannot be read: ";
+  write_text("x.svz", "ATOM Fe1 Fe x 0 0\n");
+  expect_kept(cannot + "line 1, the coordinate \"x\" of atom Fe1 is not a number");
+  expect_kept("");
+  expect_kept("");
+  write_text("x.svz", "ATOM Fe1 Fe 0 0 y\n");
+  expect_kept(cannot + "line 1, the coordinate \"y\" of atom Fe1 is not a number");
+  expect_kept("");
+  std::filesystem::remove(file);
+  expect_kept(cannot + "no such file");
+  expect_kept("");
+  write_text("x.svz", Perovskite);
+  ASSERT_TRUE(SR::reread_scene_file(scene, file, watch).read);
+  write_text("x.svz", "ATOM Fe1 Fe x 0 0\n");
+  expect_kept(cannot + "line 1, the coordinate \"x\" of atom Fe1 is not a number");
+  // A file that reads is shown: the file's own scene.
+  write_text("x.svz", "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n");
+  ASSERT_TRUE(SR::reread_scene_file(scene, file, watch).read);
+  EXPECT_EQ(SA::atom_count(scene), 1);
+}
+
 }  // namespace
