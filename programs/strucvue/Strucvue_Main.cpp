@@ -392,7 +392,10 @@ void continuous_reread(Session& session) {
     show_file_name(session);
     return;
   }
-  Scene_Reader::read_scene_file(session.scene, name(session), nullptr, true);
+  // A file that turns into no scene keeps the scene shown and says so once, not at every poll.
+  const Scene_Reader::Read_Outcome outcome =
+      Scene_Reader::reread_scene_file(session.scene, name(session), session.state.reread_watch);
+  if (!outcome.message.empty()) report_read(outcome);
   K::WDialogSelect(Box_Dialog);
   float limits[6] = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
   for (int k = 0; k < 6; ++k) K::WDialogGetReal(Box_Fields[k], limits[k]);

@@ -10,6 +10,7 @@
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "scene/Scene_Model.hpp"
+#include "scene/Scene_Reader.hpp"
 #include "scene/Strucvue_Orientation.hpp"
 
 namespace Strucvue_Main {
@@ -21,6 +22,7 @@ struct Program_State {
   char path_separator = '/';
   int mouse_mode = 1;                 // 1 turn, 2 zoom, any other shift
   bool continuous_read = false;
+  Scene_Reader::Reread_Watch reread_watch;
   bool dragging = false;
   int last_mouse_x = 0, last_mouse_y = 0;
   vx::rt::V3<float> trackball_start{0.0f, 0.0f, 1.0f}, trackball_end{0.0f, 0.0f, 1.0f};

@@ -77,6 +77,8 @@ void segment_placements(Scene_Model::Scene& scene, const Bond_Group& group, std:
 void half_cylinders(Scene_Model::Scene& scene, const Bond_Group& group, std::vector<Half_Cylinder>& out);
 void build_bond_group_list(Scene_Model::Scene& scene, Bond_Group& group);
 void build_bonds_scene_list(Scene_Model::Scene& scene);
+// The frame's bonds step, after the atom step has expanded the atoms: every group's pairs searched again after a change
+// of symmetry or atoms (renew_bond_pairs), every group's list again after a change of box or cell.
 void draw_bonds(Scene_Model::Scene& scene);
 // Group n counted from 1; nothing for a number without a group. The scene list is compiled again at once.
 void delete_bond_group(Scene_Model::Scene& scene, int n);

@@ -154,6 +154,9 @@ struct Scene {
   bool box_changed = false;
   bool cell_changed = false;
   bool symmetry_changed = false;
+  // An atom was added, changed in name or position, or deleted: the frame searches the bond pairs and the polyhedra
+  // again from their rules, as it does after a change of symmetry once the atoms are expanded again.
+  bool atoms_changed = false;
   Colour background{0.9f, 0.9f, 0.9f, 1.0f};
   bool molecule_mode = false;
   float largest_bond_distance = Start_Largest_Bond_Distance;

@@ -150,9 +150,12 @@ void build_polyhedra_scene_list(Scene_Model::Scene& scene) {
 }
 
 void draw_polyhedra(Scene_Model::Scene& scene) {
-  // A new cell moves the ligands with their atoms: every polyhedron's hull is compiled again from its fractional
-  // corners through it, as the bonds are placed again.
-  if (scene.cell_changed) {
+  // After the bonds step has searched the pairs again, the polyhedra are built again around them.
+  if (scene.symmetry_changed || scene.atoms_changed) {
+    renew_polyhedra_groups(scene);
+  } else if (scene.cell_changed) {
+    // A new cell moves the ligands with their atoms: every polyhedron's hull is compiled again from its fractional
+    // corners through it, as the bonds are placed again.
     for (Polyhedra_Group* g = scene.polyhedra.head; g; g = g->next) {
       for (int r = 1; r <= g->polyhedra.size(); ++r) {
         for (int p = 1; p <= g->polyhedra(r).display_lists.size(); ++p) {
@@ -160,8 +163,10 @@ void draw_polyhedra(Scene_Model::Scene& scene) {
         }
       }
     }
+    rebuild_polyhedra_group_lists(scene);
+  } else if (scene.box_changed) {
+    rebuild_polyhedra_group_lists(scene);
   }
-  if (scene.box_changed || scene.cell_changed || scene.symmetry_changed) rebuild_polyhedra_group_lists(scene);
   // A scene list made while no target was bound is compiled at the first frame that has one.
   if (scene.polyhedra.list_exists && gl(scene) && scene.polyhedra.list_name == 0) build_polyhedra_scene_list(scene);
   if (scene.polyhedra.list_exists && gl(scene) && scene.polyhedra.list_name != 0) {

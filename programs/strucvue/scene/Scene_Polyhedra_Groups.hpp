@@ -67,7 +67,8 @@ void renew_polyhedra_groups(Scene_Model::Scene& scene);
 void change_scene_cell(Scene_Model::Scene& scene, const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles);
 void rebuild_polyhedra_group_lists(Scene_Model::Scene& scene);
 void build_polyhedra_scene_list(Scene_Model::Scene& scene);
-// The frame's polyhedra step: every group's list again after a change of box, cell or symmetry, then the scene list.
+// The frame's polyhedra step, after the bonds step: every group's polyhedra built again around the bonds after a change
+// of symmetry or atoms, every group's list again after a change of box or cell, then the scene list.
 void draw_polyhedra(Scene_Model::Scene& scene);
 // Group n counted from 1; nothing for a number without a group. The scene list is compiled again at once.
 void delete_polyhedra_group(Scene_Model::Scene& scene, int n);

@@ -401,6 +401,43 @@ Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
   return {true, ""};
 }
 
+namespace {
+
+// The file as it stands: its time of change and its size, or nothing for a file that is not there.
+std::string file_stamp(std::string_view name) {
+  std::error_code ec;
+  const std::filesystem::path path{std::string(name)};
+  const auto time = std::filesystem::last_write_time(path, ec);
+  if (ec) return {};
+  const auto size = std::filesystem::file_size(path, ec);
+  return std::to_string(time.time_since_epoch().count()) + ' ' + std::to_string(ec ? 0 : size);
+}
+
+}  // namespace
+
+Read_Outcome reread_scene_file(SM::Scene& scene, std::string_view name, Reread_Watch& watch) {
+  // The reader empties the scene it refuses a file in: the file is tried in a scene of its own first, with the cell
+  // the magnetic block would take its moments through.
+  Read_Outcome trial;
+  {
+    SM::Scene scratch;
+    scratch.reader_cell = scene.reader_cell;
+    trial = read_scene_file(scratch, name, nullptr, true);
+  }
+  if (trial.read) {
+    watch.refused.clear();
+    return read_scene_file(scene, name, nullptr, true);
+  }
+  std::string refused = file_stamp(name);
+  refused.append(1, '\n').append(trial.message);
+  if (refused == watch.refused) {
+    trial.message.clear();
+  } else {
+    watch.refused = std::move(refused);
+  }
+  return trial;
+}
+
 void reset_before_open(SM::Scene& scene) {
   scene.reader_values.smallest_coordinate = vx::rt::V3<float>{2.0f, 2.0f, 2.0f};
   scene.reader_values.largest_coordinate = vx::rt::V3<float>{-2.0f, -2.0f, -2.0f};

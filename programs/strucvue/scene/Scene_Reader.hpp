@@ -29,6 +29,15 @@ Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
                              Strucvue_Orientation::Quaternion* orientation = nullptr,
                              bool continuous = false);
 
+// What the continuous re-read remembers between its polls: the file, as it stood, whose refusal was last handed back.
+struct Reread_Watch {
+  std::string refused;
+};
+// The continuous re-read (ten attempts at the open): a file the reader refuses, missing or no scene, leaves the scene
+// as it was shown, and its one line, the one an open gives, is handed back once for each change of the file, with an
+// empty message at the polls between. A file that reads is read into the scene as read_scene_file reads it.
+Read_Outcome reread_scene_file(Scene_Model::Scene& scene, std::string_view name, Reread_Watch& watch);
+
 // Blanks every "(" with what follows it up to the next ")": 1.2345(6) becomes "1.2345   ". A ")" with no "(" before
 // it is passed over.
 void blank_parentheses(std::string& text);

@@ -856,3 +856,115 @@ TEST_F(SceneFile, ACellEditDrawsWhatTheSavedSceneDrawsReadAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// One frame's steps of the model, in the frame's order: the atoms expanded again, then the bonds, then the polyhedra.
+void frame() {
+  SA::draw_atoms(scene);
+  SB::draw_bonds(scene);
+  SG::draw_polyhedra(scene);
+  scene.box_changed = scene.cell_changed = scene.symmetry_changed = scene.atoms_changed = false;
+}
+
+// What is drawn, without the lines of groups that draw nothing: a rule that selects no atom any more keeps its group
+// with no pair, a file read again has none.
+std::string drawn_lines() {
+  std::istringstream all(drawn_summary());
+  std::string line, kept;
+  while (std::getline(all, line)) {
+    if (!line.empty() && line.back() != ':') kept.append(line).append(1, '\n');
+  }
+  return kept;
+}
+
+const std::string Perovskite = "TITLE SrTiO3\nCELL 3.905 3.905 3.905 90 90 90\nSPGR P m -3 m\n"
+                               "ATOM Sr1 Sr 0 0 0\nATOM Ti1 Ti 0.5 0.5 0.5\nATOM O1 O 0.5 0.5 0\n"
+                               "CONN Ti O 1.8 2.1\nBOND Sr1 O1 2.5 2.9\nPOLY Ti1 EDGE\n";
+
+// Every edit of the symmetry or the atoms draws, from the next frame on, the bonds and the polyhedron corners that its
+// saved file draws once read again: the pairs and the polyhedra are found again from their rules among the atoms as
+// the frame expands them.
+TEST_F(SceneFile, SymmetryAndAtomEditsDrawWhatTheSavedSceneDrawsReadAgain) {
+  struct Edit {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const auto change_atom = [](int n, const SA::Atom_Changes& c) { SA::set_scene_atom(scene, n, c); };
+  const Edit edits[] = {
+      {"the group set to P 1", [] { BX::set_scene_space_group(scene, "P 1"); }},
+      {"an oxygen added 1.84 angstrom from titanium",
+       [] { SA::add_scene_atom(scene, "O2", "O", V3{0.5f, 0.5f, 0.97f}, 0.5f, 1.0f, false); }},
+      {"the oxygen moved to 1.84 angstrom from titanium",
+       [&] {
+         SA::Atom_Changes c;
+         c.position = V3{0.5f, 0.5f, 0.03f};
+         change_atom(3, c);
+       }},
+      {"the oxygen renamed", [&] {
+         SA::Atom_Changes c;
+         c.label = "O7";
+         change_atom(3, c);
+       }},
+      {"the oxygen made fluorine", [&] {
+         SA::Atom_Changes c;
+         c.symbol = "F";
+         change_atom(3, c);
+       }},
+      {"the strontium deleted", [] { SA::delete_scene_atom(scene, 1); }},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    ASSERT_TRUE(SR::read_scene_file(scene, write_text("srtio3.svz", Perovskite)).read);
+    frame();
+    const std::string at_start = drawn_lines();
+    e.apply();
+    frame();
+    const std::string edited = drawn_lines();
+    EXPECT_NE(edited, at_start) << "the edit changes the bonds or the polyhedron";
+    scene.write_error = false;  // as the program clears it before a save
+    SW::write_scene_file(scene, path("saved.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
+    ASSERT_FALSE(scene.write_error) << scene.write_message;
+    ASSERT_TRUE(SR::read_scene_file(scene, path("saved.svz")).read);
+    EXPECT_EQ(drawn_lines(), edited);
+    // A frame of the scene read again changes nothing of it.
+    frame();
+    EXPECT_EQ(drawn_lines(), edited);
+  }
+}
+
+// The continuous re-read of a file that turns into no scene keeps the scene shown, and hands back the line an open
+// gives once for each change of the file, not at every poll; a file that reads again is shown again.
+TEST_F(SceneFile, ARefusedReReadKeepsTheSceneAndSaysSoOncePerChange) {
+  const std::string file = write_text("x.svz", Perovskite);
+  SR::Reread_Watch watch;
+  ASSERT_TRUE(SR::reread_scene_file(scene, file, watch).read);
+  const std::string shown = model_summary() + drawn_summary();
+  const auto expect_kept = [&](const std::string& message) {
+    const SR::Read_Outcome r = SR::reread_scene_file(scene, file, watch);
+    EXPECT_FALSE(r.read);
+    EXPECT_EQ(r.message, message);
+    EXPECT_EQ(model_summary() + drawn_summary(), shown) << "the scene shown stays";
+  };
+  const std::string cannot = "The scene file " + file + " cannot be read: ";
+  write_text("x.svz", "ATOM Fe1 Fe x 0 0\n");
+  expect_kept(cannot + "line 1, the coordinate \"x\" of atom Fe1 is not a number");
+  expect_kept("");
+  expect_kept("");
+  write_text("x.svz", "ATOM Fe1 Fe 0 0 y\n");
+  expect_kept(cannot + "line 1, the coordinate \"y\" of atom Fe1 is not a number");
+  expect_kept("");
+  std::filesystem::remove(file);
+  expect_kept(cannot + "no such file");
+  expect_kept("");
+  write_text("x.svz", Perovskite);
+  ASSERT_TRUE(SR::reread_scene_file(scene, file, watch).read);
+  write_text("x.svz", "ATOM Fe1 Fe x 0 0\n");
+  expect_kept(cannot + "line 1, the coordinate \"x\" of atom Fe1 is not a number");
+  // A file that reads is shown: the file's own scene.
+  write_text("x.svz", "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n");
+  ASSERT_TRUE(SR::reread_scene_file(scene, file, watch).read);
+  EXPECT_EQ(SA::atom_count(scene), 1);
+}
+
+}  // namespace
