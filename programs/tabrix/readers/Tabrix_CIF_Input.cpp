@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -242,6 +243,20 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
       SF::Init_Format_Error();
       ORVL_Atoms::Release_Atom_List(atoms);
       return false;
+    }
+  }
+
+  // A site value beyond the range of a real (a coordinate of 1e39) is refused as the cell is: every listing and file
+  // after it would carry Infinity or NaN.
+  for (int i = 1; i <= atom_count; ++i) {
+    const ORVL_Atoms::Atom_Record& r = atoms.Atoms(i);
+    bool finite = std::isfinite(r.Occupancy) && std::isfinite(r.U_Equiv);
+    for (int k = 1; k <= 3; ++k) finite = finite && std::isfinite(r.Position(k));
+    for (int k = 1; k <= 6; ++k) finite = finite && std::isfinite(r.Displacement_Tensor(k));
+    if (!finite) {
+      const std::string label = vx::rt::trim(r.Label.view());
+      ORVL_Atoms::Release_Atom_List(atoms);
+      return fail_reading(std::string("Bad values of the atom ").append(label).append(": not a finite number"));
     }
   }
 

@@ -71,6 +71,25 @@ TEST_F(TabrixStructureInputs, ACifWithACellNoCrystalHasIsRefused) {
   }
 }
 
+// A site value beyond the range of a real is refused as a bad cell is: status 1, no atom listed with Infinity, no
+// conversion written.
+TEST_F(TabrixStructureInputs, ACifWithASiteValueBeyondARealIsRefused) {
+  Settings("[COMMAND LINE ARGUMENTS]\ncreate_QVL = 1\ncreate_INS = 1\n");
+  std::ifstream in(fs::path(VX_TEST_DATA_DIR) / "tabrix/readers/p21c.cif");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string from = "0.123400";
+  ASSERT_NE(text.find(from), std::string::npos);
+  text.replace(text.find(from), from.size(), "1e39");
+  std::ofstream(dir_ / "work" / "bad_site.cif") << text;
+  const tabrix_test::Run r = Run({"bad_site.cif"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.log, "   >>> Error reading the CIF file bad_site.cif: Bad values of the atom O1: not a "
+                                    "finite number"),
+            1);
+  EXPECT_EQ(count_containing(r.log, "Infinity") + count_containing(r.log, "NaN"), 0);
+  for (const char* f : {"bad_site_cif.QVL", "bad_site_cif.INS"}) EXPECT_FALSE(fs::exists(dir_ / "work" / f)) << f;
+}
+
 TEST_F(TabrixStructureInputs, PatAfterTheCifSimulatesThePatternOfTheSettings) {
   struct Case {
     std::string word, title, range;
