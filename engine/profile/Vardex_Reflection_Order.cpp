@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
+#include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
@@ -204,19 +206,47 @@ void reflection_window(const RD::Pattern_Record& p, int k, int n, float& low, fl
   }
 }
 
-// Whether a 2theta list generated now would hold entry k of pattern n, whose peak stands at x: between Thmin and
-// Thmax plus the generation's margin at the phase's current widths (a phase with propagation vectors keeps every
-// entry, as its generation does).
-bool in_generated_range(const RD::Pattern_Record& p, int k, int n, float x) {
-  if (p.Uni != 0) return true;
-  const int ph = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n)).phase;
-  if (!valid_phase(ph) || RD::Phase(ph).Nvk != 0) return true;
-  const float top = std::min(p.Thmax + Vardex_Reflections::Cw_Generation_Margin(n, ph), 179.0f);
-  return x >= p.Thmin && x <= top;
-}
+// The windows of the pattern's phases as a list generated now would take them, made once for an ordering: a list
+// that follows refined positions gives points only to the entries such a list would hold, so that its fit is the
+// one a run started from the current values would make.
+class Generated_Range {
+ public:
+  explicit Generated_Range(int n) : n_(n), windows_(static_cast<size_t>(std::clamp(RD::Run.Nph, 0, D::NPHT)) + 1) {}
 
-std::vector<float>& kept_centres(int n) {
-  auto& kept = V.Ordered_Centres;
+  // Entry k, whose peak stands at x: in the s window of its phase (a propagation vector by itself always is), and
+  // unless its phase has propagation vectors, at a position inside the window.
+  bool holds(int k, float x) {
+    const auto code = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n_));
+    const int ph = code.phase;
+    if (!valid_phase(ph) || static_cast<size_t>(ph) >= windows_.size()) return true;
+    auto& w = windows_[static_cast<size_t>(ph)];
+    if (!w) w = Vardex_Reflections::Generation_Window_Of(n_, ph);
+    const bool alone = code.h == 0 && code.k == 0 && code.l == 0;
+    if (!alone) {
+      const float s = sin_theta_over_lambda(k, ph, code);
+      if (!(s >= w->s_min && s <= w->s_max)) return false;
+    }
+    return w->every_position || (x >= w->x_min && x <= w->x_max);
+  }
+
+ private:
+  // sin(theta)/lambda of entry k from the phase's current cell, as the generation takes it: the scattering vector
+  // is the entry's indices plus its propagation vector (none for a phase given by its magnetic group).
+  float sin_theta_over_lambda(int k, int ph, const Vardex_Reflections::Reflection_Code& code) const {
+    const RD::Phase_Record& phase = RD::Phase(ph);
+    vx::rt::V3<float> hr{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    const int iv = RD::is_true(phase.Magnetic_Group) ? 0 : D::IHKL(k, n_);
+    if (iv >= 1 && iv <= D::N_EQ)
+      for (int j = 1; j <= 3; ++j) hr(j) += RD::Restraints(ph).Kvec(iv).K(j);
+    return ORVL_Reflection_Utilities::Sin_Theta_Over_Lambda_R(hr, phase.Cell);
+  }
+
+  int n_;
+  std::vector<std::optional<Vardex_Reflections::Generation_Window>> windows_;
+};
+
+std::vector<Reflection_Order_Variables::Window>& kept_windows(int n) {
+  auto& kept = V.Ordered_Windows;
   if (kept.size() <= static_cast<size_t>(n)) kept.resize(static_cast<size_t>(n) + 1);
   return kept[static_cast<size_t>(n)];
 }
@@ -262,13 +292,17 @@ void Order_Reflections_Per_Point(int n, int npts, bool follow_generation) {
 
   // 4. Windows of the reflections; the list is ordered, so the first marking is the lowest index. The centres are
   // kept: a later cycle orders the list again once a reflection has left where this one put it.
-  std::vector<float>& centres = kept_centres(n);
-  centres.assign(static_cast<size_t>(nref) + 1, 0.0f);
+  std::vector<Reflection_Order_Variables::Window>& kept = kept_windows(n);
+  kept.assign(static_cast<size_t>(nref) + 1, Reflection_Order_Variables::Window{});
+  Generated_Range range(n);
+  // The first entry a list generated now would hold, which the first covered point starts at.
+  int first_held = follow_generation ? 0 : 1;
   for (int k = 1; k <= nref; ++k) {
     float low = 0.0f, high = 0.0f, x = 0.0f;
     reflection_window(p, k, n, low, high, x);
-    centres[static_cast<size_t>(k)] = x;
-    if (follow_generation && !in_generated_range(p, k, n, x)) continue;
+    kept[static_cast<size_t>(k)] = {x, low, high};
+    if (follow_generation && !range.holds(k, x)) continue;
+    if (first_held == 0) first_held = k;
     int i1 = 0, i2 = 0;
     if (!grid.range(x - low, x + high, i1, i2)) continue;
     for (int i = i1; i <= i2; ++i) {
@@ -290,10 +324,11 @@ void Order_Reflections_Per_Point(int n, int npts, bool follow_generation) {
     if (j2 >= npts) break;
   }
 
-  // 6. The first point that starts beyond reflection 1 starts at 1.
-  for (int i = 1; i <= npts; ++i) {
-    if (first[static_cast<size_t>(i)] >= 2) {
-      first[static_cast<size_t>(i)] = 1;
+  // 6. The first point that starts beyond reflection 1 starts at 1: at the first entry a list generated now
+  // would hold, for a list that follows refined positions.
+  for (int i = 1; first_held >= 1 && i <= npts; ++i) {
+    if (first[static_cast<size_t>(i)] > first_held) {
+      first[static_cast<size_t>(i)] = first_held;
       break;
     }
   }
@@ -346,10 +381,10 @@ void Order_Reflections_Per_Point(int n, int npts, bool follow_generation) {
 }
 
 bool Reflections_Moved(int n) {
-  if (n < 1 || V.Ordered_Centres.size() <= static_cast<size_t>(n)) return true;
-  const std::vector<float>& centres = V.Ordered_Centres[static_cast<size_t>(n)];
+  if (n < 1 || V.Ordered_Windows.size() <= static_cast<size_t>(n)) return true;
+  const std::vector<Reflection_Order_Variables::Window>& kept = V.Ordered_Windows[static_cast<size_t>(n)];
   const RD::Pattern_Record& p = RD::Pattern(n);
-  const int nref = static_cast<int>(centres.size()) - 1;
+  const int nref = static_cast<int>(kept.size()) - 1;
   if (nref < 1) return false;
   for (int k = 1; k <= nref; ++k) {
     float low = 0.0f, high = 0.0f, x = 0.0f;
@@ -357,9 +392,52 @@ bool Reflections_Moved(int n) {
     // A rounding of the position (another order of its sums) is no move, whatever the width.
     const float width = std::fabs(D::REFS(k, 1, n));
     const float allowed = std::max(Ordering_Tolerance * width, Vardex_Reflections::Coincident_Position * std::fabs(x));
-    if (!(std::fabs(x - centres[static_cast<size_t>(k)]) <= allowed)) return true;
+    const auto& w = kept[static_cast<size_t>(k)];
+    if (!(std::fabs(x - w.x) <= allowed)) return true;
+    // An end of the window moves as far as its centre would when the peak widens.
+    const float edge = Ordering_Tolerance * width;
+    if (!(std::fabs(low - w.low) <= edge) || !(std::fabs(high - w.high) <= edge)) return true;
   }
   return false;
+}
+
+int Keep_Generated_Reflections(int n) {
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
+  int nref = 0;
+  for (int ph = 1; ph <= nph; ++ph) nref += RD::Phase_Pattern(ph, n).N_Refl;
+  if (!D::REFS.allocated() || !D::IREFS.allocated() || n > D::REFS.extent(3) || n > D::IREFS.extent(2)) return 0;
+  nref = std::clamp(nref, 0, std::min(D::REFS.extent(1), D::IREFS.extent(1)));
+  if (nref < 1) return 0;
+  Generated_Range range(n);
+  std::vector<bool> keep(static_cast<size_t>(nref) + 1, true);
+  // before[k]: the entries kept among 1 .. k, which renumber the ranges.
+  std::vector<int> before(static_cast<size_t>(nref) + 1, 0);
+  for (int k = 1; k <= nref; ++k) {
+    float low = 0.0f, high = 0.0f, x = 0.0f;
+    reflection_window(p, k, n, low, high, x);
+    keep[static_cast<size_t>(k)] = range.holds(k, x);
+    before[static_cast<size_t>(k)] = before[static_cast<size_t>(k - 1)] + (keep[static_cast<size_t>(k)] ? 1 : 0);
+  }
+  const int kept = before[static_cast<size_t>(nref)];
+  if (kept == nref) return 0;
+  Vardex_Reflections::Keep_Reflections(n, keep);
+  // A range's ends are entries whose windows reach its point, so both are kept; a range whose first entry would
+  // not be starts at the next kept one.
+  const KR_Code base = D::MaxREFLX;
+  const bool points = D::KR.allocated() && n <= D::KR.extent(2);
+  const int npts = points ? std::clamp(p.NPTS, 0, D::KR.extent(1)) : 0;
+  for (int i = 1; i <= npts; ++i) {
+    const KR_Code code = D::KR(i, n);
+    if (code == 0 || code == base) continue;
+    int first = First_Refl(code, D::MaxREFLX), last = Last_Refl(code, D::MaxREFLX);
+    if (first < 1 || last < first || last > nref) continue;
+    first = before[static_cast<size_t>(first - 1)] + 1;
+    last = before[static_cast<size_t>(last)];
+    D::KR(i, n) = last >= first ? static_cast<KR_Code>(first) + base * last : 0;
+  }
+  if (V.Ordered_Windows.size() > static_cast<size_t>(n)) V.Ordered_Windows[static_cast<size_t>(n)].clear();
+  return nref - kept;
 }
 
 }  // namespace Vardex_Reflection_Order

@@ -26,8 +26,11 @@ struct Reflection_Order_Variables {
   // Background at point i of pattern n for the point listing; the profile calculation sets it to its background
   // routine.
   std::function<float(int i, int n)> Point_Background;
-  // Per pattern, the centre of every entry's window when its list was last ordered.
-  std::vector<std::vector<float>> Ordered_Centres;
+  // Per pattern, every entry's window when its list was last ordered: its centre and its extents below and above.
+  struct Window {
+    float x = 0.0f, low = 0.0f, high = 0.0f;
+  };
+  std::vector<std::vector<Window>> Ordered_Windows;
 };
 
 // Written only by this module's files and by the tests' key.
@@ -102,17 +105,23 @@ class Range_Decoder {
 // Fills KR(1..npts, n) for pattern n (sorting the pattern's list first when the run has several phases) and stops
 // the run when a point needs more reflections than the overlap ring holds, when no point is reached by a
 // reflection, or when the asymmetry or preferred-orientation parameters are refined where they cannot act. With
-// follow_generation, an entry of a 2theta pattern takes points only where a list generated with the current cell,
-// zero and widths would hold it: a refinement that moves the peaks then computes the reflections its refined cell
+// follow_generation, an entry takes points only where a list generated with the current cell, zero, widths and
+// instrument would hold it: a refinement that moves the peaks then computes the reflections its refined cell
 // generates, not those its start did.
 void Order_Reflections_Per_Point(int n, int npts, bool follow_generation = false);
 
 // The share of its width by which an entry's peak may move before the ordering of its pattern is taken again.
 inline constexpr float Ordering_Tolerance = 0.01f;
 
-// Whether an entry of pattern n stands further than Ordering_Tolerance of its width from the centre its window had
-// when Order_Reflections_Per_Point last ordered the list (true when it never did): the windows and the ranges of
-// points are then those of peaks that have moved, and a refinement started elsewhere would end elsewhere.
+// Whether the window of an entry of pattern n has moved, at its centre or at either end, by more than
+// Ordering_Tolerance of its width since Order_Reflections_Per_Point last ordered the list (true when it never did):
+// the ranges of points are then those of peaks that have moved or widened, and a refinement started elsewhere would
+// end elsewhere.
 bool Reflections_Moved(int n);
+
+// Drops from the list of pattern n, at the end of a refinement that moved its peaks, the entries that a list
+// generated with the final values would not hold, and renumbers the ranges of its points: the files of the run
+// then list the reflections a run started from its results would list. Returns the number dropped.
+int Keep_Generated_Reflections(int n);
 
 }  // namespace Vardex_Reflection_Order

@@ -73,6 +73,66 @@ void gate_file(int phase) {
 
 }  // namespace
 
+Generation_Window detail::File_List_Window(int pattern, int phase) {
+  const int P = pattern, K = phase;
+  const RD::Pattern_Record& pat = RD::Pattern(P);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(K, P);
+  const int jbt = std::abs(RD::Phase(K).Jbt);
+  const int uni = pat.Uni;
+  const bool q_unit = uni == 3 || uni == 4;
+  const float q_factor = Q_Abscissa_Factor(uni);
+  const RZ::Resolution_Entry none{};
+  const RZ::Resolution_Entry& res = pat.Res != 0 ? RZ::Resolution_Of(P) : none;
+  const float zero_tot = pat.Glb(RD::glb::Zero) + (uni == 0 ? 0.0f : res.Zero_i);
+  const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
+  const float dtt1 = pat.Dtt1;
+  const auto& uvw = RD::Pattern_UVWXY(P);
+  const float dlim = pp.DLIM;
+  float s_max = 0.0f, xmin = pat.Thmin, xmax = pat.Thmax;
+  if (uni == 0) {
+    // The 2theta window: the widest peak at Thmax, at most 10 degrees, beyond it.
+    const float thm = pat.Thmax * Pi_F / 360.0f;
+    const float tm = std::tan(thm);
+    const float fwhm2 = std::fabs(tm * (uvw.U(1) * tm + uvw.V(1)) + uvw.W(1));
+    const float margin = jbt == 2 ? 0.0f : std::min(std::sqrt(fwhm2) * pat.Wdt, 10.0f);
+    const float th_top = std::min(thm + margin * Pi_F / 360.0f, 1.56207f);
+    s_max = lambda1 > 0.0f ? std::sin(th_top) / lambda1 : 0.0f;
+    xmax = th_top * 360.0f / Pi_F;
+    if (dlim > 0.001f) s_max = std::min(s_max, 0.5f / dlim);
+    if (lambda2 > 0.0f && lambda1 > lambda2) s_max = s_max * lambda1 / lambda2;
+  } else if (q_unit) {
+    // Q and 1/d: the range with the reach of the peaks at its ends, as a generated list takes it, with no limit in d.
+    Q_Generation_Window(P, K, xmin, xmax);
+    s_max = std::max(xmax + std::fabs(zero_tot), 0.0f) / (2.0f * q_factor);
+  } else if ((uni == 1 || uni == 2) && dtt1 > 0.0f) {
+    if (uni == 1) {
+      const float x = pat.Thmin / dtt1;
+      float d_min = x < 0.5f ? x - 0.05f : x < 0.6f ? x - 0.08f : x < 0.7f ? x - 0.1f : x - 0.15f;
+      d_min = std::max(0.1f, d_min);
+      if (dlim > 0.001f) d_min = std::max(d_min, dlim);
+      s_max = 0.5f / d_min;
+      xmin = dtt1 * d_min;
+    } else {
+      s_max = 0.5f * pat.Thmax / dtt1;
+    }
+  }
+  if (dlim > 0.001f && !q_unit) {
+    if (uni == 0) {
+      const float arg = lambda1 * 0.5f / dlim;
+      if (arg < 1.0f) xmax = std::min(xmax, 2.0f * orvl_math_general::asind_sp(arg));
+    } else if (uni == 1) {
+      xmin = std::max(xmin, dlim * dtt1);
+    } else if (uni == 2) {
+      xmax = std::min(xmax, dtt1 / dlim);
+    }
+  }
+  Generation_Window g;
+  g.s_max = s_max;
+  g.x_min = xmin;
+  g.x_max = xmax;
+  return g;
+}
+
 void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   gate_file(phase);
   const int P = pattern, K = phase;
@@ -104,53 +164,36 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   const float zero_tot = pat.Glb(RD::glb::Zero) + (uni == 0 ? 0.0f : res.Zero_i);
   const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
   const float dtt1 = pat.Dtt1, dtt2 = pat.Dtt2;
-  const auto& uvw = RD::Pattern_UVWXY(P);
   const float dlim = pp.DLIM;
 
   // A scattering variable of no kind (a Laue pattern in powder form) keeps s_max at 0: the file is read through and
   // no reflection enters the list.
-  float s_max = 0.0f, xmin = pat.Thmin, xmax = pat.Thmax, kfac = 0.0f;
-  if (uni == 0) {
-    // The 2theta window: the widest peak at Thmax, at most 10 degrees, beyond it.
-    const float thm = pat.Thmax * Pi_F / 360.0f;
-    const float tm = std::tan(thm);
-    const float fwhm2 = std::fabs(tm * (uvw.U(1) * tm + uvw.V(1)) + uvw.W(1));
-    const float margin = jbt == 2 ? 0.0f : std::min(std::sqrt(fwhm2) * pat.Wdt, 10.0f);
-    const float th_top = std::min(thm + margin * Pi_F / 360.0f, 1.56207f);
-    s_max = lambda1 > 0.0f ? std::sin(th_top) / lambda1 : 0.0f;
-    xmax = th_top * 360.0f / Pi_F;
-    if (dlim > 0.001f) s_max = std::min(s_max, 0.5f / dlim);
-    if (lambda2 > 0.0f && lambda1 > lambda2) s_max = s_max * lambda1 / lambda2;
+  const Generation_Window window = detail::File_List_Window(P, K);
+  float s_max = window.s_max, xmin = window.x_min, xmax = window.x_max, kfac = 0.0f;
+  if (uni == 0)
     kfac = lambda1 > 0.0f ? 0.8772982f * ph.Cell->Volume * step / (lambda1 * lambda1 * lambda1) : 0.0f;
-  } else if (q_unit) {
-    // Q and 1/d: the range with the reach of the peaks at its ends, as a generated list takes it, with no limit in d.
-    Q_Generation_Window(P, K, xmin, xmax);
-    s_max = std::max(xmax + std::fabs(zero_tot), 0.0f) / (2.0f * q_factor);
-  } else if ((uni == 1 || uni == 2) && dtt1 > 0.0f) {
-    if (uni == 1) {
-      const float x = pat.Thmin / dtt1;
-      float d_min = x < 0.5f ? x - 0.05f : x < 0.6f ? x - 0.08f : x < 0.7f ? x - 0.1f : x - 0.15f;
-      d_min = std::max(0.1f, d_min);
-      if (dlim > 0.001f) d_min = std::max(d_min, dlim);
-      s_max = 0.5f / d_min;
-      xmin = dtt1 * d_min;
-    } else {
-      s_max = 0.5f * pat.Thmax / dtt1;
-    }
+  else if ((uni == 1 || uni == 2) && dtt1 > 0.0f)
     kfac = 4.0f * Pi_F * ph.Cell->Volume * step / dtt1;
-  }
   if (dlim > 0.001f && !q_unit) {
     listing("(a,f14.6,a)", " => Reading of reflections limited by user to d > ", dlim, " Angtroms");
-    if (uni == 0) {
-      const float arg = lambda1 * 0.5f / dlim;
-      if (arg < 1.0f) xmax = std::min(xmax, 2.0f * orvl_math_general::asind_sp(arg));
+    if (uni == 0)
       listing("(a,f14.6,a)", "                                2Theta(max) = ", xmax, " degrees ");
-    } else if (uni == 1) {
-      xmin = std::max(xmin, dlim * dtt1);
+    else if (uni == 1)
       listing("(a,f14.6,a)", "                                T.O.F.(min) = ", xmin, " micro-seconds ");
-    } else if (uni == 2) {
-      xmax = std::min(xmax, dtt1 / dlim);
+    else if (uni == 2)
       listing("(a,f14.6,a)", "                                Energy(max) = ", xmax, " KeV ");
+  }
+  // The list a refined cell may need: the window widened by the reach in d, the user's limit in d kept.
+  const float reach = Generation_Reach(P);
+  if (reach > 0.0f) {
+    s_max *= 1.0f + reach;
+    if (dlim > 0.001f && !q_unit) s_max = std::min(s_max, 0.5f / dlim);
+    if (uni == 0) {
+      xmin = detail::Scaled_Angle(xmin, 1.0f - reach);
+      xmax = std::max(detail::Scaled_Angle(xmax, 1.0f + reach), xmax);
+    } else {
+      xmin *= 1.0f - reach;
+      xmax *= 1.0f + reach;
     }
   }
   listing("(/,a,a,a)", " => Given Laue symmetry ", ph.SpG.Laue_Class.sub(1, 5), " Indices are read from file");

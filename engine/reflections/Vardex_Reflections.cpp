@@ -427,6 +427,78 @@ float Cw_Generation_Margin(int pattern, int phase) {
   return w;
 }
 
+bool Positions_Refined(int pattern) {
+  // A search or a simulation moves no cell through the cycles.
+  if (RD::Run.N_Refined <= 0 || RD::Run.Cry != 0) return false;
+  const RD::Pattern_Record& rec = RD::Pattern(pattern);
+  for (int g = RD::glb::Zero; g <= RD::glb::Lambda; ++g)
+    if (rec.Glb_Num(g) > 0) return true;
+  for (int k = 1; k <= RD::Phase_Count(); ++k) {
+    if (!RD::Phase_In_Pattern(k, pattern)) continue;
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(k, pattern);
+    const auto refined = [&](int first, int last) {
+      for (int s = first; s <= last; ++s)
+        if (pp.Num(s) > 0) return true;
+      return false;
+    };
+    if (refined(RD::slot::Cell_First, RD::slot::Cell_Last) || refined(RD::slot::Shift1, RD::slot::Shift3) ||
+        refined(RD::slot::Shift_Model_First, RD::slot::Shift_Model_Last) ||
+        refined(RD::slot::Zero_Ph, RD::slot::SySin_Ph))
+      return true;
+    const int nvk = std::clamp(RD::Phase(k).Nvk, 0, Vardex_Dimensions::N_EQ);
+    for (int iv = 1; iv <= nvk; ++iv)
+      for (int j = 1; j <= 3; ++j)
+        if (RD::Restraints(k).Kvec(iv).Num(j) > 0) return true;
+  }
+  return false;
+}
+
+float Generation_Reach(int pattern) { return Positions_Refined(pattern) ? Refined_Position_Reach : 0.0f; }
+
+namespace {
+
+// The 2theta window of the phase: s from Thmin to Thmax with the margin (the second wavelength's share at each
+// end), the positions from Thmin to the margin's end, both cut by the user's limit in d.
+Generation_Window cw_window(int pattern, int phase) {
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  Generation_Window g;
+  const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
+  if (!(lambda1 > 0.0f) || pat.Uni != 0) return g;
+  const float w = Cw_Generation_Margin(pattern, phase);
+  g.s_min = std::max(std::sin(pat.Thmin * Pi_F / 360.0f) / lambda1, 0.001f);
+  g.s_max = std::sin(std::min(pat.Thmax * Pi_F / 360.0f + w * Pi_F / 360.0f, 1.56207f)) / lambda1;
+  g.x_min = pat.Thmin;
+  g.x_max = std::min(pat.Thmax + w, 179.0f);
+  if (lambda2 > lambda1) g.s_min = g.s_min * lambda1 / lambda2;
+  if (lambda2 > 0.0f && lambda2 < lambda1) g.s_max = g.s_max * lambda1 / lambda2;
+  const float dlim = pp.DLIM;
+  if (dlim > 0.001f) {
+    g.s_max = std::min(g.s_max, 0.5f / dlim);
+    const float arg = lambda1 * 0.5f / dlim;
+    if (arg < 1.0f) g.x_max = std::min(g.x_max, 2.0f * orvl_math_general::asind_sp(arg));
+  }
+  g.every_position = RD::Phase(phase).Nvk != 0;
+  return g;
+}
+
+}  // namespace
+
+float detail::Scaled_Angle(float x, float f) {
+  const float s = std::sin(std::clamp(x, 0.0f, 179.0f) * Pi_F / 360.0f) * f;
+  if (s >= std::sin(89.5f * Pi_F / 180.0f)) return 179.0f;
+  return 2.0f * orvl_math_general::asind_sp(std::max(s, 0.0f));
+}
+
+Generation_Window Generation_Window_Of(int pattern, int phase) {
+  const int irf = std::abs(RD::Phase_Pattern(phase, pattern).Irf);
+  if (irf >= 1 && irf <= 3) return detail::File_List_Window(pattern, phase);
+  const int uni = RD::Pattern(pattern).Uni;
+  if (uni == 1 || uni == 2) return detail::Bank_Generation_Window(pattern, phase);
+  if (uni == 3 || uni == 4) return detail::Q_List_Window(pattern, phase);
+  return cw_window(pattern, phase);
+}
+
 void Generate_Reflections(int pattern, int max_reflections, int phase) {
   gate_generation(phase);
   const int uni = RD::Pattern(pattern).Uni;
@@ -469,6 +541,12 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   // Without a wavelength there is no 2theta window, and a scattering variable of no kind has no window at all: the
   // limits stay 0 and nothing is generated.
   if (!(lambda1 > 0.0f) || uni != 0) s_min = s_max = xmax = 0.0f;
+  // The list a refined cell may need: the window widened by the reach in d at each end, the user's limit in d kept.
+  const float reach = Generation_Reach(P);
+  const float s_lo = s_min * (1.0f - reach);
+  float s_hi = s_max * (1.0f + reach);
+  if (dlim > 0.001f) s_hi = std::min(s_hi, 0.5f / dlim);
+  const float x_lo = reach > 0.0f ? detail::Scaled_Angle(xmin, 1.0f - reach) : xmin;
   const float dmax = s_min > 0.0f ? 0.5f / s_min : 0.0f, dmin = s_max > 0.0f ? 0.5f / s_max : 0.0f;
   const float kfac = lambda1 > 0.0f ? 0.8772982f * volume * step / (lambda1 * lambda1 * lambda1) : 0.0f;
 
@@ -501,9 +579,9 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   if (s_max > 0.0f) {
     // The magnetic group's list says of each reflection which parts it has (0 nuclear, 1 magnetic, 2 both).
     if (shubnikov)
-      MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, s_max, count, gen);
+      MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, s_hi, count, gen);
     else
-      RU::Unique_Reflection_Set(ph.Cell, group, true, s_min, s_max, count, gen);
+      RU::Unique_Reflection_Set(ph.Cell, group, true, s_lo, s_hi, count, gen);
   }
   count = std::min(count, gen.allocated() ? gen.size() : 0);
 
@@ -518,6 +596,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       listing("(a,f14.6,a)", "                                         2Theta(max) = ", xmax, " degrees ");
     }
   }
+  const float x_hi = reach > 0.0f && xmax > 0.0f ? std::max(detail::Scaled_Angle(xmax, 1.0f + reach), xmax) : xmax;
 
   const bool transmission = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
   const int ncomp =
@@ -533,7 +612,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   const auto place = [&](const V3<float>& x, int hh, int kk, int ll, int mult, int ivk, bool alone) {
     if (nvk != 0 && !alone && placed.Holds(x)) return;
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
-    if (!alone && (s > s_max || s < s_min)) return;
+    if (!alone && (s > s_hi || s < s_lo)) return;
     if (n > capacity - 2) too_many_reflections(max_reflections, true);
     for (int wc = 1; wc <= ncomp; ++wc) {
       const float lw = wc == 1 ? lambda1 : lambda2;
@@ -549,7 +628,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
           zero_tot + pat.Glb(RD::glb::SyCos) * (transmission ? cos2t : cos_t) + pat.Glb(RD::glb::SySin) * sin2t + r;
       const float rho = kfac * S * cos_t;
       // With propagation vectors every component inside the s window is kept, wherever it falls.
-      if (nvk == 0 && (xw > xmax || xw < xmin)) continue;
+      if (nvk == 0 && (xw > x_hi || xw < x_lo)) continue;
       ++n;
       if (nvk != 0) placed.Add(x);
 
@@ -713,6 +792,46 @@ float Followed_Intensity_Factor(int phase, int pattern, int reflection, float d,
   return f->weight * lp;
 }
 
+namespace {
+
+// Entries s + 1 .. s + c of pattern P in the order perm gives them: every per-entry value moves with its entry,
+// whatever the profile function and resolution.
+void move_entries(int P, int s, int c, const std::vector<int>& perm) {
+  permute_column(D::IREFS, s, c, P, perm);
+  followed().permute(P, s, c, perm);
+  for (int comp = 1; comp <= 6; ++comp) {
+    if (P > D::REFS.extent(3) || s + c > D::REFS.extent(1)) break;
+    std::vector<float> copy(static_cast<size_t>(c));
+    for (int i = 1; i <= c; ++i)
+      copy[static_cast<size_t>(i - 1)] = D::REFS(s + perm[static_cast<size_t>(i - 1)], comp, P);
+    for (int i = 1; i <= c; ++i) D::REFS(s + i, comp, P) = copy[static_cast<size_t>(i - 1)];
+  }
+  permute_column(D::MLT, s, c, P, perm);
+  permute_column(D::IHKL, s, c, P, perm);
+  permute_column(D::ICOD, s, c, P, perm);
+  permute_column(D::GAM, s, c, P, perm);
+  permute_column(D::HALFL, s, c, P, perm);
+  permute_column(D::HALFG, s, c, P, perm);
+  permute_column(D::SPEC_REF, s, c, P, perm);
+  permute_column(D::CCI, s, c, P, perm);
+  permute_column(D::GGI, s, c, P, perm);
+  permute_column(D::ALFI, s, c, P, perm);
+  permute_column(D::BETI, s, c, P, perm);
+  permute_column(D::SL_I, s, c, P, perm);
+  permute_column(D::DL_I, s, c, P, perm);
+  permute_column(D::FHASEN, s, c, P, perm);
+  permute_column(D::Code_ph, s, c, P, perm);
+  permute_column(D::extraSXinfo, s, c, P, perm);
+  permute_column(D::FOBS, s, c, P, perm);
+  permute_column(D::SIGM, s, c, P, perm);
+  permute_column(D::FF, s, c, P, perm);
+  permute_column(D::CORR, s, c, P, perm);
+  permute_column(D::ASFA, s, c, P, perm);
+  permute_column(D::BSFA, s, c, P, perm);
+}
+
+}  // namespace
+
 void Sort_Reflections(int pattern, int capacity, int phase) {
   const int P = pattern;
   // Only the making of a list orders one phase's block.
@@ -761,38 +880,28 @@ void Sort_Reflections(int pattern, int capacity, int phase) {
     i = j;
   }
 
-  // Every per-entry value moves with its entry, whatever the profile function and resolution.
-  permute_column(D::IREFS, s, c, P, perm);
-  followed().permute(P, s, c, perm);
-  for (int comp = 1; comp <= 6; ++comp) {
-    if (P > D::REFS.extent(3) || s + c > D::REFS.extent(1)) break;
-    std::vector<float> copy(static_cast<size_t>(c));
-    for (int i = 1; i <= c; ++i)
-      copy[static_cast<size_t>(i - 1)] = D::REFS(s + perm[static_cast<size_t>(i - 1)], comp, P);
-    for (int i = 1; i <= c; ++i) D::REFS(s + i, comp, P) = copy[static_cast<size_t>(i - 1)];
+  move_entries(P, s, c, perm);
+}
+
+int Keep_Reflections(int pattern, const std::vector<bool>& keep) {
+  const int P = pattern;
+  const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
+  int c = 0;
+  for (int k = 1; k <= nph; ++k) c += RD::Phase_Pattern(k, P).N_Refl;
+  c = std::min({c, reflection_rows(), static_cast<int>(keep.size()) - 1});
+  if (c < 1 || !D::REFS.allocated() || !D::IREFS.allocated()) return std::max(c, 0);
+  std::vector<int> perm, dropped;
+  perm.reserve(static_cast<size_t>(c));
+  for (int i = 1; i <= c; ++i) (keep[static_cast<size_t>(i)] ? perm : dropped).push_back(i);
+  if (dropped.empty()) return c;
+  const int kept = static_cast<int>(perm.size());
+  for (int i : dropped) {
+    const int ph = Decode_Reflection_Code(D::IREFS(i, P)).phase;
+    if (ph >= 1 && ph <= nph) RD::Phase_Pattern(ph, P).N_Refl -= 1;
   }
-  permute_column(D::MLT, s, c, P, perm);
-  permute_column(D::IHKL, s, c, P, perm);
-  permute_column(D::ICOD, s, c, P, perm);
-  permute_column(D::GAM, s, c, P, perm);
-  permute_column(D::HALFL, s, c, P, perm);
-  permute_column(D::HALFG, s, c, P, perm);
-  permute_column(D::SPEC_REF, s, c, P, perm);
-  permute_column(D::CCI, s, c, P, perm);
-  permute_column(D::GGI, s, c, P, perm);
-  permute_column(D::ALFI, s, c, P, perm);
-  permute_column(D::BETI, s, c, P, perm);
-  permute_column(D::SL_I, s, c, P, perm);
-  permute_column(D::DL_I, s, c, P, perm);
-  permute_column(D::FHASEN, s, c, P, perm);
-  permute_column(D::Code_ph, s, c, P, perm);
-  permute_column(D::extraSXinfo, s, c, P, perm);
-  permute_column(D::FOBS, s, c, P, perm);
-  permute_column(D::SIGM, s, c, P, perm);
-  permute_column(D::FF, s, c, P, perm);
-  permute_column(D::CORR, s, c, P, perm);
-  permute_column(D::ASFA, s, c, P, perm);
-  permute_column(D::BSFA, s, c, P, perm);
+  perm.insert(perm.end(), dropped.begin(), dropped.end());
+  move_entries(P, 0, c, perm);
+  return kept;
 }
 
 // ------------------------------------------------------------------------------------------------ Lorentz-polarisation

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
@@ -94,6 +95,28 @@ void Keep_Neutral_Correction(int pattern, int n);
 // would hold.
 float Cw_Generation_Margin(int pattern, int phase);
 
+// Whether a refined value of the job places the peaks of pattern p: a cell constant, a shift of a phase, a
+// propagation vector, or the pattern's zero, displacements, calibration constants or wavelength.
+bool Positions_Refined(int pattern);
+
+// The relative reach in d by which a generated list whose positions are refined goes beyond its window at each
+// end: the reflections that the refined cell, zero and instrument bring into the range are in the list from the
+// start, and the ordering gives points only to those a list generated with the current values would hold. A cell
+// refined from a start this far off ends with the list of a start at the truth.
+inline constexpr float Refined_Position_Reach = 0.01f;
+// That reach for pattern p: 0 when no refined value moves its peaks, so that such a list is what it always was.
+float Generation_Reach(int pattern);
+
+// The entries a list of the phase would take if it were generated (or read from its file) now: the scattering
+// vectors whose sin(theta)/lambda lies in [s_min, s_max] and whose peaks stand in [x_min, x_max] (with the zero and
+// the shifts), every position of the s window for a generated phase with propagation vectors. From the current
+// cell, widths and instrument, without the reach above.
+struct Generation_Window {
+  float s_min = 0.0f, s_max = 0.0f, x_min = 0.0f, x_max = 0.0f;
+  bool every_position = false;
+};
+Generation_Window Generation_Window_Of(int pattern, int phase);
+
 // Appends the phase's reflections for the pattern to the pattern's list (after the blocks of the phases
 // before it), records their count and orders the block by position. max_reflections is MaxREFLX.
 void Generate_Reflections(int pattern, int max_reflections, int phase);
@@ -114,6 +137,11 @@ inline constexpr float Coincident_Position = 1.0e-6f;
 // position, moving every per-entry value with its entry. Equal positions (within Coincident_Position of
 // themselves) keep their order.
 void Sort_Reflections(int pattern, int capacity, int phase);
+
+// Keeps the entries of the pattern's whole list for which keep(k) holds, in their order, and drops the others,
+// moving every per-entry value with its entry and counting the drop from each phase's block; keep has an element
+// for each entry, from index 1. Returns the number kept.
+int Keep_Reflections(int pattern, const std::vector<bool>& keep);
 
 // Intensity factor of one reflection and wavelength component (1 or 2) of a 2theta pattern: Lorentz,
 // polarisation, absorption, illuminated length and sample geometry, times the pattern's intensity correction.

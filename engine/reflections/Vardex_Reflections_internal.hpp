@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "reflections/Vardex_Reflections.hpp"
 #include "rt/array.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -123,6 +124,13 @@ bool Generation_Group(int pattern, int phase, ORVL_Crystallographic_Symmetry::Sp
 // (shubnikov) or the Laue class of group.
 void List_Generation_Group(int pattern, int phase, bool shubnikov,
                            const ORVL_Crystallographic_Symmetry::Space_Group& group);
+// The windows of a bank and of a pattern in Q or 1/d, as a list generated now would take them, and the window of a
+// list read from a file, as a reading now would take it.
+Generation_Window Bank_Generation_Window(int pattern, int phase);
+Generation_Window Q_List_Window(int pattern, int phase);
+Generation_Window File_List_Window(int pattern, int phase);
+// The angle 2theta (degrees) whose sine of theta is f times that of x, within 0 and 179 degrees.
+float Scaled_Angle(float x, float f);
 // Reflection generation of a time-of-flight (Uni 1) or energy-dispersive (Uni 2) pattern.
 void Generate_Bank_Reflections(int pattern, int max_reflections, int phase);
 // Reflection generation of a pattern in Q (Uni 3) or in 1/d (Uni 4), and the widths of its entry n of phase K at

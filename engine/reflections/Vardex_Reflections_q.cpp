@@ -138,6 +138,17 @@ void Q_Generation_Window(int pattern, int phase, float& xmin, float& xmax) {
   xmax = pat.Thmax + reach(pat.Thmax);
 }
 
+Generation_Window detail::Q_List_Window(int pattern, int phase) {
+  const float zero_tot = Pattern_Zero(pattern);
+  const float c = Q_Abscissa_Factor(RD::Pattern(pattern).Uni);
+  Generation_Window g;
+  Q_Generation_Window(pattern, phase, g.x_min, g.x_max);
+  g.s_min = std::max(g.x_min - std::fabs(zero_tot), 0.0f) / (2.0f * c);
+  g.s_max = std::max(g.x_max + std::fabs(zero_tot), 0.0f) / (2.0f * c);
+  g.every_position = RD::Phase(phase).Nvk != 0;
+  return g;
+}
+
 void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase) {
   const int P = pattern, K = phase;
   const RD::Pattern_Record& pat = RD::Pattern(P);
@@ -164,6 +175,10 @@ void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase)
   Q_Generation_Window(P, K, xmin, xmax);
   const float s_min = std::max(xmin - std::fabs(zero_tot), 0.0f) / (2.0f * c);
   const float s_max = std::max(xmax + std::fabs(zero_tot), 0.0f) / (2.0f * c);
+  // The list a refined cell may need goes beyond the window by the reach in d; Q and 1/d go as 1/d.
+  const float reach = Generation_Reach(P);
+  const float s_from = s_min * (1.0f - reach), s_to = s_max * (1.0f + reach);
+  const float x_lo = xmin * (1.0f - reach), x_hi = xmax * (1.0f + reach);
 
   CS::Space_Group group;
   const bool shubnikov = Generation_Group(P, K, group);
@@ -175,8 +190,8 @@ void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase)
   int count = 0;
   if (s_max > s_min) {
     // The magnetic group's list says of each reflection which parts it has (0 nuclear, 1 magnetic, 2 both).
-    if (shubnikov) MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, s_max, count, gen);
-    else RU::Unique_Reflection_Set(ph.Cell, group, true, s_min, s_max, count, gen);
+    if (shubnikov) MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, s_to, count, gen);
+    else RU::Unique_Reflection_Set(ph.Cell, group, true, s_from, s_to, count, gen);
   }
   count = std::min(count, gen.size());
   // The range in d is the window's own: dmax from the lowest abscissa (none from 0), dmin from the highest.
@@ -190,14 +205,14 @@ void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase)
   const auto place = [&](const V3<float>& x, int hh, int kk, int ll, int mult, int ivk, bool alone) {
     if (nvk != 0 && !alone && placed.Holds(x)) return;
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
-    if (!alone && (s > s_max || s < s_min)) return;
+    if (!alone && (s > s_to || s < s_from)) return;
     if (!(s > 1.0e-6f)) return;
     if (n > capacity - 2) Too_Many_Reflections(max_reflections, true);
     const float d = 1.0f / (2.0f * s);
     const float r = c / d;
     const float xw = zero_tot + r;
     // With propagation vectors every entry inside the s window is kept, wherever it falls.
-    if (nvk == 0 && !(xw <= xmax && xw >= xmin)) return;
+    if (nvk == 0 && !(xw <= x_hi && xw >= x_lo)) return;
     ++n;
     if (nvk != 0) placed.Add(x);
 

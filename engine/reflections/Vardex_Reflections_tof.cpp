@@ -356,6 +356,24 @@ void detail::Bank_Widths(int P, int K, int n, float d, const RZ::Resolution_Entr
   D::REFS(n, 6, P) = b;
 }
 
+Generation_Window detail::Bank_Generation_Window(int pattern, int phase) {
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  const float dlim = RD::Phase_Pattern(phase, pattern).DLIM;
+  const Bank_Window b = bank_window(pat, dlim, 0.0f, 0.0f);
+  Generation_Window g;
+  // A time-of-flight bank takes every d from the longest on: its window is on the positions.
+  g.s_min = pat.Uni == 1 ? 0.0f : b.s_min;
+  g.s_max = b.s_max;
+  g.x_min = b.xmin;
+  g.x_max = b.xmax;
+  if (dlim > 0.001f) {
+    if (pat.Uni == 1) g.x_min = std::max(g.x_min, pat.Dtt1 * dlim);
+    else g.x_max = std::min(g.x_max, pat.Dtt1 / dlim);
+  }
+  g.every_position = RD::Phase(phase).Nvk != 0;
+  return g;
+}
+
 void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int phase) {
   const int P = pattern, K = phase;
   const RD::Pattern_Record& pat = RD::Pattern(P);
@@ -395,14 +413,18 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
       n + Reflections_At_Least(ph.Cell, group, s_lo, s_hi) >= capacity)
     Too_Many_Reflections(max_reflections, true);
 
-  // A time-of-flight bank generates from the longest d-spacings on: its window is tested on the positions.
-  const float s_gen = tof ? 0.0f : b.s_min;
+  // A time-of-flight bank generates from the longest d-spacings on: its window is tested on the positions. The
+  // list a refined cell may need goes beyond the window by the reach in d, the user's limit in d kept.
+  const float reach = Generation_Reach(P);
+  const float s_gen = (tof ? 0.0f : b.s_min) * (1.0f - reach);
+  float s_top = b.s_max * (1.0f + reach);
+  if (dlim > 0.001f) s_top = std::min(s_top, 0.5f / dlim);
   vx::rt::Vec<RU::Reflection_Entry> gen(std::max(capacity, 1));
   int count = 0;
   if (b.s_max > 0.0f) {
     // The magnetic group's list says of each reflection which parts it has (0 nuclear, 1 magnetic, 2 both).
-    if (shubnikov) MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, b.s_max, count, gen);
-    else RU::Unique_Reflection_Set(ph.Cell, group, true, s_gen, b.s_max, count, gen);
+    if (shubnikov) MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, s_top, count, gen);
+    else RU::Unique_Reflection_Set(ph.Cell, group, true, s_gen, s_top, count, gen);
   }
   count = std::min(count, gen.size());
 
@@ -417,6 +439,8 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
       listing("(a,f14.6,a)", "                                         Energy(max) = ", xmax, " KeV ");
     }
   }
+  // Both abscissae go as d or 1/d: the reach in d is the same fraction of the position.
+  const float x_lo = xmin * (1.0f - reach), x_hi = xmax * (1.0f + reach);
 
   const M3<float> metric = Metric_Matrix(K, P);
 
@@ -433,7 +457,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
   const auto place = [&](const V3<float>& x, int hh, int kk, int ll, int mult, int ivk, bool alone) {
     if (nvk != 0 && !alone && placed.Holds(x)) return;
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
-    if (!alone && (s > b.s_max || s < s_gen)) return;
+    if (!alone && (s > s_top || s < s_gen)) return;
     if (!(s > 1.0e-6f)) return;
     if (n > capacity - 2) Too_Many_Reflections(max_reflections, true);
 
@@ -458,7 +482,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
       rho = b.kfac / (d * d);
     }
     // With propagation vectors every entry of the d window is kept, wherever it falls.
-    if (nvk == 0 && !(xw <= xmax && xw >= xmin)) return;
+    if (nvk == 0 && !(xw <= x_hi && xw >= x_lo)) return;
     ++n;
     if (nvk != 0) placed.Add(x);
 

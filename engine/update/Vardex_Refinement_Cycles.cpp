@@ -23,6 +23,7 @@
 #include "rt/io.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
+#include "reflections/Vardex_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "reflections/Vardex_Sxtal_Simulation.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -109,34 +110,11 @@ void Set_Pattern_Flags(int p) {
 
 namespace {
 
-// Whether a refined value of the job places the peaks of pattern p: a cell constant, a shift of a phase, or the
-// pattern's zero, displacements, calibration constants or wavelength.
-bool positions_refined(int p) {
-  if (RD::Run.N_Refined <= 0) return false;
-  const RD::Pattern_Record& rec = RD::Pattern(p);
-  for (int g = RD::glb::Zero; g <= RD::glb::Lambda; ++g)
-    if (rec.Glb_Num(g) > 0) return true;
-  for (int k = 1; k <= RD::Phase_Count(); ++k) {
-    if (!RD::Phase_In_Pattern(k, p)) continue;
-    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(k, p);
-    const auto refined = [&](int first, int last) {
-      for (int s = first; s <= last; ++s)
-        if (pp.Num(s) > 0) return true;
-      return false;
-    };
-    if (refined(RD::slot::Cell_First, RD::slot::Cell_Last) || refined(RD::slot::Shift1, RD::slot::Shift3) ||
-        refined(RD::slot::Shift_Model_First, RD::slot::Shift_Model_Last) ||
-        refined(RD::slot::Zero_Ph, RD::slot::SySin_Ph))
-      return true;
-  }
-  return false;
-}
-
 // The pass sets up only the entries whose windows reach a point. Where the refined values move the peaks, the
 // others are set up too, with the same values: the next ordering then places every entry where the refined cell,
 // zero and instrument put it, and one near an end of the range enters it as its peak comes in, with its own factors.
 void set_up_uncovered(int p, void (*reflection)(int, int, int&, int&), int& neg_gauss, int& neg_lorentz) {
-  if (!positions_refined(p)) return;
+  if (!Vardex_Reflections::Positions_Refined(p)) return;
   int nref = 0;
   for (int k = 1; k <= RD::Phase_Count(); ++k) nref += RD::Phase_Pattern(k, p).N_Refl;
   if (D::REFS.allocated()) nref = std::min(nref, D::REFS.extent(1));
@@ -324,7 +302,17 @@ void place_rigid_groups(int next_cycle, int npatt) {
   }
 }
 
+// The lists whose peaks the refinement moved end as a list generated with the final values would be: the entries
+// the reach brought in that no point took are dropped before the final pass and the files.
+void keep_generated_lists(int npatt) {
+  if (RD::Run.Cry != 0) return;
+  for (int p = 1; p <= npatt; ++p)
+    if (RD::Pattern_In_Use(p) && RD::Pattern(p).Int == 0 && Vardex_Reflections::Positions_Refined(p))
+      VO::Keep_Generated_Reflections(p);
+}
+
 void Final_Pass(int cycle, int count, int npatt, std::vector<bool>& warned) {
+  keep_generated_lists(npatt);
   for (int j = 1; j <= count && j <= D::VX.size(); ++j) D::VX(j) = 0.0f;
   V.Cycle_Counter = RD::Run.NCY;
   // The final pass sees the shifts of the last cycle: the rigid groups are placed anew.
@@ -406,7 +394,7 @@ void Refine_Cycles(int& interrupted, int count) {
       // peaks stay keeps its one ordering.
       for (int p = 1; p <= npatt; ++p)
         if (RD::Pattern_In_Use(p) && RD::Pattern(p).Int == 0 && (run.Ias == 1 || c == 1 || VO::Reflections_Moved(p)))
-          VO::Order_Reflections_Per_Point(p, RD::Pattern(p).NPTS, positions_refined(p));
+          VO::Order_Reflections_Per_Point(p, RD::Pattern(p).NPTS, Vardex_Reflections::Positions_Refined(p));
       for (int p = 1; p <= npatt; ++p) {
         if (!RD::Pattern_In_Use(p) || RD::Pattern(p).Int != 0) continue;
         PS::Start_Point_Counts(p);
@@ -531,6 +519,7 @@ void Refine_Cycles(int& interrupted, int count) {
     if (c + 1 > run.NCY) break;
   }
   PU::Clear_Starting_Changes();
+  keep_generated_lists(npatt);
   if (last_cycle > 0) place_rigid_groups(last_cycle + 1, npatt);
   end_steps();
 }

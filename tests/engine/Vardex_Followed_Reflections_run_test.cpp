@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "cycle_test_support.hpp"
@@ -86,10 +88,11 @@ std::string refine_cell_scale_b(std::string t, const char* a) {
   return t;
 }
 
-std::string with_cycles(std::string t, int ncy) {
+// The job with ncy cycles and Eps 0.01 in place of its cycle line's start, given.
+std::string with_cycles(std::string t, int ncy, const char* given = "\n  20  0.10") {
   char cycles[16];
   std::snprintf(cycles, sizeof cycles, "\n  %2d  0.01", ncy);
-  return replaced(t, "\n  20  0.10", cycles);
+  return replaced(t, given, cycles);
 }
 
 // The NaCl neutron job with TCH peaks of long Lorentzian tails (X 0.01, Y 0.04) cut at six widths, ordered once
@@ -124,6 +127,94 @@ TEST(Followed_Reflections_Run, ShiftedCellsEndAtTheTruthWithOneOrdering) {
   expect_truth(truth, 0.0, "from the true cell");
   for (const char* a : {"5.651905", "5.618095", "5.640635"})
     expect_truth(run(nacl_job(a, 20)), truth.chi2, std::string("from a = ") + a);
+}
+
+// The NaCl neutron job of the windows above with the true cell and its widths U, V and W refined as well, from
+// widths a fifth narrower: the windows the first ordering cuts are the start's, six of its widths about each peak.
+std::string nacl_widths_job(const char* u_v_w, int ncy) {
+  std::string t = nacl_job("5.635000", ncy);
+  t = replaced(t, "    4    !Number", "    7    !Number");
+  t = replaced(t, "   0.150000  -0.200000   0.120000   0.010000   0.040000",
+               std::string(u_v_w) + "   0.010000   0.040000");
+  return replaced(t, "   0.010000   0.040000   0.000000   0.000000    0\n      0.000      0.000      0.000",
+                  "   0.010000   0.040000   0.000000   0.000000    0\n     51.000     61.000     71.000");
+}
+
+// Ordered once unless a window moves (Ias 0): the peaks stand still, but as they widen back to the truth the ends of
+// their windows move out, and a list ordered only by its positions would keep cutting the tails where the start's
+// narrower windows ended.
+TEST(Followed_Reflections_Run, WindowsWidenWithTheRefinedWidths) {
+  engine_test::Scratch_Folder folder("followed_widths");
+  write_flat_pattern("nacl_n.dat", 10.0, 0.05, 145.0);
+  run(nacl_job("5.635000", 1), "nacl_n.dat");
+  const Refined truth = run(nacl_job("5.635000", 20));
+  const Refined r = run(nacl_widths_job("   0.120000  -0.160000   0.096000", 30));
+  expect_truth(r, truth.chi2, "from widths a fifth narrower");
+  EXPECT_NEAR(dbl(RD::Phase_Pattern(1, 1).Val(Vardex_Run_Data::slot::W)), 0.12, 1.0e-4 * 0.12);
+}
+
+// The (1 1 1) stands at 27.38 degrees with the true cell, just inside a range that starts at 27.34, but at 27.30 from
+// a cell 0.3 % long and at 27.33 from one 0.2 % long: a list generated with that start's window alone lacks it, and
+// the refined cell is fitted without the peak its data begin with. The run from either start ends with the list a
+// run from the truth ends with.
+TEST(Followed_Reflections_Run, AReflectionTheStartPutsBelowTheRangeEntersIt) {
+  engine_test::Scratch_Folder folder("followed_range_start");
+  write_flat_pattern("nacl_n.dat", 27.34, 0.05, 145.0);
+  const auto job = [](const char* a, int ncy) {
+    return replaced(nacl_job(a, ncy), "   10.0000   0.050000   145.0000", "   27.3400   0.050000   145.0000");
+  };
+  const auto listed = []() {
+    std::vector<int> codes;
+    for (int k = 1; k <= RD::Phase_Pattern(1, 1).N_Refl; ++k) codes.push_back(D::IREFS(k, 1));
+    return codes;
+  };
+  run(job("5.635000", 1), "nacl_n.dat");
+  const Refined truth = run(job("5.635000", 20));
+  expect_truth(truth, 0.0, "from the true cell");
+  const std::vector<int> true_list = listed();
+  ASSERT_FALSE(true_list.empty());
+  for (const char* a : {"5.651905", "5.646270"}) {
+    expect_truth(run(job(a, 20)), truth.chi2, std::string("from a = ") + a);
+    EXPECT_EQ(listed(), true_list) << "from a = " << a;
+  }
+}
+
+// The NaCl time-of-flight bank ordered once unless a peak moves, up to the time of flight top: only the cell, the
+// scale and the two B are refined, from the cell constant a.
+std::string nacl_tof_job(const char* a, int ncy, const char* top) {
+  std::string t = engine_test::read_text(engine_test::Data_Dir + "nacl_tof.pcr");
+  const std::vector<std::pair<std::string, std::string>> edits = {
+      {"   1   0   1   0   0   0   0\n", "   1   0   0   0   0   0   0\n"},
+      {"  24000.0000\n", std::string("  ") + top + "\n"},
+      {"   12    !Number", "    4    !Number"},
+      {"  5.50000  11.00 7000.000   0.00 -2.20000  21.00", "  5.50000   0.00 7000.000   0.00 -2.20000   0.00"},
+      {"    31.00      41.00", "     0.00       0.00"},
+      {"    51.00      0.00\n", "    21.00      0.00\n"},
+      {"    61.00      0.00\n", "    31.00      0.00\n"},
+      {"     71.000", "     41.000"},
+      {"     81.000     91.000", "      0.000      0.000"},
+      {"    101.000", "     11.000"},
+      {"   111.00     0.00   121.00", "     0.00     0.00     0.00"},
+      {"   5.635000   5.635000   5.635000", std::string("   ") + a + "   " + a + "   " + a}};
+  for (const auto& [from, to] : edits) t = replaced(t, from, to);
+  return with_cycles(t, ncy, "\n  15  0.01");
+}
+
+// The (1 1 1) of the bank stands at 22756 microseconds with the true cell, inside a range that ends at 22780, but at
+// 22824 from a cell 0.3 % long: a list generated with that start's window alone lacks the peak the data end with.
+TEST(Followed_Reflections_Run, ATimeOfFlightReflectionTheStartPutsBeyondTheRangeEntersIt) {
+  engine_test::Scratch_Folder folder("followed_tof_end");
+  write_flat_pattern("nacl_tof.dat", 4000.0, 4.0, 24000.0);
+  run(nacl_tof_job("5.635000", 1, "24000.0000"), "nacl_tof.dat", 22780.0f);
+  const Refined truth = run(nacl_tof_job("5.635000", 20, "22780.0000"));
+  EXPECT_EQ(truth.status, -1);
+  EXPECT_NEAR(truth.a, 5.635, 1.0e-6);
+  const Refined r = run(nacl_tof_job("5.651905", 20, "22780.0000"));
+  EXPECT_EQ(r.status, -1);
+  for (const auto& [name, got, want] : {std::tuple{"a", r.a, truth.a}, std::tuple{"scale", r.scale, truth.scale},
+                                        std::tuple{"B(Na)", r.b_na, truth.b_na}, std::tuple{"B(Cl)", r.b_cl, truth.b_cl}})
+    EXPECT_LE(std::fabs(got - want), 1.0e-4 * want) << name << " " << got << " against " << want;
+  EXPECT_TRUE(r.chi2 < 1.0e-7 || r.chi2 <= 10.0 * truth.chi2) << "Chi2 " << r.chi2 << " against " << truth.chi2;
 }
 
 // The NaCl job with Cu K-alpha1/K-alpha2 X-rays, polarisation and narrow TCH peaks cut at six widths, ending at

@@ -42,6 +42,8 @@ std::string from_file(std::string text) {
   return text;
 }
 
+// The refined values and the reflections the run ends with: the lists of a refined cell hold, until then, those its
+// refinement may bring into the range.
 struct Refined {
   std::vector<float> values;
   int reflections = 0;
@@ -50,8 +52,8 @@ struct Refined {
 Refined refine(const std::string& control, const std::string& code) {
   engine_test::set_up_job_text(control, code);
   Refined r;
-  r.reflections = RD::Phase_Pattern(1, 1).N_Refl;
   const Cycle_Run c = run_cycles();
+  r.reflections = RD::Phase_Pattern(1, 1).N_Refl;
   engine_test::close_job();
   EXPECT_EQ(c.status, -1) << (c.lines.empty() ? "" : c.lines.back());
   EXPECT_GE(engine_test::convergence_cycle(c.lines), 1);

@@ -12,6 +12,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "reflections/Vardex_Reflections.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
@@ -121,16 +122,18 @@ TEST(Treat_Control_Content, TimeOfFlightReflections) {
     double d, t;
     int m;
   };
-  // Face-centred: h, k, l all even or all odd; the window d >= 4000/7000 - 0.08 and t <= 24000.
+  // Face-centred: h, k, l all even or all odd; the window d >= 4000/7000 - 0.08 and t <= 24000, with the reach of a
+  // job that refines its cell beyond both ends.
   std::vector<Ref> want;
-  const double a = 5.6402, dmin = 4000.0 / 7000.0 - 0.08;
+  const double reach = Vardex_Reflections::Refined_Position_Reach;
+  const double a = 5.6402, dmin = (4000.0 / 7000.0 - 0.08) / (1.0 + reach);
   for (int h = 0; h <= 12; ++h)
     for (int k = 0; k <= h; ++k)
       for (int l = 0; l <= k; ++l) {
         if (h + k + l == 0 || !((h % 2 == k % 2) && (k % 2 == l % 2))) continue;
         const double d = a / std::sqrt(double(h * h + k * k + l * l));
         const double t = 5.0 + 7000.0 * d - 2.0 * d * d;
-        if (d < dmin - 1e-6 || t > 24000.0) continue;
+        if (d < dmin - 1e-6 || t > 24000.0 * (1.0 + reach)) continue;
         // Multiplicity in m-3m: 48 over the stabiliser of (h k l).
         int m = 48;
         if (h == k && k == l) m = 8;
