@@ -80,10 +80,6 @@ Generation_Window detail::File_List_Window(int pattern, int phase) {
   const int jbt = std::abs(RD::Phase(K).Jbt);
   const int uni = pat.Uni;
   const bool q_unit = uni == 3 || uni == 4;
-  const float q_factor = Q_Abscissa_Factor(uni);
-  const RZ::Resolution_Entry none{};
-  const RZ::Resolution_Entry& res = pat.Res != 0 ? RZ::Resolution_Of(P) : none;
-  const float zero_tot = pat.Glb(RD::glb::Zero) + (uni == 0 ? 0.0f : res.Zero_i);
   const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
   const float dtt1 = pat.Dtt1;
   const auto& uvw = RD::Pattern_UVWXY(P);
@@ -103,7 +99,7 @@ Generation_Window detail::File_List_Window(int pattern, int phase) {
   } else if (q_unit) {
     // Q and 1/d: the range with the reach of the peaks at its ends, as a generated list takes it, with no limit in d.
     Q_Generation_Window(P, K, xmin, xmax);
-    s_max = std::max(xmax + std::fabs(zero_tot), 0.0f) / (2.0f * q_factor);
+    s_max = std::max(xmax + std::fabs(Pattern_Zero(P)), 0.0f) / (2.0f * Q_Abscissa_Factor(uni));
   } else if ((uni == 1 || uni == 2) && dtt1 > 0.0f) {
     if (uni == 1) {
       const float x = pat.Thmin / dtt1;
