@@ -327,7 +327,7 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   const float xi = val(RD::slot::Lor_Strain);
 
   // The resolution file's tables (widths, decay constants, shift) are read at the d-spacing of this pass, not at
-  // the one the list was made with. The tabulated shift moves with d, so its slope joins the position's slope in d.
+  // the one the list was made with. Each moves with d: its slope joins the slope of what it adds to in the cell.
   const IW::Tof_Terms table = pat.Res != 0 ? IW::Resolution_Lookup(n, k, d) : IW::Tof_Terms{};
   const float shift_dd = table.shift ? table.shift_slope : 0.0f;
 
@@ -484,6 +484,16 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
     } else {
       qs.Alpha = ua != 0.0f ? -alph1 * two_sin / (ua * ua) * dd_dq : 0.0f;
       qs.Beta = 0.0f;
+    }
+    // The resolution file's widths and decay constants follow d along their tables; the crossover profile takes
+    // its decay constants from its own branches.
+    if (table.sig_gam) {
+      if (sig_sq > 0.0f) qs.Sig2 += table.sig2_slope * dd_dq;
+      if (gamma > 0.0f) qs.Gamma += table.gamma_slope * dd_dq;
+    }
+    if (table.alf_bet && (npr == 9 || npr == 13)) {
+      qs.Alpha += table.alpha_slope * dd_dq;
+      qs.Beta += table.beta_slope * dd_dq;
     }
     // F^2 follows s^2 = q/4, and so does the overall temperature factor of the correction.
     qs.N = phase.Jbt == 0 || phase.Jbt == 6 ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n)

@@ -164,11 +164,15 @@ Tof_Terms Terms_At_D_Spacing(int n, float d) {
     t.sig_gam = true;
     t.sig2 = at(e, i, f, RZ::col::Gauss);
     t.gamma = at(e, i, f, RZ::col::Lorentz);
+    t.sig2_slope = slope(e, i, d, RZ::col::Gauss);
+    t.gamma_slope = slope(e, i, d, RZ::col::Lorentz);
   }
   if (e.AlfBet_Table) {
     t.alf_bet = true;
     t.alpha = at(e, i, f, RZ::col::Alpha);
     t.beta = at(e, i, f, RZ::col::Beta);
+    t.alpha_slope = slope(e, i, d, RZ::col::Alpha);
+    t.beta_slope = slope(e, i, d, RZ::col::Beta);
   }
   if (e.Shift_Table) {
     t.shift = true;

@@ -287,6 +287,10 @@ TEST(Read_Resolution_File, TimeOfFlightTablesAndTheirLookup) {
     EXPECT_FLOAT_EQ(t.shift_us, r.shift) << r.d;
     EXPECT_FLOAT_EQ(t.shift_slope, r.shift_slope) << r.d;
   }
+  // Every column's slope comes from the same interval.
+  const IW::Tof_Terms inside = IW::Terms_At_D_Spacing(1, 1.0f);
+  EXPECT_EQ((std::vector<float>{inside.sig2_slope, inside.gamma_slope, inside.alpha_slope, inside.beta_slope}),
+            (std::vector<float>{100.0f, 1.0f, 0.1f, 0.02f}));
 }
 
 TEST(Read_Resolution_File, TwoTimeOfFlightPatternsShareOneFile) {
