@@ -327,8 +327,9 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   const float xi = val(RD::slot::Lor_Strain);
 
   // The resolution file's tables (widths, decay constants, shift) are read at the d-spacing of this pass, not at
-  // the one the list was made with.
-  if (pat.Res != 0) IW::Resolution_Lookup(n, k, d);
+  // the one the list was made with. Each moves with d: its slope joins the slope of what it adds to in the cell.
+  const IW::Tof_Terms table = pat.Res != 0 ? IW::Resolution_Lookup(n, k, d) : IW::Tof_Terms{};
+  const float shift_dd = table.shift ? table.shift_slope : 0.0f;
 
   // Position without the zero and the second-order term, which the points add. The crossover profile stores its
   // whole position.
@@ -455,7 +456,7 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   {
     Q_Slopes& qs = slopes_of(s);
     const float dd_dq = -0.5f * d2 * d;
-    qs.T = (dtt1 + 2.0f * dtt2 * d) * dd_dq;
+    qs.T = (dtt1 + 2.0f * dtt2 * d + shift_dd) * dd_dq;
     qs.Cross_T = qs.Cross_Alpha = qs.Cross_Beta = 0.0f;
     qs.Strain_Fwhm = hs;
     // The models' own slopes in q.
@@ -471,7 +472,7 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
     qs.Gamma = gamma > 0.0f ? (gam1 + lstr + xi * hs + 2.0f * d * (gam2 + Del_Y + Fs)) * dd_dq + d * xi * dhs + d2 * dFs
                             : 0.0f;
     if (npr == 10) {
-      qs.T = cx.dT_dd * dd_dq + dSh;
+      qs.T = (cx.dT_dd + shift_dd) * dd_dq + dSh;
       qs.Alpha = cx.dAlpha_dd * dd_dq;
       qs.Beta = cx.dBeta_dd * dd_dq;
       qs.Cross_T = cx.Te - cx.Tt;
@@ -483,6 +484,16 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
     } else {
       qs.Alpha = ua != 0.0f ? -alph1 * two_sin / (ua * ua) * dd_dq : 0.0f;
       qs.Beta = 0.0f;
+    }
+    // The resolution file's widths and decay constants follow d along their tables; the crossover profile takes
+    // its decay constants from its own branches.
+    if (table.sig_gam) {
+      if (sig_sq > 0.0f) qs.Sig2 += table.sig2_slope * dd_dq;
+      if (gamma > 0.0f) qs.Gamma += table.gamma_slope * dd_dq;
+    }
+    if (table.alf_bet && (npr == 9 || npr == 13)) {
+      qs.Alpha += table.alpha_slope * dd_dq;
+      qs.Beta += table.beta_slope * dd_dq;
     }
     // F^2 follows s^2 = q/4, and so does the overall temperature factor of the correction.
     qs.N = phase.Jbt == 0 || phase.Jbt == 6 ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n)

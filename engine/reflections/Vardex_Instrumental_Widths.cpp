@@ -53,6 +53,15 @@ float at(const RZ::Resolution_Entry& e, int i, float f, int column) {
   return v + (e.Table(i + 1, column) - v) * f;
 }
 
+// The slope of a column over the position within the interval of row i; rows outside the table give their end row
+// whole, so their slope is 0. The interval starting at a row serves a position on it, as in the interpolation.
+float slope(const RZ::Resolution_Entry& e, int i, float x, int column) {
+  const int rows = std::min(e.Table_Rows, RZ::Max_Table_Rows);
+  if (i >= rows || x < e.Table(1, RZ::col::Position)) return 0.0f;
+  const float p0 = e.Table(i, RZ::col::Position), p1 = e.Table(i + 1, RZ::col::Position);
+  return (e.Table(i + 1, column) - e.Table(i, column)) / (p1 - p0);
+}
+
 // Reflection r of pattern n within the run arrays, which hold as many rows and patterns as the job allocated.
 bool in_arrays(int n, int r) {
   return n >= 1 && n <= RZ::Max_Resolution_Patterns && r >= 1 && r <= D::GGI.extent(1) && n <= D::GGI.extent(2);
@@ -155,21 +164,26 @@ Tof_Terms Terms_At_D_Spacing(int n, float d) {
     t.sig_gam = true;
     t.sig2 = at(e, i, f, RZ::col::Gauss);
     t.gamma = at(e, i, f, RZ::col::Lorentz);
+    t.sig2_slope = slope(e, i, d, RZ::col::Gauss);
+    t.gamma_slope = slope(e, i, d, RZ::col::Lorentz);
   }
   if (e.AlfBet_Table) {
     t.alf_bet = true;
     t.alpha = at(e, i, f, RZ::col::Alpha);
     t.beta = at(e, i, f, RZ::col::Beta);
+    t.alpha_slope = slope(e, i, d, RZ::col::Alpha);
+    t.beta_slope = slope(e, i, d, RZ::col::Beta);
   }
   if (e.Shift_Table) {
     t.shift = true;
     t.shift_us = at(e, i, f, RZ::col::Shift);
+    t.shift_slope = slope(e, i, d, RZ::col::Shift);
   }
   return t;
 }
 
-void Resolution_Lookup(int n, int r, float d) {
-  if (!in_arrays(n, r)) return;
+Tof_Terms Resolution_Lookup(int n, int r, float d) {
+  if (!in_arrays(n, r)) return {};
   const Tof_Terms t = Terms_At_D_Spacing(n, d);
   if (t.sig_gam) {
     D::GGI(r, n) = t.sig2;
@@ -180,6 +194,7 @@ void Resolution_Lookup(int n, int r, float d) {
     D::BETI(r, n) = t.beta;
   }
   if (t.shift) D::SL_I(r, n) = t.shift_us;
+  return t;
 }
 
 }  // namespace Vardex_Instrumental_Widths

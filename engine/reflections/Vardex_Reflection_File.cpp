@@ -341,6 +341,9 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
           xw = zero_tot + (uni == 1 ? dtt2 * d * d : dtt2 / (d * d)) + terms.Shift + r;
         }
       }
+      // A bank's tabulated shift moves the peak that the cycles calculate: the window and the stored position take it.
+      const IW::Tof_Terms table = uni == 1 && pat.Res != 0 ? IW::Terms_At_D_Spacing(P, d) : IW::Tof_Terms{};
+      if (table.shift) xw += table.shift_us;
       if (xw > xmax || xw < xmin) continue;
       ++n;
       D::IREFS(n, P) = detail::Reflection_Code(K, wc, hh, kk, ll);
@@ -370,6 +373,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       // correction of a special reflection.
       const float special = uni == 2 ? 0.0f : MS::Entry_Special_Corrections(P, K, n).Shift;
       D::REFS(n, 2, P) = uni != 0 ? r + terms.Shift + special : r;
+      if (table.shift) D::REFS(n, 2, P) += table.shift_us;
       D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp;
       D::REFS(n, 4, P) = uni == 0 ? S : d;
 

@@ -465,6 +465,8 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     const MS::Entry_Terms terms = MS::Reflection_Entry_Terms(P, n + 1, 1, x(1), x(2), x(3), K, tof ? d : 1.0f / d);
     const float eps = terms.Strain, beta = terms.Size;
     float r = 0.0f, xw = 0.0f, rho = 0.0f;
+    // A bank's tabulated shift moves the peak that the cycles calculate: the window and the stored position take it.
+    const IW::Tof_Terms table = tof && pat.Res != 0 ? IW::Terms_At_D_Spacing(P, d) : IW::Tof_Terms{};
     Crossover_Point cp{};
     if (crossover) {
       // The whole position: the profile stage keeps it so, and the windows take it as it is.
@@ -481,6 +483,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
       xw = zero_tot + dtt2 / (d * d) + terms.Shift + r;
       rho = b.kfac / (d * d);
     }
+    if (table.shift) xw += table.shift_us;
     // With propagation vectors every entry of the d window is kept, wherever it falls.
     if (nvk == 0 && !(xw <= x_hi && xw >= x_lo)) return;
     ++n;
@@ -510,9 +513,10 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     } else {
       detail::Energy_Widths(P, K, n, E, eps, beta);
     }
-    // A bank's position without the zero and the second-order term, with the model's and a special reflection's
-    // shifts, as its cycles store it. An energy pattern's cycles use no correction of a special reflection.
+    // A bank's position without the zero and the second-order term, with the model's, a special reflection's and
+    // the table's shifts, as its cycles store it. An energy pattern's cycles use no correction of a special reflection.
     D::REFS(n, 2, P) = r + terms.Shift + (tof ? MS::Entry_Special_Corrections(P, K, n).Shift : 0.0f);
+    if (table.shift) D::REFS(n, 2, P) += table.shift_us;
     D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp * m_moment;
     D::REFS(n, 4, P) = d;
 

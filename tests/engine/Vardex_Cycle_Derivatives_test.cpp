@@ -55,6 +55,9 @@ bool set_up_job(const std::string& pcr, const std::string& dat) {
   for (const char* profile : {"nacl_bp1.bac", "nacl_bp2.bac"}) engine_test::write_file(profile, read_text(Data_Dir + profile));
   // The numerical profile's table, for the job that takes it.
   engine_test::write_file("global.shp", read_text(Data_Dir + "profile/pv_eta05.shp"));
+  // The banks' tables over d, for the jobs that read them.
+  for (const char* irf : {"tof_shift_slope.irf", "tof_width_slope.irf"})
+    engine_test::write_file(irf, read_text(Data_Dir + "derivatives/" + irf));
   const int err = engine_test::read_and_set_up_job(code);
   EXPECT_EQ(err, 0) << engine_test::read_text("reader.txt");
   return err == 0;
@@ -543,6 +546,13 @@ const Kind Kinds[] = {
     {"derivatives/nacl_tof_size.pcr", "nacl_tof.dat", "TOF size a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
     {"derivatives/nacl_tof_shift.pcr", "nacl_tof.dat", "TOF shift D200", 14, 0.05f, 0.0f, 12, 3e-3},
     {"derivatives/nacl_tof_shift.pcr", "nacl_tof.dat", "TOF shift a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
+    // A shift tabulated over d in the resolution file, its slope a few per cent of Dtt1: the cell moves the peaks
+    // along the table as well, on both profiles that keep a position of their own.
+    {"derivatives/nacl_tof_shift_table.pcr", "nacl_tof.dat", "TOF shift table Zero", 1, 0.0f, 0.5f, 12, 1e-3},
+    {"derivatives/nacl_tof_shift_table.pcr", "nacl_tof.dat", "TOF shift table a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/nacl_tof_cross_shift_table.pcr", "nacl_tof_cross.dat", "TOF10 shift table a (metric)", 12, 0.001f,
+     0.0f, 40, 1e-3},
+    {"derivatives/nacl_tof_width_table.pcr", "nacl_tof.dat", "TOF width tables a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
     // The epithermal-thermal crossover (profile 10): both calibrations, the crossover itself, which moves the
     // position and both decay constants, and the thermal decay coefficients. A calibration of one branch moves the
     // peaks where the other branch holds them by its small fraction of the step only: those steps are larger, so

@@ -91,6 +91,15 @@ const std::vector<Job>& jobs() {
              {"                 0.00     0.00     0.00     0.00      0.00",
               "                 0.00     0.00     0.00    41.00      0.00"}}),
        {{"\n  -1   7   0", "\n  -3   7   0"}}, Rutile_Shifted, "resolution/tof_tables_over_d.irf"},
+      {"time of flight, the bank's peak shift tabulated over d", "rutile_tof.pcr", "rutile_tof.dat",
+       with(Rutile_Held_Microstructure,
+            {{"   15    !Number", "    4    !Number"},
+             {"   2100.000     0.0000", "    210.000     0.0000"},
+             {"\n  -1   7   0   0   0   0   0   0   0", "\n  -1   7   0   0   0   0   0   0   5"},
+             {"rutile_tof.dat\n", "rutile_tof.dat\n!  Resolution file for Pattern#   1\ntof_shift_over_d.irf\n"},
+             {"                 0.00     0.00     0.00     0.00      0.00",
+              "                 0.00     0.00     0.00    41.00      0.00"}}),
+       {{"\n  -1   7   0", "\n  -3   7   0"}}, Rutile_Shifted, "resolution/tof_shift_over_d.irf"},
       {"energy dispersive, texture along c* refined", "rutile_edx.pcr", "rutile_edx.dat",
        with(Rutile_Held_Microstructure,
             {{"   15    !Number", "    4    !Number"},
@@ -168,8 +177,8 @@ Refined refine(const std::string& control) {
 class Moving_Peaks_Modes : public ::testing::TestWithParam<int> {};
 
 TEST_P(Moving_Peaks_Modes, EveryStartEndsAtTheTruth) {
-  const int parts = 8;
-  ASSERT_EQ(jobs().size(), 8u);
+  const int parts = 9;
+  ASSERT_EQ(jobs().size(), 9u);
   for (size_t row = static_cast<size_t>(GetParam()); row < jobs().size(); row += parts) {
     const Job& job = jobs()[row];
     SCOPED_TRACE(job.name);
@@ -195,6 +204,6 @@ TEST_P(Moving_Peaks_Modes, EveryStartEndsAtTheTruth) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, Moving_Peaks_Modes, ::testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(Parts, Moving_Peaks_Modes, ::testing::Range(0, 9));
 
 }  // namespace

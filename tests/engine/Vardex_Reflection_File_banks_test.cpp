@@ -102,6 +102,18 @@ TEST_F(Reflection_File_Bank, CrossoverListRefinesAsGenerated) {
                                 "   0  10   0   0   0\n", "   1  10   0   0   0\n");
 }
 
+// A shift tabulated over d in the bank's resolution file: a file entry stands where a generated one does, the table's
+// shift in its position.
+TEST_F(Reflection_File_Bank, ShiftTableListRefinesAsGenerated) {
+  engine_test::write_file("shift.irf", "NaCl bank with a peak shift tabulated over d\nTWOTH 90.0\nLIST_SHIFT 2\n"
+                                       " 0.5  2.0\n 3.5  6.0\nEND\n");
+  const std::string control =
+      replaced(replaced(read_text(Data_Dir + "nacl_tof.pcr"), "\n  -1   9   0   0   0   0   0   0   0",
+                        "\n  -1   9   0   0   0   0   0   0   5"),
+               "nacl_tof.dat\n", "nacl_tof.dat\n!  Resolution file for Pattern#   1\nshift.irf\n");
+  own_list_refines_as_generated(control, "nacl_tof.dat", "shift", "   0   9   0   0   0\n", "   1   9   0   0   0\n");
+}
+
 // The stop status of the set-up of a job (-1 when it returns).
 int set_up_status(const std::string& control, const std::string& code, const std::string& data) {
   engine_test::write_job_files(control, code, data);

@@ -268,13 +268,15 @@ TEST(Read_Resolution_File, TimeOfFlightTablesAndTheirLookup) {
   EXPECT_EQ(RD::Pattern(1).Npr, 9);
 
   struct Row {
-    float d, sig2, gamma, alpha, beta, shift;
+    float d, sig2, gamma, alpha, beta, shift, shift_slope;
   };
-  // Below the first row, between rows 1 and 2 (the mean, sigma squared not squared again), at and past the last.
-  const Row rows[] = {{0.2f, 100.0f, 1.0f, 0.10f, 0.020f, 1.0f},
-                      {1.0f, 150.0f, 1.5f, 0.15f, 0.030f, 1.5f},
-                      {3.0f, 400.0f, 4.0f, 0.40f, 0.080f, 4.0f},
-                      {5.0f, 400.0f, 4.0f, 0.40f, 0.080f, 4.0f}};
+  // Below the first row, between rows 1 and 2 (the mean, sigma squared not squared again), at and past the last. The
+  // shift's slope is that of the interval, and 0 where an end row holds.
+  const Row rows[] = {{0.2f, 100.0f, 1.0f, 0.10f, 0.020f, 1.0f, 0.0f},
+                      {1.0f, 150.0f, 1.5f, 0.15f, 0.030f, 1.5f, 1.0f},
+                      {1.5f, 200.0f, 2.0f, 0.20f, 0.040f, 2.0f, 2.0f / 1.5f},
+                      {3.0f, 400.0f, 4.0f, 0.40f, 0.080f, 4.0f, 0.0f},
+                      {5.0f, 400.0f, 4.0f, 0.40f, 0.080f, 4.0f, 0.0f}};
   for (const Row& r : rows) {
     const IW::Tof_Terms t = IW::Terms_At_D_Spacing(1, r.d);
     ASSERT_TRUE(t.sig_gam && t.alf_bet && t.shift) << r.d;
@@ -283,7 +285,12 @@ TEST(Read_Resolution_File, TimeOfFlightTablesAndTheirLookup) {
     EXPECT_FLOAT_EQ(t.alpha, r.alpha) << r.d;
     EXPECT_FLOAT_EQ(t.beta, r.beta) << r.d;
     EXPECT_FLOAT_EQ(t.shift_us, r.shift) << r.d;
+    EXPECT_FLOAT_EQ(t.shift_slope, r.shift_slope) << r.d;
   }
+  // Every column's slope comes from the same interval.
+  const IW::Tof_Terms inside = IW::Terms_At_D_Spacing(1, 1.0f);
+  EXPECT_EQ((std::vector<float>{inside.sig2_slope, inside.gamma_slope, inside.alpha_slope, inside.beta_slope}),
+            (std::vector<float>{100.0f, 1.0f, 0.1f, 0.02f}));
 }
 
 TEST(Read_Resolution_File, TwoTimeOfFlightPatternsShareOneFile) {
