@@ -457,11 +457,11 @@ float Generation_Reach(int pattern) { return Positions_Refined(pattern) ? Refine
 
 namespace {
 
-// The 2theta window of the phase: s from Thmin to Thmax with the margin (the second wavelength's share at each
-// end), the positions from Thmin to the margin's end, both cut by the user's limit in d.
-Generation_Window cw_window(int pattern, int phase) {
+// The 2theta range of the phase before the user's limit in d cuts its positions: s from Thmin to Thmax with the
+// margin (the second wavelength's share at each end) and below the limit in d, the positions from Thmin to the
+// margin's end. Without a wavelength, or for a scattering variable of no kind, there is no range: all stays 0.
+Generation_Window cw_range(int pattern, int phase) {
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
-  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   Generation_Window g;
   const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
   if (!(lambda1 > 0.0f) || pat.Uni != 0) return g;
@@ -472,13 +472,23 @@ Generation_Window cw_window(int pattern, int phase) {
   g.x_max = std::min(pat.Thmax + w, 179.0f);
   if (lambda2 > lambda1) g.s_min = g.s_min * lambda1 / lambda2;
   if (lambda2 > 0.0f && lambda2 < lambda1) g.s_max = g.s_max * lambda1 / lambda2;
-  const float dlim = pp.DLIM;
-  if (dlim > 0.001f) {
-    g.s_max = std::min(g.s_max, 0.5f / dlim);
-    const float arg = lambda1 * 0.5f / dlim;
-    if (arg < 1.0f) g.x_max = std::min(g.x_max, 2.0f * orvl_math_general::asind_sp(arg));
-  }
+  const float dlim = RD::Phase_Pattern(phase, pattern).DLIM;
+  if (dlim > 0.001f) g.s_max = std::min(g.s_max, 0.5f / dlim);
   g.every_position = RD::Phase(phase).Nvk != 0;
+  return g;
+}
+
+// The largest 2theta that a limit in d leaves of x: all of it when the limit is below half the wavelength.
+float top_below_limit(float x, float lambda1, float dlim) {
+  const float arg = lambda1 * 0.5f / dlim;
+  return arg < 1.0f ? std::min(x, 2.0f * orvl_math_general::asind_sp(arg)) : x;
+}
+
+// The 2theta window of the phase: its range with the positions cut by the user's limit in d.
+Generation_Window cw_window(int pattern, int phase) {
+  Generation_Window g = cw_range(pattern, phase);
+  const float dlim = RD::Phase_Pattern(phase, pattern).DLIM;
+  if (dlim > 0.001f) g.x_max = top_below_limit(g.x_max, RD::Pattern(pattern).Lambda1, dlim);
   return g;
 }
 
@@ -527,20 +537,14 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   const float volume = ph.Cell->Volume;
   const float zero_tot = pat.Glb(RD::glb::Zero);
 
-  // Limits of the 2theta window.
+  // Limits of the 2theta window. Without a wavelength there is no 2theta window, and a scattering variable of no
+  // kind has no window at all: the limits stay 0 and nothing is generated.
   const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
-  float s_min = std::max(std::sin(pat.Thmin * Pi_F / 360.0f) / lambda1, 0.001f);
-  const float w = Cw_Generation_Margin(P, K);
-  float s_max = std::sin(std::min(pat.Thmax * Pi_F / 360.0f + w * Pi_F / 360.0f, 1.56207f)) / lambda1;
+  const Generation_Window range = cw_range(P, K);
+  const float s_min = range.s_min, s_max = range.s_max;
   const float xmin = pat.Thmin;
-  float xmax = std::min(pat.Thmax + w, 179.0f);
-  if (lambda2 > lambda1) s_min = s_min * lambda1 / lambda2;
-  if (lambda2 > 0.0f && lambda2 < lambda1) s_max = s_max * lambda1 / lambda2;
+  float xmax = range.x_max;
   const float dlim = pp.DLIM;
-  if (dlim > 0.001f) s_max = std::min(s_max, 0.5f / dlim);
-  // Without a wavelength there is no 2theta window, and a scattering variable of no kind has no window at all: the
-  // limits stay 0 and nothing is generated.
-  if (!(lambda1 > 0.0f) || uni != 0) s_min = s_max = xmax = 0.0f;
   // The list a refined cell may need: the window widened by the reach in d at each end, the user's limit in d kept.
   const float reach = Generation_Reach(P);
   const float s_lo = s_min * (1.0f - reach);
@@ -591,8 +595,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
     // Only a 2theta window has a largest angle to narrow.
     if (uni == 0) {
       // A limit below half the wavelength leaves every angle reachable: no narrower window.
-      const float arg = lambda1 * 0.5f / dlim;
-      if (arg < 1.0f) xmax = std::min(xmax, 2.0f * orvl_math_general::asind_sp(arg));
+      xmax = top_below_limit(xmax, lambda1, dlim);
       listing("(a,f14.6,a)", "                                         2Theta(max) = ", xmax, " degrees ");
     }
   }

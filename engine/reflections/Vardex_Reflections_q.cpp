@@ -162,19 +162,15 @@ void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase)
   int n = 0;
   for (int k = 1; k < K; ++k) n += RD::Phase_Pattern(k, P).N_Refl;
   const int npts = pat.NPTS;
-  const RZ::Resolution_Entry none{};
-  const RZ::Resolution_Entry& irf = pat.Res != 0 ? RZ::Resolution_Of(P) : none;
-  const float zero_tot = pat.Glb(RD::glb::Zero) + irf.Zero_i;
+  const float zero_tot = Pattern_Zero(P);
   // Effective moments of a doubled vector list: every satellite carries the whole list's weight, and only a
   // vector's opposite counts as the same scattering vector.
   const bool effective = RD::is_true(ph.EFF_MOMENT) && ph.Nvk_Sign.view() == "Y";
   const float m_moment = Satellite_Moment_Weight(K);
 
   // No limit in d applies.
-  float xmin = 0.0f, xmax = 0.0f;
-  Q_Generation_Window(P, K, xmin, xmax);
-  const float s_min = std::max(xmin - std::fabs(zero_tot), 0.0f) / (2.0f * c);
-  const float s_max = std::max(xmax + std::fabs(zero_tot), 0.0f) / (2.0f * c);
+  const Generation_Window window = Q_List_Window(P, K);
+  const float xmin = window.x_min, xmax = window.x_max, s_min = window.s_min, s_max = window.s_max;
   // The list a refined cell may need goes beyond the window by the reach in d; Q and 1/d go as 1/d.
   const float reach = Generation_Reach(P);
   const float s_from = s_min * (1.0f - reach), s_to = s_max * (1.0f + reach);

@@ -401,7 +401,8 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
 
   const float dlim = pp.DLIM;
   const Bank_Window b = bank_window(pat, dlim, volume, step);
-  float xmin = b.xmin, xmax = b.xmax;
+  // The positions the list takes, with the user's limit in d.
+  const Generation_Window window = Bank_Generation_Window(P, K);
 
   CS::Space_Group group;
   const bool shubnikov = detail::Generation_Group(P, K, group);
@@ -428,19 +429,17 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
   }
   count = std::min(count, gen.size());
 
-  detail::List_Generated_Range(P, K, b.s_min, b.s_max, b.dmax, b.dmin, count, xmax);
+  detail::List_Generated_Range(P, K, b.s_min, b.s_max, b.dmax, b.dmin, count, b.xmax);
   if (dlim > 0.001f) {
     listing("(a,f14.6,a)", " => Generation of reflections limited by user to d > dmin: ", dlim, " Angstroms");
-    if (tof) {
-      xmin = std::max(xmin, dtt1 * dlim);
-      listing("(a,f14.6,a)", "                                         T.O.F.(min) = ", xmin, " micro-seconds ");
-    } else {
-      xmax = std::min(xmax, dtt1 / dlim);
-      listing("(a,f14.6,a)", "                                         Energy(max) = ", xmax, " KeV ");
-    }
+    if (tof)
+      listing("(a,f14.6,a)", "                                         T.O.F.(min) = ", window.x_min,
+              " micro-seconds ");
+    else
+      listing("(a,f14.6,a)", "                                         Energy(max) = ", window.x_max, " KeV ");
   }
   // Both abscissae go as d or 1/d: the reach in d is the same fraction of the position.
-  const float x_lo = xmin * (1.0f - reach), x_hi = xmax * (1.0f + reach);
+  const float x_lo = window.x_min * (1.0f - reach), x_hi = window.x_max * (1.0f + reach);
 
   const M3<float> metric = Metric_Matrix(K, P);
 

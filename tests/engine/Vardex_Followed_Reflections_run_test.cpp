@@ -108,13 +108,24 @@ std::string nacl_job(const char* a, int ncy) {
   return with_cycles(refine_cell_scale_b(t, a), ncy);
 }
 
-void expect_truth(const Refined& r, double true_chi2, const std::string& what) {
+// A run that ends with the values of truth, within 1e-4 of each, and with the fit of the run from the truth.
+void expect_values(const Refined& r, const Refined& truth, double true_chi2, const std::string& what) {
   EXPECT_EQ(r.status, -1) << what;
-  for (const auto& [name, got, want] : {std::tuple{"a", r.a, 5.635}, std::tuple{"scale", r.scale, 2.0},
-                                        std::tuple{"B(Na)", r.b_na, 1.0}, std::tuple{"B(Cl)", r.b_cl, 1.0}})
+  for (const auto& [name, got, want] :
+       {std::tuple{"a", r.a, truth.a}, std::tuple{"scale", r.scale, truth.scale},
+        std::tuple{"B(Na)", r.b_na, truth.b_na}, std::tuple{"B(Cl)", r.b_cl, truth.b_cl}})
     EXPECT_LE(std::fabs(got - want), 1.0e-4 * want) << what << ": " << name << " " << got << " against " << want;
   EXPECT_TRUE(r.chi2 < 1.0e-7 || r.chi2 <= 10.0 * true_chi2)
       << what << ": Chi2 " << r.chi2 << " against " << true_chi2 << " from the truth";
+}
+
+// The same against the values the NaCl jobs were calculated with.
+void expect_truth(const Refined& r, double true_chi2, const std::string& what) {
+  Refined truth;
+  truth.a = 5.635;
+  truth.scale = 2.0;
+  truth.b_na = truth.b_cl = 1.0;
+  expect_values(r, truth, true_chi2, what);
 }
 
 // The windows a stale ordering keeps cut the tails on the side away from where each peak started: a start 0.3 %
@@ -209,12 +220,7 @@ TEST(Followed_Reflections_Run, ATimeOfFlightReflectionTheStartPutsBeyondTheRange
   const Refined truth = run(nacl_tof_job("5.635000", 20, "22780.0000"));
   EXPECT_EQ(truth.status, -1);
   EXPECT_NEAR(truth.a, 5.635, 1.0e-6);
-  const Refined r = run(nacl_tof_job("5.651905", 20, "22780.0000"));
-  EXPECT_EQ(r.status, -1);
-  for (const auto& [name, got, want] : {std::tuple{"a", r.a, truth.a}, std::tuple{"scale", r.scale, truth.scale},
-                                        std::tuple{"B(Na)", r.b_na, truth.b_na}, std::tuple{"B(Cl)", r.b_cl, truth.b_cl}})
-    EXPECT_LE(std::fabs(got - want), 1.0e-4 * want) << name << " " << got << " against " << want;
-  EXPECT_TRUE(r.chi2 < 1.0e-7 || r.chi2 <= 10.0 * truth.chi2) << "Chi2 " << r.chi2 << " against " << truth.chi2;
+  expect_values(run(nacl_tof_job("5.651905", 20, "22780.0000")), truth, truth.chi2, "from a = 5.651905");
 }
 
 // The NaCl job with Cu K-alpha1/K-alpha2 X-rays, polarisation and narrow TCH peaks cut at six widths, ending at
