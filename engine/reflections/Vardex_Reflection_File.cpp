@@ -179,19 +179,11 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
     else if (uni == 2)
       listing("(a,f14.6,a)", "                                Energy(max) = ", xmax, " KeV ");
   }
-  // The list a refined cell may need: the window widened by the reach in d, the user's limit in d kept.
-  const float reach = Generation_Reach(P);
-  if (reach > 0.0f) {
-    s_max *= 1.0f + reach;
-    if (dlim > 0.001f && !q_unit) s_max = std::min(s_max, 0.5f / dlim);
-    if (uni == 0) {
-      xmin = detail::Scaled_Angle(xmin, 1.0f - reach);
-      xmax = std::max(detail::Scaled_Angle(xmax, 1.0f + reach), xmax);
-    } else {
-      xmin *= 1.0f - reach;
-      xmax *= 1.0f + reach;
-    }
-  }
+  // The list a refined cell may need: the window widened by the reach in d.
+  const Generation_Window beyond = detail::Beyond_Window(window, P, K);
+  s_max = beyond.s_max;
+  xmin = beyond.x_min;
+  xmax = beyond.x_max;
   listing("(/,a,a,a)", " => Given Laue symmetry ", ph.SpG.Laue_Class.sub(1, 5), " Indices are read from file");
 
   // Opening: the FILE_HKL name, else the job's own hkl file.

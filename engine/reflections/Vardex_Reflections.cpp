@@ -407,26 +407,6 @@ void Energy_Widths(int pattern, int phase, int n, float E, float eps, float beta
 
 }  // namespace detail
 
-float Cw_Generation_Margin(int pattern, int phase) {
-  const RD::Pattern_Record& pat = RD::Pattern(pattern);
-  const RD::Phase_Record& ph = RD::Phase(phase);
-  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  const auto& v = pp.Val;
-  const float th = pat.Thmax * Pi_F / 720.0f;
-  const float t = std::tan(th), c = std::cos(th);
-  const float h2 = v(RD::slot::U) * t * t + v(RD::slot::V) * t + v(RD::slot::W) + v(RD::slot::GauSiz) / (c * c);
-  float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
-  if (pp.Npr == 7) {
-    float eta = 0.0f;
-    Tch_Fwhm_Eta(hw, v(RD::slot::X) * t + v(RD::slot::Y) / c, hw, eta);
-  }
-  float w = hw * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
-  if (pat.Lambda1 < 0.5f) w *= 0.5f;
-  if (pat.Lambda1 > 2.5f) w *= 3.0f;
-  if (std::abs(ph.Jbt) == 2) w = 0.0f;
-  return w;
-}
-
 bool Positions_Refined(int pattern) {
   // A search or a simulation moves no cell through the cycles.
   if (RD::Run.N_Refined <= 0 || RD::Run.Cry != 0) return false;
@@ -456,6 +436,28 @@ bool Positions_Refined(int pattern) {
 float Generation_Reach(int pattern) { return Positions_Refined(pattern) ? Refined_Position_Reach : 0.0f; }
 
 namespace {
+
+// The margin beyond Thmax (degrees) within which a 2theta list takes the phase's reflections, from the phase's
+// current widths.
+float Cw_Generation_Margin(int pattern, int phase) {
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const auto& v = pp.Val;
+  const float th = pat.Thmax * Pi_F / 720.0f;
+  const float t = std::tan(th), c = std::cos(th);
+  const float h2 = v(RD::slot::U) * t * t + v(RD::slot::V) * t + v(RD::slot::W) + v(RD::slot::GauSiz) / (c * c);
+  float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
+  if (pp.Npr == 7) {
+    float eta = 0.0f;
+    Tch_Fwhm_Eta(hw, v(RD::slot::X) * t + v(RD::slot::Y) / c, hw, eta);
+  }
+  float w = hw * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
+  if (pat.Lambda1 < 0.5f) w *= 0.5f;
+  if (pat.Lambda1 > 2.5f) w *= 3.0f;
+  if (std::abs(ph.Jbt) == 2) w = 0.0f;
+  return w;
+}
 
 // The 2theta range of the phase before the user's limit in d cuts its positions: s from Thmin to Thmax with the
 // margin (the second wavelength's share at each end) and below the limit in d, the positions from Thmin to the
@@ -494,10 +496,33 @@ Generation_Window cw_window(int pattern, int phase) {
 
 }  // namespace
 
-float detail::Scaled_Angle(float x, float f) {
+namespace {
+
+// The angle 2theta (degrees) whose sine of theta is f times that of x, within 0 and 179 degrees.
+float scaled_angle(float x, float f) {
   const float s = std::sin(std::clamp(x, 0.0f, 179.0f) * Pi_F / 360.0f) * f;
   if (s >= std::sin(89.5f * Pi_F / 180.0f)) return 179.0f;
   return 2.0f * orvl_math_general::asind_sp(std::max(s, 0.0f));
+}
+
+}  // namespace
+
+Generation_Window detail::Beyond_Window(Generation_Window w, int pattern, int phase) {
+  const float reach = Generation_Reach(pattern);
+  if (!(reach > 0.0f)) return w;
+  const int uni = RD::Pattern(pattern).Uni;
+  const float dlim = RD::Phase_Pattern(phase, pattern).DLIM;
+  w.s_min *= 1.0f - reach;
+  w.s_max *= 1.0f + reach;
+  if (dlim > 0.001f && uni != 3 && uni != 4) w.s_max = std::min(w.s_max, 0.5f / dlim);
+  if (uni == 0) {
+    w.x_min = scaled_angle(w.x_min, 1.0f - reach);
+    w.x_max = std::max(scaled_angle(w.x_max, 1.0f + reach), w.x_max);
+  } else {
+    w.x_min *= 1.0f - reach;
+    w.x_max *= 1.0f + reach;
+  }
+  return w;
 }
 
 Generation_Window Generation_Window_Of(int pattern, int phase) {
@@ -545,12 +570,8 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   const float xmin = pat.Thmin;
   float xmax = range.x_max;
   const float dlim = pp.DLIM;
-  // The list a refined cell may need: the window widened by the reach in d at each end, the user's limit in d kept.
-  const float reach = Generation_Reach(P);
-  const float s_lo = s_min * (1.0f - reach);
-  float s_hi = s_max * (1.0f + reach);
-  if (dlim > 0.001f) s_hi = std::min(s_hi, 0.5f / dlim);
-  const float x_lo = reach > 0.0f ? detail::Scaled_Angle(xmin, 1.0f - reach) : xmin;
+  // The list a refined cell may need: the window widened by the reach in d at each end.
+  const Generation_Window beyond = detail::Beyond_Window(cw_window(P, K), P, K);
   const float dmax = s_min > 0.0f ? 0.5f / s_min : 0.0f, dmin = s_max > 0.0f ? 0.5f / s_max : 0.0f;
   const float kfac = lambda1 > 0.0f ? 0.8772982f * volume * step / (lambda1 * lambda1 * lambda1) : 0.0f;
 
@@ -583,9 +604,9 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   if (s_max > 0.0f) {
     // The magnetic group's list says of each reflection which parts it has (0 nuclear, 1 magnetic, 2 both).
     if (shubnikov)
-      MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, s_hi, count, gen);
+      MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, beyond.s_max, count, gen);
     else
-      RU::Unique_Reflection_Set(ph.Cell, group, true, s_lo, s_hi, count, gen);
+      RU::Unique_Reflection_Set(ph.Cell, group, true, beyond.s_min, beyond.s_max, count, gen);
   }
   count = std::min(count, gen.allocated() ? gen.size() : 0);
 
@@ -599,7 +620,6 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       listing("(a,f14.6,a)", "                                         2Theta(max) = ", xmax, " degrees ");
     }
   }
-  const float x_hi = reach > 0.0f && xmax > 0.0f ? std::max(detail::Scaled_Angle(xmax, 1.0f + reach), xmax) : xmax;
 
   const bool transmission = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
   const int ncomp =
@@ -615,7 +635,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   const auto place = [&](const V3<float>& x, int hh, int kk, int ll, int mult, int ivk, bool alone) {
     if (nvk != 0 && !alone && placed.Holds(x)) return;
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
-    if (!alone && (s > s_hi || s < s_lo)) return;
+    if (!alone && (s > beyond.s_max || s < beyond.s_min)) return;
     if (n > capacity - 2) too_many_reflections(max_reflections, true);
     for (int wc = 1; wc <= ncomp; ++wc) {
       const float lw = wc == 1 ? lambda1 : lambda2;
@@ -631,7 +651,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
           zero_tot + pat.Glb(RD::glb::SyCos) * (transmission ? cos2t : cos_t) + pat.Glb(RD::glb::SySin) * sin2t + r;
       const float rho = kfac * S * cos_t;
       // With propagation vectors every component inside the s window is kept, wherever it falls.
-      if (nvk == 0 && (xw > x_hi || xw < x_lo)) continue;
+      if (nvk == 0 && (xw > beyond.x_max || xw < beyond.x_min)) continue;
       ++n;
       if (nvk != 0) placed.Add(x);
 

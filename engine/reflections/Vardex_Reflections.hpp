@@ -90,11 +90,6 @@ void Check_Q_Pattern_Phase(int phase, int pattern);
 // The correction factor 1 of entry n of a pattern in Q or 1/d, which its set-up forms no correction for.
 void Keep_Neutral_Correction(int pattern, int n);
 
-// The margin beyond Thmax (degrees) within which a 2theta list takes the phase's reflections, from the phase's
-// current widths: a list that follows a refined cell keeps in its windows only the entries a list generated now
-// would hold.
-float Cw_Generation_Margin(int pattern, int phase);
-
 // Whether a refined value of the job places the peaks of pattern p: a cell constant, a shift of a phase, a
 // propagation vector, or the pattern's zero, displacements, calibration constants or wavelength.
 bool Positions_Refined(int pattern);

@@ -129,8 +129,10 @@ void List_Generation_Group(int pattern, int phase, bool shubnikov,
 Generation_Window Bank_Generation_Window(int pattern, int phase);
 Generation_Window Q_List_Window(int pattern, int phase);
 Generation_Window File_List_Window(int pattern, int phase);
-// The angle 2theta (degrees) whose sine of theta is f times that of x, within 0 and 179 degrees.
-float Scaled_Angle(float x, float f);
+// The window w of the phase's list widened by the pattern's reach in d at each end (w itself without one): s and the
+// positions of a bank or a pattern in Q or 1/d by the fraction, 2theta through its sine; the user's limit in d still
+// bounds s, except in Q and 1/d where none applies.
+Generation_Window Beyond_Window(Generation_Window w, int pattern, int phase);
 // Reflection generation of a time-of-flight (Uni 1) or energy-dispersive (Uni 2) pattern.
 void Generate_Bank_Reflections(int pattern, int max_reflections, int phase);
 // Reflection generation of a pattern in Q (Uni 3) or in 1/d (Uni 4), and the widths of its entry n of phase K at

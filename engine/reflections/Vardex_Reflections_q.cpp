@@ -170,11 +170,9 @@ void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase)
 
   // No limit in d applies.
   const Generation_Window window = Q_List_Window(P, K);
-  const float xmin = window.x_min, xmax = window.x_max, s_min = window.s_min, s_max = window.s_max;
-  // The list a refined cell may need goes beyond the window by the reach in d; Q and 1/d go as 1/d.
-  const float reach = Generation_Reach(P);
-  const float s_from = s_min * (1.0f - reach), s_to = s_max * (1.0f + reach);
-  const float x_lo = xmin * (1.0f - reach), x_hi = xmax * (1.0f + reach);
+  const float xmax = window.x_max, s_min = window.s_min, s_max = window.s_max;
+  // The list a refined cell may need goes beyond the window by the reach in d.
+  const Generation_Window beyond = Beyond_Window(window, P, K);
 
   CS::Space_Group group;
   const bool shubnikov = Generation_Group(P, K, group);
@@ -186,8 +184,8 @@ void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase)
   int count = 0;
   if (s_max > s_min) {
     // The magnetic group's list says of each reflection which parts it has (0 nuclear, 1 magnetic, 2 both).
-    if (shubnikov) MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, s_to, count, gen);
-    else RU::Unique_Reflection_Set(ph.Cell, group, true, s_from, s_to, count, gen);
+    if (shubnikov) MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, beyond.s_max, count, gen);
+    else RU::Unique_Reflection_Set(ph.Cell, group, true, beyond.s_min, beyond.s_max, count, gen);
   }
   count = std::min(count, gen.size());
   // The range in d is the window's own: dmax from the lowest abscissa (none from 0), dmin from the highest.
@@ -201,14 +199,14 @@ void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase)
   const auto place = [&](const V3<float>& x, int hh, int kk, int ll, int mult, int ivk, bool alone) {
     if (nvk != 0 && !alone && placed.Holds(x)) return;
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
-    if (!alone && (s > s_to || s < s_from)) return;
+    if (!alone && (s > beyond.s_max || s < beyond.s_min)) return;
     if (!(s > 1.0e-6f)) return;
     if (n > capacity - 2) Too_Many_Reflections(max_reflections, true);
     const float d = 1.0f / (2.0f * s);
     const float r = c / d;
     const float xw = zero_tot + r;
     // With propagation vectors every entry inside the s window is kept, wherever it falls.
-    if (nvk == 0 && !(xw <= x_hi && xw >= x_lo)) return;
+    if (nvk == 0 && !(xw <= beyond.x_max && xw >= beyond.x_min)) return;
     ++n;
     if (nvk != 0) placed.Add(x);
 

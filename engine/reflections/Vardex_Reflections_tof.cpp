@@ -415,17 +415,14 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     Too_Many_Reflections(max_reflections, true);
 
   // A time-of-flight bank generates from the longest d-spacings on: its window is tested on the positions. The
-  // list a refined cell may need goes beyond the window by the reach in d, the user's limit in d kept.
-  const float reach = Generation_Reach(P);
-  const float s_gen = (tof ? 0.0f : b.s_min) * (1.0f - reach);
-  float s_top = b.s_max * (1.0f + reach);
-  if (dlim > 0.001f) s_top = std::min(s_top, 0.5f / dlim);
+  // list a refined cell may need goes beyond the window by the reach in d.
+  const Generation_Window beyond = Beyond_Window(window, P, K);
   vx::rt::Vec<RU::Reflection_Entry> gen(std::max(capacity, 1));
   int count = 0;
   if (b.s_max > 0.0f) {
     // The magnetic group's list says of each reflection which parts it has (0 nuclear, 1 magnetic, 2 both).
-    if (shubnikov) MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, s_top, count, gen);
-    else RU::Unique_Reflection_Set(ph.Cell, group, true, s_gen, s_top, count, gen);
+    if (shubnikov) MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, beyond.s_max, count, gen);
+    else RU::Unique_Reflection_Set(ph.Cell, group, true, beyond.s_min, beyond.s_max, count, gen);
   }
   count = std::min(count, gen.size());
 
@@ -438,8 +435,6 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     else
       listing("(a,f14.6,a)", "                                         Energy(max) = ", window.x_max, " KeV ");
   }
-  // Both abscissae go as d or 1/d: the reach in d is the same fraction of the position.
-  const float x_lo = window.x_min * (1.0f - reach), x_hi = window.x_max * (1.0f + reach);
 
   const M3<float> metric = Metric_Matrix(K, P);
 
@@ -456,7 +451,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
   const auto place = [&](const V3<float>& x, int hh, int kk, int ll, int mult, int ivk, bool alone) {
     if (nvk != 0 && !alone && placed.Holds(x)) return;
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
-    if (!alone && (s > s_top || s < s_gen)) return;
+    if (!alone && (s > beyond.s_max || s < beyond.s_min)) return;
     if (!(s > 1.0e-6f)) return;
     if (n > capacity - 2) Too_Many_Reflections(max_reflections, true);
 
@@ -484,7 +479,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     }
     if (table.shift) xw += table.shift_us;
     // With propagation vectors every entry of the d window is kept, wherever it falls.
-    if (nvk == 0 && !(xw <= x_hi && xw >= x_lo)) return;
+    if (nvk == 0 && !(xw <= beyond.x_max && xw >= beyond.x_min)) return;
     ++n;
     if (nvk != 0) placed.Add(x);
 
