@@ -222,11 +222,8 @@ void read_cell(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& st
 bool set_group(Scene_Model::Scene& scene, std::string_view symbol, const std::vector<std::string>* texts = nullptr,
                bool fixed = false) {
   CS::Reset_Symmetry_Error();
-  if (texts) {
-    BX::set_scene_space_group(scene, symbol, texts, static_cast<int>(texts->size()), fixed);
-  } else {
-    BX::set_scene_space_group(scene, symbol);
-  }
+  BX::set_scene_space_group(scene, symbol, texts,
+                            texts ? std::optional<int>(static_cast<int>(texts->size())) : std::nullopt, fixed);
   const bool made = !CS::Symmetry_Error && scene.space_group && scene.space_group->Multiplicity > 0;
   CS::Reset_Symmetry_Error();
   return made;
