@@ -107,6 +107,9 @@ struct Read_State {
   bool cell_read = false;     // a CELL line of this read gave the reader's cell
   std::optional<double> refused_box_cells;  // the cells of a box too large to place the scene in
   std::string fault;                        // why a line makes the file no scene: its number and what is wrong
+  // A line changed what a bond or polyhedron rule read before it was built from, or set the group once atoms were
+  // expanded in another: the first frame builds the rules again.
+  bool rules_stale = false;
   MB::Block_State magnetic;
 };
 
@@ -311,6 +314,23 @@ void read_items(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& s
   }
 }
 
+// One line's items, noting when they leave the rules read before them stale: the group, the cell or the atoms
+// changed once rules were built, bonds added once polyhedra were built around the bonds, or the group set once atoms
+// were expanded in another. An atom added before any rule is one the rules are built among.
+void read_line(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& state, Line_Source& source,
+               SO::Quaternion* orientation) {
+  const bool had_rules = scene.bonds.head || scene.polyhedra.head, had_polyhedra = scene.polyhedra.head;
+  const SM::Scene_Atom* last_atom = scene.atoms.tail;
+  const SM::Bond_Group* last_bonds = scene.bonds.tail;
+  scene.rules_stale = false;
+  read_items(scene, line, state, source, orientation);
+  const bool atom_added = scene.atoms.tail != last_atom;
+  const bool group_line = line.has("SPACEG") || line.has("SPGR") || line.has("GENR") || line.has("SYMM");
+  if (scene.rules_stale && (had_rules || (last_atom && (!atom_added || group_line)))) state.rules_stale = true;
+  if (had_rules && line.has("CELL")) state.rules_stale = true;
+  if (had_polyhedra && scene.bonds.tail != last_bonds) state.rules_stale = true;
+}
+
 // Why the open failed, in words: the file missing, a folder, or what the system said.
 std::string open_failure(std::string_view name, const vx::rt::IoStatus& status) {
   std::error_code ec;
@@ -374,7 +394,7 @@ Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
       break;
     }
     if (line.text.empty() || line.comment()) continue;
-    read_items(scene, line, state, source, orientation);
+    read_line(scene, line, state, source, orientation);
   }
   Scene_Atoms::defer_scene_list(scene, false);
   vx::rt::close(unit);
@@ -388,6 +408,7 @@ Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
     return {false, "The scene file " + file + " cannot be read: " + state.fault};
   }
   if (scene.atoms.head) Scene_Atoms::build_atoms_scene_list(scene);
+  scene.rules_stale = state.rules_stale;
 
   if (scene.molecule_mode) {
     const V3 &lo = scene.reader_values.smallest_coordinate, &hi = scene.reader_values.largest_coordinate;

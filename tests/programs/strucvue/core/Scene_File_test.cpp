@@ -864,7 +864,7 @@ void frame() {
   SA::draw_atoms(scene);
   SB::draw_bonds(scene);
   SG::draw_polyhedra(scene);
-  scene.box_changed = scene.cell_changed = scene.symmetry_changed = scene.atoms_changed = false;
+  scene.box_changed = scene.cell_changed = scene.symmetry_changed = scene.rules_stale = false;
 }
 
 // What is drawn, without the lines of groups that draw nothing: a rule that selects no atom any more keeps its group
@@ -881,6 +881,43 @@ std::string drawn_lines() {
 const std::string Perovskite = "TITLE SrTiO3\nCELL 3.905 3.905 3.905 90 90 90\nSPGR P m -3 m\n"
                                "ATOM Sr1 Sr 0 0 0\nATOM Ti1 Ti 0.5 0.5 0.5\nATOM O1 O 0.5 0.5 0\n"
                                "CONN Ti O 1.8 2.1\nBOND Sr1 O1 2.5 2.9\nPOLY Ti1 EDGE\n";
+
+// A file whose rules come after its group and its atoms has its pairs and polyhedra from the read: the first frame
+// searches nothing again. One whose group or an atom comes after what the rules were built from has them built again
+// at that frame, and then draws what the file in order draws.
+TEST_F(SceneFile, TheFirstFrameAfterAReadBuildsTheRulesAgainOnlyWhenTheFileLeftThemStale) {
+  const std::string in_order = "CELL 3.905 3.905 3.905 90 90 90\nSPGR P m -3 m\nATOM Sr1 Sr 0 0 0\n"
+                               "ATOM Ti1 Ti 0.5 0.5 0.5\nATOM O1 O 0.5 0.5 0\nATOM O2 O 0.5 0.5 0.97\n"
+                               "CONN Ti O 1.8 2.1\nBOND Sr1 O1 2.5 2.9\nPOLY Ti1 EDGE\n";
+  ASSERT_TRUE(SR::read_scene_file(scene, write_text("in_order.svz", in_order)).read);
+  frame();
+  const std::string expected = drawn_lines();
+  ASSERT_NE(expected.find("polyhedron Ti1"), std::string::npos);
+  const struct {
+    const char* what;
+    std::string text;
+    bool built_again;
+  } files[] = {
+      {"the rules after the group and the atoms", in_order, false},
+      {"the group after the atoms",
+       "CELL 3.905 3.905 3.905 90 90 90\nATOM Sr1 Sr 0 0 0\nATOM Ti1 Ti 0.5 0.5 0.5\nATOM O1 O 0.5 0.5 0\n"
+       "ATOM O2 O 0.5 0.5 0.97\nSPGR P m -3 m\nCONN Ti O 1.8 2.1\nBOND Sr1 O1 2.5 2.9\nPOLY Ti1 EDGE\n",
+       true},
+      {"an atom after the rules",
+       "CELL 3.905 3.905 3.905 90 90 90\nSPGR P m -3 m\nATOM Sr1 Sr 0 0 0\nATOM Ti1 Ti 0.5 0.5 0.5\n"
+       "ATOM O1 O 0.5 0.5 0\nCONN Ti O 1.8 2.1\nBOND Sr1 O1 2.5 2.9\nPOLY Ti1 EDGE\nATOM O2 O 0.5 0.5 0.97\n",
+       true},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    ASSERT_TRUE(SR::read_scene_file(scene, write_text("x.svz", f.text)).read);
+    const long bonds = scene.bonds.compiled.scene_lists, polyhedra = scene.polyhedra.compiled.scene_lists;
+    frame();
+    EXPECT_EQ(scene.bonds.compiled.scene_lists - bonds, f.built_again ? 1 : 0);
+    EXPECT_EQ(scene.polyhedra.compiled.scene_lists - polyhedra, f.built_again ? 1 : 0);
+    EXPECT_EQ(drawn_lines(), expected);
+  }
+}
 
 // Every edit of the symmetry or the atoms draws, from the next frame on, the bonds and the polyhedron corners that its
 // saved file draws once read again: the pairs and the polyhedra are found again from their rules among the atoms as
