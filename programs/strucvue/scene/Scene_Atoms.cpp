@@ -234,8 +234,9 @@ void set_scene_atom(Scene_Model::Scene& scene, int n, const Atom_Changes& c) {
   if (!a) return;
   if (c.label) a->label = *c.label;
   if (c.symbol) a->symbol = *c.symbol;
-  // The bond and polyhedron rules select atoms by label and symbol and find them at their positions.
-  if (c.label || c.symbol || c.position) scene.rules_stale = true;
+  // The bond and polyhedron rules select atoms by label and symbol and find them at their positions; the bonds and
+  // faces without a colour of their own take the atoms'.
+  if (c.label || c.symbol || c.position || c.colour || c.colour_from_table) scene.rules_stale = true;
   if (c.reserved) a->reserved = *c.reserved;
   if (c.hidden) {
     a->hidden = *c.hidden;

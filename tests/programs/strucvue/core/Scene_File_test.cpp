@@ -970,6 +970,58 @@ TEST_F(SceneFile, SymmetryAndAtomEditsDrawWhatTheSavedSceneDrawsReadAgain) {
   }
 }
 
+// The colours the bonds without their own and the polyhedron faces take from their atoms, as they are drawn.
+std::string drawn_colours() {
+  std::ostringstream s;
+  const auto put = [&](const SM::Colour& c) { s << ' ' << c(1) << ' ' << c(2) << ' ' << c(3) << ' ' << c(4); };
+  for (const SM::Bond_Group* g = scene.bonds.head; g; g = g->next) {
+    for (int k = 1; k <= g->pairs.size(); ++k) {
+      s << "bonds " << g->first_name.trimmed() << '-' << g->second_name.trimmed() << ':';
+      put(g->pairs(k).first_colour);
+      put(g->pairs(k).second_colour);
+      s << '\n';
+    }
+  }
+  for (const SM::Polyhedra_Group* g = scene.polyhedra.head; g; g = g->next) {
+    for (int r = 1; r <= g->polyhedra.size(); ++r) {
+      s << "faces " << g->centre_label.trimmed() << ':';
+      put(g->polyhedra(r).face_colour);
+      s << '\n';
+    }
+  }
+  return s.str();
+}
+
+// An atom's colour edit colours, from the next frame on, its bonds and the faces of its polyhedra, so that the scene
+// shows what its saved file shows once read again; the colour of the table taken back brings back the first colours.
+TEST_F(SceneFile, AColourEditColoursTheBondsAndFacesAsTheSavedSceneReadAgain) {
+  ASSERT_TRUE(SR::read_scene_file(scene, write_text("srtio3.svz", Perovskite)).read);
+  frame();
+  const std::string at_start = drawn_colours();
+  SA::Atom_Changes blue, table;
+  blue.colour = SM::Colour{0.1f, 0.2f, 0.9f, 1.0f};
+  table.colour_from_table = true;
+  const std::string saved = path("saved.svz");
+  // Titanium's colour is on the octahedron's faces and the Ti-O bonds, oxygen's on every bond.
+  SA::set_scene_atom(scene, 2, blue);
+  SA::set_scene_atom(scene, 3, blue);
+  frame();
+  const std::string edited = drawn_colours();
+  EXPECT_NE(edited, at_start);
+  SA::set_scene_atom(scene, 2, table);
+  SA::set_scene_atom(scene, 3, table);
+  frame();
+  EXPECT_EQ(drawn_colours(), at_start);
+  SA::set_scene_atom(scene, 2, blue);
+  SA::set_scene_atom(scene, 3, blue);
+  frame();
+  scene.write_error = false;
+  SW::write_scene_file(scene, saved, Q{1.0f, 0.0f, 0.0f, 0.0f});
+  ASSERT_FALSE(scene.write_error) << scene.write_message;
+  ASSERT_TRUE(SR::read_scene_file(scene, saved).read);
+  EXPECT_EQ(drawn_colours(), edited);
+}
+
 // The continuous re-read of a file that turns into no scene keeps the scene shown, and hands back the line an open
 // gives once for each change of the file, not at every poll; a file that reads again is shown again.
 TEST_F(SceneFile, ARefusedReReadKeepsTheSceneAndSaysSoOncePerChange) {
