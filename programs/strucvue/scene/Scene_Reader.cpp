@@ -1,6 +1,7 @@
 #include "scene/Scene_Reader.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -421,39 +422,67 @@ Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
 
 namespace {
 
-// The file as it stands: its time of change and its size, or nothing for a file that is not there.
-std::string file_stamp(std::string_view name) {
+// The file as it stands: its time of change and its size (nothing for a file that is not there), and whether that
+// change is old enough that a second one within the clock's step would have moved the time.
+struct File_Stamp {
+  std::string text;
+  bool settled = true;
+};
+
+File_Stamp file_stamp(std::string_view name) {
   std::error_code ec;
   const std::filesystem::path path{std::string(name)};
   const auto time = std::filesystem::last_write_time(path, ec);
   if (ec) return {};
   const auto size = std::filesystem::file_size(path, ec);
-  return std::to_string(time.time_since_epoch().count()) + ' ' + std::to_string(ec ? 0 : size);
+  const bool settled = std::filesystem::file_time_type::clock::now() - time > std::chrono::seconds(2);
+  return {std::to_string(time.time_since_epoch().count()) + ' ' + std::to_string(ec ? 0 : size), settled};
+}
+
+std::optional<std::string> kept_stamp(const File_Stamp& stamp) {
+  return stamp.settled ? std::optional<std::string>(stamp.text) : std::nullopt;
+}
+
+// A refusal handed back once for each change of the file: an empty message at a poll that finds it as before.
+Read_Outcome refused_once(Read_Outcome outcome, const File_Stamp& stamp, Reread_Watch& watch) {
+  watch.read_stamp.reset();
+  watch.refused_stamp = kept_stamp(stamp);
+  std::string refused = stamp.text;
+  refused.append(1, '\n').append(outcome.message);
+  if (refused == watch.refused) {
+    outcome.message.clear();
+  } else {
+    watch.refused = std::move(refused);
+  }
+  return outcome;
+}
+
+// The real read, the scene emptied when it refuses a file rewritten since it was last tried.
+Read_Outcome read_into_scene(SM::Scene& scene, std::string_view name, const File_Stamp& stamp, Reread_Watch& watch) {
+  const Read_Outcome outcome = read_scene_file(scene, name, nullptr, true);
+  if (!outcome.read) return refused_once(outcome, file_stamp(name), watch);
+  watch.refused.clear();
+  watch.refused_stamp.reset();
+  watch.read_stamp = kept_stamp(stamp);
+  return outcome;
 }
 
 }  // namespace
 
 Read_Outcome reread_scene_file(SM::Scene& scene, std::string_view name, Reread_Watch& watch) {
-  // The reader empties the scene it refuses a file in: the file is tried in a scene of its own first, with the cell
-  // the magnetic block would take its moments through.
+  const File_Stamp stamp = file_stamp(name);
+  if (stamp.settled && watch.refused_stamp == stamp.text) return {false, ""};
+  if (stamp.settled && watch.read_stamp == stamp.text) return read_into_scene(scene, name, stamp, watch);
+  // The reader empties the scene it refuses a file in: a file changed since it was last read is tried in a scene of
+  // its own first, with the cell the magnetic block would take its moments through.
   Read_Outcome trial;
   {
     SM::Scene scratch;
     scratch.reader_cell = scene.reader_cell;
     trial = read_scene_file(scratch, name, nullptr, true);
   }
-  if (trial.read) {
-    watch.refused.clear();
-    return read_scene_file(scene, name, nullptr, true);
-  }
-  std::string refused = file_stamp(name);
-  refused.append(1, '\n').append(trial.message);
-  if (refused == watch.refused) {
-    trial.message.clear();
-  } else {
-    watch.refused = std::move(refused);
-  }
-  return trial;
+  if (!trial.read) return refused_once(trial, stamp, watch);
+  return read_into_scene(scene, name, stamp, watch);
 }
 
 void reset_before_open(SM::Scene& scene) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -1054,6 +1055,37 @@ TEST_F(SceneFile, ARefusedReReadKeepsTheSceneAndSaysSoOncePerChange) {
   write_text("x.svz", "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n");
   ASSERT_TRUE(SR::reread_scene_file(scene, file, watch).read);
   EXPECT_EQ(SA::atom_count(scene), 1);
+}
+
+// A file refused once its change is old is not read again while its stamp stays: another text of the same size put in
+// its place with the same time of change is not seen, the time moved is. A file that reads is read at every poll.
+TEST_F(SceneFile, AReReadPassesOverARefusedFileWhoseStampStays) {
+  const std::string file = write_text("x.svz", Perovskite);
+  SR::Reread_Watch watch;
+  ASSERT_TRUE(SR::reread_scene_file(scene, file, watch).read);
+  const std::string shown = model_summary() + drawn_summary();
+  const auto hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  const auto rewrite = [&](const std::string& text, std::filesystem::file_time_type time) {
+    write_text("x.svz", text);
+    std::filesystem::last_write_time(file, time);
+  };
+  const std::string cannot = "The scene file " + file + " cannot be read: line 1, the coordinate ";
+  rewrite("ATOM Fe1 Fe x 0 0\n", hour_ago);
+  EXPECT_EQ(SR::reread_scene_file(scene, file, watch).message, cannot + "\"x\" of atom Fe1 is not a number");
+  rewrite("ATOM Fe1 Fe 0 0 y\n", hour_ago);
+  const SR::Read_Outcome unchanged = SR::reread_scene_file(scene, file, watch);
+  EXPECT_FALSE(unchanged.read);
+  EXPECT_EQ(unchanged.message, "");
+  EXPECT_EQ(model_summary() + drawn_summary(), shown);
+  std::filesystem::last_write_time(file, hour_ago + std::chrono::seconds(1));
+  EXPECT_EQ(SR::reread_scene_file(scene, file, watch).message, cannot + "\"y\" of atom Fe1 is not a number");
+  rewrite(Perovskite, hour_ago);
+  for (int poll = 1; poll <= 2; ++poll) {
+    const long reads = scene.reads_done;
+    ASSERT_TRUE(SR::reread_scene_file(scene, file, watch).read);
+    EXPECT_EQ(scene.reads_done, reads + 1);
+    EXPECT_EQ(model_summary() + drawn_summary(), shown);
+  }
 }
 
 }  // namespace
