@@ -60,7 +60,7 @@ void init_gl_state(Display& display) {
 
 int draw_scene(Scene_Model::Scene& scene, Display& display) {
   if (!gl_bound(display)) {
-    scene.box_changed = scene.cell_changed = scene.symmetry_changed = scene.atoms_changed = false;
+    scene.box_changed = scene.cell_changed = scene.symmetry_changed = scene.rules_stale = false;
     return 0;
   }
   const int big = std::max(display.view.window_width, display.view.window_height);
@@ -105,7 +105,7 @@ int draw_scene(Scene_Model::Scene& scene, Display& display) {
   Scene_Polyhedra_Groups::draw_polyhedra(scene);
   glPopMatrix();
   K::WglSwapBuffers();
-  scene.box_changed = scene.cell_changed = scene.symmetry_changed = scene.atoms_changed = false;
+  scene.box_changed = scene.cell_changed = scene.symmetry_changed = scene.rules_stale = false;
   return 0;
 }
 

@@ -99,7 +99,7 @@ void add_scene_atom(Scene_Model::Scene& scene, std::string_view label, std::stri
   if (gl(scene)) a->list = DR::new_lists(scene, 1);
   build_atom_list(scene, *a);
   if (!scene.atom_list_deferred) build_atoms_scene_list(scene);
-  scene.atoms_changed = true;
+  scene.rules_stale = true;
 }
 
 void sphere_placements(Scene_Model::Scene& scene, const Scene_Atom& atom, std::vector<Point>& out) {
@@ -184,7 +184,7 @@ void delete_scene_atom(Scene_Model::Scene& scene, int n) {
   Scene_Atom* a = Scene_Group_Chain::unlink(scene.atoms.head, scene.atoms.tail, n);
   if (!a) return;
   release_atom(scene, a);
-  scene.atoms_changed = true;
+  scene.rules_stale = true;
   // The scene list would still call the freed list's name: it is compiled again at once.
   if (scene.atoms.list_exists) build_atoms_scene_list(scene);
 }
@@ -195,7 +195,7 @@ void delete_all_scene_atoms(Scene_Model::Scene& scene) {
   scene.atoms.list_exists = false;
   scene.atoms.list_name = 0;
   scene.atoms.compiled.scene_list_atoms.clear();
-  scene.atoms_changed = true;
+  scene.rules_stale = true;
 }
 
 void set_atoms_hidden(Scene_Model::Scene& scene, bool hidden) {
@@ -234,8 +234,9 @@ void set_scene_atom(Scene_Model::Scene& scene, int n, const Atom_Changes& c) {
   if (!a) return;
   if (c.label) a->label = *c.label;
   if (c.symbol) a->symbol = *c.symbol;
-  // The bond and polyhedron rules select atoms by label and symbol and find them at their positions.
-  if (c.label || c.symbol || c.position) scene.atoms_changed = true;
+  // The bond and polyhedron rules select atoms by label and symbol and find them at their positions; the bonds and
+  // faces without a colour of their own take the atoms'.
+  if (c.label || c.symbol || c.position || c.colour || c.colour_from_table) scene.rules_stale = true;
   if (c.reserved) a->reserved = *c.reserved;
   if (c.hidden) {
     a->hidden = *c.hidden;

@@ -181,7 +181,7 @@ void build_bonds_scene_list(Scene_Model::Scene& scene) {
 void draw_bonds(Scene_Model::Scene& scene) {
   // The frame's atom step, before this one, has expanded the atoms in the group in force: the pairs are searched
   // among them again, so that an edit shows what the saved scene shows once read again.
-  if (scene.symmetry_changed || scene.atoms_changed) {
+  if (scene.rules_stale) {
     renew_bond_pairs(scene);
   } else if (scene.box_changed || scene.cell_changed) {
     for (Bond_Group* g = scene.bonds.head; g; g = g->next) build_bond_group_list(scene, *g);

@@ -105,12 +105,14 @@ void set_scene_space_group(Scene_Model::Scene& scene, std::string_view symbol,
     CS::Set_SpaceGroup(symbol, *scene.space_group);
   }
   scene.symmetry_changed = true;
+  scene.rules_stale = true;
 }
 
 void set_scene_p1(Scene_Model::Scene& scene) {
   if (!scene.space_group) scene.space_group.emplace();
   CS::Set_SpaceGroup("P 1", *scene.space_group);
   scene.symmetry_changed = true;
+  scene.rules_stale = true;
 }
 
 }  // namespace Scene_Box

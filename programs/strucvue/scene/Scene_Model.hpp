@@ -154,9 +154,10 @@ struct Scene {
   bool box_changed = false;
   bool cell_changed = false;
   bool symmetry_changed = false;
-  // An atom was added, changed in name or position, or deleted: the frame searches the bond pairs and the polyhedra
-  // again from their rules, as it does after a change of symmetry once the atoms are expanded again.
-  bool atoms_changed = false;
+  // An atom was added, changed in name, position or colour, or deleted, or the group changed: the frame searches the
+  // bond pairs and builds the polyhedra again from their rules, once the atoms are expanded again. A read that built
+  // its rules from the atoms and the group as they end lowers it.
+  bool rules_stale = false;
   Colour background{0.9f, 0.9f, 0.9f, 1.0f};
   bool molecule_mode = false;
   float largest_bond_distance = Start_Largest_Bond_Distance;

@@ -1,6 +1,7 @@
 #include "scene/Scene_Reader.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -107,6 +108,9 @@ struct Read_State {
   bool cell_read = false;     // a CELL line of this read gave the reader's cell
   std::optional<double> refused_box_cells;  // the cells of a box too large to place the scene in
   std::string fault;                        // why a line makes the file no scene: its number and what is wrong
+  // A line changed what a bond or polyhedron rule read before it was built from, or set the group once atoms were
+  // expanded in another: the first frame builds the rules again.
+  bool rules_stale = false;
   MB::Block_State magnetic;
 };
 
@@ -222,11 +226,8 @@ void read_cell(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& st
 bool set_group(Scene_Model::Scene& scene, std::string_view symbol, const std::vector<std::string>* texts = nullptr,
                bool fixed = false) {
   CS::Reset_Symmetry_Error();
-  if (texts) {
-    BX::set_scene_space_group(scene, symbol, texts, static_cast<int>(texts->size()), fixed);
-  } else {
-    BX::set_scene_space_group(scene, symbol);
-  }
+  BX::set_scene_space_group(scene, symbol, texts,
+                            texts ? std::optional<int>(static_cast<int>(texts->size())) : std::nullopt, fixed);
   const bool made = !CS::Symmetry_Error && scene.space_group && scene.space_group->Multiplicity > 0;
   CS::Reset_Symmetry_Error();
   return made;
@@ -314,6 +315,23 @@ void read_items(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& s
   }
 }
 
+// One line's items, noting when they leave the rules read before them stale: the group, the cell or the atoms
+// changed once rules were built, bonds added once polyhedra were built around the bonds, or the group set once atoms
+// were expanded in another. An atom added before any rule is one the rules are built among.
+void read_line(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& state, Line_Source& source,
+               SO::Quaternion* orientation) {
+  const bool had_rules = scene.bonds.head || scene.polyhedra.head, had_polyhedra = scene.polyhedra.head;
+  const SM::Scene_Atom* last_atom = scene.atoms.tail;
+  const SM::Bond_Group* last_bonds = scene.bonds.tail;
+  scene.rules_stale = false;
+  read_items(scene, line, state, source, orientation);
+  const bool atom_added = scene.atoms.tail != last_atom;
+  const bool group_line = line.has("SPACEG") || line.has("SPGR") || line.has("GENR") || line.has("SYMM");
+  if (scene.rules_stale && (had_rules || (last_atom && (!atom_added || group_line)))) state.rules_stale = true;
+  if (had_rules && line.has("CELL")) state.rules_stale = true;
+  if (had_polyhedra && scene.bonds.tail != last_bonds) state.rules_stale = true;
+}
+
 // Why the open failed, in words: the file missing, a folder, or what the system said.
 std::string open_failure(std::string_view name, const vx::rt::IoStatus& status) {
   std::error_code ec;
@@ -377,7 +395,7 @@ Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
       break;
     }
     if (line.text.empty() || line.comment()) continue;
-    read_items(scene, line, state, source, orientation);
+    read_line(scene, line, state, source, orientation);
   }
   Scene_Atoms::defer_scene_list(scene, false);
   vx::rt::close(unit);
@@ -391,6 +409,7 @@ Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
     return {false, "The scene file " + file + " cannot be read: " + state.fault};
   }
   if (scene.atoms.head) Scene_Atoms::build_atoms_scene_list(scene);
+  scene.rules_stale = state.rules_stale;
 
   if (scene.molecule_mode) {
     const V3 &lo = scene.reader_values.smallest_coordinate, &hi = scene.reader_values.largest_coordinate;
@@ -403,39 +422,67 @@ Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
 
 namespace {
 
-// The file as it stands: its time of change and its size, or nothing for a file that is not there.
-std::string file_stamp(std::string_view name) {
+// The file as it stands: its time of change and its size (nothing for a file that is not there), and whether that
+// change is old enough that a second one within the clock's step would have moved the time.
+struct File_Stamp {
+  std::string text;
+  bool settled = true;
+};
+
+File_Stamp file_stamp(std::string_view name) {
   std::error_code ec;
   const std::filesystem::path path{std::string(name)};
   const auto time = std::filesystem::last_write_time(path, ec);
   if (ec) return {};
   const auto size = std::filesystem::file_size(path, ec);
-  return std::to_string(time.time_since_epoch().count()) + ' ' + std::to_string(ec ? 0 : size);
+  const bool settled = std::filesystem::file_time_type::clock::now() - time > std::chrono::seconds(2);
+  return {std::to_string(time.time_since_epoch().count()) + ' ' + std::to_string(ec ? 0 : size), settled};
+}
+
+std::optional<std::string> kept_stamp(const File_Stamp& stamp) {
+  return stamp.settled ? std::optional<std::string>(stamp.text) : std::nullopt;
+}
+
+// A refusal handed back once for each change of the file: an empty message at a poll that finds it as before.
+Read_Outcome refused_once(Read_Outcome outcome, const File_Stamp& stamp, Reread_Watch& watch) {
+  watch.read_stamp.reset();
+  watch.refused_stamp = kept_stamp(stamp);
+  std::string refused = stamp.text;
+  refused.append(1, '\n').append(outcome.message);
+  if (refused == watch.refused) {
+    outcome.message.clear();
+  } else {
+    watch.refused = std::move(refused);
+  }
+  return outcome;
+}
+
+// The real read, the scene emptied when it refuses a file rewritten since it was last tried.
+Read_Outcome read_into_scene(SM::Scene& scene, std::string_view name, const File_Stamp& stamp, Reread_Watch& watch) {
+  const Read_Outcome outcome = read_scene_file(scene, name, nullptr, true);
+  if (!outcome.read) return refused_once(outcome, file_stamp(name), watch);
+  watch.refused.clear();
+  watch.refused_stamp.reset();
+  watch.read_stamp = kept_stamp(stamp);
+  return outcome;
 }
 
 }  // namespace
 
 Read_Outcome reread_scene_file(SM::Scene& scene, std::string_view name, Reread_Watch& watch) {
-  // The reader empties the scene it refuses a file in: the file is tried in a scene of its own first, with the cell
-  // the magnetic block would take its moments through.
+  const File_Stamp stamp = file_stamp(name);
+  if (stamp.settled && watch.refused_stamp == stamp.text) return {false, ""};
+  if (stamp.settled && watch.read_stamp == stamp.text) return read_into_scene(scene, name, stamp, watch);
+  // The reader empties the scene it refuses a file in: a file changed since it was last read is tried in a scene of
+  // its own first, with the cell the magnetic block would take its moments through.
   Read_Outcome trial;
   {
     SM::Scene scratch;
     scratch.reader_cell = scene.reader_cell;
     trial = read_scene_file(scratch, name, nullptr, true);
   }
-  if (trial.read) {
-    watch.refused.clear();
-    return read_scene_file(scene, name, nullptr, true);
-  }
-  std::string refused = file_stamp(name);
-  refused.append(1, '\n').append(trial.message);
-  if (refused == watch.refused) {
-    trial.message.clear();
-  } else {
-    watch.refused = std::move(refused);
-  }
-  return trial;
+  if (!trial.read) return refused_once(trial, stamp, watch);
+  return read_into_scene(scene, name, stamp, watch);
 }
 
 void reset_before_open(SM::Scene& scene) {

@@ -2,6 +2,7 @@
 // the caller lets the file set it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,13 +30,19 @@ Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
                              Strucvue_Orientation::Quaternion* orientation = nullptr,
                              bool continuous = false);
 
-// What the continuous re-read remembers between its polls: the file, as it stood, whose refusal was last handed back.
+// What the continuous re-read remembers between its polls: the file, as it stood, whose refusal was last handed back,
+// and the stamps (time of change and size) of the file last refused and last read. A stamp is kept only of a file
+// whose change is older than the clock's step could hide a second one in: a file rewritten within it in the same size
+// would keep the stamp.
 struct Reread_Watch {
   std::string refused;
+  std::optional<std::string> refused_stamp, read_stamp;
 };
 // The continuous re-read (ten attempts at the open): a file the reader refuses, missing or no scene, leaves the scene
 // as it was shown, and its one line, the one an open gives, is handed back once for each change of the file, with an
-// empty message at the polls between. A file that reads is read into the scene as read_scene_file reads it.
+// empty message at the polls between; one whose stamp is the last refused one's is not read again. A file that reads
+// is read into the scene as read_scene_file reads it, tried first in a scene of its own only when its stamp is not
+// that of the file last read.
 Read_Outcome reread_scene_file(Scene_Model::Scene& scene, std::string_view name, Reread_Watch& watch);
 
 // Blanks every "(" with what follows it up to the next ")": 1.2345(6) becomes "1.2345   ". A ")" with no "(" before

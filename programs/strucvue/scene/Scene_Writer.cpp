@@ -87,16 +87,12 @@ void write_atom_lines(Scene_Model::Scene& scene, int unit) {
 }
 
 void write_bond_lines(Scene_Model::Scene& scene, int unit) {
-  int n = 0;
   for (const SM::Bond_Group* g = scene.bonds.head; g; g = g->next) {
-    ++n;
     std::string s = (g->by_species ? "CONN " : "BOND ") + name_field(g->first_name.view(), 10) +
                     name_field(g->second_name.view(), 10);
     if (g->own_colour) {
-      Scene_Bonds::Group_Values values;
-      Scene_Bonds::get_bond_group(scene, n, values);
       s += real(g->minimum_distance, 7, 3) + real(g->maximum_distance, 7, 3) + " RADIUS" + real(g->radius, 7, 3) +
-           " COLOR" + reals(values.colour, 6, 3);
+           " COLOR" + reals(g->colour, 6, 3);
     } else {
       s += real(g->minimum_distance, 6, 3) + real(g->maximum_distance, 6, 3) + " RADIUS" + real(g->radius, 6, 3);
     }

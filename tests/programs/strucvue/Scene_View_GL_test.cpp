@@ -76,7 +76,7 @@ class SceneView : public kit_test::Gl_Case {
     scene.molecule_mode = false;
     scene.centre = V3{0, 0, 0};
     scene.extent = 0.0;
-    scene.box_changed = scene.cell_changed = scene.symmetry_changed = scene.atoms_changed = false;
+    scene.box_changed = scene.cell_changed = scene.symmetry_changed = scene.rules_stale = false;
   }
   QImage frame() {
     K::WglSelect(K::TargetBitmap, bmp);

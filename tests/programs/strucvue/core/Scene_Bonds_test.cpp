@@ -342,7 +342,7 @@ TEST_F(SceneBonds, HalfCylindersInTheBoxAndACellChangedAlone) {
   // A cell changed alone: the same pairs, every end at its new Cartesian place, no new search.
   const vx::rt::Mat<float> kept = g.pairs(1).segments;
   scene_lists_test::set_orthogonal_cell(scene, 4.0f, 2.0f, 2.0f);
-  scene.symmetry_changed = scene.atoms_changed = false;  // the frame after the atoms were added has passed
+  scene.symmetry_changed = scene.rules_stale = false;  // the frame after the atoms were added has passed
   scene.cell_changed = true;
   scene.bonds.compiled = SB::Compile_Record{};
   SB::draw_bonds(scene);

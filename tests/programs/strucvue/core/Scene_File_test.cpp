@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -864,7 +865,7 @@ void frame() {
   SA::draw_atoms(scene);
   SB::draw_bonds(scene);
   SG::draw_polyhedra(scene);
-  scene.box_changed = scene.cell_changed = scene.symmetry_changed = scene.atoms_changed = false;
+  scene.box_changed = scene.cell_changed = scene.symmetry_changed = scene.rules_stale = false;
 }
 
 // What is drawn, without the lines of groups that draw nothing: a rule that selects no atom any more keeps its group
@@ -881,6 +882,43 @@ std::string drawn_lines() {
 const std::string Perovskite = "TITLE SrTiO3\nCELL 3.905 3.905 3.905 90 90 90\nSPGR P m -3 m\n"
                                "ATOM Sr1 Sr 0 0 0\nATOM Ti1 Ti 0.5 0.5 0.5\nATOM O1 O 0.5 0.5 0\n"
                                "CONN Ti O 1.8 2.1\nBOND Sr1 O1 2.5 2.9\nPOLY Ti1 EDGE\n";
+
+// A file whose rules come after its group and its atoms has its pairs and polyhedra from the read: the first frame
+// searches nothing again. One whose group or an atom comes after what the rules were built from has them built again
+// at that frame, and then draws what the file in order draws.
+TEST_F(SceneFile, TheFirstFrameAfterAReadBuildsTheRulesAgainOnlyWhenTheFileLeftThemStale) {
+  const std::string in_order = "CELL 3.905 3.905 3.905 90 90 90\nSPGR P m -3 m\nATOM Sr1 Sr 0 0 0\n"
+                               "ATOM Ti1 Ti 0.5 0.5 0.5\nATOM O1 O 0.5 0.5 0\nATOM O2 O 0.5 0.5 0.97\n"
+                               "CONN Ti O 1.8 2.1\nBOND Sr1 O1 2.5 2.9\nPOLY Ti1 EDGE\n";
+  ASSERT_TRUE(SR::read_scene_file(scene, write_text("in_order.svz", in_order)).read);
+  frame();
+  const std::string expected = drawn_lines();
+  ASSERT_NE(expected.find("polyhedron Ti1"), std::string::npos);
+  const struct {
+    const char* what;
+    std::string text;
+    bool built_again;
+  } files[] = {
+      {"the rules after the group and the atoms", in_order, false},
+      {"the group after the atoms",
+       "CELL 3.905 3.905 3.905 90 90 90\nATOM Sr1 Sr 0 0 0\nATOM Ti1 Ti 0.5 0.5 0.5\nATOM O1 O 0.5 0.5 0\n"
+       "ATOM O2 O 0.5 0.5 0.97\nSPGR P m -3 m\nCONN Ti O 1.8 2.1\nBOND Sr1 O1 2.5 2.9\nPOLY Ti1 EDGE\n",
+       true},
+      {"an atom after the rules",
+       "CELL 3.905 3.905 3.905 90 90 90\nSPGR P m -3 m\nATOM Sr1 Sr 0 0 0\nATOM Ti1 Ti 0.5 0.5 0.5\n"
+       "ATOM O1 O 0.5 0.5 0\nCONN Ti O 1.8 2.1\nBOND Sr1 O1 2.5 2.9\nPOLY Ti1 EDGE\nATOM O2 O 0.5 0.5 0.97\n",
+       true},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    ASSERT_TRUE(SR::read_scene_file(scene, write_text("x.svz", f.text)).read);
+    const long bonds = scene.bonds.compiled.scene_lists, polyhedra = scene.polyhedra.compiled.scene_lists;
+    frame();
+    EXPECT_EQ(scene.bonds.compiled.scene_lists - bonds, f.built_again ? 1 : 0);
+    EXPECT_EQ(scene.polyhedra.compiled.scene_lists - polyhedra, f.built_again ? 1 : 0);
+    EXPECT_EQ(drawn_lines(), expected);
+  }
+}
 
 // Every edit of the symmetry or the atoms draws, from the next frame on, the bonds and the polyhedron corners that its
 // saved file draws once read again: the pairs and the polyhedra are found again from their rules among the atoms as
@@ -933,6 +971,58 @@ TEST_F(SceneFile, SymmetryAndAtomEditsDrawWhatTheSavedSceneDrawsReadAgain) {
   }
 }
 
+// The colours the bonds without their own and the polyhedron faces take from their atoms, as they are drawn.
+std::string drawn_colours() {
+  std::ostringstream s;
+  const auto put = [&](const SM::Colour& c) { s << ' ' << c(1) << ' ' << c(2) << ' ' << c(3) << ' ' << c(4); };
+  for (const SM::Bond_Group* g = scene.bonds.head; g; g = g->next) {
+    for (int k = 1; k <= g->pairs.size(); ++k) {
+      s << "bonds " << g->first_name.trimmed() << '-' << g->second_name.trimmed() << ':';
+      put(g->pairs(k).first_colour);
+      put(g->pairs(k).second_colour);
+      s << '\n';
+    }
+  }
+  for (const SM::Polyhedra_Group* g = scene.polyhedra.head; g; g = g->next) {
+    for (int r = 1; r <= g->polyhedra.size(); ++r) {
+      s << "faces " << g->centre_label.trimmed() << ':';
+      put(g->polyhedra(r).face_colour);
+      s << '\n';
+    }
+  }
+  return s.str();
+}
+
+// An atom's colour edit colours, from the next frame on, its bonds and the faces of its polyhedra, so that the scene
+// shows what its saved file shows once read again; the colour of the table taken back brings back the first colours.
+TEST_F(SceneFile, AColourEditColoursTheBondsAndFacesAsTheSavedSceneReadAgain) {
+  ASSERT_TRUE(SR::read_scene_file(scene, write_text("srtio3.svz", Perovskite)).read);
+  frame();
+  const std::string at_start = drawn_colours();
+  SA::Atom_Changes blue, table;
+  blue.colour = SM::Colour{0.1f, 0.2f, 0.9f, 1.0f};
+  table.colour_from_table = true;
+  const std::string saved = path("saved.svz");
+  // Titanium's colour is on the octahedron's faces and the Ti-O bonds, oxygen's on every bond.
+  SA::set_scene_atom(scene, 2, blue);
+  SA::set_scene_atom(scene, 3, blue);
+  frame();
+  const std::string edited = drawn_colours();
+  EXPECT_NE(edited, at_start);
+  SA::set_scene_atom(scene, 2, table);
+  SA::set_scene_atom(scene, 3, table);
+  frame();
+  EXPECT_EQ(drawn_colours(), at_start);
+  SA::set_scene_atom(scene, 2, blue);
+  SA::set_scene_atom(scene, 3, blue);
+  frame();
+  scene.write_error = false;
+  SW::write_scene_file(scene, saved, Q{1.0f, 0.0f, 0.0f, 0.0f});
+  ASSERT_FALSE(scene.write_error) << scene.write_message;
+  ASSERT_TRUE(SR::read_scene_file(scene, saved).read);
+  EXPECT_EQ(drawn_colours(), edited);
+}
+
 // The continuous re-read of a file that turns into no scene keeps the scene shown, and hands back the line an open
 // gives once for each change of the file, not at every poll; a file that reads again is shown again.
 TEST_F(SceneFile, ARefusedReReadKeepsTheSceneAndSaysSoOncePerChange) {
@@ -965,6 +1055,37 @@ TEST_F(SceneFile, ARefusedReReadKeepsTheSceneAndSaysSoOncePerChange) {
   write_text("x.svz", "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n");
   ASSERT_TRUE(SR::reread_scene_file(scene, file, watch).read);
   EXPECT_EQ(SA::atom_count(scene), 1);
+}
+
+// A file refused once its change is old is not read again while its stamp stays: another text of the same size put in
+// its place with the same time of change is not seen, the time moved is. A file that reads is read at every poll.
+TEST_F(SceneFile, AReReadPassesOverARefusedFileWhoseStampStays) {
+  const std::string file = write_text("x.svz", Perovskite);
+  SR::Reread_Watch watch;
+  ASSERT_TRUE(SR::reread_scene_file(scene, file, watch).read);
+  const std::string shown = model_summary() + drawn_summary();
+  const auto hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  const auto rewrite = [&](const std::string& text, std::filesystem::file_time_type time) {
+    write_text("x.svz", text);
+    std::filesystem::last_write_time(file, time);
+  };
+  const std::string cannot = "The scene file " + file + " cannot be read: line 1, the coordinate ";
+  rewrite("ATOM Fe1 Fe x 0 0\n", hour_ago);
+  EXPECT_EQ(SR::reread_scene_file(scene, file, watch).message, cannot + "\"x\" of atom Fe1 is not a number");
+  rewrite("ATOM Fe1 Fe 0 0 y\n", hour_ago);
+  const SR::Read_Outcome unchanged = SR::reread_scene_file(scene, file, watch);
+  EXPECT_FALSE(unchanged.read);
+  EXPECT_EQ(unchanged.message, "");
+  EXPECT_EQ(model_summary() + drawn_summary(), shown);
+  std::filesystem::last_write_time(file, hour_ago + std::chrono::seconds(1));
+  EXPECT_EQ(SR::reread_scene_file(scene, file, watch).message, cannot + "\"y\" of atom Fe1 is not a number");
+  rewrite(Perovskite, hour_ago);
+  for (int poll = 1; poll <= 2; ++poll) {
+    const long reads = scene.reads_done;
+    ASSERT_TRUE(SR::reread_scene_file(scene, file, watch).read);
+    EXPECT_EQ(scene.reads_done, reads + 1);
+    EXPECT_EQ(model_summary() + drawn_summary(), shown);
+  }
 }
 
 }  // namespace

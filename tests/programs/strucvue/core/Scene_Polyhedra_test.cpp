@@ -241,7 +241,7 @@ class PolyhedraGroups : public ScenePolyhedra {
     SA::add_scene_atom(scene, "O2", "O", V3{0.1f, 0.5f, 0.7f}, 0.5f, 1.0f, false);
     SB::add_bonds_by_species(scene, "Fe", "O", 1.5f, 2.1f, 1.0f, false);
     ASSERT_EQ(SB::group_count(scene), 1);
-    scene.box_changed = scene.cell_changed = scene.symmetry_changed = scene.atoms_changed = false;
+    scene.box_changed = scene.cell_changed = scene.symmetry_changed = scene.rules_stale = false;
   }
   static std::vector<int> placed_x(const SM::Polyhedra_Group& g) {
     std::vector<SG::Placement> out;

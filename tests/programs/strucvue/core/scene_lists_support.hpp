@@ -21,7 +21,7 @@ inline void clear_scene(Scene_Model::Scene& scene) {
   scene.largest_bond_distance = Scene_Model::Start_Largest_Bond_Distance;
   // Where the moment arrows start is part of the scene a file gives (ARROW_DISP), written back with it.
   scene.arrow_start = Scene_Model::Arrow_Centred;
-  scene.box_changed = scene.cell_changed = scene.symmetry_changed = scene.atoms_changed = false;
+  scene.box_changed = scene.cell_changed = scene.symmetry_changed = scene.rules_stale = false;
   scene.atoms.compiled = Scene_Atoms::Compile_Record{};
   scene.bonds.compiled = Scene_Bonds::Compile_Record{};
   scene.polyhedra.compiled = Scene_Polyhedra_Groups::Compile_Record{};
