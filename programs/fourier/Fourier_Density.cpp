@@ -165,11 +165,11 @@ void compute_fourier_density(Fourier_Run& run) {
 
 void refuse_non_finite_map(Fourier_Run& run) {
   if (!run.map_computed) return;
-  bool finite = std::isfinite(run.rho_max) && std::isfinite(run.rho_min) && std::isfinite(run.rho_mean) &&
-                std::isfinite(run.rho_sigma);
-  const float* rho = run.RHO.data();
-  for (size_t p = 0, n = static_cast<size_t>(run.RHO.size()); finite && p < n; ++p) finite = std::isfinite(rho[p]);
-  if (finite) return;
+  // Both ways of making the map end in its statistics, whose mean sums every value in IEEE arithmetic: one NaN
+  // or infinity on the grid already leaves the mean non-finite, so the statistics answer for every value.
+  if (std::isfinite(run.rho_max) && std::isfinite(run.rho_min) && std::isfinite(run.rho_mean) &&
+      std::isfinite(run.rho_sigma))
+    return;
   run.map_computed = false;
   const std::string& source = run.mem ? run.mem_file : run.fou_file;
   fail(run, "The map from " + source + " is not finite: its values pass the range of single precision (check the F's, "

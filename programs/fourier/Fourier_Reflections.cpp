@@ -135,10 +135,7 @@ bool read_reflection_lines(Fourier_Run& run) {
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     ++counted;
     // The engine's files hold one block per phase: only the first is read.
-    if (counted >= 6 && line.find("Phase") != std::string::npos) {
-      if (run.n_refl == 0) return done();
-      return true;
-    }
+    if (counted >= 6 && line.find("Phase") != std::string::npos) return done();
     const Numbers n = numbers(line);
     if (const std::string word = non_finite_word(line, n.v, n.count, last_column); !word.empty()) {
       close_unit(run.fou_unit);

@@ -30,10 +30,13 @@ namespace DS = Densovue_State;
 
 namespace {
 
-// The group's failure, handed back for the window to show (group 9's has no message).
-DS::Outcome fail(DS::Session& session, int group) {
+// The group's failure, handed back for the window to show (group 9's has no message). A refusal of what the group's
+// values say, given in what, names the file and those values after the group's message.
+DS::Outcome fail(DS::Session& session, int group, int unit = 0, const std::string& what = {}) {
   session.state.error_flag = true;
-  return DS::Outcome::failure(std::string(Group_Messages[static_cast<size_t>(group - 1)]));
+  std::string message(Group_Messages[static_cast<size_t>(group - 1)]);
+  if (!what.empty()) message.append(": ").append(vx::rt::unit_file(unit)).append(" gives ").append(what);
+  return DS::Outcome::failure(std::move(message));
 }
 
 // Bytes of a space-group record as the library writes it.
@@ -62,16 +65,6 @@ std::optional<std::int64_t> atom_count_at(int unit, std::int64_t offset) {
   return static_cast<std::int32_t>(u);
 }
 
-// The group's refusal of what its values say, naming the file and the values after the group's message.
-DS::Outcome refuse(DS::Session& session, int group, int unit, const std::string& what) {
-  session.state.error_flag = true;
-  return DS::Outcome::failure(std::string(Group_Messages[static_cast<size_t>(group - 1)])
-                                  .append(": ")
-                                  .append(vx::rt::unit_file(unit))
-                                  .append(" gives ")
-                                  .append(what));
-}
-
 // An atom-list record whose count the rest of the file cannot hold is refused before the library allocates for it;
 // the count so refused is told in refused.
 bool read_atom_list(DS::Map_Reading& p, int unit, ORVL_Atoms::Atom_List& atoms, std::string* refused = nullptr) {
@@ -93,13 +86,25 @@ std::string grid_text(const std::array<int, 3>& g) {
 }
 
 // A count read from the file, before anything is allocated for it: at most the stated limit, and no more values
-// than the bytes left can hold. The bound is divided down axis by axis, so no product of the counts is formed.
-bool grid_fits(const std::array<int, 3>& grid, std::int64_t rest) {
-  if (grid[0] <= 0 || grid[1] <= 0 || grid[2] <= 0 || rest < 0) return false;
-  std::int64_t room = std::min<std::int64_t>(rest / 4, Max_Grid_Points);
+// than the bytes left can hold. The bound is divided down axis by axis, so no product of the counts is formed
+// before the grid is known to have nodes and its first two counts to lie within the limit. A grid that does not
+// fit says why in why.
+bool grid_fits(const std::array<int, 3>& grid, std::int64_t rest, std::string& why) {
+  if (grid[0] <= 0 || grid[1] <= 0 || grid[2] <= 0) {
+    why = "the grid " + grid_text(grid) + ", which has no nodes";
+    return false;
+  }
+  std::int64_t room = std::min<std::int64_t>(std::max<std::int64_t>(rest, 0) / 4, Max_Grid_Points);
   room /= grid[0];
   room /= grid[1];
-  return grid[2] <= room;
+  if (grid[2] <= room) return true;
+  const std::int64_t nodes = static_cast<std::int64_t>(grid[0]) * grid[1];
+  if (nodes > Max_Grid_Points || nodes * grid[2] > Max_Grid_Points)
+    why = "the grid " + grid_text(grid) + ", more than " + std::to_string(Max_Grid_Points) + " nodes";
+  else
+    why = "the grid " + grid_text(grid) + " of " + std::to_string(nodes * grid[2]) + " nodes, but holds only " +
+          std::to_string(rest < 0 ? 0 : rest / 4) + " values after it";
+  return false;
 }
 
 std::string trimmed_name(const vx::rt::Text<150>& t) { return vx::rt::trim(t.view()); }
@@ -128,7 +133,7 @@ DS::Outcome read_binary_map(DS::Session& session, int unit) {
   p.offset = Head_Bytes + space_group_bytes(in.space_group);
   std::string refused;
   if (!read_atom_list(session.reading, unit, in.atoms, &refused))
-    return refused.empty() ? fail(session, 5) : refuse(session, 5, unit, refused);
+    return fail(session, 5, unit, refused);
 
   vx::rt::Text<150> f_inp, f_bin, f_fou, f_atm;
   if (!vx::rt::read_binary(unit, f_inp, f_bin, f_fou, f_atm, in.col_h, in.col_k, in.col_l, in.col_fo, in.col_fc,
@@ -155,17 +160,8 @@ DS::Outcome read_binary_map(DS::Session& session, int unit) {
   float mean = 0.0f, sigma = 0.0f;
   if (!vx::rt::read_binary(unit, mean, sigma).ok()) return fail(session, 9);
   // A grid the rest of the file cannot hold is damage, refused before anything is made for it.
-  if (const std::int64_t rest = p.size - (p.offset + Groups_6_To_9_Bytes); !grid_fits(grid, rest)) {
-    if (grid[0] <= 0 || grid[1] <= 0 || grid[2] <= 0)
-      return refuse(session, 8, unit, "the grid " + grid_text(grid) + ", which has no nodes");
-    const std::int64_t nodes = static_cast<std::int64_t>(grid[0]) * grid[1];
-    if (nodes > Max_Grid_Points || nodes * grid[2] > Max_Grid_Points)
-      return refuse(session, 8, unit,
-                    "the grid " + grid_text(grid) + ", more than " + std::to_string(Max_Grid_Points) + " nodes");
-    return refuse(session, 8, unit,
-                  "the grid " + grid_text(grid) + " of " + std::to_string(nodes * grid[2]) +
-                      " nodes, but holds only " + std::to_string(rest < 0 ? 0 : rest / 4) + " values after it");
-  }
+  if (std::string why; !grid_fits(grid, p.size - (p.offset + Groups_6_To_9_Bytes), why))
+    return fail(session, 8, unit, why);
   next.grid = grid;
   next.rho_min = lo;
   next.rho_max = hi;
@@ -208,11 +204,11 @@ DS::Outcome read_density_values(DS::Session& session, int unit) {
   const float* v = next.rho.data();
   for (size_t i = 0, n = static_cast<size_t>(next.rho.size()); i < n; ++i) not_finite += std::isfinite(v[i]) ? 0 : 1;
   if (not_finite > 0)
-    return refuse(session, 10, unit,
+    return fail(session, 10, unit,
                   std::to_string(not_finite) + " of its " + std::to_string(next.rho.size()) +
                       " density values as infinite or not a number");
   if (!std::isfinite(next.rho_mean) || !std::isfinite(next.rho_sigma))
-    return refuse(session, 10, unit, "a mean or a sigma of the density that is not a finite number");
+    return fail(session, 10, unit, "a mean or a sigma of the density that is not a finite number");
   DS::Density_Map& m = session.map;
   std::swap(m.rho, next.rho);
   session.instructions.grid = next.grid;

@@ -2,7 +2,6 @@
 #include "core/Red_File.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -84,37 +83,21 @@ std::vector<std::string> file_lines(const std::string& content) {
   return lines;
 }
 
-// The items of the twin block that the writer writes.
-bool is_twin_item(const std::string& line) {
-  static constexpr std::array<std::string_view, 8> items = {"TWIN_nam", "TWIN_typ", "TWIN_trf", "TWIN_mat",
-                                                            "TWIN_ubm", "TWIN_mac", "TWIN_spg", "TWIN_end"};
-  const std::string_view item = std::string_view(line).substr(0, 8);
-  return std::find(items.begin(), items.end(), item) != items.end();
-}
-
-// The keywords (by their first five letters, in capitals) of the lines that the writer writes.
-bool is_written_key(const std::string& key) {
-  static constexpr std::array<std::string_view, 15> keys = {"TITLE", "INPFI", "OUTFI", "CELL ", "SPGR ",
-                                                            "WAVE ", "HKL_T", "TRANS", "NFRDL", "SCALE",
-                                                            "POWDE", "EPSIL", "KVEC ", "DOMAI", "TWIN "};
-  return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
-
 // The twin-law block from line k on (the line after TWIN); k ends past its TWIN_end. False after an error box.
 bool read_twin_block(Red_Job& job, const std::vector<std::string>& lines, size_t& k) {
   job.domain_count = 0;
   bool told_surplus = false;
   for (; k < lines.size(); ++k) {
     const std::string line = vx::rt::adjustl(lines[k]);
-    if (trim(line).empty() || line[0] == '!' || line[0] == '#' || !is_twin_item(line)) {
+    if (trim(line).empty() || line[0] == '!' || line[0] == '#') {
       job.kept_in_twin.push_back(lines[k]);
       continue;
     }
-    if (line.compare(0, 8, "TWIN_end") == 0) {
+    const std::string item = line.substr(0, std::min<size_t>(8, line.size()));
+    if (item == "TWIN_end") {
       ++k;
       break;
     }
-    const std::string item = line.substr(0, std::min<size_t>(8, line.size()));
     const std::string rest = from_column(line, 9);
     const std::string value = cut_at_bang(rest);
     if (item == "TWIN_nam") {
@@ -159,14 +142,20 @@ bool read_twin_block(Red_Job& job, const std::vector<std::string>& lines, size_t
     } else if (item == "TWIN_spg") {
       job.twin_space_group = adjustl_trim(value);
       job.twin_space_group_given = !trim(job.twin_space_group.view()).empty();
+    } else {
+      // No item the writer writes: the line stays in the block as it was.
+      job.kept_in_twin.push_back(lines[k]);
     }
   }
   job.twin = true;
   return true;
 }
 
-// One keyword line; false after an error box, which ends the reading.
-bool read_keyword_line(Red_Job& job, const std::string& line, const std::vector<std::string>& lines, size_t& k) {
+// One keyword line; false after an error box, which ends the reading. `written` tells whether the writer writes
+// the line's keyword itself; any other line is kept as it was.
+bool read_keyword_line(Red_Job& job, const std::string& line, const std::vector<std::string>& lines, size_t& k,
+                       bool& written) {
+  written = true;
   const std::string key = vx::rt::upper(vx::rt::fit(line, 5));
   const std::string col6 = from_column(line, 6);
   auto bad = [&](const char* keyword) {
@@ -221,11 +210,14 @@ bool read_keyword_line(Red_Job& job, const std::string& line, const std::vector<
     // Read and never used: a value that cannot be read changes nothing.
     float w = 0.0f;
     if (read_real(col6, w)) job.warning = w;
+    written = false;
   } else if (key == "TWIN ") {
     ++k;
     const bool ok = read_twin_block(job, lines, k);
     --k;  // the caller's loop steps past the block's last line
     return ok;
+  } else {
+    written = false;
   }
   return true;
 }
@@ -259,6 +251,9 @@ std::string code_of(std::string_view file_name) {
 
 void read_red_file(Red_Job& job) {
   job.messages.clear();
+  job.kept_before.clear();
+  job.kept_after.clear();
+  job.kept_in_twin.clear();
   job.status = 0;
   const std::string name = job.file_name.trimmed();
   std::error_code ec;
@@ -288,14 +283,10 @@ void read_red_file(Red_Job& job) {
   bool written_seen = false;
   for (size_t k = 0; k < lines.size(); ++k) {
     const std::string line = vx::rt::adjustl(lines[k]);
-    const bool comment = trim(line).empty() || line[0] == '!';
-    if (comment || !is_written_key(vx::rt::upper(vx::rt::fit(line, 5)))) {
-      (written_seen ? job.kept_after : job.kept_before).push_back(lines[k]);
-      if (comment) continue;
-    } else {
-      written_seen = true;
-    }
-    if (!read_keyword_line(job, line, lines, k)) return;
+    bool written = false;
+    if (!trim(line).empty() && line[0] != '!' && !read_keyword_line(job, line, lines, k, written)) return;
+    if (written) written_seen = true;
+    else (written_seen ? job.kept_after : job.kept_before).push_back(lines[k]);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "reflections/ORVL_SXtal_Geometry.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
+#include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -47,6 +48,14 @@ namespace detail {
 bool File_Exists(std::string_view name) {
   std::error_code ec;
   return fs::is_regular_file(fs::path(std::string(name)), ec);
+}
+
+bool Count_Lines(const std::string& name, int& n) {
+  n = 0;
+  TT::Count_File_Lines(name, n);
+  if (n > 0) return true;
+  Fail("No lines could be read for " + name);
+  return false;
 }
 
 }  // namespace detail
@@ -171,22 +180,13 @@ void READ_INPUT_FILE() {
   // be refused for its cell: say what is wrong with the file itself.
   {
     const std::string name(P::D().Input_File.trimmed());
-    std::error_code ec;
-    const fs::path path(name);
-    if (fs::is_directory(path, ec)) {
-      detail::Fail("Input file " + name + " is a folder. Please check it!");
-      return;
-    }
-    if (!fs::exists(path, ec)) {
-      detail::Fail("Input file " + name + " not found. Please check it!");
+    if (!detail::File_Exists(name)) {
+      detail::Fail(vx::rt::directory_exists(name) ? "Input file " + name + " is a folder. Please check it!"
+                                                  : "Input file " + name + " not found. Please check it!");
       return;
     }
     int n = 0;
-    TT::Count_File_Lines(name, n);
-    if (n <= 0) {
-      detail::Fail("No lines could be read for " + name);
-      return;
-    }
+    if (!detail::Count_Lines(name, n)) return;
   }
   // 4. The structure reader's own complaints are not looked at; what it could not read is missing below.
   SF::File_Lines text;

@@ -28,6 +28,8 @@ namespace RCVU_PROC::detail {
 
 // A side file is taken only when it is a regular file: a folder or a device under the name counts as missing.
 bool File_Exists(std::string_view name);
+// The number of lines of an existing file; false after the message when it has none.
+bool Count_Lines(const std::string& name, int& n);
 
 }  // namespace RCVU_PROC::detail
 

@@ -50,11 +50,7 @@ bool read_side_file(const std::string& name, Side_Lines& lines) {
     return false;
   }
   int n = 0;
-  TT::Count_File_Lines(name, n);
-  if (n <= 0) {
-    Fail("No lines could be read for " + name);
-    return false;
-  }
+  if (!Count_Lines(name, n)) return false;
   // Each line takes a record of its own below: a file of millions of empty lines is refused before they are made.
   if (n > Max_Side_Lines) {
     Fail("Too many lines in " + name + ": " + std::to_string(n) + " (at most " + std::to_string(Max_Side_Lines) +

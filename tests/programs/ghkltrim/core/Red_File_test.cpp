@@ -191,6 +191,10 @@ TEST(RedFile, TheHandWrittenLayoutReadsWritesAndReadsAgainToTheSameRecordAndFile
     EXPECT_NE(saved.find(line), std::string::npos) << line;
   EXPECT_EQ(saved.find("TITLE"), saved.rfind("TITLE"));
   EXPECT_EQ(saved.find("inpfil"), std::string::npos);
+  // A second reading into the same record holds each kept line once, as the first did.
+  RF::read_red_file(second);
+  ASSERT_EQ(second.status, 0);
+  EXPECT_EQ(RF::red_file_lines(second), RF::red_file_lines(first));
 }
 
 // Each unreadable value stops the reading with its box; what was read before stays in the record.

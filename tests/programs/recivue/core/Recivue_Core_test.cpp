@@ -1,6 +1,7 @@
 // The viewer's core without a window: its settings file, and the failures of its input and angle files said through
 // the core.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -129,6 +130,8 @@ TEST(RecivueCoreInput, AMissingEmptyOrFolderInputFileIsNamedWithWhatIsWrong) {
   Scratch s("input");
   s.write("empty.qvl", "");
   fs::create_directory(s.path("folder.qvl"));
+  // A pipe counts as no file: counting its lines would wait for a writer for ever.
+  ASSERT_EQ(::mkfifo(s.path("pipe.qvl").c_str(), 0600), 0);
   struct Case {
     const char* file;
     std::string message;
@@ -136,6 +139,7 @@ TEST(RecivueCoreInput, AMissingEmptyOrFolderInputFileIsNamedWithWhatIsWrong) {
   const std::vector<Case> cases = {
       {"gone.qvl", "Input file gone.qvl not found. Please check it!"},
       {"folder.qvl", "Input file folder.qvl is a folder. Please check it!"},
+      {"pipe.qvl", "Input file pipe.qvl not found. Please check it!"},
       {"empty.qvl", "No lines could be read for empty.qvl"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
