@@ -214,14 +214,8 @@ void reset_graphics_parameters(Densovue_Window::Session& session) {
     IS::reset_iso_view(session);
     return;
   }
-  for (int c : {Cmd_Axis, Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Add_Layers, Cmd_Animate, Cmd_Pointer, Cmd_Atoms, Cmd_Ascii})
-    K::WMenuSetState(c, K::ItemEnabled, 1);
-  K::WMenuSetState(Cmd_Atoms, K::ItemChecked, 0);
-  K::WMenuSetState(Cmd_Legend, K::ItemChecked, 0);
-  if (d.plot_kind != 3) {
-    K::WMessageEnable(K::MouseMove, 0);
-    K::WMessageEnable(K::MouseButUp, 0);
-  }
+  // The commands and the mouse follow what the reset leaves: a pointer kept on still reads the mouse.
+  Densovue_View_States::show_view_commands(session);
   d.view_angle_1 = -90.0f;
   d.view_angle_2 = 22.5f;
   V::reset_graphics_area();

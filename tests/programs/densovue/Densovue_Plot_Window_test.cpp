@@ -334,6 +334,10 @@ TEST_F(Plot_Window, TheResetRestoresTheFullCellAndKeepsTheViewAndAResizeRedrawsA
               EXPECT_EQ(session().display.section_axis, 2);
               EXPECT_EQ(session().display.contour_levels, 9);
               EXPECT_TRUE(session().display.pointer);
+              // The pointer the reset keeps still reads the mouse, and still keeps the 3-D contours off.
+              EXPECT_EQ(checked(PW::Cmd_Pointer), 1);
+              EXPECT_EQ(K::test::message_enabled(K::MouseMove), true);
+              EXPECT_EQ(enabled(PW::Cmd_Contour_3D), 0);
               EXPECT_EQ(session().display.view_angle_1, -90.0f);
               w = K::test::area_widget(0);
               ASSERT_NE(w, nullptr);
