@@ -312,6 +312,9 @@ void polar_to_gr(double degrees, double radius, double& gx, double& gy);
 int segment_colour(int k, int n);
 const std::vector<double>& contour_levels();  // the levels given last
 int background_colour();  // what IGrAreaClear fills with
+// Writes the whole of `bytes` as the file `name` (emptied first); false when any of it, its flush or its close
+// failed, so that a disk that refuses the data is seen by the writer that made it.
+bool write_whole_file(const QString& name, const QByteArray& bytes);
 // The hardcopy writers of our own; false when the file could not be written.
 bool write_postscript(const std::string& name, const std::vector<test::Primitive_Record>& record, int w, int h);
 bool write_dxf(const std::string& name, const std::vector<test::Primitive_Record>& record, int w, int h);
