@@ -54,7 +54,8 @@ void place_beside(QWidget* window, const QRect& parent, int menu_bottom, const s
 // tell the height of their bars; a window that tells none is not known): a new window leaves them clear. Empty where
 // the windows are not on an X server.
 std::vector<QRect> desktop_bars();
-// Tells the display the height of a window's title, menu bar and toolbars, from its top, for desktop_bars.
+// Tells the display the height of a window's menu bar and toolbars, from the top of its own area (inside a window
+// manager's frame), for desktop_bars.
 void tell_bars(QWidget* window, int height);
 // The environment variable that tells a program started by IOsCommand where its starter's main window stands
 // ("x,y,width,height,menu height"), so that its own main window opens beside it as a child window does.
