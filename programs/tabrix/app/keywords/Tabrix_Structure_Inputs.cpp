@@ -142,18 +142,15 @@ bool conversion_stops_run() {
   return c.ACE || c.CEL || c.QVL || c.SVZ || c.CIF_PYMOL || c.PCR || c.PAT_PRF || Tabrix_Settings::switches.create_PAT_PRF;
 }
 
-void CIF_input_file(std::string_view name) {
+bool CIF_input_file(std::string_view name) {
   Tabrix_Debug::trace_routine("CIF_input_file");
   const std::string file = vx::rt::trim(name);
-  if (!read_CIF_with_archive_fields(file, false)) {
-    // The file named on the command line was the run: it ends as refused.
-    if (Tabrix_Request_Keywords::file_from_command_line) Tabrix_Screen::refuse_path();
-    return;
-  }
+  if (!read_CIF_with_archive_fields(file, false)) return false;
   // The written files are named after the file as given, with its own extension for a kind.
   Tabrix_Input_Files::note_structure_file(file, "cif");
   output_steps(file, "cif", true);
   if (conversion_stops_run()) Tabrix_Screen::end_program(0);
+  return true;
 }
 
 void SHELX_input_file(std::string_view name, std::string_view kind) {
