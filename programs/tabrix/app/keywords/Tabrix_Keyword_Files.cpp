@@ -102,11 +102,9 @@ bool read_keywords_from_file(std::string_view file_name) {
   if (kind == Input_Kind::Ins_Res || kind == Input_Kind::Pcr) {
     const std::string part = vx::rt::lower(Tabrix_File_Names::file_part(name));
     const std::string extension = part.substr(part.find('.') + 1, 3);
-    if (kind == Input_Kind::Pcr) {
-      Tabrix_Structure_Inputs::PCR_input_file(name);
-    } else {
-      Tabrix_Structure_Inputs::SHELX_input_file(name, extension);
-    }
+    const bool read = kind == Input_Kind::Pcr ? Tabrix_Structure_Inputs::PCR_input_file(name)
+                                              : Tabrix_Structure_Inputs::SHELX_input_file(name, extension);
+    if (!read && Tabrix_Request_Keywords::file_from_command_line) Tabrix_Screen::refuse_path();
     return !Tabrix_Request_Keywords::file_from_command_line;
   }
   const int unit = vx::rt::free_unit();
