@@ -1042,8 +1042,7 @@ bool save_pcx(const QImage& source, const QString& file) {
       }
     }
   }
-  QFile f(file);
-  return f.open(QIODevice::WriteOnly) && f.write(b) == b.size() && f.flush();
+  return write_whole_file(file, b);
 }
 
 }  // namespace
@@ -1743,9 +1742,8 @@ bool save_by_extension(const QImage& img, const QString& name, std::string_view 
     // Encoded in memory first: a write the disk refuses is then seen by the file's own write and flush.
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    QFile f(work);
     ok = buffer.open(QIODevice::WriteOnly) && img.save(&buffer, ext == "bmp" ? "BMP" : "PNG") &&
-         f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+         write_whole_file(work, bytes);
   }
   if (staged) {
     ok = ok && std::rename(target.work_name.c_str(), target.final_name.c_str()) == 0;
@@ -1959,11 +1957,7 @@ void IGrHardcopy(std::string_view name) {
         svg.setViewBox(QRect(QPoint(0, 0), img.size()));
         replay(svg, record, img.size(), false);
       }
-      bytes = anchored_svg_texts(bytes, record);
-      QFile f(work);
-      ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
-      f.close();
-      ok = ok && f.error() == QFileDevice::NoError;
+      ok = write_whole_file(work, anchored_svg_texts(bytes, record));
     } else if (g.device == HardcopyPostScript || g.device == HardcopyDxf || g.device == HardcopyCgm) {
       ok = g.device == HardcopyPostScript ? write_postscript(work_name, record, img.width(), img.height())
            : g.device == HardcopyDxf      ? write_dxf(work_name, record, img.width(), img.height())

@@ -54,7 +54,8 @@ void place_beside(QWidget* window, const QRect& parent, int menu_bottom, const s
 // tell the height of their bars; a window that tells none is not known): a new window leaves them clear. Empty where
 // the windows are not on an X server.
 std::vector<QRect> desktop_bars();
-// Tells the display the height of a window's title, menu bar and toolbars, from its top, for desktop_bars.
+// Tells the display the height of a window's menu bar and toolbars, from the top of its own area (inside a window
+// manager's frame), for desktop_bars.
 void tell_bars(QWidget* window, int height);
 // The environment variable that tells a program started by IOsCommand where its starter's main window stands
 // ("x,y,width,height,menu height"), so that its own main window opens beside it as a child window does.
@@ -312,6 +313,9 @@ void polar_to_gr(double degrees, double radius, double& gx, double& gy);
 int segment_colour(int k, int n);
 const std::vector<double>& contour_levels();  // the levels given last
 int background_colour();  // what IGrAreaClear fills with
+// Writes the whole of `bytes` as the file `name` (emptied first); false when any of it, its flush or its close
+// failed, so that a disk that refuses the data is seen by the writer that made it.
+bool write_whole_file(const QString& name, const QByteArray& bytes);
 // The hardcopy writers of our own; false when the file could not be written.
 bool write_postscript(const std::string& name, const std::vector<test::Primitive_Record>& record, int w, int h);
 bool write_dxf(const std::string& name, const std::vector<test::Primitive_Record>& record, int w, int h);

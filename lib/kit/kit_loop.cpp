@@ -162,6 +162,13 @@ void place(Win_Message& m, const QPoint& pt, int width, int height) {
   m.gy = 1.0f - static_cast<float>(pt.y()) / static_cast<float>(h);
 }
 
+// Where the window's drawing area starts below its own top: the height of its menu bar and toolbars once laid out
+// (0 without an area).
+int area_top(const QMainWindow* f) {
+  const QWidget* area = f->centralWidget();
+  return area ? area->mapTo(f, QPoint(0, 0)).y() : 0;
+}
+
 }  // namespace
 
 void place_pointer(Win_Message& m, int kind, QMouseEvent* e, int width, int height) {
@@ -274,8 +281,7 @@ bool Frame::event(QEvent* e) {
   // open later leave them clear.
   const QEvent::Type t = e->type();
   if ((t == QEvent::Show || t == QEvent::Resize || t == QEvent::LayoutRequest) && isVisible() && !closing) {
-    const QWidget* area = centralWidget();
-    const int bars = area ? std::max(0, area->mapTo(this, QPoint(0, 0)).y()) : 0;
+    const int bars = std::max(0, area_top(this));
     if (bars != told_bars) {
       told_bars = bars;
       tell_bars(this, bars);
@@ -518,8 +524,7 @@ int menu_bottom_of(Frame* f) {
   // A window opened a moment ago has not been laid out yet: its layout is run first, so that the bars have their
   // places (and their heights, where the area has none yet).
   if (f->layout()) f->layout()->activate();
-  const QWidget* area = f->centralWidget();
-  int inside = area ? area->mapTo(f, QPoint(0, 0)).y() : 0;
+  int inside = area_top(f);
   if (inside <= 0) {
     if (f->menuWidget()) inside += f->menuWidget()->sizeHint().height();
     for (const QToolBar* bar : f->findChildren<QToolBar*>())

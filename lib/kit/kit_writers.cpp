@@ -118,13 +118,17 @@ std::string ps_path(const Primitive_Record& r, double off) {
 }
 
 bool write_text_file(const std::string& name, const std::string& body) {
-  QFile f(QString::fromStdString(name));
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const QByteArray bytes = QByteArray::fromStdString(body);
-  return f.write(bytes) == bytes.size() && f.flush();
+  return write_whole_file(QString::fromStdString(name), QByteArray::fromStdString(body));
 }
 
 }  // namespace
+
+bool write_whole_file(const QString& name, const QByteArray& bytes) {
+  QFile f(name);
+  bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+  f.close();
+  return ok && f.error() == QFileDevice::NoError;
+}
 
 bool write_postscript(const std::string& name, const std::vector<test::Primitive_Record>& record, int w, int h) {
   std::string o;

@@ -68,6 +68,15 @@ void update_crystal_cell() {
   V.crystal_cell.Angle_Sigmas = vx::rt::V3<float>{k.sig_alpha, k.sig_beta, k.sig_gamma};
 }
 
+bool file_cell(const std::array<float, 6>& parameters, ORVL_Cell_Metrics::Cell_Type& cell,
+               std::optional<std::string_view> frame) {
+  ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{parameters[0], parameters[1], parameters[2]},
+                                      vx::rt::V3<float>{parameters[3], parameters[4], parameters[5]}, cell, frame);
+  const bool bad = ORVL_Cell_Metrics::Cell_Error;
+  ORVL_Cell_Metrics::Reset_Cell_Error();
+  return !bad;
+}
+
 bool derive_cell() {
   Current_Cell& k = V.cell;
   update_crystal_cell();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
@@ -57,6 +58,10 @@ void set_UB_matrix(const vx::rt::M3<float>& UB, bool known);
 void set_cartesian_frame(std::string_view frame);
 // The library's cell from the parameters and their esds, in the Cartesian frame chosen.
 void update_crystal_cell();
+// The library's cell of parameters a, b, c, alpha, beta, gamma a file gives, in `frame` (none: the library's own);
+// false where the library takes them for no cell. Its error state is left clear: the reader says why.
+bool file_cell(const std::array<float, 6>& parameters, ORVL_Cell_Metrics::Cell_Type& cell,
+               std::optional<std::string_view> frame = std::nullopt);
 // The one routine that derives the cell: the library's cell, the volumes, the reciprocal cell, both
 // orthogonalisation matrices and metric tensors and the inverse check. A cell whose angles admit none, or whose
 // matrices are singular or not finite, is no cell: false, and the cell is no longer known.

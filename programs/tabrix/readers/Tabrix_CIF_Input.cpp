@@ -211,12 +211,7 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   // anything is taken: every listing and file after it would carry Infinity or NaN.
   if (cell_given) {
     ORVL_Cell_Metrics::Cell_Type check;
-    ORVL_Cell_Metrics::Reset_Cell_Error();
-    ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{cell(1), cell(2), cell(3)},
-                                        vx::rt::V3<float>{cell(4), cell(5), cell(6)}, check);
-    const bool bad = ORVL_Cell_Metrics::Cell_Error;
-    ORVL_Cell_Metrics::Reset_Cell_Error();
-    if (bad) {
+    if (!Tabrix_Unit_Cell::file_cell({cell(1), cell(2), cell(3), cell(4), cell(5), cell(6)}, check)) {
       std::string values;
       for (int i = 1; i <= 6; ++i)
         values.append(" ").append(vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f12.4)", cell(i)))));

@@ -133,11 +133,7 @@ bool read_cell_items(const SF::Text_Lines& lines, int n, int& position, Read_Res
     const float x = r.cell[i];
     if (i < 3 ? !(x > 0.f && std::isfinite(x)) : !(x > 0.f && x < 180.f)) return false;
   }
-  ORVL_Cell_Metrics::Reset_Cell_Error();
-  ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{r.cell[0], r.cell[1], r.cell[2]},
-                                      vx::rt::V3<float>{r.cell[3], r.cell[4], r.cell[5]}, r.metrics,
-                                      Tabrix_Cell::cartesian_frame.view());
-  return !ORVL_Cell_Metrics::Cell_Error;
+  return Tabrix_Unit_Cell::file_cell(r.cell, r.metrics, Tabrix_Cell::cartesian_frame.view());
 }
 
 void refuse_file(std::string_view name, std::string_view why) {

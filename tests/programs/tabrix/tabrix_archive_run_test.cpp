@@ -308,7 +308,9 @@ TEST_F(TabrixArchiveRowsRun, GeometryRowsWithoutSuTakeTheReportsValueAndSu) {
       const std::size_t v = r.size() == 6 ? 4 : 6;
       // Labels, codes and flag as deposited; the value becomes value(su).
       for (std::size_t i = 0; i < r.size(); ++i) {
-        if (i != v) EXPECT_EQ(r[i], deposited[k][i]) << what;
+        if (i != v) {
+          EXPECT_EQ(r[i], deposited[k][i]) << what;
+        }
       }
       double value = 0, su = 0, unit = 0, ref = 0, ref_su = 0;
       ASSERT_TRUE(tabrix_test::value_su(r[v], value, su, unit)) << what;

@@ -90,6 +90,20 @@ TEST_F(TabrixStructureInputs, ACifWithASiteValueBeyondARealIsRefused) {
   for (const char* f : {"bad_site_cif.QVL", "bad_site_cif.INS"}) EXPECT_FALSE(fs::exists(dir_ / "work" / f)) << f;
 }
 
+// A SHELX file named on the command line that is not read ends the run as a refused CIF does: its one line, status
+// 1, none of the conversions the settings ask for written.
+TEST_F(TabrixStructureInputs, ASHELXFileThatIsNotReadIsRefused) {
+  Settings("[COMMAND LINE ARGUMENTS]\ncreate_QVL = 1\ncreate_CEL = 1\n");
+  std::ofstream(dir_ / "work" / "no_cell.ins") << "TITL no cell line\nLATT 1\nSFAC C\nUNIT 4\nEND\n";
+  const tabrix_test::Run r = Run({"no_cell.ins"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.log, "  ! no_cell.ins: no CELL line with the wavelength and six cell parameters. The file "
+                                    "is not read !"),
+            1);
+  for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "work"))
+    EXPECT_NE(e.path().filename().string().rfind("no_cell_", 0), 0u) << e.path();
+}
+
 TEST_F(TabrixStructureInputs, PatAfterTheCifSimulatesThePatternOfTheSettings) {
   struct Case {
     std::string word, title, range;
@@ -205,7 +219,8 @@ TEST_F(TabrixStructureInputs, TheDensityOfACifTakesZFromTheFileOrItsSites) {
 namespace {
 
 // A count of the formula or of the cell contents that no crystal holds (and that no integer takes, where the
-// formula's labels and the electron count need one) is a read error of its line; the run goes on without it.
+// formula's labels and the electron count need one) is a read error of its line; the run goes on without it. A UNIT
+// line leaves its SHELX file unread, which on the command line ends the run as refused.
 TEST_F(TabrixStructureInputs, ACountBeyondAnyCrystalIsAReadErrorOfItsLine) {
   const fs::path readers = fs::path(VX_TEST_DATA_DIR) / "tabrix/readers";
   const auto edited = [&](const std::string& fixture, const std::string& from, const std::string& to,
@@ -228,7 +243,7 @@ TEST_F(TabrixStructureInputs, ACountBeyondAnyCrystalIsAReadErrorOfItsLine) {
   for (const Case& c : cases) {
     edited(c.fixture, c.from, c.to, c.file);
     const tabrix_test::Run r = c.keyboard.empty() ? Run({c.file}) : Run({}, c.keyboard);
-    EXPECT_EQ(r.status, 0) << c.to << c.keyboard;
+    EXPECT_EQ(r.status, c.line == "UNIT" ? 1 : 0) << c.to << c.keyboard;
     EXPECT_EQ(count_containing(r.log, "   >> Error reading file at line: " + c.line + " !"), 1) << c.to << c.keyboard;
     EXPECT_EQ(count_containing(r.log, "E+09"), 0) << c.to << c.keyboard;
   }

@@ -93,18 +93,18 @@ bool read_keywords_from_file(std::string_view file_name) {
   // The archive check comes before the CIF is read, as the archive files belong to the run whatever it reads.
   if (kind == Input_Kind::Cif) Tabrix_Structure_Inputs::check_CIF_input(vx::rt::lower(name));
   if (kind == Input_Kind::Cif) {
-    Tabrix_Structure_Inputs::CIF_input_file(name);
+    // The file named on the command line was the run: a file not read ends it as refused.
+    if (!Tabrix_Structure_Inputs::CIF_input_file(name) && Tabrix_Request_Keywords::file_from_command_line)
+      Tabrix_Screen::refuse_path();
     // From the start menu the batch run follows; from the command line the run ends here.
     return !Tabrix_Request_Keywords::file_from_command_line;
   }
   if (kind == Input_Kind::Ins_Res || kind == Input_Kind::Pcr) {
     const std::string part = vx::rt::lower(Tabrix_File_Names::file_part(name));
     const std::string extension = part.substr(part.find('.') + 1, 3);
-    if (kind == Input_Kind::Pcr) {
-      Tabrix_Structure_Inputs::PCR_input_file(name);
-    } else {
-      Tabrix_Structure_Inputs::SHELX_input_file(name, extension);
-    }
+    const bool read = kind == Input_Kind::Pcr ? Tabrix_Structure_Inputs::PCR_input_file(name)
+                                              : Tabrix_Structure_Inputs::SHELX_input_file(name, extension);
+    if (!read && Tabrix_Request_Keywords::file_from_command_line) Tabrix_Screen::refuse_path();
     return !Tabrix_Request_Keywords::file_from_command_line;
   }
   const int unit = vx::rt::free_unit();

@@ -142,36 +142,34 @@ bool conversion_stops_run() {
   return c.ACE || c.CEL || c.QVL || c.SVZ || c.CIF_PYMOL || c.PCR || c.PAT_PRF || Tabrix_Settings::switches.create_PAT_PRF;
 }
 
-void CIF_input_file(std::string_view name) {
+bool CIF_input_file(std::string_view name) {
   Tabrix_Debug::trace_routine("CIF_input_file");
   const std::string file = vx::rt::trim(name);
-  if (!read_CIF_with_archive_fields(file, false)) {
-    // The file named on the command line was the run: it ends as refused.
-    if (Tabrix_Request_Keywords::file_from_command_line) Tabrix_Screen::refuse_path();
-    return;
-  }
+  if (!read_CIF_with_archive_fields(file, false)) return false;
   // The written files are named after the file as given, with its own extension for a kind.
   Tabrix_Input_Files::note_structure_file(file, "cif");
   output_steps(file, "cif", true);
   if (conversion_stops_run()) Tabrix_Screen::end_program(0);
+  return true;
 }
 
-void SHELX_input_file(std::string_view name, std::string_view kind) {
+bool SHELX_input_file(std::string_view name, std::string_view kind) {
   Tabrix_Debug::trace_routine("SHELX_input_file");
   const std::string file = vx::rt::trim(name);
-  if (!Tabrix_SHELX_Reader::read_INS_input_file(file, "ALL", kind)) return;
+  if (!Tabrix_SHELX_Reader::read_INS_input_file(file, "ALL", kind)) return false;
   Tabrix_Request_Keywords::read_input_file_keywords();
   output_steps(file, kind, false);
   if (conversion_stops_run()) Tabrix_Screen::end_program(0);
+  return true;
 }
 
-void PCR_input_file(std::string_view name) {
+bool PCR_input_file(std::string_view name) {
   Tabrix_Debug::trace_routine("PCR_input_file");
   const std::string file = vx::rt::trim(name);
   std::vector<std::string> lines;
   if (!Tabrix_PCR_CEL_Readers::read_text_lines(file, lines)) {
     Tabrix_Screen::test_file_exist(file, "out");
-    return;
+    return false;
   }
   Tabrix_PCR_CEL_Readers::read_PCR_input_file(lines);
   Tabrix_Input_Files::note_structure_file(file, "pcr");
@@ -180,6 +178,7 @@ void PCR_input_file(std::string_view name) {
   if (c.QVL) Tabrix_QVL_TIDY_Files::create_QVL_file(file, "pcr");
   if (c.SVZ) Tabrix_SVZ_Writer::create_svz_file(file, "pcr");
   cell_file_steps(false, [&file] { read_again("READ_PCR", file); });
+  return true;
 }
 
 }  // namespace Tabrix_Structure_Inputs

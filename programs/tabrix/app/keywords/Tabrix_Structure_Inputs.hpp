@@ -16,12 +16,13 @@ bool read_CIF_with_archive_fields(std::string_view name, bool archive_check);
 // prompt with PYMOL, the PyMOL file.
 void read_CIF_keyword(std::string_view name, bool at_prompt);
 // A CIF given as the input file: the reading, the files its settings ask for in their order, then the end of the
-// run when one of the conversions of [COMMAND LINE ARGUMENTS] is on. The archive check is the caller's.
-void CIF_input_file(std::string_view name);
+// run when one of the conversions of [COMMAND LINE ARGUMENTS] is on. The archive check is the caller's. False when
+// the file was not read (the reader has said why).
+bool CIF_input_file(std::string_view name);
 // A SHELX file (kind "ins" or "res") and a control file given as the input file, in the same way; a control file
-// gives only the keyword, scene and cell files and never ends the run.
-void SHELX_input_file(std::string_view name, std::string_view kind);
-void PCR_input_file(std::string_view name);
+// gives only the keyword, scene and cell files and never ends the run. False when the file was not read.
+bool SHELX_input_file(std::string_view name, std::string_view kind);
+bool PCR_input_file(std::string_view name);
 // The files written from a structure just read, in their order; cif is true for a CIF (the SHELX and control
 // files then come earlier), kind is the file's kind as the names of the written files take it.
 void output_steps(std::string_view name, std::string_view kind, bool cif);
