@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -221,24 +222,22 @@ TEST(VanexExports, FreeFormatResampledByTheNaturalSpline) {
     const double ref = natural_spline(xd, yd, xd.front() + step * (l - 1));
     EXPECT_NEAR(back.y(l), ref, 1e-4 * std::abs(ref) + 0.01) << l;  // two decimals written above 1000
   }
-  // And as scipy's CubicSpline(bc_type="natural") gives it.
-  std::string points;
-  for (int i = 0; i < 25; ++i) points += vx::rt::sformat("(2g20.10)", xd[static_cast<size_t>(i)], yd[static_cast<size_t>(i)]) + "\n";
-  write_lines(dir + "/points.txt", {points});
-  std::string scipy;
-  if (FILE* p = popen(("/usr/bin/python3 \"" VX_SOURCE_DIR "/tools/plotvane_fixtures/natural_spline.py\" \"" + dir +
-                       "/points.txt\"").c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) scipy.append(buf, n);
-    pclose(p);
-  }
-  std::istringstream values(scipy);
+  // And as scipy's CubicSpline(bc_type="natural") gives it, kept as a fixture with the points it was made from.
+  std::ifstream reference(VX_SOURCE_DIR "/tests/data/programs/plotvane-2006/natural_spline_uneven.txt");
+  ASSERT_TRUE(reference) << "natural_spline_uneven.txt";
   int compared = 0;
-  for (double v; values >> v;) {
+  for (std::string line; std::getline(reference, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    double px = 0, py = 0, v = 0;
+    ASSERT_TRUE(row >> px >> py >> v) << line;
+    ASSERT_LT(compared, 25);
+    EXPECT_NEAR(px, xd[static_cast<size_t>(compared)], 1e-5) << line;
+    EXPECT_NEAR(py, yd[static_cast<size_t>(compared)], 1e-3) << line;
     ++compared;
     EXPECT_NEAR(back.y(compared), v, 1e-4 * std::abs(v) + 0.005) << compared;
   }
-  EXPECT_EQ(compared, 25) << scipy;
+  EXPECT_EQ(compared, 25);
   // 99.6 counts as 100: three decimals; 99.4 gives four (the points lie on the grid).
   fill_profile(Vanex_Test_Access::pattern(1), Vanex_Test_Access::info(1), "2theta", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
   for (int i = 1; i <= 11; ++i) Vanex_Test_Access::pattern(1).y(i) = 1.0f;

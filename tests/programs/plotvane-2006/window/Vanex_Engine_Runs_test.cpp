@@ -1,5 +1,5 @@
 // Running the console engine and the pair-distribution program from the window: the command lines recorded, the
-// data-file decision, the profile read back (checked against an independent numpy reading) and the refusals.
+// data-file decision, the profile read back (checked against a reading of its own) and the refusals.
 #include "window/vanex_engine_runs.hpp"
 
 #include <gtest/gtest.h>
@@ -67,29 +67,25 @@ class EngineRuns : public ::testing::Test {
   }
 };
 
-// The observed and calculated columns as numpy reads the point block: the first n numbers after the header, then n.
-std::vector<std::vector<double>> numpy_columns(const std::string& prf) {
-  const std::string script =
-      "import sys, numpy as np\n"
-      "L = open(sys.argv[1]).read().split('\\n')\n"
-      "n = int(L[3].split()[1])\n"
-      "v = np.array(' '.join(L[5:]).split()[:2 * n], dtype=float)\n"
-      "for a in (v[:n], v[n:]): print(' '.join(repr(float(x)) for x in a))\n";
-  const std::string py = fs::temp_directory_path() / "vanex_engine_runs_numpy.py";
-  std::ofstream(py) << script;
-  FILE* p = ::popen(("/usr/bin/python3 " + py + " '" + prf + "'").c_str(), "r");
-  std::string out;
-  char buf[65536];
-  for (size_t k; (k = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, k);
-  EXPECT_EQ(::pclose(p), 0);
-  std::vector<std::vector<double>> cols;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream w(line);
-    cols.emplace_back();
-    for (double x; w >> x;) cols.back().push_back(x);
+// The observed and calculated columns of the point block, read apart from the program's reader: the count is the
+// second word of the fourth line, and the first n numbers after the header are the observed, the next n the
+// calculated counts.
+std::vector<std::vector<double>> point_columns(const std::string& prf) {
+  std::ifstream in(prf);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  if (lines.size() < 6) return {};
+  std::istringstream count_line(lines[3]);
+  std::string first;
+  long n = 0;
+  if (!(count_line >> first >> n) || n <= 0) return {};
+  std::vector<double> v;
+  for (size_t l = 5; l < lines.size() && static_cast<long>(v.size()) < 2 * n; ++l) {
+    std::istringstream w(lines[l]);
+    for (std::string word; static_cast<long>(v.size()) < 2 * n && w >> word;) v.push_back(std::stod(word));
   }
-  return cols;
+  if (static_cast<long>(v.size()) < 2 * n) return {};
+  return {std::vector<double>(v.begin(), v.begin() + n), std::vector<double>(v.begin() + n, v.end())};
 }
 
 TEST_F(EngineRuns, TheEngineRunsOnNaclNWithoutADataArgumentAndItsProfileIsLoaded) {
@@ -109,7 +105,7 @@ TEST_F(EngineRuns, TheEngineRunsOnNaclNWithoutADataArgumentAndItsProfileIsLoaded
   EXPECT_EQ(I::State().Current_Control_File.trimmed(), "nacl_n.pcr");
   EXPECT_EQ(fs::current_path(), fs::path(s.dir));
 
-  const auto cols = numpy_columns(s.path("nacl_n.prf"));
+  const auto cols = point_columns(s.path("nacl_n.prf"));
   const P::Diffraction_Pattern& pat = P::Pattern(1);
   ASSERT_EQ(cols.size(), 2u);
   ASSERT_EQ(static_cast<int>(cols[0].size()), pat.npts);
