@@ -43,12 +43,9 @@ std::string keyword_value(const ORVL_Structure_Files::File_Lines& text, std::str
   return value.trimmed();
 }
 
-// The lines of a named side file, or false after its message.
-bool read_side_file(const std::string& name, Side_Lines& lines) {
-  if (!File_Exists(name)) {
-    Fail("Reflection file not found. Please check it!");
-    return false;
-  }
+// The lines of a named side file, or false after its message, which names the file as the kind it is.
+bool read_side_file(std::string_view kind, const std::string& name, Side_Lines& lines) {
+  if (!File_Is_There(kind, name)) return false;
   int n = 0;
   if (!Count_Lines(name, n)) return false;
   // Each line takes a record of its own below: a file of millions of empty lines is refused before they are made.
@@ -78,7 +75,7 @@ bool Read_Reflection_And_Spot_Files(const ORVL_Structure_Files::File_Lines& text
   if (const std::string name = keyword_value(text, "HKLFIL"); !name.empty()) {
     P::D().Hkl_File = name;
     Side_Lines lines;
-    if (!read_side_file(name, lines)) return false;
+    if (!read_side_file("Reflection file", name, lines)) return false;
     const int n = lines.size();
     RU::Allocate_Reflection_List(P::D().Ref_Obs, n);
     for (int j = 1; j <= n; ++j) {
@@ -119,7 +116,7 @@ bool Read_Reflection_And_Spot_Files(const ORVL_Structure_Files::File_Lines& text
   if (const std::string name = keyword_value(text, "REFFIL"); !name.empty()) {
     P::D().Ref_File = name;
     Side_Lines lines;
-    if (!read_side_file(name, lines)) return false;
+    if (!read_side_file("Spot file", name, lines)) return false;
     const int n = lines.size();
     int spots = 0;
     for (int j = 1; j <= n; ++j)
@@ -158,7 +155,7 @@ bool Read_Angle_File(const ORVL_Structure_Files::File_Lines& text) {
   if (name.empty()) return true;
   P::D().Hkl_File = name;
   Side_Lines lines;
-  if (!read_side_file(name, lines)) return false;
+  if (!read_side_file("Angle file", name, lines)) return false;
   // The geometry is known before the records are made, so that a refused file leaves the earlier ones.
   if (P::D().Geometry < 0 || P::D().Geometry > 5) {
     Fail("Diffractometer Geometry not known!");

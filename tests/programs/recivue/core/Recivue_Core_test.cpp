@@ -154,4 +154,31 @@ TEST(RecivueCoreInput, AMissingEmptyOrFolderInputFileIsNamedWithWhatIsWrong) {
   }
 }
 
+// A side file named by the input file that is missing or a folder is named, as the kind of file it is, with which of
+// the two it is.
+TEST(RecivueCoreInput, AMissingOrFolderSideFileIsNamedWithWhatIsWrong) {
+  Scratch s("side");
+  fs::create_directory(s.path("folder.hkl"));
+  struct Case {
+    std::string keyword, file, message;
+  };
+  const std::vector<Case> cases = {
+      {"HKLFIL", "gone.hkl", "Reflection file gone.hkl not found. Please check it!"},
+      {"HKLFIL", "folder.hkl", "Reflection file folder.hkl is a folder. Please check it!"},
+      {"REFFIL", "gone.spt", "Spot file gone.spt not found. Please check it!"},
+      {"DIFGEOM 2\nANGFIL", "folder.hkl", "Angle file folder.hkl is a folder. Please check it!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyword + " " + c.file);
+    s.write("job.qvl", "CELL 4.0 5.0 6.0 90 100 90\nSPGR P 1 21/c 1\n" + c.keyword + " " + c.file + "\n");
+    RCVU_PROC::Set_Failure_Sink(nullptr);
+    RCVU_INIT::Reset_Data();
+    RCVU_PROC::Set_Input_File("job.qvl");
+    RCVU_PROC::READ_INPUT_FILE();
+    const std::vector<std::string> said = RCVU_PROC::Take_Unsaid_Failures();
+    EXPECT_TRUE(P::Input_Error);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], c.message);
+  }
+}
+
 }  // namespace
