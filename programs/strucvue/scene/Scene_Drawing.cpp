@@ -87,12 +87,14 @@ std::string cell_fault(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>
   static const char* const length_names[3] = {"a", "b", "c"};
   static const char* const angle_names[3] = {"alpha", "beta", "gamma"};
   for (int i = 1; i <= 3; ++i) {
-    if (!std::isfinite(lengths(i)) || !(lengths(i) > 0.0f)) {
-      return std::string("the length ") + length_names[i - 1] + " " + number_text(lengths(i)) + " is not a positive number";
+    if (!std::isfinite(lengths(i))) return std::string("the length ") + length_names[i - 1] + " is no finite number";
+    if (!(lengths(i) > 0.0f)) {
+      return std::string("the length ") + length_names[i - 1] + " " + number_text(lengths(i)) + " is not positive";
     }
   }
   for (int i = 1; i <= 3; ++i) {
-    if (!std::isfinite(angles(i)) || !(angles(i) > 0.0f) || !(angles(i) < 180.0f)) {
+    if (!std::isfinite(angles(i))) return std::string("the angle ") + angle_names[i - 1] + " is no finite number";
+    if (!(angles(i) > 0.0f) || !(angles(i) < 180.0f)) {
       return std::string("the angle ") + angle_names[i - 1] + " " + number_text(angles(i)) +
              " is not between 0 and 180";
     }

@@ -203,12 +203,12 @@ TEST_F(SceneFile, FileThatIsNoSceneNamesItsLineAndWhy) {
       // Numbers that read but are no value of their item: a cell no crystal has, a radius, a colour or a
       // distance beyond a float or out of its range, a view that is no turn.
       {"TITLE big\nCELL 1e39 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n",
-       "line 2, the cell \"1e39 5 5 90 90 90\" is no cell: the length a inf is not a positive number"},
-      {"CELL 5 0 5 90 90 90\n", "line 1, the cell \"5 0 5 90 90 90\" is no cell: the length b 0 is not a positive number"},
+       "line 2, the cell \"1e39 5 5 90 90 90\" is no cell: the length a is no finite number"},
+      {"CELL 5 0 5 90 90 90\n", "line 1, the cell \"5 0 5 90 90 90\" is no cell: the length b 0 is not positive"},
       {"CELL 5 5 -4.3 90 90 90\n",
-       "line 1, the cell \"5 5 -4.3 90 90 90\" is no cell: the length c -4.3 is not a positive number"},
+       "line 1, the cell \"5 5 -4.3 90 90 90\" is no cell: the length c -4.3 is not positive"},
       {"CELL 5 5 5 nan 90 90\n",
-       "line 1, the cell \"5 5 5 nan 90 90\" is no cell: the angle alpha nan is not between 0 and 180"},
+       "line 1, the cell \"5 5 5 nan 90 90\" is no cell: the angle alpha is no finite number"},
       {"CELL 5 5 5 90 200 90\n",
        "line 1, the cell \"5 5 5 90 200 90\" is no cell: the angle beta 200 is not between 0 and 180"},
       {"CELL 5 5 5 150 150 150\n",
