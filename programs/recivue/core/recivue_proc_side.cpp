@@ -1,4 +1,6 @@
 // The side files of the input file: observed reflections with the calculated values, measured spots, angles.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/recivue_data_access.hpp"
@@ -34,6 +36,18 @@ Line_Numbers numbers_of(std::string_view line) {
   Line_Numbers k;
   TT::GETNUM(line, k.v, k.iv, k.n);
   return k;
+}
+
+// A row whose numbers read is taken only when each is finite: a value beyond a float would reach the drawing's sizes
+// and the lists as such. False after the message naming the file, the line and the row.
+bool finite_row(const Line_Numbers& k, const std::string& name, int line, std::string_view text) {
+  for (int i = 1; i <= std::min(k.n, k.v.size()); ++i) {
+    if (std::isfinite(k.v(i))) continue;
+    Fail("Line " + std::to_string(line) + " of " + name + " holds a value that is not a finite number: " +
+         vx::rt::trim(text));
+    return false;
+  }
+  return true;
 }
 
 std::string keyword_value(const ORVL_Structure_Files::File_Lines& text, std::string_view keyword) {
@@ -80,6 +94,7 @@ bool Read_Reflection_And_Spot_Files(const ORVL_Structure_Files::File_Lines& text
     RU::Allocate_Reflection_List(P::D().Ref_Obs, n);
     for (int j = 1; j <= n; ++j) {
       const Line_Numbers k = numbers_of(lines(j).view());
+      if (!finite_row(k, name, j, lines(j).view())) return false;
       RU::Reflection_Record& r = P::D().Ref_Obs.Ref(j);
       if (k.n == 5 || k.n == 6) {
         r.H = {k.iv(1), k.iv(2), k.iv(3)};
@@ -119,8 +134,11 @@ bool Read_Reflection_And_Spot_Files(const ORVL_Structure_Files::File_Lines& text
     if (!read_side_file("Spot file", name, lines)) return false;
     const int n = lines.size();
     int spots = 0;
-    for (int j = 1; j <= n; ++j)
-      if (numbers_of(lines(j).view()).n == 4) ++spots;
+    for (int j = 1; j <= n; ++j) {
+      const Line_Numbers m = numbers_of(lines(j).view());
+      if (m.n == 4 && !finite_row(m, name, j, lines(j).view())) return false;
+      if (m.n == 4) ++spots;
+    }
     P::D().NData = spots;
     if (spots < 1) {
       Fail("No valid reflections information could be read for " + name);
@@ -170,6 +188,7 @@ bool Read_Angle_File(const ORVL_Structure_Files::File_Lines& text) {
     const Geometry_Layout& g = layouts[P::D().Geometry];
     for (int j = 1; j <= n; ++j) {
       const Line_Numbers k = numbers_of(lines(j).view());
+      if (!finite_row(k, name, j, lines(j).view())) return false;
       if (k.n != g.count) {
         Fail(std::string("Error reading the angles for (").append(g.name).append(")"));
         return false;
