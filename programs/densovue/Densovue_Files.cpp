@@ -137,6 +137,21 @@ bool open_unit(int unit, const std::string& file, bool binary) {
   return vx::rt::open(unit, file, o).ok();
 }
 
+// The instruction file take_file_name named opened on its unit, or the message why not.
+bool open_named_instructions(Densovue_Window::Session& session) {
+  if (open_unit(Input_Unit, session.state.input_file, false)) return true;
+  error_box(session, "Error opening the input file");
+  return false;
+}
+
+// The instruction file open on its unit read into the instructions, for Open and for a job named at the start alike.
+void read_open_instructions(Densovue_Window::Session& session) {
+  Densovue_Input_File::read_fourier_input(session, Input_Unit);
+  vx::rt::close(Input_Unit);
+  K::WMenuSetState(M::Cmd_Fourier_Program, K::ItemEnabled, 1);
+  K::WMenuSetState(M::Cmd_Plot, K::ItemEnabled, 0);
+}
+
 }  // namespace
 
 void split_path(Densovue_Window::Session& session, std::string_view path, std::string& folder, std::string& name) {
@@ -255,7 +270,31 @@ void load_fourier_output(Densovue_Window::Session& session) {
   show_in_listing_window(session, s.output_file);
 }
 
-void open_command_line_file(Densovue_Window::Session& session) { take_file_name(session); }
+void open_command_line_file(Densovue_Window::Session& session) {
+  DS::Viewer_State& s = session.state;
+  // The file part names the job; its folder becomes the working one, as the file dialog of Open makes it.
+  if (s.code.find(s.path_sep) != std::string::npos) {
+    std::string folder, name;
+    split_path(session, s.code, folder, name);
+    K::IOsDirChange(folder);
+    if (K::Err_Kit) {
+      K::init_err_kit();
+      error_box(session, File_Not_Found);
+      s.code.clear();
+      return;
+    }
+    s.code = name;
+  }
+  take_file_name(session);
+  // A job given at the start is the job Open reads: its instructions (group, atoms, options) come from the file,
+  // not only what the map made from them keeps.
+  if (s.error_flag || s.input_kind != 0) return;
+  if (!open_named_instructions(session)) {
+    s.error_flag = true;
+    return;
+  }
+  read_open_instructions(session);
+}
 
 void new_fourier_input(Densovue_Window::Session& session) {
   DS::Viewer_State& s = session.state;
@@ -278,7 +317,10 @@ void new_fourier_input(Densovue_Window::Session& session) {
 
 void load_fourier_input(Densovue_Window::Session& session) {
   DS::Viewer_State& s = session.state;
-  std::string chosen = vx::rt::trim(s.work_dir) + s.path_sep;
+  // Without a job's folder (at the start, after a cancelled Open) the dialog opens where the user works, not at the
+  // root of the file system.
+  const std::string folder = vx::rt::trim(s.work_dir).empty() ? vx::rt::current_folder() : vx::rt::trim(s.work_dir);
+  std::string chosen = folder + s.path_sep;
   chosen.resize(std::max<size_t>(chosen.size(), 512), ' ');
   K::WSelectFile("Fourier Input File|*.inp;*.bin;*.asc;*.map|", K::PromptOn | K::DirChange, chosen, "Load Input File");
   bool stop = false;
@@ -315,9 +357,7 @@ void load_fourier_input(Densovue_Window::Session& session) {
       K::init_err_kit();
       bool opened = true;
       switch (s.input_kind) {
-        case 0:
-          if (!(opened = open_unit(Input_Unit, s.input_file, false))) error_box(session, "Error opening the input file");
-          break;
+        case 0: opened = open_named_instructions(session); break;
         case 1:
           if (!(opened = open_unit(Binary_Unit, s.binary_file, true))) error_box(session, "Error opening the binary file");
           break;
@@ -335,10 +375,7 @@ void load_fourier_input(Densovue_Window::Session& session) {
 
   std::string shown;
   if (s.input_kind == 0) {
-    Densovue_Input_File::read_fourier_input(session, Input_Unit);
-    vx::rt::close(Input_Unit);
-    K::WMenuSetState(M::Cmd_Fourier_Program, K::ItemEnabled, 1);
-    K::WMenuSetState(M::Cmd_Plot, K::ItemEnabled, 0);
+    read_open_instructions(session);
     shown = s.input_file;
   } else {
     // Each group's failure is shown and closes the unit.

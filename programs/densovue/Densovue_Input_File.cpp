@@ -287,9 +287,11 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
 
   vx::rt::rewind(unit);
   bool stop = false;
+  int line_number = 0;
   while (!stop) {
     std::string line;
     const Line_Read got = next_line(unit, line);
+    ++line_number;
     if (got == Line_Read::End) break;
     if (got == Line_Read::Failed) {
       s.error_flag = true;
@@ -303,12 +305,39 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
       s.error_flag = true;
       stop = true;
     };
+    // A number a directive takes is finite and in its range, or the reading stops at its line with one message
+    // naming the file, the line and what it holds: a value beyond a float would reach fourier and the map as such.
+    auto refused_value = [&](float v, bool negative_allowed) {
+      if (std::isfinite(v) && (negative_allowed || v >= 0.0f)) return false;
+      fail();
+      ORVL_GUI_Messages::Show_Error_Message("The instruction file " + vx::rt::trim(s.input_file) + ", line " +
+                                            std::to_string(line_number) + ": \"" + line + "\" holds a value " +
+                                            (std::isfinite(v) ? "below 0" : "that is not a finite number"));
+      return true;
+    };
+    auto refused = [&](const Numbers& n, bool negative_allowed) {
+      for (int i = 1; i <= std::min(n.count, n.values.size()); ++i)
+        if (refused_value(n.values(i), negative_allowed)) return true;
+      return false;
+    };
+    auto no_cell = [&](const Numbers& n) {
+      for (int i = 1; i <= 3; ++i) {
+        if (n.values(i) > 0.0f && n.values(i + 3) > 0.0f && n.values(i + 3) < 180.0f) continue;
+        fail();
+        ORVL_GUI_Messages::Show_Error_Message("The instruction file " + vx::rt::trim(s.input_file) + ", line " +
+                                              std::to_string(line_number) + ": \"" + line +
+                                              "\" is no cell (lengths above 0, angles between 0 and 180)");
+        return true;
+      }
+      return false;
+    };
 
     if (directive == "titl") {
       const std::string rest = vx::rt::trim(vx::rt::adjustl(w.rest));
       in.title = rest.empty() ? std::string(" !****  Fourier Maps Calculations Program ****!") : rest.substr(0, 80);
     } else if (directive == "cell") {
       const Numbers n(w.rest);
+      if (n.count == 6 && (refused(n, false) || no_cell(n))) continue;
       if (n.count == 6)
         for (int i = 1; i <= 3; ++i) {
           in.cell.Lengths(i) = n.values(i);
@@ -316,6 +345,7 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
         }
     } else if (directive == "f000") {
       const Numbers n(w.rest);
+      if (refused(n, true)) continue;
       if (n.count == 0) in.f000_term = 0.0f;
       if (n.count >= 1 && n.count <= 2) in.f000_term = n.values(1);
       if (n.count == 2) in.scale = n.values(2);
@@ -334,6 +364,8 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
         fail();
         continue;
       }
+      // Coordinates of any sign; an occupancy is not negative.
+      if (refused(n, true) || (n.count >= 4 && refused_value(n.values(4), false))) continue;
       ORVL_Atoms::Atom_Record& a = work.Atoms(++n_atoms);
       a.Label = label.substr(0, 4);
       vx::rt::Text<2> symbol;
@@ -358,10 +390,13 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
       if (key_of(w.next()) == "matr") {
         const int count = Numbers(w.rest).count;
         if ((count == 3 && !matrix_lines(unit, 2)) || (count == 0 && !matrix_lines(unit, 3))) fail();
+        // The matrix's own lines count for the lines named after them.
+        line_number += count == 3 ? 2 : count == 0 ? 3 : 0;
       }
     } else if (directive == "refl") {
       const std::string what = key_of(w.next());
       const Numbers n(w.rest);
+      if (refused(n, false)) continue;
       if (what == "sran") {
         if (n.count != 2) fail();
         else {
@@ -374,6 +409,7 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
       }
     } else if (directive == "grid") {
       const Numbers n(w.rest);
+      if (refused(n, false)) continue;
       if (n.count != 3) fail();
       else in.grid = {n.integers(1), n.integers(2), n.integers(3)};
     } else if (directive == "form") {
@@ -407,6 +443,7 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
       }
     } else if (directive == "scan") {
       const Numbers n(w.rest);
+      if (refused(n, false)) continue;
       if (n.count != 1) fail();
       else in.n_peaks_wanted = n.integers(1);
     } else if (directive == "list") {
@@ -416,6 +453,7 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
       } else if (what == "dist") {
         in.list_state = (in.list_state == 0 || in.list_state == 2) ? 2 : 3;
         const Numbers n(w.rest);
+        if (refused(n, false)) continue;
         if (n.count == 2) {
           in.dist_min = std::min(n.values(1), n.values(2));
           in.dist_max = in.angle_dist_max = std::max(n.values(1), n.values(2));

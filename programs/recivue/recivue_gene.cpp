@@ -197,8 +197,8 @@ void redraw() {
   else PL::DRAW_PLOT();
 }
 
-void file_open() {
-  I::SELECT_FILE();
+// The file Input_File names read and shown, for File > Open and for a file named at the start alike.
+void open_input_file() {
   // The side files of a large data set take a while: the busy cursor says so.
   vx::kit::WCursorShape(vx::kit::CursorBusy);
   RCVU_PROC::READ_INPUT_FILE();
@@ -235,6 +235,11 @@ void file_open() {
     mark_intensities();
   }
   PL::DRAW_PLOT();
+}
+
+void file_open() {
+  I::SELECT_FILE();
+  open_input_file();
 }
 
 void file_close() {
@@ -559,7 +564,7 @@ void EVENTO_RESIZE() {
   }
 }
 
-void GENERAL_PROC() {
+void GENERAL_PROC(const std::string& first_file) {
   P::V().Quit = 0;
   RCVU_INIT::INIT_GLOBAL_PARAMETERS();
   K::WMessageEnable(K::FieldChanged, 1);
@@ -568,6 +573,10 @@ void GENERAL_PROC() {
   PL::WRITE_LOGO_RECIVUE();
   enable({I::Cmd_Close, I::Cmd_Print, I::Cmd_View_2D, I::Cmd_View_3D}, false);
   P::V().Mouse_Down = false;
+  if (!first_file.empty()) {
+    RCVU_PROC::Set_Input_File(first_file);
+    open_input_file();
+  }
   for (;;) {
     K::WMessage(Loop().Msg_Kind, Loop().Msg);
     bool leave = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "kit/kit.hpp"
 #include "rt/array.hpp"
@@ -41,7 +42,9 @@ void EVENTO_MOUSEBUTUP();
 void EVENTO_MOUSEMOVE();
 
 // The loop from the no-file state until Exit or the main window's close box.
-void GENERAL_PROC();
+// The message loop; a file named at the start (blank for none) is opened as File > Open opens the chosen one, after the
+// start steps and before the first message.
+void GENERAL_PROC(const std::string& first_file = "");
 // The command Msg.value1.
 void EVENTO_MENU();
 // The plane list, the scale and the drawing again after a setting changed.

@@ -118,12 +118,17 @@ bool SAVE_SETTINGS_RCVU() {
   return written;
 }
 
-void LINE_ARGUMENTS() {
-  if (vx::rt::command_argument_count() < 1) return;
-  const std::string arg = vx::rt::fit(vx::rt::get_command_argument(1), 512);
+std::string LINE_ARGUMENTS() {
+  if (vx::rt::command_argument_count() < 1) return "";
+  const std::string arg = vx::rt::trim(vx::rt::fit(vx::rt::get_command_argument(1), 512));
   const int last = vx::rt::index(arg, P::V().Dir_Sep.trimmed(), true);
-  if (last <= 1) return;
-  change_folder(vx::rt::trim(arg.substr(0, static_cast<std::size_t>(last - 1))));
+  if (last <= 1) return arg;
+  const std::string folder = vx::rt::trim(arg.substr(0, static_cast<std::size_t>(last - 1)));
+  // A folder that is not there leaves the working folder, and the whole name is what the message names.
+  if (folder.empty() || !vx::kit::IOsDirExists(folder)) return arg;
+  change_folder(folder);
+  // The rest names the file, opened by its bare name as File > Open opens the one it was given.
+  return arg.substr(static_cast<std::size_t>(last));
 }
 
 // ---- main window, status bar, file choice, About ----

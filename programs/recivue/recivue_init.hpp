@@ -72,8 +72,9 @@ void LOAD_SETTINGS_RCVU();
 // standard output, when the file could not be written (the old file is then left as it was).
 bool SAVE_SETTINGS_RCVU();
 
-// The folder of the first command-line argument becomes the working folder; no file is loaded.
-void LINE_ARGUMENTS();
+// The folder of the first command-line argument becomes the working folder; the file it names is handed back (its
+// bare name once its folder is the working one, the whole argument otherwise), blank without an argument.
+std::string LINE_ARGUMENTS();
 
 // The menu 30001, the toolbars 30101 to 30103 and the About dialog, registered with the kit.
 void Register_Resources();

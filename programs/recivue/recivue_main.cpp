@@ -16,10 +16,10 @@ namespace RCVU_MAIN {
 
 int recivue_main() {
   RCVU_INIT::LOAD_SETTINGS_RCVU();
-  RCVU_INIT::LINE_ARGUMENTS();
+  const std::string named = RCVU_INIT::LINE_ARGUMENTS();
   if (!vx::kit::Start_Or_Say("The window program")) return 1;
   RCVU_INIT::MAIN_WINDOW();
-  RCVU_GEN::GENERAL_PROC();
+  RCVU_GEN::GENERAL_PROC(named);
   RCVU_INIT::SAVE_SETTINGS_RCVU();
   vx::kit::WindowClose();
   return 0;

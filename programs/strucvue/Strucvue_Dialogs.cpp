@@ -252,6 +252,75 @@ void dialog_ok(Session& session, int dialog, int value, bool& continuous_read) {
   K::WDialogSelect(M::Main_Dialog);
 }
 
+void remember_for_cancel(Session& session, int dialog) {
+  M::Dialog_Undo& u = session.state.dialog_undo;
+  u = M::Dialog_Undo{};
+  u.dialog = dialog;
+  if (session.scene.cell) u.cell = std::make_pair(session.scene.cell->lengths, session.scene.cell->angles);
+  u.box = session.scene.box;
+  if (session.scene.space_group) {
+    const CS::Space_Group& g = *session.scene.space_group;
+    const std::string hm = g.HM_Symbol.trimmed();
+    if (!hm.empty() && hm != "unknown" && hm != "Unknown") {
+      u.group_symbol = hm;
+    } else {
+      for (int i = 1; i <= g.Multiplicity && g.Operator_Texts.allocated() && i <= g.Operator_Texts.ubound(); ++i) {
+        u.group_operators.push_back(g.Operator_Texts(i).trimmed());
+      }
+    }
+  }
+  u.lighting = session.display.lighting;
+  u.glyphs = session.display.glyphs;
+}
+
+void undo_dialog(Session& session, int dialog) {
+  const M::Dialog_Undo& u = session.state.dialog_undo;
+  if (u.dialog != dialog) {
+    K::WDialogSelect(M::Main_Dialog);
+    return;
+  }
+  SM::Scene& scene = session.scene;
+  switch (dialog) {
+    case M::Lattice_Dialog:
+      if (u.cell && scene.cell && (scene.cell->lengths != u.cell->first || scene.cell->angles != u.cell->second)) {
+        Scene_Polyhedra_Groups::change_scene_cell(scene, u.cell->first, u.cell->second);
+      }
+      break;
+    case M::Box_Dialog:
+      if (u.box) {
+        const SM::Box& b = *u.box;
+        if (!scene.box || *scene.box != b) Scene_Box::set_scene_box(scene, b(1), b(2), b(3), b(4), b(5), b(6));
+      }
+      break;
+    case M::Symmetry_Dialog:
+      if (!u.group_symbol.empty()) {
+        Scene_Box::set_scene_space_group(scene, u.group_symbol);
+      } else if (!u.group_operators.empty()) {
+        Scene_Box::set_scene_space_group(scene, "  ", &u.group_operators,
+                                         static_cast<int>(u.group_operators.size()), false);
+      }
+      CS::Reset_Symmetry_Error();
+      if (scene.space_group) fill_symmetry_fields(session);
+      AB::show_atom_pages(session);
+      break;
+    case M::Lamp_Dialog: session.display.lighting = u.lighting; break;
+    case M::Graphics_Dialog:
+      session.display.lighting = u.lighting;
+      GY::set_glyph_slices(scene, session.display, u.glyphs.sphere_slices);
+      break;
+    case M::Moment_Dialog:
+      GY::set_arrow_head_length(scene, session.display, percent(1.0 - u.glyphs.shaft_length));
+      GY::set_arrow_head_radius(scene, session.display, percent(u.glyphs.head_radius));
+      GY::set_arrow_shaft_radius(scene, session.display, percent(u.glyphs.shaft_radius));
+      break;
+    default: break;
+  }
+  session.state.dialog_undo = M::Dialog_Undo{};
+  // The dialog's fields show what was put back when it is shown again.
+  refresh_dialogs(session);
+  K::WDialogSelect(M::Main_Dialog);
+}
+
 void dialog_field_changed(Session& session, int dialog, int field, bool& continuous_read) {
   switch (dialog) {
     case M::Main_Dialog: M::apply_main_dialog(session, continuous_read); break;

@@ -42,6 +42,11 @@ void refresh_dialogs(Session& session);
 void fill_symmetry_fields(Session& session);
 // OK (button value) of a dialog; continuous_read follows check box 1208 of dialog 101. Ends with dialog 101 selected.
 void dialog_ok(Session& session, int dialog, int value, bool& continuous_read);
+// A modeless dialog about to be shown: what it can change is remembered for its Cancel.
+void remember_for_cancel(Session& session, int dialog);
+// Cancel (or Escape, or the close box) of a modeless dialog: what the dialog applied since it was shown is put back.
+// The same ending.
+void undo_dialog(Session& session, int dialog);
 // One field of a dialog changed; the same ending.
 void dialog_field_changed(Session& session, int dialog, int field, bool& continuous_read);
 

@@ -93,17 +93,25 @@ void mouse_moved(Session& session, int x, int y) {
 }
 
 void help(Session& session) {
-  if (session.state.viduv_folder.trimmed().empty()) return;
+  // A help command that does nothing looks broken: a page that cannot be shown is said, and the viewer goes on.
+  if (session.state.viduv_folder.trimmed().empty()) {
+    K::WMessageBox(K::OkOnly, K::StopIcon, 1, "The help page is not available: the suite's folder (VARDEX) is not set",
+                   "Error Message");
+    return;
+  }
   const std::string sep(1, session.state.path_separator);
   const std::string file = session.state.os_tag == "WIND"
                                ? session.state.viduv_folder.trimmed() + sep + "Help" + sep + "strucvue.chm"
                                : session.state.viduv_folder.trimmed() + sep + "Html" + sep + "strucvue.html";
+  K::init_err_kit();
   K::WHelpFile(file);
-  // A missing help file is the help call's to tell; the viewer goes on.
+  if (K::Err_Kit) K::WMessageBox(K::OkOnly, K::StopIcon, 1, K::Err_Kit_Mess.trimmed(), "Error Message");
   K::init_err_kit();
 }
 
-void show_modeless(int dialog) {
+void show_modeless(Session& session, int dialog) {
+  // What the dialog may change is remembered as it opens: its Cancel puts that back.
+  Strucvue_Dialogs::remember_for_cancel(session, dialog);
   K::WDialogSelect(dialog);
   K::WDialogShow(-1, -1, 0, K::DialogModeless);
 }
@@ -263,27 +271,27 @@ bool command(Session& session, int id) {
     case Cmd_Close: close_scene(session); break;
     case Cmd_Exit: exit_program(session); return false;
     case Cmd_Export: export_picture(session); break;
-    case Cmd_Symmetry: show_modeless(Symmetry_Dialog); break;
-    case Cmd_Lattice: show_modeless(Lattice_Dialog); break;
+    case Cmd_Symmetry: show_modeless(session, Symmetry_Dialog); break;
+    case Cmd_Lattice: show_modeless(session, Lattice_Dialog); break;
     case Cmd_Atoms:
-      show_modeless(Atoms_Dialog);
+      show_modeless(session, Atoms_Dialog);
       K::WDialogSpinnerStep(Atom_Radius_Field, 0.1, 0.5);
       break;
     case Cmd_Bonds:
-      show_modeless(Bonds_Dialog);
+      show_modeless(session, Bonds_Dialog);
       K::WDialogSpinnerStep(Bond_Radius_Field, 0.1, 0.3);
       break;
-    case Cmd_K_Vectors: show_modeless(K_Vectors_Dialog); break;
-    case Cmd_Magnetic_Operators: show_modeless(Magnetic_Operators_Dialog); break;
+    case Cmd_K_Vectors: show_modeless(session, K_Vectors_Dialog); break;
+    case Cmd_Magnetic_Operators: show_modeless(session, Magnetic_Operators_Dialog); break;
     case Cmd_List_Moments: list_moments(session); break;
-    case Cmd_Graphics: show_modeless(Graphics_Dialog); break;
-    case Cmd_Lamp: show_modeless(Lamp_Dialog); break;
+    case Cmd_Graphics: show_modeless(session, Graphics_Dialog); break;
+    case Cmd_Lamp: show_modeless(session, Lamp_Dialog); break;
     case Cmd_Box:
-      show_modeless(Box_Dialog);
+      show_modeless(session, Box_Dialog);
       for (int f : Box_Fields) K::WDialogSpinnerStep(f, 0.1, 0.5);
       break;
-    case Cmd_Axes: show_modeless(Axes_Dialog); break;
-    case Cmd_Moment: show_modeless(Moment_Dialog); break;
+    case Cmd_Axes: show_modeless(session, Axes_Dialog); break;
+    case Cmd_Moment: show_modeless(session, Moment_Dialog); break;
     case Cmd_Manual: help(session); break;
     case Cmd_About:
       K::WDialogSelect(About_Dialog);
@@ -364,11 +372,19 @@ void button(Session& session, int dialog, int id) {
   } else if (id == Pan_Reset_Button && dialog == Main_Dialog) {
     session.display.view.pan_x = session.display.view.pan_y = 0;
   } else if (id == K::IDCANCEL) {
+    Strucvue_Dialogs::undo_dialog(session, dialog);
     K::WDialogSelect(dialog);
     K::WDialogHide();
     K::WDialogSelect(Main_Dialog);
   } else if (id == K::IDOK) {
     PN::dialog_ok(session, dialog, id, session.state.continuous_read);
+    // OK applies and closes: a modeless dialog leaves the screen with what it applied kept.
+    if (dialog != Main_Dialog) {
+      session.state.dialog_undo = Dialog_Undo{};
+      K::WDialogSelect(dialog);
+      K::WDialogHide();
+      K::WDialogSelect(Main_Dialog);
+    }
   } else if (dialog == Atoms_Dialog && id == Insert_Atom_Button) {
     PN::insert_atom(session);
   } else if (dialog == Atoms_Dialog && id == Delete_Atom_Button) {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/Strucvue_Display.hpp"
@@ -14,6 +16,18 @@
 #include "scene/Strucvue_Orientation.hpp"
 
 namespace Strucvue_Main {
+
+// What a modeless dialog found in the scene and the display when it was shown, for its Cancel to put back: the cell,
+// the box, the group (by its symbol, or by its operators when it has none), the light and the glyphs.
+struct Dialog_Undo {
+  int dialog = 0;  // the dialog shown last; 0: nothing to put back
+  std::optional<std::pair<vx::rt::V3<float>, vx::rt::V3<float>>> cell;
+  std::optional<Scene_Model::Box> box;
+  std::string group_symbol;
+  std::vector<std::string> group_operators;
+  Strucvue_View::Lighting lighting;
+  Strucvue_Glyphs::Glyph_Settings glyphs;
+};
 
 struct Program_State {
   vx::rt::Text<512> scene_file_name;  // blank: no file named
@@ -32,6 +46,7 @@ struct Program_State {
   int editor_window = -1;             // the scene-file editor's window while it is open
   vx::rt::Text<512> edited_file;      // the file that editor shows
   vx::rt::Text<512> picture_name;     // the last picture exported, apart from the scene file
+  Dialog_Undo dialog_undo;
 };
 
 // Made where the loop starts (strucvue_main) and handed to every routine of the window: what the user sees, how,

@@ -92,11 +92,11 @@ case("hkl_comment_and_four", PLAIN + ["HKLFIL comment.hkl"],
      [("Input_Error", "F"), ("NRef", "3"), ("Ref1", "0 0 0 0.0 0.0"), ("Ref2", "0 0 0 0.0 0.0"), ("S2_Of", "2 0 0")],
      {"comment.hkl": ["! observed at 300 K", "2 0 0 15.0", "1 1 1 10.0 1.0"]})
 case("hkl_missing", PLAIN + ["HKLFIL not_there.hkl"],
-     [("Input_Error", "T"), ("Message", "Reflection file not found. Please check it!")])
+     [("Input_Error", "T"), ("Message", "Reflection file not_there.hkl not found. Please check it!")])
 case("hkl_empty", PLAIN + ["HKLFIL empty.hkl"], [("Input_Error", "T"), ("Message", "No lines could be read for empty.hkl")],
      {"empty.hkl": None})
 case("hkl_folder", PLAIN + ["HKLFIL a_folder"],
-     [("Input_Error", "T"), ("Message", "Reflection file not found. Please check it!")])
+     [("Input_Error", "T"), ("Message", "Reflection file a_folder is a folder. Please check it!")])
 case("spots_seven_of_ten", PLAIN + ["REFFIL ten.spots"],
      [("Input_Error", "F"), ("NData", "7"), ("N_Ref_Points", "7"), ("Spot1", "0.1 0.0 0.0 1.0"),
       ("Spot7", "0.7 0.0 0.0 7.0")],

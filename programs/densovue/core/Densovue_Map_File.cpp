@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,24 @@ bool grid_fits(const std::array<int, 3>& grid, std::int64_t rest, std::string& w
 
 std::string trimmed_name(const vx::rt::Text<150>& t) { return vx::rt::trim(t.view()); }
 
+// What makes the map's cell no cell, with its six values, or "" for one: finite lengths not negative and finite
+// angles from 0 to below 180. Zeros stay allowed: a map made from a text map without a cell line holds them.
+std::string cell_refusal(const ORVL_Cell_Metrics::Cell_Type& cell) {
+  bool fine = true;
+  for (int i = 1; i <= 3; ++i) {
+    fine = fine && std::isfinite(cell.Lengths(i)) && cell.Lengths(i) >= 0.0f && std::isfinite(cell.Angles(i)) &&
+           cell.Angles(i) >= 0.0f && cell.Angles(i) < 180.0f;
+  }
+  if (fine) return "";
+  std::string text = "the cell";
+  char value[32];
+  for (const float v : {cell.Lengths(1), cell.Lengths(2), cell.Lengths(3), cell.Angles(1), cell.Angles(2), cell.Angles(3)}) {
+    std::snprintf(value, sizeof value, " %g", static_cast<double>(v));
+    text += value;
+  }
+  return text + ", which no crystal has";
+}
+
 }  // namespace
 
 DS::Outcome read_binary_map(DS::Session& session, int unit) {
@@ -128,12 +147,19 @@ DS::Outcome read_binary_map(DS::Session& session, int unit) {
   bool ok = false;
   ORVL_Cell_Metrics::Read_Binary_Cell(in.cell, unit, ok);
   if (!ok) return fail(session, 3);
+  // A cell no crystal has would reach the sections and the atom network as such: refused with its values.
+  if (std::string why = cell_refusal(in.cell); !why.empty()) return fail(session, 3, unit, why);
   ORVL_Crystallographic_Symmetry::Read_Binary_Space_Group(in.space_group, unit, ok);
   if (!ok) return fail(session, 4);
   p.offset = Head_Bytes + space_group_bytes(in.space_group);
   std::string refused;
   if (!read_atom_list(session.reading, unit, in.atoms, &refused))
     return fail(session, 5, unit, refused);
+  for (int i = 1; i <= in.atoms.Atom_Count && i <= in.atoms.Atoms.size(); ++i) {
+    const vx::rt::V3<float>& x = in.atoms.Atoms(i).Position;
+    if (!std::isfinite(x(1)) || !std::isfinite(x(2)) || !std::isfinite(x(3)))
+      return fail(session, 5, unit, "atom " + in.atoms.Atoms(i).Label.trimmed() + " at a position that is not finite");
+  }
 
   vx::rt::Text<150> f_inp, f_bin, f_fou, f_atm;
   if (!vx::rt::read_binary(unit, f_inp, f_bin, f_fou, f_atm, in.col_h, in.col_k, in.col_l, in.col_fo, in.col_fc,
@@ -159,6 +185,8 @@ DS::Outcome read_binary_map(DS::Session& session, int unit) {
   // Group 9 fails silently, whatever group 8 holds.
   float mean = 0.0f, sigma = 0.0f;
   if (!vx::rt::read_binary(unit, mean, sigma).ok()) return fail(session, 9);
+  for (const float v : {lo, hi, limits[0], limits[1], limits[2], limits[3], limits[4], limits[5], step[0], step[1], step[2]})
+    if (!std::isfinite(v)) return fail(session, 8, unit, "map limits, steps or extremes that are not finite numbers");
   // A grid the rest of the file cannot hold is damage, refused before anything is made for it.
   if (std::string why; !grid_fits(grid, p.size - (p.offset + Groups_6_To_9_Bytes), why))
     return fail(session, 8, unit, why);

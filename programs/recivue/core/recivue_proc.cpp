@@ -50,6 +50,13 @@ bool File_Exists(std::string_view name) {
   return fs::is_regular_file(fs::path(std::string(name)), ec);
 }
 
+bool File_Is_There(std::string_view kind, const std::string& name) {
+  if (File_Exists(name)) return true;
+  Fail(std::string(kind) + " " + name +
+       (vx::rt::directory_exists(name) ? " is a folder. Please check it!" : " not found. Please check it!"));
+  return false;
+}
+
 bool Count_Lines(const std::string& name, int& n) {
   n = 0;
   TT::Count_File_Lines(name, n);
@@ -180,11 +187,7 @@ void READ_INPUT_FILE() {
   // be refused for its cell: say what is wrong with the file itself.
   {
     const std::string name(P::D().Input_File.trimmed());
-    if (!detail::File_Exists(name)) {
-      detail::Fail(vx::rt::directory_exists(name) ? "Input file " + name + " is a folder. Please check it!"
-                                                  : "Input file " + name + " not found. Please check it!");
-      return;
-    }
+    if (!detail::File_Is_There("Input file", name)) return;
     int n = 0;
     if (!detail::Count_Lines(name, n)) return;
   }

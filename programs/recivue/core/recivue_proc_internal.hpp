@@ -28,6 +28,9 @@ namespace RCVU_PROC::detail {
 
 // A side file is taken only when it is a regular file: a folder or a device under the name counts as missing.
 bool File_Exists(std::string_view name);
+// Whether the file is there to be read; false after the message that names it as the kind of file it is ("Input file",
+// "Reflection file") and says whether it is missing or a folder.
+bool File_Is_There(std::string_view kind, const std::string& name);
 // The number of lines of an existing file; false after the message when it has none.
 bool Count_Lines(const std::string& name, int& n);
 

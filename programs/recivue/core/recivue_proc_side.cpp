@@ -1,4 +1,6 @@
 // The side files of the input file: observed reflections with the calculated values, measured spots, angles.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/recivue_data_access.hpp"
@@ -36,6 +38,18 @@ Line_Numbers numbers_of(std::string_view line) {
   return k;
 }
 
+// A row whose numbers read is taken only when each is finite: a value beyond a float would reach the drawing's sizes
+// and the lists as such. False after the message naming the file, the line and the row.
+bool finite_row(const Line_Numbers& k, const std::string& name, int line, std::string_view text) {
+  for (int i = 1; i <= std::min(k.n, k.v.size()); ++i) {
+    if (std::isfinite(k.v(i))) continue;
+    Fail("Line " + std::to_string(line) + " of " + name + " holds a value that is not a finite number: " +
+         vx::rt::trim(text));
+    return false;
+  }
+  return true;
+}
+
 std::string keyword_value(const ORVL_Structure_Files::File_Lines& text, std::string_view keyword) {
   vx::rt::Text<80> value;
   int first = 1;
@@ -43,12 +57,9 @@ std::string keyword_value(const ORVL_Structure_Files::File_Lines& text, std::str
   return value.trimmed();
 }
 
-// The lines of a named side file, or false after its message.
-bool read_side_file(const std::string& name, Side_Lines& lines) {
-  if (!File_Exists(name)) {
-    Fail("Reflection file not found. Please check it!");
-    return false;
-  }
+// The lines of a named side file, or false after its message, which names the file as the kind it is.
+bool read_side_file(std::string_view kind, const std::string& name, Side_Lines& lines) {
+  if (!File_Is_There(kind, name)) return false;
   int n = 0;
   if (!Count_Lines(name, n)) return false;
   // Each line takes a record of its own below: a file of millions of empty lines is refused before they are made.
@@ -78,11 +89,12 @@ bool Read_Reflection_And_Spot_Files(const ORVL_Structure_Files::File_Lines& text
   if (const std::string name = keyword_value(text, "HKLFIL"); !name.empty()) {
     P::D().Hkl_File = name;
     Side_Lines lines;
-    if (!read_side_file(name, lines)) return false;
+    if (!read_side_file("Reflection file", name, lines)) return false;
     const int n = lines.size();
     RU::Allocate_Reflection_List(P::D().Ref_Obs, n);
     for (int j = 1; j <= n; ++j) {
       const Line_Numbers k = numbers_of(lines(j).view());
+      if (!finite_row(k, name, j, lines(j).view())) return false;
       RU::Reflection_Record& r = P::D().Ref_Obs.Ref(j);
       if (k.n == 5 || k.n == 6) {
         r.H = {k.iv(1), k.iv(2), k.iv(3)};
@@ -119,11 +131,14 @@ bool Read_Reflection_And_Spot_Files(const ORVL_Structure_Files::File_Lines& text
   if (const std::string name = keyword_value(text, "REFFIL"); !name.empty()) {
     P::D().Ref_File = name;
     Side_Lines lines;
-    if (!read_side_file(name, lines)) return false;
+    if (!read_side_file("Spot file", name, lines)) return false;
     const int n = lines.size();
     int spots = 0;
-    for (int j = 1; j <= n; ++j)
-      if (numbers_of(lines(j).view()).n == 4) ++spots;
+    for (int j = 1; j <= n; ++j) {
+      const Line_Numbers m = numbers_of(lines(j).view());
+      if (m.n == 4 && !finite_row(m, name, j, lines(j).view())) return false;
+      if (m.n == 4) ++spots;
+    }
     P::D().NData = spots;
     if (spots < 1) {
       Fail("No valid reflections information could be read for " + name);
@@ -158,7 +173,7 @@ bool Read_Angle_File(const ORVL_Structure_Files::File_Lines& text) {
   if (name.empty()) return true;
   P::D().Hkl_File = name;
   Side_Lines lines;
-  if (!read_side_file(name, lines)) return false;
+  if (!read_side_file("Angle file", name, lines)) return false;
   // The geometry is known before the records are made, so that a refused file leaves the earlier ones.
   if (P::D().Geometry < 0 || P::D().Geometry > 5) {
     Fail("Diffractometer Geometry not known!");
@@ -173,6 +188,7 @@ bool Read_Angle_File(const ORVL_Structure_Files::File_Lines& text) {
     const Geometry_Layout& g = layouts[P::D().Geometry];
     for (int j = 1; j <= n; ++j) {
       const Line_Numbers k = numbers_of(lines(j).view());
+      if (!finite_row(k, name, j, lines(j).view())) return false;
       if (k.n != g.count) {
         Fail(std::string("Error reading the angles for (").append(g.name).append(")"));
         return false;

@@ -1,6 +1,8 @@
 #include "scene/Scene_Drawing.hpp"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "scene/Scene_Box.hpp"
 
@@ -12,6 +14,13 @@ namespace SM = Scene_Model;
 namespace {
 
 constexpr float Deg_To_Rad = 0.01745329f;
+
+// A value as the user wrote it, near enough: the shortest form, "nan" and "inf" as such.
+std::string number_text(float x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(x));
+  return text;
+}
 
 }  // namespace
 
@@ -74,12 +83,20 @@ void compile_magnetic_atom_lists(Scene_Model::Scene& scene, Scene_Model::Scene_M
   if (scene.target && atom.list_base != 0) scene.target->compile_magnetic_atom(atom, arrows);
 }
 
-void set_scene_cell(Scene_Model::Scene& scene, const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles) {
-  BX::ensure_scene_box(scene);
+std::string cell_fault(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles) {
+  static const char* const length_names[3] = {"a", "b", "c"};
+  static const char* const angle_names[3] = {"alpha", "beta", "gamma"};
   for (int i = 1; i <= 3; ++i) {
-    // Not positive, not a number or infinite: no cell.
-    if (!(lengths(i) > 0.0f) || !(angles(i) > 0.0f) || !std::isfinite(lengths(i)) || !std::isfinite(angles(i))) {
-      return;
+    if (!std::isfinite(lengths(i))) return std::string("the length ") + length_names[i - 1] + " is no finite number";
+    if (!(lengths(i) > 0.0f)) {
+      return std::string("the length ") + length_names[i - 1] + " " + number_text(lengths(i)) + " is not positive";
+    }
+  }
+  for (int i = 1; i <= 3; ++i) {
+    if (!std::isfinite(angles(i))) return std::string("the angle ") + angle_names[i - 1] + " is no finite number";
+    if (!(angles(i) > 0.0f) || !(angles(i) < 180.0f)) {
+      return std::string("the angle ") + angle_names[i - 1] + " " + number_text(angles(i)) +
+             " is not between 0 and 180";
     }
   }
   const float ca = std::cos(angles(1) * Deg_To_Rad), cb = std::cos(angles(2) * Deg_To_Rad);
@@ -87,7 +104,20 @@ void set_scene_cell(Scene_Model::Scene& scene, const vx::rt::V3<float>& lengths,
   const float sg = std::sin(g), cg = std::cos(g);
   const float radicand = (2.0f * ca * cg - cb) * cb + (1.0f - ca * ca - cg * cg);
   // Angles each allowed alone may together span no volume; such a cell would put NaN into the frame.
-  if (!(radicand > 0.0f) || sg == 0.0f) return;
+  if (!(radicand > 0.0f) || sg == 0.0f) return "the angles " + number_text(angles(1)) + " " + number_text(angles(2)) + " " +
+                                               number_text(angles(3)) + " close no cell";
+  const float volume = lengths(1) * lengths(2) * lengths(3) * std::sqrt(radicand);
+  if (!std::isfinite(volume) || !(volume > 0.0f)) return "the cell spans no finite volume";
+  return "";
+}
+
+void set_scene_cell(Scene_Model::Scene& scene, const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles) {
+  BX::ensure_scene_box(scene);
+  if (!cell_fault(lengths, angles).empty()) return;
+  const float ca = std::cos(angles(1) * Deg_To_Rad), cb = std::cos(angles(2) * Deg_To_Rad);
+  const float g = angles(3) * Deg_To_Rad;
+  const float sg = std::sin(g), cg = std::cos(g);
+  const float radicand = (2.0f * ca * cg - cb) * cb + (1.0f - ca * ca - cg * cg);
   const float a = lengths(1), b = lengths(2), c = lengths(3);
   const float volume = a * b * c * std::sqrt(radicand);
   const vx::rt::M3<float> m{a, 0.0f, 0.0f, b * cg, b * sg, 0.0f, c * cb, c * (ca - cb * cg) / sg, volume / (a * b * sg)};

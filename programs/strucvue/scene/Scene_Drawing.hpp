@@ -4,6 +4,8 @@
 // OpenGL. Every routine does nothing while no drawing target is bound.
 #pragma once
 
+#include <string>
+
 #include <utility>
 #include <vector>
 
@@ -81,8 +83,11 @@ void prepare_moment_arrow(Scene_Model::Scene& scene);
 using Moment_Compile_Record = Scene_Model::Moment_Compile_Record;  // scene.moment_lists
 // The main, envelope and edge lists of a magnetic atom from its arrows; counted for the tests without a target too.
 void compile_magnetic_atom_lists(Scene_Model::Scene& scene, Scene_Model::Scene_Magnetic_Atom& atom);
-// Sets the cell (lengths in angstrom, angles in degrees) and compiles its outline and axes lists; a value that is not
-// positive, or angles that give no volume, leave the previous cell in force without a word. Raises cell_changed.
+// What makes six values no cell, in words naming the value ("the angle alpha 200 is not between 0 and 180"), or ""
+// for a cell: every value finite, the lengths positive, the angles between 0 and 180 and spanning a volume together.
+std::string cell_fault(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles);
+// Sets the cell (lengths in angstrom, angles in degrees) and compiles its outline and axes lists; six values with a
+// cell_fault leave the previous cell in force without a word. Raises cell_changed.
 void set_scene_cell(Scene_Model::Scene& scene, const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles);
 
 }  // namespace Scene_Drawing

@@ -164,6 +164,8 @@ struct Scene {
   // Where a moment arrow begins along its own direction (the moment-arrow glyph is compiled from it).
   float arrow_start = Arrow_Centred;
   Strucvue_Orientation::Quaternion view_quaternion{1.0f, 0.0f, 0.0f, 0.0f};
+  // The text of the file's TITLE line, kept so that a save gives it back; empty when the file had none.
+  std::string title;
 
   Chain<Scene_Atom, Atom_Compile_Record> atoms;
   // While deferred, adding an atom leaves the atoms scene list to the caller: a file of many atoms compiles it once,

@@ -60,10 +60,11 @@ void add_polyhedra_group(Scene_Model::Scene& scene, std::string_view centre_labe
   request.edge_colour = colour.value_or(vx::rt::V3<float>{0.0f, 0.0f, 0.0f});
   request.edge_width = edge_width.value_or(1.0f);
   vx::rt::Vec<Polyhedra_Record> result;
+  // A rule that finds no polyhedron yet stays, drawing nothing until a cell or the atoms give it some: the records'
+  // lists were compiled for nothing and go.
   if (!build_records(scene, request, result)) {
-    // The records' lists were compiled for nothing: they go with the result.
     release_records(scene, result);
-    return;
+    result = vx::rt::Vec<Polyhedra_Record>();
   }
   Polyhedra_Group* g = new Polyhedra_Group(std::move(request));
   Scene_Group_Chain::append(scene.polyhedra.head, scene.polyhedra.tail, g);

@@ -42,7 +42,8 @@ bool scene_list_exists(Scene_Model::Scene& scene);
 // What was compiled, for the tests (as for the atoms and bonds).
 using Compile_Record = Scene_Group_Lists::Compile_Record<Polyhedra_Group>;
 
-// A POLY request: nothing is added when Build_Polyhedra finds no polyhedron. Edges on, black, of width 1.0 and the
+// A POLY request: the group is added even when Build_Polyhedra finds no polyhedron yet, and searched again with the
+// others when the bonds are renewed. Edges on, black, of width 1.0 and the
 // centre atoms' colour when absent.
 void add_polyhedra_group(Scene_Model::Scene& scene, std::string_view centre_label, bool hidden,
                          std::optional<Colour> face_colour = std::nullopt,

@@ -99,6 +99,26 @@ void read_view_items(const Scene_Line& line, SO::Quaternion& orientation) {
   }
 }
 
+bool fraction_of_one(float x) { return std::isfinite(x) && x >= 0.0f && x <= 1.0f; }
+bool length_or_zero(float x) { return std::isfinite(x) && x >= 0.0f; }
+template <typename... Reals>
+bool all_finite(Reals... values) {
+  return (std::isfinite(values) && ...);
+}
+
+// The view item of the line whose values read but are not all finite (they would turn the view into no view), or
+// nothing. Looked at whether or not the read sets the view: a file is a scene or not whoever opens it.
+const char* view_values_fault(const Scene_Line& line) {
+  float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
+  if (line.has("VIEW") && read_reals(line.rest("VIEW"), a, b, c) && !all_finite(a, b, c)) return "VIEW";
+  if (line.has("ROTXYZ") && read_reals(line.rest("ROTXYZ"), a, b, c) && !all_finite(a, b, c)) return "ROTXYZ";
+  if (line.has("ROTAX") && read_reals(line.rest("ROTAX"), a, b, c, d) && !all_finite(a, b, c, d)) return "ROTAX";
+  if (line.has("SPHER") && !line.has("SPHERICAL") && read_reals(line.rest("SPHER"), a, b) && !all_finite(a, b)) {
+    return "SPHER";
+  }
+  return nullptr;
+}
+
 // The working state of one read.
 struct Read_State {
   bool hidden = false;
@@ -130,6 +150,14 @@ std::vector<std::string> read_block(const Scene_Line& first, std::string_view ke
 }
 
 std::string at_line(const Scene_Line& line) { return "line " + std::to_string(line.number) + ", "; }
+
+// The first n words after the keyword as the file wrote them, for a message that names the values it refuses.
+std::string written(const Scene_Line& line, std::string_view key, std::size_t n) {
+  std::string text;
+  for (const std::string& word : blank_words(line.rest(key), n)) text += (text.empty() ? "" : " ") + word;
+  return "\"" + text + "\"";
+}
+
 
 // A line that begins with the keyword is the atom it names; ATOM found further on (in a title, after a "!") is not.
 bool begins_atom_line(const Scene_Line& line) {
@@ -173,6 +201,12 @@ void read_bond(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& st
   std::string first, second;
   float minimum = 0.0f, maximum = state.last_maximum;
   const bool all = vx::rt::read_list_from(line.rest(by_species ? "CONN" : "BOND"), first, second, minimum, maximum).ok();
+  const char* key = by_species ? "CONN" : "BOND";
+  if (all && !(length_or_zero(minimum) && length_or_zero(maximum))) {
+    state.fault = at_line(line) + "the distances " + written(line, key, 4) + " of " + key +
+                  " are not finite lengths of 0 or more";
+    return;
+  }
   state.last_maximum = maximum;
   if (by_species) scene.largest_bond_distance = std::max(scene.largest_bond_distance, maximum);
   if (!all) return;
@@ -189,13 +223,17 @@ void read_bond(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& st
   }
 }
 
-void read_polyhedra(Scene_Model::Scene& scene, const Scene_Line& line, const Read_State& state) {
+void read_polyhedra(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& state) {
   std::string label;
   if (!vx::rt::read_list_from(line.rest("POLY"), label).ok() || label.empty()) return;
   V3 edge_colour{0.0f, 0.0f, 0.0f};
   if (line.has("EDGECOL")) {
     float r = 0.0f, g = 0.0f, b = 0.0f;
     vx::rt::read_list_from(line.rest("EDGECOL"), r, g, b);
+    if (!(fraction_of_one(r) && fraction_of_one(g) && fraction_of_one(b))) {
+      state.fault = at_line(line) + "the edge colour " + written(line, "EDGECOL", 3) + " is not three values from 0 to 1";
+      return;
+    }
     edge_colour = V3{r, g, b};
   }
   std::optional<SM::Colour> colour;
@@ -209,6 +247,13 @@ void read_cell(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& st
   blank_parentheses(rest);
   V3 lengths{0.0f, 0.0f, 0.0f}, angles{0.0f, 0.0f, 0.0f};
   if (read_reals(rest, lengths(1), lengths(2), lengths(3), angles(1), angles(2), angles(3))) {
+    // Values that read but make no cell are the file's fault, not a line without a cell: the scene is refused
+    // rather than shown without the cell its atoms stand in.
+    const std::string fault = Scene_Drawing::cell_fault(lengths, angles);
+    if (!fault.empty()) {
+      state.fault = at_line(line) + "the cell " + written(line, "CELL", 6) + " is no cell: " + fault;
+      return;
+    }
     CM::Set_Cell_Metrics(lengths, angles, scene.reader_cell);
     state.cell_read = true;
     Scene_Drawing::set_scene_cell(scene, lengths, angles);
@@ -246,14 +291,29 @@ void read_items(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& s
   if (line.has("COLOR")) {
     SM::Colour& c = scene.reader_values.colour_in_force;
     vx::rt::read_list_from(line.rest("COLOR"), c(1), c(2), c(3), c(4));
+    if (!(fraction_of_one(c(1)) && fraction_of_one(c(2)) && fraction_of_one(c(3)) && fraction_of_one(c(4)))) {
+      state.fault = at_line(line) + "the colour " + written(line, "COLOR", 4) + " is not four values from 0 to 1";
+      return;
+    }
   }
-  if (line.has("RADIUS")) vx::rt::read_list_from(line.rest("RADIUS"), scene.reader_values.radius_in_force);
+  if (line.has("RADIUS")) {
+    float& radius = scene.reader_values.radius_in_force;
+    vx::rt::read_list_from(line.rest("RADIUS"), radius);
+    if (!length_or_zero(radius)) {
+      state.fault = at_line(line) + "the radius " + written(line, "RADIUS", 1) + " is not a finite value of 0 or more";
+      return;
+    }
+  }
   if (line.has("SCALE") && state.in_magnetic_block) {
     float scale = 1.0f;
     if (read_reals(line.rest("SCALE"), scale) && std::isfinite(scale)) state.magnetic.scale = scale;
   }
 
   if (orientation) read_view_items(line, *orientation);
+  if (const char* key = view_values_fault(line)) {
+    state.fault = at_line(line) + "the view " + key + " " + written(line, key, 4) + " holds a value that is not finite";
+    return;
+  }
 
   if (line.has("SPACEG") || line.has("SPGR")) {
     const std::string symbol = left_justified(line.rest(line.has("SPACEG") ? "SPACEG" : "SPGR"), 80);
@@ -296,11 +356,15 @@ void read_items(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& s
     }
   }
   if (line.has("CELL")) read_cell(scene, line, state);
+  if (!state.fault.empty()) return;
   if (line.has("ATOM") && !state.in_magnetic_block) read_atom(scene, line, state);
   if (!state.fault.empty()) return;
   if (line.has("BOND")) read_bond(scene, line, state, false);
+  if (!state.fault.empty()) return;
   if (line.has("POLY")) read_polyhedra(scene, line, state);
+  if (!state.fault.empty()) return;
   if (line.has("CONN")) read_bond(scene, line, state, true);
+  if (!state.fault.empty()) return;
   if ((!line.text.empty() && line.text[0] == '{') || line.has("MAG_STRUCTURE")) state.in_magnetic_block = true;
   if ((!line.text.empty() && line.text[0] == '}') || line.has("END_MAG_STRUCTURE")) {
     state.in_magnetic_block = false;
@@ -320,6 +384,11 @@ void read_items(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& s
 // were expanded in another. An atom added before any rule is one the rules are built among.
 void read_line(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& state, Line_Source& source,
                SO::Quaternion* orientation) {
+  // The first line that begins with the word is the scene's title; its other keywords count as on any line.
+  const std::vector<std::string> first = blank_words(line.upper, 1);
+  if (!first.empty() && first[0] == "TITLE" && scene.title.empty()) {
+    scene.title = left_justified(line.rest("TITLE"), 132);
+  }
   const bool had_rules = scene.bonds.head || scene.polyhedra.head, had_polyhedra = scene.polyhedra.head;
   const SM::Scene_Atom* last_atom = scene.atoms.tail;
   const SM::Bond_Group* last_bonds = scene.bonds.tail;
@@ -501,6 +570,7 @@ void reset_after_open(SM::Scene& scene, bool with_orientation) {
   Scene_Magnetic::delete_all_magnetic_atoms(scene);
   Scene_Polyhedra_Groups::delete_all_polyhedra_groups(scene);
   Scene_Magnetic::free_magnetic_symmetry(scene);
+  scene.title.clear();
   if (with_orientation) scene.view_quaternion = Strucvue_Orientation::Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
 }
 

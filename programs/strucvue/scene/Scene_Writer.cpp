@@ -136,7 +136,15 @@ void write_magnetic_scene_block(Scene_Model::Scene& scene, int unit) {
 void write_polyhedra_lines(Scene_Model::Scene& scene, int unit) {
   // One line per group: written per record, a label of two atoms would come back as two groups of two records each.
   for (const SM::Polyhedra_Group* g = scene.polyhedra.head; g; g = g->next) {
-    if (g->polyhedra.size() < 1) continue;
+    if (g->polyhedra.size() < 1) {
+      // A rule that finds no polyhedron yet is still the scene's: a cell or an atom changed later may give it some.
+      // Its own request is written, so that it reads back as it was asked for.
+      std::string s = "POLY " + name_field(g->centre_label.view(), 10);
+      if (g->face_colour) s += " COLOR" + reals(*g->face_colour, 6, 3);
+      if (g->edges) s += " EDGE EDGECOL" + reals(g->edge_colour, 6, 3);
+      line(unit, s + " RADIUS" + real(g->edge_width, 6, 3) + hidden_field(g->hidden));
+      continue;
+    }
     const SM::Polyhedra_Record& r = g->polyhedra(g->polyhedra.lbound());
     std::string s = "POLY " + name_field(g->centre_label.view(), 10) + " COLOR" + reals(r.face_colour, 6, 3);
     if (r.edges) s += " EDGE EDGECOL" + reals(r.edge_colour, 6, 3) + " RADIUS" + real(r.edge_width, 6, 3);
@@ -162,6 +170,7 @@ void write_scene_file(Scene_Model::Scene& scene, std::string_view name,
     return;
   }
   line(unit, "BKG" + reals(scene.background, 7, 3));
+  if (!scene.title.empty()) line(unit, "TITLE " + scene.title);
   if (scene.cell) {
     const SM::Scene_Cell& c = *scene.cell;
     line(unit, "CELL " + reals(c.lengths, 10, 4) + reals(c.angles, 10, 4) + " COLOR" + reals(c.colour, 7, 3) +

@@ -436,6 +436,42 @@ TEST_F(Input_File, HandWrittenFilesReadAsTheDirectivesSay) {
   EXPECT_TRUE(K::test::boxes().empty());
 }
 
+// A number a directive takes that is beyond a float, not a number or out of its range stops the reading at its line,
+// with one message naming the file, the line and the text; what came before it stays read.
+TEST_F(Input_File, NumbersNoJobHasStopTheReadingWithTheirLine) {
+  Scratch s("bad_numbers");
+  struct Case {
+    std::string text, message;
+  };
+  const std::string at = "The instruction file " + s.job("hand.inp") + ", line 2: ";
+  const std::vector<Case> cases = {
+      {"titl x\ncell 1e39 4 4 90 90 90\n", at + "\"cell 1e39 4 4 90 90 90\" holds a value that is not a finite number"},
+      {"titl x\ncell 4 4 -4.3 90 90 90\n", at + "\"cell 4 4 -4.3 90 90 90\" holds a value below 0"},
+      {"titl x\ncell 4 4 4 90 200 90\n",
+       at + "\"cell 4 4 4 90 200 90\" is no cell (lengths above 0, angles between 0 and 180)"},
+      {"titl x\ncell 4 0 4 90 90 90\n",
+       at + "\"cell 4 0 4 90 90 90\" is no cell (lengths above 0, angles between 0 and 180)"},
+      {"titl x\natom Fe1 0.1 1e39 0.3\n", at + "\"atom Fe1 0.1 1e39 0.3\" holds a value that is not a finite number"},
+      {"titl x\natom Fe1 0.1 0.2 0.3 -1\n", at + "\"atom Fe1 0.1 0.2 0.3 -1\" holds a value below 0"},
+      {"titl x\nf000 1e39\n", at + "\"f000 1e39\" holds a value that is not a finite number"},
+      {"titl x\nrefl smax -0.5\n", at + "\"refl smax -0.5\" holds a value below 0"},
+      {"titl x\nscan -5\n", at + "\"scan -5\" holds a value below 0"},
+      {"titl x\nlist dist 1 1e39\n", at + "\"list dist 1 1e39\" holds a value that is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    session().instructions = DS::Fourier_Instructions{};
+    session().state.input_file = s.job("hand.inp");
+    K::test::reset();
+    read_text(s, c.text + "grid 8 8 8\n");
+    EXPECT_TRUE(session().state.error_flag);
+    ASSERT_EQ(K::test::boxes().size(), 1u);
+    EXPECT_EQ(vx::rt::trim(vx::rt::adjustl(K::test::last_box().text)), c.message);
+    EXPECT_EQ(session().instructions.title, "x");
+    EXPECT_EQ(session().instructions.grid, (std::array<int, 3>{0, 0, 0})) << "the line after is not read";
+  }
+}
+
 TEST_F(Input_File, HostileFilesAreReadWithinTheListAndWithoutACrash) {
   Scratch s("hostile");
   std::string binary;

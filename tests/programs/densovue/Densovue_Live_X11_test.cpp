@@ -173,6 +173,73 @@ TEST(Densovue_Live, StartOnAJobShowsItsContoursAndTheMainWindowComesBackOnExit) 
   EXPECT_EQ(text_of(s.home(".densovue_dir")), job_folder + "\n");
 }
 
+// The cubic job (P m -3 m) started as `densovue cubic.inp`: its contours drawn, the plot left by its exit button,
+// File > Save under a new name writes the job's own group and reflection file, as Open would have read them. Then a
+// second start without a job: File > Open shows the folder the user works in, so the bare name cubic.inp opens the
+// job there, and its save holds the group too.
+TEST(Densovue_Live, AJobGivenAtTheStartIsTheJobOpenReadsAndOpenStartsInTheWorkingFolder) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch s("start_job");
+  s.copy_job("cubic", "cubic.inp");
+  const std::string folder = s.job().substr(0, s.job().size() - 1);
+  const auto saved_as = [&](const kit_screen::Started_Program& p, const std::string& main, const std::string& name) {
+    p.menu(main, "alt+f", "Down Down Return");
+    const std::string saver = p.await_window("^Save Input Data$", 30);
+    if (saver.empty()) return std::string("no dialog Save Input Data");
+    p.keys(saver, "ctrl+a");
+    p.type(saver, name);
+    p.keys(saver, "Return");
+    std::string text;
+    kit_screen::wait_until([&] { return (text = text_of(s.job(name))).find("End") != std::string::npos; }, 30);
+    return text;
+  };
+  {
+    kit_screen::Started_Program p(VX_PROGRAM_PATH, folder, {"cubic.inp"});
+    const QRgb exit_colour = QColor(0xb0, 0x78, 0x40).rgb();
+    std::optional<QPoint> door;
+    std::string plot;
+    ASSERT_TRUE(kit_screen::wait_until([&] {
+      plot = p.await_window("^Densovue Program: ", 1);
+      const std::optional<QRect> g = plot.empty() ? std::nullopt : kit_screen::window_rect(plot);
+      if (!g) return false;
+      const QImage shot = kit_screen::root_shot(s.job("plot.png"));
+      door = centre_of(shot, exit_colour, *g);
+      return door && coloured_in(shot, *g) > 500;
+    }, 90)) << "no contours of the job named at the start: " << s.job("plot.png");
+    p.click(*door);
+    ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Densovue Program: "); }, 30)) << "the plot stayed";
+    const std::string main = p.await_window("^Densovue Program$", 10);
+    ASSERT_FALSE(main.empty());
+    const std::string text = saved_as(p, main, "started.inp");
+    EXPECT_NE(text.find("Spgr P M -3 M"), std::string::npos) << text;
+    EXPECT_NE(text.find("File fou cubic.fou"), std::string::npos) << text;
+    p.keys(main, "alt+q");
+    EXPECT_TRUE(p.ends_well()) << "Quit did not end the program with status 0";
+  }
+  {
+    Scratch t("open_job");
+    t.copy_job("cubic", "cubic.inp");
+    const std::string own = t.job().substr(0, t.job().size() - 1);
+    kit_screen::Started_Program p(VX_PROGRAM_PATH, own);
+    const std::string main = p.await_window("^Densovue Program$");
+    ASSERT_FALSE(main.empty());
+    p.menu(main, "alt+f", "Down Return");
+    const std::string opener = p.await_window("^Load Input File$", 30);
+    ASSERT_FALSE(opener.empty()) << "no dialog Load Input File";
+    p.keys(opener, "ctrl+a");
+    p.type(opener, "cubic.inp");
+    p.keys(opener, "Return");
+    ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Load Input File$"); }, 20));
+    EXPECT_FALSE(p.shows("^Error Message$")) << "the bare name was not found where the user works";
+    // The job opened is the one fourier runs on: its listing appears beside it.
+    p.menu(main, "alt+c", "Return");
+    EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(t.job("cubic.fout")); }, 60))
+        << "Fourier Program ran on no job opened from the working folder";
+    p.run.kill();
+  }
+}
+
 // The iso-surface as a user turns to it: the cubic job's blobs drawn whole, with no black holes inside them.
 TEST(Densovue_Live, TheIsoSurfaceReadsAsASurfaceWithoutHoles) {
   if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";

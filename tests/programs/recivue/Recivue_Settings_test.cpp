@@ -138,9 +138,9 @@ TEST_F(RecivueSettings, TheCommandLineFolderWinsOverTheRememberedOne) {
   vx::rt::set_command_arguments(std::vector<std::string>{"recivue", given + "/crystal.qvl", root_.path()});
   RCVU_INIT::LOAD_SETTINGS_RCVU();
   EXPECT_EQ(cwd(), remembered);
-  RCVU_INIT::LINE_ARGUMENTS();
+  EXPECT_EQ(RCVU_INIT::LINE_ARGUMENTS(), "crystal.qvl") << "the file part, opened in the folder given";
   EXPECT_EQ(cwd(), given);
-  EXPECT_TRUE(PT::D().Input_File.trimmed().empty()) << "the command line gives only a folder";
+  EXPECT_TRUE(PT::D().Input_File.trimmed().empty()) << "the main loop opens it, not the command line";
   // A bare name and a file at the root name no folder: nothing changes.
   for (const char* arg : {"crystal.qvl", "/crystal.qvl"}) {
     vx::rt::set_command_arguments(std::vector<std::string>{"recivue", arg});

@@ -67,8 +67,8 @@ TEST(RecivueWindowX11, LogoThenTheCStarPlaneOnTheScreenAndExitSavesTheFolder) {
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     std::freopen(out.c_str(), "w", stdout);
     std::freopen(out.c_str(), "a", stderr);
-    // The command line names a file: the program starts in its folder.
-    ::execl(VX_PROGRAM_PATH, "recivue", (data + "/cubic5.qvl").c_str(), static_cast<char*>(nullptr));
+    // The command line names a folder and no file: the program starts there, on its logo.
+    ::execl(VX_PROGRAM_PATH, "recivue", (data + "/").c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   auto ended = [pid](int& status, int seconds) {
@@ -171,6 +171,63 @@ TEST(RecivueWindowX11, LogoThenTheCStarPlaneOnTheScreenAndExitSavesTheFolder) {
   const QImage after = kit_screen::root_shot(root.path() + "/after.png");
   ASSERT_FALSE(after.isNull());
   EXPECT_EQ(count_of(after, plane_rect, White), 0);
+}
+
+// A file named on the command line is what the viewer shows at its start: a missing one is named in an error box
+// that OK takes away, the window staying for File > Exit; a file in another folder opens with its c* plane drawn at
+// once; a job whose reflection file is a folder brings the error box and leaves the window working.
+TEST(RecivueWindowX11, AFileNamedOnTheCommandLineIsOpenedOrItsFaultShown) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch_Folder root("x11_named");
+  fs::create_directories(root.path() + "/work");
+  fs::copy(recivue_test::data_dir() + "/window", root.path() + "/data");
+  const std::string data = fs::canonical(root.path() + "/data").string();
+  fs::create_directory(data + "/folder.hkl");
+  std::ofstream(data + "/folder_job.qvl") << "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nHKLFIL folder.hkl\n";
+  const std::string work = root.path() + "/work";
+  // The error box up with its line of text, and OK pressed: what is left of the box afterwards.
+  const auto said_and_taken = [&](kit_screen::Started_Program& p, const std::string& shot) {
+    const std::string box = p.await_window("^Error Message$", 30);
+    if (box.empty()) return std::string("no error box");
+    QImage img;
+    std::optional<QRect> where;
+    kit_screen::wait_until([&] {
+      where = kit_screen::window_rect(box);
+      img = kit_screen::root_shot(root.path() + "/" + shot);
+      return where && kit_screen::text_pixels(img, *where) > 150;
+    }, 20);
+    if (!where || kit_screen::text_pixels(img, *where) <= 150) return "the box holds no text: " + root.path() + "/" + shot;
+    p.keys(box, "Return");
+    if (!kit_screen::wait_until([&] { return !p.shows("^Error Message$"); }, 20)) return std::string("OK left the box");
+    return std::string();
+  };
+  const auto exits_well = [](kit_screen::Started_Program& p) {
+    const std::string main = p.await_window("^Recivue Program$", 10);
+    if (main.empty()) return false;
+    p.keys(main, "alt+f");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kit_screen::xdo("key --delay 100 Up Return");
+    return p.ends_well();
+  };
+  for (const std::string& named : {std::string("gone.qvl"), data + "/folder_job.qvl"}) {
+    SCOPED_TRACE(named);
+    kit_screen::Started_Program p(VX_PROGRAM_PATH, work, {QString::fromStdString(named)});
+    EXPECT_EQ(said_and_taken(p, "box.png"), "");
+    EXPECT_TRUE(exits_well(p)) << "File > Exit did not end the program with status 0";
+  }
+  kit_screen::Started_Program p(VX_PROGRAM_PATH, work, {QString::fromStdString(data + "/cubic5.qvl")});
+  const std::string main = p.await_window("^Recivue Program$");
+  ASSERT_FALSE(main.empty());
+  long white = 0;
+  EXPECT_TRUE(kit_screen::wait_until([&] {
+    const std::optional<QRect> r = window_rect(main);
+    const QImage shot = kit_screen::root_shot(root.path() + "/named.png");
+    white = r && !shot.isNull() ? count_of(shot, drawing_of(*r), White) : 0;
+    return white > 150;
+  }, 30)) << "no plane drawn for the file named on the command line: " << root.path() << "/named.png";
+  EXPECT_FALSE(p.shows("^Error Message$"));
+  EXPECT_TRUE(exits_well(p)) << "File > Exit did not end the program with status 0";
 }
 
 }  // namespace

@@ -352,6 +352,14 @@ TEST(Strucvue_Window, AFileThatIsNoSceneIsNamedInAMessageBox) {
   p.type(opener, s.path("typo.svz"));
   p.keys(opener, "Return");
   EXPECT_EQ(message_shown("typo.png"), "");
+  // A cell whose length is beyond a float: refused with its line, not shown as a scene without a cell.
+  std::ofstream(s.path("bigcell.svz")) << "TITLE too big\nCELL 1e39 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\n";
+  p.menu(main, "alt+f", "Down Return");
+  const std::string again = p.await_window("^Open Strucvue files$");
+  ASSERT_FALSE(again.empty()) << "no file dialog Open Strucvue files";
+  p.type(again, s.path("bigcell.svz"));
+  p.keys(again, "Return");
+  EXPECT_EQ(message_shown("bigcell.png"), "");
   p.menu(main, "alt+f", "Up Return");
   EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
 }
@@ -408,22 +416,23 @@ TEST(Strucvue_Window, ACellEditShowsWhatTheSavedSceneShowsOnceOpenedAgain) {
   ASSERT_FALSE(lattice.empty()) << "no dialog Cell parameters";
   p.keys(lattice, "ctrl+a");
   p.type(lattice, "6.0");
-  // Past b, c and the three angles to OK; Escape then takes the dialog off the field.
+  // Past b, c and the three angles to OK, which applies the cell and takes the dialog off the field.
   p.keys(lattice, "Tab Tab Tab Tab Tab Tab space");
   ASSERT_TRUE(kit_screen::wait_until([&] { return magenta_in_field(screenshot(s.path("stretching.png"))).bounds !=
                                                   first.bounds; }))
       << "the picture did not change with the cell: " << s.path("stretching.png");
-  p.keys(lattice, "Escape");
-  ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Cell parameters"); }, 20));
+  ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Cell parameters"); }, 20)) << "OK left the dialog up";
   Patch edited;
   ASSERT_TRUE(settled("edited.png", edited)) << s.path("edited.png");
 
   p.menu(main, "alt+f", "Down Down Return");
+  std::string saved_text;
   ASSERT_TRUE(kit_screen::wait_until([&] {
     std::ifstream saved(s.path("srtio3.svz"));
-    std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
-    return text.find("6.0000") != std::string::npos;
+    saved_text.assign((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    return saved_text.find("6.0000") != std::string::npos;
   })) << "File > Save wrote no cell of 6 angstrom";
+  EXPECT_NE(saved_text.find("\nTITLE SrTiO3, its TiO6 octahedron\n"), std::string::npos) << saved_text;
   p.menu(main, "alt+f", "Down Return");
   const std::string opener = p.await_window("^Open Strucvue files$");
   ASSERT_FALSE(opener.empty()) << "no file dialog Open Strucvue files";
@@ -444,6 +453,118 @@ TEST(Strucvue_Window, ACellEditShowsWhatTheSavedSceneShowsOnceOpenedAgain) {
       << s.path("edited.png") << " " << s.path("reopened.png");
   EXPECT_NEAR(static_cast<double>(edited.n), static_cast<double>(reopened.n), 0.05 * static_cast<double>(reopened.n))
       << s.path("edited.png") << " " << s.path("reopened.png");
+  p.menu(main, "alt+f", "Up Return");
+  EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
+}
+
+// SrTiO3 stretched to a = 6 angstrom: its file's Ti-O rule finds no oxygen in range and the POLY rule builds nothing.
+// Lattice parameters back to 3.905 and OK: the dialog goes and the magenta octahedron appears, the rule having been
+// kept; File > Save writes the rule and the title. Box limits: a lower x limit of -1 typed changes the picture at once,
+// and Escape (Cancel) takes the change back, the picture as before. Help > Manual without the suite's folder says
+// that the page is not there.
+TEST(Strucvue_Window, ARuleThatBuiltNothingIsKeptAndCancelPutsBackWhatItsDialogApplied) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot or input tool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch s("rule_kept");
+  std::ofstream(s.path("stretched.svz")) << "TITLE SrTiO3 stretched\nCELL 6 6 6 90 90 90\nSPGR P m -3 m\n"
+                                            "BOX 0 1 0 1 0 1\nROTXYZ 20 -30 0\nATOM Sr1 Sr 0 0 0 RADIUS 0.3\n"
+                                            "ATOM Ti1 Ti 0.5 0.5 0.5 RADIUS 0.3\nATOM O1 O 0.5 0.5 0 RADIUS 0.3\n"
+                                            "CONN Ti O 1.8 2.1 NODISPLAY\nPOLY Ti1 COLOR 0.8 0 0.8 1\n";
+  kit_screen::Started_Program p(VX_PROGRAM_PATH, s.dir.string(), {"stretched"});
+  ASSERT_FALSE(p.await_window("^Strucvue").empty()) << "no window Strucvue";
+  const auto magenta = [](const QImage& img) {
+    long n = 0;
+    const Layout l = layout_of(img);
+    if (l.splash || l.canvas_top < 0) return -1L;
+    for (int y = l.canvas_top; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QColor c(img.pixel(x, y));
+        if (c.hsvSaturation() >= 120 && c.value() >= 40 && std::abs(c.hsvHue() - 300) <= 12) ++n;
+      }
+    return n;
+  };
+  // The count once two screenshots in a row agree.
+  const auto settled = [&](const std::string& shot) {
+    long last = -2, now = -3;
+    kit_screen::wait_until([&] {
+      now = magenta(screenshot(s.path(shot)));
+      const bool same = now >= 0 && now == last;
+      last = now;
+      return same;
+    });
+    return now;
+  };
+  ASSERT_TRUE(kit_screen::wait_until([&] { return !layout_of(screenshot(s.path("start.png"))).splash; }))
+      << "the splash picture stayed";
+  EXPECT_LT(settled("start.png"), 50) << "an octahedron drawn in the stretched cell: " << s.path("start.png");
+  const std::string main = main_window(p);
+
+  p.menu(main, "alt+c", "Down Return");
+  const std::string lattice = p.await_window("^Cell parameters");
+  ASSERT_FALSE(lattice.empty()) << "no dialog Cell parameters";
+  p.keys(lattice, "ctrl+a");
+  p.type(lattice, "3.905");
+  p.keys(lattice, "Tab ctrl+a");
+  p.type(lattice, "3.905");
+  p.keys(lattice, "Tab ctrl+a");
+  p.type(lattice, "3.905");
+  p.keys(lattice, "Tab Tab Tab Tab space");
+  EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Cell parameters"); }, 20)) << "OK left the dialog up";
+  const long one = settled("edited.png");
+  EXPECT_GT(one, 200) << "the kept rule built no octahedron in the edited cell: " << s.path("edited.png");
+
+  p.menu(main, "alt+f", "Down Down Return");
+  std::string saved;
+  EXPECT_TRUE(kit_screen::wait_until([&] {
+    std::ifstream in(s.path("stretched.svz"));
+    saved.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return saved.find("3.9050") != std::string::npos;
+  })) << "File > Save wrote no edited cell";
+  EXPECT_NE(saved.find("\nTITLE SrTiO3 stretched\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nPOLY Ti1 "), std::string::npos) << saved;
+
+  p.menu(main, "alt+v", "Down Down Return");
+  const std::string box = p.await_window("^Box limits");
+  ASSERT_FALSE(box.empty()) << "no dialog Box limits";
+  p.keys(box, "ctrl+a");
+  p.type(box, "-1");
+  p.keys(box, "Tab");
+  const long two = settled("box.png");
+  // The wider box is drawn smaller to fit the field: the picture changes, whichever way its count goes.
+  EXPECT_GT(std::abs(two - one), one / 5) << "the typed limit changed nothing: " << s.path("box.png");
+  p.keys(box, "Escape");
+  EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Box limits"); }, 20)) << "Escape left the dialog up";
+  const long back = settled("cancelled.png");
+  EXPECT_NEAR(static_cast<double>(back), static_cast<double>(one), 0.1 * static_cast<double>(one))
+      << "Cancel kept the box it had applied: " << s.path("cancelled.png");
+
+  if (std::getenv("VARDEX") == nullptr) {
+    p.menu(main, "alt+h", "Return");
+    const std::string told = p.await_window("^Error Message$", 20);
+    EXPECT_FALSE(told.empty()) << "Help > Manual said nothing";
+    if (!told.empty()) p.keys(told, "Return");
+  }
+  p.menu(main, "alt+f", "Up Return");
+  EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
+}
+
+// The magnetic moments listed in a window of their own: it takes the keys as it opens, and Escape closes it, the
+// main window going on to File > Exit.
+TEST(Strucvue_Window, TheMomentListWindowIsLeftByEscape) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot or input tool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch s("moment_list");
+  std::ofstream(s.path("iron.svz")) << "CELL 2.87 2.87 2.87 90 90 90\nSPGR I m -3 m\nATOM Fe1 Fe 0 0 0\n";
+  kit_screen::Started_Program p(VX_PROGRAM_PATH, s.dir.string(), {"iron"});
+  ASSERT_FALSE(p.await_window("^Strucvue").empty()) << "no window Strucvue";
+  ASSERT_TRUE(kit_screen::wait_until([&] { return !layout_of(screenshot(s.path("start.png"))).splash; }));
+  const std::string main = main_window(p);
+  p.menu(main, "alt+m", "Down Down Down Return");
+  const std::string list = p.await_window("^Strucvue Magnetic list$", 30);
+  ASSERT_FALSE(list.empty()) << "no window Strucvue Magnetic list";
+  kit_screen::xdo("key Escape");
+  EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Strucvue Magnetic list$"); }, 20))
+      << "Escape left the list window up";
   p.menu(main, "alt+f", "Up Return");
   EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
 }

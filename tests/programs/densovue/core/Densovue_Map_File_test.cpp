@@ -125,6 +125,30 @@ TEST(Densovue_Map_File, ADensityThatIsNotFiniteIsRefusedAndTheLoadedMapStays) {
   }
 }
 
+// A map whose cell holds a length beyond a float or below 0, or an angle of 200, is refused with the file's name and
+// the six values (the cell stands after the title of 80 bytes and the version of 5).
+TEST(Densovue_Map_File, ACellNoCrystalHasIsRefusedWithItsValues) {
+  const std::string whole = cubic_with_grid(16, 16, 16);
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    size_t at;
+    float value;
+    const char* said;
+  };
+  for (const Case& c : {Case{85, inf, " gives the cell inf 4 4 90 90 90, which no crystal has"},
+                        Case{89, -4.3f, " gives the cell 4 -4.3 4 90 90 90, which no crystal has"},
+                        Case{97, 200.0f, " gives the cell 4 4 4 200 90 90, which no crystal has"}}) {
+    SCOPED_TRACE(c.said);
+    std::string b = whole;
+    std::memcpy(b.data() + c.at, &c.value, 4);
+    Scratch_File bad(b);
+    Densovue_State::Session session;
+    const Densovue_State::Outcome out = MP::read_binary_map_file(session, bad.path);
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(out.message, std::string(MP::Group_Messages[2]) + ": " + bad.path + c.said);
+  }
+}
+
 // A map whose space group gives an orbit a negative number of positions: the atom count is read where the library
 // reads it, and the count found there (more atoms than the file holds) is refused before the library allocates.
 TEST(Densovue_Map_File, ANegativeOrbitCountLeavesTheAtomCountWhereTheLibraryReadsIt) {

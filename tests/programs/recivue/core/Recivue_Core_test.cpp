@@ -154,4 +154,61 @@ TEST(RecivueCoreInput, AMissingEmptyOrFolderInputFileIsNamedWithWhatIsWrong) {
   }
 }
 
+// A side file named by the input file that is missing or a folder is named, as the kind of file it is, with which of
+// the two it is.
+TEST(RecivueCoreInput, AMissingOrFolderSideFileIsNamedWithWhatIsWrong) {
+  Scratch s("side");
+  fs::create_directory(s.path("folder.hkl"));
+  struct Case {
+    std::string keyword, file, message;
+  };
+  const std::vector<Case> cases = {
+      {"HKLFIL", "gone.hkl", "Reflection file gone.hkl not found. Please check it!"},
+      {"HKLFIL", "folder.hkl", "Reflection file folder.hkl is a folder. Please check it!"},
+      {"REFFIL", "gone.spt", "Spot file gone.spt not found. Please check it!"},
+      {"DIFGEOM 2\nANGFIL", "folder.hkl", "Angle file folder.hkl is a folder. Please check it!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyword + " " + c.file);
+    s.write("job.qvl", "CELL 4.0 5.0 6.0 90 100 90\nSPGR P 1 21/c 1\n" + c.keyword + " " + c.file + "\n");
+    RCVU_PROC::Set_Failure_Sink(nullptr);
+    RCVU_INIT::Reset_Data();
+    RCVU_PROC::Set_Input_File("job.qvl");
+    RCVU_PROC::READ_INPUT_FILE();
+    const std::vector<std::string> said = RCVU_PROC::Take_Unsaid_Failures();
+    EXPECT_TRUE(P::Input_Error);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], c.message);
+  }
+}
+
+// A row of a side file whose numbers read, one of them beyond a float or not a number, is refused at its line.
+TEST(RecivueCoreInput, ASideFileRowBeyondAFloatIsRefusedAtItsLine) {
+  Scratch s("side_rows");
+  struct Case {
+    std::string keyword, file, rows, message;
+  };
+  const std::vector<Case> cases = {
+      {"HKLFIL", "job.hkl", "1 0 0 10.0 1.0\n2 0 0 1e39 1.0\n",
+       "Line 2 of job.hkl holds a value that is not a finite number: 2 0 0 1e39 1.0"},
+      {"HKLFIL", "job.hkl", "1 0 0 10.0 -1e39 1.0\n",
+       "Line 1 of job.hkl holds a value that is not a finite number: 1 0 0 10.0 -1e39 1.0"},
+      {"REFFIL", "job.spt", "0.1 0.2 0.3 5\n0.1 0.2 0.3 1e39\n",
+       "Line 2 of job.spt holds a value that is not a finite number: 0.1 0.2 0.3 1e39"},
+      {"DIFGEOM 2\nANGFIL", "job.ang", "1 2 3 4 5 1e39\n",
+       "Line 1 of job.ang holds a value that is not a finite number: 1 2 3 4 5 1e39"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    s.write(c.file, c.rows);
+    s.write("job.qvl", "CELL 4.0 5.0 6.0 90 100 90\nSPGR P 1 21/c 1\n" + c.keyword + " " + c.file + "\n");
+    RCVU_PROC::Set_Failure_Sink(nullptr);
+    RCVU_INIT::Reset_Data();
+    RCVU_PROC::Set_Input_File("job.qvl");
+    RCVU_PROC::READ_INPUT_FILE();
+    const std::vector<std::string> said = RCVU_PROC::Take_Unsaid_Failures();
+    EXPECT_TRUE(P::Input_Error);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], c.message);
+  }
+}
+
 }  // namespace

@@ -200,6 +200,28 @@ TEST_F(SceneFile, FileThatIsNoSceneNamesItsLineAndWhy) {
       {"CELL 4 4 4 90 90 90\n  ATOM\n", "line 2, an ATOM line names no atom"},
       {"GENR x,y,z\nGENR -x,q,z\nATOM Fe1 Fe 0 0 0\n", "line 1, its generators give no space group"},
       {"SYMM x,y,z\nSYMM x,y\n", "line 1, its operators give no space group"},
+      // Numbers that read but are no value of their item: a cell no crystal has, a radius, a colour or a
+      // distance beyond a float or out of its range, a view that is no turn.
+      {"TITLE big\nCELL 1e39 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n",
+       "line 2, the cell \"1e39 5 5 90 90 90\" is no cell: the length a is no finite number"},
+      {"CELL 5 0 5 90 90 90\n", "line 1, the cell \"5 0 5 90 90 90\" is no cell: the length b 0 is not positive"},
+      {"CELL 5 5 -4.3 90 90 90\n",
+       "line 1, the cell \"5 5 -4.3 90 90 90\" is no cell: the length c -4.3 is not positive"},
+      {"CELL 5 5 5 nan 90 90\n",
+       "line 1, the cell \"5 5 5 nan 90 90\" is no cell: the angle alpha is no finite number"},
+      {"CELL 5 5 5 90 200 90\n",
+       "line 1, the cell \"5 5 5 90 200 90\" is no cell: the angle beta 200 is not between 0 and 180"},
+      {"CELL 5 5 5 150 150 150\n",
+       "line 1, the cell \"5 5 5 150 150 150\" is no cell: the angles 150 150 150 close no cell"},
+      {"ATOM Fe1 Fe 0 0 0 RADIUS 1e39\n", "line 1, the radius \"1e39\" is not a finite value of 0 or more"},
+      {"ATOM Fe1 Fe 0 0 0 RADIUS -1\n", "line 1, the radius \"-1\" is not a finite value of 0 or more"},
+      {"ATOM Fe1 Fe 0 0 0 COLOR 1 0 1e39 1\n", "line 1, the colour \"1 0 1e39 1\" is not four values from 0 to 1"},
+      {"ATOM Fe1 Fe 0 0 0\nCONN Fe Fe 0 1e39\n",
+       "line 2, the distances \"Fe Fe 0 1e39\" of CONN are not finite lengths of 0 or more"},
+      {"ATOM Fe1 Fe 0 0 0\nBOND Fe1 Fe1 nan 2\n",
+       "line 2, the distances \"Fe1 Fe1 nan 2\" of BOND are not finite lengths of 0 or more"},
+      {"ATOM Fe1 Fe 0 0 0\nPOLY Fe1 EDGECOL 0 2 0\n", "line 2, the edge colour \"0 2 0\" is not three values from 0 to 1"},
+      {"ROTAX 1e39 0 0 1\n", "line 1, the view ROTAX \"1e39 0 0 1\" holds a value that is not finite"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -599,6 +621,37 @@ TEST_F(SceneFile, WriterLines) {
             "ATOM Oxygen1234 O   0.00000  0.00000  0.50000 COLOR 1.000 0.000 0.000 1.000 RADIUS 1.000 NODISPLAY\n"
             "{\n"
             "}\n");
+}
+
+// Open, save and open again: the title comes back, and so does a polyhedra rule that found no polyhedron in the cell
+// of the file (Ti-O is 3 angstrom there, outside the rule's 1.8 to 2.1) and draws the octahedron once the cell is
+// edited to bring the oxygens in, in the scene edited and in its save read again.
+TEST_F(SceneFile, ASaveKeepsTheTitleAndAPolyhedraRuleThatBuiltNothingYet) {
+  const std::string file = write_text("stretched.svz", "TITLE SrTiO3 stretched\nCELL 6 6 6 90 90 90\nSPGR P m -3 m\n"
+                                                       "BOX 0 1 0 1 0 1\nATOM Ti1 Ti 0.5 0.5 0.5\nATOM O1 O 0.5 0.5 0\n"
+                                                       "CONN Ti O 1.8 2.1 NODISPLAY\nPOLY Ti1 COLOR 0.8 0 0.8 1\n");
+  ASSERT_TRUE(SR::read_scene_file(scene, file).read);
+  EXPECT_EQ(scene.title, "SrTiO3 stretched");
+  ASSERT_EQ(SG::group_count(scene), 1) << "the rule that found nothing stays";
+  EXPECT_EQ(scene.polyhedra.head->polyhedra.size(), 0);
+  SW::write_scene_file(scene, path("saved.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
+  const std::string saved = slurp(path("saved.svz"));
+  EXPECT_EQ(saved.substr(0, saved.find('\n', saved.find('\n') + 1) + 1),
+            "BKG  0.900  0.900  0.900  1.000\nTITLE SrTiO3 stretched\n");
+  EXPECT_NE(saved.find("\nPOLY Ti1        COLOR 0.800 0.000 0.800 1.000 RADIUS 1.000          \n"), std::string::npos)
+      << saved;
+
+  ASSERT_TRUE(SR::read_scene_file(scene, path("saved.svz")).read);
+  EXPECT_EQ(scene.title, "SrTiO3 stretched");
+  ASSERT_EQ(SG::group_count(scene), 1);
+  SG::change_scene_cell(scene, V3{3.905f, 3.905f, 3.905f}, V3{90.0f, 90.0f, 90.0f});
+  ASSERT_EQ(scene.polyhedra.head->polyhedra.size(), 1) << "the cell edit searched the rule again";
+  EXPECT_EQ(scene.polyhedra.head->polyhedra(1).ligand_count, 6);
+  SW::write_scene_file(scene, path("edited.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
+  ASSERT_TRUE(SR::read_scene_file(scene, path("edited.svz")).read);
+  ASSERT_EQ(scene.polyhedra.head->polyhedra.size(), 1);
+  EXPECT_EQ(scene.polyhedra.head->polyhedra(1).ligand_count, 6);
+  EXPECT_EQ(scene.title, "SrTiO3 stretched");
 }
 
 TEST_F(SceneFile, GroupFromGeneratorsWritesEveryOperator) {

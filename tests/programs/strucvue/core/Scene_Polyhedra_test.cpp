@@ -208,7 +208,8 @@ TEST_F(ScenePolyhedra, GroupsThatGiveNoPolyhedron) {
   hull_of(result(1), 1);
   EXPECT_EQ(hull.message.trimmed(), "The Hull is coplanar.");
   SG::add_polyhedra_group(scene, "Co1", false);
-  EXPECT_EQ(SG::group_count(scene), 0);
+  ASSERT_EQ(SG::group_count(scene), 1) << "a rule that finds nothing yet is kept";
+  EXPECT_EQ(group(1).polyhedra.size(), 0);
 }
 
 TEST_F(ScenePolyhedra, AnEmptyBondPairIsNoLigandOfACentreAtTheOrigin) {
@@ -225,7 +226,8 @@ TEST_F(ScenePolyhedra, AnEmptyBondPairIsNoLigandOfACentreAtTheOrigin) {
   ASSERT_EQ(result.size(), 1);
   EXPECT_EQ(result(1).ligand_count, 0);
   SG::add_polyhedra_group(scene, "Fe1", false);
-  EXPECT_EQ(SG::group_count(scene), 0);
+  ASSERT_EQ(SG::group_count(scene), 1) << "a rule that finds nothing yet is kept";
+  EXPECT_EQ(group(1).polyhedra.size(), 0);
 }
 
 // Two centres in a cubic cell of 10 angstrom, each with one oxygen 2 angstrom above it.
