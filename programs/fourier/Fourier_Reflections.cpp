@@ -122,18 +122,24 @@ float reduce_phase(float phase) {
   return r;
 }
 
-// Whether the file's last line lacks its end of line: a file cut while it was written or copied.
-bool ends_inside_a_line(const std::string& path) {
+// The number of the file's last line when it lacks its end of line (a file cut while it was written or copied), 0 when
+// the file ends with one.
+int unended_last_line(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in.seekg(-1, std::ios::end)) return false;
+  int lines = 0;
   char last = '\n';
-  return in.get(last) && last != '\n';
+  for (char c; in.get(c);) {
+    if (c == '\n') ++lines;
+    last = c;
+  }
+  return last == '\n' ? 0 : lines + 1;
 }
 
 // Reads the reflection lines; false after a reading error (the limits are fixed all the same).
 bool read_reflection_lines(Fourier_Run& run) {
   if (!run.refl.allocated()) run.refl.allocate(Max_Reflections);
-  const bool unended = ends_inside_a_line(run.fou_file);
+  const int unended_line = unended_last_line(run.fou_file);
+  const bool unended = unended_line > 0;
   const int last_column = std::max({run.col_h, run.col_k, run.col_l, run.col_fo, run.col_fc, run.col_si, run.col_ph,
                                     run.col_a, run.col_b});
   int counted = 0, bad = 0, line_number = 0;
@@ -184,7 +190,7 @@ bool read_reflection_lines(Fourier_Run& run) {
     if (n.count >= 1 && (n.count < 5 || (n.count < last_column && !stop.empty()))) {
       close_unit(run.fou_unit);
       const std::string at = "In the Reflections File " + run.fou_file + ", line " + std::to_string(line_number) + ": ";
-      if (unended && n.count < 5 && stop.empty())
+      if (line_number == unended_line && n.count < 5 && stop.empty())
         return fail(run, "The Reflections File " + run.fou_file + " ends in the middle of line " +
                              std::to_string(line_number));
       return fail(run, at + (stop.empty() ? std::to_string(n.count) + " numbers, a reflection needs 5"

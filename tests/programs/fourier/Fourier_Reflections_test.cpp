@@ -182,6 +182,8 @@ TEST_F(FourierReflections, EveryBadNumberAndRowIsRefusedAtItsLine) {
       {"plus signs", "+1 0 0 +12.5 +12 +0\n", "", 1, 12.5f},
       {"the end line alone", good + "0 0 0\n2 0 0 5 6 90\n", "", 1, 10.0f},
       {"four numbers", good + "2 0 0 5\n", "line 2: 4 numbers, a reflection needs 5"},
+      {"four numbers before a last line without its end", good + "2 0 0 5\n3 0 0 1 1 0",
+       "line 2: 4 numbers, a reflection needs 5"},
       {"a question mark", good + "2 0 0 ? 6 0\n", "line 2: ? is not a number"},
       {"a word in the phase column", good + "2 0 0 5 6 abc\n", "line 2: abc is not a number"},
       {"a plus inside a number", "1 0 0 1.5+03 6 0\n", "line 1: 1.5+03 is not a number"},
