@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Cell_Input.hpp"
 #include "Supercell.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
@@ -90,6 +91,12 @@ bool Supercell_Job::vecscan() {
     for (;;) {
       if (!(tol > 0.0f)) {
         mess(" => The tolerance must be a positive number ... press <enter> to close");
+        return false;
+      }
+      // A tolerance far below the reciprocal lengths divides the zone in more steps than a grid's indices hold.
+      if (!(std::max({Xa, Xb, Xc}) / tol < static_cast<float>(Max_Divisions))) {
+        mess(" => The tolerance " + Cell_Input::Number_Text(tol) + " divides the zone in more than " +
+             std::to_string(Max_Divisions) + " steps along an axis ... press <enter> to close");
         return false;
       }
       nx = nint(Xa / tol) + 1;

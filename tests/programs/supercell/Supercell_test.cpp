@@ -192,6 +192,17 @@ TEST(Supercell, EveryBadNumberIsRefusedAtItsLine) {
     EXPECT_EQ(Read(d / "bad.sup"), "an earlier result\n") << c.text;
     fs::remove_all(d);
   }
+  // A tolerance that divides the zone in more steps than a grid's indices hold ends the run before its grid.
+  {
+    fs::path d = Work("fine");
+    Write(d / "f.sat", job("5 1e-12 10 2 1 1", cell, "3 0\n0 0 0 0 0 0 0 0\n5\n"));
+    Outcome r = Start(d, "f.sat", "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.screen, " => The tolerance 1e-12 divides the zone in more than 100000 steps along an axis ... "
+                              "press <enter> to close\n"))
+        << r.screen;
+    fs::remove_all(d);
+  }
   for (const char* tolerance : {"100", "1e9"}) {
     fs::path d = Work("wide");
     Write(d / "w.sat", job(std::string("5 ") + tolerance + " 10 2 1 0", cell, "2 2 2\n"));
