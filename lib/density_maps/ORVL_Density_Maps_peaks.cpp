@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "density_maps/ORVL_Density_Maps.hpp"
@@ -268,8 +269,11 @@ void Search_Density_Peaks(const Arr3<float>& Rho, const CS::Space_Group& Spg, co
   }
   float scale = 0.0f;
   std::memcpy(&scale, &top, sizeof scale);
-  // A flat zero map has no maximum, and nothing to scale by.
-  if (!(scale > 0.0f)) return;
+  // A flat zero map has no maximum, and nothing to scale by; a map that is not finite has no scale.
+  if (!(scale > 0.0f) || !std::isfinite(scale)) return;
+  // 1000 times a value above a thousandth of the largest float would overflow before the division: such a map is
+  // scaled by its value over the largest first. Below that bound the product comes first, as it always has.
+  const bool divide_first = scale > std::numeric_limits<float>::max() / 1000.0f;
   const bool absolute = Absolute.value_or(false);
   const int ext[3] = {nx, ny, nz};
   int first[3], last[3];
@@ -297,7 +301,7 @@ void Search_Density_Peaks(const Arr3<float>& Rho, const CS::Space_Group& Spg, co
       // Nearest integer, halves away from zero, as nint gives it for these magnitudes (at most 1000), in a
       // form the compiler vectorises: the truncation and the fraction left by it.
       for (int i = 0; i < nx; ++i) {
-        const float x = 1000.0f * in[i] / scale;
+        const float x = divide_first ? in[i] / scale * 1000.0f : 1000.0f * in[i] / scale;
         const int t = static_cast<int>(x);
         const float d = x - static_cast<float>(t);
         out[i] = t + (d >= 0.5f ? 1 : 0) - (d <= -0.5f ? 1 : 0);

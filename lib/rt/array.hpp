@@ -320,13 +320,16 @@ FVec<T, N1> matmul(const FMat<T, N1, N2>& a, const FVec<T, N2>& x) {
   }
   return y;
 }
+// A row vector times a matrix; integers are summed in 64 bits (an index of 2^31 - 1 times a rotation overflows 32), and
+// the result is taken modulo 2^32 as a conversion to int gives it.
 template <typename T, int N1, int N2>
 FVec<T, N2> matmul(const FVec<T, N1>& x, const FMat<T, N1, N2>& a) {
+  using Sum = std::conditional_t<std::is_integral_v<T> && (sizeof(T) < sizeof(long long)), long long, T>;
   FVec<T, N2> y{};
   for (int j = 1; j <= N2; ++j) {
-    T s = T(0);
-    for (int k = 1; k <= N1; ++k) s += x(k) * a(k, j);
-    y(j) = s;
+    Sum s = Sum(0);
+    for (int k = 1; k <= N1; ++k) s += static_cast<Sum>(x(k)) * static_cast<Sum>(a(k, j));
+    y(j) = static_cast<T>(s);
   }
   return y;
 }

@@ -11,6 +11,7 @@
 #include <numbers>
 #include <string>
 
+#include "Cell_Input.hpp"
 #include "Fourier_Run.hpp"
 #include "density_maps/ORVL_Density_Maps.hpp"
 #include "math/ORVL_Fast_Fourier.hpp"
@@ -143,6 +144,14 @@ void compute_fourier_density(Fourier_Run& run) {
     }
   }
 
+  // A range or a sigma cut that keeps no reflection would make a flat map of F000 alone, with every map file.
+  if (run.n_refl_used == 0) {
+    fail(run, "No reflection of the Reflections File " + run.fou_file + " lies within " +
+                  (run.refl_given != 0 ? "the limits of the refl directive" : "the range of the data") + ": sin(theta)/lambda from " +
+                  Cell_Input::Number_Text(run.s_min) + " to " + Cell_Input::Number_Text(run.s_max) +
+                  ", Fo at least " + Cell_Input::Number_Text(run.n_sigma) + " sigma");
+    return;
+  }
   FF::Grid3_Section g;
   g.base = w;
   g.nx = nx, g.ny = ny, g.nz = nz;

@@ -224,7 +224,8 @@ int fourier_main() {
       if (!run.error_flag && run.bin_given == 1) write_binary_map(run);
     }
     // The exports follow a computed map only, so a failed run never replaces a good run's exports.
-    if (run.map_computed && !run.file_code.empty()) write_fourier_exports(run);
+    // A step that failed after the map (its peaks, its binary file) ends the run without them either.
+    if (!run.error_flag && run.map_computed && !run.file_code.empty()) write_fourier_exports(run);
   } catch (const std::bad_alloc&) {
     if (run.out_unit > 0) {
       report_fourier_failure(run, "Allocating memory for the run");

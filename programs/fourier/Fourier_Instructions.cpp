@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Cell_Input.hpp"
 #include "Fourier_Run.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
@@ -30,7 +31,7 @@ struct Numbers {
 
 Numbers numbers(std::string_view text) {
   Numbers n;
-  TT::GETNUM(text, n.v, n.iv, n.count);
+  fourier_numbers(text, n.v, n.iv, n.count);
   return n;
 }
 
@@ -74,6 +75,16 @@ class Reader {
     report_fourier_failure(r_, message);
     return false;
   }
+  // A number of a directive beyond the range of a real (1e39, inf, nan) among its first columns words of text: the
+  // refusal naming the file, the line and the word.
+  bool non_finite(std::string_view directive, std::string_view text, const Numbers& n, int columns) {
+    const std::string word = non_finite_word(text, n.v, n.count, columns);
+    if (word.empty()) return false;
+    fail(std::string(directive) + " in Input File " + r_.inp_file + ", line " + std::to_string(line_) + ": " + word +
+         " is not a finite number");
+    return true;
+  }
+  int line_ = 0;  // the line of the instruction file read last
   bool directive(const Line& line, bool& stop, bool& form_error);
   bool atom(const Line& args);
   bool four(const Line& args);
@@ -94,6 +105,7 @@ bool Reader::run_all(bool& form_error) {
     const vx::rt::IoStatus st = vx::rt::read_line(r_.inp_unit, record);
     if (st.end_of_file()) return true;
     if (st.error()) return fail("Reading instructions on Input File");
+    ++line_;
     if (record.size() > static_cast<size_t>(Max_Line)) record.resize(static_cast<size_t>(Max_Line));
     Line line;
     line.raw = trim(adjustl(record));
@@ -114,6 +126,9 @@ bool Reader::directive(const Line& line, bool& stop, bool& form_error) {
   } else if (key == "cell") {
     const Numbers n = numbers(args.low);
     if (n.count != 6) return fail("Cell Parameters in Input File");
+    if (const std::string fault = Cell_Input::Cell_Fault({n.v(1), n.v(2), n.v(3), n.v(4), n.v(5), n.v(6)});
+        !fault.empty())
+      return fail("Cell Parameters in Input File " + r_.inp_file + ", line " + std::to_string(line_) + ": " + fault);
     ORVL_Cell_Metrics::Reset_Cell_Error();
     ORVL_Cell_Metrics::Set_Cell_Metrics({n.v(1), n.v(2), n.v(3)}, {n.v(4), n.v(5), n.v(6)}, r_.cell);
     if (ORVL_Cell_Metrics::Cell_Error) return fail(ORVL_Cell_Metrics::Cell_Error_Message.trimmed());
@@ -154,6 +169,10 @@ bool Reader::directive(const Line& line, bool& stop, bool& form_error) {
   } else if (key == "scan") {
     const Numbers n = numbers(args.low);
     if (n.count != 1) return fail("You need indicate the number of peaks to found...");
+    // Checked here, before the map and its files are made.
+    if (n.iv(1) < 1)
+      return fail("The number of peaks in Input File " + r_.inp_file + ", line " + std::to_string(line_) + ": " +
+                  std::to_string(n.iv(1)) + " is not a count of peaks (at least 1)");
     r_.n_peaks_wanted = n.iv(1);
     r_.scan_given = 1;
   } else if (key == "list") {
@@ -170,7 +189,9 @@ bool Reader::atom(const Line& args) {
   std::string label = first_word(args.raw);
   if (label.size() > 4) label.resize(4);
   if (numbers(label).count >= 1) return fail("Name of the atom not found");
-  const Numbers n = numbers(after_first_word(args.raw));
+  const std::string coordinates = after_first_word(args.raw);
+  const Numbers n = numbers(coordinates);
+  if (non_finite("Coordinates of the atom " + label, coordinates, n, 4)) return false;
   if (n.count < 3) return fail("Coordinates of the atom are wrong");
   r_.atom_given = 1;
   if (r_.atoms.Atom_Count >= Max_Atoms) {
@@ -220,7 +241,9 @@ bool Reader::matrix_row(int row) {
   std::string record;
   const vx::rt::IoStatus st = vx::rt::read_line(r_.inp_unit, record);
   if (!st.ok()) return fail("Reading the Matrix...");
+  ++line_;
   const Numbers n = numbers(adjustl(record));
+  if (non_finite("The transformation U matrix", adjustl(record), n, 3)) return false;
   if (n.count != 3) return fail("Invalid format for transformation U matrix");
   for (int c = 1; c <= 3; ++c) r_.u_matrix(row, c) = n.v(c);
   return true;
@@ -229,6 +252,7 @@ bool Reader::matrix_row(int row) {
 bool Reader::tran(const Line& args) {
   if (word4(args.low) == "matr") {
     const Numbers n = numbers(cut(args).low);
+    if (non_finite("The transformation U matrix", cut(args).low, n, 9)) return false;
     if (n.count == 9) {
       for (int row = 1; row <= 3; ++row)
         for (int c = 1; c <= 3; ++c) r_.u_matrix(row, c) = n.v(3 * (row - 1) + c);
@@ -248,6 +272,7 @@ bool Reader::tran(const Line& args) {
 bool Reader::refl(const Line& args) {
   const std::string kind = word4(args.low);
   const Numbers n = numbers(cut(args).low);
+  if (non_finite("The reflection limits", cut(args).low, n, 2)) return false;
   if (kind == "sran") {
     if (n.count != 2) return fail("You must write the values for (Smax-Smin) range");
     r_.s_min = std::min(n.v(1), n.v(2));
@@ -340,6 +365,7 @@ bool Reader::list(const Line& args) {
   } else if (kind == "dist") {
     r_.list_state = (r_.list_state == 0 || r_.list_state == 2) ? 2 : 3;
     const Numbers n = numbers(cut(args).low);
+    if (non_finite("The List Dist values", cut(args).low, n, 3)) return false;
     if (n.count == 1) return fail("In List Dist values");
     if (n.count >= 2) {
       r_.dist_min = std::min(n.v(1), n.v(2));

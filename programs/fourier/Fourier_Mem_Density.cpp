@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Cell_Input.hpp"
 #include "Fourier_Run.hpp"
 #include "density_maps/ORVL_Density_Maps.hpp"
 #include "rt/io.hpp"
@@ -61,12 +62,19 @@ bool read_mem_file(Fourier_Run& run, int unit, Mem_File& f) {
   }
   if (!read_line(unit, line)) return fail(run, "Reading the Maximum Entropy Density file");
   size_t done = 0;
+  int line_number = 6;  // the header, the three axes and the line before the densities
   while (done < total) {
     if (!read_line(unit, line)) return fail(run, "Reading the densities of the Maximum Entropy Density file");
+    ++line_number;
     float v[8] = {};
     if (!vx::rt::read_from(line, "(8f10.3)", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]).ok())
       return fail(run, "Reading the densities of the Maximum Entropy Density file");
-    for (int i = 0; i < 8 && done < total; ++i) f.values[done++] = v[i];
+    for (int i = 0; i < 8 && done < total; ++i) {
+      if (!std::isfinite(v[i]))
+        return fail(run, "Maximum Entropy Density file " + run.mem_file + ", line " + std::to_string(line_number) +
+                             ": the density " + Cell_Input::Number_Text(v[i]) + " is not a finite number");
+      f.values[done++] = v[i];
+    }
   }
   return true;
 }

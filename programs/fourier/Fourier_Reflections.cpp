@@ -43,8 +43,28 @@ struct Numbers {
 
 Numbers numbers(std::string_view text) {
   Numbers n;
-  TT::GETNUM(text, n.v, n.iv, n.count);
+  fourier_numbers(text, n.v, n.iv, n.count);
   return n;
+}
+
+// The n-th blank-separated word of text (from 1), empty when there is none.
+std::string_view nth_word(std::string_view text, int n) {
+  for (int i = 1;; ++i) {
+    const size_t from = text.find_first_not_of(' ');
+    if (from == std::string_view::npos) return {};
+    text.remove_prefix(from);
+    const std::string_view word = text.substr(0, text.find(' '));
+    if (i == n) return word;
+    text.remove_prefix(word.size());
+  }
+}
+
+// Coordinates beyond the range of a real (1e39, inf, nan) are no position: the refusal of an atom line, empty when
+// its numbers are finite. The occupancy is judged as the coordinates are.
+std::string atom_number_fault(std::string_view text, const vx::rt::Vec<float>& values, int count) {
+  if (const std::string word = non_finite_word(text, values, count, 4); !word.empty())
+    return word + " is not a finite number";
+  return {};
 }
 
 std::string cut_line(std::string record) {
@@ -54,10 +74,12 @@ std::string cut_line(std::string record) {
 
 bool read_atom_file(Fourier_Run& run) {
   run.atoms.Atom_Count = 0;
+  int line_number = 0;
   for (;;) {
     std::string record;
     const vx::rt::IoStatus st = vx::rt::read_line(run.atm_unit, record);
     if (st.end_of_file()) break;
+    ++line_number;
     if (st.error()) {
       close_unit(run.atm_unit);
       return fail(run, "Reading the Atom File...");
@@ -70,7 +92,13 @@ bool read_atom_file(Fourier_Run& run) {
       close_unit(run.atm_unit);
       return fail(run, "Name of the atom not found");
     }
-    const Numbers n = numbers(blank == std::string::npos ? std::string() : line.substr(blank));
+    const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank);
+    const Numbers n = numbers(rest);
+    if (const std::string fault = atom_number_fault(rest, n.v, n.count); !fault.empty()) {
+      close_unit(run.atm_unit);
+      return fail(run, "In coordinates of the atom " + label + " in the Atom File " + run.atm_file + ", line " +
+                           std::to_string(line_number) + ": " + fault);
+    }
     if (n.count < 3) {
       close_unit(run.atm_unit);
       return fail(run, "In coordinates of the atom");
@@ -94,18 +122,24 @@ float reduce_phase(float phase) {
   return r;
 }
 
-// Whether the file's last line lacks its end of line: a file cut while it was written or copied.
-bool ends_inside_a_line(const std::string& path) {
+// The number of the file's last line when it lacks its end of line (a file cut while it was written or copied), 0 when
+// the file ends with one.
+int unended_last_line(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in.seekg(-1, std::ios::end)) return false;
+  int lines = 0;
   char last = '\n';
-  return in.get(last) && last != '\n';
+  for (char c; in.get(c);) {
+    if (c == '\n') ++lines;
+    last = c;
+  }
+  return last == '\n' ? 0 : lines + 1;
 }
 
 // Reads the reflection lines; false after a reading error (the limits are fixed all the same).
 bool read_reflection_lines(Fourier_Run& run) {
   if (!run.refl.allocated()) run.refl.allocate(Max_Reflections);
-  const bool unended = ends_inside_a_line(run.fou_file);
+  const int unended_line = unended_last_line(run.fou_file);
+  const bool unended = unended_line > 0;
   const int last_column = std::max({run.col_h, run.col_k, run.col_l, run.col_fo, run.col_fc, run.col_si, run.col_ph,
                                     run.col_a, run.col_b});
   int counted = 0, bad = 0, line_number = 0;
@@ -143,6 +177,25 @@ bool read_reflection_lines(Fourier_Run& run) {
                            word + " is not a finite number");
     }
     last_short = !vx::rt::trim(line).empty() && (n.count < 5 || n.count < numbers_before);
+    // A line that starts with numbers is a reflection: one whose numbers stop, at a word that is not a number or at
+    // its end, before its five or before a column the layout reads is refused at its line, never passed over (it
+    // may hold the strongest reflections). A line without a number at its start is a head line.
+    const std::string_view stop = nth_word(line, n.count + 1);
+    // The line that ends the list may hold its zero indices alone.
+    if (n.count >= std::max({run.col_h, run.col_k, run.col_l}) && n.integer(run.col_h) == 0 &&
+        n.integer(run.col_k) == 0 && n.integer(run.col_l) == 0 && stop.empty()) {
+      last_short = false;
+      return done();
+    }
+    if (n.count >= 1 && (n.count < 5 || (n.count < last_column && !stop.empty()))) {
+      close_unit(run.fou_unit);
+      const std::string at = "In the Reflections File " + run.fou_file + ", line " + std::to_string(line_number) + ": ";
+      if (line_number == unended_line && n.count < 5 && stop.empty())
+        return fail(run, "The Reflections File " + run.fou_file + " ends in the middle of line " +
+                             std::to_string(line_number));
+      return fail(run, at + (stop.empty() ? std::to_string(n.count) + " numbers, a reflection needs 5"
+                                          : std::string(stop) + " is not a number"));
+    }
     if (n.count < 5) {
       if (++bad > 3) {
         close_unit(run.fou_unit);
@@ -152,6 +205,13 @@ bool read_reflection_lines(Fourier_Run& run) {
     }
     numbers_before = n.count;
     const vx::rt::V3<int> h{n.integer(run.col_h), n.integer(run.col_k), n.integer(run.col_l)};
+    for (int a = 1; a <= 3; ++a)
+      if (h(a) > Max_Index || h(a) < -Max_Index) {
+        close_unit(run.fou_unit);
+        return fail(run, "In the Reflections File " + run.fou_file + ", line " + std::to_string(line_number) +
+                             ": the index " + std::to_string(h(a)) + " is beyond " + std::to_string(Max_Index) +
+                             ", the largest a map's grid holds");
+      }
     if (h(1) == 0 && h(2) == 0 && h(3) == 0) {
       // The line that ends the list: what follows it is not read, so only an empty list is a fault.
       last_short = false;
@@ -275,6 +335,27 @@ std::string non_finite_word(std::string_view text, const vx::rt::Vec<float>& val
     if (up == "NAN" || up == "INF" || up == "INFINITY" || up.rfind("NAN(", 0) == 0) return std::string(word);
   }
   return {};
+}
+
+void fourier_numbers(std::string_view text, vx::rt::Vec<float>& values, vx::rt::Vec<int>& ivalues, int& count) {
+  // GETNUM reads digits, ".", "-" and "E": a plus sign that leads a number or its exponent says nothing and is
+  // dropped, so that "+5" and "1.5e+03" read as 5 and 1500. A plus anywhere else stays and stops the numbers.
+  std::string t(text);
+  std::string out;
+  out.reserve(t.size());
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '+' && i + 1 < t.size()) {
+      const char next = t[i + 1];
+      const bool digit_next = (next >= '0' && next <= '9') || next == '.';
+      const bool leads_word = i == 0 || t[i - 1] == ' ';
+      const bool after_exponent = i > 0 && (t[i - 1] == 'e' || t[i - 1] == 'E') && i >= 2 &&
+                                  ((t[i - 2] >= '0' && t[i - 2] <= '9') || t[i - 2] == '.');
+      if (digit_next && (leads_word || after_exponent)) continue;
+    }
+    out.push_back(c);
+  }
+  TT::GETNUM(out, values, ivalues, count);
 }
 
 std::string grid_size_fault(int nx, int ny, int nz) {

@@ -119,6 +119,11 @@ std::string map_kind_name(int kind);
 // words, GETNUM having read count numbers of it into values; empty when there is none. Such a word either reads as an
 // infinity or stops GETNUM, so a line holding it would otherwise pass for a line with fewer numbers.
 std::string non_finite_word(std::string_view text, const vx::rt::Vec<float>& values, int count, int last_column);
+// Every blank-separated number of text as GETNUM reads it, into values and ivalues (count of them), where a number
+// may also carry a plus sign before its digits or its exponent ("+5", "1.5e+03", as printf's %e writes it).
+void fourier_numbers(std::string_view text, vx::rt::Vec<float>& values, vx::rt::Vec<int>& ivalues, int& count);
+// The largest |index| a reflection may have: a grid holds at most Max_Grid points, more than twice the largest index.
+inline constexpr int Max_Index = (1 << 19) - 1;
 // After step 3: a map or a statistic of it that left the range of single precision is refused in one line naming
 // the file it was made from, and nothing is exported.
 void refuse_non_finite_map(Fourier_Run& run);

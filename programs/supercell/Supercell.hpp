@@ -50,7 +50,17 @@ struct Supercell_Job {
   vx::rt::FVec<int, 3> Ndiv{};
   float Rmax = 0.0f;
 
-  // Reads the input unit, writes the head of the result file; false after a fatal message (already shown).
+  // The input file's name, as the refusals name it.
+  std::string File;
+  // The lines of the input read so far.
+  int Line = 0;
+
+  // Reads the input unit and checks every number it gives; false after a fatal message (already shown), before
+  // anything is written to the result file.
+  bool read_input();
+  // The head of the result file from what read_input took.
+  void write_head();
+  // Both: reads the input unit, writes the head of the result file; false after a fatal message (already shown).
   bool input_data();
   // The search of supercells and its report; false when it ends with a closing message of its own.
   bool superlattice();
@@ -60,8 +70,18 @@ struct Supercell_Job {
   void cell_setup();
 };
 
-// The next data line of the input unit (comment lines skipped, blank lines kept); ier nonzero at the end.
-void get_texte(int unit, vx::rt::Text<120>& text, int& ier);
+// The next data line of the input unit (comment lines skipped, blank lines kept); ier nonzero at the end. The count
+// of lines read, comment lines included, is added to lines when given.
+void get_texte(int unit, vx::rt::Text<120>& text, int& ier, int* lines = nullptr);
+
+// The largest multiple of a basic-cell edge tried, as the head writes it in two columns.
+inline constexpr int Max_Multiple = 99;
+// The most basic cells drawn at random.
+inline constexpr int Max_Cells = 100000;
+// The highest harmonic order, as the head writes it in two columns.
+inline constexpr int Max_Harmonic = 99;
+// The most divisions of a k range: the grid's indices and its count of points stay far within their integers.
+inline constexpr int Max_Divisions = 100000;
 
 }  // namespace supercell_var
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "Cell_Input.hpp"
 #include "Supercell.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
@@ -21,21 +22,16 @@ namespace {
 
 using window_module::mess;
 
-// The next data line, or false at the end of the file.
-bool next(vx::rt::Text<120>& line) {
-  int ier = 0;
-  get_texte(Input_Unit, line, ier);
-  return ier == 0;
-}
-
 bool fail(const char* message) {
   mess(message);
   return false;
 }
 
+std::string number_text(float x) { return Cell_Input::Number_Text(x); }
+
 }  // namespace
 
-void get_texte(int unit, vx::rt::Text<120>& text, int& ier) {
+void get_texte(int unit, vx::rt::Text<120>& text, int& ier, int* lines) {
   ier = 0;
   for (;;) {
     std::string line;
@@ -44,6 +40,7 @@ void get_texte(int unit, vx::rt::Text<120>& text, int& ier) {
       text = "";
       return;
     }
+    if (lines) ++*lines;
     std::string a = vx::rt::adjustl(line);
     if (!a.empty() && a[0] == '!') continue;
     text = a;
@@ -52,8 +49,35 @@ void get_texte(int unit, vx::rt::Text<120>& text, int& ier) {
 }
 
 bool Supercell_Job::input_data() {
+  if (!read_input()) return false;
+  write_head();
+  return true;
+}
+
+bool Supercell_Job::read_input() {
+  // The next data line, or false at the end of the file.
+  auto next = [this](vx::rt::Text<120>& text) {
+    int ier = 0;
+    get_texte(Input_Unit, text, ier, &Line);
+    return ier == 0;
+  };
+  // A number no search can take: one line naming the file, the line and why, then the closing wait.
+  auto refuse = [this](const std::string& why) {
+    mess(" => " + File + ", line " + std::to_string(Line) + ": " + why + " ... press <enter> to close");
+    return false;
+  };
+  auto count_in = [&](const char* what, int n, int lo, int hi) {
+    return (n >= lo && n <= hi) ||
+           refuse(std::string(what) + " " + std::to_string(n) + " is not from " + std::to_string(lo) + " to " +
+                  std::to_string(hi));
+  };
+  auto finite = [&](const char* what, float x) {
+    return std::isfinite(x) || refuse(std::string(what) + " " + number_text(x) + " is not a finite number");
+  };
+  Line = 0;
   std::string first;
   if (!vx::rt::read_line(Input_Unit, first).ok()) return fail(" => The input file is empty ... press <enter> to close");
+  ++Line;
   Title = first;
 
   vx::rt::Text<120> line;
@@ -65,8 +89,18 @@ bool Supercell_Job::input_data() {
     return false;
   }
   if (NOBS < 1) return fail(" => The number of observations must be from 1 to 40 ... press <enter> to close");
+  // The observations are 2theta or d*: any other kind leaves them zero, and every window empty.
+  if (Idat != 1 && Idat != 2) return refuse("the kind of data Idat " + std::to_string(Idat) + " is not 1 (2theta) or 2 (d*)");
+  // A window of 2theta of half width 180 degrees or more holds every position.
+  if (!std::isfinite(Tol) || !(Tol > 0.0f) || (Idat == 1 && !(Tol < 180.0f)))
+    return refuse("the tolerance " + number_text(Tol) +
+                  (Idat == 1 ? " is not an angle between 0 and 180 degrees" : " is not a positive number"));
+  if (Kvt == 1 && !count_in("the number of solutions", Nsol, 1, Max_Records)) return false;
   if (!next(line)) return fail(" => Error reading cell parameters & Wavelength... press <enter> to close");
   (void)vx::rt::read_list_from(line.view(), Cell(1), Cell(2), Cell(3), Cell(4), Cell(5), Cell(6), Lambda);
+  if (const std::string fault = Cell_Input::Cell_Fault(Cell); !fault.empty()) return refuse(fault);
+  if (!std::isfinite(Lambda) || !(Lambda > 0.0f))
+    return refuse("the wavelength " + number_text(Lambda) + " is not a positive number");
 
   using orvl_math_general::asind;
   using orvl_math_general::cosd;
@@ -84,14 +118,24 @@ bool Supercell_Job::input_data() {
       Serr(i) = Tol;
       Tth(i) = 2.0f * std::asin(Lambda * v / 2.0f) * 57.29578f;
     }
+    // A position is an angle 2theta below 180 degrees, or a d* the wavelength reaches (2/lambda at most).
+    if (!std::isfinite(v) || !(v > 0.0f) || !std::isfinite(Tth(i)) || !(Sobs(i) > 0.0f) || !std::isfinite(Sobs(i)) ||
+        !std::isfinite(Serr(i)) || (Idat == 1 && !(v < 180.0f)))
+      return refuse("the observation " + number_text(v) +
+                    (Idat == 1 ? " is not an angle 2theta between 0 and 180 degrees"
+                               : " is not a d* between 0 and 2/lambda = " + number_text(2.0f / Lambda)));
   }
 
   if (Kvt == 0) {
     if (!next(line)) return fail(" => IaMax, IbMax & IcMax... press <enter> to close");
     (void)vx::rt::read_list_from(line.view(), IaMax, IbMax, IcMax);
+    if (!count_in("IaMax", IaMax, 0, Max_Multiple) || !count_in("IbMax", IbMax, 0, Max_Multiple) ||
+        !count_in("IcMax", IcMax, 0, Max_Multiple))
+      return false;
     int nc = 0, is = 0;
     bool counts = next(line) && vx::rt::read_list_from(line.view(), nc, is).ok();
     if (counts) {
+      if (!count_in("the number of basic cells Ncell", nc, 0, Max_Cells)) return false;
       Ncell = nc;
       Isys = is;
     } else {
@@ -100,25 +144,49 @@ bool Supercell_Job::input_data() {
     vx::rt::FVec<float, 6> dc{};
     if (next(line) && vx::rt::read_list_from(line.view(), dc).ok()) {
       for (int j = 1; j <= 6; ++j) {
+        if (!finite("the half-width", dc(j))) return false;
         Cell_Low(j) = Cell(j) - dc(j);
         Cell_High(j) = Cell(j) + dc(j);
       }
+      // The cells drawn lie between the limits: each limit is a length or an angle a cell can have.
+      if (Ncell > 1)
+        for (const vx::rt::FVec<float, 6>* limit : {&Cell_Low, &Cell_High}) {
+          vx::rt::FVec<float, 6> c = *limit;
+          for (int j = 4; j <= 6; ++j) c(j) = 90.0f;  // the angles alone, each against a right-angled cell
+          for (int j = 4; j <= 6; ++j) {
+            vx::rt::FVec<float, 6> one = c;
+            one(j) = (*limit)(j);
+            if (const std::string fault = Cell_Input::Cell_Fault(one); !fault.empty())
+              return refuse("the limits of the basic cells: " + fault);
+          }
+        }
     } else {
       Ncell = 1;
     }
   } else if (Kvt == 1) {
     if (!next(line) || !vx::rt::read_list_from(line.view(), Latt, Harm).ok())
       return fail(" => Error reading lattice and harmonic index... press <enter> to close");
+    if (!count_in("the harmonic order", Harm, 0, Max_Harmonic)) return false;
     if (!next(line) || !vx::rt::read_list_from(line.view(), Kpar, Kxy, Kz0, Kyz, Kx0, Kxz, Ky0, Krange).ok())
       return fail(" => Error reading conditions on k-vector search... press <enter> to close");
     if (Krange != 0) {
       if (!next(line) || !vx::rt::read_list_from(line.view(), Kxmin, Kxmax, Kymin, Kymax, Kzmin, Kzmax).ok())
         return fail(" => Error reading k-vector ranges... press <enter> to close");
+      for (float k : {Kxmin, Kxmax, Kymin, Kymax, Kzmin, Kzmax})
+        if (!finite("the k-vector range value", k)) return false;
       if (!next(line) || !vx::rt::read_list_from(line.view(), Ndiv(1), Ndiv(2), Ndiv(3)).ok())
         return fail(" => Error reading number of divisions of k-vector ranges... press <enter> to close");
+      for (int j = 1; j <= 3; ++j)
+        if (!count_in("the number of divisions", Ndiv(j), 0, Max_Divisions)) return false;
+      // A range that is not a single value is walked in steps.
+      const float width[3] = {Kxmax - Kxmin, Kymax - Kymin, Kzmax - Kzmin};
+      for (int j = 1; j <= 3; ++j)
+        if (Ndiv(j) == 0 && width[j - 1] >= 1.0e-6f)
+          return fail(" => The number of divisions of a non-zero k-vector range must be positive ... press <enter> to close");
     }
     if (!next(line) || !vx::rt::read_list_from(line.view(), Rmax).ok())
       return fail(" => Error reading R-max to output solutions... press <enter> to close");
+    if (!finite("R-max", Rmax)) return false;
   }
 
   float sum = 0.0f;
@@ -129,7 +197,10 @@ bool Supercell_Job::input_data() {
     if (s > Smax) Smax = s;
   }
   Rexp = 100.0f * sum;
+  return true;
+}
 
+void Supercell_Job::write_head() {
   out("");
   out("");
   out("   *********************************************");
@@ -215,7 +286,6 @@ bool Supercell_Job::input_data() {
   mess("");
   mess(" => Writing partial results ...");
   mess("");
-  return true;
 }
 
 }  // namespace supercell_var

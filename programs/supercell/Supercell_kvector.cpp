@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Cell_Input.hpp"
 #include "Supercell.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
@@ -28,10 +29,6 @@ int nint(float x) { return static_cast<int>(std::lround(x)); }
 }  // namespace
 
 bool Supercell_Job::vecscan() {
-  if (Nsol < 1 || Nsol > Max_Records) {
-    mess(" => The number of solutions must be from 1 to 6000 ... press <enter> to close");
-    return false;
-  }
   using orvl_math_general::cosd;
   using orvl_math_general::sind;
   const float a = Cell(1), b = Cell(2), c = Cell(3);
@@ -96,6 +93,12 @@ bool Supercell_Job::vecscan() {
         mess(" => The tolerance must be a positive number ... press <enter> to close");
         return false;
       }
+      // A tolerance far below the reciprocal lengths divides the zone in more steps than a grid's indices hold.
+      if (!(std::max({Xa, Xb, Xc}) / tol < static_cast<float>(Max_Divisions))) {
+        mess(" => The tolerance " + Cell_Input::Number_Text(tol) + " divides the zone in more than " +
+             std::to_string(Max_Divisions) + " steps along an axis ... press <enter> to close");
+        return false;
+      }
       nx = nint(Xa / tol) + 1;
       ny = nint(Xb / tol) + 1;
       nz = nint(Xc / tol) + 1;
@@ -132,14 +135,10 @@ bool Supercell_Job::vecscan() {
     out("");
   } else {
     nx = Ndiv(1), ny = Ndiv(2), nz = Ndiv(3);
+    // The reading checked the divisions of every range that is not a single value.
     bx = Kxmax - Kxmin >= 1.0e-6f ? nx : 0;
     by = Kymax - Kymin >= 1.0e-6f ? ny : 0;
     bz = Kzmax - Kzmin >= 1.0e-6f ? nz : 0;
-    if ((bx == 0 && Kxmax - Kxmin >= 1.0e-6f) || (by == 0 && Kymax - Kymin >= 1.0e-6f) ||
-        (bz == 0 && Kzmax - Kzmin >= 1.0e-6f) || bx < 0 || by < 0 || bz < 0) {
-      mess(" => The number of divisions of a non-zero k-vector range must be positive ... press <enter> to close");
-      return false;
-    }
   }
   const double total = (bx + 1.0) * (by + 1.0) * (bz + 1.0);
   const std::string tl =

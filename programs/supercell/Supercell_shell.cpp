@@ -136,6 +136,17 @@ int supercell_program() {
     mess(" => Warning! ... File: " + input + " not found! ... press <enter> to close");
     return close_run(1);
   }
+  float t0 = 0.0f;
+  vx::rt::cpu_time(t0);
+  int status = 0;
+  Supercell_Job job;
+  job.File = input;
+  // The input is read and checked whole before the result file is opened: a start it refuses creates or empties no
+  // result file.
+  if (!job.read_input()) {
+    vx::rt::close(Input_Unit);
+    return close_run(1);
+  }
   vx::rt::OpenOptions out_opt;
   out_opt.status = "replace";
   out_opt.action = "write";
@@ -144,16 +155,7 @@ int supercell_program() {
     vx::rt::close(Input_Unit);
     return close_run(1);
   }
-
-  float t0 = 0.0f;
-  vx::rt::cpu_time(t0);
-  int status = 0;
-  Supercell_Job job;
-  if (!job.input_data()) {
-    vx::rt::close(Input_Unit);
-    vx::rt::close(Result_Unit);
-    return close_run(1);
-  }
+  job.write_head();
   if (job.Kvt == 0) {
     if (!job.superlattice()) {
       vx::rt::close(Input_Unit);

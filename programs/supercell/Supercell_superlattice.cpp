@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Cell_Input.hpp"
 #include "Supercell.hpp"
 #include "math/ORVL_Random_Deviates.hpp"
 #include "math/orvl_math_general.hpp"
@@ -177,6 +178,8 @@ bool Supercell_Job::superlattice() {
   std::vector<int> cand[Max_Obs + 1];
   for (int nc = 1; nc <= Ncell && !full; ++nc) {
     cell_setup();
+    // A cell drawn within the limits may still close no cell (three wide angles together): it has no reflections.
+    if (Ncell > 1 && !Cell_Input::Cell_Fault(Cell).empty()) continue;
     for (int ia = 1; ia <= IaMax && !full; ++ia)
       for (int ib = 1; ib <= IbMax && !full; ++ib)
         for (int ic = 1; ic <= IcMax && !full; ++ic) {
@@ -241,8 +244,12 @@ bool Supercell_Job::superlattice() {
           }
         }
   }
-  if (rec.empty()) {
+  // Records whose R and figure of merit never pass the start values (a window so wide that any reflection is a
+  // candidate) name no best cell: the search found no solution.
+  if (rec.empty() || best_r_rec == 0 || best_f_rec == 0) {
     both(" => There is no SOLUTION!");
+    mess(" => No solution ... press <enter> to close");
+    return false;
   } else {
     const Record& r = rec[static_cast<std::size_t>(best_r_rec - 1)];
     const std::string l1 = vx::rt::sformat(

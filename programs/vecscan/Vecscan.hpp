@@ -13,6 +13,10 @@ inline constexpr int Max_Parents = 50000;
 inline constexpr int Max_Calc = 50000;
 inline constexpr int Max_Match = 24;
 inline constexpr int Max_Sol = 6000;
+// The highest harmonic order, as the echo writes it in two columns.
+inline constexpr int Max_Harmonic = 99;
+// The most divisions of a k range: the grid's indices and its count of points stay far within their integers.
+inline constexpr int Max_Divisions = 100000;
 
 // The run's input record: a value of the program's main, filled by read_satellite_file and only read by the search.
 struct Satellite_Input {

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "Cell_Input.hpp"
 #include "Vecscan.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
@@ -42,6 +43,7 @@ class Line_Reader {
   explicit Line_Reader(std::istream& in) : in_(*in.rdbuf()) {}
 
   bool next(std::string& line) {
+    ++number_;
     line.clear();
     std::size_t length = 0;
     int last = 0;
@@ -55,6 +57,9 @@ class Line_Reader {
     return length > 0 && finish(line, length, last);
   }
 
+  // The number of the line next gave last, from 1.
+  int number() const { return number_; }
+
  private:
   static bool finish(std::string& line, std::size_t length, int last) {
     if (last == '\r' && line.size() == length) line.pop_back();
@@ -62,7 +67,16 @@ class Line_Reader {
     return true;
   }
   std::streambuf& in_;
+  int number_ = 0;
 };
+
+// A number the file gives that no satellite search can take: the one line that names the file, the line and why.
+bool refuse(const std::string& file, int line, const std::string& why) {
+  screen(" => " + file + ", line " + std::to_string(line) + ": " + why);
+  return false;
+}
+
+std::string number_text(float x) { return Cell_Input::Number_Text(x); }
 
 // Reads the list whose count is rest from the lines that follow; returns false with the message written.
 bool read_list(Satellite_Input& S, Line_Reader& lines, const std::string& file, int kind, const std::string& rest) {
@@ -79,6 +93,7 @@ bool read_list(Satellite_Input& S, Line_Reader& lines, const std::string& file, 
     return false;
   }
   vx::rt::FVec<float, Max_Obs> v{};
+  vx::rt::FVec<int, Max_Obs> at{};  // the line of each value
   std::string line;
   for (int j = 1; j <= n; ++j) {
     if (!lines.next(line)) {
@@ -90,11 +105,20 @@ bool read_list(Satellite_Input& S, Line_Reader& lines, const std::string& file, 
       screen(count_mess);
       return false;
     }
+    // Every position of a list is a finite positive number, and a scattering angle lies below 180 degrees.
+    if (!std::isfinite(val) || !(val > 0.0f) || (kind == 1 && !(val < 180.0f)))
+      return refuse(file, lines.number(),
+                    "the value " + number_text(val) + " of " + name +
+                        (kind == 1 ? " is not an angle 2theta between 0 and 180 degrees" : " is not a positive number"));
     v(j) = val;
+    at(j) = lines.number();
   }
   const bool grows_with_value = kind <= 3;
   if ((grows_with_value && v(1) > v(n)) || (!grows_with_value && v(1) < v(n)))
-    for (int j = 1, k = n; j < k; ++j, --k) std::swap(v(j), v(k));
+    for (int j = 1, k = n; j < k; ++j, --k) {
+      std::swap(v(j), v(k));
+      std::swap(at(j), at(k));
+    }
 
   const float t = S.tol, lam = S.lambda, dtt1 = S.dtt1;
   for (int j = 1; j <= n; ++j) {
@@ -129,6 +153,13 @@ bool read_list(Satellite_Input& S, Line_Reader& lines, const std::string& file, 
         er = t * dtt1 / (val * val);
         break;
     }
+    // A d* that the wavelength cannot reach (lambda d*/2 above 1) has no angle, and its window no width.
+    if (!std::isfinite(x) || !std::isfinite(ds) || !std::isfinite(er) || !(ds > 0.0f) || !(er > 0.0f))
+      return refuse(file, at(j),
+                    "the value " + number_text(val) + " of " + name + " gives no satellite position (d* " +
+                        number_text(ds) + ", window " + number_text(er) + ") with " +
+                        (S.cw ? "the wavelength " + number_text(lam) + " and the tolerance " + number_text(t)
+                              : "dtt1 " + number_text(dtt1) + " and the tolerance " + number_text(t)));
     S.raw(j) = val;
     S.x(j) = x;
     S.ds(j) = ds;
@@ -241,6 +272,7 @@ void read_satellite_file(const std::string& name, Satellite_Input& S, bool& erro
   S.harmonic = 0;
   S.nobs = 0;
   bool have_cell = false, have_list = false;
+  int nsol_line = 0;
 
   // A list reads its values from the lines after its own; the loop goes on after them.
   do {
@@ -262,6 +294,8 @@ void read_satellite_file(const std::string& name, Satellite_Input& S, bool& erro
         screen(" => Error reading the cell parameters");
         return;
       }
+      if (const std::string fault = Cell_Input::Cell_Fault(c); !fault.empty())
+        return (void)refuse(name, lines.number(), fault);
       S.cell = c;
       have_cell = true;
     } else if (word == "CWTOL" || word == "TOFTOL") {
@@ -274,6 +308,14 @@ void read_satellite_file(const std::string& name, Satellite_Input& S, bool& erro
           return;
         }
       }
+      if (!std::isfinite(a) || !(a > 0.0f))
+        return (void)refuse(name, lines.number(),
+                            (cw ? "the wavelength " : "dtt1 ") + number_text(a) + " is not a positive number");
+      // A 2theta window of half width 180 degrees or more holds every position.
+      if (!std::isfinite(t) || !(t > 0.0f) || (cw && !(t < 180.0f)))
+        return (void)refuse(name, lines.number(),
+                            "the tolerance " + number_text(t) +
+                                (cw ? " is not an angle between 0 and 180 degrees" : " is not a positive number"));
       if (cw) S.lambda = a; else S.dtt1 = a;
       S.tol = t;
       S.cw = cw;
@@ -282,12 +324,16 @@ void read_satellite_file(const std::string& name, Satellite_Input& S, bool& erro
       int n = 10;
       if (!vx::rt::read_list_from(rest, n).ok()) n = 10;
       S.nsol = n;
+      nsol_line = lines.number();
     } else if (word == "HARMONIC") {
       int n = 0;
       if (!vx::rt::read_list_from(rest, n).ok()) {
         screen(" => Error reading the HARMONIC value");
         return;
       }
+      if (n < 0 || n > Max_Harmonic)
+        return (void)refuse(name, lines.number(),
+                            "the harmonic order " + std::to_string(n) + " is not from 0 to " + std::to_string(Max_Harmonic));
       S.harmonic = n;
     } else if (word == "K_COMMENSURATE") {
       S.commensurate = true;
@@ -297,6 +343,9 @@ void read_satellite_file(const std::string& name, Satellite_Input& S, bool& erro
         screen(" => Error reading the k-vectors range values");
         return;
       }
+      for (int i = 1; i <= 6; ++i)
+        if (!std::isfinite(r(i)))
+          return (void)refuse(name, lines.number(), "the k-vector range value " + number_text(r(i)) + " is not a finite number");
       S.kxmin = r(1); S.kxmax = r(2); S.kymin = r(3); S.kymax = r(4); S.kzmin = r(5); S.kzmax = r(6);
     } else if (word == "K_DIV") {
       int a = 0, b = 0, c = 0;
@@ -304,6 +353,11 @@ void read_satellite_file(const std::string& name, Satellite_Input& S, bool& erro
         screen(" => Error reading number of divisions of k-vector ranges");
         return;
       }
+      for (int div : {a, b, c})
+        if (div < 0 || div > Max_Divisions)
+          return (void)refuse(name, lines.number(),
+                              "the number of divisions " + std::to_string(div) + " is not from 0 to " +
+                                  std::to_string(Max_Divisions));
       S.nx = a; S.ny = b; S.nz = c;
     } else if (word == "LONG-OUTPUT") {
       S.long_out = true; S.short_out = false;
@@ -328,7 +382,8 @@ void read_satellite_file(const std::string& name, Satellite_Input& S, bool& erro
     return;
   }
   if (S.nsol < 1 || S.nsol > Max_Sol) {
-    screen(" => The number of solutions (NSOL) must be from 1 to 6000");
+    screen(" => The number of solutions (NSOL) must be from 1 to 6000, not " + std::to_string(S.nsol) + " (file " +
+           name + ", line " + std::to_string(nsol_line) + ")");
     return;
   }
   if (!S.commensurate && !(divisions_ok(S.kxmin, S.kxmax, S.nx) && divisions_ok(S.kymin, S.kymax, S.ny) &&

@@ -115,6 +115,26 @@ TEST(DensityMapPeaks, GaussianBetweenGridPointsIsRefinedTowardsItsCentre) {
   EXPECT_EQ(s.peaks(5, 1), 0.0f);
 }
 
+// A map of any finite scale gives the peaks of the same map at a scale of one: 1000 times a value beyond a thousandth
+// of the largest float overflowed on its way to the integer map (undefined behaviour, no peak found).
+TEST(DensityMapPeaks, MapsUpToTheLargestFloatGiveTheSamePeaks) {
+  Arr3<float> unit(16, 16, 16);
+  add_gaussian(unit, V3<float>{0.3f, 0.55f, 0.7f}, 1.0f, 0.06f);
+  add_gaussian(unit, V3<float>{0.8f, 0.2f, 0.1f}, 0.6f, 0.06f);
+  const Search want = search(unit, "P 1", 10.0f, 5, false);
+  ASSERT_EQ(want.found, 2);
+  for (float scale : {1.0e30f, 3.5e35f, 1.0e37f, 3.0e38f}) {
+    Arr3<float> rho(16, 16, 16);
+    for (int k = 1; k <= 16; ++k)
+      for (int j = 1; j <= 16; ++j)
+        for (int i = 1; i <= 16; ++i) rho(i, j, k) = unit(i, j, k) * scale;
+    const Search got = search(rho, "P 1", 10.0f, 5, false);
+    ASSERT_EQ(got.found, 2) << scale;
+    for (int p = 1; p <= 2; ++p)
+      for (int a = 1; a <= 3; ++a) EXPECT_FLOAT_EQ(got.peaks(a, p), want.peaks(a, p)) << scale << " peak " << p;
+  }
+}
+
 TEST(DensityMapPeaks, SymmetryImagesGiveOnePeakInTheAsymmetricUnit) {
   const CS::Space_Group g = group("P -1");
   Arr3<float> rho(24, 24, 24);

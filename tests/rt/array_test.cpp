@@ -98,6 +98,16 @@ TEST(Array, FixedMatricesAndProducts) {
   EXPECT_EQ(2.f * x - x, x);
 }
 
+// A row of integer indices times an integer rotation sums in 64 bits: an index of 2^31 - 1 under a hexagonal rotation
+// (h + k) overflowed the 32-bit sum, which is undefined; the result is the sum modulo 2^32.
+TEST(Array, IntegerRowTimesMatrixDoesNotOverflowItsSum) {
+  const M3<int> r{1, 1, 0, -1, 0, 0, 0, 0, 1};  // column by column: (h, k, l) -> (h + k, -h, l)
+  const V3<int> h{2147483647, 1, 0};
+  const V3<int> k = matmul(h, r);
+  EXPECT_EQ(k, (V3<int>{-2147483647 - 1, -2147483647, 0}));
+  EXPECT_EQ(matmul(V3<int>{3, -2, 5}, r), (V3<int>{1, -3, 5}));
+}
+
 #ifdef VX_BOUNDS_CHECK
 TEST(ArrayDeathTest, OutOfBoundsIsCaught) {
   Vec<int> v(3);

@@ -595,6 +595,9 @@ TEST_F(Input_File, FourierRunsEveryWrittenInstructionFile) {
     session().state.atoms_file.clear();
     session().instructions.spg_symbol = "P 1 21/C 1";
     if (session().instructions.grid[0] > 64) session().instructions.grid = {16, 18, 20};
+    // Nor a lower limit of sin(theta)/lambda above every reflection of the fixture in the table's cell: a map of no
+    // reflection is refused.
+    session().instructions.s_min = 0.0f;
     const DS::Fourier_Instructions& in = session().instructions;
     const std::string code = "job" + std::to_string(run++);
     std::string text;

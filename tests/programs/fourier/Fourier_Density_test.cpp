@@ -350,6 +350,23 @@ TEST_F(FourierDensity, MaximumEntropyMapsOverTheCellAndOverPartOfIt) {
               " => Message Error: Grid 1000 x 1000 x 1000 of 1000000000 points: a map has at most 134217728\n"},
              {"cell grid", 8, 0.01f, 0.01f, true,
               " => Message Error: Grid 800 x 800 x 800 of 512000000 points: a map has at most 134217728\n"}};
+  // A density beyond a real is refused at its line.
+  for (const char* value : {"nan", "1.0e39", "-inf"}) {
+    const int n[3] = {8, 8, 8};
+    const float lo[3] = {0, 0, 0}, up[3] = {1, 1, 1};
+    std::vector<std::string> v(512, "0.5");
+    v[9] = value;
+    write("job.mem", mem_file(n, lo, up, v));
+    Fourier_Run run;
+    run_steps(steps, run, true);
+    testing::internal::CaptureStderr();
+    Fourier_Program::read_mem_density(run);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(run.error_flag) << value;
+    EXPECT_NE(err.find("Maximum Entropy Density file " + path("job.mem") + ", line 8: the density "), std::string::npos)
+        << value << err;
+    EXPECT_FALSE(run.map_computed) << value;
+  }
   for (const Bad& b : bad) {
     const int n[3] = {b.n, b.n, b.n};
     const float lo[3] = {0, 0, 0}, up[3] = {b.upper, b.upper_bc, b.upper_bc};

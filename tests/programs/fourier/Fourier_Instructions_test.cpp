@@ -174,6 +174,53 @@ TEST_F(FourierInstructions, ErrorsEndTheReading) {
   EXPECT_EQ(listing.rfind(" => Message Error: ", 0), 0u) << listing;
 }
 
+// Every number of a directive is finite and in its domain, or the reading ends at its line naming the file and the
+// value: a cell a crystal has, atoms at finite positions, finite limits, distances and matrix, a count of peaks.
+TEST_F(FourierInstructions, EveryBadNumberIsRefusedAtItsLine) {
+  struct Case {
+    std::string text, message;  // message after the file's name
+  } cases[] = {
+      {"cell 5 5 5 0 90 90\n", "Cell Parameters in Input File @, line 1: alpha 0 is not an angle of a cell: it lies"
+                              " between 0 and 180 degrees"},
+      {"titl t\ncell 5 5 5 90 200 90\n", "Cell Parameters in Input File @, line 2: beta 200 is not an angle of a cell: "
+                                        "it lies between 0 and 180 degrees"},
+      {"cell 5 -5 5 90 90 90\n", "Cell Parameters in Input File @, line 1: b -5 is not a length of a cell: it is a "
+                                "positive number"},
+      {"cell 5 5 1e39 90 90 90\n", "Cell Parameters in Input File @, line 1: c inf is not a length of a cell: it is a "
+                                  "positive number"},
+      {"cell 5 5 5 120 120 120\n", "Cell Parameters in Input File @, line 1: the cell 5 5 5 120 120 120 is no cell a "
+                                  "crystal can have: its angles close no cell of finite volume"},
+      {"! c\natom O1 0.1 1e39 0.3\n", "Coordinates of the atom O1 in Input File @, line 2: 1e39 is not a finite number"},
+      {"atom O1 0.1 0.2 nan\n", "Coordinates of the atom O1 in Input File @, line 1: nan is not a finite number"},
+      {"atom O1 0.1 0.2 0.3 inf\n", "Coordinates of the atom O1 in Input File @, line 1: inf is not a finite number"},
+      {"refl sran 0.1 inf\n", "The reflection limits in Input File @, line 1: inf is not a finite number"},
+      {"refl sigm nan\n", "The reflection limits in Input File @, line 1: nan is not a finite number"},
+      {"list dist 1 1e39\n", "The List Dist values in Input File @, line 1: 1e39 is not a finite number"},
+      {"tran matr 1 0 0 0 1 0 0 0 -inf\n", "The transformation U matrix in Input File @, line 1: -inf is not a finite "
+                                         "number"},
+      {"tran matr\n1 0 0\n0 nan 0\n", "The transformation U matrix in Input File @, line 3: nan is not a finite number",
+       },
+      {"scan 0\n", "The number of peaks in Input File @, line 1: 0 is not a count of peaks (at least 1)"},
+      {"scan -5\n", "The number of peaks in Input File @, line 1: -5 is not a count of peaks (at least 1)"},
+  };
+  for (const Case& c : cases) {
+    Fourier_Run run;
+    const std::string listing = read(c.text + "grid 8 8 8\n", run);
+    std::string want = c.message;
+    want.replace(want.find('@'), 1, path("job.inp"));
+    EXPECT_TRUE(run.error_flag) << c.text;
+    EXPECT_EQ(listing, " => Message Error: " + want + "\n") << c.text;
+    EXPECT_EQ(run.grid_given, 0) << c.text << ": reading went on";
+  }
+  // A plus sign leads a number or its exponent.
+  Fourier_Run run;
+  read("cell +5 5.0e+00 5 9.0E+01 90 90\natom O1 +0.1 2.5e-01 0\n", run);
+  EXPECT_FALSE(run.error_flag);
+  EXPECT_FLOAT_EQ(run.cell.Lengths(2), 5.0f);
+  EXPECT_FLOAT_EQ(run.cell.Angles(1), 90.0f);
+  EXPECT_FLOAT_EQ(run.atoms.Atoms(1).Position(2), 0.25f);
+}
+
 TEST_F(FourierInstructions, AtomsBeyondTheListAreSkipped) {
   std::string text = "spgr P 1\n";
   for (int i = 0; i < 801; ++i) text += "atom C" + std::to_string(i % 10) + " 0.1 0.2 0.3 1\n";

@@ -37,7 +37,8 @@ TEST_F(FourierReflections, LinesBlocksAndBadLines) {
       {"comments", "! c\n# c\n1 0 0 10 9 0\n", "", "", 1},
       {"fourth bad line", "text\n---\n\n1 0 0 10 9 0\nbad\n2 0 0 5 6 90\n", "", "In the Reflections File...", 1},
       {"000 ends", "1 0 0 10 9 0\n0 0 0 1 1 0\n2 0 0 5 6 90\n", "", "", 1},
-      {"five numbers needed", "1 0 0 10\n2 0 0 5\n3 0 0 4\n4 0 0 3\n", "form h k l fo\n", "In the Reflections File...", 0},
+      {"five numbers needed", "1 0 0 10\n2 0 0 5\n3 0 0 4\n4 0 0 3\n", "form h k l fo\n",
+       "In the Reflections File " + path("job.fou") + ", line 1: 4 numbers, a reflection needs 5", 0},
       {"second block", "1 0 0 1 1 0\n2 0 0 1 1 0\n3 0 0 1 1 0\n4 0 0 1 1 0\n5 0 0 1 1 0\n  Phase 2\n6 0 0 1 1 0\n",
        "", "", 5},
       {"Phase early is a bad line", "  Phase 1\n1 0 0 1 1 0\n2 0 0 1 1 0\n", "", "", 2},
@@ -165,4 +166,62 @@ TEST_F(FourierReflections, AtMostOneHundredThousandReflections) {
   EXPECT_FALSE(run.error_flag);
   EXPECT_EQ(run.n_refl, Fourier_Program::Max_Reflections);
   EXPECT_EQ(listing, " => You have more than 100000 reflections\n");
+}
+
+// A line that starts with numbers is a reflection: it reads whole or it is refused at its line, never passed over as
+// a head line is. A plus sign leading a number or its exponent (printf's %e) is part of the number.
+TEST_F(FourierReflections, EveryBadNumberAndRowIsRefusedAtItsLine) {
+  const std::string good = "1 0 0 10 9 0\n";
+  struct Case {
+    const char* what;
+    std::string file, message;  // message after "line N: ", empty when the file reads
+    int n_refl = 0;
+    float first_fo = 0.0f;
+  } cases[] = {
+      {"a plus exponent", "1 0 0 1.5e+03 1.5E+03 0\n2 0 0 5 6 9.0e+01\n", "", 2, 1500.0f},
+      {"plus signs", "+1 0 0 +12.5 +12 +0\n", "", 1, 12.5f},
+      {"the end line alone", good + "0 0 0\n2 0 0 5 6 90\n", "", 1, 10.0f},
+      {"four numbers", good + "2 0 0 5\n", "line 2: 4 numbers, a reflection needs 5"},
+      {"four numbers before a last line without its end", good + "2 0 0 5\n3 0 0 1 1 0",
+       "line 2: 4 numbers, a reflection needs 5"},
+      {"a question mark", good + "2 0 0 ? 6 0\n", "line 2: ? is not a number"},
+      {"a word in the phase column", good + "2 0 0 5 6 abc\n", "line 2: abc is not a number"},
+      {"a plus inside a number", "1 0 0 1.5+03 6 0\n", "line 1: 1.5+03 is not a number"},
+      {"beyond a float", good + "2 0 0 1e39 6 0\n", "line 2: 1e39 is not a finite number"},
+      {"a nan phase", "! head\n" + good + "2 0 0 5 6 nan\n", "line 3: nan is not a finite number"},
+      {"an index beyond any grid", good + "2147483647 1 0 5 6 0\n",
+       "line 2: the index 2147483647 is beyond 524287, the largest a map's grid holds"},
+      {"a negative index beyond any grid", "-524288 0 0 5 6 0\n",
+       "line 1: the index -524288 is beyond 524287, the largest a map's grid holds"},
+  };
+  for (const Case& c : cases) {
+    write("job.fou", c.file);
+    Fourier_Run run;
+    const std::string listing = read(job("", "cell 10 10 10 90 90 120\n", "spgr P 6\n"), run);
+    if (c.message.empty()) {
+      EXPECT_FALSE(run.error_flag) << c.what << "\n" << listing;
+      EXPECT_EQ(run.n_refl, c.n_refl) << c.what;
+      if (run.n_refl > 0) {
+        EXPECT_FLOAT_EQ(run.refl(1).Fo, c.first_fo) << c.what;
+      }
+      continue;
+    }
+    EXPECT_TRUE(run.error_flag) << c.what;
+    const std::string want = "In the Reflections File " + path("job.fou") + ", " + c.message;
+    EXPECT_EQ(listing, " => Message Error: " + want + "\n") << c.what;
+  }
+  // The atom file takes finite coordinates and occupancies only.
+  for (const char* atom : {"O1 0.1 1e39 0.3\n", "O1 0.1 0.2 0.3 nan\n", "O1 0.1 0.2 -inf\n"}) {
+    write("job.fou", good);
+    write("job.atm", std::string("C1 0 0 0\n") + atom);
+    Fourier_Run run;
+    const std::string listing = read(job("file atom " + path("job.atm") + "\n"), run);
+    EXPECT_TRUE(run.error_flag) << atom;
+    EXPECT_EQ(listing.rfind(" => Message Error: In coordinates of the atom O1 in the Atom File " + path("job.atm") +
+                                ", line 2: ",
+                            0),
+              0u)
+        << atom << listing;
+    EXPECT_NE(listing.find(" is not a finite number\n"), std::string::npos) << listing;
+  }
 }

@@ -87,8 +87,9 @@ TEST_F(FourierProgram, RunWritesTheMapAndItsExports) {
   const std::string vts = text("run.vts");
   std::ofstream(dir_ / "run.fou") << "1 0 0\n2 0 0\n3 0 0\n4 0 0\n";
   EXPECT_EQ(run("run"), 1);
-  EXPECT_NE(text("run.fout").find(" => Message Error: In the Reflections File...\n"), std::string::npos);
-  EXPECT_EQ(console_, " => Message Error: In the Reflections File...\n");
+  EXPECT_NE(text("run.fout").find(" => Message Error: In the Reflections File run.fou, line 1: 3 numbers, a reflection needs 5\n"),
+            std::string::npos);
+  EXPECT_EQ(console_, " => Message Error: In the Reflections File run.fou, line 1: 3 numbers, a reflection needs 5\n");
   EXPECT_EQ(text("run.vts"), vts);
 
   // A faulty instruction ends the run in its step, the message in the listing and on the screen.
@@ -424,5 +425,49 @@ TEST_F(FourierProgram, ReflectionsThatGiveNoFiniteMapEndTheRunInOneLine) {
     EXPECT_NE(listing.find("       Fourier Program finished in Error\n"), std::string::npos);
     EXPECT_EQ(listing.find("Density Max"), std::string::npos) << "no statistics of a refused map";
     for (const char* name : {"run.bin", "run.vts", "run.pdb", "run.pgrid"}) EXPECT_FALSE(exists(name)) << name;
+  }
+}
+
+// A run the instructions or the data leave without a map worth the name ends in one line before any map file is
+// written: a range of the refl directive that keeps no reflection (a flat map of F000 alone), a scan of no peaks
+// (refused only after the .vts, .pdb and .pgrid files were made). A map whose values pass a thousandth of the largest
+// real is searched for its peaks as any other (its scaling overflowed a conversion to integer): a plane wave has none.
+TEST_F(FourierProgram, ARunWithoutAMapWorthTheNameWritesNoMapFile) {
+  const std::string head = "titl test\ncell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile bin\n";
+  const std::string data = "1 0 0 10 10 0\n0 1 0 8 8 0\n0 0 2 5 5 0\n";
+  struct Case {
+    const char* what;
+    std::string instructions, reflections, message;
+  };
+  const std::vector<Case> cases = {
+      {"a range above the data", head + "refl sran 0.6 0.9\nend\n", data,
+       "No reflection of the Reflections File run.fou lies within the limits of the refl directive: sin(theta)/lambda "
+       "from 0.6 to 0.2"},
+      {"a lower limit above the data", head + "refl smin 0.5\nend\n", data,
+       "No reflection of the Reflections File run.fou lies within the limits of the refl directive: sin(theta)/lambda "
+       "from 0.5 to 0.2"},
+      {"scan 0", head + "scan 0\nend\n", data,
+       "The number of peaks in Input File run.inp, line 7: 0 is not a count of peaks (at least 1)"},
+      {"scan -5", head + "scan -5\nend\n", data,
+       "The number of peaks in Input File run.inp, line 7: -5 is not a count of peaks (at least 1)"},
+      {"a value beyond a thousandth of the largest real", head + "scan 3\nend\n", "1 0 0 5e37 1 0\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"run.fout", "run.bin", "run.vts", "run.pdb", "run.pgrid", "run.pks"}) fs::remove(dir_ / name);
+    std::ofstream(dir_ / "run.inp") << c.instructions;
+    std::ofstream(dir_ / "run.fou") << c.reflections;
+    const int status = run("run");
+    const std::string listing = text("run.fout");
+    if (c.message.empty()) {
+      EXPECT_EQ(status, 0) << console_;
+      EXPECT_NE(listing.find("       Fourier Program finished OK\n"), std::string::npos) << listing;
+      for (const char* name : {"run.bin", "run.vts", "run.pdb", "run.pgrid"}) EXPECT_TRUE(exists(name)) << name;
+      continue;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(console_.rfind(" => Message Error: " + c.message, 0), 0u) << console_;
+    EXPECT_EQ(console_.find('\n'), console_.size() - 1) << "one line: " << console_;
+    for (const char* name : {"run.bin", "run.vts", "run.pdb", "run.pgrid", "run.pks"}) EXPECT_FALSE(exists(name)) << name;
   }
 }

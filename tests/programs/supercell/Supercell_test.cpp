@@ -111,9 +111,9 @@ TEST(Supercell, RefusalsEndWithTheirClosingLine) {
        " => Error reading R-max to output solutions... press <enter> to close", false},
       {"NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n3 0\n0 0 0 0 0 0 0 1\n"
        "0 1 0 1 0 1\n0 4 4\n5\n",
-       " => The number of divisions of a non-zero k-vector range must be positive ... press <enter> to close", true},
+       " => The number of divisions of a non-zero k-vector range must be positive ... press <enter> to close", false},
       {"NiO\n5 0.001 0 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n3 0\n0 0 0 0 0 0 0 0\n5\n",
-       " => The number of solutions must be from 1 to 6000 ... press <enter> to close", true},
+       " => bad.sat, line 2: the number of solutions 0 is not from 1 to 6000 ... press <enter> to close", false},
       {"NiO\n5 0.001 10 2 1 2\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n", " => Invalid KV parameter!",
        true},
       {Nio_Head + "1 1 1\n", " => No solution ... press <enter> to close", true},
@@ -140,6 +140,79 @@ TEST(Supercell, RefusalsEndWithTheirClosingLine) {
   EXPECT_TRUE(Has(Read(d / "k.sup"), " => Lattice =  3 => Harmonic index =  0\n => F-Centered lattice\n\n"
                                      " => Propagation vector : Component Z zero \n"));
   fs::remove_all(d);
+}
+
+// Every number of the input file is finite and in its domain, or the start is refused in one line naming the file, the
+// line and the value, and no result file is made: no cell, window or count that no search can take reaches one
+// (those hung the searches or gave NaN solutions with status 0). A window so wide that every reflection is a
+// candidate of every observation gives no solution, as a window that holds none does.
+TEST(Supercell, EveryBadNumberIsRefusedAtItsLine) {
+  const std::string obs = "0.20740\n0.39717\n0.52198\n0.62233\n0.70850\n";
+  const std::string cell = "4.175 4.175 4.175 90 90 90 1.5\n";
+  auto job = [&](const std::string& control, const std::string& c, const std::string& rest) {
+    return "NiO\n" + control + "\n" + c + (c.back() == '\n' ? "" : "\n") + obs + rest;
+  };
+  const std::string k1 = "5 0.001 10 2 1 1";
+  struct Case {
+    std::string text, message;
+  } cases[] = {
+      {job("5 1e308 10 2 1 0", cell, "2 2 2\n"), "line 2: the tolerance inf is not a positive number"},
+      {job("5 -0.001 10 2 1 0", cell, "2 2 2\n"), "line 2: the tolerance -0.001 is not a positive number"},
+      {job("5 180 10 1 1 0", cell, "2 2 2\n"), "line 2: the tolerance 180 is not an angle between 0 and 180 degrees"},
+      {job("5 0.001 10 0 1 0", cell, "2 2 2\n"), "line 2: the kind of data Idat 0 is not 1 (2theta) or 2 (d*)"},
+      {job("5 0.001 10 2 1 0", "4.175 4.175 4.175 0 90 90 1.5", "2 2 2\n"), "line 3: alpha 0 is not an angle of a cell"},
+      {job("5 0.001 10 2 1 0", "4.175 4.175 4.175 90 -0 90 1.5", "2 2 2\n"), "line 3: beta -0 is not an angle of a cell"},
+      {job("5 0.001 10 2 1 0", "4.175 4.175 4.175 90 90 1e308 1.5", "2 2 2\n"), "line 3: gamma inf is not an angle"},
+      {job("5 0.001 10 2 1 0", "nan 4.175 4.175 90 90 90 1.5", "2 2 2\n"), "line 3: a nan is not a length of a cell"},
+      {job("5 0.001 10 2 1 0", "4.175 1e308 4.175 90 90 90 1.5", "2 2 2\n"), "line 3: b inf is not a length of a cell"},
+      {job("5 0.001 10 2 1 0", "4.175 4.175 -2147483649 90 90 90 1.5", "2 2 2\n"), "line 3: c -2147483648 is not a length"},
+      {job("5 0.001 10 2 1 0", "4 4 4 120 120 120 1.5", "2 2 2\n"), "line 3: the cell 4 4 4 120 120 120 is no cell"},
+      {job("5 0.001 10 2 1 0", "4.175 4.175 4.175 90 90 90 0", "2 2 2\n"), "line 3: the wavelength 0 is not a positive"},
+      {"NiO\n2 0.001 10 2 1 0\n" + cell + "0.2\n1.4\n2 2 2\n", "line 5: the observation 1.4 is not a d* between 0 and 2/lambda"},
+      {"NiO\n2 0.1 10 1 1 0\n" + cell + "17.9\nnan\n2 2 2\n", "line 5: the observation nan is not an angle 2theta"},
+      {"NiO\n2 0.1 10 1 1 0\n" + cell + "! a comment\n-17.9\n34.6\n2 2 2\n", "line 5: the observation -17.9 is not an angle"},
+      {job("5 0.001 10 2 1 0", cell, "2 2 100\n"), "line 9: IcMax 100 is not from 0 to 99"},
+      {job("5 0.001 10 2 1 0", cell, "2 2 2\n2147483647 1\n"), "line 10: the number of basic cells Ncell 2147483647 is not"},
+      {job("5 0.001 10 2 1 0", cell, "2 2 2\n3 1\n0.1 0.1 0.1 inf 0 0\n"), "line 11: the half-width inf is not a finite"},
+      {job("5 0.001 10 2 1 0", cell, "2 2 2\n3 1\n5 0.1 0.1 0 0 0\n"),
+       "line 11: the limits of the basic cells: a -0.8249998 is not a length of a cell"},
+      {job(k1, cell, "3 -2\n"), "line 9: the harmonic order -2 is not from 0 to 99"},
+      {job(k1, cell, "3 0\n0 0 0 0 0 0 0 1\n0 1 0 nan 0 1\n"), "line 11: the k-vector range value nan is not a finite"},
+      {job(k1, cell, "3 0\n0 0 0 0 0 0 0 1\n0 1 0 1 0 1\n10 2147483647 10\n"),
+       "line 12: the number of divisions 2147483647 is not from 0 to 100000"},
+      {job(k1, cell, "3 0\n0 0 0 0 0 0 0 0\ninf\n"), "line 11: R-max inf is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    fs::path d = Work("badnumber");
+    Write(d / "bad.sat", c.text);
+    Write(d / "bad.sup", "an earlier result\n");
+    Outcome r = Start(d, "bad.sat", "\n");
+    EXPECT_EQ(r.status, 1) << c.text;
+    EXPECT_TRUE(Has(r.screen, " => bad.sat, " + c.message)) << c.text << "\n" << r.screen;
+    EXPECT_EQ(Read(d / "bad.sup"), "an earlier result\n") << c.text;
+    fs::remove_all(d);
+  }
+  // A tolerance that divides the zone in more steps than a grid's indices hold ends the run before its grid.
+  {
+    fs::path d = Work("fine");
+    Write(d / "f.sat", job("5 1e-12 10 2 1 1", cell, "3 0\n0 0 0 0 0 0 0 0\n5\n"));
+    Outcome r = Start(d, "f.sat", "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.screen, " => The tolerance 1e-12 divides the zone in more than 100000 steps along an axis ... "
+                              "press <enter> to close\n"))
+        << r.screen;
+    fs::remove_all(d);
+  }
+  for (const char* tolerance : {"100", "1e9"}) {
+    fs::path d = Work("wide");
+    Write(d / "w.sat", job(std::string("5 ") + tolerance + " 10 2 1 0", cell, "2 2 2\n"));
+    Outcome r = Start(d, "w.sat", "\n");
+    EXPECT_EQ(r.status, 1) << tolerance;
+    EXPECT_TRUE(Has(r.screen, " => There is no SOLUTION!\n => No solution ... press <enter> to close\n"))
+        << tolerance << "\n" << r.screen;
+    EXPECT_FALSE(Has(r.screen, "The best cell")) << tolerance;
+    fs::remove_all(d);
+  }
 }
 
 TEST(Supercell, LastFolderFromTheSettingsFile) {

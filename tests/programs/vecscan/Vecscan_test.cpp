@@ -177,8 +177,9 @@ TEST(Vecscan, EveryRefusalOfTheSatelliteFile) {
       {cell + many, " => The number of observations in 2THETA_LIST must be from 1 to 80, not 81 (file bad.sat)"},
       {cell + "D_LIST -2147483648\n",
        " => The number of observations in D_LIST must be from 1 to 80, not -2147483648 (file bad.sat)"},
-      {cell + "NSOL 0\n" + list, " => The number of solutions (NSOL) must be from 1 to 6000"},
-      {cell + "NSOL 6001\n" + list, " => The number of solutions (NSOL) must be from 1 to 6000"},
+      {cell + "NSOL 0\n" + list, " => The number of solutions (NSOL) must be from 1 to 6000, not 0 (file bad.sat, line 2)"},
+      {cell + "NSOL 6001\n" + list,
+       " => The number of solutions (NSOL) must be from 1 to 6000, not 6001 (file bad.sat, line 2)"},
       {cell + "K_DIV 0 10 10\n" + list,
        " => The number of divisions of a non-zero k-vector range must be positive"},
       {cell + "CWTOL x\n" + list, " => Error reading the wavelength in CWTOL"},
@@ -204,6 +205,55 @@ TEST(Vecscan, EveryRefusalOfTheSatelliteFile) {
   EXPECT_TRUE(Has(r.screen, " => Error opening the file: no/such/folder/x.kup\n")) << r.screen;
   EXPECT_FALSE(Has(r.screen, "CPU-seconds"));
   fs::remove_all(d);
+}
+
+// Every number the file gives is finite and in its domain, or the start is refused in one line naming the file, the
+// line and the value, before any search: no cell nor window that no crystal has reaches the grid (those hung it or
+// filled the disk with NaN solutions).
+TEST(Vecscan, EveryBadNumberIsRefusedAtItsLine) {
+  const std::string cell = "CELL 4.175 4.175 4.175 90 90 90\n";
+  const std::string list = "2THETA_LIST 2\n17.9\n34.6\n";
+  auto with_cell = [&](const std::string& c) { return "CELL " + c + "\n" + list; };
+  struct Case {
+    std::string text, message;
+  } cases[] = {
+      {with_cell("4.175 4.175 4.175 0 90 90"), "line 1: alpha 0 is not an angle of a cell: it lies between 0 and 180"},
+      {with_cell("4.175 4.175 4.175 90 -0 90"), "line 1: beta -0 is not an angle of a cell"},
+      {with_cell("4.175 4.175 4.175 90 90 1e308"), "line 1: gamma inf is not an angle of a cell"},
+      {with_cell("4.175 4.175 4.175 90 90 200"), "line 1: gamma 200 is not an angle of a cell"},
+      {with_cell("nan 4.175 4.175 90 90 90"), "line 1: a nan is not a length of a cell: it is a positive number"},
+      {with_cell("4.175 1e308 4.175 90 90 90"), "line 1: b inf is not a length of a cell"},
+      {with_cell("4.175 4.175 -2147483649 90 90 90"), "line 1: c -2147483648 is not a length of a cell"},
+      {with_cell("4.175 4.175 0 90 90 90"), "line 1: c 0 is not a length of a cell"},
+      {with_cell("4 4 4 120 120 120"), "line 1: the cell 4 4 4 120 120 120 is no cell a crystal can have"},
+      {cell + "CWTOL 1.5 1e308\n" + list, "line 2: the tolerance inf is not an angle between 0 and 180 degrees"},
+      {cell + "CWTOL 1.5 0\n" + list, "line 2: the tolerance 0 is not an angle between 0 and 180 degrees"},
+      {cell + "CWTOL -1.5 0.3\n" + list, "line 2: the wavelength -1.5 is not a positive number"},
+      {cell + "TOFTOL nan 5\n" + list, "line 2: dtt1 nan is not a positive number"},
+      {cell + "TOFTOL 6000 -20\n" + list, "line 2: the tolerance -20 is not a positive number"},
+      {cell + "HARMONIC -1\n" + list, "line 2: the harmonic order -1 is not from 0 to 99"},
+      {cell + "K_RANGE 0 1 0 inf 0 1\n" + list, "line 2: the k-vector range value inf is not a finite number"},
+      {cell + "K_DIV 10 2147483647 10\n" + list, "line 2: the number of divisions 2147483647 is not from 0 to 100000"},
+      {cell + "K_DIV 10 -1 10\n" + list, "line 2: the number of divisions -1 is not from 0 to 100000"},
+      {cell + "2THETA_LIST 2\n17.9\n180\n", "line 4: the value 180 of 2THETA_LIST is not an angle 2theta between 0 and 180"},
+      {cell + "2THETA_LIST 2\n-17.9\n34.6\n", "line 3: the value -17.9 of 2THETA_LIST is not an angle 2theta"},
+      {cell + "D_LIST 2\n2.4\n0\n", "line 4: the value 0 of D_LIST is not a positive number"},
+      {cell + "Q_LIST 2\n1e39\n2\n", "line 3: the value inf of Q_LIST is not a positive number"},
+      {cell + "TOFTOL 6000 5\nTOF_LIST 2\n2000\nnan\n", "line 5: the value nan of TOF_LIST is not a positive number"},
+      // Reversed into d* order, a value keeps its own line; a d* beyond 2/lambda has no angle.
+      {cell + "CWTOL 1.5\nD*_LIST 2\n1.5\n0.3\n", "line 4: the value 1.5 of D*_LIST gives no satellite position"},
+  };
+  for (const Case& c : cases) {
+    fs::path d = Work("badnumber");
+    Write(d / "bad.sat", c.text);
+    Write(d / "bad.kup", "an earlier result\n");
+    Outcome r = Start(d, "bad.sat", "\n");
+    EXPECT_EQ(r.status, 1) << c.text;
+    EXPECT_TRUE(Has(r.screen, " => bad.sat, " + c.message)) << c.text << "\n" << r.screen;
+    EXPECT_FALSE(Has(r.screen, "CPU-seconds")) << c.text;
+    EXPECT_EQ(Read(d / "bad.kup"), "an earlier result\n") << c.text;
+    fs::remove_all(d);
+  }
 }
 
 // Lines are cut at 132 characters and may end in carriage returns, the last one without its line end: the echo is
