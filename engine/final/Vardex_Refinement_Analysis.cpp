@@ -218,30 +218,8 @@ void Write_Refinement_Analysis(int n) {
   for (int p = 1; p <= nph; ++p)
     if (!RD::is_true(RD::Phase(p).Excluded)) nref_total += RD::Phase_Pattern(p, n).N_Refl;
   nref_total = std::clamp(nref_total, 0, std::min(D::IREFS.extent(1), D::REFS.extent(1)));
-  const float zero = pat.Glb(RD::glb::Zero);
   const float g = run.Dum == 3 ? 1.0f : 0.0f;
-  const float zero_i = Vardex_Resolution_File::Resolution_Of(n).Zero_i;
-  auto position = [&](int j, int q) {
-    const float P = D::REFS(j, 2, n), d = D::REFS(j, 4, n);
-    float s = 0.0f;
-    if (pat.Uni == 1) {
-      s = pat.Glb(RD::glb::Dtt2) * d * d + zero_i;
-    } else if (pat.Uni == 2) {
-      s = ratio(pat.Glb(RD::glb::Dtt2), d * d);
-    } else {
-      float zph = 0.0f, cph = 0.0f, sph = 0.0f;
-      if (q >= 1 && q <= nph) {
-        const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(q, n);
-        zph = pp.Val(RD::slot::Zero_Ph);
-        cph = pp.Val(RD::slot::SyCos_Ph);
-        sph = pp.Val(RD::slot::SySin_Ph);
-      }
-      const float rad = P / Deg_Per_Rad_F;
-      const float c = RD::is_true(pat.Shift_Model) ? std::cos(rad) : std::cos(rad / 2.0f);
-      s = zph + (pat.Glb(RD::glb::SyCos) + cph) * c + (pat.Glb(RD::glb::SySin) + sph) * std::sin(rad);
-    }
-    return P + zero + s;
-  };
+  auto position = [&](int j, int) { return Vardex_Reflections::Peak_Position(n, j); };
   int count = 0, j1 = 0, j2 = 0;
   float sum_h = 0.0f;
   float eff[4] = {0.0f, 0.0f, 0.0f, 0.0f};
