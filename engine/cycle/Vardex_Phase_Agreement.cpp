@@ -146,7 +146,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     const bool asym = pat.Uni == 0 && x_h <= pat.AsyLim;
 
     // The position and the two half ranges, as the ordering's windows take them.
-    const auto reach = Vardex_Reflection_Order::Reflection_Window(n, h);
+    const auto reach = VR::Window_Of_Entry(n, h);
     const float x_s = reach.x, lower = reach.low, upper = reach.high;
     if (excluded(pat, x_s, lower, upper)) continue;
     // The intensity is taken over the points the profile gives the peak.

@@ -10,7 +10,6 @@
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
-#include "profile/Vardex_Reflection_Order.hpp"
 #include "profile/Vardex_Tof_Profiles.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
@@ -181,7 +180,7 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     // Beyond the end of the pattern.
     if (r.T > pat.Thmax) continue;
     // Window: the cycles' own.
-    const auto window = Vardex_Reflection_Order::Reflection_Window(n, h);
+    const auto window = VR::Window_Of_Entry(n, h);
     const float Lw = window.low, Rw = window.high;
     const float alpha = D::REFS(h, 5, n), beta = D::REFS(h, 6, n);
     // Excluded regions.

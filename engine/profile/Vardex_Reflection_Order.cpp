@@ -154,28 +154,13 @@ void list_points(int n, int npts, const std::vector<int>& first, const std::vect
   std::abort();  // Fatal_Stop with a stop flag never returns
 }
 
-// The extent of a time-of-flight entry's window: the decay tails widen it on each side (a profile without decay
-// constants keeps its Gaussian window).
-void bank_extent(const RD::Pattern_Record& p, int k, int n, int npr, float& low, float& high) {
-  if (p.Uni != 1) return;
-  const float alpha = D::REFS(k, 5, n), beta = D::REFS(k, 6, n);
-  if (npr != 7 && alpha > 0.0f && beta > 0.0f) {
-    constexpr float Two_Ln2_F = 1.3862944f;
-    low = p.Wdt * (D::REFS(k, 1, n) + Two_Ln2_F / alpha);
-    high = p.Wdt * (D::REFS(k, 1, n) + Two_Ln2_F / beta);
-  }
-}
-
 // The window of entry k of pattern n: its centre x, where the profile puts the peak, and its extent below and above
 // it.
-void reflection_window(const RD::Pattern_Record& p, int k, int n, float& low, float& high, float& x) {
-  const int ph = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n)).phase;
-  const int npr = valid_phase(ph) ? RD::Phase_Pattern(ph, n).Npr : 0;
-  const float wdt = p.Wdt;
-  low = wdt * D::REFS(k, 1, n);
-  high = npr == 11 ? wdt * D::HALFL(k, n) : low;
-  bank_extent(p, k, n, npr, low, high);
-  x = Vardex_Reflections::Peak_Position(n, k);
+void reflection_window(const RD::Pattern_Record&, int k, int n, float& low, float& high, float& x) {
+  const Vardex_Reflections::Entry_Window w = Vardex_Reflections::Window_Of_Entry(n, k);
+  low = w.low;
+  high = w.high;
+  x = w.x;
 }
 
 // The windows of the pattern's phases as a list generated now would take them, made once for an ordering: a list
@@ -185,9 +170,10 @@ class Generated_Range {
  public:
   explicit Generated_Range(int n) : n_(n), windows_(static_cast<size_t>(std::clamp(RD::Run.Nph, 0, D::NPHT)) + 1) {}
 
-  // Entry k, whose peak stands at x: in the s window of its phase (a propagation vector by itself always is), and
-  // unless its phase has propagation vectors, at a position inside the window.
-  bool holds(int k, float x) {
+  // Entry k, whose peak stands at x with its window low below and high above it: in the s window of its phase (a
+  // propagation vector by itself always is), and unless its phase has propagation vectors, at a position inside the
+  // window or with a window that reaches the range's points.
+  bool holds(int k, float x, float low, float high) {
     const auto code = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n_));
     const int ph = code.phase;
     if (!valid_phase(ph) || static_cast<size_t>(ph) >= windows_.size()) return true;
@@ -198,7 +184,7 @@ class Generated_Range {
       const float s = sin_theta_over_lambda(k, ph, code);
       if (!(s >= w->s_min && s <= w->s_max)) return false;
     }
-    return w->every_position || (x >= w->x_min && x <= w->x_max);
+    return w->Holds_Position(x, low, high);
   }
 
  private:
@@ -230,12 +216,6 @@ void ensure_kr(int n) {
 }
 
 }  // namespace
-
-Reflection_Order_Variables::Window Reflection_Window(int n, int k) {
-  Reflection_Order_Variables::Window w;
-  reflection_window(RD::Pattern(n), k, n, w.low, w.high, w.x);
-  return w;
-}
 
 void Order_Reflections_Per_Point(int n, int npts, bool follow_generation) {
   FE::Write_Message(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);
@@ -279,7 +259,7 @@ void Order_Reflections_Per_Point(int n, int npts, bool follow_generation) {
     float low = 0.0f, high = 0.0f, x = 0.0f;
     reflection_window(p, k, n, low, high, x);
     kept[static_cast<size_t>(k)] = {x, low, high};
-    if (follow_generation && !range.holds(k, x)) continue;
+    if (follow_generation && !range.holds(k, x, low, high)) continue;
     if (first_held == 0) first_held = k;
     int i1 = 0, i2 = 0;
     if (!grid.range(x - low, x + high, i1, i2)) continue;
@@ -394,7 +374,7 @@ int Keep_Generated_Reflections(int n) {
   for (int k = 1; k <= nref; ++k) {
     float low = 0.0f, high = 0.0f, x = 0.0f;
     reflection_window(p, k, n, low, high, x);
-    keep[static_cast<size_t>(k)] = range.holds(k, x);
+    keep[static_cast<size_t>(k)] = range.holds(k, x, low, high);
     before[static_cast<size_t>(k)] = before[static_cast<size_t>(k - 1)] + (keep[static_cast<size_t>(k)] ? 1 : 0);
   }
   const int kept = before[static_cast<size_t>(nref)];

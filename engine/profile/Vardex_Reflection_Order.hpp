@@ -40,12 +40,6 @@ using Reflection_Order_Store =
 inline constexpr const std::function<float(int i, int n)>& Point_Background =
     Reflection_Order_Store::View.Point_Background;
 
-// The window of entry k of pattern n, for every user of it (the ordering, the agreement factors, the files of the
-// end): its centre where the profile puts the peak (Vardex_Reflections::Peak_Position) and its extent below and above
-// it, Wdt times the entry's width (the split profile's right width above it, a time-of-flight bank's decay tails on
-// each side).
-Reflection_Order_Variables::Window Reflection_Window(int n, int k);
-
 // Restores the variables above to their defaults.
 void Reset_Reflection_Order_Variables();
 

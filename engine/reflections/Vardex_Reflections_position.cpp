@@ -79,4 +79,23 @@ float Peak_Position(int pattern, int k) {
   return Cw_Peak_Position(r, Cw_Displacement_Of(pattern, ph));
 }
 
+Entry_Window Window_Of_Entry(int pattern, int k) {
+  const RD::Pattern_Record& p = RD::Pattern(pattern);
+  const int ph = Decode_Reflection_Code(D::IREFS(k, pattern)).phase;
+  const int npr = valid_phase(ph) ? RD::Phase_Pattern(ph, pattern).Npr : 0;
+  Entry_Window w;
+  w.low = p.Wdt * D::REFS(k, 1, pattern);
+  w.high = npr == 11 ? p.Wdt * D::HALFL(k, pattern) : w.low;
+  // The decay tails of a time-of-flight peak widen its window on each side; a profile without decay constants keeps
+  // its Gaussian window.
+  const float alpha = D::REFS(k, 5, pattern), beta = D::REFS(k, 6, pattern);
+  if (p.Uni == 1 && npr != 7 && alpha > 0.0f && beta > 0.0f) {
+    constexpr float Two_Ln2_F = 1.3862944f;
+    w.low = p.Wdt * (D::REFS(k, 1, pattern) + Two_Ln2_F / alpha);
+    w.high = p.Wdt * (D::REFS(k, 1, pattern) + Two_Ln2_F / beta);
+  }
+  w.x = Peak_Position(pattern, k);
+  return w;
+}
+
 }  // namespace Vardex_Reflections

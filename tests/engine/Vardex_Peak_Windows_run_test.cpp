@@ -1,5 +1,6 @@
 // The points each reflection adds to stand about the peak the profile calculates, in every geometry: a transmission
-// pattern's peaks take SyCos cos 2theta, and the window, the list and the profile take the same position.
+// pattern's peaks take SyCos cos 2theta, and the window, the list and the profile take the same position. Every
+// reflection whose window reaches a point of the range is in the list, at both ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,6 +156,49 @@ TEST(Peak_Windows_Run, TransmissionRefinementReachesTheTruth) {
     EXPECT_NEAR(r.a, 5.635, 2.0e-5) << what;
     EXPECT_LT(r.chi2, 1.0e-6) << what;
   }
+}
+
+// The NaCl neutron job from thmin to thmax in steps of 0.01, nothing refined, with the edits given.
+std::string range_job(const char* thmin, const char* thmax, const engine_test::Edits& edits) {
+  std::string t = transmission_job(thmin, thmax, "8.0000", 0.0, 0.0, 0.0);
+  return engine_test::edited(t, edits);
+}
+
+// The counts of a range that starts or ends inside another match the other's at the points they share: the peaks
+// just outside the narrow range, whose windows reach its first or last points, are computed there as in the wide one.
+void expect_shared_points(const std::vector<double>& narrow, const std::vector<double>& wide, size_t offset,
+                          const std::string& what) {
+  ASSERT_LE(narrow.size() + offset, wide.size()) << what;
+  const double top = *std::max_element(wide.begin(), wide.end());
+  for (size_t i = 0; i < narrow.size(); ++i)
+    EXPECT_NEAR(narrow[i], wide[i + offset], 1.0e-4 * std::max(wide[i + offset], 1.0e-4 * top))
+        << what << ": point " << i + 1 << " of " << narrow.size();
+}
+
+// With two wavelengths (1.54 and 1.5444, ratio 0.5) the (2 0 0) stands at 31.72 and 31.81 degrees, its tails reaching
+// some two degrees above: a range from 31.90 starts 0.09 degrees above the second wavelength's peak.
+TEST(Peak_Windows_Run, PeaksBelowTheFirstPointReachIt) {
+  engine_test::Scratch_Folder folder("peak_windows_low_end");
+  const engine_test::Edits two_wavelengths = {{" 1.540000 1.540000  0.00000", " 1.540000 1.544400  0.50000"}};
+  write_flat_pattern("nacl_n.dat", 25.0, 0.01, 40.0);
+  const std::vector<double> wide = calculated(range_job("25.0000", "40.0000", two_wavelengths));
+  write_flat_pattern("nacl_n.dat", 31.9, 0.01, 40.0);
+  const std::vector<double> narrow = calculated(range_job("31.9000", "40.0000", two_wavelengths));
+  ASSERT_GT(narrow.front(), 0.0);
+  expect_shared_points(narrow, wide, 690, "from 31.90");
+}
+
+// Widths that grow steeply with the angle (U 0.6, V -0.2, W 0.05): the (6 2 0) at 119.58 degrees, 1.2 degrees wide,
+// reaches ten degrees below its peak; a range that ends at 112.6 ends inside its tail, where a margin taken from the
+// widths at a quarter of the range's last angle would not reach it.
+TEST(Peak_Windows_Run, PeaksAboveTheLastPointReachIt) {
+  engine_test::Scratch_Folder folder("peak_windows_high_end");
+  const engine_test::Edits steep = {{"   0.150000  -0.200000   0.120000", "   0.600000  -0.200000   0.050000"}};
+  write_flat_pattern("nacl_n.dat", 100.0, 0.01, 135.0);
+  const std::vector<double> wide = calculated(range_job("100.0000", "135.0000", steep));
+  write_flat_pattern("nacl_n.dat", 100.0, 0.01, 112.6);
+  const std::vector<double> narrow = calculated(range_job("100.0000", "112.6000", steep));
+  expect_shared_points(narrow, wide, 0, "to 112.60");
 }
 
 }  // namespace
