@@ -201,4 +201,58 @@ TEST(Peak_Windows_Run, PeaksAboveTheLastPointReachIt) {
   expect_shared_points(narrow, wide, 0, "to 112.60");
 }
 
+// The NaCl time-of-flight bank from 4000 microseconds to top, nothing refined.
+std::string tof_range_job(const char* top) {
+  const engine_test::Edits edits = {{"  24000.0000\n", std::string("  ") + top + "\n"},
+                                    {"\n  15  0.01", "\n   1  0.01"},
+                                    {"   12    !Number", "    0    !Number"},
+                                    {"  5.50000  11.00 7000.000   0.00 -2.20000  21.00", "  5.50000   0.00 7000.000   0.00 -2.20000   0.00"},
+                                    {"    31.00      41.00", "     0.00       0.00"},
+                                    {"    51.00      0.00\n", "     0.00      0.00\n"},
+                                    {"    61.00      0.00\n", "     0.00      0.00\n"},
+                                    {"     71.000", "      0.000"},
+                                    {"     81.000     91.000", "      0.000      0.000"},
+                                    {"    101.000", "      0.000"},
+                                    {"   111.00     0.00   121.00", "     0.00     0.00     0.00"}};
+  return engine_test::edited(engine_test::read_text(engine_test::Data_Dir + "nacl_tof.pcr"), edits);
+}
+
+// The (1 1 1) of the bank stands at 22756 microseconds, its decay tail reaching below: a range that ends at 22700
+// ends inside it, though the peak stands beyond the last point.
+TEST(Peak_Windows_Run, TimeOfFlightPeaksBeyondTheLastPointReachIt) {
+  engine_test::Scratch_Folder folder("peak_windows_tof_end");
+  write_flat_pattern("nacl_tof.dat", 4000.0, 4.0, 24000.0);
+  const std::vector<double> wide = calculated(tof_range_job("24000.0000"));
+  write_flat_pattern("nacl_tof.dat", 4000.0, 4.0, 22700.0);
+  const std::vector<double> narrow = calculated(tof_range_job("22700.0000"));
+  ASSERT_GT(narrow.back(), 0.0);
+  expect_shared_points(narrow, wide, 0, "to 22700");
+}
+
+// The NaCl energy-dispersive job (Dtt1 62, peaks cut at twenty widths) from 15 keV to top, nothing refined.
+std::string energy_range_job(const char* top) {
+  const engine_test::Edits edits = {{"     60.0000\n", std::string("     ") + top + "\n"},
+                                    {"\n  15  0.10", "\n   1  0.10"},
+                                    {"   11    !Number", "    0    !Number"},
+                                    {"   0.03600  11.00  62.0000   0.00 -0.04500  21.00", "   0.03600   0.00  62.0000   0.00 -0.04500   0.00"},
+                                    {"    31.00      41.00", "     0.00       0.00"},
+                                    {"    51.00      0.00\n", "     0.00      0.00\n"},
+                                    {"    61.00      0.00\n", "     0.00      0.00\n"},
+                                    {"     71.000", "      0.000"},
+                                    {"     81.000      0.000     91.000    101.000", "      0.000      0.000      0.000      0.000"},
+                                    {"    111.000", "      0.000"}};
+  return engine_test::edited(engine_test::read_text(engine_test::Data_Dir + "nacl_edx.pcr"), edits);
+}
+
+// The (4 4 0) stands at 62.2 keV, beyond a range that ends at 60, and its window of twenty widths (half a keV each)
+// reaches eleven keV below it, as do those of the reflections up to 70 keV.
+TEST(Peak_Windows_Run, EnergyPeaksBeyondTheLastPointReachIt) {
+  engine_test::Scratch_Folder folder("peak_windows_energy_end");
+  write_flat_pattern("nacl_edx.dat", 15.0, 0.01, 80.0);
+  const std::vector<double> wide = calculated(energy_range_job("80.0000"));
+  write_flat_pattern("nacl_edx.dat", 15.0, 0.01, 60.0);
+  const std::vector<double> narrow = calculated(energy_range_job("60.0000"));
+  expect_shared_points(narrow, wide, 0, "to 60 keV");
+}
+
 }  // namespace
