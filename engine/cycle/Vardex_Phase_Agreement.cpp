@@ -47,7 +47,6 @@ using Vardex_Constants::Deg_Per_Rad_6_F;
 using Vardex_Constants::Sqrt_Pi_F;
 using Vardex_Constants::Ln2_F;
 using Vardex_Constants::Four_Ln2_F;
-constexpr float Ln4 = 1.3862944f;
 
 // ------------------------------------------------------------------------------------ partition helpers
 
@@ -78,20 +77,6 @@ bool excluded(const RD::Pattern_Record& pat, float x, float lower, float upper) 
 
 
 // The partition sums of one phase in one pattern; profile-matching phases take their new intensities.
-// The position of reflection h of bank n, as the point routine forms it.
-float Tof_Position(const RD::Pattern_Record& pat, int n, int h) {
-  const float d = D::REFS(h, 4, n);
-  const float zero = pat.Glb(RD::glb::Zero) + (pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
-  return zero + D::REFS(h, 2, n) + pat.Dtt2 * d * d;
-}
-
-// The energy of reflection h of an energy-dispersive pattern: Zero + StE1/d + StE2/d^2.
-float Energy_Position(const RD::Pattern_Record& pat, int n, int h) {
-  const float d = D::REFS(h, 4, n);
-  const float zero = pat.Glb(RD::glb::Zero) + (pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
-  return d > 0.0f ? zero + D::REFS(h, 2, n) + pat.Dtt2 / (d * d) : D::REFS(h, 2, n);
-}
-
 // The bank's peak shape of reflection h for the profile values.
 template <typename Values>
 void Set_Tof_Shape(const RD::Pattern_Record& pat, int n, int h, const Values& val, PK::Profile_Current_Type& pc) {
@@ -136,7 +121,6 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
   PK::Profile_Current_Type& pc = PK::Profile_Current_For_Call();
   pc.Axial_Option = 0;
   pc.Phase_Index = f;
-  const bool transmission = RD::is_true(PC::Disp_Form_Flag(n));
   const bool tof = pat.Uni == 1, energy = pat.Uni == 2;
 
   Point_Background& bkg = point_background;
@@ -161,26 +145,12 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     const float Ic = scale * D::FF(h, n) * D::CORR(h, n) * t;
     const bool asym = pat.Uni == 0 && x_h <= pat.AsyLim;
 
-    // Shifted position and the two half ranges.
-    const float th_r = x_h / Deg_Per_Rad_6_F;
-    const float c = transmission ? std::cos(th_r) : std::cos(th_r / 2.0f);
-    // A peak in Q or 1/d stands where the profile calculation puts it, at the zero plus c/d.
-    const bool q_unit = pat.Uni == 3 || pat.Uni == 4;
-    const float x_s = tof      ? Tof_Position(pat, n, h)
-                      : energy ? Energy_Position(pat, n, h)
-                      : q_unit ? x_h + Vardex_Reflections::Pattern_Zero(n)
-                               : x_h + pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph) +
-                                (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * c +
-                                (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * std::sin(th_r);
-    float lower = Wdt * H, upper = Wdt * H;
-    if (npr == 11) upper = Wdt * D::HALFL(h, n);
-    if (pat.Uni == 1 && npr != 7 && D::REFS(h, 5, n) > 0.0f && D::REFS(h, 6, n) > 0.0f) {
-      lower = Wdt * (H + Ln4 / D::REFS(h, 5, n));
-      upper = Wdt * (H + Ln4 / D::REFS(h, 6, n));
-    }
+    // The position and the two half ranges, as the ordering's windows take them.
+    const auto reach = VR::Window_Of_Entry(n, h);
+    const float x_s = reach.x, lower = reach.low, upper = reach.high;
     if (excluded(pat, x_s, lower, upper)) continue;
-    // A peak in Q or 1/d is computed about the zero plus c/d, and its intensity is taken over that same window.
-    const float centre = tof || energy || q_unit ? x_s : x_h;
+    // The intensity is taken over the points the profile gives the peak.
+    const float centre = x_s;
     const int i1 = std::clamp(point_of(pat, n, npts, centre - lower), 1, std::max(npts, 1));
     const int i2 = std::clamp(point_of(pat, n, npts, centre + upper), 1, std::max(npts, 1));
     if (tof) Set_Tof_Shape(pat, n, h, val, pc);
@@ -202,6 +172,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       PK::Set_Shape(f, n, m);
       Pearson_VII_Shape(m);
     }
+    const float th_r = x_h / Deg_Per_Rad_6_F;
     const float tan_t = std::tan(th_r / 2.0f), tan_2t = std::tan(th_r);
     // Four zero coefficients over finite non-zero tangents make the factor exactly 1: its terms are not formed.
     const bool no_asymmetry = val(RD::slot::Asy1) == 0.0f && val(RD::slot::Asy2) == 0.0f &&

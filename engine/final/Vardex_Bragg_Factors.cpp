@@ -149,8 +149,6 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
   PK::Profile_Current_Type& pc = PK::Profile_Current_For_Call();
   pc.Axial_Option = 0;
   const bool tof = pat.Uni == 1, energy = pat.Uni == 2;
-  const float tof_zero =
-      pat.Glb(RD::glb::Zero) + ((tof || energy) && pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
 
   for (int h = 1; h <= nref; ++h) {
     const VR::Reflection_Code rc = VR::Decode_Reflection_Code(D::IREFS(h, n));
@@ -176,29 +174,15 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
       if (row >= 1 && D::BK.allocated() && row <= D::BK.ubound(1)) r.F2_Mag = D::BK(row, n);
     }
 
-    // Position with the instrumental shifts: a bank adds its zero and second-order term, except for the
-    // crossover profile, which keeps its whole position; an energy pattern its zero and StE2 / d^2.
-    const float tt = r.Y / Deg_Per_Rad_6_F;
-    const float c = RD::is_true(pat.Shift_Model) ? std::cos(tt) : std::cos(tt / 2.0f);
-    if (tof) {
-      r.T = npr == 10 ? r.Y : tof_zero + r.Y + r.D_Spacing * r.D_Spacing * pat.Dtt2;
-    } else if (energy) {
-      r.T = r.D_Spacing > 0.0f ? tof_zero + r.Y + pat.Dtt2 / (r.D_Spacing * r.D_Spacing) : r.Y;
-    } else {
-      r.T = pat.Glb(RD::glb::Zero) + r.Y + std::sin(tt) * (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) +
-            val(RD::slot::Zero_Ph) + c * (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph));
-    }
+    // Position where the profile puts the peak.
+    r.T = VR::Peak_Position(n, h);
     const bool asym = !tof && !energy && r.Y <= pat.AsyLim;
     // Beyond the end of the pattern.
     if (r.T > pat.Thmax) continue;
-    // Window: a bank's decay tails widen it on each side, as in the cycles' windows.
-    float Lw = Wdt * r.H;
-    float Rw = npr == 11 ? Wdt * D::HALFL(h, n) : Wdt * r.H;
+    // Window: the cycles' own.
+    const auto window = VR::Window_Of_Entry(n, h);
+    const float Lw = window.low, Rw = window.high;
     const float alpha = D::REFS(h, 5, n), beta = D::REFS(h, 6, n);
-    if (tof && npr != 7 && alpha > 0.0f && beta > 0.0f) {
-      Lw = Wdt * (r.H + 1.3862944f / alpha);
-      Rw = Wdt * (r.H + 1.3862944f / beta);
-    }
     // Excluded regions.
     bool excluded = false;
     for (int e = 1; e <= nex && !excluded; ++e)
@@ -242,6 +226,7 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
                                : 0.0f;
       Vardex_Tof_Profiles::Set_Tof_Lorentz_Flag(D::HALFL(h, n) > 0.001f ? -1 : 0);
     }
+    const float tt = r.Y / Deg_Per_Rad_6_F;
     const float tan_t = std::tan(tt / 2.0f), tan_2t = std::tan(tt);
     float S1 = 0.0f, S2 = 0.0f, Vs = 0.0f;
     for (int i = i1; i <= i2; ++i) {

@@ -155,7 +155,7 @@ void write_reflection_file(int n, int nref, int phase) {
     g.f2_calc = D::FF(cur, n) + sum_calc;
     g.f2_obs = D::BSFA(cur, n) + sum_obs;
     g.mult = members * D::MLT(cur, n);
-    g.excluded = excluded_position(n, D::REFS(cur, 2, n) + RD::Pattern(n).Glb(RD::glb::Zero));
+    g.excluded = excluded_position(n, Vardex_Reflections::Peak_Position(n, cur));
     groups.push_back(g);
     sum_calc = sum_obs = 0.0f;
     members = 0;

@@ -26,11 +26,7 @@ namespace {
 // A pattern in Q or 1/d carries, as the banks do, its zero with the instrument's and the current calibration, and
 // its unit, so that a plot knows its abscissa.
 bool q_abscissa(const RD::Pattern_Record& pat) { return pat.Uni == 3 || pat.Uni == 4; }
-float q_zero(const RD::Pattern_Record& pat, int n) {
-  return pat.Glb(RD::glb::Zero) + (pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
-}
 
-using Vardex_Constants::Deg_Per_Rad_6_F;
 const std::string TAB = "\t";
 
 // Rows of a pattern column that the arrays hold.
@@ -70,35 +66,10 @@ void write_vectors(int total_nvk) {
       vx::rt::write(Prf_Unit, "(3F10.5)", RD::Restraints(p).Kvec(j).K);
 }
 
-// The zero of a bank: its own and the instrument's.
-float bank_zero(const RD::Pattern_Record& pat, int n) {
-  return pat.Glb(RD::glb::Zero) + (pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
-}
+// The zero of a bank or a pattern in Q or 1/d: its own and the instrument's.
+float bank_zero(const RD::Pattern_Record&, int n) { return Vardex_Reflections::Pattern_Zero(n); }
+float q_zero(const RD::Pattern_Record&, int n) { return Vardex_Reflections::Pattern_Zero(n); }
 
-// Position of reflection J with the shifts of the pattern and of the reflection's phase. A bank's list holds its
-// positions without the zero and the second-order term of its calibration (the crossover profile its whole one).
-float shifted_position(int J, int n, int phase) {
-  const RD::Pattern_Record& pat = RD::Pattern(n);
-  const float P = D::REFS(J, 2, n);
-  const float d = D::REFS(J, 4, n);
-  if (pat.Uni == 1) {
-    const bool crossover = phase >= 1 && phase <= D::NPHT && RD::Phase_Pattern(phase, n).Npr == 10;
-    return crossover ? P : P + (pat.Glb(RD::glb::Dtt2) * d * d + bank_zero(pat, n));
-  }
-  if (pat.Uni == 2) return P + (pat.Glb(RD::glb::Dtt2) / (d * d) + pat.Glb(RD::glb::Zero));
-  const float two_theta = P / Deg_Per_Rad_6_F;
-  const float C = RD::is_true(pat.Shift_Model) ? std::cos(two_theta) : std::cos(two_theta / 2.0f);
-  float zero_ph = 0.0f, sycos_ph = 0.0f, sysin_ph = 0.0f;
-  if (phase >= 1 && phase <= D::NPHT) {
-    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, n);
-    zero_ph = pp.Val(RD::slot::Zero_Ph);
-    sycos_ph = pp.Val(RD::slot::SyCos_Ph);
-    sysin_ph = pp.Val(RD::slot::SySin_Ph);
-  }
-  const float shift = (pat.Glb(RD::glb::Zero) + zero_ph) + (pat.Glb(RD::glb::SyCos) + sycos_ph) * C +
-                      (pat.Glb(RD::glb::SySin) + sysin_ph) * std::sin(two_theta);
-  return P + shift;
-}
 
 bool in_excluded_region(const RD::Pattern_Record& pat, float x) {
   const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
@@ -239,7 +210,7 @@ void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax, co
   auto tick = [&](int J) {
     Tick t;
     t.rc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(J, n));
-    t.pos = shifted_position(J, n, t.rc.phase);
+    t.pos = Vardex_Reflections::Peak_Position(n, J);
     t.level = G * (1 - t.rc.phase);
     return t;
   };

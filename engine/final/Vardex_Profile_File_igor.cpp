@@ -73,13 +73,12 @@ void Write_Igor_Text(int n, int nref, const Profile_Columns* cols) {
     for (int i = 1; i <= npts; ++i) put(vx::rt::sformat("(F12.3,F12.2)", D::TXV(i, n), YC(i)));
   }
   put("END");
-  const float zero = pat.Glb(RD::glb::Zero);
   for (int k = 1; k <= nph; ++k) {
     put(std::string("WAVES     Phase").append(number(k)).append(", tik").append(number(k)));
     put("BEGIN");
     for (int J = 1; J <= nref; ++J)
       if (Vardex_Reflections::Decode_Reflection_Code(D::IREFS(J, n)).phase == k)
-        put(vx::rt::sformat("(F12.3,1X,I10)", D::REFS(J, 2, n) + zero, -A));
+        put(vx::rt::sformat("(F12.3,1X,I10)", Vardex_Reflections::Peak_Position(n, J), -A));
     put("END");
   }
   const int nex = std::clamp(pat.Nex, 0, D::IEXCL);

@@ -218,30 +218,7 @@ void Write_Refinement_Analysis(int n) {
   for (int p = 1; p <= nph; ++p)
     if (!RD::is_true(RD::Phase(p).Excluded)) nref_total += RD::Phase_Pattern(p, n).N_Refl;
   nref_total = std::clamp(nref_total, 0, std::min(D::IREFS.extent(1), D::REFS.extent(1)));
-  const float zero = pat.Glb(RD::glb::Zero);
   const float g = run.Dum == 3 ? 1.0f : 0.0f;
-  const float zero_i = Vardex_Resolution_File::Resolution_Of(n).Zero_i;
-  auto position = [&](int j, int q) {
-    const float P = D::REFS(j, 2, n), d = D::REFS(j, 4, n);
-    float s = 0.0f;
-    if (pat.Uni == 1) {
-      s = pat.Glb(RD::glb::Dtt2) * d * d + zero_i;
-    } else if (pat.Uni == 2) {
-      s = ratio(pat.Glb(RD::glb::Dtt2), d * d);
-    } else {
-      float zph = 0.0f, cph = 0.0f, sph = 0.0f;
-      if (q >= 1 && q <= nph) {
-        const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(q, n);
-        zph = pp.Val(RD::slot::Zero_Ph);
-        cph = pp.Val(RD::slot::SyCos_Ph);
-        sph = pp.Val(RD::slot::SySin_Ph);
-      }
-      const float rad = P / Deg_Per_Rad_F;
-      const float c = RD::is_true(pat.Shift_Model) ? std::cos(rad) : std::cos(rad / 2.0f);
-      s = zph + (pat.Glb(RD::glb::SyCos) + cph) * c + (pat.Glb(RD::glb::SySin) + sph) * std::sin(rad);
-    }
-    return P + zero + s;
-  };
   int count = 0, j1 = 0, j2 = 0;
   float sum_h = 0.0f;
   float eff[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -252,10 +229,11 @@ void Write_Refinement_Analysis(int n) {
     const Vardex_Reflections::Reflection_Code rc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(j, n));
     const int q = rc.phase;
     const float P = D::REFS(j, 2, n), H = D::REFS(j, 1, n);
-    const float T = position(j, q);
-    const float w = pat.Wdt * g * H;
+    const Vardex_Reflections::Entry_Window window = Vardex_Reflections::Window_Of_Entry(n, j);
+    const float T = window.x;
     bool dropped = false;
-    for (int e = 1; e <= nex && !dropped; ++e) dropped = pat.Excl_Low(e) - w <= T && T <= pat.Excl_High(e) + w;
+    for (int e = 1; e <= nex && !dropped; ++e)
+      dropped = pat.Excl_Low(e) - g * window.low <= T && T <= pat.Excl_High(e) + g * window.high;
     if (dropped || rc.wavelength != 1) continue;
     ++count;
     sum_h += H;
@@ -274,7 +252,7 @@ void Write_Refinement_Analysis(int n) {
     for (int k = first; k <= last; ++k) {
       const Vardex_Reflections::Reflection_Code kc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
       if (kc.wavelength != 1) continue;
-      const float tk = position(k, kc.phase);
+      const float tk = Vardex_Reflections::Peak_Position(n, k);
       for (int l = 1; l <= 3; ++l) {
         const float half = l == 1 ? H : l == 2 ? H / 2.0f : H / 4.0f;
         if (T - half <= tk && tk <= T + half) {

@@ -95,16 +95,7 @@ float cw_share(int k, int n, int p, float x, bool window = true) {
   }
   const bool asym = P <= pat.AsyLim;
   pc.Asym_Active = asym ? RD::L_True : RD::L_False;
-  float shift = 0.0f;
-  if (pat.Uni == 2) {
-    const float d = D::REFS(k, 4, n);
-    shift = d != 0.0f ? pat.Glb(RD::glb::Dtt2) / (d * d) : 0.0f;
-  } else {
-    const float c = RD::is_true(pat.Shift_Model) ? std::cos(2.0f * theta_r) : std::cos(theta_r);
-    shift = val(RD::slot::Zero_Ph) + (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * c +
-            (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * std::sin(2.0f * theta_r);
-  }
-  const float T = P + pat.Glb(RD::glb::Zero) + shift;
+  const float T = Vardex_Reflections::Peak_Position(n, k);
   const float delta = x - T;
   const float w = npr == 11 && delta > 0.0f ? pc.Fwhm_Right : hsafe;
   const float u = delta * delta / (w * w);
@@ -134,9 +125,7 @@ float tof_share(int k, int n, int p, float t, bool window = true) {
   const RZ::Resolution_Entry& irf = instrument(pat, n);
   const float hw = D::REFS(k, 1, n), eta = D::GAM(k, n), d = D::REFS(k, 4, n);
   const float alpha = D::REFS(k, 5, n), beta = D::REFS(k, 6, n);
-  const float P = D::REFS(k, 2, n);
-  const float T = npr == 10 ? P
-                            : pat.Glb(RD::glb::Zero) + irf.Zero_i + P + (pat.Glb(RD::glb::Dtt2) + irf.Dtt2_i) * d * d;
+  const float T = Vardex_Reflections::Peak_Position(n, k);
   const float delta = t - T;
   const float hsafe = hw > 0.0f ? hw : Tiny_Width;
   if (window && delta * delta / (hsafe * hsafe) > pat.Wdt * pat.Wdt) return 0.0f;
@@ -188,6 +177,7 @@ bool Write_Phase_Contribution_File(int n, int p, bool magnetic) {
   Staged_File f(Phase_File_Name(n, p, ".sub"), false);
   const std::string name = vx::rt::fit(RD::Phase(p).Name.view(), 30);
   const float zero = pat.Glb(RD::glb::Zero);
+  const Vardex_Reflections::Cw_Displacement displacement = Vardex_Reflections::Cw_Displacement_Of(n, 0);
   if (pat.Step_Constant == 1)
     f.Line(vx::rt::sformat("(F10.4,F10.6,F10.4,A,I3,1X,A30)", pat.Thmin - zero, pat.Step, pat.Thmax - zero,
                            "   ! Phase No: ", p, name));
@@ -212,10 +202,7 @@ bool Write_Phase_Contribution_File(int n, int p, bool magnetic) {
   } else if (pat.Uni == 0) {
     for (int i = 1; i <= npts; ++i) {
       const float x = D::TXV(i, n);
-      const float C = RD::is_true(pat.Shift_Model) ? std::cos(x / Deg_Per_Rad_6_F) : std::cos(x / (2.0f * Deg_Per_Rad_6_F));
-      const float s = std::sin(x / Deg_Per_Rad_6_F);
-      f.Line(vx::rt::sformat("(F14.6,F14.4)", x - (zero + pat.Glb(RD::glb::SyCos) * C + pat.Glb(RD::glb::SySin) * s),
-                             value(i)));
+      f.Line(vx::rt::sformat("(F14.6,F14.4)", x - Vardex_Reflections::Cw_Displacement_At(x, displacement), value(i)));
     }
   } else if (pat.Uni == 1) {
     for (int i = 1; i <= npts; ++i) f.Line(vx::rt::sformat("(F14.6,F14.4)", D::TXV(i, n) - zero, value(i)));
@@ -260,23 +247,12 @@ bool Write_Profile_Points_File(int n) {
     if (RD::Phase(q).Jbt != 2) continue;
     pL = q;
     at_ordinal.assign(1, 0);
-    const auto& val = RD::Phase_Pattern(q, n).Val;
     for (int j = 1; j <= nref; ++j) {
       const Vardex_Reflections::Reflection_Code rc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(j, n));
       if (rc.phase != q || rc.wavelength != 1) continue;
       at_ordinal.push_back(j);
       ordinal[static_cast<size_t>(j)] = static_cast<int>(at_ordinal.size()) - 1;
-      const float P = D::REFS(j, 2, n);
-      float T = pat.Glb(RD::glb::Zero) + P;
-      if (pat.Uni == 0) {
-        const float t = P / Deg_Per_Rad_6_F;
-        const float c = RD::is_true(pat.Shift_Model) ? std::cos(t) : std::cos(t / 2.0f);
-        T += val(RD::slot::Zero_Ph) + (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * c +
-             (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * std::sin(t);
-      } else if (pat.Uni == 1) {
-        const float d = D::REFS(j, 4, n);
-        T = RD::Phase_Pattern(q, n).Npr == 10 ? P : T + pat.Glb(RD::glb::Dtt2) * d * d;
-      }
+      const float T = Vardex_Reflections::Peak_Position(n, j);
       if (!(T <= pat.Thmax)) continue;
       bool excluded = false;
       for (int r = 1; r <= std::clamp(pat.Nex, 0, D::IEXCL) && !excluded; ++r)

@@ -622,21 +622,8 @@ bool Write_Grace_File(int n, int nref, float a, const Vardex_Profile_File::Profi
   }
   g.Line("@target G0.S3");
   g.Line("@type xy");
-  const auto& res = Vardex_Resolution_File::Resolution_Of(n);
-  const float zero = pat.Glb(RD::glb::Zero);
-  const float quadratic = pat.Glb(RD::glb::Dtt2) + res.Dtt2_i;
   for (int J = 1; J <= nref; ++J) {
-    const float t = D::REFS(J, 2, n), d = D::REFS(J, 4, n);
-    float P = t;
-    if (pat.Uni == 1) {
-      if (pat.Npr != 10) P = t + quadratic * d * d + zero + res.Zero_i;
-    } else if (pat.Uni == 2) {
-      P = t + (d != 0.0f ? quadratic / (d * d) : 0.0f) + zero;
-    } else {
-      const float rad = t / Deg_Per_Rad_6_F;
-      const float c = RD::is_true(pat.Shift_Model) ? std::cos(rad) : std::cos(rad / 2.0f);
-      P = t + zero + pat.Glb(RD::glb::SyCos) * c + pat.Glb(RD::glb::SySin) * std::sin(rad);
-    }
+    const float P = Vardex_Reflections::Peak_Position(n, J);
     if (excluded(P)) continue;
     const int phase = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(J, n)).phase;
     g.Line(vx::rt::sformat(tick_format, P, -(phase - 1) * h));

@@ -64,12 +64,7 @@ bool Write_Pl_Files(int n, int nref, float ymin, float ymax, const Vardex_Profil
       if (pat.Excl_Low(r) <= x && x <= pat.Excl_High(r)) return true;
     return false;
   };
-  auto position = [&](int J) {
-    const float P = D::REFS(J, 2, n);
-    const float theta = P / (2.0f * Deg_Per_Rad_6_F);
-    const float C = RD::is_true(pat.Shift_Model) ? std::cos(2.0f * theta) : std::cos(theta);
-    return P + pat.Glb(RD::glb::Zero) + pat.Glb(RD::glb::SyCos) * C + pat.Glb(RD::glb::SySin) * std::sin(2.0f * theta);
-  };
+  auto position = [&](int J) { return Vardex_Reflections::Peak_Position(n, J); };
 
   if (prf == 4) {
     vx::rt::Vec<float> x;

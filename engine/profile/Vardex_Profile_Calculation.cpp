@@ -217,9 +217,10 @@ const detail::Angle_Terms& detail::angle_terms(int s, float tth, bool disp) {
   t.Filled = true;
   t.Tth = tth;
   t.Disp = disp;
-  t.Sin = std::sin(th_r);
+  const RF::Cw_Angle_Terms at = RF::Cw_Displacement_Terms(tth, disp);
+  t.Sin = at.sin_2theta;
   t.Cos = std::cos(th_r);
-  t.C_Disp = disp ? t.Cos : std::cos(th_r / 2.0f);
+  t.C_Disp = at.c_disp;
   t.Dc_Disp = disp ? -t.Sin / Deg_Per_Rad_6_F : -std::sin(th_r / 2.0f) / (2.0f * Deg_Per_Rad_6_F);
   return t;
 }
@@ -259,18 +260,16 @@ bool detail::frame_reflection(int k, int n, const RD::Pattern_Record& pat, PK::P
   }
   pc.Fwhm = Hw;
   pc.Asym_Active = tth <= pat.AsyLim ? RD::L_True : RD::L_False;
-  const float zero = pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph);
-  const float sy_cos = pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph);
-  const float sy_sin = pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph);
-  float pos = tth + zero;
+  const RF::Cw_Displacement disp = RF::Cw_Displacement_Of(n, ph);
+  const float sy_cos = disp.sy_cos, sy_sin = disp.sy_sin;
+  float pos = tth + disp.zero;
   if (sy_cos == 0.0f && sy_sin == 0.0f && std::isfinite(tth) && pos != 0.0f) {
     // Without displacement and transparency their terms are zeros times the finite sines of a finite angle, which
     // leave a non-zero sum and the slope's 1 as they are: the sines are not formed.
     PK::Set_Dpos_Dtth(1.0f);
   } else {
-    const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(V.Disp_Form_Flag(n)));
-    // Summed in double and rounded once, as the peak's angle is formed (Reflections_Cw).
-    pos = static_cast<float>(dbl(tth) + dbl(zero) + dbl(sy_cos) * dbl(at.C_Disp) + dbl(sy_sin) * dbl(at.Sin));
+    const Angle_Terms& at = angle_terms(slot_of(k), tth, disp.cos_2theta);
+    pos = RF::Cw_Peak_Position(tth, disp, {at.C_Disp, at.Sin});
     // The displacement terms move with the reflection's angle too.
     PK::Set_Dpos_Dtth(1.0f + sy_cos * at.Dc_Disp + sy_sin * at.Cos / Deg_Per_Rad_6_F);
   }
@@ -1188,9 +1187,8 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   const bool asym = two_theta <= pat.AsyLim;
 
   // The split profile's S_L widens the left half of the peaks up to 90 degrees, D_L the right half beyond.
-  const float c_disp = RD::is_true(Disp_Form_Flag(n)) ? cos2t : cost;
-  const bool split_low =
-      npr == 11 && two_theta + pat.Glb(RD::glb::SyCos) * c_disp + pat.Glb(RD::glb::SySin) * sin2t <= 90.0f;
+  const float c_disp = RF::Displacement_On_Cos_2Theta(n) ? cos2t : cost;
+  const bool split_low = npr == 11 && RF::Cw_Peak_Position(two_theta, RF::Cw_Displacement_Of(n, ph)) <= 90.0f;
   const bool split_high = npr == 11 && !split_low;
   const float hg2 = W + D::GGI(k, n) + D_HG2 + GauSiz / cos2 + Bl * Bl + (V + Ueff * tn) * tn +
                     (split_low ? val(RD::slot::S_L) / (tn * tn) : 0.0f);

@@ -44,9 +44,8 @@ using Vardex_Constants::Listing_Unit;
 
 using detail::Tiny_Width;
 
-// The calibration as the cycles refine it: the refined values and the instrument's. The zero takes the
-// instrument's zero too, as the peak windows do, so that a peak and its window stay together.
-float energy_zero(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Zero) + detail::Instrument_Of(pat, n).Zero_i; }
+// The calibration as the cycles refine it: the refined values and the instrument's (a peak's position takes the
+// zero and StE2 from Vardex_Reflections::Bank_Calibration_Of, as its window does).
 float energy_ste1(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt1) + detail::Instrument_Of(pat, n).Dtt1_i; }
 float energy_ste2(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt2) + detail::Instrument_Of(pat, n).Dtt2_i; }
 
@@ -335,7 +334,7 @@ void Calc_Yi_Edx(int i, int n, float x) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const bool observed = std::abs(pat.Job) <= 1;
   const bool derivs = observed && npar > 0;
-  const float zero = energy_zero(pat, n), ste2 = energy_ste2(pat, n);
+  const Vardex_Reflections::Bank_Calibration calibration = Vardex_Reflections::Bank_Calibration_Of(n);
   float sum = 0.0f;
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
   std::vector<float> w(derivs ? static_cast<size_t>(npar) + 1 : 0);
@@ -348,7 +347,7 @@ void Calc_Yi_Edx(int i, int n, float x) {
     const auto& val = pp.Val;
     const float d = D::REFS(k, 4, n);
     if (!(d > 0.0f)) continue;
-    const float P = zero + D::REFS(k, 2, n) + ste2 / (d * d);
+    const float P = Vardex_Reflections::Energy_Peak_Position(D::REFS(k, 2, n), d, calibration);
     const float hraw = D::REFS(k, 1, n);
     const float h = hraw > 0.0f ? hraw : Tiny_Width;
     const float delta = x - P;

@@ -104,7 +104,7 @@ void Reflections_Cw_Set2(int k, int n, int& hg_flag, int& hl_flag) {
   D::REFS(k, 3, n) = Vardex_Reflections::Followed_Intensity_Factor(ph, n, k, sin2, sint, cost, two_theta,
                                                                     dc.wavelength, D::REFS(k, 3, n));
   const bool asym = two_theta <= pat.AsyLim;
-  const float c_disp = RD::is_true(Disp_Form_Flag(n)) ? cos2t : cost;
+  const float c_disp = Vardex_Reflections::Displacement_On_Cos_2Theta(n) ? cos2t : cost;
 
   // The instrument's Gaussian term widens these peaks as it widens the general mode's.
   const float hg2 = W + D::GGI(k, n) + GauSiz / cos2 + (V + U * tn) * tn;

@@ -129,7 +129,7 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
                                                                       dc.wavelength, D::REFS(k, 3, n));
   const bool asym = two_theta <= pat.AsyLim;
 
-  const float c_disp = RD::is_true(Disp_Form_Flag(n)) ? cos2t : cost;
+  const float c_disp = Vardex_Reflections::Displacement_On_Cos_2Theta(n) ? cos2t : cost;
   const float hg2 = W + D::GGI(k, n) + D_HG2 + GauSiz / cos2 + (V + Ueff * tn) * tn;
   if (hg2 > 0.0f) {
     D::HALFG(k, n) = std::sqrt(hg2);

@@ -560,7 +560,7 @@ void Calc_Yi_Tof(int i, int n, float t) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const bool observed = std::abs(pat.Job) <= 1;
   const bool derivs = observed && npar > 0;
-  const float zero = bank_zero(pat, n), dtt2 = bank_dtt2(pat, n);
+  const Vardex_Reflections::Bank_Calibration calibration = Vardex_Reflections::Bank_Calibration_Of(n);
   const float two_sin = pat.Glb(RD::glb::Lambda);
   float sum = 0.0f;
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
@@ -574,7 +574,7 @@ void Calc_Yi_Tof(int i, int n, float t) {
     const float hw = rt.Hw, eta = rt.Eta, d = rt.D;
     const float alpha = rt.Alpha, beta = rt.Beta;
     TP::Set_Tof_Lorentz_Flag(rt.Lorentz ? -1 : 0);
-    const float T = npr == 10 ? D::REFS(k, 2, n) : zero + D::REFS(k, 2, n) + dtt2 * d * d;
+    const float T = Vardex_Reflections::Tof_Peak_Position(D::REFS(k, 2, n), d, calibration, npr == 10);
     float omega = 0.0f;
     TP::Tof_Shape_Derivs der{};
     // A calculation takes the values alone: the kernels form their slopes only for a refinement.

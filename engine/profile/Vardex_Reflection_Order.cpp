@@ -16,7 +16,6 @@
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
-#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
 struct Vardex_Reflection_Order::Reflection_Order_Access {
@@ -39,7 +38,6 @@ namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
 
 using Vardex_Constants::Listing_Unit;
-using Vardex_Constants::Deg_Per_Rad_6_F;
 
 template <typename... Args>
 void listing(std::string_view fmt, const Args&... items) {
@@ -156,54 +154,13 @@ void list_points(int n, int npts, const std::vector<int>& first, const std::vect
   std::abort();  // Fatal_Stop with a stop flag never returns
 }
 
-// The window of a reflection of a time-of-flight or energy bank: the decay tails widen it on each side (a profile
-// without decay constants keeps its Gaussian window), and the position takes the calibration's zero and
-// second-order term.
-void bank_window(const RD::Pattern_Record& p, int k, int n, int npr, float& low, float& high, float& x) {
-  const float d = D::REFS(k, 4, n);
-  const float zero = p.Glb(RD::glb::Zero) + (p.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
-  if (p.Uni == 1) {
-    const float alpha = D::REFS(k, 5, n), beta = D::REFS(k, 6, n);
-    if (npr != 7 && alpha > 0.0f && beta > 0.0f) {
-      constexpr float Two_Ln2_F = 1.3862944f;
-      low = p.Wdt * (D::REFS(k, 1, n) + Two_Ln2_F / alpha);
-      high = p.Wdt * (D::REFS(k, 1, n) + Two_Ln2_F / beta);
-    }
-    // The crossover profile keeps its whole position.
-    if (npr != 10) x += zero + p.Dtt2 * d * d;
-  } else if (d > 0.0f) {
-    x += zero + p.Dtt2 / (d * d);
-  }
-}
-
-// The window of entry k of pattern n: its centre x, where the peak stands with the pattern's zero and shifts, and
-// its extent below and above it.
-void reflection_window(const RD::Pattern_Record& p, int k, int n, float& low, float& high, float& x) {
-  const int ph = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n)).phase;
-  const int npr = valid_phase(ph) ? RD::Phase_Pattern(ph, n).Npr : 0;
-  const float wdt = p.Wdt;
-  low = wdt * D::REFS(k, 1, n);
-  high = npr == 11 ? wdt * D::HALFL(k, n) : low;
-  const float pos = D::REFS(k, 2, n);
-  x = pos;
-  if (p.Uni == 1 || p.Uni == 2) bank_window(p, k, n, npr, low, high, x);
-  // A peak in Q or 1/d stands at the zero plus c/d: a window about c/d alone would cut the side of every peak
-  // towards the zero's sign, the whole peak once the zero passes the window.
-  if (p.Uni == 3 || p.Uni == 4) x += Vardex_Reflections::Pattern_Zero(n);
-  if (p.Uni == 0) {
-    float zero = p.Glb(RD::glb::Zero), sycos = p.Glb(RD::glb::SyCos), sysin = p.Glb(RD::glb::SySin);
-    if (valid_phase(ph)) {
-      const auto& v = RD::Phase_Pattern(ph, n).Val;
-      zero += v(RD::slot::Zero_Ph);
-      sycos += v(RD::slot::SyCos_Ph);
-      sysin += v(RD::slot::SySin_Ph);
-    }
-    const float theta = pos / 2.0f / Deg_Per_Rad_6_F;
-    // Summed in double and rounded once, so that no rounding of the sum moves a window's edge over a point.
-    const auto dbl = [](float v) { return static_cast<double>(v); };
-    x = static_cast<float>(dbl(pos) + dbl(zero) + dbl(sycos) * dbl(std::cos(theta)) +
-                           dbl(sysin) * dbl(std::sin(2.0f * theta)));
-  }
+// The window of entry k of pattern n: its centre x, where the profile puts the peak, and its extent below and above
+// it.
+void reflection_window(const RD::Pattern_Record&, int k, int n, float& low, float& high, float& x) {
+  const Vardex_Reflections::Entry_Window w = Vardex_Reflections::Window_Of_Entry(n, k);
+  low = w.low;
+  high = w.high;
+  x = w.x;
 }
 
 // The windows of the pattern's phases as a list generated now would take them, made once for an ordering: a list

@@ -157,9 +157,10 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   const RZ::Resolution_Entry none{};
   const RZ::Resolution_Entry& res = pat.Res != 0 ? RZ::Resolution_Of(P) : none;
   // The 2theta positions take the pattern's zero as generation does; the banks add the instrument's.
-  const float zero_tot = pat.Glb(RD::glb::Zero) + (uni == 0 ? 0.0f : res.Zero_i);
+  const float zero_tot = Pattern_Zero(P);
+  const Bank_Calibration calibration = Bank_Calibration_Of(P);
   const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
-  const float dtt1 = pat.Dtt1, dtt2 = pat.Dtt2;
+  const float dtt1 = pat.Dtt1;
   const float dlim = pp.DLIM;
 
   // A scattering variable of no kind (a Laue pattern in powder form) keeps s_max at 0: the file is read through and
@@ -225,7 +226,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
     if (vx::rt::read_list_from(line.substr(atz + 4), value).ok()) ph.ATZ = value;
   }
 
-  const bool transmission = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
+  const Cw_Displacement displacement = Cw_Displacement_Of(P, K);
   // A bank has one component: its abscissa is no wavelength.
   const int ncomp = uni == 0 && std::fabs(lambda2) >= 0.001f && std::fabs(lambda2 - lambda1) >= 1.0e-6f ? 2 : 1;
   const M3<float> metric = Metric_Matrix(K, P);
@@ -314,8 +315,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
         sin_t = std::sqrt(S), cos_t = std::sqrt(1.0f - S), tan_t = sin_t / cos_t;
         terms = MS::Reflection_Entry_Terms(P, n + 1, wc, x(1), x(2), x(3), K, tan_t);
         r = 2.0f * std::atan(tan_t) * 180.0f / Pi_F + terms.Shift;
-        const float cos2t = 1.0f - 2.0f * S, sin2t = 2.0f * sin_t * cos_t;
-        xw = zero_tot + pat.Glb(RD::glb::SyCos) * (transmission ? cos2t : cos_t) + pat.Glb(RD::glb::SySin) * sin2t + r;
+        xw = Cw_Peak_Position(r, displacement);
       } else {
         if (!(s > 1.0e-6f)) continue;
         d = 1.0f / (2.0f * s);
@@ -327,15 +327,17 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
           // The crossover's position holds both branches' zeros.
           cross = detail::Crossover_At(P, K, d);
           r = cross.t;
-          xw = terms.Shift + r;
         } else {
           r = uni == 1 ? dtt1 * d : dtt1 / d;
-          xw = zero_tot + (uni == 1 ? dtt2 * d * d : dtt2 / (d * d)) + terms.Shift + r;
         }
       }
       // A bank's tabulated shift moves the peak that the cycles calculate: the window and the stored position take it.
       const IW::Tof_Terms table = uni == 1 && pat.Res != 0 ? IW::Terms_At_D_Spacing(P, d) : IW::Tof_Terms{};
-      if (table.shift) xw += table.shift_us;
+      if (uni == 1 || uni == 2) {
+        const float reference = r + terms.Shift + (table.shift ? table.shift_us : 0.0f);
+        xw = uni == 1 ? Tof_Peak_Position(reference, d, calibration, crossover)
+                      : Energy_Peak_Position(reference, d, calibration);
+      }
       if (xw > xmax || xw < xmin) continue;
       ++n;
       D::IREFS(n, P) = detail::Reflection_Code(K, wc, hh, kk, ll);

@@ -560,7 +560,6 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   // Without two points there is no spacing to take from the abscissae; the pattern's step stands in.
   if (npts >= 2 && D::TXV.allocated()) step = (D::TXV(npts, P) - D::TXV(1, P)) / static_cast<float>(npts - 1);
   const float volume = ph.Cell->Volume;
-  const float zero_tot = pat.Glb(RD::glb::Zero);
 
   // Limits of the 2theta window. Without a wavelength there is no 2theta window, and a scattering variable of no
   // kind has no window at all: the limits stay 0 and nothing is generated.
@@ -583,8 +582,9 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   // wrong line may ask for millions). The bound counts only reflections whose position, with every shift at its
   // largest, stays inside the window that the entries below must meet.
   if (s_max > 0.0f && lambda1 > 0.0f && !shubnikov) {
-    const double shift = std::fabs(dbl(zero_tot)) + std::fabs(dbl(pat.Glb(RD::glb::SyCos))) +
-                         std::fabs(dbl(pat.Glb(RD::glb::SySin))) + 0.01;
+    const Cw_Displacement at_most = Cw_Displacement_Of(P, K);
+    const double shift = std::fabs(dbl(at_most.zero)) + std::fabs(dbl(at_most.sy_cos)) +
+                         std::fabs(dbl(at_most.sy_sin)) + 0.01;
     double top = std::min(dbl(xmax), 179.0);
     if (dlim > 0.001f && lambda1 * 0.5f / dlim < 1.0f)
       top = std::min(top, 2.0 * std::asin(dbl(lambda1) * 0.5 / dbl(dlim)) * 180.0 / Pi_15);
@@ -621,7 +621,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
     }
   }
 
-  const bool transmission = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
+  const Cw_Displacement displacement = Cw_Displacement_Of(P, K);
   const int ncomp =
       (std::fabs(lambda2) >= 0.001f && std::fabs(lambda2 - lambda1) >= 1.0e-6f) ? 2 : 1;
   const M3<float> metric = Metric_Matrix(K, P);
@@ -645,10 +645,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       const float tth = 2.0f * std::atan(tan_t) * 180.0f / Pi_F;
       const MS::Entry_Terms terms = MS::Reflection_Entry_Terms(P, n + 1, wc, x(1), x(2), x(3), K, tan_t);
       const float r = tth + terms.Shift;
-      const float cos2t = 1.0f - 2.0f * S;
-      const float sin2t = 2.0f * sin_t * cos_t;
-      const float xw =
-          zero_tot + pat.Glb(RD::glb::SyCos) * (transmission ? cos2t : cos_t) + pat.Glb(RD::glb::SySin) * sin2t + r;
+      const float xw = Cw_Peak_Position(r, displacement);
       const float rho = kfac * S * cos_t;
       // With propagation vectors every component inside the s window is kept, wherever it falls.
       if (nvk == 0 && (xw > beyond.x_max || xw < beyond.x_min)) continue;

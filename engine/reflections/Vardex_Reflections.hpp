@@ -82,6 +82,51 @@ Q_Widths Q_Pattern_Widths(int pattern, int phase, float sq);
 // The zero of a pattern as its peaks take it: its own and its resolution file's. A peak in Q or 1/d stands at it
 // plus c/d, for the profile's points, the reflections' windows and the agreement's alike.
 float Pattern_Zero(int pattern);
+// Where a peak of a pattern stands, for every user of it alike (the list's generation and its file, the windows of
+// points, the profile, the agreement and the files of the end): one place, so that no window is centred off its
+// peak. A 2theta pattern: the first displacement term goes with cos 2theta in a transmission geometry (Job 1 or 3,
+// Ilo 3 or -2), with cos theta otherwise; the zero, SyCos and SySin are the pattern's with the phase's own (phase 0
+// or none: the pattern's alone).
+bool Displacement_On_Cos_2Theta(int pattern);
+struct Cw_Displacement {
+  float zero = 0.0f, sy_cos = 0.0f, sy_sin = 0.0f;
+  bool cos_2theta = false;
+};
+Cw_Displacement Cw_Displacement_Of(int pattern, int phase);
+// The factors of SyCos and SySin at 2theta r (degrees): cos 2theta or cos theta, and sin 2theta.
+struct Cw_Angle_Terms {
+  float c_disp = 0.0f, sin_2theta = 0.0f;
+};
+Cw_Angle_Terms Cw_Displacement_Terms(float r, bool cos_2theta);
+// The peak of reference position r (2theta with the phase's shift) with its displacements, summed in double and
+// rounded once, so that no rounding of the sum moves a window's edge over a point; with the terms at r made once.
+float Cw_Peak_Position(float r, const Cw_Displacement& d, const Cw_Angle_Terms& t);
+float Cw_Peak_Position(float r, const Cw_Displacement& d);
+// The displacement alone at the abscissa x, which separates a point's abscissa from its angle without the shifts.
+float Cw_Displacement_At(float x, const Cw_Displacement& d);
+// A time-of-flight or energy bank: its zero (Pattern_Zero) and its quadratic term, the refined Dtt2 with the
+// instrument's. A time-of-flight peak of reference r = Dtt1 d stands at zero + r + Dtt2 d^2 (the crossover profile 10
+// of the phase keeps r, which holds its whole position); an energy peak at zero + r + Dtt2 / d^2.
+struct Bank_Calibration {
+  float zero = 0.0f, quadratic = 0.0f;
+};
+Bank_Calibration Bank_Calibration_Of(int pattern);
+inline float Tof_Peak_Position(float r, float d, const Bank_Calibration& b, bool crossover) {
+  return crossover ? r : b.zero + r + b.quadratic * d * d;
+}
+inline float Energy_Peak_Position(float r, float d, const Bank_Calibration& b) {
+  return b.zero + r + b.quadratic / (d * d);
+}
+// The position of entry k of pattern n from its stored reference position and d (REFS(k,2), REFS(k,4)), in the
+// pattern's unit.
+float Peak_Position(int pattern, int k);
+// The window of entry k of pattern n, for every user of it (the ordering, the agreement factors, the files of the
+// end): its centre where the profile puts the peak and its extent below and above it, Wdt times the
+// entry's width (the split profile's right width above it, a time-of-flight bank's decay tails on each side).
+struct Entry_Window {
+  float x = 0.0f, low = 0.0f, high = 0.0f;
+};
+Entry_Window Window_Of_Entry(int pattern, int k);
 // The abscissae between which a list of a pattern in Q or 1/d takes the phase's peaks: the range widened at each
 // end by the reach of a peak there (twice its window, six times with propagation vectors), as a 2theta list takes
 // those beyond its end, so that the first and last points hold the tails of the reflections just outside.

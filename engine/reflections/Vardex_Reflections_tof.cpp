@@ -393,8 +393,8 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
   const float volume = ph.Cell->Volume;
   const RZ::Resolution_Entry none{};
   const RZ::Resolution_Entry& irf = pat.Res != 0 ? RZ::Resolution_Of(P) : none;
-  const float zero_tot = pat.Glb(RD::glb::Zero) + irf.Zero_i;
-  const float dtt1 = pat.Dtt1, dtt2 = pat.Dtt2;
+  const Bank_Calibration calibration = Bank_Calibration_Of(P);
+  const float dtt1 = pat.Dtt1;
 
   const bool crossover = tof && pp.Npr == 10;
   const Crossover cross = crossover ? crossover_of(pat, v, irf) : Crossover{};
@@ -466,18 +466,16 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
       // The whole position: the profile stage keeps it so, and the windows take it as it is.
       cp = cross.at(d);
       r = cp.t;
-      xw = terms.Shift + r;
       rho = b.kfac / (d * d * d * d);
     } else if (tof) {
       r = dtt1 * d;
-      xw = zero_tot + dtt2 * d * d + terms.Shift + r;
       rho = b.kfac / (d * d * d * d);
     } else {
       r = dtt1 / d;
-      xw = zero_tot + dtt2 / (d * d) + terms.Shift + r;
       rho = b.kfac / (d * d);
     }
-    if (table.shift) xw += table.shift_us;
+    const float reference = r + terms.Shift + (table.shift ? table.shift_us : 0.0f);
+    xw = tof ? Tof_Peak_Position(reference, d, calibration, crossover) : Energy_Peak_Position(reference, d, calibration);
     // With propagation vectors every entry of the d window is kept, wherever it falls.
     if (nvk == 0 && !(xw <= beyond.x_max && xw >= beyond.x_min)) return;
     ++n;

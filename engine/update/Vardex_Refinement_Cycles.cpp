@@ -104,7 +104,7 @@ void Set_Pattern_Flags(int p) {
   const int nba = rec.Nba;
   const bool file = nba == 1 && rec.Nba_Sign == 1;
   const bool analytic = nba == 0 || (rec.Nba_Sign == -1 && (nba == 1 || nba == 3 || nba == 4 || nba == 5)) || interp;
-  const bool disp = rec.Job == 1 || rec.Job == 3 || rec.Ilo == 3 || rec.Ilo == -2;
+  const bool disp = Vardex_Reflections::Displacement_On_Cos_2Theta(p);
   PC::Set_Pattern_Kind_Flags(p, interp, analytic, file, disp);
 }
 

@@ -312,6 +312,8 @@ TEST(Order_Reflections_Per_Point, EnergyWindowsTakeZeroAndTheInverseSquareTerm) 
   p.zero = 0.05;
   load(1, p, {{1, 1, 15.503f, 0.02f}, {1, 1, 16.003f, 0.02f}});
   RD::Pattern(1).Uni = 2;
+  // The calibration as the cycles refine it (the refined StE2), with the stored sum the reader makes of it.
+  RD::Pattern(1).Glb(RD::glb::Dtt2) = 0.2f;
   RD::Pattern(1).Dtt2 = 0.2f;
   D::REFS(1, 4, 1) = 2.0f;
   D::REFS(2, 4, 1) = 1.0f;

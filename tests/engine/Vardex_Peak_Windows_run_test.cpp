@@ -1,0 +1,160 @@
+// The points each reflection adds to stand about the peak the profile calculates, in every geometry: a transmission
+// pattern's peaks take SyCos cos 2theta, and the window, the list and the profile take the same position.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cycle/Vardex_Pattern_Statistics.hpp"
+#include "cycle_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "engine_test_support.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace {
+
+using engine_test::dbl;
+using engine_test::replaced;
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+
+constexpr double Deg = 3.14159265358979323846 / 180.0;
+
+// A free-format data file of flat counts over the range, for the runs that only calculate.
+void write_flat_pattern(const std::string& path, double thmin, double step, double thmax) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%.4f %.6f %.4f  flat\n", thmin, step, thmax);
+  std::string text = line;
+  const int npts = static_cast<int>(std::lround((thmax - thmin) / step)) + 1;
+  for (int i = 1; i <= npts; ++i) text += i % 8 == 0 || i == npts ? " 100.0\n" : " 100.0";
+  engine_test::write_file(path, text);
+}
+
+// The NaCl neutron job (Job 1, so its first displacement term goes with cos 2theta) over [thmin, thmax] in steps of
+// 0.01, peaks cut at wdt widths, with the zero, SyCos and SySin given and nothing refined.
+std::string transmission_job(const char* thmin, const char* thmax, const char* wdt, double zero, double sycos,
+                             double sysin) {
+  std::string t = engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr");
+  t = replaced(t, " 1.540000 1.540000  0.00000   80.000  8.0000", std::string(" 1.540000 1.540000  0.00000   80.000  ") + wdt);
+  t = replaced(t, "   10.0000   0.050000   145.0000", std::string("   ") + thmin + "   0.010000   " + thmax);
+  t = replaced(t, "\n  20  0.10", "\n   1  0.10");
+  t = replaced(t, "   11    !Number", "    0    !Number");
+  char globals[160];
+  std::snprintf(globals, sizeof globals, "%10.7f   0.00 %10.7f   0.00 %10.7f   0.00 1.540000   0.00   0", zero, sycos,
+                sysin);
+  t = replaced(t, "  0.00000  11.00  0.00000   0.00  0.00000   0.00 1.540000   0.00   0", globals);
+  t = replaced(t, "    21.00      31.00", "     0.00       0.00");
+  t = replaced(t, "41.00", " 0.00");
+  t = replaced(t, "51.00", " 0.00");
+  t = replaced(t, "     61.000", "      0.000");
+  t = replaced(t, "     71.000     81.000     91.000      0.000    101.000",
+               "      0.000      0.000      0.000      0.000      0.000");
+  return replaced(t, "    111.000      0.000      0.000", "      0.000      0.000      0.000");
+}
+
+// The net calculated counts of the job, point by point.
+std::vector<double> calculated(const std::string& control) {
+  engine_test::write_file("job.pcr", control);
+  EXPECT_EQ(engine_test::read_and_set_up_job("job"), 0);
+  const engine_test::Cycle_Run c = engine_test::run_cycles();
+  engine_test::close_job();
+  EXPECT_EQ(c.status, -1);
+  std::vector<double> y;
+  for (int i = 1; i <= RD::Pattern(1).NPTS; ++i) y.push_back(dbl(D::YC(i, 1)));
+  return y;
+}
+
+// The (6 2 0) of NaCl stands alone near 119.5 degrees, where cos 2theta (-0.49) and cos theta (0.50) part most: SyCos
+// -0.08 puts its peak 0.08 degrees from where a window about SyCos cos theta would stand, eight steps. A zero equal
+// to SyCos cos 2theta at the peak puts the same peak at the same place, where both terms agree, so the job with the
+// zero is the profile centred on the true position; the job with SyCos must give the same counts at every point, the
+// edges of the window included.
+TEST(Peak_Windows_Run, TransmissionWindowStandsAboutThePeak) {
+  engine_test::Scratch_Folder folder("peak_windows_transmission");
+  write_flat_pattern("nacl_n.dat", 117.0, 0.01, 122.0);
+  const double sycos = -0.08;
+  const double d = 5.635 / std::sqrt(40.0);
+  const double two_theta = 2.0 * std::asin(1.54 / (2.0 * d)) / Deg;
+  const std::vector<double> with_sycos = calculated(transmission_job("117.0000", "122.0000", "2.0000", 0.0, sycos, 0.0));
+  const std::vector<double> with_zero =
+      calculated(transmission_job("117.0000", "122.0000", "2.0000", sycos * std::cos(two_theta * Deg), 0.0, 0.0));
+  ASSERT_EQ(with_sycos.size(), with_zero.size());
+  const double top = *std::max_element(with_zero.begin(), with_zero.end());
+  ASSERT_GT(top, 0.0);
+  int covered = 0;
+  for (size_t i = 0; i < with_zero.size(); ++i) {
+    if (with_zero[i] > 1.0e-6 * top) ++covered;
+    EXPECT_NEAR(with_sycos[i], with_zero[i], 1.0e-3 * std::max(with_zero[i], 1.0e-5 * top))
+        << "at " << 117.0 + 0.01 * static_cast<double>(i);
+  }
+  EXPECT_GT(covered, 100);
+}
+
+// What a refinement of the transmission job ends with.
+struct Refined {
+  double zero = 0.0, sycos = 0.0, sysin = 0.0, a = 0.0, chi2 = 0.0;
+  int status = 0;
+};
+
+// The job of the data below with the zero, SyCos, SySin and the cell refined from the values given, the scale,
+// widths and B at the truth, peaks cut at eight widths.
+std::string refined_job(double zero, double sycos, double sysin, const char* a) {
+  std::string t = transmission_job("20.0000", "140.0000", "8.0000", zero, sycos, sysin);
+  t = replaced(t, "\n   1  0.10", "\n  40  0.01");
+  t = replaced(t, "    0    !Number", "    4    !Number");
+  char globals[64];
+  std::snprintf(globals, sizeof globals, "%10.7f  11.00 %10.7f  21.00 %10.7f  31.00", zero, sycos, sysin);
+  char given[64];
+  std::snprintf(given, sizeof given, "%10.7f   0.00 %10.7f   0.00 %10.7f   0.00", zero, sycos, sysin);
+  t = replaced(t, given, globals);
+  t = replaced(t, "   5.635000   5.635000   5.635000", std::string("   ") + a + "   " + a + "   " + a);
+  return replaced(t, "\n      0.000      0.000      0.000      0.000      0.000      0.000\n!  Pref1",
+                  "\n     41.000      0.000      0.000      0.000      0.000      0.000\n!  Pref1");
+}
+
+Refined refine(const std::string& control) {
+  engine_test::write_file("job.pcr", control);
+  Refined r;
+  EXPECT_EQ(engine_test::read_and_set_up_job("job"), 0);
+  const engine_test::Cycle_Run c = engine_test::run_cycles();
+  engine_test::close_job();
+  r.status = c.status;
+  const RD::Pattern_Record& p = RD::Pattern(1);
+  r.zero = dbl(p.Glb(RD::glb::Zero));
+  r.sycos = dbl(p.Glb(RD::glb::SyCos));
+  r.sysin = dbl(p.Glb(RD::glb::SySin));
+  r.a = dbl(RD::Phase_Pattern(1, 1).Cell(1));
+  r.chi2 = dbl(Vardex_Pattern_Statistics::Pattern_Statistics(1).Chi2);
+  return r;
+}
+
+// The data are the NaCl job above calculated from 20 to 140 degrees with zero 0.02, SyCos -0.08 and SySin 0.03 (with
+// the windows about the peaks, which the job above proves); the background is 100 counts. Refined from starts off in
+// every one of them, the zero, the displacements and the cell end at the values the data were made with, and the fit
+// is that of the truth: windows centred off the peaks cut their tails and leave a floor of misfit.
+TEST(Peak_Windows_Run, TransmissionRefinementReachesTheTruth) {
+  engine_test::Scratch_Folder folder("peak_windows_refinement");
+  engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n_transmission.dat"));
+  const Refined truth = refine(refined_job(0.02, -0.08, 0.03, "5.635000"));
+  EXPECT_EQ(truth.status, -1);
+  EXPECT_LT(truth.chi2, 1.0e-6);
+  struct Start {
+    double zero, sycos, sysin;
+    const char* a;
+  };
+  for (const Start& s : {Start{0.0, -0.05, 0.0, "5.637000"}, Start{0.04, -0.11, 0.05, "5.633000"}}) {
+    const Refined r = refine(refined_job(s.zero, s.sycos, s.sysin, s.a));
+    const std::string what = std::string("from a = ") + s.a;
+    EXPECT_EQ(r.status, -1) << what;
+    EXPECT_NEAR(r.zero, 0.02, 2.0e-4) << what;
+    EXPECT_NEAR(r.sycos, -0.08, 2.0e-4) << what;
+    EXPECT_NEAR(r.sysin, 0.03, 2.0e-4) << what;
+    EXPECT_NEAR(r.a, 5.635, 2.0e-5) << what;
+    EXPECT_LT(r.chi2, 1.0e-6) << what;
+  }
+}
+
+}  // namespace
