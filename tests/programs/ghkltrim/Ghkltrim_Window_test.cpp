@@ -419,12 +419,12 @@ TEST_F(GhkltrimWindow, SaveProposesTheCodeAndWritesTheDialogsJob) {
   EXPECT_EQ(T::last_file_dialog().name, "twin.red");
   EXPECT_TRUE(T::last_file_dialog().save);
   EXPECT_EQ(T::boxes().size(), 0u);
-  // The chosen folder is current, the job is written there by its name and names its code as OUTFIL.
+  // The chosen folder is current, the job is written there by its name and keeps the OUTFIL it was read with.
   EXPECT_EQ(fs::current_path(), here_.path() / "saved");
   EXPECT_EQ(session.job.code.trimmed(), "pair");
   EXPECT_EQ(field(GW::Field_Code), "pair");
   EXPECT_EQ(status_text(4), "pair");
-  EXPECT_EQ(session.job.output_name.trimmed(), "pair");
+  EXPECT_EQ(session.job.output_name.trimmed(), "results");
   RF::Red_Job back;
   back.file_name = "pair.red";
   back.code = "pair";
@@ -480,7 +480,7 @@ TEST_F(GhkltrimWindow, OpenAndBrowseTakeTheChosenFiles) {
   write_file("bad.red", "KVEC 1 2\n");
   T::answer({T::Answer_Kind::File, 1, {(here_.path() / "other" / "bad.red").string()}});
   EXPECT_TRUE(command(GW::Cmd_Open));
-  EXPECT_EQ(T::last_box().text, "Error reading the propagation vector!");
+  EXPECT_EQ(T::last_box().text, "Error reading the propagation vector!\nbad.red, line 1: KVEC 1 2");
   for (int c : {GW::Cmd_Save, GW::Cmd_Print, GW::Cmd_Run}) EXPECT_FALSE(command_on(c)) << c;
 
   T::answer({T::Answer_Kind::File, 1, {(here_.path() / "other" / "data set.hkl").string()}});
@@ -555,7 +555,8 @@ TEST_F(GhkltrimWindow, WithoutATerminalTheEngineRunsAloneAndTheOutputViewShowsIt
   EXPECT_EQ(T::commands()[1].program, "hkltrim");
   EXPECT_EQ(T::commands()[1].args, std::vector<std::string>{"twin"});
   EXPECT_EQ(T::commands()[1].flags, K::ProcBlocked);
-  for (const char* ext : {".out", ".int", ".rej"}) EXPECT_TRUE(fs::exists(std::string("twin") + ext)) << ext;
+  // The engine names its results after the job's OUTFIL, which the save kept.
+  for (const char* ext : {".out", ".int", ".rej"}) EXPECT_TRUE(fs::exists(std::string("results") + ext)) << ext;
   {
     Editor_Catch editor;
     EXPECT_TRUE(command(GW::Cmd_View_Rejected));
