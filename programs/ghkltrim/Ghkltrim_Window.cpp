@@ -377,7 +377,17 @@ bool start_program(Session& s) {
   if (!s.job.file_name.trimmed().empty()) {
     RF::read_red_file(s.job);
     show_messages(s);
-    if (s.job.status == -1) return false;
+    // A job given at start is read as File > Open reads it: one that cannot be read is said, and the window stays
+    // for the user to open another or begin a new one.
+    if (s.job.status == -1) {
+      const RF::Red_Job failed = s.job;
+      RF::reset_red_job(s.job);
+      s.job.file_name = failed.file_name;
+      s.job.code = failed.code;
+      set_file_commands(0);
+      fill_dialog(s);
+      return true;
+    }
     set_file_commands(1);
   }
   fill_dialog(s);

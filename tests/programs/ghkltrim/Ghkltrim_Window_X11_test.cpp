@@ -183,4 +183,25 @@ TEST(GhkltrimWindowX11, ASavedJobKeepsItsOutfilCommentsAndDigits) {
   if (!HasFailure()) fs::remove_all(dir);
 }
 
+// Started on a job that cannot be read, the editor says so in its box and its window stays for the user's next file.
+TEST(GhkltrimWindowX11, AJobThatCannotBeReadAtStartLeavesTheWindow) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("ghkltrim_bad_start_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "bad.red") << "TITLE half\nCELL 0 5 5 90 90 90\n";
+  kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string(), {"bad.red"});
+  const std::string box = p.await_window("^Error Message$", 60);
+  ASSERT_FALSE(box.empty()) << "no box for the job";
+  p.keys(box, "Return");
+  const std::string id = p.await_window("^GUI Hkltrim Program$");
+  ASSERT_FALSE(id.empty()) << "no window GUI Hkltrim Program";
+  EXPECT_FALSE(p.run.waitForFinished(2000)) << "the program ended after the box";
+  p.menu(id, "alt+f", "Up Return");
+  EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
 }  // namespace

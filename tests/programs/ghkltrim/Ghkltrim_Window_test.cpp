@@ -207,17 +207,26 @@ TEST_F(GhkltrimWindow, AStartWithAPathTakesItsFolderAndCodeAndShowsTheJob) {
   EXPECT_EQ(T::boxes().size(), 0u);
 }
 
-TEST_F(GhkltrimWindow, AStartWithAFileThatCannotBeReadEndsAfterItsBoxWithoutTheLoop) {
-  // A close request waits in the queue: had the loop run, it would have ended it with status 0.
+// A job given at start that cannot be read is said in its box, as File > Open says it, and the window stays: the
+// close request waiting in the queue is served by the loop, which ends the program with status 0.
+TEST_F(GhkltrimWindow, AStartWithAFileThatCannotBeReadSaysSoAndTheWindowStays) {
   K::Win_Message close;
   T::inject(K::CloseRequest, close);
   vx::rt::set_command_arguments({"ghkltrim", "missing.red"});
   T::answer_box(1);
-  EXPECT_EQ(GW::ghkltrim_main(), 1);
+  EXPECT_EQ(GW::ghkltrim_main(), 0);
   EXPECT_EQ(T::unanswered(), 0);
   ASSERT_EQ(T::boxes().size(), 1u);
   EXPECT_EQ(T::boxes()[0].title, "Error Message");
   EXPECT_EQ(T::boxes()[0].text, "Cannot Found the Input Hkltrim File!");
+  write_file("bad.red", "TITLE half\nCELL 0 5 5 90 90 90\n");
+  vx::rt::set_command_arguments({"ghkltrim", "bad.red"});
+  GW::Session started;
+  ASSERT_TRUE(GW::start_program(started));
+  EXPECT_EQ(started.job.code.trimmed(), "bad");
+  EXPECT_EQ(field(GW::Field_Title), "") << "the half-read job is shown";
+  for (int c : {GW::Cmd_Save, GW::Cmd_Print, GW::Cmd_Run}) EXPECT_FALSE(command_on(c)) << c;
+  EXPECT_TRUE(command_on(GW::Cmd_Open));
 }
 
 TEST_F(GhkltrimWindow, TheLoopServesWhatWaitsAndEndsAtTheMainWindowsCloseBox) {
