@@ -443,7 +443,9 @@ bool run_absence_test(Session& session) {
   if (!blank(s.Job_File.view())) {
     Box_Reporter boxes;
     AI::read_absenta_qvl(s, boxes);
-    if (s.Error != 0) return false;
+    // Its box has said what was wrong: the dialog opens with what the file gave, for the user to mend and run.
+    if (s.Error != 0 && std::string_view(System_Letters).find(s.System) == std::string_view::npos) s.System = 'M';
+    s.Error = 0;
   }
   open_main_window(session);
   K::WMessageEnable(K::FieldChanged, 1);

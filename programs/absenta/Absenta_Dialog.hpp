@@ -49,8 +49,8 @@ int get_absenta_dialog(Session& session);
 void set_field_states(int format_entry);
 // One message of the loop: push buttons 9, 1003, 1028, 1029 and the changes of list 1024.
 Turn handle_message(Session& session, int kind, int field, int value2);
-// The job file when one is named, then the dialog and its loop until the user leaves. False when the program ends on
-// a failure: a job file it cannot use.
+// The job file when one is named (one it cannot use is said in its box), then the dialog and its loop until the user
+// leaves. True: no error ends the program.
 bool run_absence_test(Session& session);
 // The whole program: init, command line, dialog, release; exit status 1 after a failure.
 void absenta_main();

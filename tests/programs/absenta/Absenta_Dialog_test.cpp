@@ -346,11 +346,21 @@ TEST_F(AbsentaDialog, ASearchThatStopsLeavesTheDialog) {
   EXPECT_EQ(T::boxes().size(), boxes + 1);
 }
 
-// A job file that cannot be used ends the program before the dialog's loop, as a failure.
-TEST_F(AbsentaDialog, AJobFileThatFailsEndsBeforeTheLoop) {
-  absenta_test::settings().Job_File = "missing.qvl";
-  EXPECT_FALSE(AD::run_absence_test(absenta_test::session()));
-  EXPECT_EQ(T::last_box().text, "Error opening the file: missing.qvl");
+// A job file that cannot be used is said in its box and the dialog opens all the same with what it gave: the close
+// request waiting in the queue is served by the loop.
+TEST_F(AbsentaDialog, AJobFileThatFailsIsSaidAndTheDialogOpens) {
+  Write_File("bad.qvl", "TITL kept title\nSYST Q\n");
+  for (const char* job : {"missing.qvl", "bad.qvl"}) {
+    SCOPED_TRACE(job);
+    absenta_test::settings().Job_File = job;
+    K::Win_Message close;
+    T::inject(K::CloseRequest, close);
+    EXPECT_TRUE(AD::run_absence_test(absenta_test::session()));
+    EXPECT_EQ(T::last_box().text, std::string(job) == "bad.qvl" ? "Illegal crystal system: Q"
+                                                                 : "Error opening the file: missing.qvl");
+    EXPECT_EQ(Entry(AD::System_List), 1);
+  }
+  EXPECT_EQ(Field(1018), "kept title");
 }
 
 // Choosing powder data in the dialog and back: the limits stand in their fields, Run reads the form chosen.

@@ -181,4 +181,22 @@ TEST(AbsentaWindow, AFailedRunLeavesTheWindowAndABrowsedCifRuns) {
   if (!HasFailure()) fs::remove_all(dir);
 }
 
+// Started on a job file that is not there, the program says so in its box and then opens its dialog.
+TEST(AbsentaWindow, AMissingJobFileIsSaidAndTheDialogOpens) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::temp_directory_path() / ("absenta_no_job_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string(), {"missing"});
+  const std::string box = p.await_window("^Error Message$", 60);
+  ASSERT_FALSE(box.empty()) << "no box for the missing job file";
+  p.keys(box, "Return");
+  const std::string id = p.await_window("^Absenta Program$", 30);
+  ASSERT_FALSE(id.empty()) << "no dialog after the box";
+  p.click(id, {605, 350});  // Exit
+  EXPECT_TRUE(p.ends_well()) << "Exit did not end the program with status 0";
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
 }  // namespace
