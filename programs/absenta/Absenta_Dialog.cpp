@@ -96,6 +96,18 @@ void build_main_dialog(K::Dialog_Spec& d) {
   d.add(9, F::PushButton, "Help").at(440, 208, 58, 16).font(8);
 }
 
+// The cell field's text: the lengths and the angles each in its fixed format, a value that fills its field (an angle
+// of 100 degrees or more in eight columns) set off by a blank, so that the six numbers read back as six.
+std::string cell_text(const vx::rt::FVec<float, 6>& c, const char* length_format, const char* angle_format) {
+  std::string text;
+  for (int i = 1; i <= 6; ++i) {
+    const std::string v = vx::rt::sformat(i <= 3 ? length_format : angle_format, c(i));
+    if (!v.empty() && v[0] != ' ') text.push_back(' ');
+    text.append(v);
+  }
+  return text;
+}
+
 std::string field_text(int field, int length) {
   std::string t(static_cast<size_t>(length), ' ');
   K::WDialogGetString(field, vx::rt::TextRef(t));
@@ -184,7 +196,7 @@ void browse_cif(AI::Absence_Settings& s, int unit, const std::string& name) {
     int first = 1;
     ORVL_Structure_Files::Read_CIF_Cell(lines, first, static_cast<int>(read.size()), c);
   }
-  K::WDialogPutString(1020, vx::rt::sformat("(3f15.5,3f8.4)", c(1), c(2), c(3), c(4), c(5), c(6)));
+  K::WDialogPutString(1020, cell_text(c, "(f15.5)", "(f8.4)"));
   int entry = structure ? system_entry_of_group(g) : 0;
   if (entry == 0) {
     vx::rt::Text<64> setting;
@@ -238,8 +250,12 @@ void browse(AI::Absence_Settings& s) {
 
 void help(const AI::Absence_Settings& s) {
   const std::string sep(1, s.Separator);
-  // The compiled help of the Windows branch does not exist here: every system opens the pages.
+  // The compiled help of the Windows branch does not exist here: every system opens the pages. A page that is
+  // missing, or no viewer to show it, is told rather than passed over.
+  K::init_err_kit();
   K::WHelpFile(s.Suite_Folder.trimmed() + sep + "Html" + sep + "absenta.html");
+  const std::string why = K::Err_Kit_Mess.trimmed();
+  if (K::WInfoError() != 0) GM::Show_Error_Message(why);
 }
 
 void warn_input() { GM::Show_Warning_Message("Please, Check your Input Information. Try again!"); }
@@ -291,7 +307,7 @@ void put_absenta_dialog(Session& session) {
   K::WDialogPutString(1018, s.Title.trimmed());
   std::string cell;
   if (s.Cell(1) > 0.1f || s.Cell(2) > 0.1f || s.Cell(3) > 0.1f)
-    cell = vx::rt::sformat("(3f8.4,3f8.3)", s.Cell(1), s.Cell(2), s.Cell(3), s.Cell(4), s.Cell(5), s.Cell(6));
+    cell = cell_text(s.Cell, "(f8.4)", "(f8.3)");
   K::WDialogPutString(1020, cell);
   if (s.Wavelength > 0.05f) K::WDialogPutReal(1022, s.Wavelength, "(F12.4)");
   if (const char* p = std::strchr(System_Letters, s.System); p && s.System != '\0')
@@ -402,13 +418,9 @@ Turn handle_message(Session& session, int kind, int field, int value2) {
       browse(s);
       break;
     case 1028: {
+      // Whatever the search ends in, its box has said it and the dialog stays with all that was typed.
       Box_Reporter boxes;
-      if (get_absenta_dialog(session) == 0 &&
-          Absenta_Search::search_groups_by_absences(s, boxes, session.candidates) ==
-              Absenta_Search::Outcome::End_Program) {
-        session.ended_by_search = true;
-        return Turn::Leave;
-      }
+      if (get_absenta_dialog(session) == 0) Absenta_Search::search_groups_by_absences(s, boxes, session.candidates);
       break;
     }
     case 1029:
@@ -428,11 +440,12 @@ Turn handle_message(Session& session, int kind, int field, int value2) {
 bool run_absence_test(Session& session) {
   AI::Absence_Settings& s = session.settings;
   s.Error = 0;
-  session.ended_by_search = false;
   if (!blank(s.Job_File.view())) {
     Box_Reporter boxes;
     AI::read_absenta_qvl(s, boxes);
-    if (s.Error != 0) return false;
+    // Its box has said what was wrong: the dialog opens with what the file gave, for the user to mend and run.
+    if (s.Error != 0 && std::string_view(System_Letters).find(s.System) == std::string_view::npos) s.System = 'M';
+    s.Error = 0;
   }
   open_main_window(session);
   K::WMessageEnable(K::FieldChanged, 1);
@@ -448,7 +461,7 @@ bool run_absence_test(Session& session) {
     if (kind != K::CloseRequest && (!m.dialog || m.win != Main_Dialog)) continue;
     if (handle_message(session, kind, m.value1, m.value2) == Turn::Leave) break;
   }
-  return !session.ended_by_search;
+  return true;
 }
 
 void absenta_main() {

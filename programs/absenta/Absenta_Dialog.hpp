@@ -23,13 +23,11 @@ class Box_Reporter final : public Absenta_Input::Reporter {
   void info_line(std::string_view text, int variant) override;
 };
 
-// The program's session, owned by absenta_main and passed to the routines that read or change it: the settings, the
-// candidates of the last search, and whether a search ended the program (too few good reflections: the program
-// then ends with a failure status).
+// The program's session, owned by absenta_main and passed to the routines that read or change it: the settings and
+// the candidates of the last search.
 struct Session {
   Absenta_Input::Absence_Settings settings;
   std::vector<Absenta_Search::Candidate> candidates;
-  bool ended_by_search = false;
 };
 
 // What a message of the loop asks of the loop: go on, or leave it.
@@ -51,8 +49,8 @@ int get_absenta_dialog(Session& session);
 void set_field_states(int format_entry);
 // One message of the loop: push buttons 9, 1003, 1028, 1029 and the changes of list 1024.
 Turn handle_message(Session& session, int kind, int field, int value2);
-// The job file when one is named, then the dialog and its loop until the user leaves or a search ends the program.
-// False when the program ends on a failure: a job file it cannot use, or a search without enough good reflections.
+// The job file when one is named (one it cannot use is said in its box), then the dialog and its loop until the user
+// leaves. True: no error ends the program.
 bool run_absence_test(Session& session);
 // The whole program: init, command line, dialog, release; exit status 1 after a failure.
 void absenta_main();

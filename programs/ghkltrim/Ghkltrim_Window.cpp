@@ -137,12 +137,15 @@ int numbers_of(std::string_view text, vx::rt::FVec<float, N>& values) {
   int n = 0;
   ORVL_Text_Tools::GETNUM(text, v, iv, n);
   ORVL_Text_Tools::reset_err_text();
+  // A value beyond a real or not a number counts as no number: it would be saved as a field of asterisks.
+  for (int i = 1; i <= std::min(n, N); ++i)
+    if (!std::isfinite(v(i))) return i - 1;
   for (int i = 1; i <= N; ++i) values(i) = v(i);
   return n;
 }
 
 std::string rows_text(const RF::Row_Matrix& m) {
-  return vx::rt::trim(vx::rt::adjustl(vx::rt::sformat_fitted("(9f10.4)", m)));
+  return vx::rt::trim(vx::rt::adjustl(RF::kept_text("(9f10.4)", m)));
 }
 
 void set_file_commands(int state) {
@@ -374,7 +377,17 @@ bool start_program(Session& s) {
   if (!s.job.file_name.trimmed().empty()) {
     RF::read_red_file(s.job);
     show_messages(s);
-    if (s.job.status == -1) return false;
+    // A job given at start is read as File > Open reads it: one that cannot be read is said, and the window stays
+    // for the user to open another or begin a new one.
+    if (s.job.status == -1) {
+      const RF::Red_Job failed = s.job;
+      RF::reset_red_job(s.job);
+      s.job.file_name = failed.file_name;
+      s.job.code = failed.code;
+      set_file_commands(0);
+      fill_dialog(s);
+      return true;
+    }
     set_file_commands(1);
   }
   fill_dialog(s);
@@ -387,19 +400,20 @@ void fill_dialog(Session& s) {
   K::WDialogPutString(Field_Code, j.code.trimmed());
   K::WDialogPutString(Field_Title, j.title.trimmed());
   K::WDialogPutCheckBox(Field_Powder, j.powder ? 1 : 0);
-  K::WDialogPutString(Field_Cell, j.cell_given ? vx::rt::trim(vx::rt::adjustl(vx::rt::sformat_fitted(
+  K::WDialogPutString(Field_Cell, j.cell_given ? vx::rt::trim(vx::rt::adjustl(RF::kept_text(
                                                      "(3f12.6,2x,3f12.4)", j.cell_lengths, j.cell_angles)))
                                                : std::string());
   K::WDialogPutString(Field_Space_Group, j.space_group.trimmed());
-  K::WDialogPutReal(Field_Wavelength, j.wavelength_given ? j.wavelength : 1.0f, "(f12.5)");
+  K::WDialogPutString(Field_Wavelength,
+                      vx::rt::trim(vx::rt::adjustl(RF::kept_text("(f12.5)", j.wavelength_given ? j.wavelength : 1.0f))));
   K::WDialogPutString(Field_Reflections, j.input_file.trimmed());
   K::WDialogPutOption(Field_Format, std::clamp(j.hkl_type, 0, 9) + 1);
   K::WDialogPutString(Field_Transformation,
-                      j.transformation_given ? vx::rt::trim(vx::rt::adjustl(vx::rt::sformat_fitted("(9f12.4)", j.transformation)))
+                      j.transformation_given ? vx::rt::trim(vx::rt::adjustl(RF::kept_text("(9f12.4)", j.transformation)))
                                              : std::string());
   K::WDialogPutCheckBox(Field_Friedel, j.friedel ? 1 : 0);
-  K::WDialogPutReal(Field_Scale, j.scale_given ? j.scale : 1.0f, "(g12.4)");
-  K::WDialogPutString(Field_Kvec, j.kvec_given ? vx::rt::trim(vx::rt::adjustl(vx::rt::sformat_fitted("(3f10.4)", j.kvec)))
+  K::WDialogPutString(Field_Scale, vx::rt::trim(vx::rt::adjustl(RF::scale_text(j.scale_given ? j.scale : 1.0f))));
+  K::WDialogPutString(Field_Kvec, j.kvec_given ? vx::rt::trim(vx::rt::adjustl(RF::kept_text("(3f10.4)", j.kvec)))
                                                : std::string());
   s.kvec_present = j.kvec_given;
   K::WDialogPutCheckBox(Field_Domains_Average, j.average_domains && j.kvec_given ? 1 : 0);
@@ -429,7 +443,7 @@ void check_red_input(Session& s) {
   j.powder = on != 0;
 
   vx::rt::FVec<float, 6> cell{};
-  if (numbers_of(field_text(Field_Cell, 256), cell) != 6) {
+  if (numbers_of(field_text(Field_Cell, 256), cell) != 6 || !RF::cell_in_domain(cell)) {
     j.cell_given = false;
     error_field(s, "Bad Cell Parameters were introduced!");
     return;

@@ -119,7 +119,9 @@ void show_magnetic_group(const KA::Session& session) {
   K::WDialogPutInteger(Number_Field, g.Shubnikov_Number);
   K::WDialogPutString(1017, g.BNS_Symbol_Text.trimmed());
   K::WDialogPutString(1021, g.OG_Symbol_Text.trimmed());
+  K::WDialogPutString(1023, vx::rt::trim(vx::rt::adjustl(g.Transform_To_Standard.view())));
   K::WDialogPutString(1005, g.Crystal_System.trimmed());
+  K::WDialogPutString(1030, KA::magnetic_point_group(g));
   K::WDialogPutString(1024, g.Lattice_Type.trimmed());
   K::WDialogPutInteger(1025, g.Multiplicity);
   K::WDialogPutString(1028, g.Centrosymmetry_Text.trimmed());

@@ -32,6 +32,7 @@ constexpr int Setting_Field = 1043;
 constexpr int Atom_Field = 1042;
 constexpr int Operator_Grid = 1034;
 constexpr int Choice_Group = 1032;
+constexpr int Exit_Button = 1052;
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
@@ -40,7 +41,8 @@ void build_main_dialog(K::Dialog_Spec& d) {
   using F = K::Field_Kind;
   d.caption = "";
   d.width = 570;
-  d.height = 393;
+  // Below the frame of the fields, the row of the way out.
+  d.height = 410;
   d.default_button = 1009;
   // Labels and fields in 8-point bold, the setting's and the cell's in 10-point, the listing in a fixed-pitch font.
   const auto label = [&d](auto... a) { Listing_Window::resource_label(d, a...); };
@@ -108,6 +110,7 @@ void build_main_dialog(K::Dialog_Spec& d) {
   field(1042, F::Text, 436, 175, 120, 14).font(8);
   d.add(1033, F::Group, "Other Information").at(190, 196, 368, 184);
   d.add(1036, F::MultiText).at(198, 209, 354, 164).font(8, false, true);
+  d.add(Exit_Button, F::PushButton, "Exit").at(502, 390, 56, 14);
 }
 
 using Listing_Window::field_text;
@@ -253,6 +256,7 @@ void opcalq_main() {
     K::WMessage(kind, m);
     if (kind == K::CloseRequest) break;
     if (!m.dialog || m.win != Main_Dialog) continue;
+    if (kind == K::PushButton && m.value1 == Exit_Button) break;
     if (kind == K::PushButton) {
       symmetry_tab_dispatch(session, m.value1);
     } else if (kind == K::FieldChanged && m.value1 == m.value2 &&

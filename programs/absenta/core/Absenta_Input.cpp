@@ -59,11 +59,16 @@ bool read_row(const std::string& line, std::string_view format, Items&... items)
 }
 
 // One list-directed reflection from the unit: its records joined until the list is satisfied, as a read from the
-// unit joins them, and counted, so that a value that is refused names the line its reflection ends on.
+// unit joins them, and counted, so that a value that is refused names the line its reflection ends on. The end of
+// the file within a reflection is code -1 with the part read in text: the caller tells it from a clean end.
 template <typename... Items>
 vx::rt::IoStatus read_listed(int unit, int& line_number, std::string& text, Items&... items) {
+  text.clear();
   vx::rt::IoStatus st = vx::rt::read_line(unit, text);
-  if (st.code != 0) return st;
+  if (st.code != 0) {
+    text.clear();
+    return st;
+  }
   ++line_number;
   std::string next;
   while ((st = vx::rt::read_list_from(text, items...)).code == -1) {
@@ -72,6 +77,22 @@ vx::rt::IoStatus read_listed(int unit, int& line_number, std::string& text, Item
     text.append(" ").append(next);
   }
   return st;
+}
+
+// A line of a CIF that ends a loop's rows: the next item, loop, block or frame.
+bool ends_cif_loop(const std::string& line) {
+  const std::string t = vx::rt::lower(vx::rt::adjustl(line));
+  return !t.empty() && (t[0] == '_' || t.compare(0, 5, "loop_") == 0 || t.compare(0, 5, "data_") == 0 ||
+                        t.compare(0, 5, "save_") == 0 || t.compare(0, 7, "global_") == 0);
+}
+
+// A CIF row is free format: its first five values are h, k, l, the intensity and its sigma, however they are spaced.
+// The fixed columns of the loop's writer are the reading of a row whose values run together (an intensity of 1000
+// written in nine columns touches its l).
+bool read_cif_row(const std::string& line, const char* columns, int& h, int& k, int& l, float& intensity,
+                  float& sigma) {
+  if (vx::rt::read_list_from(line, h, k, l, intensity, sigma).code == 0) return true;
+  return read_row(line, columns, h, k, l, intensity, sigma);
 }
 
 bool all_finite(std::initializer_list<float> values) {
@@ -291,38 +312,68 @@ bool read_reflections(Absence_Settings& s, Observed_Reflection_List& list, int& 
   std::string line;
   bool ok = true;
   int line_number = 0;
-  // A value that is not a finite number (nan, inf, beyond the range of a real) would run through the search and
-  // its listing as such: the file is refused at its line.
-  auto finite = [&](std::initializer_list<float> values) {
-    if (all_finite(values)) return true;
-    report.error(std::string("Not a finite number in the reflection file ").append(name).append(", line ")
+  // Every row the list holds is refused at its line when it does not read or holds a value no measurement has (not
+  // a finite number, beyond the range of a real, a negative sigma, an angle outside the half circle): taken as the
+  // end of the list it would leave the search a part of the file with no word of what was dropped.
+  auto refuse = [&](const char* what) {
+    report.error(std::string(what).append(" in the reflection file ").append(name).append(", line ")
                      .append(std::to_string(line_number)).append(": ").append(vx::rt::trim(vx::rt::adjustl(line))));
     ok = false;
-    return false;
+  };
+  auto sound = [&](float intensity, float sigma) {
+    if (!all_finite({intensity, sigma})) {
+      refuse("Not a finite number");
+      return false;
+    }
+    if (sigma < 0.0f) {
+      refuse("A negative sigma");
+      return false;
+    }
+    return true;
   };
   if (!s.Powder) {
     int h = 0, k = 0, l = 0;
     float intensity = 0.0f, sigma = 0.0f;
     if (s.Form == 0) {
-      while (list.N < list.Capacity && vx::rt::read_line(unit, line).code == 0 &&
-             read_row(line, "(3i4,2f8.2)", h, k, l, intensity, sigma)) {
+      while (list.N < list.Capacity && vx::rt::read_line(unit, line).code == 0) {
         ++line_number;
-        if (!finite({intensity, sigma})) break;
+        if (!read_row(line, "(3i4,2f8.2)", h, k, l, intensity, sigma)) {
+          refuse("A row that does not read");
+          break;
+        }
+        if (!sound(intensity, sigma)) break;
         keep(h, k, l, intensity, sigma);
+        // The line of zero indices ends the list it belongs to: what follows it is no reflection.
+        if (h == 0 && k == 0 && l == 0) break;
       }
     } else if (s.Form == 1) {
-      while (list.N < list.Capacity && read_listed(unit, line_number, line, h, k, l, intensity, sigma).code == 0) {
-        if (!finite({intensity, sigma})) break;
+      while (list.N < list.Capacity) {
+        const vx::rt::IoStatus st = read_listed(unit, line_number, line, h, k, l, intensity, sigma);
+        if (st.code == -1) {
+          if (!blank(line)) refuse("A reflection cut short by the end of the file");
+          break;
+        }
+        if (st.code != 0) {
+          refuse("A row that does not read");
+          break;
+        }
+        if (!sound(intensity, sigma)) break;
         keep(h, k, l, intensity, sigma);
       }
     } else if (s.Form == 2) {
       const bool cosines = locate_cif_reflection_loop(unit, &line_number);
-      const char* format = cosines ? "(i4,2i5,2f9.5)" : "(i4,2i5,2f9.2)";
-      while (list.N < list.Capacity && vx::rt::read_line(unit, line).code == 0 &&
-             read_row(line, format, h, k, l, intensity, sigma)) {
+      const char* columns = cosines ? "(i4,2i5,2f9.5)" : "(i4,2i5,2f9.2)";
+      while (list.N < list.Capacity && vx::rt::read_line(unit, line).code == 0) {
         ++line_number;
+        const std::string t = vx::rt::trim(vx::rt::adjustl(line));
+        if (t.empty() || t[0] == '#') continue;
+        if (ends_cif_loop(t)) break;
+        if (!read_cif_row(line, columns, h, k, l, intensity, sigma)) {
+          refuse("A row that does not read");
+          break;
+        }
         if (h == 0 && k == 0 && l == 0) break;
-        if (!finite({intensity, sigma})) break;
+        if (!sound(intensity, sigma)) break;
         keep(h, k, l, intensity, sigma);
         if (!cosines) continue;
         if (vx::rt::read_line(unit, line).code != 0) break;
@@ -345,8 +396,23 @@ bool read_reflections(Absence_Settings& s, Observed_Reflection_List& list, int& 
       for (int i = 1; i <= m && list.N < list.Capacity; ++i) {
         int h = 0, k = 0, l = 0, unused = 0;
         float intensity = 0.0f, sigma = 0.0f, two_theta = 0.0f, fwhm = 0.0f;
-        if (read_listed(unit, line_number, line, h, k, l, unused, intensity, sigma, two_theta, fwhm).code != 0) break;
-        if (!finite({intensity, sigma, two_theta, fwhm})) break;
+        const vx::rt::IoStatus st =
+            read_listed(unit, line_number, line, h, k, l, unused, intensity, sigma, two_theta, fwhm);
+        // A count above the lines the file holds ends at its last whole reflection.
+        if (st.code == -1 && blank(line)) break;
+        if (st.code != 0) {
+          refuse(st.code == -1 ? "A reflection cut short by the end of the file" : "A row that does not read");
+          break;
+        }
+        if (!sound(intensity, sigma)) break;
+        if (!all_finite({two_theta, fwhm})) {
+          refuse("Not a finite number");
+          break;
+        }
+        if (!(two_theta > 0.0f && two_theta < 180.0f) || fwhm < 0.0f) {
+          refuse("An angle outside the half circle or a negative FWHM");
+          break;
+        }
         list.Max_Intensity = std::max(list.Max_Intensity, intensity);
         if (two_theta > s.Max_Angle + s.N_FWHM * fwhm) break;
         keep(h, k, l, intensity, sigma);

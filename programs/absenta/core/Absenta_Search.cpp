@@ -183,8 +183,9 @@ Outcome search_groups_by_absences(AI::Absence_Settings& s, AI::Reporter& report,
   if (!second_line.empty()) {
     // The listing is closed before the box, so that what it holds is on the disk whatever the answer.
     out.close();
-    report.stop(std::string("Too few GOOD reflections! \r\n").append(vx::rt::trim(second_line)));
-    return Outcome::End_Program;
+    // An error box, not the stop box of a question: whatever the answer the session goes on.
+    report.error(std::string("Too few GOOD reflections! \r\n").append(vx::rt::trim(second_line)));
+    return Outcome::Too_Few_Good;
   }
 
   // The settings keep the percentage the user gave: a later search, and the dialog's field, read it again.

@@ -9,8 +9,9 @@
 namespace Absenta_Search {
 
 // How a search ended: listed its candidates; stopped at the reading (its message shown); or stopped for too few
-// good reflections, after which the program ends (its files closed).
-enum class Outcome { Listed, Not_Read, End_Program };
+// good reflections (its box shown, its listing written whole). None ends the program: the user mends the file or
+// the settings and runs again.
+enum class Outcome { Listed, Not_Read, Too_Few_Good };
 
 // One accepted setting: its entry of the setting table, its count (confirmed absences or distinct positions) and,
 // for powder data, its merit.

@@ -34,6 +34,20 @@ std::string cut_at_bang(std::string s) {
   if (b != std::string::npos) s.erase(b);
   return s;
 }
+// The comment after a value: from the blanks before the first "!" to the line's end, blank without one.
+std::string comment_of(const std::string& line) {
+  const size_t b = line.find('!');
+  if (b == std::string::npos) return "";
+  const size_t last = line.find_last_not_of(' ', b == 0 ? 0 : b - 1);
+  return trim(line.substr(last == std::string::npos || b == 0 ? b : last + 1));
+}
+void keep_comment(Red_Job& job, const std::string& key, const std::string& line) {
+  const std::string c = comment_of(line);
+  if (c.empty())
+    job.comments.erase(key);
+  else
+    job.comments[key] = c;
+}
 
 // Exactly as many reals as the values hold, all of them finite numbers: a value that overflows or is not a number
 // would be written back as a row of asterisks or as no number at all.
@@ -63,6 +77,11 @@ void tell(Red_Job& job, Box box, std::string text) { job.messages.push_back({box
 void fail(Red_Job& job, std::string text) {
   tell(job, Box::Error, std::move(text));
   job.status = -1;
+}
+// A value refused where it stands: the message, then the file, the line and its text.
+void refuse(Red_Job& job, const std::string& text, const std::vector<std::string>& lines, size_t k) {
+  fail(job, text + "\n" + job.file_name.trimmed() + ", line " + std::to_string(k + 1) + ": " +
+                adjustl_trim(lines[k]));
 }
 
 // The file's lines as the reader looks at them: without line ends, each cut to the format's length. A carriage return
@@ -95,45 +114,50 @@ bool read_twin_block(Red_Job& job, const std::vector<std::string>& lines, size_t
     }
     const std::string item = line.substr(0, std::min<size_t>(8, line.size()));
     if (item == "TWIN_end") {
+      keep_comment(job, item, line);
       ++k;
       break;
     }
     const std::string rest = from_column(line, 9);
     const std::string value = cut_at_bang(rest);
+    auto fail = [&](const std::string& text) { refuse(job, text, lines, k); };
+    if (item == "TWIN_typ" || item == "TWIN_trf" || item == "TWIN_ubm" || item == "TWIN_mac" || item == "TWIN_spg")
+      keep_comment(job, item, line);
     if (item == "TWIN_nam") {
       job.twin_name = adjustl_trim(rest);
     } else if (item == "TWIN_typ") {
       int type = 0;
       if (!read_integer(value, type)) {
-        fail(job, "Error reading the TWIN law file, item: TWIN_typ");
+        fail("Error reading the TWIN law file, item: TWIN_typ");
         return false;
       }
       if (type < 1 || type > 3) {
-        fail(job, "Illegal TWIN_typ: It should be 1,2 or 3!");
+        fail("Illegal TWIN_typ: It should be 1,2 or 3!");
         return false;
       }
       job.twin_type = type;
     } else if (item == "TWIN_trf") {
       if (!read_reals(value, job.twin_transformation)) {
-        fail(job, "Error reading the TWIN law file, item: TWIN_trf");
+        fail("Error reading the TWIN law file, item: TWIN_trf");
         return false;
       }
       job.twin_transformation_given = true;
     } else if (item == "TWIN_mat") {
       Row_Matrix m{};
       if (!read_reals(value, m)) {
-        fail(job, "Error reading the TWIN law file, item: TWIN_mat");
+        fail("Error reading the TWIN law file, item: TWIN_mat");
         return false;
       }
       if (job.domain_count < Max_Domains) {
         job.domains(++job.domain_count) = m;
+        keep_comment(job, "TWIN_mat " + std::to_string(job.domain_count), line);
       } else if (!told_surplus) {
         tell(job, Box::Info, "Only 24 domain matrices are kept; the others were ignored");
         told_surplus = true;
       }
     } else if (item == "TWIN_ubm") {
       if (!read_reals(value, job.ub_matrix)) {
-        fail(job, "Error reading the TWIN law file, item: TWIN_ubm");
+        fail("Error reading the TWIN law file, item: TWIN_ubm");
         return false;
       }
       job.ub_given = true;
@@ -159,9 +183,15 @@ bool read_keyword_line(Red_Job& job, const std::string& line, const std::vector<
   const std::string key = vx::rt::upper(vx::rt::fit(line, 5));
   const std::string col6 = from_column(line, 6);
   auto bad = [&](const char* keyword) {
-    fail(job, std::string("Error reading the ").append(keyword).append(" value!"));
+    refuse(job, std::string("Error reading the ").append(keyword).append(" value!"), lines, k);
     return false;
   };
+  // The keyword the writer gives the line, under which its comment is kept.
+  static const std::map<std::string, std::string> written_as = {
+      {"INPFI", "INPFIL"}, {"OUTFI", "OUTFIL"}, {"CELL ", "CELL"},  {"SPGR ", "SPGR"},   {"WAVE ", "WAVE"},
+      {"HKL_T", "HKL_T"},  {"TRANS", "TRANSF"}, {"NFRDL", "NFRDL"}, {"SCALE", "SCALE"},  {"POWDE", "POWDER"},
+      {"EPSIL", "EPSIL"},  {"KVEC ", "KVEC"},   {"DOMAI", "DOMAIN"}, {"TWIN ", "TWIN"}};
+  if (const auto w = written_as.find(key); w != written_as.end()) keep_comment(job, w->second, line);
   if (key == "TITLE") {
     job.title = adjustl_trim(col6);
   } else if (key == "INPFI") {
@@ -171,6 +201,7 @@ bool read_keyword_line(Red_Job& job, const std::string& line, const std::vector<
   } else if (key == "CELL ") {
     vx::rt::FVec<float, 6> c{};
     if (!read_reals(col6, c)) return bad("CELL");
+    if (!cell_in_domain(c)) return bad("CELL");
     for (int i = 1; i <= 3; ++i) {
       job.cell_lengths(i) = c(i);
       job.cell_angles(i) = c(i + 3);
@@ -179,7 +210,9 @@ bool read_keyword_line(Red_Job& job, const std::string& line, const std::vector<
   } else if (key == "SPGR ") {
     job.space_group = adjustl_trim(cut_at_bang(col6));
   } else if (key == "WAVE ") {
-    if (!read_real(col6, job.wavelength)) return bad("WAVE");
+    float w = 0.0f;
+    if (!read_real(col6, w) || !(w > 0.0f)) return bad("WAVE");
+    job.wavelength = w;
     job.wavelength_given = true;
   } else if (key == "HKL_T") {
     int kind = 0;
@@ -191,7 +224,9 @@ bool read_keyword_line(Red_Job& job, const std::string& line, const std::vector<
   } else if (key == "NFRDL") {
     job.friedel = false;
   } else if (key == "SCALE") {
-    if (!read_real(from_column(line, 7), job.scale)) return bad("SCALE");
+    float f = 0.0f;
+    if (!read_real(from_column(line, 7), f) || !(f > 0.0f)) return bad("SCALE");
+    job.scale = f;
     job.scale_given = true;
   } else if (key == "POWDE") {
     job.powder = true;
@@ -200,7 +235,7 @@ bool read_keyword_line(Red_Job& job, const std::string& line, const std::vector<
     job.epsilon_given = true;
   } else if (key == "KVEC ") {
     if (!read_reals(col6, job.kvec)) {
-      fail(job, "Error reading the propagation vector!");
+      refuse(job, "Error reading the propagation vector!", lines, k);
       return false;
     }
     job.kvec_given = true;
@@ -222,9 +257,47 @@ bool read_keyword_line(Red_Job& job, const std::string& line, const std::vector<
   return true;
 }
 
-std::string rows_text(const Row_Matrix& m) { return vx::rt::trim(vx::rt::sformat_fitted("(9f12.4)", m)); }
+template <typename... Items>
+std::string kept(std::string_view fmt, const Items&... items) {
+  return kept_text(fmt, items...);
+}
+std::string rows_text(const Row_Matrix& m) { return vx::rt::trim(kept("(9f12.4)", m)); }
+
+// Whether a written line holds numbers only after its keyword (not a name, a group or a title).
+bool numbers_line(std::string_view head) {
+  const std::string h = trim(head);
+  return h == "CELL" || h == "WAVE" || h == "HKL_T" || h == "TRANSF" || h == "SCALE" || h == "EPSIL" || h == "KVEC" ||
+         h == "TWIN_typ" || h == "TWIN_trf" || h == "TWIN_mat" || h == "TWIN_ubm";
+}
+std::string closed_up(const std::string& line) {
+  std::string out;
+  for (const char ch : line)
+    if (ch != ' ' || out.empty() || out.back() != ' ') out.push_back(ch);
+  return out;
+}
+
 
 }  // namespace
+
+bool given_number(double) { return true; }
+
+bool cell_in_domain(const vx::rt::FVec<float, 6>& cell) {
+  for (int i = 1; i <= 3; ++i)
+    if (!(cell(i) > 0.0f && std::isfinite(cell(i))) || !(cell(i + 3) > 0.0f && cell(i + 3) < 180.0f)) return false;
+  return true;
+}
+
+std::string scale_text(float scale) {
+  const std::string general = vx::rt::sformat_fitted("(g12.4)", scale);
+  float back = 0.0f;
+  if (vx::rt::read_list_from(general, back).ok() && back == scale) return general;
+  return kept_text("(f12.4)", scale);
+}
+
+std::string written_output_name(const Red_Job& job) {
+  const std::string own = job.output_name.trimmed();
+  return own.empty() ? job.code.trimmed() : own;
+}
 
 const std::vector<std::string>& hkl_type_texts() {
   static const std::vector<std::string> texts = {
@@ -254,6 +327,7 @@ void read_red_file(Red_Job& job) {
   job.kept_before.clear();
   job.kept_after.clear();
   job.kept_in_twin.clear();
+  job.comments.clear();
   job.status = 0;
   const std::string name = job.file_name.trimmed();
   std::error_code ec;
@@ -292,23 +366,31 @@ void read_red_file(Red_Job& job) {
 
 std::vector<std::string> red_file_lines(const Red_Job& job) {
   std::vector<std::string> out;
-  auto put = [&out](std::string_view head, std::string_view value) {
-    out.push_back(trim(std::string(head).append(value)));
+  auto put = [&out, &job](std::string_view head, std::string_view value, const std::string& key = "") {
+    std::string line = trim(std::string(head).append(value));
+    const auto c = job.comments.find(key.empty() ? trim(head) : key);
+    if (c != job.comments.end()) {
+      // A comment that would take the line past what the reader takes has the numbers' fields closed up to one
+      // blank between them: they read back the same, and the comment stays whole on its line.
+      if (line.size() + c->second.size() > Line_Length && numbers_line(head)) line = closed_up(line);
+      line.append(c->second);
+    }
+    out.push_back(std::move(line));
   };
   out.insert(out.end(), job.kept_before.begin(), job.kept_before.end());
   put("TITLE ", job.title.trimmed());
   put("INPFIL ", job.input_file.trimmed());
-  put("OUTFIL ", job.code.trimmed());
-  if (job.cell_given) put("CELL ", vx::rt::sformat_fitted("(3f12.6,3f12.4)", job.cell_lengths, job.cell_angles));
+  put("OUTFIL ", written_output_name(job));
+  if (job.cell_given) put("CELL ", kept("(3f12.6,3f12.4)", job.cell_lengths, job.cell_angles));
   if (!job.space_group.trimmed().empty()) put("SPGR ", job.space_group.trimmed());
-  if (job.wavelength_given) put("WAVE ", vx::rt::sformat_fitted("(f12.5)", job.wavelength));
+  if (job.wavelength_given) put("WAVE ", kept("(f12.5)", job.wavelength));
   put("HKL_T ", vx::rt::sformat_fitted("(i4)", job.hkl_type));
   if (job.transformation_given) put("TRANSF ", rows_text(job.transformation));
   if (!job.friedel) put("NFRDL ", "");
-  if (job.scale_given) put("SCALE ", vx::rt::sformat_fitted("(g12.4)", job.scale));
+  if (job.scale_given) put("SCALE ", scale_text(job.scale));
   if (job.powder) put("POWDER ", "");
-  if (job.epsilon_given) put("EPSIL ", vx::rt::sformat_fitted("(f12.4)", job.epsilon));
-  if (job.kvec_given) put("KVEC ", vx::rt::sformat_fitted("(3f12.4)", job.kvec));
+  if (job.epsilon_given) put("EPSIL ", kept("(f12.4)", job.epsilon));
+  if (job.kvec_given) put("KVEC ", kept("(3f12.4)", job.kvec));
   if (job.average_domains) put("DOMAIN ", "");
   out.insert(out.end(), job.kept_after.begin(), job.kept_after.end());
   if (job.twin) {
@@ -318,7 +400,8 @@ std::vector<std::string> red_file_lines(const Red_Job& job) {
     // A twin block read without its type is written without it: a type 0 would not read back.
     if (job.twin_type != 0) put("TWIN_typ ", vx::rt::sformat_fitted("(i4)", job.twin_type));
     if (job.twin_transformation_given) put("TWIN_trf ", rows_text(job.twin_transformation));
-    for (int d = 1; d <= std::min(job.domain_count, Max_Domains); ++d) put("TWIN_mat ", rows_text(job.domains(d)));
+    for (int d = 1; d <= std::min(job.domain_count, Max_Domains); ++d)
+      put("TWIN_mat ", rows_text(job.domains(d)), "TWIN_mat " + std::to_string(d));
     if (job.ub_given) put("TWIN_ubm ", rows_text(job.ub_matrix));
     put("TWIN_mac ", job.diffractometer.trimmed());
     if (job.twin_space_group_given) put("TWIN_spg ", job.twin_space_group.trimmed());
@@ -345,7 +428,7 @@ void write_red_file(Red_Job& job) {
     return;
   }
   // The engine names its result files after the OUTFIL just written: the views look for those.
-  job.output_name = job.code.trimmed();
+  job.output_name = written_output_name(job);
 }
 
 }  // namespace Red_File

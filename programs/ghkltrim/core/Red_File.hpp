@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "rt/array.hpp"
+#include "rt/io.hpp"
 #include "rt/text.hpp"
 
 namespace Red_File {
@@ -68,6 +70,9 @@ struct Red_Job {
   std::vector<std::string> kept_before;
   std::vector<std::string> kept_after;
   std::vector<std::string> kept_in_twin;
+  // The comment a line the writer writes carried after its value ("!" and what follows, with the blanks before it),
+  // by the keyword the writer gives the line ("CELL", "TWIN_mat 2"): a save puts each back after its value.
+  std::map<std::string, std::string> comments;
   int status = 0;  // of the last read, write or check: 0 good, 1 a field was wrong, -1 the read or write failed
   // What the last read or write had to tell, emptied at the start of each.
   std::vector<Red_Message> messages;
@@ -81,17 +86,39 @@ const std::vector<std::string>& hkl_type_texts();
 void reset_red_job(Red_Job& job);
 
 // Reads the file named by the job's file name into the job; status -1 with its message on failure, the job keeping
-// what was read before it. A file longer than Max_File_Bytes is refused before it is read.
+// what was read before it. A file longer than Max_File_Bytes is refused before it is read. A value that does not read
+// or lies outside its domain (a cell length not positive, an angle not between 0 and 180, a wavelength or scale not
+// positive) is refused with the file, the line and the line's text.
 void read_red_file(Red_Job& job);
 
 // The lines write_red_file writes for the job, in their order: the kept lines from before the first written one, the
 // job's keywords, the kept lines from after it, then the twin block with its own kept lines after its TWIN line.
+// Every number keeps the digits it was read or typed with wherever its field holds them; OUTFIL names the output
+// name the job holds (the file's own), the code when it has none.
 std::vector<std::string> red_file_lines(const Red_Job& job);
 
 // Writes the job to its file name: a work file beside it renamed over it, so that a failure leaves the file that was
 // there as it was (status -1 and its message). A job with a line longer than a line of the file holds (132
 // characters: a long file name or title) is refused the same way, since it would not read back as it was.
 void write_red_file(Red_Job& job);
+
+// Every number of a job was read from its file or typed by the user: in the file and in the editor's fields each
+// keeps the digits it was given wherever its field holds them (a UB element of 0.012345 in F10.4).
+bool given_number(double value);
+template <typename... Items>
+std::string kept_text(std::string_view fmt, const Items&... items) {
+  return vx::rt::sformat_as_read(fmt, given_number, items...);
+}
+// The scale in its general form (G12.4) where that holds the value, in decimals where it does not (2.34567 in four
+// significant digits would lose two).
+std::string scale_text(float scale);
+
+// Whether a, b, c, alpha, beta, gamma are a crystal's cell: finite, the lengths positive, the angles between 0 and
+// 180 degrees. The reader and the editor's field refuse any other.
+bool cell_in_domain(const vx::rt::FVec<float, 6>& cell);
+
+// The name a save writes as OUTFIL: the job's output name, the file's own, or its code when it has none.
+std::string written_output_name(const Red_Job& job);
 
 // The code of a file name: the name up to its first "." (all of it without one).
 std::string code_of(std::string_view file_name);

@@ -22,6 +22,17 @@ namespace {
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
+// The sequential number of the group whose BNS or OG number is the text, as the listings print it; 0 for none.
+int group_of_number(const std::string& text) {
+  if (!MD::Database_Allocated || text.find('.') == std::string::npos) return 0;
+  const auto& d = MD::Magnetic_Group_Database;
+  for (int g = 1; g <= MD::Max_Magnetic_Groups; ++g)
+    if (vx::rt::trim(vx::rt::adjustl(d.BNS_Number(g).view())) == text) return g;
+  for (int g = 1; g <= MD::Max_Magnetic_Groups; ++g)
+    if (vx::rt::trim(vx::rt::adjustl(d.OG_Number(g).view())) == text) return g;
+  return 0;
+}
+
 // A file of its own in the system's temporary folder, on a unit, for one Full Info: made with a unique name that no
 // other file had (so nothing else is written through it), removed at the end of the scope whatever happened.
 class Scratch_Store {
@@ -66,14 +77,36 @@ bool set_group(Session& session, std::string_view group_text, std::string_view s
   const std::string setting = TT::Remove_Blanks(vx::rt::fit(setting_text, 90));
   MS::Reset_Magnetic_Symmetry_Error();
   MS::Magnetic_Space_Group_Type next;
+  std::string named = vx::rt::trim(vx::rt::adjustl(group));
+  // The library takes a sequential number or a symbol: the numbers the listings show are turned into the first.
+  if (const int n = group_of_number(named)) named = std::to_string(n);
   // The database stays loaded: it is read once at the start for the whole run.
-  MS::Set_Shubnikov_Group(vx::rt::trim(group), setting, next, std::nullopt, std::nullopt, true);
+  MS::Set_Shubnikov_Group(named, setting, next, std::nullopt, std::nullopt, true);
   if (MS::Magnetic_Symmetry_Error) {
     error = MS::Magnetic_Symmetry_Error_Text.trimmed();
     return false;
   }
   session.group = next;
   return true;
+}
+
+std::string magnetic_point_group(const MS::Magnetic_Space_Group_Type& group) {
+  const std::string symbol = vx::rt::trim(vx::rt::adjustl(group.BNS_Symbol_Text.view()));
+  if (symbol.empty()) return "";
+  size_t i = 1;  // past the lattice letter
+  if (i < symbol.size() && symbol[i] == '_') i += 2;  // its subscript of a type-4 group (P_a, C_c, I_c, ...)
+  std::string point;
+  for (; i < symbol.size(); ++i) {
+    const char c = symbol[i];
+    if (c == '_') {
+      ++i;  // a screw axis's subscript
+      continue;
+    }
+    if (c == ' ') continue;
+    point.push_back(std::string_view("abcnde").find(c) != std::string_view::npos ? 'm' : c);
+  }
+  if (group.Magnetic_Group_Type == 4) point.append("1'");
+  return point;
 }
 
 bool full_information(int n, std::string_view setting_text, bool og, std::string& error) {

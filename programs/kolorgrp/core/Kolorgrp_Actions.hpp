@@ -25,9 +25,15 @@ struct Session {
 };
 
 // Go!: the group given by number, BNS or OG symbol (field 1001, 40 characters) in the setting (field 1043, 90
-// characters, its blanks removed). False with the message to show when the text is blank or the library refuses
-// it; the session's group is replaced only on success.
+// characters, its blanks removed); a BNS or OG number as the listings show it ("62.448") names its group too. False
+// with the message to show when the text is blank or the library refuses it; the session's group is replaced only
+// on success.
 bool set_group(Session& session, std::string_view group_text, std::string_view setting_text, std::string& error);
+
+// The group's magnetic point group, read off its BNS symbol: the lattice letter and its subscript dropped, screw
+// subscripts dropped, glide planes as mirrors, the primes kept; a type-4 group's is grey (1' added). Blank for the
+// empty group.
+std::string magnetic_point_group(const ORVL_Magnetic_Symmetry::Magnetic_Space_Group_Type& group);
 
 // Full Info + Wyckoff: the database entry of group n in the setting (blanks kept, the standard one when its first
 // 11 characters are "a,b,c;0,0,0"), with the OG positions of a type-4 group when og is set, into the listing text

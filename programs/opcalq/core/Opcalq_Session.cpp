@@ -23,9 +23,14 @@ namespace Opcalq_Session {
 bool set_group(Session& session, std::string_view group_text, std::string& error) {
   // The library resets the record it builds: a refused text must not leave the former group half rebuilt.
   CS::Space_Group next;
-  CS::Set_SpaceGroup(vx::rt::trim(group_text), next);
+  const std::string symbol = vx::rt::trim(group_text);
+  CS::Set_SpaceGroup(symbol, next);
   if (CS::Symmetry_Error) {
-    error = CS::Symmetry_Error_Message.trimmed();
+    error = vx::rt::trim(vx::rt::adjustl(CS::Symmetry_Error_Message.view()));
+    // A symbol that no setting holds is read as a Hall symbol, whose reader speaks of its own steps (a lattice code
+    // of zero) or of nothing at all: the user is told that the symbol is not a group's.
+    if (error.empty() || error == "IBRAVL is Equal Zero")
+      error = std::string("Problems in SpaceGroup: ").append(symbol).append(" => the HM symbol or the number is incorrect");
     return false;
   }
   session.group = next;

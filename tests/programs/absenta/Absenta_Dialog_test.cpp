@@ -193,7 +193,10 @@ TEST_F(AbsentaDialog, BrowseOfACifThenOfAPlainFile) {
   EXPECT_EQ(Field(1008), "c2c_loop");
   EXPECT_EQ(Entry(AD::Format_List), 3);
   EXPECT_EQ(Entry(AD::System_List), 1);
-  EXPECT_EQ(Field(1020), "       10.21000        6.33000        8.94000 90.0000111.4000 90.0000");
+  EXPECT_EQ(Field(1020), "       10.21000        6.33000        8.94000 90.0000 111.4000 90.0000");
+  // The six numbers read back as the cell Run takes.
+  ASSERT_EQ(AD::get_absenta_dialog(absenta_test::session()), 0);
+  EXPECT_FLOAT_EQ(absenta_test::settings().Cell(5), 111.4f);
   EXPECT_FLOAT_EQ(Real(1022), 0.71073f);
   Browse((fs::current_path() / "c2c_shelx.hkl").string());
   EXPECT_FALSE(absenta_test::settings().CIF);
@@ -323,25 +326,41 @@ TEST_F(AbsentaDialog, HelpOpensTheSuitesPage) {
 }
 
 // Too few good reflections end the program: Run hands the end back and the loop is left at once, the listing complete.
-TEST_F(AbsentaDialog, ASearchThatStopsEndsTheLoop) {
+// A search that stops for too few good reflections says so and leaves the dialog with all that was typed: the next
+// Run reads it again.
+TEST_F(AbsentaDialog, ASearchThatStopsLeavesTheDialog) {
   Write_File("few.hkl", "   1   0   0 1000.00   10.00\n   0   1   0 1000.00   10.00\n   0   0   2 1000.00   10.00\n"
                         "   1   1   1 1000.00   10.00\n   0   0   0    0.00    0.00\n");
   Put(1008, "few");
   Put(1020, "5 6 7 90 90 90");
   Put(1002, "few.hkl");
-  T::answer({T::Answer_Kind::Box, 1});
-  EXPECT_EQ(Press(1028), AD::Turn::Leave);
+  EXPECT_EQ(Press(1028), AD::Turn::Go_On);
   EXPECT_EQ(T::last_box().text, "Too few GOOD reflections! \nHumm..., re-measure your crystal!");
   const std::vector<std::string> lines = File_Lines("few.spg");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "       0   0   0      0.0000      0.0000   0");
+  EXPECT_EQ(Field(1020), "5 6 7 90 90 90");
+  EXPECT_EQ(Field(1002), "few.hkl");
+  const size_t boxes = T::boxes().size();
+  EXPECT_EQ(Press(1028), AD::Turn::Go_On);
+  EXPECT_EQ(T::boxes().size(), boxes + 1);
 }
 
-// A job file that cannot be used ends the program before the dialog's loop, as a failure.
-TEST_F(AbsentaDialog, AJobFileThatFailsEndsBeforeTheLoop) {
-  absenta_test::settings().Job_File = "missing.qvl";
-  EXPECT_FALSE(AD::run_absence_test(absenta_test::session()));
-  EXPECT_EQ(T::last_box().text, "Error opening the file: missing.qvl");
+// A job file that cannot be used is said in its box and the dialog opens all the same with what it gave: the close
+// request waiting in the queue is served by the loop.
+TEST_F(AbsentaDialog, AJobFileThatFailsIsSaidAndTheDialogOpens) {
+  Write_File("bad.qvl", "TITL kept title\nSYST Q\n");
+  for (const char* job : {"missing.qvl", "bad.qvl"}) {
+    SCOPED_TRACE(job);
+    absenta_test::settings().Job_File = job;
+    K::Win_Message close;
+    T::inject(K::CloseRequest, close);
+    EXPECT_TRUE(AD::run_absence_test(absenta_test::session()));
+    EXPECT_EQ(T::last_box().text, std::string(job) == "bad.qvl" ? "Illegal crystal system: Q"
+                                                                 : "Error opening the file: missing.qvl");
+    EXPECT_EQ(Entry(AD::System_List), 1);
+  }
+  EXPECT_EQ(Field(1018), "kept title");
 }
 
 // Choosing powder data in the dialog and back: the limits stand in their fields, Run reads the form chosen.

@@ -141,18 +141,18 @@ TEST_F(AbsentaInput, TheCommandLineGivesTheJobFileAndCode) {
   EXPECT_EQ(absenta_test::settings().Job_File.trimmed(), "");
 }
 
-// The forms read to their ends: SHELX keeps its final 0 0 0 line, the CIF loops do not; fixed columns past a
-// short line read as blank, a field of text ends the reading.
+// The forms read to their ends: SHELX keeps its final 0 0 0 line and stops there, the CIF loops do not keep it;
+// fixed columns past a short line read as blank; blank lines of the free form are passed over.
 TEST_F(AbsentaInput, TheSingleCrystalFormsReadToTheirEnds) {
-  Write_File("a.hkl", "   1   0   0  100.00    2.00\n   0   2   0   50.5\n   0   0   0    0.00    0.00\n");
-  Write_File("b.hkl", "   1   0   0  100.00    2.00\n   0   2  xx   50.50    1.00\n   0   0   1   10.00    1.00\n");
-  Write_File("c.hkl", "1 0 0 100 2\n0 2 0 50.5 1\n\n0 0 3 7 1\nend\n");
+  Write_File("a.hkl", "   1   0   0  100.00    2.00\n   0   2   0   50.5\n   0   0   0    0.00    0.00\n"
+                      "TITL what a reducer may add after the list\n");
+  Write_File("c.hkl", "1 0 0 100 2\n0 2 0 50.5 1\n\n0 0 3 7 1\n");
   const struct {
     const char* file;
     int form;
     int n;
     float last;
-  } cases[] = {{"a.hkl", 0, 3, 0.0f}, {"b.hkl", 0, 1, 100.0f}, {"c.hkl", 1, 3, 7.0f},
+  } cases[] = {{"a.hkl", 0, 3, 0.0f}, {"c.hkl", 1, 3, 7.0f},
                {"p21c_loop.cif", 2, 430, 0.0f}, {"p21c_cosines.cif", 2, 430, 0.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -165,9 +165,13 @@ TEST_F(AbsentaInput, TheSingleCrystalFormsReadToTheirEnds) {
     EXPECT_GT(unit, 0);
     vx::rt::close(unit);
     EXPECT_EQ(list.N, c.n);
-    if (c.form != 2) EXPECT_FLOAT_EQ(list.Intensity(list.N), c.last);
-    if (c.form != 2) EXPECT_EQ(list.Capacity, 100);
-    if (c.form == 0 && c.n == 3) EXPECT_FLOAT_EQ(list.Intensity(2), 50.5f);
+    if (c.form != 2) {
+      EXPECT_FLOAT_EQ(list.Intensity(list.N), c.last);
+      EXPECT_EQ(list.Capacity, 100);
+    }
+    if (c.form == 0) {
+      EXPECT_FLOAT_EQ(list.Intensity(2), 50.5f);
+    }
     if (c.form == 2) {
       // The SHELX form of the same data: the same rows.
       AI::Observed_Reflection_List shelx;

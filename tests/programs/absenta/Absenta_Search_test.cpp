@@ -160,7 +160,7 @@ TEST_P(AbsentaPowder, CandidatesAndMeritsAreThoseOfCctbx) {
   EXPECT_EQ(blank - head - 1, e.kept - 1);
   const std::string last = lines.back();
   char merit[16];
-  std::snprintf(merit, sizeof merit, "%8.2f", absenta_test::session().candidates.back().Merit);
+  std::snprintf(merit, sizeof merit, "%8.2f", static_cast<double>(absenta_test::session().candidates.back().Merit));
   EXPECT_EQ(last.substr(last.size() - 8), merit);
 }
 
@@ -249,15 +249,14 @@ TEST_F(AbsentaEdges, TheFirstReflectionIsPrintedGoodButCountedOnlyWhenItPasses) 
   EXPECT_FLOAT_EQ(absenta_test::settings().Threshold, 3.0f);
 }
 
-// Five good reflections are enough; four stop the program after the stop box, the listing closed and complete.
-TEST_F(AbsentaEdges, FourGoodReflectionsEndTheProgramWithTheListingComplete) {
+// Five good reflections are enough; four stop the search after its box, the listing closed and complete.
+TEST_F(AbsentaEdges, FourGoodReflectionsStopTheSearchWithTheListingComplete) {
   Shelx(With({0, 1, 0, 50, 20}));
   EXPECT_EQ(absenta_test::search(), AS::Outcome::Listed);
   std::vector<std::vector<double>> four(Strong.begin(), Strong.end() - 1);
   Shelx(With({0, 1, 0, 50, 20}, four));
   T::reset();
-  T::answer({T::Answer_Kind::Box, 1});
-  EXPECT_EQ(absenta_test::search(), AS::Outcome::End_Program);
+  EXPECT_EQ(absenta_test::search(), AS::Outcome::Too_Few_Good);
   ASSERT_FALSE(T::boxes().empty());
   EXPECT_EQ(T::last_box().text, "Too few GOOD reflections! \nHumm..., re-measure your crystal!");
   const std::vector<std::string> lines = File_Lines("run.spg");
@@ -320,7 +319,7 @@ TEST_F(AbsentaEdges, PowderWithThreeOrFourReflectionsStops) {
     s.Code = "small";
     s.N_FWHM = 1.5f;
     T::reset();
-    EXPECT_EQ(absenta_test::search(), AS::Outcome::End_Program);
+    EXPECT_EQ(absenta_test::search(), AS::Outcome::Too_Few_Good);
     ASSERT_FALSE(T::boxes().empty());
     EXPECT_EQ(T::last_box().text, "Too few GOOD reflections! \n... diminish de value of DFW, now DFW=   1.5000");
     // Reflection n is not printed: the table holds rows 1 to n - 1.
@@ -351,19 +350,25 @@ TEST_F(AbsentaEdges, TheInfoWindowShowsTheListingsHeadAndTable) {
   EXPECT_EQ(listing[listing.size() - rows + 1], "     " + std::string(69, '-'));
 }
 
-// Files the search cannot use end in their messages, never a crash or a read past the list.
+// Files the search cannot use end in their messages, never a crash or a read past the list: an empty file or one
+// without the loop has too few good reflections, a row that does not read is named where it stands.
 TEST_F(AbsentaEdges, BadReflectionFilesEndInTheirMessages) {
+  const std::string few = "Too few GOOD reflections! \nHumm..., re-measure your crystal!";
   const struct {
     const char* what;
     const char* name;
     const char* text;
     int form;
     AS::Outcome outcome;
+    std::string message;
   } cases[] = {
-      {"an empty file", "empty.hkl", "", 0, AS::Outcome::End_Program},
-      {"text in the numeric columns", "text.hkl", "   1   0   0  abc.00    1.00\n", 0, AS::Outcome::End_Program},
-      {"a CIF without the reflection loop", "none.cif", "data_x\n_cell_length_a 5\n", 2, AS::Outcome::End_Program},
-      {"free format with words", "words.hkl", "h k l I sigma\n1 0 0 100 1\n", 1, AS::Outcome::End_Program},
+      {"an empty file", "empty.hkl", "", 0, AS::Outcome::Too_Few_Good, few},
+      {"text in the numeric columns", "text.hkl", "   1   0   0  abc.00    1.00\n", 0, AS::Outcome::Not_Read,
+       "A row that does not read in the reflection file text.hkl, line 1: 1   0   0  abc.00    1.00"},
+      {"a CIF without the reflection loop", "none.cif", "data_x\n_cell_length_a 5\n", 2, AS::Outcome::Too_Few_Good,
+       few},
+      {"free format with words", "words.hkl", "h k l I sigma\n1 0 0 100 1\n", 1, AS::Outcome::Not_Read,
+       "A row that does not read in the reflection file words.hkl, line 1: h k l I sigma"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -372,7 +377,7 @@ TEST_F(AbsentaEdges, BadReflectionFilesEndInTheirMessages) {
     const size_t boxes = T::boxes().size();
     EXPECT_EQ(absenta_test::search(), c.outcome);
     ASSERT_EQ(T::boxes().size(), boxes + 1);
-    EXPECT_EQ(T::last_box().text, "Too few GOOD reflections! \nHumm..., re-measure your crystal!");
+    EXPECT_EQ(T::last_box().text, c.message);
   }
 }
 

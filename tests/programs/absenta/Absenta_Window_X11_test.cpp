@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Absenta_Dialog.hpp"
@@ -120,6 +121,80 @@ TEST(AbsentaWindow, AUserFindsTheGroupsOfAReflectionFileAndExits) {
       << "the Info Window at " << listing.x() << "," << listing.y() << " covers the dialog: " << file;
   // Exit, now in sight, ends the program.
   p.click(id, {605, 350});
+  EXPECT_TRUE(p.ends_well()) << "Exit did not end the program with status 0";
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// A user's mistakes and the help, met from outside: a file with too few good reflections is said in a box and the
+// window stays with what was typed; a monoclinic CIF chosen with Browse... runs as it was filled in; Help says that
+// its page is not there; Exit still ends the program.
+TEST(AbsentaWindow, AFailedRunLeavesTheWindowAndABrowsedCifRuns) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::temp_directory_path() / ("absenta_mistakes_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/programs/absenta/c2c_loop.cif", dir / "c2c_loop.cif");
+  std::ofstream(dir / "few.hkl") << "   1   0   0 1000.00   10.00\n   0   1   0 1000.00   10.00\n"
+                                    "   0   0   2 1000.00   10.00\n   0   0   0    0.00    0.00\n";
+  // No suite folder: the help page cannot be there.
+  unsetenv("VARDEX");
+  kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
+  const std::string id = p.await_window("^Absenta Program$");
+  ASSERT_FALSE(id.empty()) << "no window Absenta Program";
+  p.click(id, {166, 36});  // CodeFile:
+  p.type(id, "few");
+  p.click(id, {346, 62});  // Cell Parameters:
+  p.type(id, "5 6 7 90 90 90");
+  p.click(id, {300, 146});  // File:
+  p.type(id, "few.hkl");
+  p.click(id, {511, 350});  // Run
+  std::string box = p.await_window("^Error Message$", 30);
+  ASSERT_FALSE(box.empty()) << "no box for too few good reflections";
+  p.keys(box, "Return");
+  ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Error Message$"); }, 20));
+  EXPECT_FALSE(p.run.waitForFinished(2000)) << "the program ended after the box";
+  ASSERT_TRUE(p.shows("^Absenta Program$"));
+  p.click(id, {703, 147});  // Browse...
+  const std::string chooser = p.await_window("^Load Reflections File$");
+  ASSERT_FALSE(chooser.empty()) << "no file dialog";
+  p.type(chooser, (dir / "c2c_loop.cif").string());
+  p.keys(chooser, "Return");
+  ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Load Reflections File$"); }, 20));
+  p.click(id, {511, 350});  // Run
+  const auto listing_names = [&](const std::string& what) {
+    std::ifstream in(dir / "few.spg");
+    for (std::string line; std::getline(in, line);)
+      if (line.find(what) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_FALSE(p.await_window("^Info Window$", 30).empty()) << "the browsed cell was not taken";
+  EXPECT_FALSE(p.shows("^Error Message$")) << "a box after Run of the browsed CIF";
+  EXPECT_TRUE(kit_screen::wait_until([&] { return listing_names("c2c_loop.cif"); }, 20)) << "no listing of the CIF";
+  p.click(id, {703, 350});  // Help
+  box = p.await_window("^Error Message$", 30);
+  EXPECT_FALSE(box.empty()) << "Help said nothing";
+  if (!box.empty()) p.keys(box, "Return");
+  ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Error Message$"); }, 20));
+  p.click(id, {605, 350});  // Exit
+  EXPECT_TRUE(p.ends_well()) << "Exit did not end the program with status 0";
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// Started on a job file that is not there, the program says so in its box and then opens its dialog.
+TEST(AbsentaWindow, AMissingJobFileIsSaidAndTheDialogOpens) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::temp_directory_path() / ("absenta_no_job_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string(), {"missing"});
+  const std::string box = p.await_window("^Error Message$", 60);
+  ASSERT_FALSE(box.empty()) << "no box for the missing job file";
+  p.keys(box, "Return");
+  const std::string id = p.await_window("^Absenta Program$", 30);
+  ASSERT_FALSE(id.empty()) << "no dialog after the box";
+  p.click(id, {605, 350});  // Exit
   EXPECT_TRUE(p.ends_well()) << "Exit did not end the program with status 0";
   if (!HasFailure()) fs::remove_all(dir);
 }

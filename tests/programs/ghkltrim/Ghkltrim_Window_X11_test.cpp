@@ -147,4 +147,61 @@ TEST(GhkltrimWindowX11, AUserOpensAJobSavesItUnderANewNameAndExits) {
   if (!HasFailure()) fs::remove_all(dir);
 }
 
+// A job given on the command line and saved from the window under a new name keeps, as a user reads the file, its
+// own OUTFIL, the comments after its values and every digit of its numbers: the UB matrix, a domain matrix, the
+// scale and epsilon.
+TEST(GhkltrimWindowX11, ASavedJobKeepsItsOutfilCommentsAndDigits) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("ghkltrim_digits_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "fine.red") << "TITLE fine digits\nINPFIL fine.hkl ! from the diffractometer\n"
+                                     "OUTFIL fine_results\nCELL 5.12345 6.5 7.25 90 101.125 90 ! at 10 K\n"
+                                     "WAVE 0.832456\nHKL_T 1\nSCALE 2.34567\nEPSIL 0.0000123\n"
+                                     "TWIN\nTWIN_nam t\nTWIN_typ 1\nTWIN_mat 0.33333 0 0 0 1 0 0 0 -1\n"
+                                     "TWIN_ubm 0.0123456 -0.0234567 0.1 0 0.0456789 0 0 0 0.0886\nTWIN_end\n";
+  kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string(), {"fine.red"});
+  const std::string id = p.await_window("^GUI Hkltrim Program$");
+  ASSERT_FALSE(id.empty()) << "no window GUI Hkltrim Program";
+  p.menu(id, "alt+f", "Down Down Return");
+  const std::string saver = p.await_window("^Save Hkltrim Files$");
+  ASSERT_FALSE(saver.empty()) << "no save dialog";
+  p.keys(saver, "ctrl+a");
+  p.type(saver, (dir / "saved.red").string());
+  p.keys(saver, "Return");
+  EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(dir / "saved.red"); })) << "nothing saved";
+  p.menu(id, "alt+f", "Up Return");
+  EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
+  std::ifstream in(dir / "saved.red");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* kept : {"INPFIL fine.hkl ! from the diffractometer\n", "OUTFIL fine_results\n", "! at 10 K\n",
+                           "    5.123450", "0.832456", "2.34567", "0.0000123", "0.33333", "0.0123456",
+                           "-0.0234567", "0.0456789"})
+    EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// Started on a job that cannot be read, the editor says so in its box and its window stays for the user's next file.
+TEST(GhkltrimWindowX11, AJobThatCannotBeReadAtStartLeavesTheWindow) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("ghkltrim_bad_start_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "bad.red") << "TITLE half\nCELL 0 5 5 90 90 90\n";
+  kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string(), {"bad.red"});
+  const std::string box = p.await_window("^Error Message$", 60);
+  ASSERT_FALSE(box.empty()) << "no box for the job";
+  p.keys(box, "Return");
+  const std::string id = p.await_window("^GUI Hkltrim Program$");
+  ASSERT_FALSE(id.empty()) << "no window GUI Hkltrim Program";
+  EXPECT_FALSE(p.run.waitForFinished(2000)) << "the program ended after the box";
+  p.menu(id, "alt+f", "Up Return");
+  EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
 }  // namespace

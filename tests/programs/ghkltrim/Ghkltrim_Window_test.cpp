@@ -207,17 +207,26 @@ TEST_F(GhkltrimWindow, AStartWithAPathTakesItsFolderAndCodeAndShowsTheJob) {
   EXPECT_EQ(T::boxes().size(), 0u);
 }
 
-TEST_F(GhkltrimWindow, AStartWithAFileThatCannotBeReadEndsAfterItsBoxWithoutTheLoop) {
-  // A close request waits in the queue: had the loop run, it would have ended it with status 0.
+// A job given at start that cannot be read is said in its box, as File > Open says it, and the window stays: the
+// close request waiting in the queue is served by the loop, which ends the program with status 0.
+TEST_F(GhkltrimWindow, AStartWithAFileThatCannotBeReadSaysSoAndTheWindowStays) {
   K::Win_Message close;
   T::inject(K::CloseRequest, close);
   vx::rt::set_command_arguments({"ghkltrim", "missing.red"});
   T::answer_box(1);
-  EXPECT_EQ(GW::ghkltrim_main(), 1);
+  EXPECT_EQ(GW::ghkltrim_main(), 0);
   EXPECT_EQ(T::unanswered(), 0);
   ASSERT_EQ(T::boxes().size(), 1u);
   EXPECT_EQ(T::boxes()[0].title, "Error Message");
   EXPECT_EQ(T::boxes()[0].text, "Cannot Found the Input Hkltrim File!");
+  write_file("bad.red", "TITLE half\nCELL 0 5 5 90 90 90\n");
+  vx::rt::set_command_arguments({"ghkltrim", "bad.red"});
+  GW::Session started;
+  ASSERT_TRUE(GW::start_program(started));
+  EXPECT_EQ(started.job.code.trimmed(), "bad");
+  EXPECT_EQ(field(GW::Field_Title), "") << "the half-read job is shown";
+  for (int c : {GW::Cmd_Save, GW::Cmd_Print, GW::Cmd_Run}) EXPECT_FALSE(command_on(c)) << c;
+  EXPECT_TRUE(command_on(GW::Cmd_Open));
 }
 
 TEST_F(GhkltrimWindow, TheLoopServesWhatWaitsAndEndsAtTheMainWindowsCloseBox) {
@@ -419,12 +428,12 @@ TEST_F(GhkltrimWindow, SaveProposesTheCodeAndWritesTheDialogsJob) {
   EXPECT_EQ(T::last_file_dialog().name, "twin.red");
   EXPECT_TRUE(T::last_file_dialog().save);
   EXPECT_EQ(T::boxes().size(), 0u);
-  // The chosen folder is current, the job is written there by its name and names its code as OUTFIL.
+  // The chosen folder is current, the job is written there by its name and keeps the OUTFIL it was read with.
   EXPECT_EQ(fs::current_path(), here_.path() / "saved");
   EXPECT_EQ(session.job.code.trimmed(), "pair");
   EXPECT_EQ(field(GW::Field_Code), "pair");
   EXPECT_EQ(status_text(4), "pair");
-  EXPECT_EQ(session.job.output_name.trimmed(), "pair");
+  EXPECT_EQ(session.job.output_name.trimmed(), "results");
   RF::Red_Job back;
   back.file_name = "pair.red";
   back.code = "pair";
@@ -480,7 +489,7 @@ TEST_F(GhkltrimWindow, OpenAndBrowseTakeTheChosenFiles) {
   write_file("bad.red", "KVEC 1 2\n");
   T::answer({T::Answer_Kind::File, 1, {(here_.path() / "other" / "bad.red").string()}});
   EXPECT_TRUE(command(GW::Cmd_Open));
-  EXPECT_EQ(T::last_box().text, "Error reading the propagation vector!");
+  EXPECT_EQ(T::last_box().text, "Error reading the propagation vector!\nbad.red, line 1: KVEC 1 2");
   for (int c : {GW::Cmd_Save, GW::Cmd_Print, GW::Cmd_Run}) EXPECT_FALSE(command_on(c)) << c;
 
   T::answer({T::Answer_Kind::File, 1, {(here_.path() / "other" / "data set.hkl").string()}});
@@ -555,7 +564,8 @@ TEST_F(GhkltrimWindow, WithoutATerminalTheEngineRunsAloneAndTheOutputViewShowsIt
   EXPECT_EQ(T::commands()[1].program, "hkltrim");
   EXPECT_EQ(T::commands()[1].args, std::vector<std::string>{"twin"});
   EXPECT_EQ(T::commands()[1].flags, K::ProcBlocked);
-  for (const char* ext : {".out", ".int", ".rej"}) EXPECT_TRUE(fs::exists(std::string("twin") + ext)) << ext;
+  // The engine names its results after the job's OUTFIL, which the save kept.
+  for (const char* ext : {".out", ".int", ".rej"}) EXPECT_TRUE(fs::exists(std::string("results") + ext)) << ext;
   {
     Editor_Catch editor;
     EXPECT_TRUE(command(GW::Cmd_View_Rejected));

@@ -116,4 +116,36 @@ TEST(KolorgrpWindowX11, AUserShowsAGroupWithItsListingWrittenAndExits) {
   if (!HasFailure()) fs::remove_all(dir);
 }
 
+// A user types the BNS number the listings show for Pn'ma': the group is taken without a box, and the window shows
+// its magnetic point group and its transformation to the standard setting beside the other fields.
+TEST(KolorgrpWindowX11, ABnsNumberIsTakenAndThePointGroupAndTransformationShown) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::temp_directory_path() / ("kolorgrp_bns_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ::setenv("VARDEX", VX_SHARE_DIR, 1);
+  kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
+  const std::string id = p.await_window("^Kolorgrp$");
+  ASSERT_FALSE(id.empty()) << "no window Kolorgrp";
+  const QRect win = *kit_screen::window_rect(id);
+  const std::string file = (dir / "shot.png").string();
+  const QRect transformation(win.topLeft() + QPoint(130, 204), QSize(76, 18));
+  const QRect point_group(win.topLeft() + QPoint(148, 268), QSize(60, 18));
+  const QImage before = kit_screen::root_shot(file);
+  const long empty = text_pixels(before, transformation) + text_pixels(before, point_group);
+  p.click(id, {231, 42});
+  p.type(id, "62.448");
+  p.click(id, {824, 45});  // Go!
+  QImage shot;
+  EXPECT_TRUE(kit_screen::wait_until([&] {
+    shot = kit_screen::root_shot(file);
+    return text_pixels(shot, transformation) > 60 && text_pixels(shot, point_group) > 40;
+  }, 30)) << "no point group or transformation: " << file << " (empty " << empty << ")";
+  EXPECT_FALSE(p.shows("^Error Message$")) << "the number was refused: " << file;
+  p.click(id, {101, 551});  // Exit
+  EXPECT_TRUE(p.ends_well()) << "Exit did not end the program with status 0";
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
 }  // namespace

@@ -101,4 +101,27 @@ TEST(OpcalqWindow, AUserListsAGroupsWyckoffPositionsAndCloses) {
   if (!HasFailure()) fs::remove_all(dir);
 }
 
+// A user who types a symbol that is no group's is told so in a box; the calculator is then left by its Exit button.
+TEST(OpcalqWindow, AnUnknownSymbolIsSaidAndExitEndsTheCalculator) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::temp_directory_path() / ("opcalq_exit_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
+  const std::string id = p.await_window("^Opcalq$");
+  ASSERT_FALSE(id.empty()) << "no window Opcalq";
+  p.click(id, {179, 55});
+  p.type(id, "Q 99");
+  p.click(id, {263, 55});  // Go!
+  const std::string box = p.await_window("^Error Message$", 30);
+  ASSERT_FALSE(box.empty()) << "no box for the unknown symbol";
+  kit_screen::root_shot((dir / "unknown.png").string());
+  p.keys(box, "Return");
+  ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Error Message$"); }, 20));
+  p.click(id, {795, 645});  // Exit
+  EXPECT_TRUE(p.ends_well()) << "Exit did not end the program with status 0";
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
 }  // namespace

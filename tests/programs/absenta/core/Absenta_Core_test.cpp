@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/Absenta_Search.hpp"
+#include "rt/units.hpp"
 
 namespace AI = Absenta_Input;
 namespace AS = Absenta_Search;
@@ -214,6 +216,126 @@ TEST_F(AbsentaCore, ANumberThatIsNotFiniteIsRefusedAtItsLine) {
     EXPECT_FALSE(fs::exists("bad.spg"));
     EXPECT_FALSE(fs::exists("bad.spg.part"));
   }
+  fs::current_path(old_folder);
+}
+
+// A row that does not read, or a value no measurement has, is refused at its line in every form of file, with the
+// file, the line and the row: never taken as the end of the list, and no listing is made.
+TEST_F(AbsentaCore, ARowThatDoesNotReadIsRefusedAtItsLine) {
+  const fs::path old_folder = fs::current_path();
+  fs::current_path(dir_);
+  const std::string cif_head =
+      "data_x\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_squared_meas\n"
+      "_refln_F_squared_sigma\n1 0 0 10.0 1.0\n";
+  const struct {
+    const char* what;
+    int form;
+    bool powder;
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {"SHELX ?", 0, false, "   1   0   0   10.00    1.00\n   2   0   0       ?    1.00\n   0   0   0    0.00    0.00\n",
+       "A row that does not read in the reflection file bad.hkl, line 2: 2   0   0       ?    1.00"},
+      {"SHELX text", 0, false, "   1   0   0   10.00    1.00\n   0   2  xx   50.50    1.00\n",
+       "A row that does not read in the reflection file bad.hkl, line 2: 0   2  xx   50.50    1.00"},
+      {"SHELX sigma", 0, false, "   1   0   0   10.00   -1.00\n",
+       "A negative sigma in the reflection file bad.hkl, line 1: 1   0   0   10.00   -1.00"},
+      {"free ?", 1, false, "1 0 0 10.0 1.0\n2 0 0 ? 1.0\n3 0 0 30.0 1.0\n",
+       "A row that does not read in the reflection file bad.hkl, line 2: 2 0 0 ? 1.0"},
+      {"free text", 1, false, "1 0 0 10.0 1.0\nend\n",
+       "A row that does not read in the reflection file bad.hkl, line 2: end"},
+      {"free cut short", 1, false, "1 0 0 10.0 1.0\n2 0 0\n",
+       "A reflection cut short by the end of the file in the reflection file bad.hkl, line 2: 2 0 0"},
+      {"CIF ?", 2, false, cif_head + "2 0 0 ? 1.0\n3 0 0 30.0 1.0\n",
+       "A row that does not read in the reflection file bad.hkl, line 9: 2 0 0 ? 1.0"},
+      {"CIF text", 2, false, cif_head + "2 0 0 20.0 1.0\nfinis\n",
+       "A row that does not read in the reflection file bad.hkl, line 10: finis"},
+      {"CIF short row", 2, false, cif_head + "2 0 0 20.0\n",
+       "A row that does not read in the reflection file bad.hkl, line 9: 2 0 0 20.0"},
+      {"CIF sigma", 2, false, cif_head + "2 0 0 20.0 -3\n",
+       "A negative sigma in the reflection file bad.hkl, line 9: 2 0 0 20.0 -3"},
+      {"powder ?", 0, true, "title\n5\n 1 0 0 0 10.0 1.0 10.0 0.1\n 2 0 0 0 ? 1.0 20.0 0.1\n",
+       "A row that does not read in the reflection file bad.hkl, line 4: 2 0 0 0 ? 1.0 20.0 0.1"},
+      {"powder cut short", 0, true, "title\n5\n 1 0 0 0 10.0 1.0 10.0 0.1\n 2 0 0 0 20.0\n",
+       "A reflection cut short by the end of the file in the reflection file bad.hkl, line 4: 2 0 0 0 20.0"},
+      {"powder angle", 0, true, "title\n5\n 1 0 0 0 10.0 1.0 -10.0 0.1\n",
+       "An angle outside the half circle or a negative FWHM in the reflection file bad.hkl, line 3: "
+       "1 0 0 0 10.0 1.0 -10.0 0.1"},
+      {"powder FWHM", 0, true, "title\n5\n 1 0 0 0 10.0 1.0 10.0 -0.1\n",
+       "An angle outside the half circle or a negative FWHM in the reflection file bad.hkl, line 3: "
+       "1 0 0 0 10.0 1.0 10.0 -0.1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream("bad.hkl") << c.text;
+    AI::set_defaults(settings_);
+    settings_.Code = "bad";
+    settings_.Reflection_File = "bad.hkl";
+    settings_.Form = c.form;
+    settings_.Powder = c.powder;
+    settings_.Wavelength = 1.5406f;
+    Recorder r;
+    EXPECT_EQ(AS::search_groups_by_absences(settings_, r, listed_), AS::Outcome::Not_Read);
+    EXPECT_EQ(r.said, (std::vector<std::string>{std::string("error: ") + c.said}));
+    EXPECT_FALSE(fs::exists("bad.spg"));
+    EXPECT_FALSE(fs::exists("bad.spg.part"));
+  }
+  fs::current_path(old_folder);
+}
+
+// A CIF row is read by its values however they are spaced: the loop written with single blanks gives every
+// reflection of the one in columns, an intensity written without decimals is that number, and the rows of the
+// loop's writer whose values run together still read.
+TEST_F(AbsentaCore, ACifRowIsReadByItsValuesHoweverSpaced) {
+  const fs::path old_folder = fs::current_path();
+  fs::current_path(dir_);
+  const std::string data = std::string(VX_TEST_DATA_DIR) + "/programs/absenta/";
+  std::ifstream in(data + "p21c_loop.cif");
+  std::ofstream out("single.cif");
+  for (std::string line; std::getline(in, line);) {
+    std::string squeezed;
+    std::istringstream words(line);
+    for (std::string w; words >> w;) squeezed.append(squeezed.empty() ? "" : " ").append(w);
+    out << squeezed << "\n";
+  }
+  out.close();
+  std::ofstream("whole.cif") << "data_x\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n"
+                                "_refln_F_squared_meas\n_refln_F_squared_sigma\n_refln_observed_status\n"
+                                "1 0 0 900 12 o\n\n# a remark between rows\n2 0 0 45.5 1.5 o\n"
+                                "_reflns_number_total 2\n";
+  auto read = [&](const std::string& name, AI::Observed_Reflection_List& list) {
+    AI::set_defaults(settings_);
+    settings_.Code = "x";
+    settings_.CIF = true;
+    settings_.Form = 2;
+    settings_.Reflection_File = name;
+    Recorder r;
+    int unit = 0;
+    const bool ok = AI::read_reflections(settings_, list, unit, r);
+    if (unit) vx::rt::close(unit);
+    EXPECT_EQ(r.said, std::vector<std::string>{}) << name;
+    return ok;
+  };
+  AI::Observed_Reflection_List columns, single, whole, cosines;
+  ASSERT_TRUE(read(data + "p21c_loop.cif", columns));
+  ASSERT_TRUE(read("single.cif", single));
+  ASSERT_EQ(columns.N, 430);
+  ASSERT_EQ(single.N, columns.N);
+  for (int i = 1; i <= columns.N; ++i) {
+    ASSERT_EQ(single.L(i), columns.L(i)) << i;
+    ASSERT_FLOAT_EQ(single.Intensity(i), columns.Intensity(i)) << i;
+    ASSERT_FLOAT_EQ(single.Sigma(i), columns.Sigma(i)) << i;
+  }
+  ASSERT_TRUE(read("whole.cif", whole));
+  ASSERT_EQ(whole.N, 2);
+  EXPECT_FLOAT_EQ(whole.Intensity(1), 900.0f);
+  EXPECT_FLOAT_EQ(whole.Sigma(1), 12.0f);
+  EXPECT_FLOAT_EQ(whole.Intensity(2), 45.5f);
+  // "   0    1    1330.71000 10.70000": l and the intensity touch in the writer's columns.
+  ASSERT_TRUE(read(data + "p21c_cosines.cif", cosines));
+  ASSERT_EQ(cosines.N, 430);
+  EXPECT_EQ(cosines.L(3), 1);
+  EXPECT_FLOAT_EQ(cosines.Intensity(3), 330.71f);
   fs::current_path(old_folder);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,12 +84,12 @@ TEST(RedFile, AJobWithEveryKeywordAndATwinLawReadsBackAsWritten) {
   RF::write_red_file(j);
   ASSERT_EQ(j.status, 0);
   EXPECT_TRUE(j.messages.empty());
-  // The file names the code as OUTFIL, and the record now looks for the results of that name.
-  EXPECT_EQ(j.output_name.trimmed(), "full");
+  // The file names the job's own output name as OUTFIL, and the record looks for the results of that name.
+  EXPECT_EQ(j.output_name.trimmed(), "other");
   const RF::Red_Job back = read("full.red");
   EXPECT_EQ(back.status, 0);
   expect_same_job(back, j);
-  EXPECT_EQ(back.output_name.trimmed(), "full");
+  EXPECT_EQ(back.output_name.trimmed(), "other");
   // Rows stay rows: the second domain's first row is 0 1 0.
   EXPECT_FLOAT_EQ(back.domains(2)(2), 1.0f);
   EXPECT_FLOAT_EQ(back.domains(2)(4), -1.0f);
@@ -114,7 +115,7 @@ TEST(RedFile, TheWriterLaysOutItsLinesInOrderAndInTheirFormats) {
   const std::vector<std::string> expected_full = {
       "TITLE Every keyword of the job file",
       "INPFIL crystal data.hkl",
-      "OUTFIL full",
+      "OUTFIL other",
       "CELL     5.123456    6.500000    7.250000     90.0000    101.2500     90.0000",
       "SPGR P 21/c",
       "WAVE      0.84000",
@@ -197,6 +198,39 @@ TEST(RedFile, TheHandWrittenLayoutReadsWritesAndReadsAgainToTheSameRecordAndFile
   EXPECT_EQ(RF::red_file_lines(second), RF::red_file_lines(first));
 }
 
+// Open, save, open: the file's own OUTFIL, the comments after the values, and every digit the numbers were written
+// with come back, and a second save is the first byte for byte.
+TEST(RedFile, ASaveKeepsTheOutfilTheCommentsAndTheDigitsOfTheFile) {
+  Folder here;
+  write_file("fine.red",
+             "TITLE fine digits\nINPFIL fine.hkl ! from the diffractometer\nOUTFIL fine_results\n"
+             "CELL 5.12345 6.5 7.25 90 101.125 90\nWAVE 0.832456 ! monochromator\nHKL_T 1\n"
+             "SCALE 2.34567\nEPSIL 0.0000123\nNFRDL ! magnetic\nTWIN ! two domains\nTWIN_nam t\nTWIN_typ 1\n"
+             "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 0.33333 0 0 0 1 0 0 0 -1 ! the second domain, whose comment is long\n"
+             "TWIN_ubm 0.0123456 -0.0234567 0.1 0 0.0456789 0 0 0 0.0886\nTWIN_end\n");
+  RF::Red_Job job = read("fine.red");
+  ASSERT_EQ(job.status, 0);
+  job.file_name = "saved.red";
+  RF::write_red_file(job);
+  ASSERT_EQ(job.status, 0);
+  const std::string saved = file_text("saved.red");
+  for (const char* text : {"INPFIL fine.hkl ! from the diffractometer\n", "OUTFIL fine_results\n",
+                           "    5.123450", "    101.1250", "     0.832456 ! monochromator\n",
+                           "SCALE      2.34567\n", "EPSIL    0.0000123\n", "NFRDL ! magnetic\n", "TWIN ! two domains\n", "0.33333",
+                           "! the second domain, whose comment is long\n", "   0.0123456  -0.0234567",
+                           "   0.0456789"})
+    EXPECT_NE(saved.find(text), std::string::npos) << text << "\n" << saved;
+  RF::Red_Job back = read("saved.red", "fine");
+  ASSERT_EQ(back.status, 0);
+  expect_same_job(back, job);
+  EXPECT_FLOAT_EQ(back.epsilon, 0.0000123f);
+  EXPECT_FLOAT_EQ(back.scale, 2.34567f);
+  EXPECT_EQ(back.output_name.trimmed(), "fine_results");
+  back.file_name = "again.red";
+  RF::write_red_file(back);
+  EXPECT_EQ(file_text("again.red"), saved);
+}
+
 // Each unreadable value stops the reading with its box; what was read before stays in the record.
 TEST(RedFile, ReadingErrorsStopWithTheirMessageAndKeepWhatWasRead) {
   struct Case {
@@ -212,6 +246,14 @@ TEST(RedFile, ReadingErrorsStopWithTheirMessageAndKeepWhatWasRead) {
       {"cell_word", head + "CELL 5 5 5 90 90 ninety\n", "Error reading the CELL value!"},
       {"wave_word", head + "WAVE lambda\n", "Error reading the WAVE value!"},
       {"wave_huge", head + "WAVE 1e99\n", "Error reading the WAVE value!"},
+      {"wave_zero", head + "WAVE 0\n", "Error reading the WAVE value!"},
+      {"cell_zero", head + "CELL 0 5 5 90 90 90\n", "Error reading the CELL value!"},
+      {"cell_negative", head + "CELL 5 -4.3 5 90 90 90\n", "Error reading the CELL value!"},
+      {"cell_flat", head + "CELL 5 5 5 90 180 90\n", "Error reading the CELL value!"},
+      {"cell_nan", head + "CELL 5 5 nan 90 90 90\n", "Error reading the CELL value!"},
+      {"scale_negative", head + "SCALE -2\n", "Error reading the SCALE value!"},
+      {"scale_huge", head + "SCALE 1e39\n", "Error reading the SCALE value!"},
+      {"twin_ubm_inf", head + twin + "TWIN_ubm 1 0 0 0 1 0 0 0 inf\n", "Error reading the TWIN law file, item: TWIN_ubm"},
       {"hkl_word", head + "HKL_T three\n", "Error reading the HKL_T value!"},
       {"hkl_range", head + "HKL_T 12\n", "Error reading the HKL_T value!"},
       {"hkl_negative", head + "HKL_T -1\n", "Error reading the HKL_T value!"},
@@ -233,7 +275,13 @@ TEST(RedFile, ReadingErrorsStopWithTheirMessageAndKeepWhatWasRead) {
     EXPECT_EQ(j.status, -1);
     ASSERT_EQ(j.messages.size(), 1u);
     EXPECT_EQ(j.messages[0].box, RF::Box::Error);
-    EXPECT_EQ(j.messages[0].text, c.message);
+    // The message, then the file, the line and its text.
+    const std::string& said = j.messages[0].text;
+    EXPECT_EQ(said.substr(0, said.find('\n')), c.message);
+    const std::string& last = c.text.substr(c.text.rfind('\n', c.text.size() - 2) + 1);
+    EXPECT_EQ(said.substr(said.find('\n') + 1),
+              c.name + ".red, line " + std::to_string(std::count(c.text.begin(), c.text.end(), '\n')) + ": " +
+                  last.substr(0, last.size() - 1));
     EXPECT_EQ(j.title.trimmed(), "before the error");
     EXPECT_EQ(j.space_group.trimmed(), "") << "reading went on past the error";
     EXPECT_FALSE(j.twin);

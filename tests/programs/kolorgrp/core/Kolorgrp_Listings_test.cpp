@@ -247,6 +247,31 @@ TEST_F(KolorgrpListingsTest, GoGivesTheReferenceGroupsAndOperators) {
   EXPECT_EQ(types, (std::set<int>{1, 2, 3, 4}));
 }
 
+// The BNS and OG numbers the listings print name their group as its symbol does; the magnetic point group is read
+// off the BNS symbol, a type-4 group's grey.
+TEST_F(KolorgrpListingsTest, ANumberTheListingsShowNamesItsGroupWithItsPointGroup) {
+  const struct {
+    const char* given;
+    const char* bns;
+    const char* point;
+  } cases[] = {
+      {"62.448", "Pn'ma'", "m'mm'"},        {"62.8.509", "Pn'ma'", "m'mm'"},  {"Pnma1'", "Pnma1'", "mmm1'"},
+      {"14.79", "P2_1'/c'", "2'/m'"},       {"P6_3'/m'm'c", "P6_3'/m'm'c", "6'/m'm'm"},
+      {"I4_1/a", "I4_1/a", "4/m"},          {"14.82", "P_c2_1/c", "2/m1'"}, {"1.3", "P_S1", "11'"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    ASSERT_TRUE(KA::set_group(session, c.given, "", error)) << c.given << ": " << error;
+    EXPECT_EQ(session.group.BNS_Symbol_Text.trimmed(), c.bns) << c.given;
+    EXPECT_EQ(KA::magnetic_point_group(session.group), c.point) << c.given;
+  }
+  // A number that is no group's is still refused by the library.
+  std::string error;
+  EXPECT_FALSE(KA::set_group(session, "62.999", "", error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(KA::magnetic_point_group(ORVL_Magnetic_Symmetry::Magnetic_Space_Group_Type{}), "");
+}
+
 TEST_F(KolorgrpListingsTest, OperatorLinesCarryTheTimeInversionAndThePrimedSymbol) {
   // Before any group: the heading only.
   KL::write_magnetic_operators(ORVL_Magnetic_Symmetry::Magnetic_Space_Group_Type{});

@@ -58,4 +58,24 @@ TEST(OpcalqSession, ARefusedStepSaysWhyAndKeepsTheGroup) {
   EXPECT_EQ(session.group.Number, 13);
 }
 
+// A symbol that is no group's is said so where the Hall reading would speak of its lattice code; a word it refuses
+// and a number out of range keep the library's own words.
+TEST(OpcalqSession, AnUnknownSymbolIsSaidToBeNoGroup) {
+  const struct {
+    const char* symbol;
+    const char* said;
+  } cases[] = {
+      {"Q 99 zz", "Problems in SpaceGroup: Q 99 zz => the HM symbol or the number is incorrect"},
+      {"-Z 2", "Problems in SpaceGroup: -Z 2 => the HM symbol or the number is incorrect"},
+      {"P 7", "The symbol: 7 is not allowed"},
+      {"231", "Number of Space Group out of limits"},
+  };
+  for (const auto& c : cases) {
+    OS::Session session;
+    std::string error;
+    EXPECT_FALSE(OS::set_group(session, c.symbol, error)) << c.symbol;
+    EXPECT_EQ(error, c.said) << c.symbol;
+  }
+}
+
 }  // namespace
