@@ -74,6 +74,18 @@ std::vector<Rerun_Case> rerun_cases() {
   const std::string nacl = read_text(Examples_Dir + "nacl_n.pcr");
   const std::vector<std::string> nacl_data = {Examples_Dir + "nacl_n.dat"};
   cases.push_back({"nacl occupancies", "nacl_n", nacl, nacl_data, {"0.0208333"}});
+  // 1/48 typed to ten digits on both sites, and 1/24 so as the Biso of an empty site: the file keeps the nine digits
+  // that give the same float back, or as many as the field holds (eight of a Biso).
+  std::string tenth = replaced(nacl, "   2   0   0   0   0   0   0       0.0000   0   0",
+                               "   3   0   0   0   0   0   0       0.0000   0   0");
+  for (const char* code : {"41.00", "51.00"})
+    tenth = replaced(tenth, std::string("1.00000  0.0208333   0   0   0    0\n                 0.00     0.00     0.00    ") + code,
+                     std::string("1.00000 0.0208333333 0   0   0    0\n                 0.00     0.00     0.00    ") + code);
+  tenth = replaced(tenth, "                 0.00     0.00     0.00    51.00      0.00\n",
+                   "                 0.00     0.00     0.00    51.00      0.00\n"
+                   "O      O      0.25000  0.25000  0.25000  0.0416666667  0.00000   0   0   0    0\n"
+                   "                 0.00     0.00     0.00     0.00      0.00\n");
+  cases.push_back({"values of ten digits", "nacl_n", tenth, nacl_data, {".020833334", ".04166667"}});
   // An empty site with long coordinates and Biso, and a long Cthm, none of which the neutron fit sees.
   std::string extra = replaced(nacl, "   2   0   0   0   0   0   0       0.0000   0   0",
                                "   3   0   0   0   0   0   0       0.0000   0   0");

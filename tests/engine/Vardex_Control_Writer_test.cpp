@@ -1115,7 +1115,7 @@ TEST_F(Control_Writer, ScatteringFactorEntries) {
       e.Value2 = 2.0f;
       e.Kind = k.kind;
       e.N_Table = k.n_table;
-      for (int i = 1; i <= 9; ++i) e.Table(i) = 0.1f * static_cast<float>(i);
+      for (int i = 1; i <= 9; ++i) e.Table(i) = static_cast<float>(0.1 * i);  // as read from 0.1 ... 0.9
       for (int i = 1; i <= k.n_table; ++i) {
         e.Abscissa(i) = 0.1f * static_cast<float>(i - 1);
         e.Table(i) = 0.5f + static_cast<float>(i);
@@ -1361,7 +1361,8 @@ TEST_F(Control_Writer, AtomBlockVariants) {
   RD::Control_Atom_Record& cl = RD::Atoms(2);
   cl.N_t = 5;
   cl.Typ = "SASH";
-  for (int s = 13; s <= 32; ++s) cl.Val(s) = 0.01f * static_cast<float>(s);
+  // The floats a reader gives for 0.13 ... 0.32 (a product in float misses some by a unit, which the file keeps).
+  for (int s = 13; s <= 32; ++s) cl.Val(s) = static_cast<float>(0.01 * s);
   RD::SASH(1).Type = "klj";
   RD::SASH(1).N_Terms = 2;
   RD::SASH(1).Terms(1, 1) = 4;

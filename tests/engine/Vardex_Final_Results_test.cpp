@@ -88,12 +88,12 @@ std::string nacl_job(const std::string& saved, const std::string& cycles = "") {
   return text;
 }
 
-// The NaCl job, one cycle, whose background origin has more digits than the file keeps of a value (1.234567e-5 is
-// written 0.000, which the reader takes for no origin and puts at the middle of the range): its rewritten file does
-// not read back as the run's data.
+// The NaCl job, one cycle, whose background origin is smaller than the least figure its field holds
+// (1.234567e-9 is written 0.000, which the reader takes for no origin and puts at the middle of the range): its
+// rewritten file does not read back as the run's data.
 std::string job_that_does_not_read_back() {
   return engine_test::replaced(nacl_job("", "   1  0.10  1.00  1.00  1.00  1.00"), " 0.00000   80.000 ",
-                               " 0.00000 0.00001234567 ");
+                               " 0.00000 0.000000001234567 ");
 }
 
 void expect_new_file_warning(const Main_Result& r, bool shown) {
