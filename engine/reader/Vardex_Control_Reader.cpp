@@ -600,7 +600,9 @@ void Read_Control_File(std::optional<int> plot_request) {
   run.W_PAT(1) = 1.0f;
   run.Refine_Pattern.fill(1);
   V.Line_Counter = 1;
-  run.Previous_Chi2 = 1.0e8f;
+  // A file without a saved Chi2 leaves 0, so that the first cycle's Chi2, that of the file's own values, is the one
+  // the end of the run compares with: a run that ends worse than it started never replaces the file.
+  run.Previous_Chi2 = 0.0f;
   // Every job reads its instrument afresh: nothing of an earlier job's resolution files stays in force.
   RZ::Reset_Resolution_Variables();
   Vardex_Background_Profiles::Reset_Background_Profiles();

@@ -127,25 +127,30 @@ TEST(Final_Results, WorseFitThanTheSavedOneGoesToTheNewFile) {
 
 // Where the values go, by the saved chi-square: a file saved at a chi-square the run does not exceed by a fifth,
 // or a refinement to convergence from the saved 0.5457, is rewritten in place; without a saved chi-square the
-// initial one is 1.0E8, so even a run that ends above 1.2 times its first cycle (shifts over-relaxed threefold
-// overshoot) is rewritten in place; a saved chi-square below 1.0E-4 is replaced by the first cycle's, so that
-// over-relaxed run goes to .new and leaves the control file byte for byte.
+// initial one is the first cycle's, that of the file's own values, so a run that ends above 1.2 times it (shifts
+// over-relaxed threefold overshoot, or a cell 3 % long that the run takes away from the minimum) goes to .new and
+// leaves the control file byte for byte, while one that improves on its start is rewritten; a saved chi-square
+// below 1.0E-4 is replaced by the first cycle's the same way.
 TEST(Final_Results, TheSavedChi2DecidesWhereTheValuesGo) {
   struct Row {
     const char* saved;
     const char* control;
     bool to_new;
+    const char* cell = nullptr;  // the cell line, when not the file's
   };
   const Row rows[] = {
       {"20.0", "   2  0.10  1.00  1.00  1.00  1.00", false},
       {"0.5457", "", false},
-      {"", "   2  0.10  3.00  3.00  3.00  3.00", false},
+      {"", "", false},
+      {"", "   2  0.10  3.00  3.00  3.00  3.00", true},
+      {"", "", true, "   5.804000   5.804000   5.804000"},
       {"0.5000E-04", "   2  0.10  3.00  3.00  3.00  3.00", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string("saved '") + row.saved + "', control '" + row.control + "'");
     engine_test::Scratch_Folder folder("final_results_saved");
-    const std::string text = nacl_job(row.saved, row.control);
+    std::string text = nacl_job(row.saved, row.control);
+    if (row.cell) text = engine_test::replaced(text, "   5.635000   5.635000   5.635000", row.cell);
     copy_job(text);
     const Main_Result r = run_main_program({"nacl_n"});
     EXPECT_EQ(r.code, 0);
