@@ -96,6 +96,17 @@ std::vector<Rerun_Case> rerun_cases() {
   extra = replaced(extra, "8.0000  0.0000  0.0000", "8.0000  0.912345  0.0000");
   cases.push_back({"long unrefined values", "nacl_n", extra, nacl_data,
                    {"0.187912", "0.123457", "0.034567", "0.234567", "0.912345"}});
+  // The background as six spline points with their codes in place of the polynomial.
+  std::string spline = replaced(nacl, "   1   7   0   0   0   0   0   0   0   0   0   0   0   0",
+                                "   1   7  -6   0   0   0   0   0   0   0   0   0   0   0");
+  spline = replaced(spline, "   10.0000   0.050000   145.0000   0.000   0.000\n",
+                    "   10.0000   0.050000   145.0000   0.000   0.000\n"
+                    "  10.0  100.0  21.0\n  37.0  100.0  31.0\n  64.0  100.0  121.0\n"
+                    "  91.0  100.0  131.0\n 118.0  100.0  141.0\n 145.0  100.0  151.0\n");
+  spline = replaced(spline, "   11    !Number of refined parameters", "   15    !Number of refined parameters");
+  spline = replaced(spline, "   100.00      0.000      0.000      0.000      0.000      0.000\n"
+                            "    21.00      31.00       0.00       0.00       0.00       0.00\n", "");
+  cases.push_back({"spline background", "nacl_n", spline, nacl_data, {"121.00", "151.00"}});
   // A fixed moment component beside a refined one.
   const std::string mnf2 = replaced(read_text(Data_Dir + "mnf2_m.pcr"),
                                     "                 0.00000   0.00000   3.00000",

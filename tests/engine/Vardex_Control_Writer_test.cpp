@@ -985,7 +985,8 @@ TEST_F(Control_Writer, SignsComeBack) {
   EXPECT_FLOAT_EQ(pp.Code(43), 121.0f);
 }
 
-// Background points with codes (Nba 2 or more) and without (Nba below -5) are written and read back.
+// Background points, interpolated (Nba 2 or more) or through a spline (Nba below -5), are written and read back
+// with their codes, refined and fixed.
 TEST_F(Control_Writer, BackgroundPoints) {
   for (int nba : {10, -10}) {
     SCOPED_TRACE("Nba " + std::to_string(nba));
@@ -997,17 +998,19 @@ TEST_F(Control_Writer, BackgroundPoints) {
     for (int i = 1; i <= 10; ++i) {
       p.Back_Pos(i) = 10.0f + 13.0f * static_cast<float>(i);
       p.Glb(13 + i) = 100.0f + static_cast<float>(i);
-      p.Glb_Code(13 + i) = nba > 0 ? 10.0f * static_cast<float>(i + 20) + 1.0f : 0.0f;
+      p.Glb_Code(13 + i) = i == 10 ? 0.0f : 10.0f * static_cast<float>(i + 20) + 1.0f;
     }
     ASSERT_TRUE(write_control_file());
     const auto lines = lines_of("job.pcr");
     EXPECT_EQ(line_after(lines, "!2Theta/TOF/E(Kev)   Background  for Pattern#  1"),
-              nba > 0 ? "        23.0000       101.0000        211.00" : "        23.0000       101.0000");
+              "        23.0000       101.0000        211.00");
     ASSERT_EQ(engine_test::read_job_control_file("job"), 0) << read_text("job.pcr");
     EXPECT_EQ(p.Nba, 10);
+    EXPECT_EQ(p.Nba_Sign, nba < 0 ? -1 : 1);
     for (int i = 1; i <= 10; ++i) {
       EXPECT_FLOAT_EQ(p.Back_Pos(i), 10.0f + 13.0f * static_cast<float>(i)) << i;
       EXPECT_FLOAT_EQ(p.Glb(13 + i), 100.0f + static_cast<float>(i)) << i;
+      EXPECT_FLOAT_EQ(p.Glb_Code(13 + i), i == 10 ? 0.0f : 10.0f * static_cast<float>(i + 20) + 1.0f) << i;
     }
   }
 }
