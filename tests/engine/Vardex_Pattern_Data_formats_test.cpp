@@ -212,6 +212,9 @@ TEST(Read_XY_Sigma, BadFilesStopWithTheirMessage) {
   const std::string six = "1\n2\n3\n4\n5\n6\n";
   const std::vector<std::string> too_many = {" => Program can handle    4 points,     5 points were input",
                                              " =>  Too many points"};
+  const std::vector<std::string> nan_line_7 = {
+      " =>  Error reading a profile DATA file:", " =>  FindFMT: invalid character in a numeric field !", " =>  'nan 1 1'",
+      " =>    ^----", " => Please check your input file at line:      7 !", " =>  Program interrupted"};
   const Case cases[] = {
       {"empty file", "", 100, {Read_Error}},
       {"file ends in the comments", "1\n2\n3\n", 100, {Read_Error}},
@@ -230,6 +233,8 @@ TEST(Read_XY_Sigma, BadFilesStopWithTheirMessage) {
        {" => Data file pat.dat, line 8: the deviation -2e+19 is beyond the range of the fit"}},
       {"an abscissa that overflows", six + "1e39 1 1\n11 1 1\n", 100,
        {" => Data file pat.dat, line 7: the abscissa inf is not a finite number"}},
+      {"nan on the first line", six + "nan 1 1\n10 1 1\n11 1 1\n", 100, nan_line_7},
+      {"nan on the first line after a heading", "XYDATA\n\n\n\n\n\nnan 1 1\n10 1 1\n11 1 1\n", 100, nan_line_7},
   };
   for (const Case& c : cases) {
     Job job("bad", c.max_point);
