@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <complex>
 #include <functional>
 #include <filesystem>
@@ -178,6 +179,9 @@ TEST(FormatWrite, ValuesAsReadKeepEveryDigitTheirTypeHolds) {
       {"(f9.5)", std::stof("0.0208333333"), ".02083333", false},
       {"(f9.5)", std::stof("0.166666667"), ".16666667", true},
       {"(f10.5)", 1.0f / 3.0f, "   0.33333", false},  // refined
+      // A unit or two in the last place, which a value made again from others picks up, keeps the field's rounding.
+      {"(f11.6)", std::nextafter(3.3103f, 0.0f), "   3.310300", false},
+      {"(g12.4)", std::nextafter(2.5f, 3.0f), "   2.500    ", false},
       {"(g12.4)", 1.234567f, "1.234567    ", true},  // a fixed scale factor
       {"(g12.4)", 0.0123456f, "0.123456E-01", true},
       {"(g12.4)", 0.0416666667f, ".4166667E-01", false},
