@@ -195,16 +195,12 @@ TEST(Final_Results, ReadOnlyControlFile) {
   }
 }
 
-// An infinite count makes the Chi2 infinite: the run ends as a divergence with status 1 and writes no control
-// file.
+// A scale that overflows the calculated counts makes the Chi2 infinite: the run ends as a divergence with status 1
+// and writes no control file. (An infinite count is refused by the data reader before any cycle.)
 TEST(Final_Results, NotFiniteChi2EndsTheRunWithoutAControlFile) {
   engine_test::Scratch_Folder folder("final_results_not_finite");
-  const std::string text = nacl_job("");
+  const std::string text = engine_test::replaced(nacl_job(""), "   2.0000       0.0000", "   3.0E+38      0.0000");
   copy_job(text);
-  std::vector<std::string> data = file_lines("nacl_n.dat");
-  ASSERT_GT(data.size(), 100u);
-  data[99].replace(0, 12, "    1.0e39  ");
-  engine_test::write_file("nacl_n.dat", engine_test::join_lines(data));
   const Main_Result r = run_main_program({"nacl_n"});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(has_line(r.console, " ==> DIVERGENCE!!, a value is not a finite number at cycle no.:       1"));
