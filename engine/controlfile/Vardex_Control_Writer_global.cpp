@@ -218,12 +218,9 @@ void Write_Refinement_Control(Writer_State& w) {
       const int points = std::min(std::abs(RD::Signed_Nba(p)), std::min(D::IBACP, D::NGL - RD::glb::Back_First + 1));
       if (RD::Signed_Nba(p) < -5 || RD::Signed_Nba(p) >= 2) {
         w.out.put("(a,i3)", "!2Theta/TOF/E(Kev)   Background  for Pattern#", h);
-        for (int i = 1; i <= points; ++i) {
-          if (RD::Signed_Nba(p) < -5)
-            w.out.put("(2(1X,F14.4))", p.Back_Pos(i), p.Glb(RD::glb::Back(i)));
-          else
-            w.out.put("(2(1X,F14.4),F14.2)", p.Back_Pos(i), p.Glb(RD::glb::Back(i)), p.Glb_Code(RD::glb::Back(i)));
-        }
+        // Interpolated and spline points alike carry their codes: the reader takes three items of each line.
+        for (int i = 1; i <= points; ++i)
+          w.out.put("(2(1X,F14.4),F14.2)", p.Back_Pos(i), p.Glb(RD::glb::Back(i)), p.Glb_Code(RD::glb::Back(i)));
         w.out.line("! ");
       }
       if (p.Nex >= 1) {

@@ -81,7 +81,9 @@ void write_control_file() {
       Vardex_Control_Writer::Set_R_Bragg(f, n, Vardex_Phase_Agreement::Phase_Bragg_R(n, f));
   if (run.Pcr != 0) {
     const float initial = RC::Chi2_Initial, final_chi2 = RC::Chi2_Current;
-    const bool worse = !(1.2f * initial > final_chi2);  // a value that is not a number counts as worse
+    // A value that is not a number counts as worse; a run without a Chi2 (no cycle, or a perfect fit from a
+    // perfect start) made nothing worse.
+    const bool worse = !(final_chi2 <= 0.0f || 1.2f * initial > final_chi2);
     const bool sequential = run.Sequential_Flag == 1;
     if (std::abs(run.Cry) < 2 && refinement_only() && run.Pcr != 2 && !sequential && worse) {
       if (!Vardex_Control_Writer::Write_Control_File(2)) FE::Fatal_Stop(FE::Error_Message, 1);

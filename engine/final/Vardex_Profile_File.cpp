@@ -318,7 +318,7 @@ void Write_Profile_File(int n, int nref, float ymin, float ymax) {
     Write_Igor_Text(n, nref, cols);
   else if (prf == 3 || prf == -3)
     Write_Prf_Tabbed(n, nref, total_nvk, ymin, ymax, cols);
-  FE::Close_Output(Prf_Unit);
+  FE::Close_Profile();
 }
 
 }  // namespace Vardex_Profile_File

@@ -384,7 +384,7 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
       FE::Close_Output(Fourier_Unit);
     }
     if (!simulation) FE::Close_Output(Bad_Unit);
-    if (pat.Prf != 0) FE::Close_Output(Prf_Unit);
+    if (pat.Prf != 0) FE::Close_Profile();
   }
 
   const Factors f = Reliability_Factors(set, sums, nvk != 0);

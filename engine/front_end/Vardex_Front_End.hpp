@@ -52,6 +52,7 @@ struct Front_End_Variables {
   std::function<void(long long& count, long long& rate)> Tick_Source{};
   std::function<void()> Interruption_Poll_Observer{};
   Text<512> Summary_File{};
+  Text<512> Profile_File{};
 };
 
 // Written only by this module's files and by the tests' key.
@@ -177,6 +178,11 @@ inline constexpr const Text<512>& Summary_File = Front_End_Store::View.Summary_F
 // Closes the summary unit: a summary under its work name then takes its own, unless the close found output lost
 // (said in one line as Close_Output says it, the work file removed and the summary before kept).
 void Close_Summary();
+// The profile file (code 11) is written the same way, so that a run that cannot write it in full (a full disk)
+// keeps the one of the run before whole; its own name while it is so written, blank otherwise.
+inline constexpr const Text<512>& Profile_File = Front_End_Store::View.Profile_File;
+// Closes the profile unit as Close_Summary closes the summary's.
+void Close_Profile();
 
 // ---- clock ----
 

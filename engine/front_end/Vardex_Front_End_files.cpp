@@ -26,7 +26,7 @@ using Vardex_Constants::Symmetry_Unit;
 
 namespace {
 
-constexpr const char* Summary_Work_Suffix = ".tmp";
+constexpr const char* Work_Suffix = ".tmp";
 
 enum class Mode { Old_Read, Old_Read_Write, New_Write, New_Read_Write, Append_Write, Either_Read_Write };
 
@@ -107,15 +107,19 @@ std::vector<std::string> set_names(int n, int p) {
 
 }  // namespace
 
-void Close_Summary() {
-  const std::string target = Summary_File.trimmed();
+namespace {
+
+// A unit written under its target's work name takes the target's name at its close, unless the close found output
+// lost: that is said in one line as Close_Output says it, the work file is removed and the file before kept.
+void close_staged(int unit, vx::rt::Text<512>& target_field) {
+  const std::string target = target_field.trimmed();
   if (target.empty()) {
-    Close_Output(Summary_Unit);
+    Close_Output(unit);
     return;
   }
-  V.Summary_File = "";
-  const std::string work = target + Summary_Work_Suffix;
-  const vx::rt::IoStatus st = vx::rt::close(Summary_Unit);
+  target_field = "";
+  const std::string work = target + Work_Suffix;
+  const vx::rt::IoStatus st = vx::rt::close(unit);
   if (!st.ok()) {
     detail::Mark_Output_Lost();
     Tell_Lost_Output(" => " + st.message);
@@ -127,7 +131,17 @@ void Close_Summary() {
   }
 }
 
+}  // namespace
+
+void Close_Summary() { close_staged(Summary_Unit, V.Summary_File); }
+
+void Close_Profile() { close_staged(Prf_Unit, V.Profile_File); }
+
 void detail::Drop_Summary() {
+  if (!Profile_File.blank()) {
+    V.Profile_File = "";
+    vx::rt::close(Prf_Unit, "delete");
+  }
   if (Summary_File.blank()) return;
   V.Summary_File = "";
   vx::rt::close(Summary_Unit, "delete");
@@ -179,7 +193,7 @@ void Open_Job_Files(int code, int n, int p) {
         vx::rt::flush_all();
         vx::rt::stop(1);
       }
-      if (try_names(Summary_Unit, {cd + ".sum" + Summary_Work_Suffix}, Mode::New_Write))
+      if (try_names(Summary_Unit, {cd + ".sum" + Work_Suffix}, Mode::New_Write))
         V.Summary_File = cd + ".sum";
       else
         open_error_report();
@@ -240,7 +254,10 @@ void Open_Job_Files(int code, int n, int p) {
     case 11: {
       std::string name = cd + sfx + ".prf";
       if (p <= -2) name = cd + sfx + phase_text(-p) + ".prf";
-      simple(Prf_Unit, {name}, Mode::New_Write);
+      if (try_names(Prf_Unit, {name + Work_Suffix}, Mode::New_Write))
+        V.Profile_File = name;
+      else
+        open_error_report();
       break;
     }
     case 12: {

@@ -14,6 +14,7 @@ inline void Mark_Output_Lost() {
   V.Output_Lost = true;
   V.Job_Output_Lost = true;
 }
-// The summary under its work name closed and removed: an interrupted run leaves the summary before as it was.
+// The summary and the profile file under their work names closed and removed: an interrupted run leaves the files
+// of the run before as they were.
 void Drop_Summary();
 }  // namespace Vardex_Front_End::detail

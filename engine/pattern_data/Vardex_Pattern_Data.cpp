@@ -1,6 +1,7 @@
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -154,7 +155,20 @@ void reduce_points(int n) {
   }
 }
 
+// Every point any layout stored is a finite abscissa, count and variance; the layouts that know a value's line
+// refuse it there first.
+void check_points(int n) {
+  const int npts = std::min(RD::Pattern(n).NPTS, rows_of(D::Y));
+  for (int i = 1; i <= npts; ++i) {
+    const std::string where = " point " + std::to_string(i);
+    if (!detail::Abscissa_In_Range(D::TXV(i, n))) detail::Bad_Value_Exit(n, where, "abscissa", D::TXV(i, n));
+    if (!detail::Count_In_Range(D::Y(i, n))) detail::Bad_Value_Exit(n, where, "count", D::Y(i, n));
+    if (!(std::fabs(D::VAR(i, n)) <= 3.0e38f)) detail::Bad_Value_Exit(n, where, "variance", D::VAR(i, n));
+  }
+}
+
 void common_finish(int n, bool new_file) {
+  check_points(n);
   finish_file(n, new_file);
   reduce_points(n);
   RD::Pattern_Record& p = RD::Pattern(n);
@@ -201,6 +215,17 @@ void Data_Line_Error_Exit() {
   for (int i = 1; i <= count; ++i) FE::Write_Line(e.lines(i).view());
   FE::Fatal_Stop(" Program interrupted", 1);
   std::abort();
+}
+
+void Bad_Value_Exit(int n, std::string_view where, std::string_view what, float value) {
+  char text[32];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+  const std::string shown(text, static_cast<size_t>(r.ptr - text));
+  const bool finite = std::isfinite(value);
+  FE::Fatal_Stop("Data file " + joined_file_name(n) + "," + std::string(where) + ": the " + std::string(what) + " " +
+                     shown + (finite ? " is beyond the range of the fit" : " is not a finite number"),
+                 1);
+  std::abort();  // Fatal_Stop with flag 1 never returns
 }
 
 void Points_Check(int npts) {

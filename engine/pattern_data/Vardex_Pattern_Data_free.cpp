@@ -86,6 +86,8 @@ void Read_Free_Format(int n) {
   if (!vx::rt::read_list(Data_Unit, counts).ok()) Read_Error_Exit();
   for (int i = 1; i <= npts; ++i) {
     const float c = counts[static_cast<size_t>(i - 1)];
+    // Checked before the rule that turns counts below 1 into 1 can hide a value no count has.
+    if (!Count_In_Range(c)) Bad_Value_Exit(n, " point " + std::to_string(i), "count", c);
     D::Y(i, n) = c;
     D::VAR(i, n) = c;
     D::TXV(i, n) = Grid_Point(p.Thmin, i, p.Step);

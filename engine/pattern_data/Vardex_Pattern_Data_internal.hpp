@@ -16,6 +16,16 @@ namespace Vardex_Pattern_Data::detail {
 [[noreturn]] void Read_Error_Exit();
 // The free-format line reader's stored error lines behind " Error reading a profile DATA file:", then the stop.
 [[noreturn]] void Data_Line_Error_Exit();
+// The largest magnitude of a count or a deviation a data file may give: the fit's sums square them, and the square
+// of a larger one overflows a real.
+inline constexpr float Largest_Count = 1.0e19f;
+// Whether a count (or a deviation) of a data file is a finite number the fit can take.
+inline bool Count_In_Range(float c) { return c >= -Largest_Count && c <= Largest_Count; }
+// Whether an abscissa of a data file is a finite number.
+inline bool Abscissa_In_Range(float x) { return x >= -3.0e38f && x <= 3.0e38f; }
+// Ends the run in one line that names the data file of pattern n, where in it (" line 1005", " point 12") and the
+// value: what ("count") is not a finite number, or is beyond what the fit can take.
+[[noreturn]] void Bad_Value_Exit(int n, std::string_view where, std::string_view what, float value);
 // Stops the run, with the report on the listing and the screen, when npts exceeds MaxPOINT; returns otherwise.
 void Points_Check(int npts);
 // Stops the run through the read-error exit when the pattern would have fewer than two points.

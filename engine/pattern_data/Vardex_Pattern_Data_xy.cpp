@@ -40,9 +40,20 @@ struct Heading {
   float step = 0.0f;
 };
 
-void read_inter_line(Heading& h) {
+// The free-format reader's counter follows every line of the file read here, so that a refused line is named by its
+// number in the file, in every block.
+vx::rt::Text<132> counted_line() {
+  vx::rt::Text<132> line = Required_Line();
+  TT::Advance_Line_Counter(1);
+  return line;
+}
+void push_back_counted_line() {
   vx::rt::backspace(Data_Unit);
-  TT::Start_FindFMT(V.Line_Counter - 2);
+  TT::Advance_Line_Counter(-1);
+}
+
+void read_inter_line(Heading& h) {
+  push_back_counted_line();
   vx::rt::Text<132> line;
   vx::rt::Text<132> format;
   TT::Read_Next_Data_Line(Data_Unit, line, "5ffif", format);
@@ -69,12 +80,12 @@ void read_temp_line(int n, const vx::rt::Text<132>& line) {
 // The lines after the heading up to the first one that starts with two numbers, which is read again as data.
 void skip_to_first_data_line() {
   for (;;) {
-    vx::rt::Text<132> line = Required_Line();
+    vx::rt::Text<132> line = counted_line();
     line = vx::rt::adjustl(line.view());
     float a = 0.0f, b = 0.0f;
     if (vx::rt::read_list_from(line.view(), a, b).ok()) break;
   }
-  vx::rt::backspace(Data_Unit);
+  push_back_counted_line();
 }
 
 Heading read_heading(int n) {
@@ -82,7 +93,7 @@ Heading read_heading(int n) {
   vx::rt::write_line(Listing_Unit, " => Heading of input data file X,Y,sigma");
   vx::rt::write_line(Listing_Unit, "");
   for (int k = 1; k <= 5; ++k) {
-    vx::rt::Text<132> line = Required_Line();
+    vx::rt::Text<132> line = counted_line();
     Echo_Line(" -> ", line.view());
     ++V.Line_Counter;
     if (line.sub(1, 5) == "INTER") {
@@ -100,7 +111,7 @@ void read_comments(int n, const vx::rt::Text<132>& first) {
   vx::rt::write_line(Listing_Unit, "    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
   Echo_Line(" -> COMMENT: ", first.view());
   for (int k = 2; k <= 6; ++k) {
-    vx::rt::Text<132> line = Required_Line();
+    vx::rt::Text<132> line = counted_line();
     Tsamp_Search(line.view(), n);
     Echo_Line(" -> COMMENT: ", line.view());
   }
@@ -145,7 +156,7 @@ void interpolate(int n, int k, float h) {
 
 void Read_XY_Sigma(int n) {
   RD::Pattern_Record& p = RD::Pattern(n);
-  vx::rt::Text<132> first = Required_Line();
+  vx::rt::Text<132> first = counted_line();
   V.Line_Counter = 1;
   p.Step_Constant = 0;
 
@@ -173,13 +184,17 @@ void Read_XY_Sigma(int n) {
     if (TT::Input_Error_Code == -1) break;
     // The heading of a further block ends this one: the next pattern naming the file starts from it.
     if (TT::Input_Error_Code > 0 && line.sub(1, 6) == "XYDATA") {
-      vx::rt::backspace(Data_Unit);
+      push_back_counted_line();
       TT::Input_Error_Code = 0;
       break;
     }
     if (TT::Input_Error_Code != 0) Data_Line_Error_Exit();
     float x = 0.0f, y = 0.0f, s = 0.0f;
     if (!vx::rt::read_from(line.view(), format.trimmed(), x, y, s).ok()) Data_Line_Error_Exit();
+    const std::string where = " line " + std::to_string(TT::Input_Line_Number);
+    if (!Abscissa_In_Range(x)) Bad_Value_Exit(n, where, "abscissa", x);
+    if (!Count_In_Range(y)) Bad_Value_Exit(n, where, "count", y);
+    if (!Count_In_Range(s)) Bad_Value_Exit(n, where, "deviation", s);
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) continue;
     if (Outside_Tof_Range(n, x)) continue;
     // Checked before the point is stored: no data line is dropped silently.

@@ -2,6 +2,8 @@
 #include "pattern_data/Vardex_Resolution_File_internal.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -49,6 +51,7 @@ std::string file_name(int n) {
 bool next_line(std::string& line) {
   std::string record;
   if (!vx::rt::read_line(Resolution_Unit, record).ok()) return false;
+  ++V.Resolution_Line;
   if (record.size() > static_cast<size_t>(Line_Length)) record.resize(Line_Length);
   const size_t first = record.find_first_not_of(' ');
   line = first == std::string::npos ? std::string() : record.substr(first);
@@ -57,6 +60,21 @@ bool next_line(std::string& line) {
 }
 
 bool starts(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
+
+// A real the file gave that is no finite number ends the run, naming the file, where (the line last read, or a row of
+// a table read across lines) and the value.
+void require_finite(int n, float v, const std::string& where = "") {
+  if (std::isfinite(v)) return;
+  char text[32];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
+  input_error(n, (where.empty() ? "line " + std::to_string(V.Resolution_Line) : where) + ": " +
+                     std::string(text, static_cast<size_t>(r.ptr - text)) + " is not a finite number");
+}
+void require_finite(int, int) {}
+template <typename T, int N>
+void require_finite(int n, const FVec<T, N>& v) {
+  for (int i = 1; i <= N; ++i) require_finite(n, v(i));
+}
 
 // Values of a keyword from the given column (1-based) to the end of the line.
 std::string_view values_from(std::string_view line, size_t column) {
@@ -69,13 +87,14 @@ bool word_is(std::string_view word, std::string_view upper) {
 }
 
 // The number after the first occurrence of lower (else upper) in the line.
-bool number_after(std::string_view line, std::string_view upper, float& value) {
+bool number_after(int n, std::string_view line, std::string_view upper, float& value) {
   const std::string low = vx::rt::lower(upper);
   size_t at = line.find(low);
   if (at == std::string_view::npos) at = line.find(upper);
   if (at == std::string_view::npos) return false;
   float v = 0;
   if (!vx::rt::read_list_from(line.substr(at + upper.size()), v).ok()) return false;
+  require_finite(n, v);
   value = v;
   return true;
 }
@@ -83,6 +102,7 @@ bool number_after(std::string_view line, std::string_view upper, float& value) {
 void set_wavelengths(int n, std::string_view vals) {
   float l1 = 0, l2 = 0, ratio = 0;
   if (!vx::rt::read_list_from(vals, l1, l2, ratio).ok()) return;
+  for (float v : {l1, l2, ratio}) require_finite(n, v);
   RD::Pattern_Record& p = RD::Pattern(n);
   p.Lambda1 = l1;
   p.Lambda2 = l2;
@@ -94,6 +114,7 @@ void set_wavelengths(int n, std::string_view vals) {
 void set_range(int n, std::string_view vals, bool tof) {
   float lo = 0, step = 0, hi = 0;
   if (!vx::rt::read_list_from(vals, lo, step, hi).ok()) return;
+  for (float v : {lo, step, hi}) require_finite(n, v);
   RD::Pattern_Record& p = RD::Pattern(n);
   p.Thmin = lo;
   p.Step = step;
@@ -107,8 +128,10 @@ void set_range(int n, std::string_view vals, bool tof) {
 }
 
 template <typename... Items>
-bool read_all(std::string_view vals, Items&... items) {
-  return vx::rt::read_list_from(vals, items...).ok();
+bool read_all(int n, std::string_view vals, Items&... items) {
+  if (!vx::rt::read_list_from(vals, items...).ok()) return false;
+  (require_finite(n, items), ...);
+  return true;
 }
 
 // A row count of a table; false when it cannot be read.
@@ -145,21 +168,21 @@ void geometry(int n, std::string_view line) {
   else if (word_is(w, "DEBY")) p.Ilo = -2;
   else if (word_is(w, "SYNC")) {
     p.Ilo = 3;
-    if (number_after(line, "SYNC", p.Rpolarz)) e.Rpolarz_Given = true;
+    if (number_after(n, line, "SYNC", p.Rpolarz)) e.Rpolarz_Given = true;
   } else if (word_is(w, "PSD")) {
     p.Ilo = 1;
-    number_after(line, "PSD", p.PSD);
+    number_after(n, line, "PSD", p.PSD);
   } else if (word_is(w, "TRMB")) p.Ilo = 2;
   else if (word_is(w, "TRMF")) {
     p.Ilo = 4;
-    number_after(line, "TRMF", p.PSD);
+    number_after(n, line, "TRMF", p.PSD);
   }
 }
 
 void profile(int n, std::string_view vals) {
   int npr = 0;
   float c1 = 0, c2 = 0, c3 = 0;
-  if (!read_all(vals, npr, c1, c2, c3)) return;
+  if (!read_all(n, vals, npr, c1, c2, c3)) return;
   RD::Pattern(n).Npr = npr;
   if (npr == 7) return;
   namespace slot = Vardex_Run_Data::slot;
@@ -186,22 +209,22 @@ void keyword_section(int n) {
       set_range(n, values_from(l, 5), false);
     } else if (starts(l, "S2ENRG")) {
       float a = 0, b = 0, c = 0;
-      if (read_all(values_from(l, 7), a, b, c)) e.Dtt1_i = a, e.Dtt2_i = b, e.Zero_i = c;
+      if (read_all(n, values_from(l, 7), a, b, c)) e.Dtt1_i = a, e.Dtt2_i = b, e.Zero_i = c;
     } else if (starts(l, "TWOTH")) {
-      read_all(values_from(l, 6), e.TwoThetaBank);
+      read_all(n, values_from(l, 6), e.TwoThetaBank);
     } else if (starts(l, "CTHM")) {
       float c = 0;
-      if (read_all(values_from(l, 5), c)) RD::Pattern(n).Cthm = c, e.Cthm_Given = true;
+      if (read_all(n, values_from(l, 5), c)) RD::Pattern(n).Cthm = c, e.Cthm_Given = true;
     } else if (starts(l, "RKK")) {
       float r = 0;
-      if (read_all(values_from(l, 4), r)) RD::Pattern(n).Rpolarz = r, e.Rpolarz_Given = true;
+      if (read_all(n, values_from(l, 4), r)) RD::Pattern(n).Rpolarz = r, e.Rpolarz_Given = true;
     } else if (starts(l, "GEOM")) {
       geometry(n, l);
     } else if (starts(l, "PROF")) {
       profile(n, values_from(l, 5));
     } else if (starts(l, "ASYM")) {
       float s = 0, d = 0;
-      if (read_all(values_from(l, 5), s, d)) {
+      if (read_all(n, values_from(l, 5), s, d)) {
         e.Asym_Given = true;
         e.Table_Rows = 1;
         e.Table(1, col::S_L) = s;
@@ -212,11 +235,15 @@ void keyword_section(int n) {
     } else {
       FVec<float, 6> first{};
       if (!vx::rt::read_list_from(l, first).ok()) input_error(n, "the first line of U, V, W, X, Y, Z");
+      require_finite(n, first);
       FVec<float, 6> second = first;
       std::string next;
       if (next_line(next)) {
         FVec<float, 6> read{};
-        if (vx::rt::read_list_from(next, read).ok()) second = read;
+        if (vx::rt::read_list_from(next, read).ok()) {
+          require_finite(n, read);
+          second = read;
+        }
       }
       for (int i = 1; i <= 6; ++i) {
         e.Instrument_UVWXYZ(i, 1) = first(i);
@@ -243,7 +270,7 @@ void table_section(int n) {
     }
     if (res == 4 && starts(l, "S2ENRG")) {
       float a = 0, b = 0, c = 0;
-      if (read_all(values_from(l, 7), a, b, c)) e.Dtt1_i = a, e.Dtt2_i = b, e.Zero_i = c;
+      if (read_all(n, values_from(l, 7), a, b, c)) e.Dtt1_i = a, e.Dtt2_i = b, e.Zero_i = c;
       continue;
     }
     break;
@@ -256,6 +283,7 @@ void table_section(int n) {
   std::vector<float> values(static_cast<size_t>(rows * width), 0.0f);
   vx::rt::IoStatus st = vx::rt::read_list(Resolution_Unit, values);
   if (!st.ok()) input_error(n, "the rows of the table");
+  for (size_t i = 0; i < values.size(); ++i) require_finite(n, values[i], "row " + std::to_string(i / static_cast<size_t>(width) + 1) + " of the table");
   static constexpr int columns[5] = {col::Position, col::Gauss, col::Lorentz, col::S_L, col::D_L};
   for (int r = 1; r <= rows; ++r)
     for (int c = 0; c < width; ++c) e.Table(r, columns[c]) = values[static_cast<size_t>((r - 1) * width + c)];
@@ -299,6 +327,7 @@ void line_table(int n, std::string_view line, int columns, int echo_unit) {
     if (columns == 6) ok = vx::rt::read_list_from(row, v).ok();
     else ok = vx::rt::read_list_from(row, v(1), v(2), v(3), v(4), v(5)).ok();
     if (!ok) input_error(n, "row " + std::to_string(r) + " of the table");
+    require_finite(n, v);
     if (echo_unit != 0) vx::rt::write(echo_unit, "(i8,a,a)", r, "  ", vx::rt::trim(row));
     e.Table(r, col::Position) = v(1);
     e.Table(r, col::Gauss) = v(2);
@@ -328,6 +357,8 @@ bool free_table(int n, std::string_view line, std::initializer_list<int> columns
   const int width = static_cast<int>(columns.size()) + 1;
   std::vector<float> values(static_cast<size_t>(rows * width), 0.0f);
   if (!vx::rt::read_list(Resolution_Unit, values).ok()) return false;
+  for (size_t i = 0; i < values.size(); ++i)
+    require_finite(n, values[i], "row " + std::to_string(i / static_cast<size_t>(width) + 1) + " of the table");
   for (int r = 1; r <= rows; ++r) {
     const size_t base = static_cast<size_t>((r - 1) * width);
     e.Table(r, col::Position) = values[base];
@@ -354,52 +385,52 @@ void tof_section(int n, int echo_unit) {
       if (word_is(w, "TOFC")) p.Job = -3;
     } else if (starts(l, "NPROF") || starts(l, "PROF")) {
       int npr = 0;
-      if (read_all(values_from(l, 6), npr)) p.Npr = npr;
+      if (read_all(n, values_from(l, 6), npr)) p.Npr = npr;
     } else if (starts(l, "ZD2TOF")) {
       if (p.Res == 5) {
         float z = 0, a = 0, b = 0;
-        if (read_all(values_from(l, 7), z, a, b)) e.Zero_i = z, e.Dtt1_i = a, e.Dtt2_i = b;
+        if (read_all(n, values_from(l, 7), z, a, b)) e.Zero_i = z, e.Dtt1_i = a, e.Dtt2_i = b;
       } else if (p.Res == 6) {
         float z = 0, a = 0;
-        if (read_all(values_from(l, 7), z, a)) e.Zero_i = z, e.Dtt1_i = a, e.Dtt2_i = 0.0f;
+        if (read_all(n, values_from(l, 7), z, a)) e.Zero_i = z, e.Dtt1_i = a, e.Dtt2_i = 0.0f;
       }
     } else if (starts(l, "D2TOF")) {
       const std::string_view rest = values_from(l, 6);
       if (p.Res == 5) {
         float a = 0, b = 0, z = 0;
         if (word_count(rest) == 3) {
-          if (read_all(rest, a, b, z)) e.Dtt1_i = a, e.Dtt2_i = b, e.Zero_i = z;
-        } else if (read_all(rest, a, b)) {
+          if (read_all(n, rest, a, b, z)) e.Dtt1_i = a, e.Dtt2_i = b, e.Zero_i = z;
+        } else if (read_all(n, rest, a, b)) {
           e.Dtt1_i = a, e.Dtt2_i = b;
         }
       } else if (p.Res == 6) {
         p.Npr = 10;
         float a = 0;
-        if (read_all(rest, a)) e.Dtt1_i = a;
+        if (read_all(n, rest, a)) e.Dtt1_i = a;
       }
     } else if (starts(l, "TOFRG")) {
       set_range(n, values_from(l, 6), true);
     } else if (starts(l, "D2TOT")) {
       float a = 0, b = 0, c = 0, d = 0;
-      if (read_all(values_from(l, 6), a, b, c, d)) e.Dtt1t_i = a, e.Dtt2t_i = b, e.xcross_i = c, e.wcross_i = d;
+      if (read_all(n, values_from(l, 6), a, b, c, d)) e.Dtt1t_i = a, e.Dtt2t_i = b, e.xcross_i = c, e.wcross_i = d;
     } else if (starts(l, "ZD2TOT")) {
       float z = 0, a = 0, b = 0, c = 0, d = 0;
-      if (read_all(values_from(l, 7), z, a, b, c, d))
+      if (read_all(n, values_from(l, 7), z, a, b, c, d))
         e.Zerot_i = z, e.Dtt1t_i = a, e.Dtt2t_i = b, e.xcross_i = c, e.wcross_i = d;
     } else if (starts(l, "TWOTH")) {
-      read_all(values_from(l, 6), e.TwoThetaBank);
+      read_all(n, values_from(l, 6), e.TwoThetaBank);
     } else if (starts(l, "SIGMA")) {
       float a = 0, b = 0, c = 0;
-      if (read_all(values_from(l, 6), a, b, c)) e.Sig2_i = a, e.Sig1_i = b, e.Sig0_i = c;
+      if (read_all(n, values_from(l, 6), a, b, c)) e.Sig2_i = a, e.Sig1_i = b, e.Sig0_i = c;
     } else if (starts(l, "GAMMA")) {
       float a = 0, b = 0, c = 0;
-      if (read_all(values_from(l, 6), a, b, c)) e.Gamma2_i = a, e.Gamma1_i = b, e.Gamma0_i = c;
+      if (read_all(n, values_from(l, 6), a, b, c)) e.Gamma2_i = a, e.Gamma1_i = b, e.Gamma0_i = c;
     } else if (starts(l, "ALFBE")) {
       float a = 0, b = 0, c = 0, d = 0;
-      if (read_all(values_from(l, 6), a, b, c, d)) e.Alpha0_i = a, e.Beta0_i = b, e.Alpha1_i = c, e.Beta1_i = d;
+      if (read_all(n, values_from(l, 6), a, b, c, d)) e.Alpha0_i = a, e.Beta0_i = b, e.Alpha1_i = c, e.Beta1_i = d;
     } else if (starts(l, "ALFBT")) {
       float a = 0, b = 0, c = 0, d = 0;
-      if (read_all(values_from(l, 6), a, b, c, d))
+      if (read_all(n, values_from(l, 6), a, b, c, d))
         e.Alpha0t_i = a, e.Beta0t_i = b, e.Alpha1t_i = c, e.Beta1t_i = d;
     } else if (starts(l, "LIST_SIG_GAM_ALF_BET_SHIFT")) {
       line_table(n, l, 6, echo_unit);
@@ -457,6 +488,7 @@ void Read_Resolution_File(int n, int echo_unit) {
   if (!V.Resolution_Keep_Open) {
     FE::Open_Job_Files(13, n, 1);
     if (FE::Error_Flag) return;
+    V.Resolution_Line = 1;
     std::string title;
     if (!vx::rt::read_line(Resolution_Unit, title).ok()) input_error(n, "the file is empty");
     V.Resolution_Title = title;

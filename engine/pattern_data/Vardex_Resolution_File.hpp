@@ -50,6 +50,7 @@ struct Resolution_Access;         // this module's write key, defined where it w
 struct Resolution_Variables {
   Text<132> Resolution_Title;  // first line of the file opened last
   bool Resolution_Keep_Open = false;
+  int Resolution_Line = 0;  // lines of the open file read so far, for the line a refused value is named by
 };
 
 // The entries of the patterns, apart from the texts so that they stay in zero-filled storage. A writer's access marks

@@ -41,6 +41,16 @@ using namespace detail;
 
 namespace {
 
+// Wdt is a multiple of a peak's width: a window of no width or a negative one is no setting. False, with the error
+// naming the file, the line and the value.
+bool wdt_in_range(const RD::Pattern_Record& p, int k) {
+  if (p.Wdt > 0.0f) return true;
+  set_error(100, {" => Wdt = " + vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(g12.4)", p.Wdt))) + " of pattern# " + i3(k) +
+                      " is not a positive multiple of the peak width: line " + i0(TT::Input_Line_Number) + " of " +
+                      FE::Job_Code.trimmed() + ".pcr"});
+  return false;
+}
+
 // Rows of a scattering-factor table.
 constexpr int D_Scat_Rows = 59;
 
@@ -156,7 +166,7 @@ bool read_pattern_lines() {
     }
     if (p.Uni == 1 || p.Uni == 2) {
       // A time-of-flight or energy bank has no wavelength: its line gives the background window and absorption kind.
-      if (!read_data_line("ffi", p.Bkpos, p.Wdt, p.Iabscor)) return false;
+      if (!read_data_line("ffi", p.Bkpos, p.Wdt, p.Iabscor) || !wdt_in_range(p, k)) return false;
       Read_Vary_Fix_Lines(k);
       if (TT::Input_Error_Code != 0) return false;
       p.Lambda1 = p.Lambda2 = 1.0f;
@@ -196,7 +206,12 @@ bool read_pattern_lines() {
     p.Weights(1) = 1.0f;
     p.Weights(2) = ratio;
     if (ratio > 0.0f && ratio < 1.0f && p.muR2(1) < 1.0e-9f) p.muR2(1) = p.muR(1);
-    if (p.Wdt < 3.0f) p.Wdt = 3.0f;
+    if (!wdt_in_range(p, k)) return false;
+    if (p.Wdt < 3.0f) {
+      FE::Write_Line("Wdt of pattern# " + i3(k) + " raised from " + vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(g12.4)", p.Wdt))) +
+                     " to 3.0, the narrowest window the engine takes");
+      p.Wdt = 3.0f;
+    }
     Read_Vary_Fix_Lines(k);
     if (TT::Input_Error_Code != 0) return false;
     if (RD::is_true(p.VARY_Present) && contains(p.VARY_Line, "ratio")) {
@@ -600,7 +615,9 @@ void Read_Control_File(std::optional<int> plot_request) {
   run.W_PAT(1) = 1.0f;
   run.Refine_Pattern.fill(1);
   V.Line_Counter = 1;
-  run.Previous_Chi2 = 1.0e8f;
+  // A file without a saved Chi2 leaves 0, so that the first cycle's Chi2, that of the file's own values, is the one
+  // the end of the run compares with: a run that ends worse than it started never replaces the file.
+  run.Previous_Chi2 = 0.0f;
   // Every job reads its instrument afresh: nothing of an earlier job's resolution files stays in force.
   RZ::Reset_Resolution_Variables();
   Vardex_Background_Profiles::Reset_Background_Profiles();

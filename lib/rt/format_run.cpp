@@ -184,8 +184,10 @@ struct Writer {
   // 0.00): the field takes more decimals, as many as the value needs or as its width holds, the leading zero going
   // first. A computed value of full precision, and a value the field rounds in its fourth digit, keep the field's
   // rounding, which is the precision the file means to keep; but a value the file gave and the run left as it was
-  // (as_read) keeps its decimals however little the field would move it. field holds the d.w characters of the F
-  // field.
+  // (as_read) keeps its decimals however little the field would move it, beyond the few units in its last place
+  // that the run's own rounding gives, up to every digit of the type it is held in: 1/24 typed to ten digits is held
+  // as the float 0.041666668, and only those nine digits read back as it.
+  // field holds the d.w characters of the F field.
   void kept_decimals(const Node& d, const OutVal& v, char* field) const {
     char buf[64];
     const std::to_chars_result r = v.k == VKind::F32
@@ -201,14 +203,15 @@ struct Writer {
     const int sure_digits = v.k == VKind::F32 ? std::numeric_limits<float>::digits10
                                               : std::numeric_limits<double>::digits10;
     const int needed = digits - 1 - exponent;
-    if (v.x == 0.0 || digits > sure_digits || needed <= d.d) return;
+    const bool given = as_read && (*as_read)(v.x);
+    if (v.x == 0.0 || (digits > sure_digits && !given) || needed <= d.d) return;
     const char* first = field;
     while (first < field + d.w && *first == ' ') ++first;
     double shown = 0.0;
     const std::from_chars_result read = std::from_chars(first, field + d.w, shown);
     if (v.k == VKind::F32) shown = static_cast<double>(static_cast<float>(shown));
-    const bool given = as_read && (*as_read)(v.x);
-    if (read.ec == std::errc() && (shown == v.x || (!given && std::fabs(shown - v.x) <= 1.0e-3 * std::fabs(v.x))))
+    if (read.ec == std::errc() && (shown == v.x || (!given && std::fabs(shown - v.x) <= 1.0e-3 * std::fabs(v.x)) ||
+                                   (given && within_rounding(shown, v))))
       return;
     // The fewest decimals that come nearest: the field read back and written again is the same text.
     double best = std::fabs(shown - v.x);
@@ -226,6 +229,51 @@ struct Writer {
       best = off;
       std::memcpy(field, wider, static_cast<size_t>(d.w));
     }
+  }
+
+  // Whether the field's text reads back within a few units in the last place of the value's type: a value the run
+  // made again from others (a cell from its metric) moves by that much from pass to pass, and the field's rounding is
+  // then the value the file gave.
+  static bool within_rounding(double shown, const OutVal& v) {
+    const double a = std::fabs(v.x);
+    const double unit = v.k == VKind::F32
+        ? static_cast<double>(std::nextafter(static_cast<float>(a), std::numeric_limits<float>::infinity()) -
+                              static_cast<float>(a))
+        : std::nextafter(a, std::numeric_limits<double>::infinity()) - a;
+    return std::fabs(shown - v.x) <= 4.0 * unit;
+  }
+
+  // The G field of a value the file gave and the run left, when the field's digits would turn it into another
+  // number: the field with more digits, the fewest that come nearest, as far as its width holds (a fixed scale
+  // factor 1.234567 in G12.4 stays 1.234567). Empty when the field as it stands gives the value back or no wider
+  // digit count comes nearer.
+  std::string kept_g_digits(const Node& d, const OutVal& v) const {
+    const bool single = v.k == VKind::F32;
+    auto read_back = [single](const std::string& t, double& x) {
+      const size_t first = t.find_first_not_of(' ');
+      if (first == std::string::npos) return false;
+      const size_t last = t.find_last_not_of(' ');
+      if (std::from_chars(t.data() + first, t.data() + last + 1, x).ec != std::errc()) return false;
+      if (single) x = static_cast<double>(static_cast<float>(x));
+      return true;
+    };
+    if (d.w <= 0 || d.d < 0 || !std::isfinite(v.x) || v.x == 0.0) return {};
+    const std::string as_is = edit_real(d, v.x, scale, plus, single);
+    double x = 0.0;
+    if (as_is.find('*') != std::string::npos || !read_back(as_is, x) || x == v.x || within_rounding(x, v)) return {};
+    double best = std::fabs(x - v.x);
+    std::string chosen;
+    Node n = d;
+    const int most = single ? std::numeric_limits<float>::max_digits10 : std::numeric_limits<double>::max_digits10;
+    for (n.d = d.d + 1; n.d <= most && best > 0.0; ++n.d) {
+      std::string t = edit_real(n, v.x, scale, plus, single);
+      if (t.find('*') != std::string::npos || !read_back(t, x)) break;
+      const double off = std::fabs(x - v.x);
+      if (off >= best) continue;
+      best = off;
+      chosen = std::move(t);
+    }
+    return chosen;
   }
 
   // A number's field in the fitting mode, with a blank in front where it would touch the number before it.
@@ -281,6 +329,12 @@ struct Writer {
       case Op::G:
         if (v.k == VKind::F32 || v.k == VKind::F64) {
           if (d.d < 0 && d.w != 0) return IoStatus{IOERR_FORMAT, "G edit descriptor without digits for REAL item " + std::to_string(idx + 1)};
+          if (fit && keep && as_read && (*as_read)(v.x)) {
+            if (const std::string kept = kept_g_digits(d, v); !kept.empty()) {
+              put_fitted(kept, false);
+              return {};
+            }
+          }
           put_number(d, [&](const Node& n) { return edit_real(n, v.x, scale, plus, v.k == VKind::F32); });
           return {};
         }

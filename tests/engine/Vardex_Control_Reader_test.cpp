@@ -385,11 +385,46 @@ TEST(Read_Control_File, NumbersOutOfRangeNameTheirLine) {
   // The largest reals and integers that fit are read as they are.
   Scratch_Folder folder("reader_overflow_fits");
   std::string fits = with_line(nacl, "  20  0.10  1.00", "  2147483647  3.0e38  1.00");
-  fits = with_line(fits, "  80.000  8.0000", "  80.000  -3.4E+38");
+  fits = with_line(fits, "  80.000  8.0000", "  80.000  3.4E+38");
   read_pcr(fits);
   EXPECT_EQ(RD::Run.NCY, 2147483647);
   EXPECT_FLOAT_EQ(RD::Run.Eps, 3.0e38f);
-  EXPECT_FLOAT_EQ(RD::Pattern(1).Wdt, 3.0f);  // below 3, so 3
+  EXPECT_FLOAT_EQ(RD::Pattern(1).Wdt, 3.4e38f);
+}
+
+// Wdt is a positive multiple of the peak width: none or a negative one ends the reading with a line naming the value,
+// the line and the file; one below 3 is raised to 3 and the screen says so.
+TEST(Read_Control_File, WdtIsAPositiveMultipleOfTheWidth) {
+  const std::string nacl = engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr");
+  struct Case {
+    const char* wdt;
+    float read;                  // the value kept, 0 where the reading ends
+    std::vector<std::string> screen;
+  };
+  const Case cases[] = {
+      {"0", 0.0f, {}},
+      {"-8", 0.0f, {}},
+      {"0.1", 3.0f, {" => Wdt of pattern#   1 raised from 0.1000 to 3.0, the narrowest window the engine takes"}},
+      {"2.999", 3.0f, {" => Wdt of pattern#   1 raised from 2.999 to 3.0, the narrowest window the engine takes"}},
+      {"3", 3.0f, {}},
+      {"8", 8.0f, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.wdt);
+    Scratch_Folder folder("reader_wdt");
+    const Outcome r = read_pcr(with_line(nacl, "  80.000  8.0000", std::string("  80.000  ") + k.wdt));
+    EXPECT_EQ(r.stop, -1);
+    if (k.read == 0.0f) {
+      EXPECT_EQ(r.error, 100);
+      EXPECT_EQ(r.errors, std::vector<std::string>{" => Wdt = " + vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(g12.4)", std::stof(k.wdt)))) +
+                                                   " of pattern#   1 is not a positive multiple of the peak width: "
+                                                   "line 15 of job.pcr"});
+      continue;
+    }
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(RD::Pattern(1).Wdt, k.read);
+    EXPECT_EQ(r.screen, k.screen);
+  }
 }
 
 TEST(Read_Control_File, PathsNotBuiltAreGated) {
@@ -534,7 +569,7 @@ TEST(Read_Control_File, WavelengthAndCycleLinesDeriveTheirValues) {
     int negative, iabscor, ncy;
   };
   const Case cases[] = {
-      {"negative ratio", " 1.54 1.544 -0.5 60 2 0 0.3 0 0 0", " 0 0 1 1 1 1 10 0.05 145 0 0", 0.5f, 3.0f, 0.3f, 0.3f,
+      {"negative ratio", " 1.54 1.544 -0.5 60 3 0 0.3 0 0 0", " 0 0 1 1 1 1 10 0.05 145 0 0", 0.5f, 3.0f, 0.3f, 0.3f,
        0.01f, 1, 2, 1},
       {"negative muR, second muR kept", " 1.54 1.544 0.5 60 8 0 -0.4 0 0 0.2", Plain_Cycle, 0.5f, 8.0f, 0.4f, 0.2f,
        0.1f, 0, 4, 20},

@@ -74,6 +74,18 @@ std::vector<Rerun_Case> rerun_cases() {
   const std::string nacl = read_text(Examples_Dir + "nacl_n.pcr");
   const std::vector<std::string> nacl_data = {Examples_Dir + "nacl_n.dat"};
   cases.push_back({"nacl occupancies", "nacl_n", nacl, nacl_data, {"0.0208333"}});
+  // 1/48 typed to ten digits on both sites, and 1/24 so as the Biso of an empty site: the file keeps the nine digits
+  // that give the same float back, or as many as the field holds (eight of a Biso).
+  std::string tenth = replaced(nacl, "   2   0   0   0   0   0   0       0.0000   0   0",
+                               "   3   0   0   0   0   0   0       0.0000   0   0");
+  for (const char* code : {"41.00", "51.00"})
+    tenth = replaced(tenth, std::string("1.00000  0.0208333   0   0   0    0\n                 0.00     0.00     0.00    ") + code,
+                     std::string("1.00000 0.0208333333 0   0   0    0\n                 0.00     0.00     0.00    ") + code);
+  tenth = replaced(tenth, "                 0.00     0.00     0.00    51.00      0.00\n",
+                   "                 0.00     0.00     0.00    51.00      0.00\n"
+                   "O      O      0.25000  0.25000  0.25000  0.0416666667  0.00000   0   0   0    0\n"
+                   "                 0.00     0.00     0.00     0.00      0.00\n");
+  cases.push_back({"values of ten digits", "nacl_n", tenth, nacl_data, {".020833334", ".04166667"}});
   // An empty site with long coordinates and Biso, and a long Cthm, none of which the neutron fit sees.
   std::string extra = replaced(nacl, "   2   0   0   0   0   0   0       0.0000   0   0",
                                "   3   0   0   0   0   0   0       0.0000   0   0");
@@ -84,6 +96,17 @@ std::vector<Rerun_Case> rerun_cases() {
   extra = replaced(extra, "8.0000  0.0000  0.0000", "8.0000  0.912345  0.0000");
   cases.push_back({"long unrefined values", "nacl_n", extra, nacl_data,
                    {"0.187912", "0.123457", "0.034567", "0.234567", "0.912345"}});
+  // The background as six spline points with their codes in place of the polynomial.
+  std::string spline = replaced(nacl, "   1   7   0   0   0   0   0   0   0   0   0   0   0   0",
+                                "   1   7  -6   0   0   0   0   0   0   0   0   0   0   0");
+  spline = replaced(spline, "   10.0000   0.050000   145.0000   0.000   0.000\n",
+                    "   10.0000   0.050000   145.0000   0.000   0.000\n"
+                    "  10.0  100.0  21.0\n  37.0  100.0  31.0\n  64.0  100.0  121.0\n"
+                    "  91.0  100.0  131.0\n 118.0  100.0  141.0\n 145.0  100.0  151.0\n");
+  spline = replaced(spline, "   11    !Number of refined parameters", "   15    !Number of refined parameters");
+  spline = replaced(spline, "   100.00      0.000      0.000      0.000      0.000      0.000\n"
+                            "    21.00      31.00       0.00       0.00       0.00       0.00\n", "");
+  cases.push_back({"spline background", "nacl_n", spline, nacl_data, {"121.00", "151.00"}});
   // A fixed moment component beside a refined one.
   const std::string mnf2 = replaced(read_text(Data_Dir + "mnf2_m.pcr"),
                                     "                 0.00000   0.00000   3.00000",

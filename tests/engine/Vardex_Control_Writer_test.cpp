@@ -985,7 +985,8 @@ TEST_F(Control_Writer, SignsComeBack) {
   EXPECT_FLOAT_EQ(pp.Code(43), 121.0f);
 }
 
-// Background points with codes (Nba 2 or more) and without (Nba below -5) are written and read back.
+// Background points, interpolated (Nba 2 or more) or through a spline (Nba below -5), are written and read back
+// with their codes, refined and fixed.
 TEST_F(Control_Writer, BackgroundPoints) {
   for (int nba : {10, -10}) {
     SCOPED_TRACE("Nba " + std::to_string(nba));
@@ -997,17 +998,19 @@ TEST_F(Control_Writer, BackgroundPoints) {
     for (int i = 1; i <= 10; ++i) {
       p.Back_Pos(i) = 10.0f + 13.0f * static_cast<float>(i);
       p.Glb(13 + i) = 100.0f + static_cast<float>(i);
-      p.Glb_Code(13 + i) = nba > 0 ? 10.0f * static_cast<float>(i + 20) + 1.0f : 0.0f;
+      p.Glb_Code(13 + i) = i == 10 ? 0.0f : 10.0f * static_cast<float>(i + 20) + 1.0f;
     }
     ASSERT_TRUE(write_control_file());
     const auto lines = lines_of("job.pcr");
     EXPECT_EQ(line_after(lines, "!2Theta/TOF/E(Kev)   Background  for Pattern#  1"),
-              nba > 0 ? "        23.0000       101.0000        211.00" : "        23.0000       101.0000");
+              "        23.0000       101.0000        211.00");
     ASSERT_EQ(engine_test::read_job_control_file("job"), 0) << read_text("job.pcr");
     EXPECT_EQ(p.Nba, 10);
+    EXPECT_EQ(p.Nba_Sign, nba < 0 ? -1 : 1);
     for (int i = 1; i <= 10; ++i) {
       EXPECT_FLOAT_EQ(p.Back_Pos(i), 10.0f + 13.0f * static_cast<float>(i)) << i;
       EXPECT_FLOAT_EQ(p.Glb(13 + i), 100.0f + static_cast<float>(i)) << i;
+      EXPECT_FLOAT_EQ(p.Glb_Code(13 + i), i == 10 ? 0.0f : 10.0f * static_cast<float>(i + 20) + 1.0f) << i;
     }
   }
 }
@@ -1115,7 +1118,7 @@ TEST_F(Control_Writer, ScatteringFactorEntries) {
       e.Value2 = 2.0f;
       e.Kind = k.kind;
       e.N_Table = k.n_table;
-      for (int i = 1; i <= 9; ++i) e.Table(i) = 0.1f * static_cast<float>(i);
+      for (int i = 1; i <= 9; ++i) e.Table(i) = static_cast<float>(0.1 * i);  // as read from 0.1 ... 0.9
       for (int i = 1; i <= k.n_table; ++i) {
         e.Abscissa(i) = 0.1f * static_cast<float>(i - 1);
         e.Table(i) = 0.5f + static_cast<float>(i);
@@ -1361,7 +1364,8 @@ TEST_F(Control_Writer, AtomBlockVariants) {
   RD::Control_Atom_Record& cl = RD::Atoms(2);
   cl.N_t = 5;
   cl.Typ = "SASH";
-  for (int s = 13; s <= 32; ++s) cl.Val(s) = 0.01f * static_cast<float>(s);
+  // The floats a reader gives for 0.13 ... 0.32 (a product in float misses some by a unit, which the file keeps).
+  for (int s = 13; s <= 32; ++s) cl.Val(s) = static_cast<float>(0.01 * s);
   RD::SASH(1).Type = "klj";
   RD::SASH(1).N_Terms = 2;
   RD::SASH(1).Terms(1, 1) = 4;

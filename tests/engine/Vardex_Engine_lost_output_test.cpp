@@ -1,6 +1,7 @@
 // Whole NaCl jobs whose listing, summary, profile file, log or screen cannot be written (sent to /dev/full,
 // which fails every write with "No space left on device" as a full disk does): the run says which file and
-// ends with exit status 1, and the control file is still written when its own write succeeds.
+// ends with exit status 1, the control file is still written when its own write succeeds, and a staged file of the
+// run before is kept whole.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -55,7 +56,8 @@ TEST(Lost_Output, AFileThatCannotBeWrittenEndsTheRunWithStatusOne) {
       // The summary is written under its work name until the job closes.
       {{"nacl_n"}, "nacl_n.sum.tmp", " => Error writing file 'nacl_n.sum.tmp' (unit 8): No space left on device",
        "nacl_n.out"},
-      {{"nacl_n"}, "nacl_n.prf", " => Error writing file 'nacl_n.prf' (unit 17): No space left on device", "nacl_n.out"},
+      {{"nacl_n"}, "nacl_n.prf.tmp", " => Error writing file 'nacl_n.prf.tmp' (unit 17): No space left on device",
+       "nacl_n.out"},
       // The log takes the screen lines: its loss is told on standard output.
       {{"nacl_n", "nacl_n", "screen"}, "screen.log", " => Error writing file 'screen.log' (unit 34): No space left on device",
        "nacl_n.out"},
@@ -71,6 +73,25 @@ TEST(Lost_Output, AFileThatCannotBeWrittenEndsTheRunWithStatusOne) {
     const std::vector<std::string> complete = file_lines(c.complete);
     ASSERT_FALSE(complete.empty()) << c.lost;
     EXPECT_EQ(complete.back().substr(0, 21), " => Run finished at: ") << c.lost;
+  }
+  Vardex_Test_Access::values<FE::Front_End_Store>().Output_Lost = false;
+}
+
+// The summary and the profile file are written under work names: one that a full disk cuts short leaves the file of
+// the run before whole, and no work file behind.
+TEST(Lost_Output, TheFileOfTheRunBeforeStaysWholeWhenItsSuccessorIsCutShort) {
+  if (!fs::exists(Full_Device)) GTEST_SKIP() << "no " << Full_Device;
+  for (const std::string target : {"nacl_n.prf", "nacl_n.sum"}) {
+    engine_test::Scratch_Folder folder("lost_output_kept");
+    copy_job();
+    const std::string before = "the file of the run before\n";
+    engine_test::write_file(target, before);
+    fs::create_symlink(Full_Device, target + ".tmp");
+    const Main_Result r = run_main_program({"nacl_n"});
+    EXPECT_EQ(r.code, 1) << target;
+    EXPECT_EQ(engine_test::read_text(target), before) << target;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target + ".tmp"))) << target;
+    EXPECT_TRUE(rewritten_control_file()) << target;
   }
   Vardex_Test_Access::values<FE::Front_End_Store>().Output_Lost = false;
 }

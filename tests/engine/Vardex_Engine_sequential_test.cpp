@@ -292,15 +292,17 @@ TEST(Run_Sequential, AJobThatStopsEndsTheSeries) {
 // at the end, below the summary.
 TEST(Run_Sequential, LostOutputIsToldOnTheConsole) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  const std::string lost_prf = " => Error writing file 'job.prf' (unit 17): No space left on device";
+  // The profile file is written under its work name; the one a full disk cut short is removed, so the link that
+  // stands for the full disk takes the first job's profile only.
+  const std::string lost_prf = " => Error writing file 'job.prf.tmp' (unit 17): No space left on device";
   const std::string lost_log = " => Error writing file 'job.log' (unit 34): No space left on device";
   struct Case {
     const char* lost;
-    std::vector<std::string> below_job;  // the lines below each job's
-    std::vector<std::string> end;        // the last lines
+    std::vector<std::vector<std::string>> below_jobs;  // the lines below each job's
+    std::vector<std::string> end;                      // the last lines
   } cases[] = {
-      {"job.prf", {lost_prf}, {" => Abnormal end... Output lost, details in job.log file"}},
-      {"job.log", {}, {" => Abnormal end... Output lost", lost_log}},
+      {"job.prf.tmp", {{lost_prf}, {}}, {" => Abnormal end... Output lost, details in job.log file"}},
+      {"job.log", {{}, {}}, {" => Abnormal end... Output lost", lost_log}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lost);
@@ -309,7 +311,7 @@ TEST(Run_Sequential, LostOutputIsToldOnTheConsole) {
     fs::create_symlink("/dev/full", c.lost);
     const Main_Result r = run_series({"seq", "job", "yy", "1", "2", "nnnnn", "n"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(below_each_job(r.console), (std::vector<std::vector<std::string>>{c.below_job, c.below_job}));
+    EXPECT_EQ(below_each_job(r.console), c.below_jobs);
     EXPECT_EQ(starting_with(r.console, " => Number of processed files:"),
               (std::vector<std::string>{" => Number of processed files:     2"}));
     EXPECT_EQ(starting_with(r.console, " => Normal end"), std::vector<std::string>{});
@@ -320,7 +322,7 @@ TEST(Run_Sequential, LostOutputIsToldOnTheConsole) {
   {
     Scratch_Folder folder("seq_lost_log");
     lay_out({{"yy1.dat", 1}});
-    fs::create_symlink("/dev/full", "job.prf");
+    fs::create_symlink("/dev/full", "job.prf.tmp");
     EXPECT_EQ(run_series({"seq", "job", "yy", "1", "1", "nnnnn", "n"}).code, 1);
     EXPECT_EQ(starting_with(file_lines("job.log"), lost_prf).size(), 1u);
   }

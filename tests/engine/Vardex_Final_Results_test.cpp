@@ -88,12 +88,12 @@ std::string nacl_job(const std::string& saved, const std::string& cycles = "") {
   return text;
 }
 
-// The NaCl job, one cycle, whose background origin has more digits than the file keeps of a value (1.234567e-5 is
-// written 0.000, which the reader takes for no origin and puts at the middle of the range): its rewritten file does
-// not read back as the run's data.
+// The NaCl job, one cycle, whose background origin is smaller than the least figure its field holds
+// (1.234567e-9 is written 0.000, which the reader takes for no origin and puts at the middle of the range): its
+// rewritten file does not read back as the run's data.
 std::string job_that_does_not_read_back() {
   return engine_test::replaced(nacl_job("", "   1  0.10  1.00  1.00  1.00  1.00"), " 0.00000   80.000 ",
-                               " 0.00000 0.00001234567 ");
+                               " 0.00000 0.000000001234567 ");
 }
 
 void expect_new_file_warning(const Main_Result& r, bool shown) {
@@ -127,25 +127,30 @@ TEST(Final_Results, WorseFitThanTheSavedOneGoesToTheNewFile) {
 
 // Where the values go, by the saved chi-square: a file saved at a chi-square the run does not exceed by a fifth,
 // or a refinement to convergence from the saved 0.5457, is rewritten in place; without a saved chi-square the
-// initial one is 1.0E8, so even a run that ends above 1.2 times its first cycle (shifts over-relaxed threefold
-// overshoot) is rewritten in place; a saved chi-square below 1.0E-4 is replaced by the first cycle's, so that
-// over-relaxed run goes to .new and leaves the control file byte for byte.
+// initial one is the first cycle's, that of the file's own values, so a run that ends above 1.2 times it (shifts
+// over-relaxed threefold overshoot, or a cell 3 % long that the run takes away from the minimum) goes to .new and
+// leaves the control file byte for byte, while one that improves on its start is rewritten; a saved chi-square
+// below 1.0E-4 is replaced by the first cycle's the same way.
 TEST(Final_Results, TheSavedChi2DecidesWhereTheValuesGo) {
   struct Row {
     const char* saved;
     const char* control;
     bool to_new;
+    const char* cell = nullptr;  // the cell line, when not the file's
   };
   const Row rows[] = {
       {"20.0", "   2  0.10  1.00  1.00  1.00  1.00", false},
       {"0.5457", "", false},
-      {"", "   2  0.10  3.00  3.00  3.00  3.00", false},
+      {"", "", false},
+      {"", "   2  0.10  3.00  3.00  3.00  3.00", true},
+      {"", "", true, "   5.804000   5.804000   5.804000"},
       {"0.5000E-04", "   2  0.10  3.00  3.00  3.00  3.00", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string("saved '") + row.saved + "', control '" + row.control + "'");
     engine_test::Scratch_Folder folder("final_results_saved");
-    const std::string text = nacl_job(row.saved, row.control);
+    std::string text = nacl_job(row.saved, row.control);
+    if (row.cell) text = engine_test::replaced(text, "   5.635000   5.635000   5.635000", row.cell);
     copy_job(text);
     const Main_Result r = run_main_program({"nacl_n"});
     EXPECT_EQ(r.code, 0);
@@ -190,16 +195,12 @@ TEST(Final_Results, ReadOnlyControlFile) {
   }
 }
 
-// An infinite count makes the Chi2 infinite: the run ends as a divergence with status 1 and writes no control
-// file.
+// A scale that overflows the calculated counts makes the Chi2 infinite: the run ends as a divergence with status 1
+// and writes no control file. (An infinite count is refused by the data reader before any cycle.)
 TEST(Final_Results, NotFiniteChi2EndsTheRunWithoutAControlFile) {
   engine_test::Scratch_Folder folder("final_results_not_finite");
-  const std::string text = nacl_job("");
+  const std::string text = engine_test::replaced(nacl_job(""), "   2.0000       0.0000", "   3.0E+38      0.0000");
   copy_job(text);
-  std::vector<std::string> data = file_lines("nacl_n.dat");
-  ASSERT_GT(data.size(), 100u);
-  data[99].replace(0, 12, "    1.0e39  ");
-  engine_test::write_file("nacl_n.dat", engine_test::join_lines(data));
   const Main_Result r = run_main_program({"nacl_n"});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(has_line(r.console, " ==> DIVERGENCE!!, a value is not a finite number at cycle no.:       1"));

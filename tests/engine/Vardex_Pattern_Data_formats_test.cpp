@@ -212,6 +212,9 @@ TEST(Read_XY_Sigma, BadFilesStopWithTheirMessage) {
   const std::string six = "1\n2\n3\n4\n5\n6\n";
   const std::vector<std::string> too_many = {" => Program can handle    4 points,     5 points were input",
                                              " =>  Too many points"};
+  const std::vector<std::string> nan_line_7 = {
+      " =>  Error reading a profile DATA file:", " =>  FindFMT: invalid character in a numeric field !", " =>  'nan 1 1'",
+      " =>    ^----", " => Please check your input file at line:      7 !", " =>  Program interrupted"};
   const Case cases[] = {
       {"empty file", "", 100, {Read_Error}},
       {"file ends in the comments", "1\n2\n3\n", 100, {Read_Error}},
@@ -221,6 +224,17 @@ TEST(Read_XY_Sigma, BadFilesStopWithTheirMessage) {
       {"more points than the arrays hold", six + "1 1 1\n2 1 1\n3 1 1\n4 1 1\n5 1 1\n", 4, too_many},
       {"interpolation beyond the arrays", "XYDATA\nINTER 1 1 1 0.25\n\n\n\n\n10 1 1\n11 1 1\n", 4, too_many},
       {"interpolation without a step", "XYDATA\nINTER 1 1 1 0\n\n\n\n\n10 1 1\n11 1 1\n", 100, {Read_Error}},
+      // A value that is no finite number, or a count whose square no real holds, is named with its line of the file.
+      {"a count too large", six + "10 1 1\n11 -1e30 1\n12 1 1\n", 100,
+       {" => Data file pat.dat, line 8: the count -1e+30 is beyond the range of the fit"}},
+      {"a count that overflows", six + "10 1 1\n! a comment\n11 1e39 1\n", 100,
+       {" => Data file pat.dat, line 9: the count inf is not a finite number"}},
+      {"a deviation too large", "XYDATA\n\n\n\n\n\n10 1 1\n11 1 -2e19\n", 100,
+       {" => Data file pat.dat, line 8: the deviation -2e+19 is beyond the range of the fit"}},
+      {"an abscissa that overflows", six + "1e39 1 1\n11 1 1\n", 100,
+       {" => Data file pat.dat, line 7: the abscissa inf is not a finite number"}},
+      {"nan on the first line", six + "nan 1 1\n10 1 1\n11 1 1\n", 100, nan_line_7},
+      {"nan on the first line after a heading", "XYDATA\n\n\n\n\n\nnan 1 1\n10 1 1\n11 1 1\n", 100, nan_line_7},
   };
   for (const Case& c : cases) {
     Job job("bad", c.max_point);
@@ -232,18 +246,33 @@ TEST(Read_XY_Sigma, BadFilesStopWithTheirMessage) {
   }
 }
 
+// A rejected line is named by its number in the file: the comment or heading lines counted, in the first block and
+// in the next.
 TEST(Read_XY_Sigma, RejectedLinesTakeTheDataLineExit) {
-  for (const std::string& content :
-       {std::string("1\n2\n3\n4\n5\n6\n10 1 1\n11 x 1\n"), std::string("XYDATA\nINTER 1 one 0 0\n\n\n\n\n10 1 1\n")}) {
-    Job job("rejected");
-    job.data(1, "pat", content, 10);
-    std::optional<int> code = job.read(1);
-    ASSERT_TRUE(code.has_value()) << content;
+  struct Case {
+    std::string content;
+    int pattern;  // the block read
+    int line;
+  };
+  const Case cases[] = {
+      {"1\n2\n3\n4\n5\n6\n10 1 1\n11 x 1\n", 1, 8},
+      {"XYDATA\nINTER 1 one 0 0\n\n\n\n\n10 1 1\n", 1, 2},
+      {"XYDATA\ntitle\n\n\n\n\nnot data\n10 1 1\n! note\n11 x 1\n", 1, 10},
+      {"XYDATA a\n\n\n\n\n\n10 1 1\n11 1 1\nXYDATA b\nINTER 1 1 0\n\n\n\n\n20 1 1\n21 1 1\n22 y 1\n", 2, 17},
+  };
+  for (const Case& c : cases) {
+    Job job("rejected", 7000, c.pattern);
+    for (int n = 1; n <= c.pattern; ++n) job.data(n, "pat", c.content, 10);
+    for (int n = 1; n < c.pattern; ++n) ASSERT_FALSE(job.read(n).has_value()) << c.content;
+    std::optional<int> code = job.read(c.pattern);
+    ASSERT_TRUE(code.has_value()) << c.content;
     EXPECT_EQ(*code, 1);
     const std::vector<std::string> screen = job.screen();
-    ASSERT_GE(screen.size(), 3u) << content;
-    EXPECT_EQ(screen.front(), " =>  Error reading a profile DATA file:") << content;
-    EXPECT_EQ(screen.back(), " =>  Program interrupted") << content;
+    ASSERT_GE(screen.size(), 3u) << c.content;
+    EXPECT_EQ(screen.front(), " =>  Error reading a profile DATA file:") << c.content;
+    EXPECT_TRUE(has_line(screen, " => Please check your input file at line: " + vx::rt::sformat("(i6)", c.line) + " !"))
+        << c.content << join_lines(screen);
+    EXPECT_EQ(screen.back(), " =>  Program interrupted") << c.content;
   }
 }
 

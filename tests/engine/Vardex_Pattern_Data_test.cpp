@@ -228,6 +228,11 @@ TEST(Read_Profile_Data, InputErrorsStopWithTheirMessage) {
       {"BANK without its range", "BANK 1 3\n1 2 3\n", {Read_Error}},
       {"BANK with one point", "BANK" + vx::rt::fit(" 1 1", 42) + " 5 1\n4\n", {Read_Error}},
       {"BANK with the lowest count", "BANK" + vx::rt::fit(" 1 -2147483648", 42) + " 5 1\n4\n", {Read_Error}},
+      // A count that is no number, or one whose square no real holds, is named with its point.
+      {"a count nan", "1 1 4\n1 2 nan 4\n", {" => Data file pat.dat, point 3: the count nan is not a finite number"}},
+      {"a count too large", "1 1 4\n1 2 3 -1e30\n",
+       {" => Data file pat.dat, point 4: the count -1e+30 is beyond the range of the fit"}},
+      {"a count inf", "1 1 4\ninf 2 3 4\n", {" => Data file pat.dat, point 1: the count inf is not a finite number"}},
   };
   for (const Case& c : cases) {
     Job job("errors");

@@ -203,6 +203,15 @@ TEST(Read_Resolution_File, InputErrorsStopTheRun) {
       {"title\nLIST_SIG_GAM_ALF_BET_SHIFT 3\n0.5 1 1 1 1 1\n1.5 2 2 2 2 2\n", 5, 1,
        "alpha, beta & Shift"},
       {"title\nLIST_SIG_GAM_ALF_BET 2\n0.5 1 1 1 1\n1.5 ****** 2 2 2\nEND\n", 5, 1, "row 2 of the table"},
+      // A number that is no finite number is named with its line (or row) and its value.
+      {"title\n0.01 0 0.002 0 0 0\n0.01 0 inf 0 0 0\n", 1, 0, "e.irf: line 3: inf is not a finite number"},
+      {"title\nWAVE 1.54 inf 0.5\n0.01 0 0.002 0 0 0\n", 1, 0, "e.irf: line 2: inf is not a finite number"},
+      {"title\nCTHM nan\n0.01 0 0.002 0 0 0\n", 1, 0, "e.irf: line 2: nan is not a finite number"},
+      {"title\nGEOM SYNC 1e39\n0.01 0 0.002 0 0 0\n", 1, 0, "e.irf: line 2: inf is not a finite number"},
+      {"title\n2\n10 0.1 0.01\n20 nan 0.02\n", 4, 0, "e.irf: row 2 of the table: nan is not a finite number"},
+      {"title\nSIGMA 1 nan 3\nEND\n", 5, 1, "e.irf: line 2: nan is not a finite number"},
+      {"title\nLIST_SIG_GAM_ALF_BET 2\n0.5 1 1 1 1\n1.5 2 2 inf 2\nEND\n", 5, 1,
+       "e.irf: line 4: inf is not a finite number"},
   };
   for (const Case& c : cases) {
     Job job("res_err");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <complex>
 #include <functional>
 #include <filesystem>
@@ -152,12 +153,48 @@ TEST(FormatWrite, ValuesAsReadKeepTheirDigits) {
       {"as many as the width holds", sformat_as_read("(f7.5)", given, 0.0208333f), ".020833"},
       {"no room for more", sformat_as_read("(f5.3)", given, 2.00716f), "2.007"},
       {"as far as the width holds", sformat_as_read("(f8.3)", given, 2.00716f), " 2.00716"},
-      {"full precision keeps the rounding", sformat_as_read("(f10.5)", given, 0.123456789f), "   0.12346"},
+      {"typed to full precision", sformat_as_read("(f10.5)", given, 0.123456789f), "0.12345679"},
       {"fits as it is", sformat_as_read("(f8.4)", given, 2.5f), "  2.5000"},
       {"settings as before", sformat_as_read("(f5.2)", given, 0.001f), "0.001"},
       {"E fields untouched", sformat_as_read("(e9.2)", given, 0.00123f), " 0.12E-02"},
   };
   for (const Case& k : cases) EXPECT_EQ(k.written, k.expected) << k.what;
+}
+
+// Occupancies typed to ten digits are held as floats of nine: a field that holds those nine gives the same float
+// back, a narrower one as many digits as it holds, in F and G fields alike; a refined value keeps the field's
+// rounding.
+TEST(FormatWrite, ValuesAsReadKeepEveryDigitTheirTypeHolds) {
+  const std::function<bool(double)> given = [](double x) { return x != static_cast<double>(1.0f / 3.0f); };
+  struct Case {
+    const char* fmt;
+    float value;
+    const char* expected;
+    bool same_float;  // the field holds every digit the float needs
+  };
+  const Case cases[] = {
+      {"(f10.5)", std::stof("0.0416666667"), ".041666668", true},  // 1/24
+      {"(f10.5)", std::stof("0.0208333333"), ".020833334", true},  // 1/48
+      {"(f12.5)", std::stof("0.0416666667"), " 0.041666668", true},
+      {"(f9.5)", std::stof("0.0208333333"), ".02083333", false},
+      {"(f9.5)", std::stof("0.166666667"), ".16666667", true},
+      {"(f10.5)", 1.0f / 3.0f, "   0.33333", false},  // refined
+      // A unit or two in the last place, which a value made again from others picks up, keeps the field's rounding.
+      {"(f11.6)", std::nextafter(3.3103f, 0.0f), "   3.310300", false},
+      {"(g12.4)", std::nextafter(2.5f, 3.0f), "   2.500    ", false},
+      {"(g12.4)", 1.234567f, "1.234567    ", true},  // a fixed scale factor
+      {"(g12.4)", 0.0123456f, "0.123456E-01", true},
+      {"(g12.4)", 0.0416666667f, ".4166667E-01", false},
+      {"(g12.4)", 2.5f, "   2.500    ", true},
+      {"(g12.4)", 1.0f / 3.0f, "  0.3333    ", false},  // refined
+  };
+  for (const Case& k : cases) {
+    const std::string written = sformat_as_read(k.fmt, given, k.value);
+    EXPECT_EQ(written, k.expected) << k.fmt << " " << k.value;
+    if (k.same_float) {
+      EXPECT_EQ(std::stof(written), k.value) << written;
+    }
+  }
 }
 
 TEST(FormatWrite, ReversionStartsANewRecordAtTheLastTopLevelGroup) {
