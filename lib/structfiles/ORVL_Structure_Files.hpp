@@ -319,6 +319,10 @@ void Read_SHELX_Fvar(const Text_Lines& text, int& i1, int i2, int& count, RealAr
   for (int k = 1; k <= free_variables.size(); ++k) free_variables(free_variables.lbound() + k - 1) = v(k);
 }
 
+// Whether the text of one SYMM line reads as an operator; message says why not (the symmetry module's state is
+// left clear).
+bool SHELX_Operator_Reads(std::string_view text, std::string& message);
+
 // The operator texts of the SYMM lines; i1 ends on the line after the last one read.
 template <typename TextArray>
 void Read_SHELX_Symm(const Text_Lines& text, int& i1, int i2, int& count, TextArray& operators) {
