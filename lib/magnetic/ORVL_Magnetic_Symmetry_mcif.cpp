@@ -801,6 +801,11 @@ void Read_Magnetic_CIF(std::string_view file_name, ORVL_Cell_Metrics::Cell_Type&
     return;
   }
   interpret(st, file_name, group, atoms);
+  // A file refused at one of its rows leaves no atoms: the rows read before it are no structure.
+  if (Magnetic_Symmetry_Error) {
+    ORVL_Atoms::Release_Magnetic_Atom_List(atoms);
+    atoms = ORVL_Atoms::Magnetic_Atom_List{};
+  }
 }
 
 }  // namespace ORVL_Magnetic_Symmetry
