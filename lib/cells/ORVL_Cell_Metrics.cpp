@@ -33,6 +33,13 @@ void bad_cell() {
   Cell_Error_Message = " Bad cell parameters ";
 }
 
+// The square of the volume of the unit parallelepiped of the three angles' cosines.
+float unit_volume_squared(float ca, float cb, float cg) {
+  const float p = ca * cb * cg;
+  const float s = 1.0f - ca * ca - cb * cb - cg * cg;
+  return 2.0f * p + s;
+}
+
 bool x_along_a(const std::optional<std::string_view>& frame) {
   return frame && !frame->empty() && ((*frame)[0] == 'A' || (*frame)[0] == 'a');
 }
@@ -68,6 +75,17 @@ void Crystal_Orthonormal_Matrix(const V3<float>& lengths, const V3<float>& angle
   }
 }
 
+int Cell_Parameter_Fault(const V3<float>& lengths, const V3<float>& angles) {
+  for (int i = 1; i <= 3; ++i)
+    if (!std::isfinite(lengths(i)) || !(lengths(i) > 0.0f)) return i;
+  for (int i = 1; i <= 3; ++i)
+    if (!std::isfinite(angles(i)) || !(angles(i) > 0.0f) || !(angles(i) < 180.0f)) return 3 + i;
+  const float ca = cosd_sp(angles(1)), cb = cosd_sp(angles(2)), cg = cosd_sp(angles(3));
+  // Angles that close no cell leave the unit volume at or below 0.
+  if (!(unit_volume_squared(ca, cb, cg) > 0.0f)) return 7;
+  return 0;
+}
+
 void Set_Cell_Metrics(const V3<float>& lengths, const V3<float>& angles, Cell_Type& cell,
                       std::optional<std::string_view> frame, std::optional<V3<float>> length_sigmas,
                       std::optional<V3<float>> angle_sigmas) {
@@ -80,15 +98,18 @@ void Set_Cell_Metrics(const V3<float>& lengths, const V3<float>& angles, Cell_Ty
     cell.Angle_Sigmas.fill(0.0f);
   }
   cell.Lengths = lengths;
-  for (int i = 1; i <= 3; ++i) cell.Angles(i) = angles(i) < 1.0e-5f ? 90.0f : angles(i);
+  // The angles are kept as given: an angle of 0 or below is no right angle but a cell no crystal has.
+  cell.Angles = angles;
+  if (Cell_Parameter_Fault(lengths, angles) != 0) {
+    bad_cell();
+    return;
+  }
 
   const float a = lengths(1), b = lengths(2), c = lengths(3);
   const float ca = cosd_sp(cell.Angles(1)), cb = cosd_sp(cell.Angles(2)), cg = cosd_sp(cell.Angles(3));
   const float sa = sind_sp(cell.Angles(1)), sb = sind_sp(cell.Angles(2)), sg = sind_sp(cell.Angles(3));
 
-  const float p = ca * cb * cg;
-  const float s = 1.0f - ca * ca - cb * cb - cg * cg;
-  const float radicand = 2.0f * p + s;
+  const float radicand = unit_volume_squared(ca, cb, cg);
   cell.Volume = std::sqrt(std::fabs(radicand)) * a * b * c;
   cell.Rec_Volume = 1.0f / cell.Volume;
   const float v = cell.Volume;
@@ -110,8 +131,7 @@ void Set_Cell_Metrics(const V3<float>& lengths, const V3<float>& angles, Cell_Ty
 
   int ierr = 0;
   ORVL_Vector_Geometry::Invert_R3(cell.Cr_Orth_cel, cell.Orth_Cr_cel, ierr);
-  // Angles that no cell can have make the volume's radicand negative; the absolute value would
-  // hide that and the matrices would hold NaNs, so such a cell is refused like a singular one.
+  // A cell of constants in their domains can still be too large or too flat for a real's range.
   if (ierr != 0 || radicand < 0.0f || !std::isfinite(cell.Volume) || !std::isfinite(cell.Rec_Volume) ||
       !all_finite(cell.Rec_Lengths) || !all_finite(cell.Rec_Angles) || !all_finite(cell.Cr_Orth_cel) ||
       !all_finite(cell.Orth_Cr_cel)) {

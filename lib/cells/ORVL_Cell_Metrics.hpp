@@ -41,6 +41,11 @@ struct Cell_Type {
   vx::rt::Text<1> Frame_Code;
 };
 
+// Which of six cell constants no crystal has: 1-3 a length that is not finite and positive, 4-6 an angle that is
+// not finite and strictly between 0 and 180 degrees, 7 angles that close no cell; 0 when they make a cell.
+// The setter refuses a cell through it, and a reader calls it to name the constant it refuses.
+int Cell_Parameter_Fault(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles);
+
 // The standard deviations are taken only when both arrays are given.
 void Set_Cell_Metrics(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles, Cell_Type& cell,
                       std::optional<std::string_view> frame = std::nullopt,

@@ -1,6 +1,7 @@
 // Magnetic symmetry: reading magnetic CIF files into a group, a cell and magnetic atoms.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,7 +98,9 @@ const std::vector<Loop_Rule>& loop_rules() {
 }
 
 struct Scan_State {
-  std::vector<float> Cell_Values = std::vector<float>(6, 0.0f);
+  // An angle the file does not give is a right angle; a length must be given.
+  std::vector<float> Cell_Values = {0.0f, 0.0f, 0.0f, 90.0f, 90.0f, 90.0f};
+  std::vector<bool> Cell_Given = std::vector<bool>(6, false);
   std::vector<float> Cell_Sigmas = std::vector<float>(6, 0.0f);
   bool Cell_A = false;
   Loop_Data Old_Operators, New_Operators, Centrings, Atoms, Moments, Kvectors, Irreps, Atom_Types, Constraints;
@@ -133,12 +136,23 @@ bool value_sigma(std::string_view text, float& value, float& sigma) {
   TT::Read_Values_Sigma(text, v, s, n);
   value = v(1);
   sigma = s(1);
-  if (TT::Text_Error_Flag || n < 1) {
+  // A number beyond the range of a real (1e39) is no value of a crystal: it would be written as Infinity.
+  if (TT::Text_Error_Flag || n < 1 || !std::isfinite(value) || !std::isfinite(sigma)) {
     value = 0.0f;
     sigma = 0.0f;
     return false;
   }
   return true;
+}
+
+std::string SF_line(int line) { return std::string(" (line ").append(std::to_string(line)).append(")"); }
+
+// A value of a row that is given ('?' and '.' are not) must read as a finite number; false with the error set,
+// naming the site, the item and the value.
+bool given_value(const std::string& text, const std::string& label, std::string_view item, float& value, float& sigma) {
+  if (text.empty() || text == "?" || text == ".") return true;
+  if (value_sigma(text, value, sigma)) return true;
+  return fail(std::string(" Error reading the atom ").append(label).append(": ").append(item).append(" ").append(text));
 }
 
 // A fraction such as 1/2 or -1/3, or a decimal; false when the text is neither.
@@ -205,10 +219,11 @@ void item(Scan_State& st, Magnetic_Space_Group_Type& g, const std::string& tag, 
       fail(std::string(" Error reading the magnetic unit cell parameter '")
                .append(cell_names[pos - 1])
                .append("' -> ")
-               .append(value ? "Bad format" : "Blank line"));
+               .append(value ? "Bad format: " + v + SF_line(value->Line) : std::string("Blank line")));
       return;
     }
     st.Cell_Values[static_cast<size_t>(pos - 1)] = x;
+    st.Cell_Given[static_cast<size_t>(pos - 1)] = true;
     st.Cell_Sigmas[static_cast<size_t>(pos - 1)] = s;
     if (pos == 1) {
       st.Cell_A = true;
@@ -571,9 +586,19 @@ bool atoms_from_loop(const Loop_Data& d, const Magnetic_Space_Group_Type& g, ORV
       a.Chemical_Symbol = element_symbol(d.cell(r, d.Key));
       a.Scattering_Symbol = a.Chemical_Symbol.trimmed();
     }
-    for (int j = 1; j <= 3; ++j) value_sigma(d.cell(r, c_xyz[j - 1]), a.Position(j), a.Position_Sigma(j));
+    const std::string label = trim(d.cell(r, d.Key));
+    static constexpr const char* xyz_items[3] = {"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"};
+    // A coordinate must be given: a site at 0 in its place would be another structure.
+    for (int j = 1; j <= 3; ++j)
+      if (!value_sigma(d.cell(r, c_xyz[j - 1]), a.Position(j), a.Position_Sigma(j)))
+        return fail(std::string(" Error reading the atom ").append(label).append(": ").append(xyz_items[j - 1])
+                        .append(" ").append(d.cell(r, c_xyz[j - 1])));
     float v = 0.0f;
     float s = 0.0f;
+    if (c_u >= 0 && !given_value(d.cell(r, c_u), label, "_atom_site_U_iso_or_equiv", v, s)) return false;
+    if (c_b >= 0 && !given_value(d.cell(r, c_b), label, "_atom_site_B_iso_or_equiv", v, s)) return false;
+    v = 0.0f;
+    s = 0.0f;
     if (c_u >= 0 && value_sigma(d.cell(r, c_u), v, s)) {
       a.U_Equiv = v;
       a.B_Iso = v * Eight_Pi2;
@@ -586,7 +611,11 @@ bool atoms_from_loop(const Loop_Data& d, const Magnetic_Space_Group_Type& g, ORV
     a.Displacement_Kind = "u_ij";
     a.Occupancy = 1.0f;
     a.Occupancy_Sigma = 0.0f;
-    if (c_occ >= 0) value_sigma(d.cell(r, c_occ), a.Occupancy, a.Occupancy_Sigma);
+    if (c_occ >= 0 && !given_value(d.cell(r, c_occ), label, "_atom_site_occupancy", a.Occupancy, a.Occupancy_Sigma))
+      return false;
+    if (a.Occupancy < 0.0f)
+      return fail(std::string(" Error reading the atom ").append(label).append(": _atom_site_occupancy ")
+                      .append(d.cell(r, c_occ)));
     int m = 0;
     if (c_mult < 0 || !read_integer(d.cell(r, c_mult), m) || m < 1) {
       // A missing or unreadable multiplicity is counted from the orbit.
@@ -635,7 +664,7 @@ void constrain(const std::string& label, std::string s, std::string_view stored,
   }
 }
 
-void moments(const Loop_Data& d, ORVL_Atoms::Magnetic_Atom_List& list) {
+bool moments(const Loop_Data& d, ORVL_Atoms::Magnetic_Atom_List& list) {
   const int c[3] = {d.column({"crystalaxis_x", "crystalaxis_mx"}), d.column({"crystalaxis_y", "crystalaxis_my"}),
                     d.column({"crystalaxis_z", "crystalaxis_mz"})};
   const int c_form = d.column({".symmform", "_symmform"});
@@ -645,7 +674,11 @@ void moments(const Loop_Data& d, ORVL_Atoms::Magnetic_Atom_List& list) {
       ORVL_Atoms::Magnetic_Atom_Record& a = list.Atoms(k);
       if (trim(a.Label.trimmed()) != label) continue;
       for (int j = 1; j <= 3; ++j) {
-        value_sigma(d.cell(r, c[j - 1]), a.Fourier_Real(j, 1), a.Fourier_Real_Sigma(j, 1));
+        a.Fourier_Real(j, 1) = 0.0f;
+        a.Fourier_Real_Sigma(j, 1) = 0.0f;
+        if (c[j - 1] >= 0 && !given_value(d.cell(r, c[j - 1]), label, "moment", a.Fourier_Real(j, 1),
+                                           a.Fourier_Real_Sigma(j, 1)))
+          return false;
         a.Fourier_Imag(j, 1) = 0.0f;
         a.Fourier_Imag_Sigma(j, 1) = 0.0f;
       }
@@ -659,6 +692,7 @@ void moments(const Loop_Data& d, ORVL_Atoms::Magnetic_Atom_List& list) {
       if (form.empty() || form == "?" || form == ".") continue;
       constrain(d.cell(r, d.Key), form, std::string(d.cell(r, d.Key)).append(" ").append(form), list);
     }
+  return true;
 }
 
 void form_factors(ORVL_Atoms::Magnetic_Atom_List& list);
@@ -671,7 +705,7 @@ void interpret(const Scan_State& st, std::string_view file_name, Magnetic_Space_
   irreps(st.Irreps, g);
   if (!kvectors(st.Kvectors, g)) return;
   if (!atoms_from_loop(st.Atoms, g, list)) return;
-  moments(st.Moments, list);
+  if (!moments(st.Moments, list)) return;
   for (const auto& row : st.Constraints.Rows) constrain(row[0], row[1], row_text(row), list);
   for (const auto& row : st.Atom_Types.Rows) {
     for (int k = 1; k <= list.Atom_Count; ++k) {
@@ -741,12 +775,37 @@ void Read_Magnetic_CIF(std::string_view file_name, ORVL_Cell_Metrics::Cell_Type&
     fail(" Error reading the magnetic unit cell parameter 'a' -> missing");
     return;
   }
+  for (std::size_t k = 1; k < 3; ++k)
+    if (!st.Cell_Given[k]) {
+      fail(std::string(" Error reading the magnetic unit cell parameter '").append(k == 1 ? "b" : "c").append("' -> missing"));
+      return;
+    }
   const V3<float> lengths{st.Cell_Values[0], st.Cell_Values[1], st.Cell_Values[2]};
   const V3<float> angles{st.Cell_Values[3], st.Cell_Values[4], st.Cell_Values[5]};
   const V3<float> ls{st.Cell_Sigmas[0], st.Cell_Sigmas[1], st.Cell_Sigmas[2]};
   const V3<float> as{st.Cell_Sigmas[3], st.Cell_Sigmas[4], st.Cell_Sigmas[5]};
+  // The cell is refused by the one check of a cell, named by the constant it refuses.
+  if (const int fault = ORVL_Cell_Metrics::Cell_Parameter_Fault(lengths, angles); fault != 0) {
+    static constexpr const char* names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+    fail(fault <= 6 ? std::string(" Bad magnetic unit cell parameter '")
+                          .append(names[fault - 1]).append("': ")
+                          .append(vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(g14.6)", st.Cell_Values[static_cast<size_t>(fault - 1)]))))
+                    : std::string(" Bad magnetic unit cell: its angles close no cell"));
+    return;
+  }
   ORVL_Cell_Metrics::Set_Cell_Metrics(lengths, angles, cell, std::nullopt, ls, as);
+  if (ORVL_Cell_Metrics::Cell_Error) {
+    fail(std::string(" ").append(vx::rt::trim(vx::rt::adjustl(ORVL_Cell_Metrics::Cell_Error_Message.view())))
+             .append(" of the magnetic unit cell"));
+    ORVL_Cell_Metrics::Reset_Cell_Error();
+    return;
+  }
   interpret(st, file_name, group, atoms);
+  // A file refused at one of its rows leaves no atoms: the rows read before it are no structure.
+  if (Magnetic_Symmetry_Error) {
+    ORVL_Atoms::Release_Magnetic_Atom_List(atoms);
+    atoms = ORVL_Atoms::Magnetic_Atom_List{};
+  }
 }
 
 }  // namespace ORVL_Magnetic_Symmetry

@@ -182,8 +182,10 @@ void Read_CIF_Tokens(const Text_Lines& lines, int first, int last, CIF_Token_Lis
 // letter case) outside loops, the operators in a loop too; first becomes the item's line when found.
 // A missing item, or one whose value is not exactly one number, keeps the default. They set no module
 // error state.
+// fault, when given, names the first cell item whose value is not a finite number, or the cell that the one
+// check of a cell refuses (empty when the cell reads).
 void Read_CIF_Cell(const Text_Lines& lines, int& first, int last, vx::rt::FVec<float, 6>& cell,
-                   vx::rt::FVec<float, 6>* sigmas = nullptr);
+                   vx::rt::FVec<float, 6>* sigmas = nullptr, std::string* fault = nullptr);
 void Read_CIF_Chemical_Name(const Text_Lines& lines, int& first, int last, vx::rt::TextRef name);
 // The species and their counts are allocated to the number of words of the formula.
 void Read_CIF_Formula(const Text_Lines& lines, int& first, int last, int& count, vx::rt::Vec<std::string>& species,
@@ -316,6 +318,10 @@ void Read_SHELX_Fvar(const Text_Lines& text, int& i1, int i2, int& count, RealAr
   detail::read_shelx_fvar(text, i1, i2, count, v);
   for (int k = 1; k <= free_variables.size(); ++k) free_variables(free_variables.lbound() + k - 1) = v(k);
 }
+
+// Whether the text of one SYMM line reads as an operator; message says why not (the symmetry module's state is
+// left clear).
+bool SHELX_Operator_Reads(std::string_view text, std::string& message);
 
 // The operator texts of the SYMM lines; i1 ends on the line after the last one read.
 template <typename TextArray>

@@ -46,18 +46,19 @@ bool atoms_from_content(const CIF_Content& c, Atom_List& atoms, int& loop_line, 
   const int c_u = loop->Column("_atom_site_U_iso_or_equiv");
   const int c_b = loop->Column("_atom_site_B_iso_or_equiv");
 
-  // A number of a row; '?' and '.' read as 0, a broken deviation fails the reading.
-  auto number = [&](int row, int col, float& v, float& s) {
+  // A number of a row; '?' and '.' read as 0 where a value may be missing (required: refused), any other value
+  // that is not a finite number fails the reading at its line.
+  auto number = [&](int row, int col, const char* tag, float& v, float& s, bool required = false) {
     v = 0.0f;
     s = 0.0f;
     const CIF_Token& t = c.token(loop->Token(row, col));
-    bool bad = false;
-    if (read_number_sigma(t, v, s, &bad)) return true;
+    if (finite_number(t, tag, v, s, message)) return true;
     v = 0.0f;
     s = 0.0f;
-    if (bad) message = " => Bad standard uncertainty in " + t.Text + at_line(t.Line);
-    return !bad;
+    if (message.empty() && required) message = " => No value of " + std::string(tag) + ": " + t.Text + at_line(t.Line);
+    return message.empty();
   };
+  static constexpr const char* xyz_tags[3] = {"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"};
 
   const int rows = loop->Rows();
   ORVL_Atoms::Allocate_Atom_List(rows, atoms);
@@ -78,20 +79,25 @@ bool atoms_from_content(const CIF_Content& c, Atom_List& atoms, int& loop_line, 
       a.Scattering_Symbol = a.Chemical_Symbol.trimmed();
     }
     for (int i = 1; i <= 3; ++i)
-      if (!number(r, c_xyz[i - 1], a.Position(i), a.Position_Sigma(i))) return false;
+      if (!number(r, c_xyz[i - 1], xyz_tags[i - 1], a.Position(i), a.Position_Sigma(i), true)) return false;
     a.Occupancy = 1.0f;
     a.Occupancy_Sigma = 0.0f;
-    if (c_occ >= 0 && !number(r, c_occ, a.Occupancy, a.Occupancy_Sigma)) return false;
+    if (c_occ >= 0 && !number(r, c_occ, "_atom_site_occupancy", a.Occupancy, a.Occupancy_Sigma)) return false;
+    if (a.Occupancy < 0.0f) {
+      const CIF_Token& t = c.token(loop->Token(r, c_occ));
+      message = " => Bad number in _atom_site_occupancy: " + t.Text + at_line(t.Line);
+      return false;
+    }
     float u = 0.0f;
     float su = 0.0f;
     const bool has_u = c_u >= 0 && !is_missing(c.token(loop->Token(r, c_u)).Kind);
     if (has_u) {
-      if (!number(r, c_u, u, su)) return false;
+      if (!number(r, c_u, "_atom_site_U_iso_or_equiv", u, su)) return false;
       a.U_Equiv = u;
       a.B_Iso = Eight_Pi2_F * u;
       a.B_Iso_Sigma = Eight_Pi2_F * su;
     } else if (c_b >= 0) {
-      if (!number(r, c_b, u, su)) return false;
+      if (!number(r, c_b, "_atom_site_B_iso_or_equiv", u, su)) return false;
       a.U_Equiv = u / Eight_Pi2_F;
       a.B_Iso = u;
       a.B_Iso_Sigma = su;
@@ -105,11 +111,19 @@ bool atoms_from_content(const CIF_Content& c, Atom_List& atoms, int& loop_line, 
   const int a_label = aniso->Column("_atom_site_aniso_label");
   static constexpr const char* u_tags[6] = {"_atom_site_aniso_U_11", "_atom_site_aniso_U_22", "_atom_site_aniso_U_33",
                                             "_atom_site_aniso_U_12", "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"};
+  static constexpr const char* b_tags[6] = {"_atom_site_aniso_B_11", "_atom_site_aniso_B_22", "_atom_site_aniso_B_33",
+                                            "_atom_site_aniso_B_12", "_atom_site_aniso_B_13", "_atom_site_aniso_B_23"};
+  // The loop gives U or B; B is kept as U, the form the atoms of this reader hold.
   int a_u[6];
-  for (int i = 0; i < 6; ++i) {
-    a_u[i] = aniso->Column(u_tags[i]);
-    if (a_u[i] < 0) return true;
+  const char* const* tags = u_tags;
+  for (int i = 0; i < 6; ++i) a_u[i] = aniso->Column(u_tags[i]);
+  if (a_u[0] < 0) {
+    tags = b_tags;
+    for (int i = 0; i < 6; ++i) a_u[i] = aniso->Column(b_tags[i]);
   }
+  for (int i = 0; i < 6; ++i)
+    if (a_u[i] < 0) return true;
+  const bool given_as_b = tags == b_tags;
   for (int r = 0; r < aniso->Rows(); ++r) {
     // Compared as the label is kept, cut to its 20 characters.
     const vx::rt::Text<20> row_label(value_text(c.token(aniso->Token(r, a_label))));
@@ -118,22 +132,21 @@ bool atoms_from_content(const CIF_Content& c, Atom_List& atoms, int& loop_line, 
     for (int i = 1; i <= atoms.Atom_Count && target == nullptr; ++i)
       if (lower_text(atoms.Atoms(i).Label.trimmed()) == name) target = &atoms.Atoms(i);
     if (target == nullptr) continue;
+    ORVL_Cell_Metrics::Tensor6 v{}, s{};
     for (int i = 0; i < 6; ++i) {
       const CIF_Token& t = c.token(aniso->Token(r, a_u[i]));
-      float v = 0.0f;
-      float s = 0.0f;
-      bool bad = false;
-      if (!read_number_sigma(t, v, s, &bad)) {
-        v = 0.0f;
-        s = 0.0f;
-        if (bad) {
-          message = " => Bad standard uncertainty in " + t.Text + at_line(t.Line);
-          return false;
-        }
+      if (!finite_number(t, tags[i], v(i + 1), s(i + 1), message)) {
+        if (!message.empty()) return false;
+        v(i + 1) = 0.0f;
+        s(i + 1) = 0.0f;
       }
-      target->Displacement_Tensor(i + 1) = v;
-      target->Displacement_Tensor_Sigma(i + 1) = s;
     }
+    if (given_as_b) {
+      v = ORVL_Cell_Metrics::Convert_B_To_U(v);
+      s = ORVL_Cell_Metrics::Convert_B_To_U(s);
+    }
+    target->Displacement_Tensor = v;
+    target->Displacement_Tensor_Sigma = s;
     target->Thermal_Kind = "aniso";
     target->B_Iso = 0.0f;
     target->B_Iso_Sigma = 0.0f;

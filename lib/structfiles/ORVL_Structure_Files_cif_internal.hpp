@@ -80,8 +80,13 @@ std::string value_text(const CIF_Token& t);
 // is set when its parentheses are broken ("1.2(3").
 bool read_number_sigma(const CIF_Token& t, float& value, float& sigma, bool* bad_su = nullptr);
 
-// The cell items of the content: found flags for the six, values and deviations (defaults kept). A value with a
-// broken deviation is named in message when message is given.
+// A number of an item or a loop column: '?' and '.' are none (false, message left empty); any other value that is
+// not one finite number with a finite deviation is refused (false, message naming the tag, the value and its line).
+bool finite_number(const CIF_Token& t, std::string_view tag, float& value, float& sigma, std::string& message);
+
+// The cell items of the content: found flags for the six, values and deviations (defaults kept). When message is
+// given, the first value that is not a finite number is named in it, and so is a cell that the one check of a cell
+// refuses (the item and its value as written).
 void cell_from_content(const CIF_Content& c, vx::rt::FVec<float, 6>& cell, vx::rt::FVec<float, 6>& sigmas,
                        vx::rt::FVec<bool, 6>& found, int& last_line, std::string* message);
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/intrinsics.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "structfiles/ORVL_Structure_Files_internal.hpp"
@@ -197,25 +198,57 @@ bool read_number_sigma(const CIF_Token& t, float& value, float& sigma, bool* bad
   return true;
 }
 
+bool finite_number(const CIF_Token& t, std::string_view tag, float& value, float& sigma, std::string& message) {
+  if (is_missing(t.Kind)) return false;
+  bool bad_su = false;
+  if (read_number_sigma(t, value, sigma, &bad_su) && std::isfinite(value) && std::isfinite(sigma)) return true;
+  const std::string what = bad_su ? " => Bad standard uncertainty in " : " => Bad number in ";
+  message = what + std::string(tag) + ": " + value_text(t) + at_line(t.Line);
+  return false;
+}
+
 void cell_from_content(const CIF_Content& c, vx::rt::FVec<float, 6>& cell, vx::rt::FVec<float, 6>& sigmas,
                        vx::rt::FVec<bool, 6>& found, int& last_line, std::string* message) {
   static constexpr const char* tags[6] = {"_cell_length_a",   "_cell_length_b",  "_cell_length_c",
                                           "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+  std::string why;
   for (int i = 1; i <= 6; ++i) {
     found(i) = false;
     const int k = c.item(tags[i - 1]);
     if (k == 0) continue;
     float v = 0.0f;
     float s = 0.0f;
-    bool bad = false;
-    if (read_number_sigma(c.token(k), v, s, &bad)) {
+    if (finite_number(c.token(k), tags[i - 1], v, s, why)) {
       cell(i) = v;
       sigmas(i) = s;
       found(i) = true;
       if (i == 6) last_line = c.token(k).Line;
-    } else if (bad && message != nullptr && message->empty()) {
-      *message = " => Bad standard uncertainty in " + c.token(k).Text + at_line(c.token(k).Line);
+    } else if (!why.empty()) {
+      // Without a message the value keeps its default, as an item reader's does.
+      if (message == nullptr) {
+        why.clear();
+        continue;
+      }
+      if (message->empty()) *message = why;
+      return;
     }
+  }
+  if (message == nullptr || !message->empty() || !found(1) || !found(2) || !found(3)) return;
+  // The cell is refused by the one check of a cell, named here by the item the file wrote.
+  const int fault = ORVL_Cell_Metrics::Cell_Parameter_Fault(vx::rt::V3<float>{cell(1), cell(2), cell(3)},
+                                                            vx::rt::V3<float>{cell(4), cell(5), cell(6)});
+  if (fault >= 1 && fault <= 6) {
+    const CIF_Token& t = c.token(c.item(tags[fault - 1]));
+    *message = " => Bad cell parameter " + std::string(tags[fault - 1]) + ": " + value_text(t) + at_line(t.Line);
+  } else if (fault == 7) {
+    std::string angles;
+    int line = 0;
+    for (int i = 4; i <= 6; ++i) {
+      const int k = c.item(tags[i - 1]);
+      angles += " " + (k != 0 ? value_text(c.token(k)) : std::string("90"));
+      if (k != 0) line = c.token(k).Line;
+    }
+    *message = " => Bad cell parameters: the angles" + angles + " close no cell" + (line > 0 ? at_line(line) : "");
   }
 }
 
@@ -362,13 +395,14 @@ bool one_plain_number(const CIF_Token& t, float& value) {
 }  // namespace
 
 void Read_CIF_Cell(const Text_Lines& lines, int& first, int last, vx::rt::FVec<float, 6>& cell,
-                   vx::rt::FVec<float, 6>* sigmas) {
+                   vx::rt::FVec<float, 6>* sigmas, std::string* fault) {
   cell = vx::rt::FVec<float, 6>{1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
   vx::rt::FVec<float, 6> s{};
   const Range_Content r(lines, first, last);
   vx::rt::FVec<bool, 6> found{};
   int line = 0;
-  detail::cell_from_content(r.content, cell, s, found, line, nullptr);
+  if (fault != nullptr) fault->clear();
+  detail::cell_from_content(r.content, cell, s, found, line, fault);
   if (line > 0) first = r.tokens.Tokens(r.content.item("_cell_angle_gamma") - 1).Line;
   if (sigmas != nullptr) *sigmas = s;
 }

@@ -1,5 +1,6 @@
 // Structure files: the structure of one phase of a control file, read through the comment headers and markers
 // that the engine's control-file writer puts into every control file.
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -223,6 +224,13 @@ void read_atoms(const Pcr_Text& text, int first, int last, const Space_Group& gr
       fail_at(" => Problems reading the atom line on PCR file ", i);
       break;
     }
+    // x, y, z, B and occupancy are values of a crystal: finite, the occupancy not below 0.
+    bool good = numbers.Values(5) >= 0.0f;
+    for (int k = 1; k <= 5; ++k) good = good && std::isfinite(numbers.Values(k));
+    if (!good) {
+      fail_at(" => Bad x, y, z, B or occupancy of atom " + label + " on PCR file ", i);
+      break;
+    }
     Atom_Record atom;
     atom.Label = label;
     atom.Chemical_Symbol = detail::Chemical_Symbol_Of(type);
@@ -240,7 +248,9 @@ void read_atoms(const Pcr_Text& text, int first, int last, const Space_Group& gr
       const int beta_line = code_line == 0 ? 0 : next_data_line(text, code_line, text.count());
       const Numbers betas =
           beta_line == 0 ? Numbers{} : decode(before_comment(text.work(beta_line)));
-      if (betas.Count < 6) {
+      bool finite = betas.Count >= 6;
+      for (int k = 1; k <= 6 && finite; ++k) finite = std::isfinite(betas.Values(k));
+      if (!finite) {
         fail_at(" => Problems reading the betas of atom " + label + " on PCR file ", beta_line == 0 ? i : beta_line);
         break;
       }

@@ -8,6 +8,7 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/intrinsics.hpp"
+#include "rt/io.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "structfiles/ORVL_Structure_Files_internal.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
@@ -147,6 +148,13 @@ bool read_logical_line(const Text_Lines& lines, int i, int last, Logical_Line& o
   return true;
 }
 
+// Word k (0 the instruction's name) of the logical line that starts at physical line i, as the file writes it.
+std::string ll_word_of(const Text_Lines& lines, int i, std::size_t k) {
+  Logical_Line ll;
+  if (!read_logical_line(lines, i, lines.size(), ll) || k >= ll.words.size()) return std::string();
+  return ll.words[k];
+}
+
 std::string join_words(const std::vector<std::string>& words, std::size_t from) {
   std::string s;
   for (std::size_t k = from; k < words.size(); ++k) {
@@ -248,7 +256,27 @@ void read_shelx_atoms(const Text_Lines& lines, int first, int last, const vx::rt
     if (ll.words.empty()) continue;
     if (ends_text(ll.words.front())) break;
     const Atom_Line_Form form = atom_form(ll.words);
-    if (!form.atom) continue;
+    if (!form.atom) {
+      // A name that is no instruction followed by an SFAC number begins an atom: a row of it that does not read is
+      // refused at its line, never passed over as if it were some other instruction.
+      if (ll.words.size() >= 5 && !is_instruction(ll.words.front()) && is_number(ll.words[1])) {
+        const std::size_t top = std::min<std::size_t>(ll.words.size(), 12);
+        std::size_t k = 2;
+        while (k < top && is_number(ll.words[k])) ++k;
+        Set_Format_Error(k < top ? "Bad number " + ll.words[k] + " of atom " + ll.words[0] + line_tag(ll.first)
+                                 : "Atom " + ll.words[0] + " with " + std::to_string(ll.words.size() - 2) +
+                                       " values, neither an isotropic nor an anisotropic atom" + line_tag(ll.first));
+        return;
+      }
+      continue;
+    }
+    // A value beyond the range of a real (1e39) would be carried as Infinity into every file made from it.
+    for (std::size_t k = 1; k < (form.aniso ? 12u : std::min<std::size_t>(ll.words.size(), 7)); ++k) {
+      if (!std::isfinite(number_of(ll.words[k]))) {
+        Set_Format_Error("Bad number " + ll.words[k] + " of atom " + ll.words[0] + line_tag(ll.first));
+        return;
+      }
+    }
 
     const int sfac = integer_of(ll.words[1]);
     // Number 0 is what files without scattering factors carry; any other number must name an SFAC symbol.
@@ -290,6 +318,12 @@ void read_shelx_atoms(const Text_Lines& lines, int first, int last, const vx::rt
       ORVL_Atoms::Release_Atom_List(atoms);
       return;
     }
+    if (!(a.Occupancy >= 0.0f) || !std::isfinite(a.Occupancy)) {
+      Set_Format_Error("Negative occupancy " + vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(g14.6)", a.Occupancy))) +
+                       " of atom " + a.Label.trimmed() + line_tag(line));
+      ORVL_Atoms::Release_Atom_List(atoms);
+      return;
+    }
     if (a.Thermal_Kind.view() == "aniso") {
       a.U_Equiv = CM::Equivalent_Uiso(cell, a.Displacement_Tensor);
       a.B_Iso = B_From_U * a.U_Equiv;
@@ -323,6 +357,7 @@ void Read_SHELX_Structure(const Text_Lines& lines, int count, Cell_Type& cell, S
   std::vector<float> cell_numbers, zerr_numbers;
   int lattice = 1;
   std::vector<std::string> generators;
+  std::vector<int> generator_lines;
   bool symm_done = false;
   Text_Lines symbols(SHELX_Symbol_Capacity);
   int symbol_count = 0;
@@ -357,6 +392,7 @@ void Read_SHELX_Structure(const Text_Lines& lines, int count, Cell_Type& cell, S
         return;
       }
       generators.push_back(text.substr(0, std::min<std::size_t>(text.size(), 60)));
+      generator_lines.push_back(ll.first);
     } else if (key == "SFAC") {
       // The short form lists element symbols; the long form gives one label followed by its coefficients.
       for (std::size_t k = 1; k < ll.words.size() && !is_number(ll.words[k]); ++k) {
@@ -390,6 +426,35 @@ void Read_SHELX_Structure(const Text_Lines& lines, int count, Cell_Type& cell, S
   if (latt_line == 0) {
     Set_Format_Error("No LATT instruction");
     return;
+  }
+
+  // Every number of CELL and ZERR is finite, the wavelength and the deviations not negative, and the cell one that
+  // the one check of a cell takes: each refused by its instruction, its line and its value.
+  static constexpr const char* cell_names[7] = {"wavelength", "a", "b", "c", "alpha", "beta", "gamma"};
+  for (std::size_t k = 0; k < 7; ++k) {
+    const bool bad_cell_number = !std::isfinite(cell_numbers[k]) || (k == 0 && cell_numbers[k] < 0.0f);
+    if (bad_cell_number) {
+      Set_Format_Error("Bad " + std::string(cell_names[k]) + " in CELL: " + ll_word_of(lines, cell_line, k + 1) +
+                       line_tag(cell_line));
+      return;
+    }
+    if (zerr_numbers.size() == 7 && (!std::isfinite(zerr_numbers[k]) || zerr_numbers[k] < 0.0f)) {
+      Set_Format_Error("Bad number in ZERR: " + ll_word_of(lines, zerr_line, k + 1) + line_tag(zerr_line));
+      return;
+    }
+  }
+  {
+    const int fault = CM::Cell_Parameter_Fault(vx::rt::V3<float>{cell_numbers[1], cell_numbers[2], cell_numbers[3]},
+                                               vx::rt::V3<float>{cell_numbers[4], cell_numbers[5], cell_numbers[6]});
+    if (fault >= 1 && fault <= 6) {
+      Set_Format_Error("Bad " + std::string(cell_names[fault]) + " in CELL: " +
+                       ll_word_of(lines, cell_line, static_cast<std::size_t>(fault) + 1) + line_tag(cell_line));
+      return;
+    }
+    if (fault == 7) {
+      Set_Format_Error("Bad cell parameters: the angles close no cell" + line_tag(cell_line));
+      return;
+    }
   }
 
   vx::rt::V3<float> lengths{}, angles{}, length_sigmas{}, angle_sigmas{};
@@ -431,6 +496,14 @@ void Read_SHELX_Structure(const Text_Lines& lines, int count, Cell_Type& cell, S
     Set_Format_Error("More than " + std::to_string(SHELX_Operator_Capacity) + " symmetry operators" +
                      line_tag(latt_line));
     return;
+  }
+  // Each SYMM line is an operator by itself: one that does not read is refused at its line.
+  for (std::size_t k = 0; k < generator_lines.size(); ++k) {
+    std::string why;
+    if (!SHELX_Operator_Reads(generators[k], why)) {
+      Set_Format_Error("SYMM " + generators[k] + ": " + why + line_tag(generator_lines[k]));
+      return;
+    }
   }
   generators.insert(generators.end(), implicit.begin(), implicit.end());
   // P1 has no operator to generate it from but the identity.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "structfiles/ORVL_Structure_Files.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "structfiles/ORVL_Structure_Files_internal.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -49,6 +50,17 @@ void Read_SHELX_Cell(const Text_Lines& text, int& i1, int i2, vx::rt::FVec<float
   if (sigmas != nullptr) *sigmas = s;
   if (wavelength != nullptr) *wavelength = lambda;
   if (z != nullptr) *z = zz;
+}
+
+bool SHELX_Operator_Reads(std::string_view text, std::string& message) {
+  namespace CS = ORVL_Crystallographic_Symmetry;
+  message.clear();
+  vx::rt::M3<int> rotation{};
+  vx::rt::V3<float> translation{};
+  CS::Read_Operator_Text(text, 1, rotation, translation);
+  if (CS::Symmetry_Error) message = vx::rt::trim(vx::rt::adjustl(CS::Symmetry_Error_Message.view()));
+  CS::Reset_Symmetry_Error();
+  return message.empty();
 }
 
 void Read_SHELX_Latt(const Text_Lines& text, int& i1, int i2, int& lattice) {

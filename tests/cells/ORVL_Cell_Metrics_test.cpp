@@ -125,8 +125,7 @@ TEST(CellSetter, CubicCellWithoutCode) {
 }
 
 TEST(CellSetter, AnglesAndCodesAndSigmas) {
-  Cell_Type c = MakeCell({3.f, 4.f, 5.f}, {0.f, 0.f, 0.f});
-  EXPECT_EQ(c.Angles, (V3<float>{90.f, 90.f, 90.f}));
+  Cell_Type c = MakeCell({3.f, 4.f, 5.f}, {90.f, 90.f, 90.f});
   EXPECT_NEAR(c.Volume, 60.f, 1e-4f);
 
   struct {
@@ -171,6 +170,15 @@ TEST(CellSetter, RefusesCellsThatCannotExist) {
       {"one angle larger than the other two together", {4.f, 5.f, 6.f}, {30.f, 30.f, 100.f}},
       {"flat cell", {4.f, 4.f, 4.f}, {60.f, 60.f, 120.f}},
       {"NaN length", {NAN, 4.f, 4.f}, {90.f, 90.f, 90.f}},
+      {"negative length", {4.f, -7.f, 4.f}, {90.f, 90.f, 90.f}},
+      {"infinite length", {4.f, 4.f, INFINITY}, {90.f, 90.f, 90.f}},
+      // An angle of 0 or below is no right angle: it is seen as given, never turned into 90.
+      {"zero angle", {4.f, 4.f, 4.f}, {0.f, 90.f, 90.f}},
+      {"negative angle", {4.f, 4.f, 4.f}, {90.f, 90.f, -90.f}},
+      {"angle of -Inf", {4.f, 4.f, 4.f}, {-INFINITY, 90.f, 90.f}},
+      {"angle of 180", {4.f, 4.f, 4.f}, {90.f, 180.f, 90.f}},
+      {"angle of 200", {4.f, 4.f, 4.f}, {200.f, 90.f, 90.f}},
+      {"NaN angle", {4.f, 4.f, 4.f}, {90.f, 90.f, NAN}},
   };
   for (const auto& b : bad) {
     SCOPED_TRACE(b.what);
@@ -178,7 +186,14 @@ TEST(CellSetter, RefusesCellsThatCannotExist) {
     Set_Cell_Metrics(b.l, b.a, c);
     EXPECT_TRUE(Cell_Error);
     EXPECT_EQ(Cell_Error_Message.view(), std::string(" Bad cell parameters ") + std::string(129, ' '));
+    EXPECT_NE(Cell_Parameter_Fault(b.l, b.a), 0);
   }
+  // The fault names the constant, so that a reader can name the item it refuses.
+  EXPECT_EQ(Cell_Parameter_Fault({4.f, -7.f, 4.f}, {90.f, 90.f, 90.f}), 2);
+  EXPECT_EQ(Cell_Parameter_Fault({4.f, 4.f, 4.f}, {0.f, 90.f, 90.f}), 4);
+  EXPECT_EQ(Cell_Parameter_Fault({4.f, 4.f, 4.f}, {90.f, 90.f, 200.f}), 6);
+  EXPECT_EQ(Cell_Parameter_Fault({4.f, 5.f, 6.f}, {30.f, 30.f, 100.f}), 7);
+  EXPECT_EQ(Cell_Parameter_Fault({4.f, 5.f, 6.f}, {89.f, 100.f, 120.f}), 0);
   // A good cell afterwards clears the state.
   MakeCell({4.f, 4.f, 4.f}, {90.f, 90.f, 90.f});
   EXPECT_FALSE(Cell_Error);

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <unistd.h>
 
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
@@ -330,3 +333,54 @@ TEST_F(MagneticCif, BrokenFilesFailWithTheirMessage) {
 }
 
 }  // namespace
+
+// A number that no crystal has, or that is no number, ends the reading with the item and its value: never a 0, a
+// right angle or an Infinity carried into the control file.
+TEST_F(MagneticCif, BadNumbersAreRefusedWithTheirValue) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"_cell_length_b  5.0", "_cell_length_b  1e39",
+       " Error reading the magnetic unit cell parameter 'b' -> Bad format: 1e39 (line 4)"},
+      {"_cell_length_b  5.0", "_cell_length_b  nan",
+       " Error reading the magnetic unit cell parameter 'b' -> Bad format: nan (line 4)"},
+      {"_cell_length_b  5.0", "_cell_length_b  -4.3", " Bad magnetic unit cell parameter 'b': -4.30000"},
+      {"_cell_length_c  5.0", "_cell_length_c  5.0\n_cell_angle_alpha 0", " Bad magnetic unit cell parameter 'alpha': 0.00000"},
+      {"_cell_length_c  5.0", "_cell_length_c  5.0\n_cell_angle_gamma 200", " Bad magnetic unit cell parameter 'gamma': 200.000"},
+      {"_cell_length_c  5.0", "", " Error reading the magnetic unit cell parameter 'c' -> missing"},
+      {"Fe2 Fe3+ 0 0 0", "Fe2 Fe3+ 0 1e308 0", " Error reading the atom Fe2: _atom_site_fract_y 1e308"},
+      {"Fe2 Fe3+ 0 0 0", "Fe2 Fe3+ abc 0 0", " Error reading the atom Fe2: _atom_site_fract_x abc"},
+      {"Fe2 Fe3+ 0 0 0", "Fe2 Fe3+ 0 0 ?", " Error reading the atom Fe2: _atom_site_fract_z ?"},
+      {"Fe2 Fe3+ 0 0 0 1 0.02", "Fe2 Fe3+ 0 0 0 -1 0.02", " Error reading the atom Fe2: _atom_site_occupancy -1"},
+      {"Fe2 Fe3+ 0 0 0 1 0.02", "Fe2 Fe3+ 0 0 0 1 x", " Error reading the atom Fe2: _atom_site_U_iso_or_equiv x"},
+      {"Fe2 1 2 3", "Fe2 1 1e39 3", " Error reading the atom Fe2: moment 1e39"},
+  };
+  std::string base;
+  {
+    std::FILE* f = std::fopen(fixture("atom_values.mcif").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    for (int ch; (ch = std::fgetc(f)) != EOF;) base.push_back(static_cast<char>(ch));
+    std::fclose(f);
+  }
+  const std::string path = ::testing::TempDir() + "bad_number_" + std::to_string(::getpid()) + ".mcif";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = base;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.from).size(), c.to);
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    Read r;
+    ms::Read_Magnetic_CIF(path, r.cell, r.group, r.atoms);
+    EXPECT_TRUE(ms::Magnetic_Symmetry_Error);
+    EXPECT_EQ(error_text(), vx::rt::trim(std::string(c.message))) << error_text();
+    EXPECT_EQ(r.atoms.Atom_Count, 0);
+  }
+  std::remove(path.c_str());
+}

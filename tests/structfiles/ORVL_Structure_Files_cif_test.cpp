@@ -314,13 +314,13 @@ TEST(HandWritten, BrokenFilesOneMessageEach) {
       {"broken_unterminated_text_field.cif", " => Unterminated text field (line 11)", 0},
       {"broken_loop_cut_short.cif", " => Loop cut short: its values do not fill its last row (line 10)", 0},
       {"broken_tag_without_value.cif", " => Tag without a value: _cell_length_a (line 3)", 0},
-      {"broken_bad_su.cif", " => Bad standard uncertainty in 1.2(3 (line 15)", 0},
+      {"broken_bad_su.cif", " => Bad standard uncertainty in _atom_site_fract_x: 1.2(3 (line 15)", 0},
       {"broken_no_cell.cif", " => No cell parameters in this file", 0},
       {"broken_no_symmetry.cif", " => No Space Group/No Symmetry information in this file", 1},
       {"broken_no_atoms.cif", " => No atom sites in block b", 0},
       {"broken_symbol_rejected.cif", refused_symbol, 1},
       {"broken_operators_rejected.cif", refused_operator, 1},
-      {"broken_cell_rejected.cif", " Bad cell parameters", 0},
+      {"broken_cell_rejected.cif", " => Bad cell parameters: the angles 120 120 120 close no cell (line 8)", 0},
   };
   for (const Case& c : cases) {
     const std::string path = Cif_Dir + c.file;
@@ -606,3 +606,87 @@ TEST(GroupItems, TakenInOrderAndCheckedToAgree) {
 }
 
 }  // namespace
+
+namespace {
+
+// The anisotropic fixture with one text replaced: the first occurrence of from becomes to.
+std::string fe1_with(const std::string& from, const std::string& to) {
+  std::ifstream in(Cif_Dir + "fe1_p21c_aniso.cif");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  const std::size_t at = s.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) s.replace(at, from.size(), to);
+  return s;
+}
+
+Structure read_cif_text(const std::string& text) {
+  const std::string path = ::testing::TempDir() + "cif_reader_case_" + std::to_string(::getpid()) + ".cif";
+  std::ofstream(path) << text;
+  Structure s = read_cif(path);
+  std::filesystem::remove(path);
+  return s;
+}
+
+}  // namespace
+
+// A number that no crystal has, or that is no number, ends the reading at its item or row: never a default,
+// a 0 or a right angle in its place.
+TEST(HandWritten, BadNumbersRefusedAtTheirItem) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* message;  // before " (line N) in <file>"
+  };
+  const Case cases[] = {
+      {"_cell_length_b    6.1230(4)", "_cell_length_b    -7", " => Bad cell parameter _cell_length_b: -7 (line 7)"},
+      {"_cell_length_b    6.1230(4)", "_cell_length_b    0", " => Bad cell parameter _cell_length_b: 0 (line 7)"},
+      {"_cell_length_c    7.0000(5)", "_cell_length_c    1e39", " => Bad number in _cell_length_c: 1e39 (line 8)"},
+      {"_cell_length_c    7.0000(5)", "_cell_length_c    nan", " => Bad number in _cell_length_c: nan (line 8)"},
+      {"_cell_angle_alpha 90", "_cell_angle_alpha 0", " => Bad cell parameter _cell_angle_alpha: 0 (line 9)"},
+      {"_cell_angle_alpha 90", "_cell_angle_alpha -1e308", " => Bad number in _cell_angle_alpha: -1e308 (line 9)"},
+      {"_cell_angle_alpha 90", "_cell_angle_alpha 200", " => Bad cell parameter _cell_angle_alpha: 200 (line 9)"},
+      {"_cell_angle_alpha 90", "_cell_angle_alpha abc", " => Bad number in _cell_angle_alpha: abc (line 9)"},
+      {"_cell_angle_beta  100.25(2)", "_cell_angle_beta  100.25(1e39)",
+       " => Bad number in _cell_angle_beta: 100.25(1e39) (line 10)"},
+      {"0.2500(2) 0.1250(3)", "abc 0.1250(3)", " => Bad number in _atom_site_fract_x: abc (line 21)"},
+      {"0.2500(2) 0.1250(3)", "0.2500(2) nan", " => Bad number in _atom_site_fract_y: nan (line 21)"},
+      {"0.2500(2) 0.1250(3) 0.3750(4)", "0.2500(2) 0.1250(3) ?", " => No value of _atom_site_fract_z: ? (line 21)"},
+      {"0.2500(2) 0.1250(3) 0.3750(4)", "0.2500(2) 0.1250(3) 1e308",
+       " => Bad number in _atom_site_fract_z: 1e308 (line 21)"},
+      {"0 0 0 0.5", "0 0 0 -0.5", " => Bad number in _atom_site_occupancy: -0.5 (line 22)"},
+      {"0 0 0 0.5 0.0150", "0 0 0 0.5 1e39", " => Bad number in _atom_site_U_iso_or_equiv: 1e39 (line 22)"},
+      {"fe1 0.0100(2)", "fe1 inf", " => Bad number in _atom_site_aniso_U_11: inf (line 31)"},
+      {"0.0150(4) 0", "0.0150(4) x", " => Bad number in _atom_site_aniso_U_12: x (line 31)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    const Structure s = read_cif_text(fe1_with(c.from, c.to));
+    EXPECT_TRUE(s.error);
+    EXPECT_EQ(s.message.substr(0, s.message.find(" in /")), c.message);
+    EXPECT_EQ(s.atoms.Atom_Count, 0);
+  }
+  // Unknown and inapplicable values where a value may be missing keep their defaults.
+  const Structure kept = read_cif_text(fe1_with("0 0 0 0.5 0.0150", "0 0 0 ? ."));
+  ASSERT_FALSE(kept.error) << kept.message;
+  EXPECT_EQ(kept.atoms.Atom_Count, 2);
+}
+
+// An anisotropic loop in B keeps its atom anisotropic, its values held as U.
+TEST(HandWritten, AnisotropicBLoopKeepsTheAtomAnisotropic) {
+  std::string text = fe1_with("fe1 0.0100(2) 0.0120(3) 0.0150(4) 0 0.0020(1) 0", "fe1 0.7896 0.9475 1.1844 0 0.15791 0");
+  for (const char* ij : {"11", "22", "33", "12", "13", "23"}) {
+    const std::string from = std::string("_atom_site_aniso_U_") + ij;
+    text.replace(text.find(from), from.size(), std::string("_atom_site_aniso_B_") + ij);
+  }
+  const Structure s = read_cif_text(text);
+  ASSERT_FALSE(s.error) << s.message;
+  const ORVL_Atoms::Atom_Record* fe = atom(s, "Fe1");
+  ASSERT_NE(fe, nullptr);
+  EXPECT_EQ(fe->Thermal_Kind.trimmed(), "aniso");
+  // The reader completes an anisotropic atom with its betas: back to U they are the B given over 8 pi^2.
+  const CM::Tensor6 u = CM::Convert_Beta_To_U(fe->Displacement_Tensor, s.cell);
+  const float expected[6] = {0.0100f, 0.0120f, 0.0150f, 0.0f, 0.0020f, 0.0f};
+  for (int k = 1; k <= 6; ++k) EXPECT_NEAR(u(k), expected[k - 1], 2e-6f) << k;
+}

@@ -177,13 +177,20 @@ TEST(Shelx_Atoms, CodedOccupanciesAndCoordinates) {
     float expected;
   } cases[] = {
       {"11.0", 1.0f}, {"10.5", 0.5f}, {"21.0", 0.6f},  {"-21.0", 0.4f}, {"20.5", 0.3f},
-      {"31.0", 0.3f}, {"-31.0", 0.7f}, {"0.75", 0.75f}, {"-0.5", -0.5f},
+      {"31.0", 0.3f}, {"-31.0", 0.7f}, {"0.75", 0.75f},
   };
   for (const Case& c : cases) {
     Read_Result r = Read(Head({std::string("C1 1 0.1 0.2 0.3 ") + c.occupancy + " 0.02"}));
     ASSERT_FALSE(SF::Format_Error) << c.occupancy << ": " << SF::Format_Error_Message.trimmed();
     ASSERT_EQ(r.atoms.Atom_Count, 1) << c.occupancy;
     EXPECT_NEAR(r.atoms.Atoms(1).Occupancy, c.expected, 1e-6f) << "occupancy " << c.occupancy;
+  }
+  // An occupancy below 0, given or coded, is no site's: the atom is refused at its line.
+  for (const char* occupancy : {"-0.5", "-1e-3"}) {
+    Read_Result bad = Read(Head({std::string("C1 1 0.1 0.2 0.3 ") + occupancy + " 0.02"}));
+    ASSERT_TRUE(SF::Format_Error) << occupancy;
+    EXPECT_NE(SF::Format_Error_Message.trimmed().find("Negative occupancy"), std::string::npos) << occupancy;
+    EXPECT_EQ(bad.atoms.Atom_Count, 0);
   }
   // A fixed coordinate loses 10; one below 10 is a plain value.
   Read_Result r = Read(Head({"C1 1 10.25 9.99 0.3 11.0 0.02"}));
@@ -237,10 +244,12 @@ TEST(Shelx_Atoms, AnisotropicLinesOnOneLineOrContinued) {
     for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ(a.Displacement_Tensor(k), expected[k - 1]) << "form " << f << " " << k;
     EXPECT_NEAR(a.U_Equiv, 0.02f, 1e-7f);
   }
-  // A continued line whose continuation gives too few values is no atom, and the continuation is no line of its
-  // own.
+  // A continued line whose continuation gives too few values is no atom: it is refused at its first line, and the
+  // continuation is no line of its own.
   Read_Result r = Read(Head({"O1 3 0.1 0.2 0.3 11.0 0.020 0.022 =", "  0.018 0.001 -0.002"}));
-  ASSERT_FALSE(SF::Format_Error);
+  ASSERT_TRUE(SF::Format_Error);
+  EXPECT_EQ(SF::Format_Error_Message.trimmed().substr(0, 71),
+            "Atom O1 with 9 values, neither an isotropic nor an anisotropic atom (li");
   EXPECT_EQ(r.atoms.Atom_Count, 0);
 }
 
@@ -364,11 +373,10 @@ TEST(Shelx_Structure, BadFilesEndWithTheirMessage) {
       {"broken/continuation_cut_by_hklf.ins", "Continuation line missing after \"=\" (line 6)"},
       {"broken/fvar_more_than_ten.ins", "More than 10 free variables (line 5)"},
       {"broken/free_variable_not_given.ins", "Free variable 3 is not given by FVAR (line 6)"},
-      {"broken/occupancy_code_overflows.ins", "Occupancy code out of range (line 6)"},
-      {"broken/cell_rejected.ins", "Bad cell parameters (line 2)"},
-      // The symmetry module's own words, and as much of the file name as the message's 150 characters hold.
-      {"broken/symm_rejected.ins",
-       "The matrix corresponding to a generator has a determinant with absolute value different of 1.0"},
+      {"broken/occupancy_code_overflows.ins", "Bad number 1e39 of atom C1 (line 6)"},
+      {"broken/cell_rejected.ins", "Bad cell parameters: the angles close no cell (line 2)"},
+      // The symmetry module's own words, with the SYMM line that does not read.
+      {"broken/symm_rejected.ins", "SYMM X,Q,Z: Invalid character... Q in operator string (line 4)"},
       {"missing.ins", "The file " /* + name + */},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include "model/Tabrix_File_Names.hpp"
 #include "model/Tabrix_Space_Group.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
+#include "readers/Tabrix_SHELX_Reader.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "services/Tabrix_Debug.hpp"
@@ -97,6 +98,32 @@ std::vector<std::string> species_lines(const std::vector<CD::Species>& species) 
   return {sfac, unit};
 }
 
+std::vector<std::string> continued_card(const std::string& card) {
+  constexpr std::size_t width = 80;
+  if (card.size() <= width) return {card};
+  std::vector<std::string> words;
+  for (std::size_t p = 0; p < card.size();) {
+    const std::size_t b = card.find_first_not_of(' ', p);
+    if (b == std::string::npos) break;
+    const std::size_t e = std::min(card.find(' ', b), card.size());
+    words.push_back(card.substr(b, e - b));
+    p = e;
+  }
+  std::vector<std::string> lines;
+  std::string line = words.empty() ? std::string() : words.front();
+  for (std::size_t k = 1; k < words.size(); ++k) {
+    // Room is kept for the " =" that continues the line.
+    if (line.size() + 1 + words[k].size() + 2 > width) {
+      lines.push_back(line + " =");
+      line = "    " + words[k];
+    } else {
+      line.append(" ").append(words[k]);
+    }
+  }
+  lines.push_back(line);
+  return lines;
+}
+
 void get_SFAC_index(std::string_view type, const std::vector<CD::Species>& species, int& index) {
   const std::string wanted = vx::rt::upper(vx::rt::trim(vx::rt::adjustl(type)));
   if (wanted.empty()) return;
@@ -175,21 +202,49 @@ bool create_INS_file(std::string_view input_name, std::string_view input_type) {
     lines.push_back(LATT_line(Tabrix_Operator_Listing::get_SHELX_nlatt(*group)));
     for (const std::string& l : SYMM_lines(*group)) lines.push_back(l);
   }
-  for (const std::string& l : species_lines(species)) lines.push_back(l);
-  for (const char* l : {"ACTA", "BOND $H", "WPDB -2", "L.S. 4", "WGHT 0.2", "FVAR 0.1"}) lines.emplace_back(l);
+  // A content below 0 comes of an occupancy no site has: SHELXL would be handed a cell with less than nothing.
   for (const CD::Atom& a : d.atoms) {
+    if (a.occupancy < 0.f) {
+      Tabrix_Screen::write_info("");
+      Tabrix_Screen::write_info(std::string("   >> ").append(name).append(" is not created: the occupancy ")
+                                    .append(vx::rt::trim(vx::rt::adjustl(sformat("(f10.5)", a.occupancy))))
+                                    .append(" of atom ").append(vx::rt::trim(a.label)).append(" is no site's."));
+      Tabrix_Screen::write_info("");
+      return false;
+    }
+  }
+  for (const std::string& card : species_lines(species))
+    for (const std::string& l : continued_card(card)) lines.push_back(l);
+  for (const char* l : {"ACTA", "BOND $H", "WPDB -2", "L.S. 4", "WGHT 0.2", "FVAR 0.1"}) lines.emplace_back(l);
+  // SHELX reads four characters of an atom's name: longer labels are cut, and made unique within the four.
+  std::vector<std::string> labels;
+  for (const CD::Atom& a : d.atoms) labels.push_back(vx::rt::trim(a.label).substr(0, 4));
+  Tabrix_SHELX_Reader::make_unique_SHELX_labels(labels);
+  std::vector<std::string> notes;
+  for (std::size_t i = 0; i < d.atoms.size(); ++i) {
+    const CD::Atom& a = d.atoms[i];
+    if (labels[i] != vx::rt::trim(a.label))
+      notes.push_back(std::string("   >> Atom ").append(vx::rt::trim(a.label)).append(" is written as ").append(labels[i])
+                          .append(": SHELX reads four characters of a name."));
+    // An isotropic U below 0 is no atom's (and SHELXL would take it for a riding code): it starts from 0.03.
+    if (!a.aniso && a.Biso < 0.f)
+      notes.push_back(std::string("   >> Atom ").append(vx::rt::trim(a.label)).append(": its Uiso ")
+                          .append(vx::rt::trim(vx::rt::adjustl(sformat("(f10.5)", a.Biso / Eight_Pi_Squared))))
+                          .append(" is no atom's; SHELXL starts it from 0.03."));
     int sfac = 0;
     get_SFAC_index(from_sites ? Tabrix_Chemistry::site_element(a) : a.type, species, sfac);
     if (a.aniso) {
-      for (std::string& l : anisotropic_atom_lines(a.label, sfac, a.coord, occupancy_crys(a, group), a.Uaniso))
+      for (std::string& l : anisotropic_atom_lines(labels[i], sfac, a.coord, occupancy_crys(a, group), a.Uaniso))
         lines.push_back(std::move(l));
     } else {
-      lines.push_back(atom_line(a.label, sfac, a.coord, occupancy_crys(a, group), U_iso(a)));
+      lines.push_back(atom_line(labels[i], sfac, a.coord, occupancy_crys(a, group), U_iso(a)));
     }
   }
   lines.emplace_back("HKLF  4");
   lines.emplace_back("END");
   if (!Tabrix_Screen::write_result_file(name, lines)) return false;
+  if (!notes.empty()) Tabrix_Screen::write_info("");
+  for (const std::string& note : notes) Tabrix_Screen::write_info(note);
   Tabrix_Screen::write_info("");
   Tabrix_Screen::write_info(std::string("   >> ").append(name).append(" file has been created."));
   Tabrix_Screen::write_info("");

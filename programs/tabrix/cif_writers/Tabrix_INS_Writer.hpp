@@ -26,6 +26,10 @@ std::vector<std::string> SYMM_lines(const ORVL_Crystallographic_Symmetry::Space_
 // "SFAC ?" and "UNIT ?" without species. A card holds 99 species at most: the rest are left out.
 std::vector<std::string> species_lines(const std::vector<Tabrix_Crystal_Data::Species>& species);
 
+// A card as SHELX reads it, within its 80 columns: a longer one is broken between words, each line but the last
+// ending in " =" and each continuation beginning with four blanks.
+std::vector<std::string> continued_card(const std::string& card);
+
 // The position (from 1) of the atom type among the species, compared in upper case, a charge (Fe3+) dropped when
 // the type as written is not there; index unchanged when neither is.
 void get_SFAC_index(std::string_view type, const std::vector<Tabrix_Crystal_Data::Species>& species, int& index);

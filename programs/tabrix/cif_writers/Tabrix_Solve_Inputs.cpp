@@ -155,7 +155,8 @@ bool create_SHELXS_file() {
   lines.push_back(IW::ZERR_line(Z, {k.sig_a, k.sig_b, k.sig_c, k.sig_alpha, k.sig_beta, k.sig_gamma}));
   lines.push_back(IW::LATT_line(Tabrix_Operator_Listing::get_SHELX_nlatt(g)));
   for (const std::string& l : IW::SYMM_lines(g)) lines.push_back(l);
-  for (const std::string& l : IW::species_lines(d.species)) lines.push_back(l);
+  for (const std::string& card : IW::species_lines(d.species))
+    for (const std::string& l : IW::continued_card(card)) lines.push_back(l);
   lines.push_back(std::string("TEMP ").append(sformat("(f8.0)", Tabrix_Settings::settings.INS_temperature)));
   if (d.size_defined) {
     std::string size = "SIZE  ";

@@ -177,13 +177,14 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   }
   SF::Init_Format_Error();
   const SF::Text_Lines& whole = lines;
+  // The lines outside the block are blank, so that a message names a line of the file as the user sees it.
   const SF::Text_Lines block_lines = [&] {
     SF::Text_Lines b;
-    b.allocate(hi - lo + 1, std::string());
-    for (int i = lo; i <= hi; ++i) b(i - lo + 1) = whole(i);
+    b.allocate(hi, std::string());
+    for (int i = lo; i <= hi; ++i) b(i) = whole(i);
     return b;
   }();
-  const int m = hi - lo + 1;
+  const int m = hi;
 
   // The group is checked before anything is taken: items that name different groups leave the structure as it was.
   CS::Space_Group group;
@@ -204,11 +205,15 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   SF::Read_CIF_Title(block_lines, first, m, title);
   vx::rt::FVec<float, 6> cell{}, esd{};
   first = 1;
-  SF::Read_CIF_Cell(block_lines, first, m, cell, &esd);
+  std::string cell_fault;
+  SF::Read_CIF_Cell(block_lines, first, m, cell, &esd, &cell_fault);
+  // A cell item that no crystal has (no number, a length of 0 or below, an angle outside 0 to 180, angles that
+  // close no cell) is refused before anything is taken: every listing and file after it would carry it.
+  if (!cell_fault.empty()) return fail_reading(cell_fault.rfind(" => ", 0) == 0 ? cell_fault.substr(4) : cell_fault);
   // The item reader gives a unit cube for a file without cell: that is no cell of this crystal.
-  const bool cell_given = has_item(block_lines, "_cell_length_a") && cell(1) > 0.f && cell(2) > 0.f && cell(3) > 0.f;
-  // A cell that no crystal has (a length beyond the range of a real, angles that close no cell) is refused before
-  // anything is taken: every listing and file after it would carry Infinity or NaN.
+  const bool cell_given = has_item(block_lines, "_cell_length_a");
+  for (const char* length : {"_cell_length_b", "_cell_length_c"})
+    if (cell_given && !has_item(block_lines, length)) return fail_reading(std::string("No value of ").append(length));
   if (cell_given) {
     ORVL_Cell_Metrics::Cell_Type check;
     if (!Tabrix_Unit_Cell::file_cell({cell(1), cell(2), cell(3), cell(4), cell(5), cell(6)}, check)) {
@@ -231,13 +236,10 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
       atom_count = 0;
     }
     if (SF::Format_Error) {
-      Tabrix_Screen::write_info("");
-      Tabrix_Screen::write_info(std::string("   >>> Error reading the CIF file ").append(name).append(": ")
-                                   .append(vx::rt::trim(vx::rt::adjustl(SF::Format_Error_Message.view()))));
-      Tabrix_Screen::write_info("");
-      SF::Init_Format_Error();
+      std::string why = vx::rt::trim(vx::rt::adjustl(SF::Format_Error_Message.view()));
+      if (why.rfind("=> ", 0) == 0) why.erase(0, 3);
       ORVL_Atoms::Release_Atom_List(atoms);
-      return false;
+      return fail_reading(why);
     }
   }
 

@@ -116,8 +116,9 @@ struct Read_Result {
   ORVL_Atoms::Atom_List atoms;
 };
 
-// The cell of the CELL line, with ZERR; false when the line is missing or does not give a cell.
-bool read_cell_items(const SF::Text_Lines& lines, int n, int& position, Read_Result& r) {
+// The cell of the CELL line, with ZERR; false with why set when the line is missing, does not give a cell, or
+// gives a value no crystal has (named with its value).
+bool read_cell_items(const SF::Text_Lines& lines, int n, int& position, Read_Result& r, std::string& why) {
   vx::rt::Text<80> title;
   SF::Read_SHELX_Title(lines, position, n, title);
   r.title = vx::rt::trim(title.view());
@@ -129,11 +130,38 @@ bool read_cell_items(const SF::Text_Lines& lines, int n, int& position, Read_Res
     r.esd[static_cast<std::size_t>(k - 1)] = esd(k);
   }
   r.z = z == 0 ? 1 : z;
-  for (std::size_t i = 0; i < 6; ++i) {
-    const float x = r.cell[i];
-    if (i < 3 ? !(x > 0.f && std::isfinite(x)) : !(x > 0.f && x < 180.f)) return false;
+  static constexpr const char* names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+  const auto shown = [](float x) { return vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(g14.6)", x))); };
+  if (std::all_of(r.cell.begin(), r.cell.end(), [](float x) { return x == 0.f; })) {
+    why = "no CELL line with the wavelength and six cell parameters.";
+    return false;
   }
-  return Tabrix_Unit_Cell::file_cell(r.cell, r.metrics, Tabrix_Cell::cartesian_frame.view());
+  if (!std::isfinite(r.wavelength) || r.wavelength < 0.f) {
+    why = std::string("bad wavelength in CELL: ").append(shown(r.wavelength)).append(".");
+    return false;
+  }
+  const int fault = ORVL_Cell_Metrics::Cell_Parameter_Fault({r.cell[0], r.cell[1], r.cell[2]},
+                                                            {r.cell[3], r.cell[4], r.cell[5]});
+  if (fault >= 1 && fault <= 6) {
+    const std::size_t k = static_cast<std::size_t>(fault - 1);
+    why = std::string("bad ").append(names[k]).append(" in CELL: ").append(shown(r.cell[k])).append(".");
+    return false;
+  }
+  if (fault == 7) {
+    why = "bad cell parameters in CELL: the angles close no cell.";
+    return false;
+  }
+  for (std::size_t k = 0; k < 6; ++k) {
+    if (!std::isfinite(r.esd[k]) || r.esd[k] < 0.f) {
+      why = std::string("bad e.s.d. of ").append(names[k]).append(" in ZERR: ").append(shown(r.esd[k])).append(".");
+      return false;
+    }
+  }
+  if (!Tabrix_Unit_Cell::file_cell(r.cell, r.metrics, Tabrix_Cell::cartesian_frame.view())) {
+    why = "bad cell parameters in CELL.";
+    return false;
+  }
+  return true;
 }
 
 void refuse_file(std::string_view name, std::string_view why) {
@@ -278,8 +306,9 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
   // Everything is read first: a file that gives no cell or no atoms leaves the current structure as it was.
   Read_Result r;
   int position = 1;
-  if (!read_cell_items(lines, n, position, r)) {
-    refuse_file(name, "no CELL line with the wavelength and six cell parameters.");
+  std::string cell_fault;
+  if (!read_cell_items(lines, n, position, r, cell_fault)) {
+    refuse_file(name, cell_fault);
     return false;
   }
   if (!cell_only) {
@@ -289,6 +318,14 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
     int symm_count = 0;
     SF::Read_SHELX_Symm(lines, position, n, symm_count, symm);
     for (int k = 1; k <= symm_count; ++k) r.symm.push_back(vx::rt::trim(symm(k)).substr(0, 60));
+    // A SYMM line that does not read is refused with its text: the structure would be left without a group.
+    for (const std::string& op : r.symm) {
+      std::string why;
+      if (!SF::SHELX_Operator_Reads(op, why)) {
+        refuse_file(name, std::string("SYMM ").append(op).append(": ").append(why).append("."));
+        return false;
+      }
+    }
     vx::rt::FVec<vx::rt::Text<2>, IF::Max_SFAC> symbols;
     vx::rt::FVec<float, IF::Max_SFAC> units{};
     SF::Read_SHELX_Content(lines, position, n, r.sfac_count, symbols, units);

@@ -634,3 +634,47 @@ TEST_F(CifConverter, SweepOfEveryCifOfTheTestData) {
 }
 
 }  // namespace
+
+// A cell or site value that no crystal has, or that is no number: one line naming the file, the item, the value and
+// its line, status 1, and no control file, never a length of -7 written or a 90 or a 0 in the value's place.
+TEST_F(CifConverter, BadNumbersWriteNothing) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"_cell_length_a 5.6402", "_cell_length_a -7|Bad cell parameter _cell_length_a: -7 (line 3)"},
+      {"_cell_angle_alpha 90.0000", "_cell_angle_alpha 0|Bad cell parameter _cell_angle_alpha: 0 (line 6)"},
+      {"_cell_angle_alpha 90.0000", "_cell_angle_alpha -1e308|Bad number in _cell_angle_alpha: -1e308 (line 6)"},
+      {"Cl1 Cl 0.50000", "Cl1 Cl abc|Bad number in _atom_site_fract_x: abc (line 217)"},
+      {"Cl1 Cl 0.50000", "Cl1 Cl nan|Bad number in _atom_site_fract_x: nan (line 217)"},
+      {"Cl1 Cl 0.50000", "Cl1 Cl ?|No value of _atom_site_fract_x: ? (line 217)"},
+  };
+  std::ifstream in(Data + "nacl.cif");
+  const std::string base((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto& [from, to_and_why] : cases) {
+    const std::string to = to_and_why.substr(0, to_and_why.find('|'));
+    const std::string why = to_and_why.substr(to_and_why.find('|') + 1);
+    std::string text = base;
+    ASSERT_NE(text.find(from), std::string::npos) << from;
+    text.replace(text.find(from), from.size(), to);
+    std::ofstream(path("bad.cif")) << text;
+    const Outcome o = run({path("bad.cif")});
+    EXPECT_EQ(o.status, 1) << to;
+    EXPECT_EQ(o.screen, vxtest::Lines{" => ERROR: " + why + " in " + path("bad.cif") + ": no control file written"})
+        << to;
+    EXPECT_FALSE(fs::exists(path("bad.pcr"))) << to;
+  }
+}
+
+// An anisotropic loop in B keeps the atom anisotropic in the control file: its betas, not a Biso.
+TEST_F(CifConverter, AnisotropicBLoopGivesBetas) {
+  std::ifstream in(Data + "nacl.cif");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  text += "loop_\n_atom_site_aniso_label\n_atom_site_aniso_B_11\n_atom_site_aniso_B_22\n_atom_site_aniso_B_33\n"
+          "_atom_site_aniso_B_12\n_atom_site_aniso_B_13\n_atom_site_aniso_B_23\nCl1 0.7896 0.7896 0.7896 0 0 0\n";
+  std::ofstream(path("nacl_b.cif")) << text;
+  const Outcome o = run({path("nacl_b.cif")});
+  ASSERT_EQ(o.status, 0) << joined(o.screen);
+  const RD::Control_Atom_Record& cl = RD::Atoms(2);
+  EXPECT_EQ(cl.N_t, 2);
+  // beta11 = B11 a*^2 / 4 with a* = 1 / 5.6402.
+  EXPECT_NEAR(cl.Val(RD::atom::Beta_First), 0.7896f / 4.0f / (5.6402f * 5.6402f), 1e-6f);
+  EXPECT_EQ(RD::Atoms(1).N_t, 0);
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -231,3 +233,72 @@ TEST_F(TabrixINSWriter, AFileThatCannotBeWrittenIsSaidAndLeavesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether SHELX reads every line of the file: within its 80 columns, a continuation line after each " =".
+void expect_shelx_lines(const Lines& file) {
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    EXPECT_LE(file[i].size(), 80u) << file[i];
+    const bool continued = file[i].size() >= 2 && file[i].compare(file[i].size() - 2, 2, " =") == 0;
+    if (continued) {
+      ASSERT_LT(i + 1, file.size());
+      EXPECT_EQ(file[i + 1].substr(0, 1), " ") << file[i + 1];
+    }
+  }
+}
+
+std::string joined(const Lines& lines) {
+  std::string s;
+  for (const std::string& l : lines) s.append(l).append("\n");
+  return s;
+}
+
+}  // namespace
+
+// The sites of a CIF without formula, as SHELX reads a file: twenty species continued past the 80 columns, names cut
+// to SHELX's four characters and kept unique, a Uiso below 0 said; an occupancy below 0 writes no file.
+TEST_F(TabrixINSWriter, FileFromSitesIsOneSHELXReads) {
+  Cell({5.f, 6.f, 7.f, 90.f, 90.f, 90.f});
+  const char* elements[20] = {"H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne",
+                              "Na", "Mg", "Al", "Si", "P",  "S",  "Cl", "Ar", "K",  "Ca"};
+  for (int i = 0; i < 20; ++i)
+    Atom(std::string(elements[i]) + std::to_string(i + 1), elements[i], {0.01f * static_cast<float>(i), 0.f, 0.f}, 1.f);
+  Atom("LongLabel", "Fe", {0.1f, 0.2f, 0.3f}, -1.2f * 78.95684f);
+  Atom("LongLabe2", "Fe", {0.2f, 0.2f, 0.3f}, 1.f);
+  Capture(6, [] { IW::run_create_INS(); });
+  const Lines file = vxtest::ReadLines("tabrix.ins");
+  expect_shelx_lines(file);
+  std::string sfac;
+  for (std::size_t i = 0; i < file.size(); ++i)
+    if (file[i].rfind("SFAC", 0) == 0)
+      for (std::size_t j = i; j < file.size(); ++j) {
+        sfac += file[j];
+        if (file[j].size() < 2 || file[j].compare(file[j].size() - 2, 2, " =") != 0) break;
+      }
+  EXPECT_NE(sfac.find("CA"), std::string::npos) << sfac;
+  EXPECT_NE(sfac.find("FE"), std::string::npos) << sfac;
+  bool long_labels = false;
+  int long_lines = 0;
+  for (const std::string& l : file) {
+    long_labels = long_labels || l.find("LongLabe") != std::string::npos;
+    if (l.rfind("Long", 0) == 0 || l.rfind("Lon", 0) == 0) ++long_lines;
+  }
+  EXPECT_FALSE(long_labels);
+  EXPECT_EQ(long_lines, 2);
+
+  const Lines said = Capture(6, [] { IW::run_create_INS(); });
+  auto has = [&](const std::string& text) {
+    return std::any_of(said.begin(), said.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("   >> Atom LongLabel is written as ")) << joined(said);
+  EXPECT_TRUE(has("   >> Atom LongLabel: its Uiso -1.20000 is no atom's; SHELXL starts it from 0.03."));
+
+  Atom("Neg", "O", {0.3f, 0.3f, 0.3f}, 1.f, -0.5f);
+  std::filesystem::remove("tabrix.ins");
+  const Lines refused = Capture(6, [] { IW::run_create_INS(); });
+  EXPECT_FALSE(std::filesystem::exists("tabrix.ins"));
+  EXPECT_TRUE(std::any_of(refused.begin(), refused.end(), [](const std::string& l) {
+    return l.find(">> tabrix.ins is not created: the occupancy -0.50000 of atom Neg is no site's.") != std::string::npos;
+  })) << joined(refused);
+}

@@ -317,10 +317,33 @@ TEST_F(TabrixSHELXReaderTest, BrokenFilesNeverLeaveAHalfReadStructure) {
       {"no_cell", "TITL t\nLATT 1\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", false,
        "/no_cell.ins: no CELL line with the wavelength and six cell parameters. The file is not read !"},
       {"bad_cell", "TITL t\nCELL 0.71073 5 6 -7 90 90 90\nEND\n", false,
-       "/bad_cell.ins: no CELL line with the wavelength and six cell parameters. The file is not read !"},
+       "/bad_cell.ins: bad c in CELL: -7.00000. The file is not read !"},
+      // Every number a value of a crystal or none: each refused by its instruction or atom and its value.
+      {"zero_length", "TITL t\nCELL 0.71073 0 6 7 90 90 90\nEND\n", false,
+       "/zero_length.ins: bad a in CELL: 0.00000. The file is not read !"},
+      {"angle_200", "TITL t\nCELL 0.71073 5 6 7 200 90 90\nEND\n", false,
+       "/angle_200.ins: bad alpha in CELL: 200.000. The file is not read !"},
+      {"open_cell", "TITL t\nCELL 0.71073 5 6 7 30 30 100\nEND\n", false,
+       "/open_cell.ins: bad cell parameters in CELL: the angles close no cell. The file is not read !"},
+      {"infinite_length", "TITL t\nCELL 0.71073 5 6 1e39 90 90 90\nEND\n", false,
+       "/infinite_length.ins: bad c in CELL: Infinity. The file is not read !"},
+      {"infinite_zerr", head + "ZERR 4 0.001 1e308 0.001 0 0 0\nLATT 1\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", false,
+       "/infinite_zerr.ins: bad e.s.d. of b in ZERR: Infinity. The file is not read !"},
+      {"infinite_site", head + "LATT 1\nSFAC C\nUNIT 1\nC1 1 0 1e39 0 11 0.02\nEND\n", false,
+       "/infinite_site.ins: Bad number 1e39 of atom C1 (line 6). The file is not read !"},
+      {"infinite_u", head + "LATT 1\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 1e39\nEND\n", false,
+       "/infinite_u.ins: Bad number 1e39 of atom C1 (line 6). The file is not read !"},
+      {"text_in_site", head + "LATT 1\nSFAC C\nUNIT 1\nC1 1 0 abc 0 11 0.02\nO1 1 0 0 0 11 0.02\nEND\n", false,
+       "/text_in_site.ins: Bad number abc of atom C1 (line 6). The file is not read !"},
+      {"short_atom", head + "LATT 1\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02 0.02 0.02\nEND\n", false,
+       "/short_atom.ins: Atom C1 with 7 values, neither an isotropic nor an anisotropic atom (line 6). The file is not"},
+      {"negative_occupancy", head + "LATT 1\nSFAC C\nUNIT 1\nC1 1 0 0 0 -0.5 0.02\nEND\n", false,
+       "/negative_occupancy.ins: Negative occupancy -0.500000 of atom C1 (line 6). The file is not read !"},
+      {"bad_symm_text", head + "LATT 1\nSYMM x,y,w\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", false,
+       "/bad_symm_text.ins: SYMM x,y,w: Invalid character... w in operator string. The file is not read !"},
       {"unknown_latt", head + "LATT 9\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", true, "    . LATT:  9 (centric / )"},
-      {"bad_symm", head + "LATT 1\nSYMM a,b\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", true,
-       "       >> SPACE GROUP : Unknown"},
+      {"bad_symm", head + "LATT 1\nSYMM a,b\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", false,
+       "/bad_symm.ins: SYMM a,b: Invalid character... a in operator string. The file is not read !"},
       {"bad_sfac", head + "LATT 1\nSFAC C\nUNIT 1\nC1 5 0 0 0 11 0.02\nEND\n", false,
        "/bad_sfac.ins: SFAC number 5 out of range (line 6). The file is not read !"},
       {"no_end", head + "LATT 1\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\n", true, "    . SFAC:   C"},
@@ -350,7 +373,7 @@ TEST_F(TabrixSHELXReaderTest, BrokenFilesNeverLeaveAHalfReadStructure) {
   Reset();
   CD::crystal_data.current_space_group_symbol = "P m -3 m";
   CD::crystal_data.space_group_defined = true;
-  (void)Read(Write("bad_symm.ins", head + "LATT 1\nSYMM a,b\nSFAC C\nUNIT 1\nEND\n"), "ALL");
+  (void)Read(Write("no_group.ins", head + "LATT 1\nSYMM 2x,y,z\nSFAC C\nUNIT 1\nEND\n"), "ALL");
   EXPECT_FALSE(CD::crystal_data.space_group_defined);
 }
 

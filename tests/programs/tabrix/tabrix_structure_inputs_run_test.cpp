@@ -45,49 +45,47 @@ TEST_F(TabrixStructureInputs, ACifOnTheCommandLineIsReadWithItsArchiveItems) {
   EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in tabrix.log file."), 1);
 }
 
-// A cell that no crystal has is refused in one line on the command line: status 1, no cell listed, none of the
-// conversions the settings ask for written.
-TEST_F(TabrixStructureInputs, ACifWithACellNoCrystalHasIsRefused) {
+// A cell or a site value that no crystal has, or that is no number, is refused in one line naming the item, its
+// value and its line: status 1, no cell listed, none of the conversions the settings ask for written.
+TEST_F(TabrixStructureInputs, ACifWithAValueNoCrystalHasIsRefused) {
   Settings("[COMMAND LINE ARGUMENTS]\ncreate_QVL = 1\ncreate_INS = 1\n");
   struct Case {
-    std::string from, to, line;
+    std::string from, to, why;
   };
-  for (const Case& c :
-       {Case{"7.1234(3)", "3.5e38", "Infinity 9.3456 11.2012 90.0000 103.4100 90.0000"},
-        Case{"_cell_angle_alpha                 90.0000", "_cell_angle_alpha 10.0",
-             "7.1234 9.3456 11.2012 10.0000 103.4100 90.0000"}}) {
+  const std::string alpha = "_cell_angle_alpha                 90.0000";
+  for (const Case& c : {
+           Case{"7.1234(3)", "3.5e38", "Bad number in _cell_length_a: 3.5e38 (line 20)"},
+           Case{"7.1234(3)", "0", "Bad cell parameter _cell_length_a: 0 (line 20)"},
+           Case{"7.1234(3)", "-7", "Bad cell parameter _cell_length_a: -7 (line 20)"},
+           Case{"9.3456(4)", "nan", "Bad number in _cell_length_b: nan (line 21)"},
+           Case{alpha, "_cell_angle_alpha -1e308", "Bad number in _cell_angle_alpha: -1e308 (line 23)"},
+           Case{alpha, "_cell_angle_alpha 200", "Bad cell parameter _cell_angle_alpha: 200 (line 23)"},
+           Case{alpha, "_cell_angle_alpha 0", "Bad cell parameter _cell_angle_alpha: 0 (line 23)"},
+           Case{alpha, "_cell_angle_alpha NaN", "Bad number in _cell_angle_alpha: NaN (line 23)"},
+           Case{alpha, "_cell_angle_alpha 10.0",
+                "Bad cell parameters: the angles 10.0 103.4100(2) 90.0000 close no cell (line 25)"},
+           Case{"11.2012(5)", "11.2012(1e308)", "Bad number in _cell_length_c: 11.2012(1e308) (line 22)"},
+           Case{"0.123400", "1e39", "Bad number in _atom_site_fract_x: 1e39 (line 37)"},
+           Case{"0.123400", "abc", "Bad number in _atom_site_fract_x: abc (line 37)"},
+           Case{"0.123400", "nan", "Bad number in _atom_site_fract_x: nan (line 37)"},
+           Case{"0.123400", "?", "No value of _atom_site_fract_x: ? (line 37)"},
+           Case{"0.012128", "1e39", "Bad number in _atom_site_U_iso_or_equiv: 1e39 (line 37)"},
+           Case{"0.500000", "-0.5", "Bad number in _atom_site_occupancy: -0.5 (line 38)"},
+       }) {
     std::ifstream in(fs::path(VX_TEST_DATA_DIR) / "tabrix/readers/p21c.cif");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(text.find(c.from), std::string::npos) << c.from;
     text.replace(text.find(c.from), c.from.size(), c.to);
-    std::ofstream(dir_ / "work" / "bad_cell.cif") << text;
-    const tabrix_test::Run r = Run({"bad_cell.cif"});
+    std::ofstream(dir_ / "work" / "bad_value.cif") << text;
+    const tabrix_test::Run r = Run({"bad_value.cif"});
     EXPECT_EQ(r.status, 1) << c.to;
-    EXPECT_EQ(count_containing(r.log, "   >>> Error reading the CIF file bad_cell.cif: Bad cell parameters: " + c.line), 1)
-        << c.to;
+    EXPECT_EQ(count_containing(r.log, "   >>> Error reading the CIF file bad_value.cif: " + c.why), 1) << c.to;
     EXPECT_EQ(count_containing(r.log, ". CELL:"), 0) << c.to;
-    // Infinity stands in the refusal only.
-    EXPECT_EQ(count_containing(r.log, "Infinity") + count_containing(r.log, "NaN"), c.to == "3.5e38" ? 1 : 0) << c.to;
-    for (const char* f : {"bad_cell_cif.QVL", "bad_cell_cif.INS"}) EXPECT_FALSE(fs::exists(dir_ / "work" / f)) << f;
+    EXPECT_EQ(count_containing(r.log, "Infinity") + count_containing(r.log, "Inf ") + count_containing(r.log, "NaN"),
+              c.why.find("NaN") != std::string::npos ? 1 : 0)
+        << c.to;
+    for (const char* f : {"bad_value_cif.QVL", "bad_value_cif.INS"}) EXPECT_FALSE(fs::exists(dir_ / "work" / f)) << f;
   }
-}
-
-// A site value beyond the range of a real is refused as a bad cell is: status 1, no atom listed with Infinity, no
-// conversion written.
-TEST_F(TabrixStructureInputs, ACifWithASiteValueBeyondARealIsRefused) {
-  Settings("[COMMAND LINE ARGUMENTS]\ncreate_QVL = 1\ncreate_INS = 1\n");
-  std::ifstream in(fs::path(VX_TEST_DATA_DIR) / "tabrix/readers/p21c.cif");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string from = "0.123400";
-  ASSERT_NE(text.find(from), std::string::npos);
-  text.replace(text.find(from), from.size(), "1e39");
-  std::ofstream(dir_ / "work" / "bad_site.cif") << text;
-  const tabrix_test::Run r = Run({"bad_site.cif"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(count_containing(r.log, "   >>> Error reading the CIF file bad_site.cif: Bad values of the atom O1: not a "
-                                    "finite number"),
-            1);
-  EXPECT_EQ(count_containing(r.log, "Infinity") + count_containing(r.log, "NaN"), 0);
-  for (const char* f : {"bad_site_cif.QVL", "bad_site_cif.INS"}) EXPECT_FALSE(fs::exists(dir_ / "work" / f)) << f;
 }
 
 // A SHELX file named on the command line that is not read ends the run as a refused CIF does: its one line, status
