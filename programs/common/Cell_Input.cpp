@@ -10,10 +10,6 @@ namespace Cell_Input {
 
 namespace {
 
-// The setter takes an angle below this as a right angle, a convention of its callers that pass no angle: a reader's
-// angle below it is no angle a crystal has, and is refused here before the setter could close it as 90 degrees.
-constexpr float Least_Angle = 1.0e-5f;
-
 const char* const Names[] = {"a", "b", "c", "alpha", "beta", "gamma"};
 
 }  // namespace
@@ -27,18 +23,13 @@ std::string Number_Text(float x) {
 }
 
 std::string Cell_Fault(const vx::rt::FVec<float, 6>& cell) {
-  for (int i = 1; i <= 3; ++i)
-    if (!std::isfinite(cell(i)) || !(cell(i) > 0.0f))
-      return std::string(Names[i - 1]) + " " + Number_Text(cell(i)) + " is not a length of a cell: it is a positive number";
-  for (int i = 4; i <= 6; ++i)
-    if (!std::isfinite(cell(i)) || !(cell(i) >= Least_Angle && cell(i) < 180.0f))
-      return std::string(Names[i - 1]) + " " + Number_Text(cell(i)) +
-             " is not an angle of a cell: it lies between 0 and 180 degrees";
-  ORVL_Cell_Metrics::Cell_Type metrics;
-  ORVL_Cell_Metrics::Set_Cell_Metrics({cell(1), cell(2), cell(3)}, {cell(4), cell(5), cell(6)}, metrics);
-  const bool bad = ORVL_Cell_Metrics::Cell_Error;
-  ORVL_Cell_Metrics::Reset_Cell_Error();
-  if (!bad) return {};
+  const int fault = ORVL_Cell_Metrics::Cell_Parameter_Fault({cell(1), cell(2), cell(3)}, {cell(4), cell(5), cell(6)});
+  if (fault == 0) return {};
+  if (fault <= 3)
+    return std::string(Names[fault - 1]) + " " + Number_Text(cell(fault)) + " is not a length of a cell: it is a positive number";
+  if (fault <= 6)
+    return std::string(Names[fault - 1]) + " " + Number_Text(cell(fault)) +
+           " is not an angle of a cell: it lies between 0 and 180 degrees";
   std::string values;
   for (int i = 1; i <= 6; ++i) values.append(i > 1 ? " " : "").append(Number_Text(cell(i)));
   return "the cell " + values + " is no cell a crystal can have: its angles close no cell of finite volume";

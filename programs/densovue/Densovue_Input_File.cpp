@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cells/ORVL_Atoms.hpp"
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
@@ -321,8 +322,8 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
       return false;
     };
     auto no_cell = [&](const Numbers& n) {
-      for (int i = 1; i <= 3; ++i) {
-        if (n.values(i) > 0.0f && n.values(i + 3) > 0.0f && n.values(i + 3) < 180.0f) continue;
+      if (ORVL_Cell_Metrics::Cell_Parameter_Fault({n.values(1), n.values(2), n.values(3)},
+                                                  {n.values(4), n.values(5), n.values(6)}) != 0) {
         fail();
         ORVL_GUI_Messages::Show_Error_Message("The instruction file " + vx::rt::trim(s.input_file) + ", line " +
                                               std::to_string(line_number) + ": \"" + line +

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Staged_Output.hpp"
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 
@@ -282,9 +283,7 @@ std::string closed_up(const std::string& line) {
 bool given_number(double) { return true; }
 
 bool cell_in_domain(const vx::rt::FVec<float, 6>& cell) {
-  for (int i = 1; i <= 3; ++i)
-    if (!(cell(i) > 0.0f && std::isfinite(cell(i))) || !(cell(i + 3) > 0.0f && cell(i + 3) < 180.0f)) return false;
-  return true;
+  return ORVL_Cell_Metrics::Cell_Parameter_Fault({cell(1), cell(2), cell(3)}, {cell(4), cell(5), cell(6)}) == 0;
 }
 
 std::string scale_text(float scale) {

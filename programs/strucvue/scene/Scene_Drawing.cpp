@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "scene/Scene_Box.hpp"
 
 namespace Scene_Drawing {
@@ -86,27 +87,22 @@ void compile_magnetic_atom_lists(Scene_Model::Scene& scene, Scene_Model::Scene_M
 std::string cell_fault(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles) {
   static const char* const length_names[3] = {"a", "b", "c"};
   static const char* const angle_names[3] = {"alpha", "beta", "gamma"};
-  for (int i = 1; i <= 3; ++i) {
-    if (!std::isfinite(lengths(i))) return std::string("the length ") + length_names[i - 1] + " is no finite number";
-    if (!(lengths(i) > 0.0f)) {
-      return std::string("the length ") + length_names[i - 1] + " " + number_text(lengths(i)) + " is not positive";
-    }
+  const int fault = ORVL_Cell_Metrics::Cell_Parameter_Fault(lengths, angles);
+  if (fault >= 1 && fault <= 3) {
+    const float v = lengths(fault);
+    if (!std::isfinite(v)) return std::string("the length ") + length_names[fault - 1] + " is no finite number";
+    return std::string("the length ") + length_names[fault - 1] + " " + number_text(v) + " is not positive";
   }
-  for (int i = 1; i <= 3; ++i) {
-    if (!std::isfinite(angles(i))) return std::string("the angle ") + angle_names[i - 1] + " is no finite number";
-    if (!(angles(i) > 0.0f) || !(angles(i) < 180.0f)) {
-      return std::string("the angle ") + angle_names[i - 1] + " " + number_text(angles(i)) +
-             " is not between 0 and 180";
-    }
+  if (fault >= 4 && fault <= 6) {
+    const float v = angles(fault - 3);
+    if (!std::isfinite(v)) return std::string("the angle ") + angle_names[fault - 4] + " is no finite number";
+    return std::string("the angle ") + angle_names[fault - 4] + " " + number_text(v) + " is not between 0 and 180";
   }
-  const float ca = std::cos(angles(1) * Deg_To_Rad), cb = std::cos(angles(2) * Deg_To_Rad);
-  const float g = angles(3) * Deg_To_Rad;
-  const float sg = std::sin(g), cg = std::cos(g);
-  const float radicand = (2.0f * ca * cg - cb) * cb + (1.0f - ca * ca - cg * cg);
-  // Angles each allowed alone may together span no volume; such a cell would put NaN into the frame.
-  if (!(radicand > 0.0f) || sg == 0.0f) return "the angles " + number_text(angles(1)) + " " + number_text(angles(2)) + " " +
-                                               number_text(angles(3)) + " close no cell";
-  const float volume = lengths(1) * lengths(2) * lengths(3) * std::sqrt(radicand);
+  if (fault == 7)
+    return "the angles " + number_text(angles(1)) + " " + number_text(angles(2)) + " " + number_text(angles(3)) +
+           " close no cell";
+  // Lengths each allowed alone may still span a volume beyond a float, which would put Inf into the frame.
+  const float volume = lengths(1) * lengths(2) * lengths(3);
   if (!std::isfinite(volume) || !(volume > 0.0f)) return "the cell spans no finite volume";
   return "";
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Settings.hpp"
@@ -163,7 +164,8 @@ CIF_Cell read_struct_cif() {
                                                             "_cell_angle_gamma"};
   c.cell_read = true;
   for (std::size_t k = 0; k < 6; ++k) c.cell_read = cif_value(lines, items[k], c.cell[k], c.esd[k]) && c.cell_read;
-  for (std::size_t k = 0; k < 6 && c.cell_read; ++k) c.cell_read = c.cell[k] > 0.f && (k < 3 || c.cell[k] < 180.f);
+  c.cell_read = c.cell_read && ORVL_Cell_Metrics::Cell_Parameter_Fault({c.cell[0], c.cell[1], c.cell[2]},
+                                                                       {c.cell[3], c.cell[4], c.cell[5]}) == 0;
   float s = 0.f;
   if (!cif_value(lines, "_diffrn_radiation_wavelength", c.wavelength, s)) {
     cif_value(lines, "_cell_measurement_wavelength", c.wavelength, s);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
@@ -133,14 +134,12 @@ bool cell_keyword(const std::vector<std::string>& given) {
   }
   // An edge of 0 or below, or an angle of 0 or 180 deg or beyond, makes no cell: the later calculations would
   // divide by its volume. The cell given before stays.
-  for (std::size_t i = 0; i < 6; ++i) {
-    const float x = v[first + i];
-    if (i < 3 ? !(x > 0.f) : !(x > 0.f && x < 180.f)) {
-      write_info("");
-      write_info("  ! Wrong CELL parameters: the edges must be above 0 and the angles between 0 and 180 deg !");
-      write_info("");
-      return false;
-    }
+  if (ORVL_Cell_Metrics::Cell_Parameter_Fault({v[first], v[first + 1], v[first + 2]},
+                                              {v[first + 3], v[first + 4], v[first + 5]}) != 0) {
+    write_info("");
+    write_info("  ! Wrong CELL parameters: the edges must be above 0 and the angles between 0 and 180 deg !");
+    write_info("");
+    return false;
   }
   if (n == 7) {
     d.wavelength = v[0];
