@@ -414,8 +414,8 @@ TEST_F(NormalEquationsTest, MonotoneNegativeShiftsAreNotDamped) {
     EXPECT_EQ(D::VX(1), s);
     EXPECT_EQ(previous(1), s);
   }
-  const std::vector<std::pair<float, float>> after = {{1.0f, 0.5f}, {0.4f, 0.4f}, {0.2f, 0.2f}, {0.1f, 0.1f},
-                                                      {-0.1f, -0.05f}, {-0.04f, -0.04f}};
+  const std::vector<std::pair<float, float>> after = {{1.0f, 0.5f}, {0.8f, 0.8f}, {0.9f, 0.9f}, {0.2f, 0.2f},
+                                                      {-0.2f, -0.1f}, {-0.09f, -0.09f}};
   for (const auto& [s, applied] : after) {
     D::VX(1) = s;
     NE::Damp_Oscillating_Shifts(1, previous);
