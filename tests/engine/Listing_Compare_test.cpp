@@ -32,8 +32,8 @@ TEST(Listing_Compare, FindsEachPlantedFaultAndPassesRounding) {
   const Lines sum = engine_test::file_lines(Golden + "nacl_n.sum");
   const Lines seq = engine_test::file_lines(engine_test::Data_Dir + "result_files/nacl_n.seq");
   const Lines pl1 = engine_test::file_lines(engine_test::Data_Dir + "result_files/nacl_n_prf4.pl1");
-  ASSERT_EQ(pl1[1], "   10.0500002       108.743797       108.743713       8.39233398E-05");
-  ASSERT_EQ(pl1[1867], "   103.349998       98.2530975       98.2530975       0.00000000    ");
+  ASSERT_EQ(pl1[1], "   10.0500002       108.743797       108.742714       1.08337402E-03");
+  ASSERT_EQ(pl1[657], "   42.8500023       104.643700       104.643700       0.00000000    ");
   ASSERT_EQ(seq[12], "     4Biso_Na_ph1              1.6000042        0.16710257E-01");
   // The listing to the end of the first cycle, whose last Chi2 is a real misfit (the whole run's data are
   // calculated: it ends on an exact fit).
@@ -69,7 +69,7 @@ TEST(Listing_Compare, FindsEachPlantedFaultAndPassesRounding) {
        "refined value beyond a tenth of its su"},
       {"a value beyond two units", sum, 133, "233.767", "233.764", 0,
        "value beyond two units of its last digit and 1e-5 of itself"},
-      {"a difference column beyond its two values", pl1, 2, "8.39233398E-05", "3.08392334E-03", 0,
+      {"a difference column beyond its two values", pl1, 2, "1.08337402E-03", "4.08337402E-03", 0,
        "difference beyond what its two values allow"},
       {"a number that grew a digit and shifted the line", out, 1094, "0.6356   Patt", "10.6356   Patt", 0,
        "columns moved"},
@@ -84,10 +84,10 @@ TEST(Listing_Compare, FindsEachPlantedFaultAndPassesRounding) {
       {"Chi2 by a unit of its last digit", first_cycle, 353, "37.57", "37.58", -1, ""},
       {"a figure of an exact fit (rounding alone)", out, 1094, "0.146E-06 DW-Stat.:  0.6356",
        "0.246E-06 DW-Stat.:  0.6367", -1, ""},
-      {"a difference column by a unit of the last place of a count", pl1, 2, "8.39233398E-05", "7.62939453E-05", -1,
+      {"a difference column by a unit of the last place of a count", pl1, 2, "1.08337402E-03", "1.07574463E-03", -1,
        ""},
-      {"a G field's zero against the E form of a unit of the last place", pl1, 1868,
-       "98.2530975       0.00000000    ", "98.2530899       7.62939453E-06", -1, ""},
+      {"a G field's zero against the E form of a unit of the last place", pl1, 658,
+       "104.643700       0.00000000    ", "104.643692       7.62939453E-06", -1, ""},
       {"the date", out, 11, "05/03/2024  Time: 14:03:07.250", "31/12/2026  Time: 23:59:59.999", -1, ""},
   };
   for (const Case& c : cases) {
