@@ -84,6 +84,8 @@ TEST(Listing_Compare, FindsEachPlantedFaultAndPassesRounding) {
       {"Chi2 by a unit of its last digit", first_cycle, 353, "37.57", "37.58", -1, ""},
       {"a figure of an exact fit (rounding alone)", out, 1094, "0.146E-06 DW-Stat.:  0.6356",
        "0.246E-06 DW-Stat.:  0.6367", -1, ""},
+      {"a figure of calculated data a decade from the exact fit", out, 875, "Deviance : 0.282         Dev*:  0.1047E-03",
+       "Deviance : 0.290         Dev*:  0.1077E-03", -1, ""},
       {"a difference column by a unit of the last place of a count", pl1, 2, "1.08337402E-03", "1.07574463E-03", -1,
        ""},
       {"a G field's zero against the E form of a unit of the last place", pl1, 658,
