@@ -239,12 +239,11 @@ void Damp_Oscillating_Shifts(int n, vx::rt::Vec<float>& previous) {
     const bool s_negative = s < 0.0f;
     const bool q_negative = q < 0.0f;
     // Only a shift that reverses an earlier one is an oscillation: with no earlier shift (0) a parameter
-    // on its way down would otherwise be halved cycle after cycle and creep towards its value.
-    if (q != 0.0f && s_negative != q_negative && std::fabs(s) >= 0.75f * std::fabs(q)) {
-      D::VX(j) = 0.5f * s;
-    } else {
-      previous(j) = s;
-    }
+    // on its way down would otherwise be halved cycle after cycle and creep towards its value. The shift
+    // remembered is the one applied, so that once reversed the parameter's next steps in its new direction go
+    // through whole; only a further reversal is halved again.
+    if (q != 0.0f && s_negative != q_negative && std::fabs(s) >= 0.75f * std::fabs(q)) D::VX(j) = 0.5f * s;
+    previous(j) = D::VX(j);
   }
 }
 

@@ -38,8 +38,8 @@ bool Solve_Cycle(int n, float chi2);
 // precision; returns the condition number, also left in condition.
 float Solve_Normal_Equations(vx::rt::Mat<float>& a, vx::rt::Vec<float>& b, int n, float& condition);
 
-// Halves every shift of VX whose sign differs from the last undamped, non-zero shift and whose size is at least
-// 0.75 of it; previous keeps the last undamped shift of each parameter (0 before its first shift).
+// Halves every shift of VX whose sign differs from the parameter's last applied, non-zero shift and whose size is
+// at least 0.75 of it; previous keeps the shift each parameter was last given, halved or not (0 before its first).
 void Damp_Oscillating_Shifts(int n, vx::rt::Vec<float>& previous);
 
 }  // namespace Vardex_Normal_Equations

@@ -56,6 +56,9 @@ void Initial_Background(int pattern);
 void Radiation_Index(int pattern);
 // The anode column of the dispersion table for an X-ray wavelength: 1 Cr .. 4 Mo, 5 for anything shorter.
 int Anode_Column(float wavelength);
+// How far (A) a wavelength may lie from the K-alpha1 of its anode column before the user is told that the
+// f' f'' it takes from the table belong to another radiation.
+inline constexpr float Anode_Column_Tolerance = 0.01f;
 
 // Input/output options, refinement controls, background points and excluded regions, scattering factors,
 // the number of refined parameters (steps after the pattern loop and before the pattern data).

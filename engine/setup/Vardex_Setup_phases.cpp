@@ -298,20 +298,77 @@ void effective_and_plot_range(int pattern) {
   if (pat.Plot_Max <= 0.0f || pat.Plot_Max > hi) pat.Plot_Max = hi;
 }
 
+// A phase that takes chemical species for the pattern from the tables.
+bool takes_species(int phase) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const int jbt = std::abs(ph.Jbt);
+  return !(jbt == 3 || (jbt == 2 && ph.Nat == 0));
+}
+
+// The wavelength whose anode column gives the phase's anomalous terms in the pattern: integrated X-ray and electron
+// intensities were measured at their set's own wavelength.
+float species_wavelength(int phase, int pattern) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const int jtyp = std::abs(pp.Jtyp);
+  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4)
+    return Vardex_Sxtal_Data::Set_Header(phase, pattern).Lambda;
+  return RD::Pattern(pattern).Lambda1;
+}
+
+// The column of the dispersion table the phase's species take in the pattern (0: none, not an X-ray pattern).
+int species_column(int phase, int pattern) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  int column = RD::Pattern(pattern).Radiation_Index;
+  const int jtyp = std::abs(pp.Jtyp);
+  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4)
+    column = Anode_Column(species_wavelength(phase, pattern));
+  return std::min(column, 5);
+}
+
+// An X-ray phase of the pattern with an atom whose f' and f'' came from the dispersion table, not from the
+// pattern's own scattering-factor entries, at a wavelength off the K-alpha1 of the table's column.
+bool terms_of_another_radiation(int phase, int pattern) {
+  if (!takes_species(phase) || !RD::Phase_In_Pattern(phase, pattern)) return false;
+  const int jtyp = std::abs(RD::Phase_Pattern(phase, pattern).Jtyp);
+  const int column = species_column(phase, pattern);
+  if ((jtyp != 0 && jtyp != 2) || column < 1) return false;
+  if (!(std::fabs(species_wavelength(phase, pattern) - CT::Anode_Wavelength_Table(column).Kalpha1) >
+        Anode_Column_Tolerance))
+    return false;
+  const int nuser = std::abs(RD::Pattern(pattern).Nsc);
+  const int first = RD::Atom_Offset(phase);
+  const int last = std::min(first + RD::Phase(phase).Nat, D::NATS);
+  for (int a = first + 1; a <= last; ++a)
+    if (std::abs(Vardex_Scattering_Data::Atom_Species(a, pattern)) > nuser) return true;
+  return false;
+}
+
+// The table holds f' and f'' at five anodes' K-alpha only: a pattern measured elsewhere gets the terms of the
+// column its wavelength falls to, which can be far off (Co K-alpha takes Cu's). The user is told once per pattern,
+// with the way to give the right values.
+void warn_anode_column(int phase, int pattern) {
+  if (!terms_of_another_radiation(phase, pattern)) return;
+  for (int k = 1; k < phase; ++k)
+    if (terms_of_another_radiation(k, pattern)) return;
+  const CT::Anode_Wavelength_Record& anode = CT::Anode_Wavelength_Table(species_column(phase, pattern));
+  std::string name = anode.Symbol.trimmed();
+  if (name.size() > 1) name = name.substr(0, 1) + vx::rt::lower(name.substr(1));
+  const std::string text =
+      vx::rt::sformat("(a,f8.5,a,a,a,f7.5,a)", " WARNING: f',f'' for Lambda=", species_wavelength(phase, pattern),
+                      " A taken from the ", name, " K-alpha1 column (", anode.Kalpha1,
+                      " A) of the internal table: give them as additional scattering factors of the pattern (Nsc)");
+  FE::Write_Line(text);
+  vx::rt::write(Listing_Unit, "(a)", text);
+}
+
 void chemical_species(int phase, int pattern) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  const int jbt = std::abs(ph.Jbt);
-  if (jbt == 3 || (jbt == 2 && ph.Nat == 0)) return;
-  int column = RD::Pattern(pattern).Radiation_Index;
-  // Integrated X-ray and electron intensities were measured at their set's own wavelength.
-  const int jtyp = std::abs(pp.Jtyp);
-  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4)
-    column = Anode_Column(Vardex_Sxtal_Data::Set_Header(phase, pattern).Lambda);
-  column = std::min(column, 5);
-  Vardex_Scattering_Data::Set_Chemical_Species(pattern, phase, ph.Nat, std::abs(RD::Pattern(pattern).Nsc), column,
-                                               std::abs(pp.Jtyp),
+  if (!takes_species(phase)) return;
+  Vardex_Scattering_Data::Set_Chemical_Species(pattern, phase, ph.Nat, std::abs(RD::Pattern(pattern).Nsc),
+                                               species_column(phase, pattern), std::abs(pp.Jtyp),
                                                {RD::Pattern(pattern).Scat, RD::Phase(phase).Phase_Counter});
+  warn_anode_column(phase, pattern);
 }
 
 // The highest <jl> order a model atom takes from its species' tables, -1 when it takes none: MPOL the orders of

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "dimensions/Vardex_Dimensions_update.hpp"
@@ -39,6 +40,20 @@ float Starting_Change(int p) {
 
 void Clear_Starting_Changes() {
   if (V.Starting_Change.allocated()) V.Starting_Change.fill_zero();
+}
+
+void Note_Value_Precision(int p, float m, float value) {
+  if (p < 1 || p > D::MaxPARAM || m == 0.0f || !std::isfinite(value) || !std::isfinite(m)) return;
+  if (!V.Value_Precision.allocated() || V.Value_Precision.size() != D::MaxPARAM)
+    V.Value_Precision.allocate(D::MaxPARAM, 0.0f);
+  const float a = std::fabs(value);
+  const float spacing = (std::nextafter(a, std::numeric_limits<float>::infinity()) - a) / std::fabs(m);
+  if (std::isfinite(spacing)) V.Value_Precision(p) = std::max(V.Value_Precision(p), spacing);
+}
+
+float Value_Precision(int p) {
+  if (!V.Value_Precision.allocated() || p < V.Value_Precision.lbound() || p > V.Value_Precision.ubound()) return 0.0f;
+  return V.Value_Precision(p);
 }
 
 namespace {
@@ -142,6 +157,7 @@ void Apply_Guarded_Rule(float& v, int p, float m, float relax, float limit, floa
   } else {
     v += shift;
   }
+  Note_Value_Precision(p, m, v);
   // The value moved by the set-up's start as well: the listed shift is the whole change since the job's values.
   if (const float start = Starting_Change(p); start != 0.0f) shift += m * start;
   if (m > 0.0f && in_range(Stored_Flags, p) && V.Stored_Flags(p) == 0) {
@@ -182,6 +198,7 @@ void Open_Cycle_Update(int cycle, int state) {
 
   if (Stored_Flags.size() != D::MaxPARAM || !Stored_Flags.allocated()) V.Stored_Flags.allocate(D::MaxPARAM, 0);
   V.Stored_Flags.fill(0);
+  if (V.Value_Precision.allocated()) V.Value_Precision.fill_zero();
   V.Out_Of_Limit_Count = 0;
   if (run.Nre != 0)
     for (int p = 1; p <= run.N_Refined && in_range(D::IANA, p); ++p) D::IANA(p) = 0;

@@ -27,6 +27,10 @@ struct Parameter_Update_Variables {
   // moments), in the parameter's own units; the first cycle lists it with its own shift and tests it for
   // convergence, so that no change of a value goes unlisted.
   vx::rt::Vec<float> Starting_Change;
+  // 1 .. MaxPARAM: the spacing of single-precision values at each parameter's stored values after this cycle's
+  // shift, in the parameter's own units (the coarsest of its carriers; 0 when none carries it): a pending shift
+  // below a few of these is rounding, not a change the model can still make.
+  vx::rt::Vec<float> Value_Precision;
 };
 
 // Written only by this module's files and by the tests' key.
@@ -50,6 +54,12 @@ void Note_Starting_Change(int p, float change);
 float Starting_Change(int p);
 // The first cycle has listed and tested the set-up's changes (also the start of a job: none is pending).
 void Clear_Starting_Changes();
+
+// Parameter p, with multiplier m, has been given its shift and is stored as value: its precision this cycle is
+// at least that of value over |m|.
+void Note_Value_Precision(int p, float m, float value);
+// The spacing of the stored values of parameter p this cycle, in its own units; 0 when no carrier noted one.
+float Value_Precision(int p);
 
 // Opens the update of cycle `cycle` (state 0 in an ordinary cycle, 123 in the pass after convergence): the fit
 // method of each pattern, no parameter recorded and none out of limits yet, the box limits' marks cleared, whether

@@ -111,6 +111,7 @@ void update_slots(RD::Phase_Pattern_Record& pp, const RD::Pattern_Record& pat, i
       pp.Val(l) += V.Slot_Shift(l);
       check_slot(l, pp, pat);
     }
+    PU::Note_Value_Precision(I, m, pp.Val(l));
     // A starting scale that the set-up gave the slot is part of the first cycle's change.
     if (const float start = PU::Starting_Change(I); start != 0.0f) V.Slot_Shift(l) += m * start;
     store(I, multiplier(pp.Code(l)), pp.Val(l), V.Slot_Sigma(l), V.Slot_Shift(l), flags);
@@ -190,6 +191,7 @@ void update_vectors(int pattern, int phase, int& count, vx::rt::Vec<int>& flags)
           PU::Apply_Limited_Shift(kv.K(c), shift, m, I, count);
         else
           kv.K(c) += shift;
+        PU::Note_Value_Precision(I, m, kv.K(c));
         store(I, m, kv.K(c), sigma, shift, flags);
       }
       // The work tables hold the first vectors; any further ones are still shifted.

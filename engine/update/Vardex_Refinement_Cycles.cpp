@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -524,6 +525,15 @@ void Refine_Cycles(int& interrupted, int count) {
   end_steps();
 }
 
+float Shift_Bound(float eps, float sigma, float precision) {
+  // Without a convergence factor only the absolute floor is left.
+  if (!(eps > 0.0f)) return 1.0e-7f;
+  // Each shift is measured in its own deviation whatever its units (a metric coefficient of 1e-7 A^-2, a scale of
+  // 1e-3); rounding alone, a few spacings of the stored value, never counts as a change still to come.
+  const float bound = std::max(eps * sigma, Rounding_Spacings * precision);
+  return bound > 0.0f ? bound : std::numeric_limits<float>::min();
+}
+
 bool Shift_Test(int count) {
   if (count <= 0) return true;
   const float eps = RD::Run.Eps;
@@ -533,7 +543,7 @@ bool Shift_Test(int count) {
     // The first cycle's shift includes what the set-up moved the parameter by before it.
     const float start = PU::Starting_Change(j);
     const float shift = start != 0.0f ? D::VX(j) + start : D::VX(j);
-    const float r = shift / std::max(eps * std::sqrt(std::fabs(D::RJAC(j, j))), 1.0e-7f);
+    const float r = shift == 0.0f ? 0.0f : shift / Shift_Bound(eps, std::sqrt(std::fabs(D::RJAC(j, j))), PU::Value_Precision(j));
     if (std::fabs(r) > amax) {
       amax = std::fabs(r);
       rmax = r;

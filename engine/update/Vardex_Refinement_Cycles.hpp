@@ -58,8 +58,13 @@ void Set_Pattern_Flags(int p);
 // The point loop of pattern p for one cycle: each reflection prepared once, before the first point that needs it.
 void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorentz);
 
-// The shift test of convergence: true when no shift exceeds Eps times its standard deviation (or nothing is
-// refined); otherwise the screen shows the largest ratio.
+// The shift test of convergence: true when no shift exceeds its bound (or nothing is refined); otherwise the screen
+// shows the largest ratio.
 bool Shift_Test(int count);
+// The spacings of a stored value that a pending shift may stay within as rounding.
+inline constexpr float Rounding_Spacings = 2.0f;
+// The size a parameter's shift is measured in: Eps times its standard deviation sigma, but never below
+// Rounding_Spacings times the precision of its stored values; 1e-7 when Eps is 0 or negative.
+float Shift_Bound(float eps, float sigma, float precision);
 
 }  // namespace Vardex_Refinement_Cycles

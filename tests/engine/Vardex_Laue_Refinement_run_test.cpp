@@ -162,6 +162,9 @@ TEST(Laue_Refinement_Run, AnglesiteFilesMatchTheirGoldenFiles) {
   for (const char* f : {"anglesite_laue_1.int", "anglesite_laue_2.int"}) std::filesystem::copy_file(Dir + f, f);
   std::filesystem::copy_file(Dir + "anglesite_laue_start.pcr", "laue.pcr");
   set_flags("laue.pcr", "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   1   0   0");
+  // A fit to calculated data ends on the exact fit only with a convergence test tighter than the job's.
+  engine_test::write_file("laue.pcr", engine_test::replaced(engine_test::read_text("laue.pcr"), "\n  10  0.10  1.00",
+                                                             "\n  30  0.01  1.00"));
   const auto r = engine_test::run_main_program({"laue"});
   ASSERT_EQ(r.code, 0);
   const Lines out = file_lines("laue.out"), sum = file_lines("laue.sum");

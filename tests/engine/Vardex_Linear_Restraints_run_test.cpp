@@ -130,6 +130,10 @@ TEST(Linear_Restraints_Run, SharedSiteOccupanciesSumToOne) {
     if (l == "   0   1   0   0   0   0") l = "   0   1   1   0   0   0";
     if (l == "   11    !Number of refined parameters") l = "   13    !Number of refined parameters";
     if (l.rfind("   2   0   0   0   0   0   0       0.0000", 0) == 0) l.replace(0, 4, "   3");
+    // The two occupancies, their shared B and the scale move together: from a site three quarters
+    // chlorine, whole steps overshoot and swing until the scale turns negative, so the job relaxes its atom
+    // shifts by half, as a user refining a shared site would.
+    if (l == "  20  0.10  1.00  1.00  1.00  1.00") l = "  20  0.10  0.50  1.00  1.00  1.00";
     if (l.rfind("!  2Th1/TOF1", 0) == 0)
       text += "!  Set of  1 linear restraints:\n"
               "Occ_site   2    1.000000    0.000010\n"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -375,10 +376,10 @@ TEST_F(NormalEquationsTest, DampingOfOscillatingShifts) {
     float damped, kept;
   };
   const std::vector<Case> cases = {
-      {"sign change at exactly 0.75 is halved", -0.75f, 1.0f, -0.375f, 1.0f},
-      {"sign change at exactly 0.75 (other sign)", 3.0f, -4.0f, 1.5f, -4.0f},
+      {"sign change at exactly 0.75 is halved", -0.75f, 1.0f, -0.375f, -0.375f},
+      {"sign change at exactly 0.75 (other sign)", 3.0f, -4.0f, 1.5f, 1.5f},
       {"sign change below 0.75 is kept", -0.7499f, 1.0f, -0.7499f, -0.7499f},
-      {"large sign change is halved", 5.0f, -1.0f, 2.5f, -1.0f},
+      {"large sign change is halved", 5.0f, -1.0f, 2.5f, 2.5f},
       {"same sign is kept", 2.0f, 1.0f, 2.0f, 2.0f},
       {"same negative sign is kept", -2.0f, -1.0f, -2.0f, -2.0f},
       {"a negative first shift is kept", -1.0e-3f, 0.0f, -1.0e-3f, -1.0e-3f},
@@ -403,7 +404,8 @@ TEST_F(NormalEquationsTest, DampingOfOscillatingShifts) {
 }
 
 // A parameter moving down cycle after cycle is not an oscillation: its shifts go through whole; the first
-// reversal is halved.
+// reversal is halved, and the steps that follow it in the new direction go through whole again (a parameter once
+// reversed must not creep towards its value by halves); a second reversal is halved.
 TEST_F(NormalEquationsTest, MonotoneNegativeShiftsAreNotDamped) {
   vx::rt::Vec<float> previous(1, 0.0f);
   for (float s : {-4.0f, -2.0f, -1.0f}) {
@@ -412,10 +414,14 @@ TEST_F(NormalEquationsTest, MonotoneNegativeShiftsAreNotDamped) {
     EXPECT_EQ(D::VX(1), s);
     EXPECT_EQ(previous(1), s);
   }
-  D::VX(1) = 1.0f;
-  NE::Damp_Oscillating_Shifts(1, previous);
-  EXPECT_EQ(D::VX(1), 0.5f);
-  EXPECT_EQ(previous(1), -1.0f);
+  const std::vector<std::pair<float, float>> after = {{1.0f, 0.5f}, {0.8f, 0.8f}, {0.9f, 0.9f}, {0.2f, 0.2f},
+                                                      {-0.2f, -0.1f}, {-0.09f, -0.09f}};
+  for (const auto& [s, applied] : after) {
+    D::VX(1) = s;
+    NE::Damp_Oscillating_Shifts(1, previous);
+    EXPECT_EQ(D::VX(1), applied) << s;
+    EXPECT_EQ(previous(1), applied) << s;
+  }
   // The order is cut to the arrays it works on.
   NE::Damp_Oscillating_Shifts(Max_Param + 50, previous);
 }

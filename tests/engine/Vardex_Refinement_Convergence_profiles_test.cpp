@@ -128,7 +128,7 @@ TEST_F(Convergence_Profiles, SplitPseudoVoigtReachesTheTrueValues) {
 // at its true value. The weights and the offset trade with the widths: from start values far off, the first cycle
 // overshoots, so these start near the truth.
 TEST_F(Convergence_Profiles, ThreeComponentPseudoVoigtReachesTheTrueValues) {
-  refine_job("nacl_n_triple.pcr", "nacl_n_triple", "nacl_n_triple.dat", 14);
+  refine_job("nacl_n_triple.pcr", "nacl_n_triple", "nacl_n_triple.dat", 14, "0.01");
   expect_true_values({
       {"eta", 0.40, 1e-3, [] { return RD::Phase_Pattern(1, 1).Val(17); }},
       {"w1 (X)", 0.15, 1e-3, [] { return RD::Phase_Pattern(1, 1).Val(15); }},

@@ -12,6 +12,7 @@
 
 #include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "dimensions_test_access.hpp"
+#include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "cycle_test_support.hpp"
@@ -252,7 +253,8 @@ TEST_F(Cycles, ProgramRunsTheCalculationTwinToTheEndOfTheCycles) {
 
 namespace {
 
-// The shift test: the largest shift in units of Eps x sigma decides; the screen shows it with its name.
+// The shift test: the largest shift in units of Eps x sigma decides, whatever the units of the parameter (no
+// absolute floor while Eps is positive), rounding of the stored value aside; the screen shows it with its name.
 TEST(Shift_Test, LargestRatioDecides) {
   struct Case {
     const char* what;
@@ -261,6 +263,7 @@ TEST(Shift_Test, LargestRatioDecides) {
     std::vector<float> variances;
     bool converged;
     std::string line;
+    float value = 0.0f;  // the stored value of the first parameter after its shift (0: none noted)
   };
   const std::vector<Case> cases = {
       {"all small", 0.1f, {0.01f, -0.02f}, {1.0f, 1.0f}, true, ""},
@@ -271,6 +274,15 @@ TEST(Shift_Test, LargestRatioDecides) {
       {"Eps 0 falls to the floor", 0.0f, {1.0e-7f, 0.0f}, {1.0f, 1.0f}, true, ""},
       {"Eps 0 and a larger shift", 0.0f, {2.0e-7f, 0.0f}, {1.0f, 1.0f}, false,
        " =>  Conv. not yet reached -> [Max] Shift(First)/(eps*Sigma)=    2.00 abs> 1"},
+      // A metric coefficient of sigma 1e-7 A^-2 with 5e-8 still to go has not converged.
+      {"a tiny sigma has no floor", 0.1f, {5.0e-8f, 0.0f}, {1.0e-14f, 1.0f}, false,
+       " =>  Conv. not yet reached -> [Max] Shift(First)/(eps*Sigma)=    5.00 abs> 1", 0.04f},
+      {"an X-ray scale of 1e-3", 0.1f, {3.0e-7f, 0.0f}, {1.0e-12f, 1.0f}, false,
+       " =>  Conv. not yet reached -> [Max] Shift(First)/(eps*Sigma)=    3.00 abs> 1", 1.0e-3f},
+      // 1.0 is stored to 1.19e-7: a pending 2e-7 is rounding when sigma is far below it.
+      {"rounding of the stored value", 0.1f, {2.0e-7f, 0.0f}, {1.0e-18f, 1.0f}, true, "", 1.0f},
+      {"beyond rounding", 0.1f, {6.0e-7f, 0.0f}, {1.0e-18f, 1.0f}, false,
+       " =>  Conv. not yet reached -> [Max] Shift(First)/(eps*Sigma)=    2.52 abs> 1", 1.0f},
   };
   engine_test::Scratch_Folder folder("shift_test");
   D::VX = vx::rt::Vec<float>(2, 0.0f);
@@ -280,6 +292,8 @@ TEST(Shift_Test, LargestRatioDecides) {
   D::NAMPAR(2) = "Second_name";
   for (const Case& c : cases) {
     RD::Run.Eps = c.eps;
+    Vardex_Parameter_Update::Reset_Parameter_Update_Variables();
+    if (c.value != 0.0f) Vardex_Parameter_Update::Note_Value_Precision(1, 1.0f, c.value);
     for (int j = 1; j <= 2; ++j) {
       D::VX(j) = c.shifts[static_cast<size_t>(j - 1)];
       D::RJAC(j, j) = c.variances[static_cast<size_t>(j - 1)];

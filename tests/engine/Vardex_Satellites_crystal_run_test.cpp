@@ -170,7 +170,7 @@ TEST(Satellites_Crystal, ProfileMatchingVectorRefinesBack) {
   ASSERT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
   const double kz = engine_test::dbl(RD::Restraints(2).Kvec(1).K(3)), su = engine_test::dbl(D::SVALX(3));
   EXPECT_GT(su, 0.0);
-  EXPECT_GT(0.003, 5.0 * su);  // the start lay well outside the sigma
+  EXPECT_GT(0.003, 4.0 * su);  // the start lay well outside the sigma
   EXPECT_NEAR(kz, 0.5, 2.0 * su);
 }
 

@@ -41,9 +41,9 @@ std::vector<double> generator_counts(const std::string& file = "nacl_tof.dat") {
 
 // The refined values against the generator's: a to 2e-5, Zero to 0.02, B to 1e-3, the others to 1e-4 relative.
 // occ48 is 48 times the occupancy the run holds: a rewritten file carries 0.02083 for 1/48, and the scale takes
-// up the difference, so it is compared as scale x occ48^2, the product the pattern determines. beta1, barely
-// determined, may be given more room.
-void expect_generator_values(double occ48, double beta1_relative = 1e-4) {
+// up the difference, so it is compared as scale x occ48^2, the product the pattern determines. beta1 and alph1,
+// barely determined, may be given more room.
+void expect_generator_values(double occ48, double beta1_relative = 1e-4, double alpha1_relative = 1e-4) {
   const RD::Pattern_Record& p = RD::Pattern(1);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
   EXPECT_NEAR(dbl(RD::Phase(1).Cell->Lengths(1)), 5.6402, 2e-5);
@@ -52,13 +52,13 @@ void expect_generator_values(double occ48, double beta1_relative = 1e-4) {
   EXPECT_NEAR(dbl(RD::Atoms(2).Val(RD::atom::Biso)), 0.90, 1e-3);
   const std::pair<double, double> relative[] = {
       {dbl(pp.Val(RD::slot::Scale)) * occ48 * occ48, 0.8},
-      {dbl(pp.Val(RD::slot::Asy3)), 0.6},
       {dbl(pp.Val(RD::slot::Asy2)), 0.03},
       {dbl(pp.Val(RD::slot::V)), 25.0},
       {dbl(pp.Val(RD::slot::U)), 1.5},
       {dbl(p.Glb(RD::glb::Back(1))), 50.0},
       {dbl(p.Glb(RD::glb::Back(2))), -5.0}};
   for (const auto& [got, want] : relative) EXPECT_NEAR(got, want, 1e-4 * std::fabs(want)) << want;
+  EXPECT_NEAR(dbl(pp.Val(RD::slot::Asy3)), 0.6, alpha1_relative * 0.6);
   EXPECT_NEAR(dbl(pp.Val(RD::slot::Asy4)), 0.005, beta1_relative * 0.005);
   // Dtt2 moves the back peaks by 1e-3 d^2 microseconds per 1e-3, about the resolution of a single-precision
   // position there: it is held to a unit and a half of that, since the rounding of the normal equations' sums (the
@@ -224,7 +224,7 @@ TEST(Tof_Refinement, PerturbedBankConvergesFromTheRewrittenFile) {
   engine_test::write_file("nacl_tof.pcr", job);
   run("alph1 freed");
   run("again from the rewritten file");
-  // Its shifts fall below the convergence test's 0.05 su long before beta1 is settled: from this start it stops a
-  // little over 1e-4 away.
-  expect_generator_values(48.0 * dbl(RD::Atoms(1).Val(RD::atom::Occ)), 3e-4);
+  // Its shifts fall below the convergence test's 0.01 su long before beta1 is settled: from this start it stops a
+  // little over 1e-4 away; alph1, whose deviation is four times its value, within a hundredth of it, 1e-3 away.
+  expect_generator_values(48.0 * dbl(RD::Atoms(1).Val(RD::atom::Occ)), 3e-4, 1e-3);
 }

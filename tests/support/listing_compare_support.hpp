@@ -275,7 +275,11 @@ inline void advance(Place& p, const std::string& want) {
 // next Chi2 of a real fit. On the way there the refinement of calculated data solves equations so ill-conditioned
 // that a rounding moves its cycles' parameters by thousandths of their su, and its figures of the fit, which only
 // that distance from the exact values makes, by a few 1e-4 of themselves: they are compared within 1e-3.
+// A whole step that lands within a decade of the exact fit leaves a distance the rounding of that step decides:
+// summed in another order, its figures move by several 1e-3 (the NaCl job's cycle at Chi2 1.05e-4 moves its
+// deviance 0.7 %), so in a listing of calculated data a Chi2 below 1e-3 makes them noise as well.
 inline constexpr double Exact_Fit_Chi2 = 1.0e-4;
+inline constexpr double Near_Exact_Fit_Chi2 = 1.0e-3;
 inline constexpr double Calculated_Data_Fit = 1.0e-3;
 
 // The refined parameters' columns of a line: the plain values, taken in groups, each value and shift within a
@@ -379,7 +383,9 @@ inline Listing_Difference First_Line_Difference(const std::string& want, const s
   lc::mark_columns(a, place.sequential && lc::sequential_parameter_row(want, a) ? 2 : place.group);
   lc::mark_differences(a);
   for (const lc::Number& x : a)
-    if (x.chi2) place.exact_fit = std::fabs(lc::value_of(x.text)) < lc::Exact_Fit_Chi2;
+    if (x.chi2)
+      place.exact_fit =
+          std::fabs(lc::value_of(x.text)) < (place.calculated_data ? lc::Near_Exact_Fit_Chi2 : lc::Exact_Fit_Chi2);
   size_t ea = 0, eb = 0;  // where the text after the last number compared starts
   for (size_t k = 0; k <= std::min(a.size(), b.size()); ++k) {
     const bool last = k == std::min(a.size(), b.size());
