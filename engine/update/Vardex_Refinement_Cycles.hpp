@@ -16,8 +16,9 @@ struct Cycle_Access;  // this module's write key, defined where it writes
 struct Cycle_Variables {
   int Cycle_Counter = 0;             // number of the current cycle
   float Chi2_Current = 0.0f;         // global Chi2 of the cycle
-  // The initial global Chi2 of the job: the control file's saved value (1.0E8 when it has none), replaced by
-  // cycle 1's Chi2 when below 1.0E-4; the end of the run compares the final Chi2 with it.
+  // The initial global Chi2 of the job: the control file's saved value (0 when it has none), replaced by
+  // cycle 1's Chi2 when below 1.0E-4, so that a file without one is judged against its own values; the end of the
+  // run compares the final Chi2 with it.
   float Chi2_Initial = 1.0e8f;
   float Weighted_Chi2_Sum = 0.0f;    // sum of W_PAT x the pattern's Chi2 sum
   bool Negative_Fwhm_Warned = false;  // a negative-FWHM warning was printed in this call
