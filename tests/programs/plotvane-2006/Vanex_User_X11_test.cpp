@@ -1,0 +1,78 @@
+// The plotting program started as a user starts it and driven from outside by keys, on a server without a window
+// manager: what the user meets after a command that fails, and where its windows and boxes stand.
+#include <gtest/gtest.h>
+
+#include <QRect>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "kit/kit_screen_support.hpp"
+#include "rt/system.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kit_screen::Started_Program;
+using kit_screen::tool_exists;
+
+constexpr const char* Main_Title = "^Plotvane-2006 Version";
+
+struct Folder {
+  fs::path dir;
+  explicit Folder(const std::string& name)
+      : dir(fs::path(vx::rt::temp_folder()) / (name + "_" + std::to_string(::getpid()))) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+};
+
+// The main window once the box about the missing preferences file, which a first start shows, is answered.
+std::string started_window(const Started_Program& p) {
+  const std::string id = p.await_window(Main_Title);
+  if (id.empty()) return id;
+  const std::string box = p.await_window("^Loading preferences file$", 30);
+  if (!box.empty()) {
+    p.keys(box, "Return");
+    kit_screen::wait_until([&] { return !p.shows("^Loading preferences file$"); }, 20);
+  }
+  return id;
+}
+
+// Run Ctlpad names a program that is not there: the failure is told, and afterwards the preferences dialog is left
+// by Escape and by its Exit button as before, and the generic graphs still open.
+TEST(VanexUserX11, AFailedStartLeavesTheDialogsAndCommandsWorking) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Folder f("vx_vanex_failed_start");
+  Started_Program p(VX_STARTED_PROGRAM, f.dir.string());
+  const std::string id = started_window(p);
+  ASSERT_FALSE(id.empty()) << "no main window";
+  p.menu(id, "alt+e", "Down Down Down Down Down Return");  // Ext. Applications > Run Ctlpad
+  const std::string error = p.await_window("^Error Message$", 30);
+  ASSERT_FALSE(error.empty()) << "the failed start is not told";
+  p.keys(error, "Return");
+  ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Error Message$"); }, 20));
+  for (const char* leave : {"Escape", "Exit"}) {
+    SCOPED_TRACE(leave);
+    p.menu(id, "alt+o", "Down Down Down Down Return");  // Options > Preferences...
+    const std::string prefs = p.await_window("^Preferences$", 30);
+    ASSERT_FALSE(prefs.empty()) << "no preferences dialog";
+    if (std::string(leave) == "Escape") {
+      p.keys(prefs, "Escape");
+    } else {
+      // The Exit button, at its place in the dialog's units (1.5 and 1.625 pixels).
+      p.click(prefs, QPoint(static_cast<int>(85 * 1.5), static_cast<int>(279 * 1.625)));
+    }
+    EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Preferences$"); }, 20))
+        << "the preferences dialog is not left by " << leave;
+  }
+  p.menu(id, "alt+f", "Up Up Up Return");  // File > Plotvane Generic Graphs, third from the end
+  EXPECT_FALSE(p.await_window("^Generic Graphics on Plotvane$", 30).empty()) << "the generic graphs do not open";
+  if (!HasFailure()) fs::remove_all(f.dir);
+}
+
+}  // namespace
