@@ -168,7 +168,8 @@ TEST(DiffsimWindowX11, AUserOpensAJobCalculatesItsPatternAndSeesItPlotted) {
     wins = barred();
     EXPECT_EQ(kit_screen::screen_faults(shot, wins, win), "") << file;
     // View Results, beside and over no window's menu bar; the modal viewer is left by Escape, then by its Close
-    // button, without a window manager's close box, and the simulator answers its own menu again.
+    // button, without a window manager's close box, and the simulator answers its own menu again. The viewer takes
+    // the keyboard as it opens: Escape is typed without a click into it first.
     for (const char* leave : {"Escape", "Close"}) {
       SCOPED_TRACE(leave);
       p.menu(id, "alt+f", "Right Right Return");
@@ -181,7 +182,7 @@ TEST(DiffsimWindowX11, AUserOpensAJobCalculatesItsPatternAndSeesItPlotted) {
         return kit_screen::drawn_share(shot, shown) > 0.02;
       })) << file;
       EXPECT_EQ(kit_screen::screen_faults(shot, barred(), win), "") << file;
-      if (std::string(leave) == "Escape") p.keys(viewer, "Escape");
+      if (std::string(leave) == "Escape") kit_screen::xdo("key Escape");
       else p.click(shown.bottomRight() - kit_screen::close_button_offset());
       EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Dfsm Text Editor$"); }, 20))
           << "the viewer is still open: " << file;
