@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kit/kit.hpp"
 #include "kit/kit_screen_support.hpp"
@@ -144,6 +145,36 @@ TEST(KitPlacement, AProgramStartedFromAWindowOpensItsMainWindowBesideIt) {
     std::system(("xdotool search --name '^" + title + "$' windowfocus --sync key ctrl+q 2>/dev/null").c_str());
     K::WindowClose();
   }
+}
+
+// Two programs started one after the other from a form that leaves no room for them at their full size: the first
+// stands narrowed on its right, the second below the first one's bars there, neither over the form's own fields.
+TEST(KitPlacement, ProgramsStartedFromAFormStandClearOfItAndOfEachOther) {
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  if (!kit_screen::tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  T::reset();
+  open_main(20, 125, 700, 650);
+  const std::optional<QRect> form = server_rect("Placement parent");
+  ASSERT_TRUE(form.has_value());
+  std::vector<QRect> started;
+  for (int k = 1; k <= 2; ++k) {
+    SCOPED_TRACE(k);
+    const std::string title = "Started " + std::to_string(getpid()) + " plot " + std::to_string(k);
+    ASSERT_EQ(K::IOsCommand(VX_KIT_WINDOW_HELPER, {title, "800", "500", "20"}, 0), 0) << K::Err_Kit_Mess.trimmed();
+    const std::optional<QRect> r = server_rect(title);
+    ASSERT_TRUE(r.has_value()) << "the started program's window";
+    EXPECT_FALSE(r->intersects(*form)) << "window " << k << " at " << r->x() << "," << r->y() << " covers the form";
+    // Each stands clear of the menu bar of the one started before it.
+    for (const QRect& before : started)
+      EXPECT_FALSE(r->intersects(QRect(before.topLeft(), QSize(before.width(), 20))))
+          << "window " << k << " at " << r->x() << "," << r->y() << " covers the bar of the one before it at "
+          << before.x() << "," << before.y();
+    started.push_back(*r);
+  }
+  for (int k = 1; k <= 2; ++k)
+    std::system(("xdotool search --name '^Started " + std::to_string(getpid()) + " plot " + std::to_string(k) +
+                 "$' windowfocus --sync key ctrl+q 2>/dev/null").c_str());
+  K::WindowClose();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "kit/kit_screen_support.hpp"
@@ -72,6 +73,31 @@ TEST(VanexUserX11, AFailedStartLeavesTheDialogsAndCommandsWorking) {
   }
   p.menu(id, "alt+f", "Up Up Up Return");  // File > Plotvane Generic Graphs, third from the end
   EXPECT_FALSE(p.await_window("^Generic Graphics on Plotvane$", 30).empty()) << "the generic graphs do not open";
+  if (!HasFailure()) fs::remove_all(f.dir);
+}
+
+// Started on a data file, the program asks its format in a dialog that stands over its own window, not in the
+// middle of the screen, where the questions of two programs started together would stand on one spot.
+TEST(VanexUserX11, TheFormatQuestionStandsOverItsOwnWindow) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Folder f("vx_vanex_format_box");
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "programs/plotvane-2006/data_files/synth.xy", f.dir / "scan.dat");
+  Started_Program p(VX_STARTED_PROGRAM, f.dir.string(), {"scan.dat"});
+  const std::string id = started_window(p);
+  ASSERT_FALSE(id.empty()) << "no main window";
+  const std::string format = p.await_window("^Format of the data file$", 30);
+  ASSERT_FALSE(format.empty()) << "no format dialog";
+  std::optional<QRect> box, main;
+  ASSERT_TRUE(kit_screen::wait_until([&] {
+    box = kit_screen::window_rect(format);
+    main = kit_screen::window_rect(id);
+    return box && main && box->width() > 1;
+  }));
+  const QPoint off = box->center() - main->center();
+  EXPECT_LE(off.manhattanLength(), 4) << "the dialog at " << box->x() << "," << box->y() << " is not centred on the "
+                                      << "window at " << main->x() << "," << main->y() << " " << main->width() << "x"
+                                      << main->height();
   if (!HasFailure()) fs::remove_all(f.dir);
 }
 
