@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QRect>
+#include <QColor>
+#include <QImage>
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "kit/kit_screen_support.hpp"
@@ -98,6 +101,54 @@ TEST(VanexUserX11, TheFormatQuestionStandsOverItsOwnWindow) {
   EXPECT_LE(off.manhattanLength(), 4) << "the dialog at " << box->x() << "," << box->y() << " is not centred on the "
                                       << "window at " << main->x() << "," << main->y() << " " << main->width() << "x"
                                       << main->height();
+  if (!HasFailure()) fs::remove_all(f.dir);
+}
+
+// A profile file ("2Theta") turned to d-space keeps the way back: the X space menu opens on its first item, 2theta,
+// enabled and highlighted, where a greyed item would pass the highlight to the next one.
+TEST(VanexUserX11, AfterDSpaceThe2ThetaItemLeadsBack) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Folder f("vx_vanex_xspace_back");
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "programs/plotvane-2006/prf/nacl_n.prf", f.dir / "nacl_n.prf");
+  Started_Program p(VX_STARTED_PROGRAM, f.dir.string(), {"nacl_n.prf"});
+  const std::string id = started_window(p);
+  ASSERT_FALSE(id.empty()) << "no main window";
+  p.menu(id, "alt+x", "Down Return");  // X space > d-space, the next enabled item after 2theta
+  const std::string file = (f.dir / "menu.png").string();
+  // The popup of the X space menu: the window of the program that is not the main one, below the menu bar.
+  const auto popup = [&]() -> std::optional<QRect> {
+    std::istringstream ids(kit_screen::output_of("xdotool search --all --onlyvisible --pid " +
+                                                 std::to_string(p.run.processId()) + " 2>/dev/null"));
+    for (std::string w; ids >> w;) {
+      if (w == id) continue;
+      const std::optional<QRect> r = kit_screen::window_rect(w);
+      if (r && r->width() > 50 && r->height() > 100 && r->top() < 40) return r;
+    }
+    return std::nullopt;
+  };
+  // The program takes the keys in order: the menu opens again once the conversion is done.
+  p.menu(id, "alt+x", "");
+  std::optional<QRect> menu;
+  ASSERT_TRUE(kit_screen::wait_until([&] { return (menu = popup()).has_value(); }, 20)) << "no X space menu";
+  const auto highlighted = [](const QImage& shot, const QRect& row) {
+    long n = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+      for (int x = row.left(); x <= row.right(); ++x) {
+        const QColor c(shot.pixel(x, y));
+        if (c.blue() > c.red() + 60) ++n;
+      }
+    return n;
+  };
+  QImage shot;
+  const QRect first(menu->left() + 4, menu->top() + 4, menu->width() - 8, 14);
+  const QRect third(menu->left() + 4, menu->top() + 4 + 2 * 21, menu->width() - 8, 14);
+  EXPECT_TRUE(kit_screen::wait_until([&] {
+    shot = kit_screen::root_shot(file);
+    return highlighted(shot, first) > first.width() * first.height() / 2;
+  }, 10)) << "2theta is not the highlighted item: " << file;
+  EXPECT_LT(highlighted(shot, third), third.width() * third.height() / 4) << file;
+  kit_screen::xdo("key Escape");
   if (!HasFailure()) fs::remove_all(f.dir);
 }
 
