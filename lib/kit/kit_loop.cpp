@@ -617,6 +617,28 @@ void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom,
         return;
       }
     }
+    // Still no room: the place, clear of every window's bars, that covers least of the parent, lowered to the
+    // screen's edge while it keeps half its height; what a window loses in height counts as much as what it covers,
+    // so that it is not made small to cover a little less.
+    std::optional<QRect> least;
+    long least_cost = 0;
+    for (int y = screen.top(); y <= screen.bottom(); y += Step) {
+      const int height = std::min(size.height(), screen.bottom() - y + 1);
+      if (2 * height < size.height()) break;
+      for (int x = screen.left(); x + size.width() - 1 <= screen.right(); x += Step) {
+        const QRect r(QPoint(x, y), QSize(size.width(), height));
+        if (!clear(r)) continue;
+        const QRect covered = r & parent;
+        const long cost = static_cast<long>(covered.width()) * covered.height() +
+                          static_cast<long>(size.width()) * (size.height() - height);
+        if (!least || cost < least_cost) least = r, least_cost = cost;
+      }
+    }
+    if (least) {
+      window->resize(least->size());
+      window->move(least->topLeft());
+      return;
+    }
   }
   // A little narrower on the right rather than over the parent's own content (a plot over the listing it belongs
   // to): the room there is taken when it holds two thirds of the window's width and the whole of its height. A

@@ -147,34 +147,50 @@ TEST(KitPlacement, AProgramStartedFromAWindowOpensItsMainWindowBesideIt) {
   }
 }
 
-// Two programs started one after the other from a form that leaves no room for them at their full size: the first
-// stands narrowed on its right, the second below the first one's bars there, neither over the form's own fields.
+// Two programs started one after the other from a form that leaves no room for them at their full size. Where the
+// right of the form holds two thirds of their width, the first stands narrowed there and the second below the first
+// one's bars, neither over the form; where it does not (a form of most of the screen), they stand over as little of
+// the form as the screen allows, its upper left part (where its fields begin) clear, and each clear of the other's bar.
 TEST(KitPlacement, ProgramsStartedFromAFormStandClearOfItAndOfEachOther) {
   ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
   if (!kit_screen::tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
-  T::reset();
-  open_main(20, 125, 700, 650);
-  const std::optional<QRect> form = server_rect("Placement parent");
-  ASSERT_TRUE(form.has_value());
-  std::vector<QRect> started;
-  for (int k = 1; k <= 2; ++k) {
-    SCOPED_TRACE(k);
-    const std::string title = "Started " + std::to_string(getpid()) + " plot " + std::to_string(k);
-    ASSERT_EQ(K::IOsCommand(VX_KIT_WINDOW_HELPER, {title, "800", "500", "20"}, 0), 0) << K::Err_Kit_Mess.trimmed();
-    const std::optional<QRect> r = server_rect(title);
-    ASSERT_TRUE(r.has_value()) << "the started program's window";
-    EXPECT_FALSE(r->intersects(*form)) << "window " << k << " at " << r->x() << "," << r->y() << " covers the form";
-    // Each stands clear of the menu bar of the one started before it.
-    for (const QRect& before : started)
-      EXPECT_FALSE(r->intersects(QRect(before.topLeft(), QSize(before.width(), 20))))
-          << "window " << k << " at " << r->x() << "," << r->y() << " covers the bar of the one before it at "
-          << before.x() << "," << before.y();
-    started.push_back(*r);
+  struct Case {
+    const char* what;
+    int width, height;  // of the form, at 20, 125
+    bool room;          // whether the right of the form holds the narrowed windows
+  };
+  const Case cases[] = {{"room on the right, narrowed", 700, 650, true}, {"a form of most of the screen", 900, 844, false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    T::reset();
+    open_main(20, 125, c.width, c.height);
+    const std::optional<QRect> form = server_rect("Placement parent");
+    ASSERT_TRUE(form.has_value());
+    const QRect kept = c.room ? *form : QRect(form->topLeft(), form->size() / 2);
+    std::vector<QRect> started;
+    std::vector<std::string> titles;
+    for (int k = 1; k <= 2; ++k) {
+      SCOPED_TRACE(k);
+      titles.push_back("Started " + std::to_string(getpid()) + " plot " + std::to_string(++n));
+      ASSERT_EQ(K::IOsCommand(VX_KIT_WINDOW_HELPER, {titles.back(), "800", "500", "20"}, 0), 0)
+          << K::Err_Kit_Mess.trimmed();
+      const std::optional<QRect> r = server_rect(titles.back());
+      ASSERT_TRUE(r.has_value()) << "the started program's window";
+      EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(*r));
+      EXPECT_FALSE(r->intersects(kept)) << "window " << k << " at " << r->x() << "," << r->y() << " covers the form";
+      EXPECT_FALSE(r->intersects(menu_bar_on_screen(*form))) << "it covers the form's menu bar";
+      // Each stands clear of the menu bar of the one started before it.
+      for (const QRect& before : started)
+        EXPECT_FALSE(r->intersects(QRect(before.topLeft(), QSize(before.width(), 20))))
+            << "window " << k << " at " << r->x() << "," << r->y() << " covers the bar of the one before it at "
+            << before.x() << "," << before.y();
+      started.push_back(*r);
+    }
+    for (const std::string& t : titles)
+      std::system(("xdotool search --name '^" + t + "$' windowfocus --sync key ctrl+q 2>/dev/null").c_str());
+    K::WindowClose();
   }
-  for (int k = 1; k <= 2; ++k)
-    std::system(("xdotool search --name '^Started " + std::to_string(getpid()) + " plot " + std::to_string(k) +
-                 "$' windowfocus --sync key ctrl+q 2>/dev/null").c_str());
-  K::WindowClose();
 }
 
 }  // namespace
