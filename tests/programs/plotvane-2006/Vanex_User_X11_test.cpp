@@ -104,7 +104,8 @@ TEST(VanexUserX11, TheFormatQuestionStandsOverItsOwnWindow) {
   if (!HasFailure()) fs::remove_all(f.dir);
 }
 
-// A profile file ("2Theta") turned to d-space keeps the way back: the X space menu opens on its first item, 2theta,
+// The view bar of a profile file shows "All right" in a picture of its own. The profile ("2Theta") turned to
+// d-space keeps the way back: the X space menu opens on its first item, 2theta,
 // enabled and highlighted, where a greyed item would pass the highlight to the next one.
 TEST(VanexUserX11, AfterDSpaceThe2ThetaItemLeadsBack) {
   if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
@@ -114,8 +115,18 @@ TEST(VanexUserX11, AfterDSpaceThe2ThetaItemLeadsBack) {
   Started_Program p(VX_STARTED_PROGRAM, f.dir.string(), {"nacl_n.prf"});
   const std::string id = started_window(p);
   ASSERT_FALSE(id.empty()) << "no main window";
-  p.menu(id, "alt+x", "Down Return");  // X space > d-space, the next enabled item after 2theta
   const std::string file = (f.dir / "menu.png").string();
+  // The view bar below the main bar: All left, Left, Right, All right. "All right" shows a picture of its own, not
+  // that of "Right" beside it.
+  const QRect win = *kit_screen::window_rect(id);
+  const QRect right(win.topLeft() + QPoint(89, 55), QSize(16, 16)), all_right = right.translated(25, 0);
+  QImage bar;
+  ASSERT_TRUE(kit_screen::wait_until([&] {
+    bar = kit_screen::root_shot(file);
+    return kit_screen::strong_pixels(bar, right) > 20;
+  }, 20)) << "no view bar: " << file;
+  EXPECT_GT(kit_screen::differing(bar, all_right, bar.copy(right)), 0.1) << "All right looks as Right: " << file;
+  p.menu(id, "alt+x", "Down Return");  // X space > d-space, the next enabled item after 2theta
   // The popup of the X space menu: the window of the program that is not the main one, below the menu bar.
   const auto popup = [&]() -> std::optional<QRect> {
     std::istringstream ids(kit_screen::output_of("xdotool search --all --onlyvisible --pid " +
