@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -160,6 +161,40 @@ TEST(VanexUserX11, AfterDSpaceThe2ThetaItemLeadsBack) {
   }, 10)) << "2theta is not the highlighted item: " << file;
   EXPECT_LT(highlighted(shot, third), third.width() * third.height() / 4) << file;
   kit_screen::xdo("key Escape");
+  if (!HasFailure()) fs::remove_all(f.dir);
+}
+
+// The plot of a profile file whose title is wider than the picture, saved as PostScript from the toolbar's Save
+// Graphic button: the title ends with the ellipsis the window shows, read back as one from the file, not as "?".
+TEST(VanexUserX11, APostScriptFileKeepsTheEllipsisOfAShortenedTitle) {
+  if (!tool_exists("xdotool") || !tool_exists("ps2pdf") || !tool_exists("pdftotext"))
+    GTEST_SKIP() << "no xdotool, ps2pdf or pdftotext";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Folder f("vx_vanex_ps_title");
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "programs/plotvane-2006/prf/nacl_n.prf", f.dir / "nacl_n.prf");
+  Started_Program p(VX_STARTED_PROGRAM, f.dir.string(), {"nacl_n.prf"});
+  const std::string id = started_window(p);
+  ASSERT_FALSE(id.empty()) << "no main window";
+  p.click(id, QPoint(41, 34));  // Save Graphic into file, the main bar's second button
+  const std::string format = p.await_window("^Select Graphic Format File$", 30);
+  ASSERT_FALSE(format.empty()) << "no format dialog";
+  p.keys(format, "Return");  // PostScript, the first format
+  const std::string chooser = p.await_window("^Exporting Graphics$", 30);
+  ASSERT_FALSE(chooser.empty()) << "no file dialog";
+  const fs::path ps = f.dir / "title.ps";
+  p.keys(chooser, "ctrl+a");
+  p.type(chooser, ps.string());
+  p.keys(chooser, "Return");
+  ASSERT_TRUE(kit_screen::wait_until([&] { return fs::exists(ps) && fs::file_size(ps) > 1000; }, 30)) << "no file";
+  const std::string pdf = (f.dir / "title.pdf").string(), txt = (f.dir / "title.txt").string();
+  ASSERT_EQ(std::system(("ps2pdf '" + ps.string() + "' '" + pdf + "' && pdftotext '" + pdf + "' '" + txt + "'").c_str()),
+            0);
+  std::ifstream in(txt);
+  std::string title;
+  std::getline(in, title);
+  EXPECT_EQ(title.rfind("NaCl neutron", 0), 0u) << title;
+  EXPECT_NE(title.find("\u2026"), std::string::npos) << title;
+  EXPECT_EQ(title.find('?'), std::string::npos) << title;
   if (!HasFailure()) fs::remove_all(f.dir);
 }
 
