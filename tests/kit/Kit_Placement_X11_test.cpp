@@ -46,6 +46,15 @@ QRect menu_bar_on_screen(const QRect& main) {
   return QRect(main.topLeft() + bar->mapTo(T::window_widget(0), QPoint(0, 0)), bar->size());
 }
 
+// The windows of the programs a case started, ended by their Ctrl+Q, gone from the display: a later case places its
+// windows clear of every window shown, and must not meet them.
+void end_started(const std::vector<std::string>& titles) {
+  for (const std::string& t : titles)
+    std::system(("xdotool search --name '^" + t + "$' windowfocus --sync key ctrl+q 2>/dev/null").c_str());
+  for (const std::string& t : titles)
+    kit_screen::wait_until([&] { return kit_screen::window_id(t).empty(); }, 30);
+}
+
 void open_main(int x, int y, int width, int height) {
   K::Menu_Resource menu;
   menu.items = {{0, "&File", {{7001, "&Open", {}, false, ""}}, false, ""}};
@@ -142,7 +151,7 @@ TEST(KitPlacement, AProgramStartedFromAWindowOpensItsMainWindowBesideIt) {
     ASSERT_TRUE(started.has_value()) << "the started program's window";
     EXPECT_TRUE(screen.contains(*started));
     EXPECT_FALSE(started->intersects(menu_bar_on_screen(*main))) << "it covers the starter's menu bar";
-    std::system(("xdotool search --name '^" + title + "$' windowfocus --sync key ctrl+q 2>/dev/null").c_str());
+    end_started({title});
     K::WindowClose();
   }
 }
@@ -187,8 +196,7 @@ TEST(KitPlacement, ProgramsStartedFromAFormStandClearOfItAndOfEachOther) {
             << before.x() << "," << before.y();
       started.push_back(*r);
     }
-    for (const std::string& t : titles)
-      std::system(("xdotool search --name '^" + t + "$' windowfocus --sync key ctrl+q 2>/dev/null").c_str());
+    end_started(titles);
     K::WindowClose();
   }
 }
