@@ -162,7 +162,8 @@ void WMessageBox(int buttons, int icon, int default_button, std::string_view mes
   Kit_State& s = S();
   s.exit_common = 0;
   if (!WInitialise()) return;
-  QMessageBox box;
+  // Over the program's own window, as its dialogs are.
+  QMessageBox box(box_parent());
   box.setWindowTitle(q(vx::rt::trim(title)));
   box.setText(box_text(message));
   box.setIcon(icon == ExclamationIcon ? QMessageBox::Warning
@@ -246,7 +247,7 @@ void WSelectFile(std::string_view filter, int flags, vx::rt::TextRef file, std::
     for (const auto& p : a.paths) chosen << QString::fromStdString(p);
     filter_index = a.filter;
   } else {
-    QFileDialog dlg(nullptr, q(vx::rt::trim(title)));
+    QFileDialog dlg(box_parent(), q(vx::rt::trim(title)));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setNameFilters(qf);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -285,7 +286,7 @@ void WSelectDir(int flags, vx::rt::TextRef dir, std::string_view title) {
   Kit_State& s = S();
   s.exit_common = 0;
   if (!WInitialise()) return;
-  QFileDialog dlg(nullptr, q(vx::rt::trim(title)));
+  QFileDialog dlg(box_parent(), q(vx::rt::trim(title)));
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly, true);
@@ -333,7 +334,7 @@ void WSelectColour(int& colour) {
   Kit_State& s = S();
   s.exit_common = 0;
   if (!WInitialise()) return;
-  QColorDialog dlg(colour_of(colour));
+  QColorDialog dlg(colour_of(colour), box_parent());
   dlg.setOption(QColorDialog::DontUseNativeDialog, true);
   test::Answer a;
   if (take_answer(test::Answer_Kind::Colour, a)) {

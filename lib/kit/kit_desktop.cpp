@@ -64,6 +64,23 @@ std::vector<xcb_window_t> children_of(xcb_connection_t* c, xcb_window_t w) {
 
 }  // namespace
 
+std::vector<QRect> desktop_windows() {
+  std::vector<QRect> out;
+  xcb_connection_t* c = connection();
+  if (!c) return out;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (!screen) return out;
+  for (xcb_window_t top : children_of(c, screen->root)) {
+    const Reply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr));
+    if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE || a->override_redirect) continue;
+    const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr));
+    // A window of a pixel or two is a helper of some toolkit, not one a user works in.
+    if (g && g->width > 2 && g->height > 2) out.emplace_back(g->x, g->y, g->width, g->height);
+  }
+  return out;
+}
+
 std::vector<QRect> desktop_bars() {
   std::vector<QRect> out;
   xcb_connection_t* c = connection();
@@ -111,6 +128,7 @@ void tell_bars(QWidget* window, int height) {
 #else
 
 std::vector<QRect> desktop_bars() { return {}; }
+std::vector<QRect> desktop_windows() { return {}; }
 void tell_bars(QWidget*, int) {}
 
 #endif

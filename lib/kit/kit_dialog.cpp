@@ -697,10 +697,11 @@ void WDialogShow(int x, int y, int focus, int type) {
   } else if (d->owner >= 0 && s.windows.count(d->owner) != 0) {
     // Centred on the window that owns it.
     Kit_Window& o = s.windows[d->owner];
-    const QWidget* top = o.frame ? static_cast<QWidget*>(o.frame) : o.holder->window();
-    const QPoint centre = top->frameGeometry().center();
-    const QRect own = w->frameGeometry();
-    w->move(centre.x() - (own.width() - 1) / 2, centre.y() - (own.height() - 1) / 2);
+    centre_on(w, o.frame ? static_cast<QWidget*>(o.frame) : o.holder->window());
+  } else if (const QWidget* own = box_parent()) {
+    // Without an owner, over the program's own window, not in the middle of the screen: where several programs
+    // ask at once, each one's question stands over the window it belongs to.
+    centre_on(w, own);
   }
   d->type = type;
   w->setWindowModality(type == DialogModal ? Qt::ApplicationModal : Qt::NonModal);

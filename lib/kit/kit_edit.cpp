@@ -56,8 +56,9 @@ void add_editor_keys(QPlainTextEdit* e, int handle) {
   });
 }
 
-// A modal editor holds the program until it is closed: a Close button below the text and the Escape key close it
-// as its close box does, so that it can be left without a window manager's box.
+// An editor in a window of its own (modal, which holds the program until it is closed, or not) has a Close button
+// below the text, and the Escape key, that ask for its closing as its close box does, so that it can be left
+// without a window manager's box. The program decides, as it does for the close box.
 void add_close_keys(Kit_Window* w, int handle) {
   QPlainTextEdit* e = w->editor;
   const auto ask_close = [handle]() {
@@ -87,6 +88,15 @@ void add_close_keys(Kit_Window* w, int handle) {
   column->addLayout(row);
   w->frame->setCentralWidget(box);
   e->setFocus();
+}
+
+// A window that holds the program takes the keyboard when it opens: without a window manager to give it, the keys
+// would go on reaching the window the user was in, whose input is held, and Escape would do nothing until a click.
+void take_focus(Kit_Window* w) {
+  QWidget* top = w->frame ? static_cast<QWidget*>(w->frame) : w->holder->window();
+  top->raise();
+  top->activateWindow();
+  if (w->editor) w->editor->setFocus();
 }
 
 }  // namespace
@@ -143,8 +153,12 @@ int WEditFile(std::string_view file, int flags, std::string_view title) {
     top->setWindowTitle(QString::fromStdString(vx::rt::trim(title)));
   }
   s.current_window = handle;
+  // An editor that fills a child window of its own can be left by its button and by Escape; one in a pane or in
+  // the main window leaves with its window.
+  const bool own_window = handle != 0 && w->frame && w->frame->centralWidget() == e;
+  if (own_window || (flags & EditModal) != 0) add_close_keys(w, handle);
+  if (own_window || (flags & EditModal) != 0) take_focus(w);
   if ((flags & EditModal) == 0) return handle;
-  add_close_keys(w, handle);
 
   // A modal editor holds the other windows' input back until its close box is pressed.
   std::vector<std::pair<int, Win_Message>> kept;

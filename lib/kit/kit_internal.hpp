@@ -48,12 +48,23 @@ QIcon toolbar_picture(const QString& text, int size);
 // `parent` is the parent's frame on the screen, `menu_bottom` the height of its title, menu and toolbars; a place
 // beside it must also leave the bars in `keep_clear` (the program's other windows', and other programs') uncovered,
 // and one over the parent stands below those of them that stand there.
+// With `stand_clear` (the whole windows on the display: a program's main window started from another's) the window
+// first stands where it covers none of them, beside the parent or anywhere on the screen nearest to it, then in the
+// room on the right (narrowed as above) below the bars of the windows standing there, then, clear of every window's
+// bars, where it covers least of the parent (lowered to the screen's edge while it keeps half its height).
 void place_beside(QWidget* window, const QRect& parent, int menu_bottom, const std::vector<QRect>& keep_clear = {},
-                  bool shrink_beside = false);
+                  bool shrink_beside = false, const std::vector<QRect>& stand_clear = {});
 // The menus and toolbars of the windows shown on the display, this program's and the others' (the kit's windows
 // tell the height of their bars; a window that tells none is not known): a new window leaves them clear. Empty where
 // the windows are not on an X server.
 std::vector<QRect> desktop_bars();
+// The window a box or a dialog without an owner opens over: the current window (a pane's window), else the main
+// window, when it is shown; nullptr before the program has a window on the screen.
+QWidget* box_parent();
+// Centres a top-level window on the frame of another.
+void centre_on(QWidget* window, const QWidget* over);
+// The whole frames of the windows shown on the display, every program's (empty where they are not on an X server).
+std::vector<QRect> desktop_windows();
 // Tells the display the height of a window's menu bar and toolbars, from the top of its own area (inside a window
 // manager's frame), for desktop_bars.
 void tell_bars(QWidget* window, int height);

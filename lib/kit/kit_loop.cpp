@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "kit/kit_internal.hpp"
 #include "kit/kit_test.hpp"
@@ -519,6 +520,10 @@ void WMessageTimedWait(int msecs) {
 
 namespace {
 
+bool covers_none(const QRect& r, const std::vector<QRect>& windows) {
+  return std::none_of(windows.begin(), windows.end(), [&r](const QRect& w) { return r.intersects(w); });
+}
+
 // The height above a window's drawing area: its title (a window manager's frame), menu bar and toolbars.
 int menu_bottom_of(Frame* f) {
   // A window opened a moment ago has not been laid out yet: its layout is run first, so that the bars have their
@@ -547,7 +552,7 @@ Frame* placing_parent(const Kit_State& s) {
 }  // namespace
 
 void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom, const std::vector<QRect>& keep_clear,
-                          bool shrink_beside) {
+                          bool shrink_beside, const std::vector<QRect>& stand_clear) {
   const QScreen* shown_on = QGuiApplication::screenAt(parent.center());
   if (!shown_on) shown_on = QGuiApplication::primaryScreen();
   const QRect screen = shown_on->availableGeometry();
@@ -565,8 +570,73 @@ void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom,
   };
   for (const QPoint& at : tries) {
     if (screen.contains(QRect(at, size)) && clear(QRect(at, size))) {
+      if (!stand_clear.empty() && !covers_none(QRect(at, size), stand_clear)) continue;
       window->resize(size);
       window->move(at);
+      return;
+    }
+  }
+  if (!stand_clear.empty()) {
+    // A program's window started from another covers no window's working area while the screen has room for it:
+    // the free place nearest the parent's right edge, in steps of a few pixels.
+    std::optional<QPoint> best;
+    long best_distance = 0;
+    constexpr int Step = 8;
+    for (int y = screen.top(); y + size.height() - 1 <= screen.bottom(); y += Step) {
+      for (int x = screen.left(); x + size.width() - 1 <= screen.right(); x += Step) {
+        const QRect r(QPoint(x, y), size);
+        if (!covers_none(r, stand_clear) || !clear(r)) continue;
+        const long dx = x - (parent.right() + 1 + Gap), dy = y - parent.top();
+        const long distance = dx * dx + dy * dy;
+        if (!best || distance < best_distance) best = QPoint(x, y), best_distance = distance;
+      }
+    }
+    if (best) {
+      window->resize(size);
+      window->move(*best);
+      return;
+    }
+    // No room: narrowed on the right of the parent, and below the bars of the windows standing there (a second
+    // plot started from the same form), rather than over the parent's own content.
+    const QRect room = QRect(QPoint(parent.right() + 1 + Gap, parent.top()), screen.bottomRight()) & screen;
+    if (room.width() * 3 >= size.width() * 2) {
+      const QSize narrowed(std::min(size.width(), room.width()), size.height());
+      QPoint at = room.topLeft();
+      for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRect& k : keep_clear) {
+          if (QRect(at, narrowed).intersects(k)) {
+            at.setY(k.bottom() + 1 + Gap);
+            moved = true;
+          }
+        }
+      }
+      if (at.y() + narrowed.height() - 1 <= screen.bottom()) {
+        window->resize(narrowed);
+        window->move(at);
+        return;
+      }
+    }
+    // Still no room: the place, clear of every window's bars, that covers least of the parent, lowered to the
+    // screen's edge while it keeps half its height; what a window loses in height counts as much as what it covers,
+    // so that it is not made small to cover a little less.
+    std::optional<QRect> least;
+    long least_cost = 0;
+    for (int y = screen.top(); y <= screen.bottom(); y += Step) {
+      const int height = std::min(size.height(), screen.bottom() - y + 1);
+      if (2 * height < size.height()) break;
+      for (int x = screen.left(); x + size.width() - 1 <= screen.right(); x += Step) {
+        const QRect r(QPoint(x, y), QSize(size.width(), height));
+        if (!clear(r)) continue;
+        const QRect covered = r & parent;
+        const long cost = static_cast<long>(covered.width()) * covered.height() +
+                          static_cast<long>(size.width()) * (size.height() - height);
+        if (!least || cost < least_cost) least = r, least_cost = cost;
+      }
+    }
+    if (least) {
+      window->resize(least->size());
+      window->move(least->topLeft());
       return;
     }
   }
@@ -624,6 +694,14 @@ void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom,
   window->move(at);
 }
 
+QWidget* detail::box_parent() { return placing_parent(S()); }
+
+void detail::centre_on(QWidget* window, const QWidget* over) {
+  const QPoint centre = over->frameGeometry().center();
+  const QRect own = window->frameGeometry();
+  window->move(centre.x() - (own.width() - 1) / 2, centre.y() - (own.height() - 1) / 2);
+}
+
 std::string detail::opener_place() {
   const Kit_State& s = S();
   const auto it = s.windows.find(0);
@@ -647,7 +725,10 @@ bool place_from_opener(QWidget* window) {
     v[i] = parts[i].trimmed().toInt(&ok);
     if (!ok || (i >= 2 && v[i] < 0) || std::abs(v[i]) > 100000) return false;
   }
-  place_beside(window, QRect(v[0], v[1], v[2], v[3]), v[4], desktop_bars());
+  std::vector<QRect> windows = desktop_windows();
+  // The starter's own frame, whatever the server has seen of it yet.
+  windows.emplace_back(v[0], v[1], v[2], v[3]);
+  place_beside(window, QRect(v[0], v[1], v[2], v[3]), v[4], desktop_bars(), false, windows);
   return true;
 }
 

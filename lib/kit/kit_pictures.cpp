@@ -56,6 +56,7 @@ constexpr Rule Rules[] = {
     {"initialize", "reset"},
     {"focus", "focus"},
     {"all left", "first"},
+    {"all right", "last"},
     {"previous", "left"},
     {"next", "right"},
     {"left", "left"},

@@ -44,7 +44,8 @@ std::unique_ptr<QPrinter> open_printer() {
 
 // The print dialog, answered by the seam's script as a box (1 OK, 0 cancel); true when confirmed.
 bool print_dialog(QPrinter& printer, const char* title) {
-  QPrintDialog dlg(&printer);
+  // Over the program's own window, as its boxes are.
+  QPrintDialog dlg(&printer, box_parent());
   dlg.setWindowTitle(QString::fromUtf8(title));
   test::Answer a;
   if (take_answer(test::Answer_Kind::Box, a)) {

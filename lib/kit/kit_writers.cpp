@@ -70,9 +70,17 @@ std::string rgb_ps(int c) {
   return buf;
 }
 
-// A PostScript string in Latin-1, with the characters that end or escape it escaped.
+// Where the font's encoding of the file holds the ellipsis, which Latin-1 lacks: a shortened title ends with one.
+constexpr unsigned char Ps_Ellipsis = 0205;
+
+// A PostScript string in the file's encoding (Latin-1 and the ellipsis), with the characters that end or escape it
+// escaped.
 std::string ps_string(const std::string& utf8) {
-  const QByteArray latin = QString::fromStdString(utf8).toLatin1();
+  std::string latin;
+  for (const QChar q : QString::fromStdString(utf8)) {
+    const char16_t u = q.unicode();
+    latin += u == 0x2026 ? static_cast<char>(Ps_Ellipsis) : u <= 0xFF ? static_cast<char>(u) : '?';
+  }
   std::string out = "(";
   for (char ch : latin) {
     const auto c = static_cast<unsigned char>(ch);
@@ -136,8 +144,9 @@ bool write_postscript(const std::string& name, const std::vector<test::Primitive
        "\n%%Pages: 1\n%%EndComments\n%%BeginProlog\n"
        "/re { 4 2 roll moveto 1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath } bind def\n"
        "/el { matrix currentmatrix 5 1 roll 4 2 roll translate scale 0 0 1 0 360 arc closepath setmatrix } bind def\n"
+       "/VxEncoding ISOLatin1Encoding 256 array copy dup 8#205 /ellipsis put def\n"
        "/vxfont { exch findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall\n"
-       "  /Encoding ISOLatin1Encoding def currentdict end /VxFont exch definefont exch makefont setfont } bind def\n"
+       "  /Encoding VxEncoding def currentdict end /VxFont exch definefont exch makefont setfont } bind def\n"
        "%%EndProlog\n%%Page: 1 1\n<< /PageSize [" +
        std::to_string(w) + " " + std::to_string(h) +
        "] >> setpagedevice\n"

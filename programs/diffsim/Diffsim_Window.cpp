@@ -267,10 +267,34 @@ void show_job_in_dialog(DC::Simulation& sim) {
   K::WDialogPutCheckBox(DD::Field_Save_Reflections, sim.save_reflection_list ? 1 : 0);
 }
 
+// A title that names its radiation in parentheses at its end (the default job's "(neutrons)") names the one chosen:
+// the plot of an X-ray pattern is not titled as of neutrons. Any other title is the user's and stays as typed.
+void retitle_for_radiation() {
+  int position = 1;
+  K::WDialogGetRadioButton(DD::Field_Xrays, position);
+  K::WInfoError();
+  vx::rt::Text<140> title;
+  K::WDialogGetString(DD::Field_Title, title);
+  std::string t = title.trimmed();
+  const std::string want = position == 2 ? "(neutrons)" : "(X-rays)";
+  for (const char* named : {"(neutrons)", "(X-rays)"}) {
+    const std::string n = named;
+    if (t.size() >= n.size() && vx::rt::lower(t.substr(t.size() - n.size())) == vx::rt::lower(n)) {
+      t.replace(t.size() - n.size(), n.size(), want);
+      K::WDialogPutString(DD::Field_Title, t);
+      return;
+    }
+  }
+}
+
 void handle_field_change(DC::Simulation& sim, int field) {
   K::WDialogSelect(DD::Main_Dialog);
   int on = 0;
   switch (field) {
+    case DD::Field_Xrays:
+    case DD::Field_Neutrons:
+      retitle_for_radiation();
+      break;
     case DD::Field_Supercell_On:
       K::WDialogGetCheckBox(DD::Field_Supercell_On, on);
       set_supercell_fields(on != 0 ? K::FieldEnabled : K::FieldDisabled);
@@ -329,6 +353,39 @@ void view_pattern_results(DC::Simulation& sim) {
 
 namespace {
 
+// The help and print commands say what they did, or why they could not: a command that does nothing looks broken.
+void show_about() {
+  K::WMessageBox(K::OkOnly, K::InformationIcon, 1, "Diffsim\rPowder diffraction pattern calculation", "About Diffsim");
+}
+
+void show_kit_failure() {
+  const std::string why = K::Err_Kit_Mess.trimmed();
+  if (K::WInfoError() != 0) GM::Show_Error_Message(why);
+}
+
+void show_manual() {
+  vx::rt::Text<512> suite;
+  K::IOsVariable("VARDEX", suite);
+  const char sep = Operating_System::folder_separator();
+  K::init_err_kit();
+  K::WHelpFile(suite.trimmed() + sep + "Html" + sep + "diffsim.html");
+  show_kit_failure();
+}
+
+// The listing of the last calculation goes to the printer, as View Results shows it.
+void print_listing(const DC::Simulation& sim) {
+  const std::string listing = sim.names.job_name.trimmed() + ".powder";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(listing, ec)) {
+    GM::Show_Info_Message("The file " + listing + " does not exist!");
+    return;
+  }
+  K::init_err_kit();
+  K::WHardcopyOptionsText();
+  if (K::WInfoDialog(K::ExitButtonCommon) == 1) K::IGrHardcopyTextFile(listing);
+  show_kit_failure();
+}
+
 // The session's failure of the last step, in its box: the core hands the message back, the window shows it.
 void show_error(DC::Simulation& sim) {
   if (sim.program_state == 1 && !sim.error_message.empty()) GM::Show_Error_Message(sim.error_message);
@@ -383,7 +440,16 @@ void run_command(DC::Simulation& sim, int command) {
     case Cmd_View:
       view_powder_listing(sim);
       break;
-    default:  // Print, About and Manual do nothing
+    case Cmd_Print:
+      print_listing(sim);
+      break;
+    case Cmd_About:
+      show_about();
+      break;
+    case Cmd_Manual:
+      show_manual();
+      break;
+    default:
       break;
   }
 }

@@ -47,7 +47,11 @@ int start_command(std::string_view command, int flags, const std::vector<std::st
   words.insert(words.end(), extra.begin(), extra.end());
   const int result = K::IOsCommand(program, words, flags);
   // The kit says nothing of a start that failed: a button that seems to do nothing would leave the user guessing.
-  if (result == -1) ORVL_GUI_Messages::Show_Error_Message("The program " + program + " could not be started");
+  // Told, the failure is taken, so that a later call's check of the kit's error does not read it as its own.
+  if (result == -1) {
+    K::WInfoError();
+    ORVL_GUI_Messages::Show_Error_Message("The program " + program + " could not be started");
+  }
   return result;
 }
 

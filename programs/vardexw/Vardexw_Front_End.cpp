@@ -101,7 +101,8 @@ void Read_Console_Line(TextRef text) { text = ""; }
 void Fatal_Stop(std::string_view text, int stop_flag) {
   vx::kit::WMessageBox(vx::kit::OkOnly, vx::kit::StopIcon, 1, vx::rt::trim(text), "Stop/Warning Box");
   if (stop_flag == 0) return;
-  // Every stop asked for here is a failure of the job; the window program's normal end is its Exit.
+  // Every stop asked for here is a failure of the job, which ends it: the window's job runner takes the stop and the
+  // window stays; the window program's normal end is its Exit.
   vx::rt::flush_all();
   vx::rt::stop(1);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -241,6 +242,23 @@ struct Job_Scope {
   Job_Scope& operator=(const Job_Scope&) = delete;
 };
 
+// Runs a job; a fatal stop of the engine ends the job (its box has been shown, what it wrote stays on the pane and in
+// its files), not the window. An interruption by a signal, or a stop that is not a failure, still ends the program.
+void run_stoppable(const std::function<void()>& job) {
+  V.State.Job_Stopped = false;
+  try {
+    job();
+  } catch (const vx::rt::Stop_Request& s) {
+    if (s.code() == 0 || s.code() == FE::Interrupted_Exit_Status) throw;
+    V.State.Job_Stopped = true;
+    // The files the job had open are flushed and closed, so that the user's next run reads and writes them whole.
+    vx::rt::close_all_units();
+  }
+}
+
+// The status of the program's end: a failure while the last job ended in a fatal stop.
+int end_status() { return V.State.Job_Stopped ? 1 : 0; }
+
 void end_program_files() {
   if (V.State.Folder_File_Open) {
     write_folder_memory();
@@ -266,7 +284,7 @@ void Run_Current_Job() {
   if (V.State.Sequential_Mode == 1) {
     if (V.State.Sequential_Command.find("multi_pattern") != std::string::npos)
       Vardex_Run_Data::Input_Writes::Run.Multi_Pattern_Sequential = true;
-    Vardexw_Sequential::Run_Sequential(V.State.Sequential_Command);
+    run_stoppable([] { Vardexw_Sequential::Run_Sequential(V.State.Sequential_Command); });
     return;
   }
   const std::string frame = std::string("  ").append(58, '*');
@@ -288,7 +306,7 @@ void Run_Current_Job() {
   Vardex_Run_Data::Input_Writes::Run.File_Counter = 0;
   FE::Reset_Run_End_State();
   FE::Init_Engine_Error();
-  Vardex_Engine::Run_Job(0, 1);
+  run_stoppable([] { Vardex_Engine::Run_Job(0, 1); });
   P::Request_Refresh();
 }
 
@@ -308,7 +326,7 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
             V.State.Sequential_Command.clear();
             {
               Job_Scope job;
-              Vardexw_Sequential::Run_Sequential(V.State.Sequential_Command);
+              run_stoppable([] { Vardexw_Sequential::Run_Sequential(V.State.Sequential_Command); });
             }
             set_job_chosen(true);
           }
@@ -469,7 +487,7 @@ int vardexw_main() {
     }
     if (W::Exit_Requested) {
       end_program_files();
-      return 0;
+      return end_status();
     }
   }
 
@@ -484,7 +502,7 @@ int vardexw_main() {
     }
     const bool goes_on = Handle_Message(itype, msg);
     if (V.Message_Observer) V.Message_Observer(itype, msg);
-    if (!goes_on) return 0;
+    if (!goes_on) return end_status();
   }
 }
 

@@ -34,6 +34,9 @@ struct Main_State {
   bool Job_Chosen = false;
   bool Folder_File_Open = false;  // the folder memory is kept: read (or not there) at the start
   bool Dragging = false;
+  // The last job ended in a fatal stop of the engine: the window stays for the user to mend its files and run it
+  // again, and its Exit tells the failure (status 1) while no later job has ended well.
+  bool Job_Stopped = false;
   float Press_X = 0.0f, Press_Y = 0.0f, Last_X = 0.0f, Last_Y = 0.0f;
 };
 struct Main_Variables {

@@ -61,7 +61,7 @@ struct Series {
 [[noreturn]] void command_error(const std::string& copy) {
   FE::Write_Line("  ==> Error in command line! cmd_line=" + copy);
   FE::Fatal_Stop("Vardex stopped!", 1);
-  std::abort();  // not reached: the stop flag ends the program
+  std::abort();  // not reached: the stop flag ends the job
 }
 
 void save_starting_control_file() {

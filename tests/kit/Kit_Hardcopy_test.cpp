@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
@@ -243,6 +244,30 @@ TEST_F(KitHardcopy, PostScriptAndPdfRenderedBackMatchThePicture) {
                               file("pdf.png"));
   ASSERT_EQ(pdf.size(), direct.size()) << "poppler renders the page";
   EXPECT_LT(differing(blocks(pdf), blocks(direct), 48), 0.03);
+}
+
+// A title too wide for its picture ends with an ellipsis; in the PostScript file it is the font's ellipsis, read
+// back as one by a PDF's text, not a question mark; Latin-1 letters beside it stay as they are.
+TEST_F(KitHardcopy, PostScriptWritesTheEllipsisOfAShortenedTitle) {
+  if (QStandardPaths::findExecutable("ps2pdf").isEmpty() || QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "no ps2pdf or pdftotext";
+  K::IGrHardcopySelect(1, K::HardcopyPostScript);
+  K::IGrHardcopy(file("title.ps").toStdString());
+  K::IPgArea(0.1, 0.1, 0.9, 0.9);
+  K::IPgNewPlot(K::PgLinePlot, 1, 2);
+  K::IPgTitle("Diffraction \u00e9 pattern of a sample whose name is much too long for the narrow picture it is in");
+  K::IGrHardcopy("S");
+  QProcess p;
+  p.start("ps2pdf", {file("title.ps"), file("title.pdf")});
+  ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0);
+  p.start("pdftotext", {file("title.pdf"), file("title.txt")});
+  ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0);
+  QFile t(file("title.txt"));
+  ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(t.readAll()).trimmed();
+  EXPECT_TRUE(text.startsWith(QString::fromUtf8("Diffraction \u00e9 pattern"))) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QChar(0x2026)) || text.endsWith("...")) << text.toStdString();
+  EXPECT_FALSE(text.contains('?')) << text.toStdString();
 }
 
 TEST_F(KitHardcopy, DxfAndCgmReadBackGiveTheFiguresAndTheirPlaces) {

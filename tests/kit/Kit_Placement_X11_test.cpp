@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kit/kit.hpp"
 #include "kit/kit_screen_support.hpp"
@@ -43,6 +44,15 @@ QRect menu_bar_on_screen(const QRect& main) {
   const QMenuBar* bar = T::window_widget(0)->findChild<QMenuBar*>();
   if (!bar) return {};
   return QRect(main.topLeft() + bar->mapTo(T::window_widget(0), QPoint(0, 0)), bar->size());
+}
+
+// The windows of the programs a case started, ended by their Ctrl+Q, gone from the display: a later case places its
+// windows clear of every window shown, and must not meet them.
+void end_started(const std::vector<std::string>& titles) {
+  for (const std::string& t : titles)
+    std::system(("xdotool search --name '^" + t + "$' windowfocus --sync key ctrl+q 2>/dev/null").c_str());
+  for (const std::string& t : titles)
+    kit_screen::wait_until([&] { return kit_screen::window_id(t).empty(); }, 30);
 }
 
 void open_main(int x, int y, int width, int height) {
@@ -141,7 +151,52 @@ TEST(KitPlacement, AProgramStartedFromAWindowOpensItsMainWindowBesideIt) {
     ASSERT_TRUE(started.has_value()) << "the started program's window";
     EXPECT_TRUE(screen.contains(*started));
     EXPECT_FALSE(started->intersects(menu_bar_on_screen(*main))) << "it covers the starter's menu bar";
-    std::system(("xdotool search --name '^" + title + "$' windowfocus --sync key ctrl+q 2>/dev/null").c_str());
+    end_started({title});
+    K::WindowClose();
+  }
+}
+
+// Two programs started one after the other from a form that leaves no room for them at their full size. Where the
+// right of the form holds two thirds of their width, the first stands narrowed there and the second below the first
+// one's bars, neither over the form; where it does not (a form of most of the screen), they stand over as little of
+// the form as the screen allows, its upper left part (where its fields begin) clear, and each clear of the other's bar.
+TEST(KitPlacement, ProgramsStartedFromAFormStandClearOfItAndOfEachOther) {
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  if (!kit_screen::tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  struct Case {
+    const char* what;
+    int width, height;  // of the form, at 20, 125
+    bool room;          // whether the right of the form holds the narrowed windows
+  };
+  const Case cases[] = {{"room on the right, narrowed", 700, 650, true}, {"a form of most of the screen", 900, 844, false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    T::reset();
+    open_main(20, 125, c.width, c.height);
+    const std::optional<QRect> form = server_rect("Placement parent");
+    ASSERT_TRUE(form.has_value());
+    const QRect kept = c.room ? *form : QRect(form->topLeft(), form->size() / 2);
+    std::vector<QRect> started;
+    std::vector<std::string> titles;
+    for (int k = 1; k <= 2; ++k) {
+      SCOPED_TRACE(k);
+      titles.push_back("Started " + std::to_string(getpid()) + " plot " + std::to_string(++n));
+      ASSERT_EQ(K::IOsCommand(VX_KIT_WINDOW_HELPER, {titles.back(), "800", "500", "20"}, 0), 0)
+          << K::Err_Kit_Mess.trimmed();
+      const std::optional<QRect> r = server_rect(titles.back());
+      ASSERT_TRUE(r.has_value()) << "the started program's window";
+      EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(*r));
+      EXPECT_FALSE(r->intersects(kept)) << "window " << k << " at " << r->x() << "," << r->y() << " covers the form";
+      EXPECT_FALSE(r->intersects(menu_bar_on_screen(*form))) << "it covers the form's menu bar";
+      // Each stands clear of the menu bar of the one started before it.
+      for (const QRect& before : started)
+        EXPECT_FALSE(r->intersects(QRect(before.topLeft(), QSize(before.width(), 20))))
+            << "window " << k << " at " << r->x() << "," << r->y() << " covers the bar of the one before it at "
+            << before.x() << "," << before.y();
+      started.push_back(*r);
+    }
+    end_started(titles);
     K::WindowClose();
   }
 }

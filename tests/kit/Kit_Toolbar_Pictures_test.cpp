@@ -54,6 +54,7 @@ const std::map<std::string, std::vector<const char*>>& by_picture() {
       {"left", {"Left", "Previous PRF file"}},
       {"right", {"Right", "Next PRF file"}},
       {"first", {"All left"}},
+      {"last", {"All right"}},
       {"up", {"Go Up", "Up direction", "Actual Layer +1"}},
       {"down", {"Go Down", "Down direction", "Actual Layer -1"}},
       {"export-svg", {"Create an SVG File of the actual vision"}},
@@ -103,8 +104,11 @@ TEST(KitToolbarPictures, TheSameActionHasTheSamePictureInEveryProgram) {
   // Every picture a text names is a drawing of the set or a badge.
   const std::vector<std::string> drawings = T::toolbar_drawings();
   const std::set<std::string> have(drawings.begin(), drawings.end());
-  for (const auto& [picture, texts] : by_picture())
-    if (picture.front() != '@') EXPECT_TRUE(have.count(picture)) << picture;
+  for (const auto& [picture, texts] : by_picture()) {
+    if (picture.front() != '@') {
+      EXPECT_TRUE(have.count(picture)) << picture;
+    }
+  }
 }
 
 TEST(KitToolbarPictures, ButtonsShowTheirPictureInSeveralColoursAndKeepTheirTooltips) {

@@ -86,4 +86,43 @@ TEST(VardexwUserX11, LoadRunsAJobPlottedBesideTheWindowAndExitEndsTheProgram) {
   if (!HasFailure()) fs::remove_all(dir);
 }
 
+// A job started on the command line whose control file names a data file that is not there: the engine's stop is
+// told in its box, and after OK the window and its listing stay; the user puts the file in place and Run runs the
+// job to its end, and Exit then ends the program with status 0.
+TEST(VardexwUserX11, AFatalStopOfTheJobLeavesTheWindowToRunItAgain) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::path(vx::rt::temp_folder()) / ("vx_vardexw_stop_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(VX_SHARE_DIR) / ".." / "examples" / "nacl_n.pcr", dir / "nacl_n.pcr");
+  const std::string file = (dir / "shot.png").string();
+  {
+    kit_screen::Started_Program p(VX_PROGRAM_PATH, dir.string(), {"nacl_n"});
+    const std::string id = p.await_window("^Vardex Program$");
+    ASSERT_FALSE(id.empty()) << "no main window";
+    const std::string box = p.await_window("^Stop/Warning Box$", 60);
+    ASSERT_FALSE(box.empty()) << "the stop is not told";
+    p.keys(box, "Return");
+    ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Stop/Warning Box$"); }, 20));
+    const QRect win = *kit_screen::window_rect(id);
+    QImage shot;
+    std::vector<QRect> items;
+    // The window is there after the box, its listing naming the missing file.
+    ASSERT_TRUE(kit_screen::wait_until([&] {
+      if (p.run.state() == QProcess::NotRunning) return false;
+      items = kit_screen::menu_bar_items(shot = kit_screen::root_shot(file), win);
+      return items.size() == 5 && kit_screen::text_pixels(shot, QRect(win.left(), win.top() + 150, win.width() / 2, 70)) > 100;
+    }, 20)) << "the window did not stay with its listing: " << file;
+    fs::copy_file(fs::path(VX_SHARE_DIR) / ".." / "examples" / "nacl_n.dat", dir / "nacl_n.dat");
+    p.click(items[3].center());  // Run
+    EXPECT_TRUE(kit_screen::wait_until([&] {
+      return text_of(dir / "nacl_n.out").find("Run finished at:") != std::string::npos;
+    }, 120)) << "the job did not run again: " << file;
+    p.click(items.back().center());  // Exit
+    EXPECT_TRUE(p.ends_well()) << "Exit did not end the program with status 0";
+  }
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
 }  // namespace

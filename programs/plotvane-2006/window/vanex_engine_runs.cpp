@@ -106,6 +106,7 @@ Program_Line build_line(std::string_view console_prefix, std::initializer_list<s
 // Starts the line and waits; false (after saying so) when it could not be started.
 bool run_waiting(const Program_Line& line) {
   if (line.program.empty() || K::IOsCommand(line.program, line.args, K::ProcBlocked) == -1) {
+    K::WInfoError();
     Show_Error_Message("Unable to start " + line.program);
     return false;
   }

@@ -292,8 +292,9 @@ void Plot_ReMake() {
     K::WMenuSetState(40042, K::ItemEnabled, 0);
     K::WMenuSetState(40043, K::ItemEnabled, 0);
   } else {
-    const std::string var = profiles.pattern(1).scat_var.trimmed();
-    if (var == "2theta") {
+    // A profile file spells the angle "2Theta", a pattern file "2theta": either way the way back to it stays open.
+    const std::string var = vx::rt::upper(profiles.pattern(1).scat_var.trimmed());
+    if (var == "2THETA") {
       K::WMenuSetState(40042, K::ItemEnabled, 1);
     } else if (var == "TOF") {
       K::WMenuSetState(40043, K::ItemEnabled, 1);

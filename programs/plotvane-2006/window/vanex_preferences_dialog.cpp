@@ -1041,6 +1041,9 @@ void Preferences_Message_Loop() {
 }
 
 void Preferences_Dialog(std::optional<int> owner) {
+  // Only a failure of the dialog's own loading keeps it from running: one left by an earlier call would leave the
+  // dialog shown, holding the windows' input, with no loop to serve it.
+  K::WInfoError();
   Open_Preferences_Dialog(owner);
   if (K::WInfoError() != K::ErrNone) return;
   Preferences_Message_Loop();

@@ -119,8 +119,12 @@ std::string Doc_File(std::string_view name) {
 
 int Start(const std::string& program, const std::vector<std::string>& args, int flags) {
   const int result = K::IOsCommand(program, args, flags);
-  // The kit's failure is its code alone: without a box the menu item would seem to do nothing.
-  if (result == -1) ORVL_GUI_Messages::Show_Error_Message("Unable to start " + program);
+  // The kit's failure is its code alone: without a box the menu item would seem to do nothing. The failure is
+  // taken once told, so that no later dialog, which checks the kit's error after it is loaded, reads it as its own.
+  if (result == -1) {
+    K::WInfoError();
+    ORVL_GUI_Messages::Show_Error_Message("Unable to start " + program);
+  }
   return result;
 }
 

@@ -140,7 +140,7 @@ const std::map<int, std::string>& string_table() {
       {40108, "Run Strucvue"},
       {40109, "Right"},
       {40110, "Set a excluded region"},
-      {40116, "Right"},
+      {40116, "All right"},
       {40117, "Launch PCR editor"},
       {40118, "Go Up"},
       {40119, "Go Down"},

@@ -52,6 +52,22 @@ bool serve() {
   }
 }
 
+// The plotting programs a calculation started live on after the simulator: they are ended, and their windows are
+// awaited gone, so that a later case meets none of them on the screen.
+void end_plots() {
+  for (const auto& w : kit_screen::windows_on_screen()) {
+    const std::string pid = kit_screen::output_of("xdotool getwindowpid " + w.first + " 2>/dev/null");
+    if (std::atol(pid.c_str()) > 0 && std::atol(pid.c_str()) != ::getpid()) ::kill(std::atol(pid.c_str()), SIGTERM);
+  }
+  kit_screen::wait_until([] {
+    for (const auto& w : kit_screen::windows_on_screen()) {
+      const std::string pid = kit_screen::output_of("xdotool getwindowpid " + w.first + " 2>/dev/null");
+      if (std::atol(pid.c_str()) != ::getpid()) return false;
+    }
+    return true;
+  }, 30);
+}
+
 TEST(DiffsimWindowX11, ScreenshotsBeforeAndAfterOpeningAJob) {
   if (!tool_exists("import")) GTEST_SKIP() << "no screenshot tool (import)";
   ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
@@ -168,7 +184,8 @@ TEST(DiffsimWindowX11, AUserOpensAJobCalculatesItsPatternAndSeesItPlotted) {
     wins = barred();
     EXPECT_EQ(kit_screen::screen_faults(shot, wins, win), "") << file;
     // View Results, beside and over no window's menu bar; the modal viewer is left by Escape, then by its Close
-    // button, without a window manager's close box, and the simulator answers its own menu again.
+    // button, without a window manager's close box, and the simulator answers its own menu again. The viewer takes
+    // the keyboard as it opens: Escape is typed without a click into it first.
     for (const char* leave : {"Escape", "Close"}) {
       SCOPED_TRACE(leave);
       p.menu(id, "alt+f", "Right Right Return");
@@ -181,7 +198,7 @@ TEST(DiffsimWindowX11, AUserOpensAJobCalculatesItsPatternAndSeesItPlotted) {
         return kit_screen::drawn_share(shot, shown) > 0.02;
       })) << file;
       EXPECT_EQ(kit_screen::screen_faults(shot, barred(), win), "") << file;
-      if (std::string(leave) == "Escape") p.keys(viewer, "Escape");
+      if (std::string(leave) == "Escape") kit_screen::xdo("key Escape");
       else p.click(shown.bottomRight() - kit_screen::close_button_offset());
       EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Dfsm Text Editor$"); }, 20))
           << "the viewer is still open: " << file;
@@ -190,10 +207,7 @@ TEST(DiffsimWindowX11, AUserOpensAJobCalculatesItsPatternAndSeesItPlotted) {
     EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
   }
   // The plotting program lives on after the simulator: it is ended here.
-  for (const auto& w : kit_screen::windows_on_screen()) {
-    const std::string pid = kit_screen::output_of("xdotool getwindowpid " + w.first + " 2>/dev/null");
-    if (std::atol(pid.c_str()) > 0 && std::atol(pid.c_str()) != ::getpid()) ::kill(std::atol(pid.c_str()), SIGTERM);
-  }
+  end_plots();
   if (!HasFailure()) fs::remove_all(dir);
 }
 

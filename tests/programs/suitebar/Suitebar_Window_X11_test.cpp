@@ -143,6 +143,36 @@ TEST(SuitebarWindowX11, AUserChoosesAJobRunsTheRefinementFromTheToolbarAndExits)
   if (!HasFailure()) fs::remove_all(dir);
 }
 
+// Programs > Editor opens the built-in editor in a window of its own, which takes the keyboard as it opens: it is
+// left by Escape typed without a click into it, and by its Close button, without a window manager's close box.
+TEST(SuitebarWindowX11, TheEditorWindowIsLeftByEscapeAndByItsCloseButton) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::path(vx::rt::temp_folder()) / ("vx_suitebar_editor_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
+    const std::string id = p.await_window("^Vardex Viduv ToolBar$");
+    ASSERT_FALSE(id.empty()) << "no toolbar window";
+    for (const char* leave : {"Escape", "Close"}) {
+      SCOPED_TRACE(leave);
+      p.menu(id, "alt+f", "Right Return");  // Programs > Editor, the first item of the menu beside File
+      const std::string editor = p.await_window("^Vardex Viduv Editor$", 30);
+      ASSERT_FALSE(editor.empty()) << "no editor window";
+      std::optional<QRect> r;
+      ASSERT_TRUE(kit_screen::wait_until([&] { return (r = kit_screen::window_rect(editor)) && r->width() > 1; }));
+      if (std::string(leave) == "Escape") kit_screen::xdo("key Escape");
+      else p.click(r->bottomRight() - kit_screen::close_button_offset());
+      EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Vardex Viduv Editor$"); }, 20))
+          << "the editor is still open";
+    }
+    p.menu(id, "alt+f", "Up Return");  // File > Exit, its last item
+    EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
+  }
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
 // The data-reduction editor and the absences program started from their buttons open beside or below the toolbar,
 // inside the screen, and never over its menu and buttons: where it stands when it opens, and after it was moved.
 TEST(SuitebarWindowX11, ProgramsStartedFromTheToolbarLeaveItsButtonsClear) {

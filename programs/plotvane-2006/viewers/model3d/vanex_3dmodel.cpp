@@ -191,7 +191,10 @@ void web_site() {
   const std::string program = words.front();
   words.erase(words.begin());
   words.push_back(vanex_initialize::State().About_Texts.web_site.trimmed());
-  K::IOsCommand(program, words);
+  if (K::IOsCommand(program, words) == -1) {
+    K::WInfoError();
+    ORVL_GUI_Messages::Show_Error_Message("Unable to start " + program);
+  }
 }
 
 enum class Next { Stay, Leave };

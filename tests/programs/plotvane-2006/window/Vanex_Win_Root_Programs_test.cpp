@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <chrono>
@@ -262,7 +263,10 @@ TEST_F(Programs, TextEditorRowsInsideAndOutside) {
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(child->window()->windowTitle().toStdString(), "Plotvane text editor");
   EXPECT_EQ(K::WInfoWindow(W::State().Editor_Child, 1), 600);
-  EXPECT_EQ(K::WInfoWindow(W::State().Editor_Child, 2), 400);
+  // The text fills the window above the row of its Close button, which leaves it without a window manager.
+  EXPECT_NE(child->window()->findChild<QPushButton*>("vx_close_button"), nullptr);
+  EXPECT_LT(K::WInfoWindow(W::State().Editor_Child, 2), 400);
+  EXPECT_GE(K::WInfoWindow(W::State().Editor_Child, 2), 350);
   K::WindowSelect(W::State().Editor_Child);
   EXPECT_EQ(K::WEditGetLength(), 0);
   K::WindowCloseChild(W::State().Editor_Child);

@@ -1,0 +1,201 @@
+// The plotting program started as a user starts it and driven from outside by keys, on a server without a window
+// manager: what the user meets after a command that fails, and where its windows and boxes stand.
+#include <gtest/gtest.h>
+
+#include <QRect>
+#include <QColor>
+#include <QImage>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "kit/kit_screen_support.hpp"
+#include "rt/system.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kit_screen::Started_Program;
+using kit_screen::tool_exists;
+
+constexpr const char* Main_Title = "^Plotvane-2006 Version";
+
+struct Folder {
+  fs::path dir;
+  explicit Folder(const std::string& name)
+      : dir(fs::path(vx::rt::temp_folder()) / (name + "_" + std::to_string(::getpid()))) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+};
+
+// The main window once the box about the missing preferences file, which a first start shows, is answered.
+std::string started_window(const Started_Program& p) {
+  const std::string id = p.await_window(Main_Title);
+  if (id.empty()) return id;
+  const std::string box = p.await_window("^Loading preferences file$", 30);
+  if (!box.empty()) {
+    p.keys(box, "Return");
+    kit_screen::wait_until([&] { return !p.shows("^Loading preferences file$"); }, 20);
+  }
+  return id;
+}
+
+// Run Ctlpad names a program that is not there: the failure is told, and afterwards the preferences dialog is left
+// by Escape and by its Exit button as before, and the generic graphs still open.
+TEST(VanexUserX11, AFailedStartLeavesTheDialogsAndCommandsWorking) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Folder f("vx_vanex_failed_start");
+  Started_Program p(VX_STARTED_PROGRAM, f.dir.string());
+  const std::string id = started_window(p);
+  ASSERT_FALSE(id.empty()) << "no main window";
+  p.menu(id, "alt+e", "Down Down Down Down Down Return");  // Ext. Applications > Run Ctlpad
+  const std::string error = p.await_window("^Error Message$", 30);
+  ASSERT_FALSE(error.empty()) << "the failed start is not told";
+  p.keys(error, "Return");
+  ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Error Message$"); }, 20));
+  for (const char* leave : {"Escape", "Exit"}) {
+    SCOPED_TRACE(leave);
+    p.menu(id, "alt+o", "Down Down Down Down Return");  // Options > Preferences...
+    const std::string prefs = p.await_window("^Preferences$", 30);
+    ASSERT_FALSE(prefs.empty()) << "no preferences dialog";
+    if (std::string(leave) == "Escape") {
+      p.keys(prefs, "Escape");
+    } else {
+      // The Exit button, at its place in the dialog's units (1.5 and 1.625 pixels).
+      p.click(prefs, QPoint(static_cast<int>(85 * 1.5), static_cast<int>(279 * 1.625)));
+    }
+    EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Preferences$"); }, 20))
+        << "the preferences dialog is not left by " << leave;
+  }
+  p.menu(id, "alt+f", "Up Up Up Return");  // File > Plotvane Generic Graphs, third from the end
+  EXPECT_FALSE(p.await_window("^Generic Graphics on Plotvane$", 30).empty()) << "the generic graphs do not open";
+  if (!HasFailure()) fs::remove_all(f.dir);
+}
+
+// Started on a data file, the program asks its format in a dialog that stands over its own window, not in the
+// middle of the screen, where the questions of two programs started together would stand on one spot.
+TEST(VanexUserX11, TheFormatQuestionStandsOverItsOwnWindow) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Folder f("vx_vanex_format_box");
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "programs/plotvane-2006/data_files/synth.xy", f.dir / "scan.dat");
+  Started_Program p(VX_STARTED_PROGRAM, f.dir.string(), {"scan.dat"});
+  const std::string id = started_window(p);
+  ASSERT_FALSE(id.empty()) << "no main window";
+  const std::string format = p.await_window("^Format of the data file$", 30);
+  ASSERT_FALSE(format.empty()) << "no format dialog";
+  std::optional<QRect> box, main;
+  ASSERT_TRUE(kit_screen::wait_until([&] {
+    box = kit_screen::window_rect(format);
+    main = kit_screen::window_rect(id);
+    return box && main && box->width() > 1;
+  }));
+  const QPoint off = box->center() - main->center();
+  EXPECT_LE(off.manhattanLength(), 4) << "the dialog at " << box->x() << "," << box->y() << " is not centred on the "
+                                      << "window at " << main->x() << "," << main->y() << " " << main->width() << "x"
+                                      << main->height();
+  if (!HasFailure()) fs::remove_all(f.dir);
+}
+
+// The view bar of a profile file shows "All right" in a picture of its own. The profile ("2Theta") turned to
+// d-space keeps the way back: the X space menu opens on its first item, 2theta,
+// enabled and highlighted, where a greyed item would pass the highlight to the next one.
+TEST(VanexUserX11, AfterDSpaceThe2ThetaItemLeadsBack) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Folder f("vx_vanex_xspace_back");
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "programs/plotvane-2006/prf/nacl_n.prf", f.dir / "nacl_n.prf");
+  Started_Program p(VX_STARTED_PROGRAM, f.dir.string(), {"nacl_n.prf"});
+  const std::string id = started_window(p);
+  ASSERT_FALSE(id.empty()) << "no main window";
+  const std::string file = (f.dir / "menu.png").string();
+  // The view bar below the main bar: All left, Left, Right, All right. "All right" shows a picture of its own, not
+  // that of "Right" beside it.
+  const QRect win = *kit_screen::window_rect(id);
+  const QRect right(win.topLeft() + QPoint(89, 55), QSize(16, 16)), all_right = right.translated(25, 0);
+  QImage bar;
+  ASSERT_TRUE(kit_screen::wait_until([&] {
+    bar = kit_screen::root_shot(file);
+    return kit_screen::strong_pixels(bar, right) > 20;
+  }, 20)) << "no view bar: " << file;
+  EXPECT_GT(kit_screen::differing(bar, all_right, bar.copy(right)), 0.1) << "All right looks as Right: " << file;
+  p.menu(id, "alt+x", "Down Return");  // X space > d-space, the next enabled item after 2theta
+  // The popup of the X space menu: the window of the program that is not the main one, below the menu bar.
+  const auto popup = [&]() -> std::optional<QRect> {
+    std::istringstream ids(kit_screen::output_of("xdotool search --all --onlyvisible --pid " +
+                                                 std::to_string(p.run.processId()) + " 2>/dev/null"));
+    for (std::string w; ids >> w;) {
+      if (w == id) continue;
+      const std::optional<QRect> r = kit_screen::window_rect(w);
+      if (r && r->width() > 50 && r->height() > 100 && r->top() < 40) return r;
+    }
+    return std::nullopt;
+  };
+  // The program takes the keys in order: the menu opens again once the conversion is done.
+  p.menu(id, "alt+x", "");
+  std::optional<QRect> menu;
+  ASSERT_TRUE(kit_screen::wait_until([&] { return (menu = popup()).has_value(); }, 20)) << "no X space menu";
+  const auto highlighted = [](const QImage& shot, const QRect& row) {
+    long n = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+      for (int x = row.left(); x <= row.right(); ++x) {
+        const QColor c(shot.pixel(x, y));
+        if (c.blue() > c.red() + 60) ++n;
+      }
+    return n;
+  };
+  QImage shot;
+  const QRect first(menu->left() + 4, menu->top() + 4, menu->width() - 8, 14);
+  const QRect third(menu->left() + 4, menu->top() + 4 + 2 * 21, menu->width() - 8, 14);
+  EXPECT_TRUE(kit_screen::wait_until([&] {
+    shot = kit_screen::root_shot(file);
+    return highlighted(shot, first) > first.width() * first.height() / 2;
+  }, 10)) << "2theta is not the highlighted item: " << file;
+  EXPECT_LT(highlighted(shot, third), third.width() * third.height() / 4) << file;
+  kit_screen::xdo("key Escape");
+  if (!HasFailure()) fs::remove_all(f.dir);
+}
+
+// The plot of a profile file whose title is wider than the picture, saved as PostScript from the toolbar's Save
+// Graphic button: the title ends with the ellipsis the window shows, read back as one from the file, not as "?".
+TEST(VanexUserX11, APostScriptFileKeepsTheEllipsisOfAShortenedTitle) {
+  if (!tool_exists("xdotool") || !tool_exists("ps2pdf") || !tool_exists("pdftotext"))
+    GTEST_SKIP() << "no xdotool, ps2pdf or pdftotext";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Folder f("vx_vanex_ps_title");
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "programs/plotvane-2006/prf/nacl_n.prf", f.dir / "nacl_n.prf");
+  Started_Program p(VX_STARTED_PROGRAM, f.dir.string(), {"nacl_n.prf"});
+  const std::string id = started_window(p);
+  ASSERT_FALSE(id.empty()) << "no main window";
+  p.click(id, QPoint(41, 34));  // Save Graphic into file, the main bar's second button
+  const std::string format = p.await_window("^Select Graphic Format File$", 30);
+  ASSERT_FALSE(format.empty()) << "no format dialog";
+  p.keys(format, "Return");  // PostScript, the first format
+  const std::string chooser = p.await_window("^Exporting Graphics$", 30);
+  ASSERT_FALSE(chooser.empty()) << "no file dialog";
+  const fs::path ps = f.dir / "title.ps";
+  p.keys(chooser, "ctrl+a");
+  p.type(chooser, ps.string());
+  p.keys(chooser, "Return");
+  ASSERT_TRUE(kit_screen::wait_until([&] { return fs::exists(ps) && fs::file_size(ps) > 1000; }, 30)) << "no file";
+  const std::string pdf = (f.dir / "title.pdf").string(), txt = (f.dir / "title.txt").string();
+  ASSERT_EQ(std::system(("ps2pdf '" + ps.string() + "' '" + pdf + "' && pdftotext '" + pdf + "' '" + txt + "'").c_str()),
+            0);
+  std::ifstream in(txt);
+  std::string title;
+  std::getline(in, title);
+  EXPECT_EQ(title.rfind("NaCl neutron", 0), 0u) << title;
+  EXPECT_NE(title.find("\u2026"), std::string::npos) << title;
+  EXPECT_EQ(title.find('?'), std::string::npos) << title;
+  if (!HasFailure()) fs::remove_all(f.dir);
+}
+
+}  // namespace
