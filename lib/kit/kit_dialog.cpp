@@ -44,8 +44,19 @@ class Dialog_Widget : public QDialog {
   int id;
 
   void reject() override {
-    if (!isWindow()) return;  // Escape in a pane closes nothing
     Win_Message m;
+    if (!isWindow()) {
+      // A dialog that fills a pane is that window's face: Escape there asks to close the window, as its close box
+      // does, so that a program made of one such dialog can be left by the keyboard.
+      Kit_State& s = S();
+      const auto d = s.dialogs.find(id);
+      if (d == s.dialogs.end() || d->second->pane < 0) return;
+      const auto w = s.windows.find(d->second->pane);
+      if (w == s.windows.end()) return;
+      m.win = w->second.top != 0 ? w->second.top : w->first;
+      push(CloseRequest, m);
+      return;
+    }
     m.win = id;
     m.dialog = true;
     push(CloseRequest, m);

@@ -293,7 +293,11 @@ TEST_F(KitChildWindows, SplitChildWindowHoldsADialogPaneAndADrawingPane) {
   EXPECT_EQ(g.m.value1, FieldRead);
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QCoreApplication::sendEvent(T::field_widget(NumorPanel, FieldNumor), &escape);
-  EXPECT_EQ(next().kind, 0) << "Escape in a pane asks nothing";
+  // The pane is a face of the split window: Escape there asks to close that window, as its close box does.
+  const Got closing = next();
+  EXPECT_EQ(closing.kind, K::CloseRequest) << "Escape in a pane asks to close its window";
+  EXPECT_FALSE(closing.m.dialog);
+  EXPECT_EQ(closing.m.win, demo.viewer);
 
   // Drawing into the right pane lands there only.
   K::IGrSelect(K::TargetWindow, demo.drawing);

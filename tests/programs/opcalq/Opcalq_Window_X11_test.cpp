@@ -124,4 +124,20 @@ TEST(OpcalqWindow, AnUnknownSymbolIsSaidAndExitEndsTheCalculator) {
   if (!HasFailure()) fs::remove_all(dir);
 }
 
+// The calculator's window is one form: Escape leaves it, as its close box and its Exit button do.
+TEST(OpcalqWindow, EscapeEndsTheCalculator) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::temp_directory_path() / ("opcalq_escape_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
+  const std::string id = p.await_window("^Opcalq$");
+  ASSERT_FALSE(id.empty()) << "no window Opcalq";
+  p.click(id, {179, 55});
+  p.keys(id, "Escape");
+  EXPECT_TRUE(p.ends_well()) << "Escape did not end the program with status 0";
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
 }  // namespace
