@@ -109,20 +109,6 @@ Outcome run(const std::string& control, const std::string& code) {
   return o;
 }
 
-// The counts of the job calculated last, background included, as the free-format data file at path.
-void write_pattern(const std::string& path) {
-  const RD::Pattern_Record& p = RD::Pattern(1);
-  std::string text;
-  char line[96];
-  std::snprintf(line, sizeof line, "%.4f %.6f %.4f  calculated\n", dbl(p.Thmin), dbl(p.Step), dbl(D::TXV(p.NPTS, 1)));
-  text += line;
-  for (int i = 1; i <= p.NPTS; ++i) {
-    std::snprintf(line, sizeof line, " %.7f", dbl(D::YC(i, 1) + D::BK(i, 1)));
-    text += line;
-    if (i % 8 == 0 || i == p.NPTS) text += '\n';
-  }
-  engine_test::write_file(path, text);
-}
 
 std::vector<std::string> warnings(const std::vector<std::string>& lines) {
   std::vector<std::string> w;
@@ -164,7 +150,7 @@ TEST(Anode_Columns, AnotherRadiationIsToldOnce) {
 TEST(Anode_Columns, GivenTermsAreTheOnesUsed) {
   engine_test::Scratch_Folder folder("anode_columns_refinement");
   ASSERT_EQ(run(hematite(2, Co_K_alpha, Co_Terms), "calc").status, -1);
-  write_pattern("job.dat");
+  engine_test::write_calculated_counts("job.dat", RD::Pattern(1).NPTS, 7);
   const Outcome given = run(hematite(0, Co_K_alpha, Co_Terms), "job");
   EXPECT_EQ(given.status, -1);
   EXPECT_NEAR(given.scale, 0.01, 1.0e-4 * 0.01);

@@ -35,27 +35,9 @@ void write_calculated_pattern(const std::string& path, float top) {
   const RD::Pattern_Record& p = RD::Pattern(1);
   int npts = 0;
   while (npts < p.NPTS && D::TXV(npts + 1, 1) <= top + 0.5f * p.Step) ++npts;
-  std::string text;
-  char line[96];
-  std::snprintf(line, sizeof line, "%.4f %.6f %.4f  calculated\n", dbl(p.Thmin), dbl(p.Step), dbl(D::TXV(npts, 1)));
-  text += line;
-  for (int i = 1; i <= npts; ++i) {
-    std::snprintf(line, sizeof line, " %.6f", dbl(D::YC(i, 1) + D::BK(i, 1)));
-    text += line;
-    if (i % 8 == 0 || i == npts) text += '\n';
-  }
-  engine_test::write_file(path, text);
+  engine_test::write_calculated_counts(path, npts, 6);
 }
 
-// A free-format data file of flat counts over the range, for the run that calculates the data.
-void write_flat_pattern(const std::string& path, double thmin, double step, double thmax) {
-  char line[96];
-  std::snprintf(line, sizeof line, "%.4f %.6f %.4f  flat\n", thmin, step, thmax);
-  std::string text = line;
-  const int npts = static_cast<int>(std::lround((thmax - thmin) / step)) + 1;
-  for (int i = 1; i <= npts; ++i) text += i % 8 == 0 || i == npts ? " 100.0\n" : " 100.0";
-  engine_test::write_file(path, text);
-}
 
 // Runs the job of the control text; with data, writes its calculated pattern up to top as that data file.
 Refined run(const std::string& control, const char* data = nullptr, float top = 1.0e30f) {
@@ -132,7 +114,7 @@ void expect_truth(const Refined& r, double true_chi2, const std::string& what) {
 // long or short would end at a floor of its own.
 TEST(Followed_Reflections_Run, ShiftedCellsEndAtTheTruthWithOneOrdering) {
   engine_test::Scratch_Folder folder("followed_windows");
-  write_flat_pattern("nacl_n.dat", 10.0, 0.05, 145.0);
+  engine_test::write_flat_pattern("nacl_n.dat", 10.0, 0.05, 145.0);
   run(nacl_job("5.635000", 1), "nacl_n.dat");
   const Refined truth = run(nacl_job("5.635000", 20));
   expect_truth(truth, 0.0, "from the true cell");
@@ -156,7 +138,7 @@ std::string nacl_widths_job(const char* u_v_w, int ncy) {
 // narrower windows ended.
 TEST(Followed_Reflections_Run, WindowsWidenWithTheRefinedWidths) {
   engine_test::Scratch_Folder folder("followed_widths");
-  write_flat_pattern("nacl_n.dat", 10.0, 0.05, 145.0);
+  engine_test::write_flat_pattern("nacl_n.dat", 10.0, 0.05, 145.0);
   run(nacl_job("5.635000", 1), "nacl_n.dat");
   const Refined truth = run(nacl_job("5.635000", 20));
   const Refined r = run(nacl_widths_job("   0.120000  -0.160000   0.096000", 30));
@@ -170,7 +152,7 @@ TEST(Followed_Reflections_Run, WindowsWidenWithTheRefinedWidths) {
 // run from the truth ends with.
 TEST(Followed_Reflections_Run, AReflectionTheStartPutsBelowTheRangeEntersIt) {
   engine_test::Scratch_Folder folder("followed_range_start");
-  write_flat_pattern("nacl_n.dat", 27.34, 0.05, 145.0);
+  engine_test::write_flat_pattern("nacl_n.dat", 27.34, 0.05, 145.0);
   const auto job = [](const char* a, int ncy) {
     return replaced(nacl_job(a, ncy), "   10.0000   0.050000   145.0000", "   27.3400   0.050000   145.0000");
   };
@@ -215,7 +197,7 @@ std::string nacl_tof_job(const char* a, int ncy, const char* top) {
 // 22824 from a cell 0.3 % long: a list generated with that start's window alone lacks the peak the data end with.
 TEST(Followed_Reflections_Run, ATimeOfFlightReflectionTheStartPutsBeyondTheRangeEntersIt) {
   engine_test::Scratch_Folder folder("followed_tof_end");
-  write_flat_pattern("nacl_tof.dat", 4000.0, 4.0, 24000.0);
+  engine_test::write_flat_pattern("nacl_tof.dat", 4000.0, 4.0, 24000.0);
   run(nacl_tof_job("5.635000", 1, "24000.0000"), "nacl_tof.dat", 22780.0f);
   const Refined truth = run(nacl_tof_job("5.635000", 20, "22780.0000"));
   EXPECT_EQ(truth.status, -1);
@@ -245,7 +227,7 @@ std::string nacl_x_job(const char* a, int ncy, int ias) {
 // start's own.
 TEST(Followed_Reflections_Run, ReflectionsNearTheEndOfTheRangeFollowTheCell) {
   engine_test::Scratch_Folder folder("followed_range_end");
-  write_flat_pattern("nacl_n.dat", 10.0, 0.05, 141.4);
+  engine_test::write_flat_pattern("nacl_n.dat", 10.0, 0.05, 141.4);
   run(nacl_x_job("5.635000", 1, 1), "nacl_n.dat");
   for (int ias : {1, 0}) {
     const std::string what = "Ias " + std::to_string(ias);
@@ -272,7 +254,7 @@ std::string nacl_q_job(const char* a, int ncy, const char* top) {
 // any start.
 TEST(Followed_Reflections_Run, QPatternsHoldTheTailsOfReflectionsBeyondTheRange) {
   engine_test::Scratch_Folder folder("followed_q_tails");
-  write_flat_pattern("nacl_q.dat", 0.7, 0.0025, 7.2);
+  engine_test::write_flat_pattern("nacl_q.dat", 0.7, 0.0025, 7.2);
   run(nacl_q_job("5.635000", 1, "   7.2000"), "nacl_q.dat", 7.0f);
   const Refined truth = run(nacl_q_job("5.635000", 20, "   7.0000"));
   expect_truth(truth, 0.0, "from the true cell");

@@ -23,15 +23,6 @@ namespace D = Vardex_Dimensions;
 
 constexpr double Deg = 3.14159265358979323846 / 180.0;
 
-// A free-format data file of flat counts over the range, for the runs that only calculate.
-void write_flat_pattern(const std::string& path, double thmin, double step, double thmax) {
-  char line[96];
-  std::snprintf(line, sizeof line, "%.4f %.6f %.4f  flat\n", thmin, step, thmax);
-  std::string text = line;
-  const int npts = static_cast<int>(std::lround((thmax - thmin) / step)) + 1;
-  for (int i = 1; i <= npts; ++i) text += i % 8 == 0 || i == npts ? " 100.0\n" : " 100.0";
-  engine_test::write_file(path, text);
-}
 
 // The NaCl neutron job (Job 1, so its first displacement term goes with cos 2theta) over [thmin, thmax] in steps of
 // 0.01, peaks cut at wdt widths, with the zero, SyCos and SySin given and nothing refined.
@@ -74,7 +65,7 @@ std::vector<double> calculated(const std::string& control) {
 // edges of the window included.
 TEST(Peak_Windows_Run, TransmissionWindowStandsAboutThePeak) {
   engine_test::Scratch_Folder folder("peak_windows_transmission");
-  write_flat_pattern("nacl_n.dat", 117.0, 0.01, 122.0);
+  engine_test::write_flat_pattern("nacl_n.dat", 117.0, 0.01, 122.0);
   const double sycos = -0.08;
   const double d = 5.635 / std::sqrt(40.0);
   const double two_theta = 2.0 * std::asin(1.54 / (2.0 * d)) / Deg;

@@ -219,7 +219,8 @@ TEST_F(Tiny, FailedOpenEndsTheRunWithTheOpenersMessage) {
   RD::Pattern(1).Prf = 1;
   const auto [line, status] = engine_test::stop_of([] { PF::Write_Profile_File(1, 3, 10.0f, 50.0f); });
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(line, " => Error opening file: no_such_folder/tiny.prf Unit:17");
+  // The profile is written under its work name until it is whole: that is the file that could not be opened.
+  EXPECT_EQ(line, " => Error opening file: no_such_folder/tiny.prf.tmp Unit:17");
 }
 
 // ---------------------------------------------------------------- the NaCl job

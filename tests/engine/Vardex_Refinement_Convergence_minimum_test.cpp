@@ -78,20 +78,6 @@ std::string control(const Model& m, int job) {
   return t;
 }
 
-// The counts of the job calculated last, background included, as the free-format data file at path.
-void write_pattern(const std::string& path) {
-  const RD::Pattern_Record& p = RD::Pattern(1);
-  std::string text;
-  char line[96];
-  std::snprintf(line, sizeof line, "%.4f %.6f %.4f  calculated\n", dbl(p.Thmin), dbl(p.Step), dbl(D::TXV(p.NPTS, 1)));
-  text += line;
-  for (int i = 1; i <= p.NPTS; ++i) {
-    std::snprintf(line, sizeof line, " %.7f", dbl(D::YC(i, 1) + D::BK(i, 1)));
-    text += line;
-    if (i % 8 == 0 || i == p.NPTS) text += '\n';
-  }
-  engine_test::write_file(path, text);
-}
 
 // What a run of the program on job.pcr ends with: every refined value and its deviation, and the cycle it
 // converged at (0 when it did not).
@@ -183,7 +169,7 @@ TEST_P(Convergence_Minimum, EveryStartEndsAtTheMinimumAndItsRerunStays) {
   const engine_test::Cycle_Run calc = engine_test::run_cycles();
   engine_test::close_job();
   ASSERT_EQ(calc.status, -1);
-  write_pattern("job.dat");
+  engine_test::write_calculated_counts("job.dat", RD::Pattern(1).NPTS, 7);
   const double eps = 0.01;
 
   Ended minimum;

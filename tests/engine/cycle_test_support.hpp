@@ -130,4 +130,31 @@ inline void write_calculated_pattern(const std::string& control, const std::stri
   write_file(data_file, text);
 }
 
+// The counts of the job calculated last, background included, over its first npts points, as the free-format data
+// file at path, each count with the given decimals.
+inline void write_calculated_counts(const std::string& path, int npts, int decimals) {
+  const Vardex_Run_Data::Pattern_Record& p = Vardex_Run_Data::Pattern(1);
+  std::string text;
+  char line[96];
+  std::snprintf(line, sizeof line, "%.4f %.6f %.4f  calculated\n", dbl(p.Thmin), dbl(p.Step),
+                dbl(Vardex_Dimensions::TXV(npts, 1)));
+  text += line;
+  for (int i = 1; i <= npts; ++i) {
+    std::snprintf(line, sizeof line, " %.*f", decimals, dbl(Vardex_Dimensions::YC(i, 1) + Vardex_Dimensions::BK(i, 1)));
+    text += line;
+    if (i % 8 == 0 || i == npts) text += '\n';
+  }
+  write_file(path, text);
+}
+
+// A free-format data file of flat counts over the range, for the runs that only calculate.
+inline void write_flat_pattern(const std::string& path, double thmin, double step, double thmax) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%.4f %.6f %.4f  flat\n", thmin, step, thmax);
+  std::string text = line;
+  const int npts = static_cast<int>(std::lround((thmax - thmin) / step)) + 1;
+  for (int i = 1; i <= npts; ++i) text += i % 8 == 0 || i == npts ? " 100.0\n" : " 100.0";
+  write_file(path, text);
+}
+
 }  // namespace engine_test

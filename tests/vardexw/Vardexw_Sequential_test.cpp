@@ -177,14 +177,18 @@ TEST(Vardexw_Sequential_Lines, LostOutputIsNamedInTheWindow) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Scratch s("seqlost");
   lay_out(s, {"run1", "run2"});
-  fs::create_symlink("/dev/full", s.job("job.prf"));
+  // The profile is written under its work name; the one a full disk cut short is removed, so the link that stands
+  // for the full disk takes the first job's profile only.
+  fs::create_symlink("/dev/full", s.job("job.prf.tmp"));
   const Window_Run w = run_window({"seq", "job", "run", "1", "2", "n", "n", "n", "n", "n"},
                                   {{K::CommandRequested, command(M::Cmd_Exit)}});
-  const std::string lost = " => Error writing file 'job.prf' (unit 17): No space left on device";
+  const std::string lost = " => Error writing file 'job.prf.tmp' (unit 17): No space left on device";
   std::vector<std::string> below;
   for (size_t k = 0; k + 1 < w.pane.size(); ++k)
     if (w.pane[k].rfind(" =>       ## Vardex processing", 0) == 0) below.push_back(w.pane[k + 1]);
-  EXPECT_EQ(below, (std::vector<std::string>{lost, lost}));
+  ASSERT_EQ(below.size(), 2u);
+  EXPECT_EQ(below[0], lost);
+  EXPECT_NE(below[1], lost);
   EXPECT_TRUE(pane_starting(w, " => Normal end").empty());
   EXPECT_EQ(w.pane.back(), " => Abnormal end... Output lost, details in job.log file");
 }

@@ -134,8 +134,10 @@ bool cell_keyword(const std::vector<std::string>& given) {
   }
   // An edge of 0 or below, or an angle of 0 or 180 deg or beyond, makes no cell: the later calculations would
   // divide by its volume. The cell given before stays.
-  if (ORVL_Cell_Metrics::Cell_Parameter_Fault({v[first], v[first + 1], v[first + 2]},
-                                              {v[first + 3], v[first + 4], v[first + 5]}) != 0) {
+  // Angles that close no cell are the cell's own refusal, told when it is set ("Bad cell parameters!").
+  const int fault = ORVL_Cell_Metrics::Cell_Parameter_Fault({v[first], v[first + 1], v[first + 2]},
+                                                            {v[first + 3], v[first + 4], v[first + 5]});
+  if (fault >= 1 && fault <= 6) {
     write_info("");
     write_info("  ! Wrong CELL parameters: the edges must be above 0 and the angles between 0 and 180 deg !");
     write_info("");

@@ -110,7 +110,7 @@ TEST(VanexWinRoot, ToolbarsAsTabledWithTheirTips) {
   // The button of no action beside the viewers is the single profile's place of the CIF viewer of the bar of
   // several profiles.
   for (auto [command, tip] : {std::pair{40014, "Open Data File"}, {40105, "Shift all profiles graphically"},
-                              {40142, "Run  Modefind"}, {40116, "Right"}, {40113, "End graphical shift"},
+                              {40142, "Run  Modefind"}, {40116, "All right"}, {40113, "End graphical shift"},
                               {40112, "View CIF file"}}) {
     auto* button = qobject_cast<QToolButton*>(K::test::toolbar_button(0, command));
     ASSERT_NE(button, nullptr) << command;
