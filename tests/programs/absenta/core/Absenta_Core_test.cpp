@@ -44,6 +44,20 @@ class AbsentaCore : public ::testing::Test {
     std::ofstream(p) << text;
     return p.string();
   }
+  // A search of the job "bad" on the reflection file bad.hkl of the working folder, holding text in the given form,
+  // that must end with the file not read; what it said.
+  Recorder refused_search(const std::string& text, int form, bool powder) {
+    std::ofstream("bad.hkl") << text;
+    AI::set_defaults(settings_);
+    settings_.Code = "bad";
+    settings_.Reflection_File = "bad.hkl";
+    settings_.Form = form;
+    settings_.Powder = powder;
+    settings_.Wavelength = 1.5406f;
+    Recorder r;
+    EXPECT_EQ(AS::search_groups_by_absences(settings_, r, listed_), AS::Outcome::Not_Read);
+    return r;
+  }
   fs::path dir_;
   AI::Absence_Settings settings_;
   std::vector<AS::Candidate> listed_;
@@ -202,15 +216,7 @@ TEST_F(AbsentaCore, ANumberThatIsNotFiniteIsRefusedAtItsLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::ofstream("bad.hkl") << c.text;
-    AI::set_defaults(settings_);
-    settings_.Code = "bad";
-    settings_.Reflection_File = "bad.hkl";
-    settings_.Form = c.form;
-    settings_.Powder = c.powder;
-    settings_.Wavelength = 1.5406f;
-    Recorder r;
-    EXPECT_EQ(AS::search_groups_by_absences(settings_, r, listed_), AS::Outcome::Not_Read);
+    const Recorder r = refused_search(c.text, c.form, c.powder);
     EXPECT_EQ(r.said, (std::vector<std::string>{std::string("error: Not a finite number in the reflection file "
                                                             "bad.hkl, ") + c.said}));
     EXPECT_FALSE(fs::exists("bad.spg"));
@@ -267,15 +273,7 @@ TEST_F(AbsentaCore, ARowThatDoesNotReadIsRefusedAtItsLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::ofstream("bad.hkl") << c.text;
-    AI::set_defaults(settings_);
-    settings_.Code = "bad";
-    settings_.Reflection_File = "bad.hkl";
-    settings_.Form = c.form;
-    settings_.Powder = c.powder;
-    settings_.Wavelength = 1.5406f;
-    Recorder r;
-    EXPECT_EQ(AS::search_groups_by_absences(settings_, r, listed_), AS::Outcome::Not_Read);
+    const Recorder r = refused_search(c.text, c.form, c.powder);
     EXPECT_EQ(r.said, (std::vector<std::string>{std::string("error: ") + c.said}));
     EXPECT_FALSE(fs::exists("bad.spg"));
     EXPECT_FALSE(fs::exists("bad.spg.part"));
