@@ -248,6 +248,7 @@ void read_shelx_atoms(const Text_Lines& lines, int first, int last, const vx::rt
   Atom_List work;
   ORVL_Atoms::Allocate_Atom_List(last - first + 1, work);
   std::vector<int> atom_line;
+  std::vector<std::string> occupancy_word;  // as the file writes it, for the refusal that names it
   int n = 0;
   for (int i = first; i <= last;) {
     Logical_Line ll;
@@ -288,6 +289,7 @@ void read_shelx_atoms(const Text_Lines& lines, int first, int last, const vx::rt
     ++n;
     ORVL_Atoms::Atom_Record& a = work.Atoms(n);
     atom_line.push_back(ll.first);
+    occupancy_word.push_back(ll.words.size() >= 6 ? ll.words[5] : std::string("1"));
     a.Label = ll.words[0].substr(0, std::min<std::size_t>(ll.words[0].size(), 4));
     if (known) a.Chemical_Symbol = detail::Chemical_Symbol_Of(vx::rt::adjustl(symbols(sfac)));
     for (int k = 1; k <= 3; ++k) a.Position(k) = number_of(ll.words[static_cast<std::size_t>(k + 1)]);
@@ -319,8 +321,8 @@ void read_shelx_atoms(const Text_Lines& lines, int first, int last, const vx::rt
       return;
     }
     if (!(a.Occupancy >= 0.0f) || !std::isfinite(a.Occupancy)) {
-      Set_Format_Error("Negative occupancy " + vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(g14.6)", a.Occupancy))) +
-                       " of atom " + a.Label.trimmed() + line_tag(line));
+      Set_Format_Error("Negative occupancy " + occupancy_word[static_cast<std::size_t>(j - 1)] + " of atom " +
+                       a.Label.trimmed() + line_tag(line));
       ORVL_Atoms::Release_Atom_List(atoms);
       return;
     }

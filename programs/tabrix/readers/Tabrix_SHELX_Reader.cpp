@@ -116,12 +116,36 @@ struct Read_Result {
   ORVL_Atoms::Atom_List atoms;
 };
 
+// The line of the first instruction with the keyword from line from on, 0 when there is none; its items from
+// item 1 as the file writes them. The search is the instruction readers' own, so the items are those they read.
+int instruction_line(const SF::Text_Lines& lines, int from, int n, std::string_view keyword,
+                     std::vector<std::string>& items) {
+  items.clear();
+  std::string rest;
+  const int at = ORVL_Text_Tools::detail::find_keyword(lines, from, n, keyword, ' ', false, rest);
+  if (at == 0) return 0;
+  std::string text = rest, word(rest.size(), ' ');
+  for (;;) {
+    int length = 0;
+    ORVL_Text_Tools::Cut_First_Word(vx::rt::TextRef(text), nullptr, vx::rt::TextRef(word), &length);
+    if (length == 0) return at;
+    items.push_back(word.substr(0, static_cast<std::size_t>(length)));
+  }
+}
+
+// Item k (from 1) of the instruction as the file writes it, for a refusal that names the value: what was read
+// from "1e308" is no longer the number the user wrote.
+std::string written_item(const std::vector<std::string>& items, std::size_t k) {
+  return k >= 1 && k <= items.size() ? items[k - 1] : std::string("?");
+}
+
 // The cell of the CELL line, with ZERR; false with why set when the line is missing, does not give a cell, or
-// gives a value no crystal has (named with its value).
+// gives a value no crystal has (named as the file writes it).
 bool read_cell_items(const SF::Text_Lines& lines, int n, int& position, Read_Result& r, std::string& why) {
   vx::rt::Text<80> title;
   SF::Read_SHELX_Title(lines, position, n, title);
   r.title = vx::rt::trim(title.view());
+  const int cell_from = position;
   vx::rt::FVec<float, 6> cell{}, esd{};
   int z = 0;
   SF::Read_SHELX_Cell(lines, position, n, cell, &esd, &r.wavelength, &z);
@@ -131,29 +155,38 @@ bool read_cell_items(const SF::Text_Lines& lines, int n, int& position, Read_Res
   }
   r.z = z == 0 ? 1 : z;
   static constexpr const char* names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
-  const auto shown = [](float x) { return vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(g14.6)", x))); };
   if (std::all_of(r.cell.begin(), r.cell.end(), [](float x) { return x == 0.f; })) {
     why = "no CELL line with the wavelength and six cell parameters.";
     return false;
   }
+  // The ZERR line is searched from the CELL line on, as the cell reader searches it.
+  std::vector<std::string> cell_items, zerr_items;
+  const int cell_line = instruction_line(lines, cell_from, n, "cell", cell_items);
+  instruction_line(lines, cell_line, n, "zerr", zerr_items);
   if (!std::isfinite(r.wavelength) || r.wavelength < 0.f) {
-    why = std::string("bad wavelength in CELL: ").append(shown(r.wavelength)).append(".");
+    why = std::string("bad wavelength in CELL: ").append(written_item(cell_items, 1)).append(".");
     return false;
   }
   const int fault = ORVL_Cell_Metrics::Cell_Parameter_Fault({r.cell[0], r.cell[1], r.cell[2]},
                                                             {r.cell[3], r.cell[4], r.cell[5]});
   if (fault >= 1 && fault <= 6) {
     const std::size_t k = static_cast<std::size_t>(fault - 1);
-    why = std::string("bad ").append(names[k]).append(" in CELL: ").append(shown(r.cell[k])).append(".");
+    why = std::string("bad ").append(names[k]).append(" in CELL: ").append(written_item(cell_items, k + 2)).append(".");
     return false;
   }
   if (fault == 7) {
     why = "bad cell parameters in CELL: the angles close no cell.";
     return false;
   }
+  // Z counts the formula units of the cell: a negative one is no count.
+  if (z < 0) {
+    why = std::string("bad Z in ZERR: ").append(written_item(zerr_items, 1)).append(".");
+    return false;
+  }
   for (std::size_t k = 0; k < 6; ++k) {
     if (!std::isfinite(r.esd[k]) || r.esd[k] < 0.f) {
-      why = std::string("bad e.s.d. of ").append(names[k]).append(" in ZERR: ").append(shown(r.esd[k])).append(".");
+      why = std::string("bad e.s.d. of ").append(names[k]).append(" in ZERR: ").append(written_item(zerr_items, k + 2))
+                .append(".");
       return false;
     }
   }
@@ -328,19 +361,33 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
     }
     vx::rt::FVec<vx::rt::Text<2>, IF::Max_SFAC> symbols;
     vx::rt::FVec<float, IF::Max_SFAC> units{};
+    const int unit_from = position;
     SF::Read_SHELX_Content(lines, position, n, r.sfac_count, symbols, units);
     for (std::size_t k = 0; k < IF::Max_SFAC; ++k) {
       r.sfac[k] = vx::rt::trim(symbols(static_cast<int>(k) + 1).view());
       r.unit[k] = units(static_cast<int>(k) + 1);
     }
-    // A content beyond any crystal's is a wrong UNIT line: the file is not taken with it.
-    if (!std::all_of(r.unit.begin(), r.unit.end(), CD::species_count_fits)) {
-      Tabrix_Screen::write_read_error("UNIT");
+    // A content beyond any crystal's, or below none, is a wrong UNIT line: the file is not taken with it.
+    for (std::size_t k = 0; k < IF::Max_SFAC; ++k) {
+      if (CD::species_count_fits(r.unit[k]) && r.unit[k] >= 0.f) continue;
+      std::vector<std::string> items;
+      instruction_line(lines, unit_from, n, "unit", items);
+      refuse_file(name, std::string("bad number in UNIT: ").append(written_item(items, k + 1)).append("."));
       return false;
     }
+    const int fvar_from = position;
     vx::rt::FVec<float, IF::Max_FVAR> fvar{};
     SF::Read_SHELX_Fvar(lines, position, n, r.fvar_count, fvar);
     for (std::size_t k = 0; k < IF::Max_FVAR; ++k) r.fvar[k] = fvar(static_cast<int>(k) + 1);
+    // A free variable beyond a real would turn every occupancy coded with it into no number.
+    for (int k = 0; k < r.fvar_count && k < static_cast<int>(IF::Max_FVAR); ++k) {
+      if (std::isfinite(r.fvar[static_cast<std::size_t>(k)])) continue;
+      std::vector<std::string> items;
+      instruction_line(lines, fvar_from, n, "fvar", items);
+      refuse_file(name, std::string("bad number in FVAR: ").append(written_item(items, static_cast<std::size_t>(k) + 1))
+                            .append("."));
+      return false;
+    }
     if (SF::Format_Error) {
       // A table too small for its line: what fits is kept, and the user is told.
       write_info("");
