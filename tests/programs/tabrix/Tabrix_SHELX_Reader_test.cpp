@@ -356,7 +356,28 @@ TEST_F(TabrixSHELXReaderTest, BrokenFilesNeverLeaveAHalfReadStructure) {
        "/negative_occupancy.ins: Negative occupancy -0.5 of atom C1 (line 6). The file is not read !"},
       {"bad_symm_text", head + "LATT 1\nSYMM x,y,w\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", false,
        "/bad_symm_text.ins: SYMM x,y,w: Invalid character... w in operator string. The file is not read !"},
-      {"unknown_latt", head + "LATT 9\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", true, "    . LATT:  9 (centric / )"},
+      {"unknown_latt", head + "LATT 9\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", false,
+       "/unknown_latt.ins: bad number in LATT: 9. The file is not read !"},
+      {"zero_latt", head + "LATT 0\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", false,
+       "/zero_latt.ins: bad number in LATT: 0. The file is not read !"},
+      {"text_latt", head + "LATT P\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", false,
+       "/text_latt.ins: bad number in LATT: P. The file is not read !"},
+      // An item that is no number leaves no instruction half read.
+      {"text_in_cell", "TITL t\nCELL 0.71073 5 6 seven 90 90 90\nEND\n", false,
+       "/text_in_cell.ins: bad number in CELL: seven. The file is not read !"},
+      {"text_in_zerr", head + "ZERR 4 0.001 0.001 O.001 0 0 0\nLATT 1\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", false,
+       "/text_in_zerr.ins: bad number in ZERR: O.001. The file is not read !"},
+      {"text_in_unit", head + "LATT 1\nSFAC C O\nUNIT 4 two\nC1 1 0 0 0 11 0.02\nEND\n", false,
+       "/text_in_unit.ins: bad number in UNIT: two. The file is not read !"},
+      {"text_in_fvar", head + "LATT 1\nSFAC C\nUNIT 1\nFVAR 1.0 x\nC1 1 0 0 0 11 0.02\nEND\n", false,
+       "/text_in_fvar.ins: bad number in FVAR: x. The file is not read !"},
+      // The title and the remarks are free text: a keyword in them is no instruction.
+      {"words_in_remarks", "TITL no cell line\nREM unit cell of 2000 reflections, symmetry from latt\n"
+                           "CELL 0.71073 5 6 7 90 90 90\nLATT 1\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n",
+       true, "    . SFAC:   C"},
+      // A remark after "!" is no item.
+      {"remarks", "TITL t\nCELL 0.71073 5 6 7 90 90 90 ! at 100 K\nLATT 1 !centric\nSFAC C\nUNIT 1 ! one C\n"
+                  "C1 1 0 0 0 11 0.02\nEND\n", true, "    . SFAC:   C"},
       {"bad_symm", head + "LATT 1\nSYMM a,b\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", false,
        "/bad_symm.ins: SYMM a,b: Invalid character... a in operator string. The file is not read !"},
       {"bad_sfac", head + "LATT 1\nSFAC C\nUNIT 1\nC1 5 0 0 0 11 0.02\nEND\n", false,
@@ -366,8 +387,12 @@ TEST_F(TabrixSHELXReaderTest, BrokenFilesNeverLeaveAHalfReadStructure) {
        true, "    . SFAC:   C"},
       {"binary", head + std::string("LATT 1\n\x01\xff\xfe\x00\x80garbage\nSFAC C\nUNIT 1\nEND\n", 37), true,
        "    . SFAC:   C"},
-      {"bad_size", head + "LATT 1\nSFAC C\nUNIT 1\nSIZE 0.1 x 0.3\nEND\n", true,
-       ">> Error reading file at line: SIZE !"},
+      {"bad_size", head + "LATT 1\nSFAC C\nUNIT 1\nSIZE 0.1 x 0.3\nEND\n", false,
+       "/bad_size.ins: bad number in SIZE: x. The file is not read !"},
+      {"negative_size", head + "LATT 1\nSFAC C\nUNIT 1\nSIZE 0.1 0.2 0.3\nEND\nSIZE 0.1 -0.2 0.3\n", false,
+       "/negative_size.ins: bad number in SIZE: -0.2. The file is not read !"},
+      {"infinite_size", head + "LATT 1\nSFAC C\nUNIT 1\nsize 1E39,0.2,0.3\nEND\n", false,
+       "/infinite_size.ins: bad number in SIZE: 1E39. The file is not read !"},
   };
   for (const Case& c : cases) {
     Reset();
