@@ -426,10 +426,8 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
     SF::Init_Format_Error();
     const int latt_from = position;
     SF::Read_SHELX_Latt(cards, position, n, r.latt);
-    // LATT is the centring's code, 1 to 7, negative for a structure without a centre of symmetry.
-    if (!instruction_reads(name, cards, latt_from, n, "latt", r.latt == 0 || std::abs(r.latt) > 7 ? 1 : 0)) {
-      return false;
-    }
+    // A code that names no centring is taken as no centring; one that is no number is refused.
+    if (!instruction_reads(name, cards, latt_from, n, "latt")) return false;
     vx::rt::Vec<std::string> symm(static_cast<int>(SF::SHELX_Operator_Capacity));
     int symm_count = 0;
     SF::Read_SHELX_Symm(cards, position, n, symm_count, symm);

@@ -356,10 +356,7 @@ TEST_F(TabrixSHELXReaderTest, BrokenFilesNeverLeaveAHalfReadStructure) {
        "/negative_occupancy.ins: Negative occupancy -0.5 of atom C1 (line 6). The file is not read !"},
       {"bad_symm_text", head + "LATT 1\nSYMM x,y,w\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", false,
        "/bad_symm_text.ins: SYMM x,y,w: Invalid character... w in operator string. The file is not read !"},
-      {"unknown_latt", head + "LATT 9\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", false,
-       "/unknown_latt.ins: bad number in LATT: 9. The file is not read !"},
-      {"zero_latt", head + "LATT 0\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", false,
-       "/zero_latt.ins: bad number in LATT: 0. The file is not read !"},
+      {"unknown_latt", head + "LATT 9\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", true, "    . LATT:  9 (centric / )"},
       {"text_latt", head + "LATT P\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n", false,
        "/text_latt.ins: bad number in LATT: P. The file is not read !"},
       // An item that is no number leaves no instruction half read.
