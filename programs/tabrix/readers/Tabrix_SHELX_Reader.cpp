@@ -158,6 +158,11 @@ std::string written_item(const std::vector<std::string>& items, std::size_t k) {
   return k >= 1 && k <= items.size() ? items[k - 1] : std::string("?");
 }
 
+// Why a file is refused for an item of an instruction, the item as the file writes it.
+std::string bad_number(std::string_view instruction, std::string_view item) {
+  return std::string("bad number in ").append(instruction).append(": ").append(item).append(".");
+}
+
 std::string upper_left(std::string_view s) { return vx::rt::upper(vx::rt::trim(vx::rt::adjustl(s))); }
 
 // The lines with the title and the remarks blanked, for the searches of single instructions: those find their
@@ -195,7 +200,7 @@ bool read_cell_items(const SF::Text_Lines& lines, const SF::Text_Lines& cards, i
   const int zerr_line = instruction_line(cards, cell_line > 0 ? cell_line : cell_from, n, "zerr", zerr_items);
   const auto unread = [&why](int line, const std::vector<std::string>& items, std::string_view word) {
     const std::string item = line > 0 ? first_unread_item(items) : std::string();
-    if (!item.empty()) why = std::string("bad number in ").append(word).append(": ").append(item).append(".");
+    if (!item.empty()) why = bad_number(word, item);
     return !item.empty();
   };
   if (unread(cell_line, cell_items, "CELL") || unread(zerr_line, zerr_items, "ZERR")) return false;
@@ -253,7 +258,7 @@ bool instruction_reads(std::string_view name, const SF::Text_Lines& lines, int f
   std::string item = first_unread_item(items);
   if (item.empty() && bad == 0) return true;
   if (item.empty()) item = written_item(items, bad);
-  refuse_file(name, std::string("bad number in ").append(vx::rt::upper(keyword)).append(": ").append(item).append("."));
+  refuse_file(name, bad_number(vx::rt::upper(keyword), item));
   return false;
 }
 
@@ -313,7 +318,7 @@ bool read_size_lines(std::string_view file_name, std::vector<std::array<float, 3
       break;
     }
     if (item.empty()) item = vx::rt::trim(vx::rt::adjustl(words));
-    why = std::string("bad number in SIZE: ").append(item).append(".");
+    why = bad_number("SIZE", item);
   }
   vx::rt::close(unit);
   return ok;
