@@ -565,7 +565,11 @@ TEST(Strucvue_Window, CancelInTheAtomBondAndKVectorDialogsTakesBackTheirInsertAn
                          "SKP 1 1 1 0 0 0 0 0 0\n}\n";
   kit_screen::Started_Program p(VX_PROGRAM_PATH, s.dir.string(), {"lists"});
   ASSERT_FALSE(p.await_window("^Strucvue").empty()) << "no window Strucvue";
-  ASSERT_TRUE(kit_screen::wait_until([&] { return !layout_of(screenshot(s.path("start.png"))).splash; }));
+  // The main window drawn, not the splash picture, which bears the same name, nor a screen not yet drawn on.
+  ASSERT_TRUE(kit_screen::wait_until([&] {
+    const Layout l = layout_of(screenshot(s.path("start.png")));
+    return !l.splash && l.canvas_top >= 0;
+  })) << s.path("start.png");
   const std::string main = main_window(p);
   // File > Save into a file taken away first: the text once the whole file stands there again.
   const auto saved = [&] {
@@ -655,7 +659,12 @@ TEST(Strucvue_Window, CancelInTheAtomBondAndKVectorDialogsTakesBackTheirInsertAn
     if (*c.leave) {
       p.keys(dialog, c.leave);
     } else {
-      kit_screen::close_window(dialog);
+      // A press of the close box that comes while the menu just used still holds the pointer is lost, as a user's
+      // would be: it is pressed again.
+      for (int tries = 0; tries < 10 && p.shows(c.dialog); ++tries) {
+        kit_screen::close_window(dialog);
+        kit_screen::wait_until([&] { return !p.shows(c.dialog); }, 2);
+      }
     }
     ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows(c.dialog); }, 20)) << "the dialog stayed up";
     EXPECT_EQ(saved(), before) << "Cancel kept what the dialog applied";
