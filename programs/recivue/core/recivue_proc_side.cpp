@@ -21,6 +21,16 @@ namespace TT = ORVL_Text_Tools;
 namespace RU = ORVL_Reflection_Utilities;
 namespace SF = ORVL_Structure_Factors;
 
+void Refuse_Row(const std::string& name, int line, std::string_view what, std::string_view text) {
+  std::string row(text);
+  // The message is one line of text whatever bytes the row holds.
+  for (char& c : row)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  row = vx::rt::trim(row);
+  Fail("Line " + std::to_string(line) + " of " + name + " " + std::string(what) + ": " +
+       (row.empty() ? std::string("(a blank line)") : row));
+}
+
 namespace {
 
 // Lines of a side file count up to 80 characters.
@@ -41,23 +51,12 @@ Line_Numbers numbers_of(std::string_view line) {
   return k;
 }
 
-// The one message of a refused row: the file, the line and the row as it stands, after what is wrong with it.
-void refuse_row(const std::string& name, int line, std::string_view what, std::string_view text) {
-  std::string row(text);
-  // The message is one line of text whatever bytes the row holds.
-  for (char& c : row)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-  row = vx::rt::trim(row);
-  Fail("Line " + std::to_string(line) + " of " + name + " " + std::string(what) + ": " +
-       (row.empty() ? std::string("(a blank line)") : row));
-}
-
 // A row whose numbers read is taken only when each is finite: a value beyond a float would reach the drawing's sizes
 // and the lists as such. False after the message naming the file, the line and the row.
 bool finite_row(const Line_Numbers& k, const std::string& name, int line, std::string_view text) {
   for (int i = 1; i <= std::min(k.n, k.v.size()); ++i) {
     if (std::isfinite(k.v(i))) continue;
-    refuse_row(name, line, "holds a value that is not a finite number", text);
+    Refuse_Row(name, line, Not_Finite_Row, text);
     return false;
   }
   return true;
@@ -126,7 +125,7 @@ bool Read_Reflection_And_Spot_Files(const ORVL_Structure_Files::File_Lines& text
       const bool empty = nothing_to_read(lines(j).view());
       const Line_Numbers k = empty ? Line_Numbers{} : numbers_of(lines(j).view());
       if (!empty && !row_reads(k, {5, 6})) {
-        refuse_row(name, j, "does not read as a reflection (h k l Fobs sigma, or h k l Fobs Fcalc sigma)",
+        Refuse_Row(name, j, "does not read as a reflection (h k l Fobs sigma, or h k l Fobs Fcalc sigma)",
                    lines(j).view());
         return false;
       }
@@ -175,7 +174,7 @@ bool Read_Reflection_And_Spot_Files(const ORVL_Structure_Files::File_Lines& text
       if (nothing_to_read(lines(j).view())) continue;
       const Line_Numbers m = numbers_of(lines(j).view());
       if (!row_reads(m, {4})) {
-        refuse_row(name, j, "does not read as a spot (h k l intensity)", lines(j).view());
+        Refuse_Row(name, j, "does not read as a spot (h k l intensity)", lines(j).view());
         return false;
       }
       if (!finite_row(m, name, j, lines(j).view())) return false;
@@ -231,7 +230,7 @@ bool Read_Angle_File(const ORVL_Structure_Files::File_Lines& text) {
     for (int j = 1; j <= n; ++j) {
       const Line_Numbers k = numbers_of(lines(j).view());
       if (!row_reads(k, {g.count})) {
-        refuse_row(name, j, std::string("does not read as the angles for (").append(g.name).append(")"),
+        Refuse_Row(name, j, std::string("does not read as the angles for (").append(g.name).append(")"),
                    lines(j).view());
         return false;
       }
