@@ -228,6 +228,59 @@ void Bad_Value_Exit(int n, std::string_view where, std::string_view what, float 
   std::abort();  // Fatal_Stop with flag 1 never returns
 }
 
+bool Next_Data_Record(std::string& record) {
+  if (!vx::rt::read_line(Data_Unit, record).ok()) return false;
+  ORVL_Text_Tools::Advance_Line_Counter(1);
+  return true;
+}
+
+void Back_One_Record() {
+  vx::rt::backspace(Data_Unit);
+  ORVL_Text_Tools::Advance_Line_Counter(-1);
+}
+
+std::string At_Data_Line() { return " line " + std::to_string(ORVL_Text_Tools::Input_Line_Number); }
+
+float Count_At_Line(int n, std::string_view what, float v) {
+  if (!Count_In_Range(v)) Bad_Value_Exit(n, At_Data_Line(), what, v);
+  return v;
+}
+
+float Finite_At_Line(int n, std::string_view what, float v) {
+  if (!Abscissa_In_Range(v)) Bad_Value_Exit(n, At_Data_Line(), what, v);
+  return v;
+}
+
+void Bad_Field_Exit(int n, std::string_view what, std::string_view field) {
+  Bad_Field_Exit(n, At_Data_Line(), what, field);
+}
+
+void Bad_Field_Exit(int n, std::string_view where, std::string_view what, std::string_view field) {
+  FE::Fatal_Stop("Data file " + joined_file_name(n) + "," + std::string(where) + ": the " + std::string(what) +
+                     " \"" + vx::rt::trim(vx::rt::adjustl(field)) + "\" is not a number",
+                 1);
+  std::abort();  // Fatal_Stop with flag 1 never returns
+}
+
+void Refuse_Bad_Item(int n, std::string_view where, std::string_view what, std::string_view text) {
+  std::string_view rest = text;
+  for (;;) {
+    const size_t from = rest.find_first_not_of(" ,\t");
+    if (from == std::string_view::npos) break;
+    rest = rest.substr(from);
+    const std::string_view item = rest.substr(0, std::min(rest.find_first_of(" ,\t"), rest.size()));
+    float v = 0.0f;
+    if (!vx::rt::read_list_from(item, v).ok()) Bad_Field_Exit(n, where, what, item);
+    rest = rest.substr(item.size());
+  }
+  Bad_Field_Exit(n, where, what, text);
+}
+
+void Rewind_Data_File() {
+  vx::rt::rewind(Data_Unit);
+  ORVL_Text_Tools::Advance_Line_Counter(-ORVL_Text_Tools::Input_Line_Number);
+}
+
 void Points_Check(int npts) {
   if (npts <= D::MaxPOINT) return;
   vx::rt::write(Listing_Unit, "(a,i5,a)", " => Program can handle", D::MaxPOINT, " points, ");

@@ -47,7 +47,7 @@ void read_title(int n) {
   RD::Pattern_Record& p = RD::Pattern(n);
   std::string record;
   // A file without its title line is not of this format.
-  if (!vx::rt::read_line(Data_Unit, record).ok()) Read_Error_Exit();
+  if (!Next_Data_Record(record)) Read_Error_Exit();
   const Line title(record);
   float t = -1.0f;
   const int i = vx::rt::index(title.view(), "T=");
@@ -75,7 +75,7 @@ void read_header(int n) {
   for (;;) {
     std::string record;
     // The first bank never comes: the file is not of this format.
-    if (!vx::rt::read_line(Data_Unit, record).ok()) Read_Error_Exit();
+    if (!Next_Data_Record(record)) Read_Error_Exit();
     const Line line(record);
     if (line.sub(1, 4) == "BANK") {
       V.ISIS_Ralf = vx::rt::index(line.view(), "RALF") > 0;
@@ -125,17 +125,23 @@ void Read_ISIS(int n, bool new_file) {
   float sum_var = 0.0f;
   for (;;) {
     std::string record;
-    if (!vx::rt::read_line(Data_Unit, record).ok()) break;
+    if (!Next_Data_Record(record)) break;
     Line line(record);
     if (line(1) == '!' || line(1) == '#') continue;
     if (line.sub(1, 4) == "BANK") break;
     if (line.blank()) continue;
     Line decoded = line;
     Line format;
+    // The decoding counts the line again: it is already counted.
+    TT::Advance_Line_Counter(-1);
     TT::Read_Next_Data_Line(0, decoded, "fff", format);
     if (TT::Input_Error_Code != 0) Data_Line_Error_Exit();
     float x = 0.0f, y = 0.0f, s = 0.0f;
-    if (!vx::rt::read_list_from(line.view(), x, y, s).ok()) continue;
+    if (!vx::rt::read_list_from(line.view(), x, y, s).ok()) Data_Line_Error_Exit();
+    // Checked before the rules that replace small counts and variances can hide a value no count has.
+    Finite_At_Line(n, "abscissa", x);
+    Count_At_Line(n, "count", y);
+    Count_At_Line(n, "deviation", s);
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) break;
     if (Outside_Tof_Range(n, x)) continue;
     // Checked before the point is stored: no line of the bank is dropped silently.

@@ -42,15 +42,8 @@ struct Heading {
 
 // The free-format reader's counter follows every line of the file read here, so that a refused line is named by its
 // number in the file, in every block.
-vx::rt::Text<132> counted_line() {
-  vx::rt::Text<132> line = Required_Line();
-  TT::Advance_Line_Counter(1);
-  return line;
-}
-void push_back_counted_line() {
-  vx::rt::backspace(Data_Unit);
-  TT::Advance_Line_Counter(-1);
-}
+vx::rt::Text<132> counted_line() { return Required_Line(); }
+void push_back_counted_line() { Back_One_Record(); }
 
 void read_inter_line(Heading& h) {
   push_back_counted_line();
