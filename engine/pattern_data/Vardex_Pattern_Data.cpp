@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_input.hpp"
@@ -274,6 +275,68 @@ void Refuse_Bad_Item(int n, std::string_view where, std::string_view what, std::
     rest = rest.substr(item.size());
   }
   Bad_Field_Exit(n, where, what, text);
+}
+
+namespace {
+
+// The items of a list-directed record, split at blanks and commas, as written.
+std::vector<std::string_view> list_items(std::string_view text) {
+  std::vector<std::string_view> items;
+  size_t i = 0;
+  while ((i = text.find_first_not_of(" ,\t", i)) != std::string_view::npos) {
+    const size_t j = std::min(text.find_first_of(" ,\t", i), text.size());
+    items.push_back(text.substr(i, j - i));
+    i = j;
+  }
+  return items;
+}
+
+// Whether the record asks the list read for more than one value an item: repeat counts, null values, a slash.
+bool has_list_forms(std::string_view record) { return record.find_first_of("*,/") != std::string_view::npos; }
+
+}  // namespace
+
+void Read_Free_Values(int n, std::vector<float>& v, std::string_view what) {
+  const int wanted = static_cast<int>(v.size());
+  const std::vector<float> held = v;
+  std::string text;
+  // The records read, with the line of each and the number of the first value it holds.
+  struct Record {
+    std::string text;
+    int line;
+    int first;
+  };
+  std::vector<Record> records;
+  int items = 0;
+  bool forms = false;
+  for (;;) {
+    std::string record;
+    if (!Next_Data_Record(record)) Read_Error_Exit();
+    records.push_back({record, ORVL_Text_Tools::Input_Line_Number, items + 1});
+    text.append(record).push_back(' ');
+    items += static_cast<int>(list_items(record).size());
+    forms = forms || has_list_forms(record);
+    // A record of plain numbers gives one value an item: the text is read once it holds them all.
+    if (items < wanted && !forms) continue;
+    v = held;
+    const vx::rt::IoStatus st = vx::rt::read_list_from(text, v);
+    if (st.ok()) break;
+    if (st.code == vx::rt::IOSTAT_END) continue;
+    for (const Record& r : records)
+      for (std::string_view item : list_items(r.text)) {
+        float x = 0.0f;
+        if (!vx::rt::read_list_from(item, x).ok())
+          Bad_Field_Exit(n, " line " + std::to_string(r.line), what, item);
+      }
+    Read_Error_Exit();
+  }
+  // Each value is named by the line that holds it, one value an item.
+  size_t r = 0;
+  for (int i = 1; i <= wanted; ++i) {
+    while (r + 1 < records.size() && records[r + 1].first <= i) ++r;
+    const float x = v[static_cast<size_t>(i - 1)];
+    if (!Count_In_Range(x)) Bad_Value_Exit(n, " line " + std::to_string(records[r].line), what, x);
+  }
 }
 
 void Rewind_Data_File() {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 
@@ -50,6 +51,11 @@ float Finite_At_Line(int n, std::string_view what, float v);
 [[noreturn]] void Refuse_Bad_Item(int n, std::string_view where, std::string_view what, std::string_view text);
 // Back to the start of the data file, its line count with it.
 void Rewind_Data_File();
+// The values of v read list-directed from the next records of the data unit, as many records as the values take
+// (values the read leaves unset, by a slash or a null value, keep what v held); each record is counted. A value that
+// does not read ends the run naming its line and the field; a value no count can be, naming its line and the value
+// as the `what` of pattern n. A file that ends before the values takes the read-error exit.
+void Read_Free_Values(int n, std::vector<float>& v, std::string_view what);
 // Stops the run, with the report on the listing and the screen, when npts exceeds MaxPOINT; returns otherwise.
 void Points_Check(int npts);
 // Stops the run through the read-error exit when the pattern would have fewer than two points.

@@ -26,14 +26,11 @@ namespace {
 
 using Vardex_Constants::Listing_Unit;
 
-// Free-format values that may run over several lines; a file that ends before them is not of this layout. Each
-// is named by its point, as in free format, when no count can take it: before the layout's floors replace it.
+// Free-format values that may run over several lines; a file that ends before them is not of this layout. Each is
+// checked at its line, before the layout's floors replace small ones.
 std::vector<float> free_values(int pattern, int n, std::string_view what) {
   std::vector<float> v(static_cast<size_t>(n), 0.0f);
-  if (!vx::rt::read_list(Data_Unit, v).ok()) Read_Error_Exit();
-  for (int i = 1; i <= n; ++i)
-    if (!Count_In_Range(v[static_cast<size_t>(i - 1)]))
-      Bad_Value_Exit(pattern, " point " + std::to_string(i), what, v[static_cast<size_t>(i - 1)]);
+  Read_Free_Values(pattern, v, what);
   return v;
 }
 
