@@ -263,20 +263,6 @@ void Bad_Field_Exit(int n, std::string_view where, std::string_view what, std::s
   std::abort();  // Fatal_Stop with flag 1 never returns
 }
 
-void Refuse_Bad_Item(int n, std::string_view where, std::string_view what, std::string_view text) {
-  std::string_view rest = text;
-  for (;;) {
-    const size_t from = rest.find_first_not_of(" ,\t");
-    if (from == std::string_view::npos) break;
-    rest = rest.substr(from);
-    const std::string_view item = rest.substr(0, std::min(rest.find_first_of(" ,\t"), rest.size()));
-    float v = 0.0f;
-    if (!vx::rt::read_list_from(item, v).ok()) Bad_Field_Exit(n, where, what, item);
-    rest = rest.substr(item.size());
-  }
-  Bad_Field_Exit(n, where, what, text);
-}
-
 namespace {
 
 // The items of a list-directed record, split at blanks and commas, as written.
@@ -291,10 +277,32 @@ std::vector<std::string_view> list_items(std::string_view text) {
   return items;
 }
 
+// The first item of the text that does not read as a number on its own (its position among the items from 0), or
+// -1 when every item reads.
+int first_bad_item(std::string_view text, std::string_view& bad) {
+  const std::vector<std::string_view> items = list_items(text);
+  for (size_t k = 0; k < items.size(); ++k) {
+    float v = 0.0f;
+    if (!vx::rt::read_list_from(items[k], v).ok()) {
+      bad = items[k];
+      return static_cast<int>(k);
+    }
+  }
+  return -1;
+}
+
 // Whether the record asks the list read for more than one value an item: repeat counts, null values, a slash.
 bool has_list_forms(std::string_view record) { return record.find_first_of("*,/") != std::string_view::npos; }
 
 }  // namespace
+
+void Refuse_Bad_Item(int n, std::string_view where, std::string_view what, std::string_view text,
+                     std::string_view first_what) {
+  std::string_view bad;
+  const int k = first_bad_item(text, bad);
+  if (k < 0) Bad_Field_Exit(n, where, what, text);
+  Bad_Field_Exit(n, where, k == 0 && !first_what.empty() ? first_what : what, bad);
+}
 
 void Read_Free_Values(int n, std::vector<float>& v, std::string_view what) {
   const int wanted = static_cast<int>(v.size());
@@ -322,12 +330,10 @@ void Read_Free_Values(int n, std::vector<float>& v, std::string_view what) {
     const vx::rt::IoStatus st = vx::rt::read_list_from(text, v);
     if (st.ok()) break;
     if (st.code == vx::rt::IOSTAT_END) continue;
-    for (const Record& r : records)
-      for (std::string_view item : list_items(r.text)) {
-        float x = 0.0f;
-        if (!vx::rt::read_list_from(item, x).ok())
-          Bad_Field_Exit(n, " line " + std::to_string(r.line), what, item);
-      }
+    for (const Record& r : records) {
+      std::string_view bad;
+      if (first_bad_item(r.text, bad) >= 0) Bad_Field_Exit(n, " line " + std::to_string(r.line), what, bad);
+    }
     Read_Error_Exit();
   }
   // Each value is named by the line that holds it, one value an item.

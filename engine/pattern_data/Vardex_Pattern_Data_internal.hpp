@@ -47,8 +47,10 @@ float Finite_At_Line(int n, std::string_view what, float v);
 // The same at the place named by where (" line 12").
 [[noreturn]] void Bad_Field_Exit(int n, std::string_view where, std::string_view what, std::string_view field);
 // Ends the run at the first blank- or comma-separated item of the text that does not read as a number, as the
-// `what` of pattern n at where; the text as a whole when every item reads on its own.
-[[noreturn]] void Refuse_Bad_Item(int n, std::string_view where, std::string_view what, std::string_view text);
+// `what` of pattern n at where (first_what for the first item, when given); the text as a whole when every item
+// reads on its own.
+[[noreturn]] void Refuse_Bad_Item(int n, std::string_view where, std::string_view what, std::string_view text,
+                                  std::string_view first_what = {});
 // Back to the start of the data file, its line count with it.
 void Rewind_Data_File();
 // The values of v read list-directed from the next records of the data unit, as many records as the values take

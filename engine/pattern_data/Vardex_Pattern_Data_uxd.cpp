@@ -135,7 +135,7 @@ void Read_Uxd_Data(int n) {
       if (key.angle) --k;
       std::vector<float> v(static_cast<size_t>(k + (key.angle ? 1 : 0)));
       if (!vx::rt::read_list_from(data.view(), v).ok())
-        Refuse_Bad_Item(n, At_Data_Line(), key.angle ? "angle or count" : "count", data.view());
+        Refuse_Bad_Item(n, At_Data_Line(), "count", data.view(), key.angle ? "angle" : "count");
       if (key.angle) Finite_At_Line(n, "angle", v[0]);
       for (size_t i = key.angle ? 1 : 0; i < v.size(); ++i) store(v[i]);
       continue;
