@@ -144,7 +144,10 @@ TEST(Data_Layouts, ABadValueOrWordIsRefusedAtItsLine) {
     write_file("bad" + ext, mutated(c));
     job.name(1, "bad", ext, c.ins);
     const std::optional<int> code = job.read(1);
-    ASSERT_TRUE(code.has_value()) << what_of(c);
+    if (!code.has_value()) {
+      ADD_FAILURE() << "read to its end: " << what_of(c);
+      continue;
+    }
     EXPECT_EQ(*code, 1) << what_of(c);
     EXPECT_EQ(job.screen(), screen_of(c)) << what_of(c);
   }
@@ -173,7 +176,10 @@ TEST(Data_Layouts, ARunWithABadValueEndsAtTheReaderWithStatusOne) {
     write_file("job.prf", "earlier run\n");
     const engine_test::Child_Result r =
         engine_test::run_main_program_in_child({"job"}, "screen.txt", 120, 2LL << 30, Vardex_Engine::Console_Main);
-    ASSERT_TRUE(r.ended) << c.layout << ": " << r.why;
+    if (!r.ended) {
+      ADD_FAILURE() << c.layout << ": " << r.why;
+      continue;
+    }
     EXPECT_EQ(r.code, 1) << c.layout;
     const std::vector<std::string> screen = file_lines("screen.txt");
     ASSERT_FALSE(screen.empty()) << c.layout;
