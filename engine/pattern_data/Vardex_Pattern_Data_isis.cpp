@@ -137,7 +137,8 @@ void Read_ISIS(int n, bool new_file) {
     TT::Read_Next_Data_Line(0, decoded, "fff", format);
     if (TT::Input_Error_Code != 0) Data_Line_Error_Exit();
     float x = 0.0f, y = 0.0f, s = 0.0f;
-    if (!vx::rt::read_list_from(line.view(), x, y, s).ok()) Data_Line_Error_Exit();
+    // A line the decoding took and the read does not is refused at its line, as the decoding refuses one.
+    if (!vx::rt::read_list_from(line.view(), x, y, s).ok()) Refuse_Bad_Item(n, At_Data_Line(), "value", line.view());
     // Checked before the rules that replace small counts and variances can hide a value no count has.
     Finite_At_Line(n, "abscissa", x);
     Count_At_Line(n, "count", y);

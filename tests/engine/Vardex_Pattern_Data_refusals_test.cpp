@@ -129,6 +129,8 @@ const std::vector<Case>& cases() {
       {"ISIS", "isis_two_banks.dat", 14, 5, 14, 24, "nan", data_line_error("   5000.00           nan    0.010428", 5), ""},
       {"ISIS", "isis_two_banks.dat", 14, 6, 27, 37, "1e39", {}, inf_deviation},
       {"ISIS", "isis_two_banks.dat", 14, 7, 14, 24, "abc", data_line_error("   5020.00           abc    0.010428", 7), ""},
+      // A field the line check takes and the read does not: the line was left out without a word.
+      {"ISIS", "isis_two_banks.dat", 14, 8, 14, 24, "1e", {}, word("value", "1e")},
   };
   return c;
 }
