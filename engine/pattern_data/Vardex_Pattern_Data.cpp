@@ -424,7 +424,8 @@ void Tsamp_Search(std::string_view line, int n) {
   } else {
     st = vx::rt::read_list_from(text.sub(from, 132), t);
   }
-  RD::Pattern(n).Tsamp = st.ok() ? t : 0.0f;
+  // A temperature that is no finite number is as unreadable as a word.
+  RD::Pattern(n).Tsamp = st.ok() && std::isfinite(t) ? t : 0.0f;
 }
 
 }  // namespace detail

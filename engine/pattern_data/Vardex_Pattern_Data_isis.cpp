@@ -55,7 +55,7 @@ void read_title(int n) {
   if (i > 0 && j > i + 2) {
     const std::string text = vx::rt::fit("    " + std::string(title.sub(i + 2, j - 1)) + "   ", 18);
     float value = 0.0f;
-    if (vx::rt::read_list_from(text, value).ok()) {
+    if (vx::rt::read_list_from(text, value).ok() && std::isfinite(value)) {
       t = value;
       p.Tsamp = t;
     }
@@ -95,7 +95,7 @@ void read_header(int n) {
     }
     if (const int i = vx::rt::index(line.view(), "TEMP2"); i > 0) {
       float t = 0.0f;
-      if (vx::rt::read_list_from(after(line, i, 5), t).ok()) p.Tsamp = t;
+      if (vx::rt::read_list_from(after(line, i, 5), t).ok() && std::isfinite(t)) p.Tsamp = t;
     } else {
       Tsamp_Search(line.view(), n);
     }

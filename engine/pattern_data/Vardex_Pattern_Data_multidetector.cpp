@@ -175,9 +175,13 @@ void Read_P8T(int n) {
   std::array<float, 12> v{};
   if (!Next_Data_Record(record)) Read_Error_Exit();
   read_fields(record, "(f13.0,f9.0,1x,10(f8.3,1x))", v);
+  // Every value of the line is shown on the listing and in the DATT record.
+  static constexpr const char* names[12] = {"value", "value", "first angle", "value", "value", "value",
+                                            "value", "value", "step",        "value", "value", "temperature"};
+  for (size_t k = 0; k < v.size(); ++k) Finite_At_Line(n, names[k], v[k]);
   vx::rt::write(Listing_Unit, "(f13.0,f9.0,1x,10(f8.3,1x))", v);
-  p.Thmin = Finite_At_Line(n, "first angle", v[2]);
-  p.Step = Finite_At_Line(n, "step", v[8]);
+  p.Thmin = v[2];
+  p.Step = v[8];
   p.Tsamp = v[11];
 
   int npts = 0;

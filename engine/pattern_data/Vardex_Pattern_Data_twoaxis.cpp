@@ -51,6 +51,10 @@ void Read_Two_Axis(int n) {
   int npts = 0, sigma = 0;
   float tsamp = 0.0f, treg = 0.0f, mon1 = 0.0f, mon2 = 0.0f;
   if (!vx::rt::read_list_from(line.view(), npts, tsamp, treg, sigma, mon1, mon2).ok()) Read_Error_Exit();
+  Finite_At_Line(n, "temperature", tsamp);
+  Finite_At_Line(n, "temperature", treg);
+  Finite_At_Line(n, "monitor", mon1);
+  Finite_At_Line(n, "monitor", mon2);
   p.Tsamp = tsamp;
   vx::rt::write(Listing_Unit, "(a,i5,a,2f8.2)", "   -> NPTS: ", npts, " Temperature (Sample & Regul): ", tsamp, treg);
   Read_Range(p);
@@ -102,7 +106,7 @@ void Read_N7(int n) {
   float tsamp = 0.0f;
   vx::rt::Text<72> title;
   if (!vx::rt::read_from(first.view(), "(i5,1x,f5.0,1x,a72)", npts, tsamp, title).ok()) Read_Error_Exit();
-  p.Tsamp = tsamp;
+  p.Tsamp = Finite_At_Line(n, "temperature", tsamp);
   // A step needs two points.
   Points_Check(npts);
   Minimum_Points_Check(npts);

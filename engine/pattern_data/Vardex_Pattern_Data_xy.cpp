@@ -63,8 +63,8 @@ void read_inter_line(Heading& h) {
 void read_temp_line(int n, const vx::rt::Text<132>& line) {
   RD::Pattern_Record& p = RD::Pattern(n);
   float t = 0.0f;
-  // An unreadable temperature is 0, as for TSAMP, and reading goes on.
-  p.Tsamp = vx::rt::read_list_from(line.sub(5, 80), t).ok() ? t : 0.0f;
+  // An unreadable temperature (or one that is no finite number) is 0, as for TSAMP, and reading goes on.
+  p.Tsamp = vx::rt::read_list_from(line.sub(5, 80), t).ok() && std::isfinite(t) ? t : 0.0f;
   V.Bank = 1;
   p.Numor = 1;
   Write_DATT_Record(n);

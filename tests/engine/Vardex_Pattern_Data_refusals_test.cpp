@@ -129,6 +129,11 @@ const std::vector<Case>& cases() {
       {"ISIS", "isis_two_banks.dat", 14, 5, 14, 24, "nan", data_line_error("   5000.00           nan    0.010428", 5), ""},
       {"ISIS", "isis_two_banks.dat", 14, 6, 27, 37, "1e39", {}, inf_deviation},
       {"ISIS", "isis_two_banks.dat", 14, 7, 14, 24, "abc", data_line_error("   5020.00           abc    0.010428", 7), ""},
+      // The values of a parameter line that the listing and the DATT record show.
+      {"two-axis", "twoaxis_ins5.dat", 5, 6, 0, 0, "601 nan 300.0 1 5000 2500", {},
+       "the temperature nan is not a finite number"},
+      {"N7", "n7_ins7.dat", 7, 1, 7, 11, "nan", {}, "the temperature nan is not a finite number"},
+      {"P8T sets", "p8t_ins3.dat", 3, 4, 105, 112, "inf", {}, "the temperature inf is not a finite number"},
       // A field the line check takes and the read does not: the line was left out without a word.
       {"ISIS", "isis_two_banks.dat", 14, 8, 14, 24, "1e", {}, word("value", "1e")},
   };
@@ -187,5 +192,29 @@ TEST(Data_Layouts, ARunWithABadValueEndsAtTheReaderWithStatusOne) {
     ASSERT_FALSE(screen.empty()) << c.layout;
     EXPECT_EQ(screen.back(), screen_of(c).back()) << c.layout << "\n" << join_lines(screen);
     EXPECT_EQ(file_lines("job.prf"), std::vector<std::string>{"earlier run"}) << c.layout;
+  }
+}
+
+// A heading's temperature that is no finite number is as unreadable as a word: 0, and reading goes on.
+TEST(Data_Layouts, ATemperatureThatIsNoNumberIsZero) {
+  struct Temperature_Case {
+    const char* what;
+    std::string file;
+    int ins;
+    std::string content;
+  };
+  const std::string dmc = engine_test::read_text(formats_dir() + "dmc_ins8.dat");
+  const Temperature_Case cases[] = {
+      {"TSAMP nan", "pat.dat", 8, "NaCl TSAMP nan" + dmc.substr(dmc.find('\n'))},
+      {"TSAMP 1e39", "pat.dat", 8, "NaCl TSAMP 1e39" + dmc.substr(dmc.find('\n'))},
+      {"TEMP nan", "pat.dat", 10, "XYDATA\nTEMP nan\n\n\n\n\n10 1 1\n11 1 1\n"},
+  };
+  for (const Temperature_Case& c : cases) {
+    engine_test::Pattern_Job job("temperatures");
+    write_file(c.file, c.content);
+    job.name(1, "pat", ".dat", c.ins);
+    Vardex_Run_Data::Test_Writes::Pattern(1).Tsamp = 7.0f;
+    ASSERT_FALSE(job.read(1).has_value()) << c.what << "\n" << join_lines(job.screen());
+    EXPECT_EQ(Vardex_Run_Data::Pattern(1).Tsamp, 0.0f) << c.what;
   }
 }
