@@ -65,7 +65,9 @@ const std::string nan_count = "the count nan is not a finite number";
 const std::string inf_count = "the count inf is not a finite number";
 const std::string huge_count = "the count -1e+30 is beyond the range of the fit";
 const std::string inf_deviation = "the deviation inf is not a finite number";
-std::string word(const std::string& what, const std::string& w) { return "the " + what + " \"" + w + "\" is not a number"; }
+std::string word(const std::string& what, const std::string& w) {
+  return "the " + what + " \"" + w + "\" is not a number";
+}
 
 // Each layout with a count that is no number, a deviation (or a count, for the layouts without one) beyond a real or
 // the fit, and a word; the first case of each layout is also run through the console engine.
@@ -126,9 +128,11 @@ const std::vector<Case>& cases() {
       {"PANalytical XRDML", "nacl_n_xrdml.xrdml", 13, 11, 32, 39, "nan", {}, nan_count},
       {"PANalytical XRDML", "nacl_n_xrdml.xrdml", 13, 11, 32, 39, "1e39", {}, inf_count},
       {"PANalytical XRDML", "nacl_n_xrdml.xrdml", 13, 11, 32, 39, "abc", {}, word("count", "abc")},
-      {"ISIS", "isis_two_banks.dat", 14, 5, 14, 24, "nan", data_line_error("   5000.00           nan    0.010428", 5), ""},
+      {"ISIS", "isis_two_banks.dat", 14, 5, 14, 24, "nan", data_line_error("   5000.00           nan    0.010428", 5),
+       ""},
       {"ISIS", "isis_two_banks.dat", 14, 6, 27, 37, "1e39", {}, inf_deviation},
-      {"ISIS", "isis_two_banks.dat", 14, 7, 14, 24, "abc", data_line_error("   5020.00           abc    0.010428", 7), ""},
+      {"ISIS", "isis_two_banks.dat", 14, 7, 14, 24, "abc", data_line_error("   5020.00           abc    0.010428", 7),
+       ""},
       // The values of a parameter line that the listing and the DATT record show.
       {"two-axis", "twoaxis_ins5.dat", 5, 6, 0, 0, "601 nan 300.0 1 5000 2500", {},
        "the temperature nan is not a finite number"},
