@@ -547,12 +547,9 @@ class Hidden_Share {
   Hidden_Share(const QRect& screen, const std::vector<QRect>& windows_lowest_first)
       : screen_(screen), width_(screen.width()), sums_(static_cast<size_t>(screen.width() + 1) * (screen.height() + 1)) {
     std::vector<double> weight(static_cast<size_t>(screen.width()) * screen.height(), 0.0);
-    std::vector<QRect> seen;
     for (const QRect& w : windows_lowest_first) {
-      // The starter's frame may be told twice (as the server has it and as it told it): once is its place.
-      if (w.isEmpty() || std::find(seen.begin(), seen.end(), w) != seen.end()) continue;
-      seen.push_back(w);
       const QRect on = w & screen;
+      if (on.isEmpty()) continue;
       const double each = 1.0 / (static_cast<double>(w.width()) * w.height());
       for (int y = on.top(); y <= on.bottom(); ++y)
         std::fill_n(weight.begin() + (y - screen.top()) * width_ + (on.left() - screen.left()), on.width(), each);
@@ -835,8 +832,9 @@ bool place_from_opener(QWidget* window) {
     if (!ok || (i >= 2 && v[i] < 0) || std::abs(v[i]) > 100000) return false;
   }
   std::vector<QRect> windows = desktop_windows();
-  // The starter's own frame, whatever the server has seen of it yet.
-  windows.emplace_back(v[0], v[1], v[2], v[3]);
+  // The starter's own frame, whatever the server has seen of it yet: lowest, below the windows it started, where the
+  // server's own list (lowest first) does not place it otherwise.
+  windows.insert(windows.begin(), QRect(v[0], v[1], v[2], v[3]));
   place_beside(window, QRect(v[0], v[1], v[2], v[3]), v[4], desktop_bars(), false, windows);
   return true;
 }
