@@ -48,10 +48,12 @@ QIcon toolbar_picture(const QString& text, int size);
 // `parent` is the parent's frame on the screen, `menu_bottom` the height of its title, menu and toolbars; a place
 // beside it must also leave the bars in `keep_clear` (the program's other windows', and other programs') uncovered,
 // and one over the parent stands below those of them that stand there.
-// With `stand_clear` (the whole windows on the display: a program's main window started from another's) the window
-// first stands where it covers none of them, beside the parent or anywhere on the screen nearest to it, then in the
-// room on the right (narrowed as above) below the bars of the windows standing there, then, clear of every window's
-// bars, where it covers least of the parent (lowered to the screen's edge while it keeps half its height).
+// With `stand_clear` (the whole windows on the display, lowest first: a program's main window started from
+// another's) the window first stands where it covers none of them, beside the parent or anywhere on the screen
+// nearest to it; where there is no such place, at its own size, a few pixels below every window's bars, where it
+// hides the least share of the windows shown, judged together with the next window of its size (which is left a
+// place of its own where that hides less); only where no place at its own size is clear of the bars, lowered to
+// the screen's edge while it keeps half its height.
 void place_beside(QWidget* window, const QRect& parent, int menu_bottom, const std::vector<QRect>& keep_clear = {},
                   bool shrink_beside = false, const std::vector<QRect>& stand_clear = {});
 // The menus and toolbars of the windows shown on the display, this program's and the others' (the kit's windows

@@ -538,6 +538,61 @@ int menu_bottom_of(Frame* f) {
   return std::max(0, f->geometry().top() - f->frameGeometry().top()) + inside;
 }
 
+// How much of the windows shown a place would hide: every pixel of the screen weighs one over the area of the
+// topmost window there, so that a rectangle's sum is the shares of the windows' frames it covers (hiding half of a
+// small plot counts as much as hiding half of a large form, and what one window already hides of another is not
+// counted again). Summed once into a table, a rectangle's weight is read in four steps.
+class Hidden_Share {
+ public:
+  Hidden_Share(const QRect& screen, const std::vector<QRect>& windows_lowest_first)
+      : screen_(screen), width_(screen.width()), sums_(static_cast<size_t>(screen.width() + 1) * (screen.height() + 1)) {
+    std::vector<double> weight(static_cast<size_t>(screen.width()) * screen.height(), 0.0);
+    for (const QRect& w : windows_lowest_first) {
+      const QRect on = w & screen;
+      if (on.isEmpty()) continue;
+      const double each = 1.0 / (static_cast<double>(w.width()) * w.height());
+      for (int y = on.top(); y <= on.bottom(); ++y)
+        std::fill_n(weight.begin() + (y - screen.top()) * width_ + (on.left() - screen.left()), on.width(), each);
+    }
+    for (int y = 0; y < screen.height(); ++y) {
+      double row = 0;
+      for (int x = 0; x < width_; ++x) {
+        row += weight[static_cast<size_t>(y) * width_ + x];
+        at(x + 1, y + 1) = at(x + 1, y) + row;
+      }
+    }
+  }
+  // The shares of the windows a rectangle hides (its part on the screen).
+  double of(const QRect& r) const {
+    const QRect on = (r & screen_).translated(-screen_.topLeft());
+    if (on.isEmpty()) return 0;
+    return at(on.right() + 1, on.bottom() + 1) - at(on.left(), on.bottom() + 1) - at(on.right() + 1, on.top()) +
+           at(on.left(), on.top());
+  }
+
+ private:
+  double& at(int x, int y) { return sums_[static_cast<size_t>(y) * (width_ + 1) + x]; }
+  double at(int x, int y) const { return sums_[static_cast<size_t>(y) * (width_ + 1) + x]; }
+  QRect screen_;
+  int width_;
+  std::vector<double> sums_;
+};
+
+// The left (or top) coordinates where a window of length `length` may start along one axis: the screen's edges and
+// those of the rectangles, touching them on either side, inside the screen. What a place hides and whether it is
+// clear change only at these, so the best place is found among them.
+std::vector<int> edge_places(int low, int high, int length, const std::vector<QRect>& rects, bool vertical) {
+  std::vector<int> out{low, high - length + 1};
+  for (const QRect& r : rects) {
+    const int first = vertical ? r.top() : r.left(), last = vertical ? r.bottom() : r.right();
+    for (int v : {first, last + 1, first - length, last + 1 - length}) out.push_back(v);
+  }
+  std::erase_if(out, [&](int v) { return v < low || v + length - 1 > high; });
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 // The window's parent for placing: the window of the current one (a pane's is the window it splits), else the main
 // window.
 Frame* placing_parent(const Kit_State& s) {
@@ -579,16 +634,18 @@ void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom,
   if (!stand_clear.empty()) {
     // A program's window started from another covers no window's working area while the screen has room for it:
     // the free place nearest the parent's right edge, in steps of a few pixels.
+    const auto distance = [&](const QPoint& at) {
+      const long dx = at.x() - (parent.right() + 1 + Gap), dy = at.y() - parent.top();
+      return dx * dx + dy * dy;
+    };
+    const auto nearer = [&](const QRect& a, const QRect& b) { return distance(a.topLeft()) < distance(b.topLeft()); };
     std::optional<QPoint> best;
-    long best_distance = 0;
     constexpr int Step = 8;
     for (int y = screen.top(); y + size.height() - 1 <= screen.bottom(); y += Step) {
       for (int x = screen.left(); x + size.width() - 1 <= screen.right(); x += Step) {
         const QRect r(QPoint(x, y), size);
         if (!covers_none(r, stand_clear) || !clear(r)) continue;
-        const long dx = x - (parent.right() + 1 + Gap), dy = y - parent.top();
-        const long distance = dx * dx + dy * dy;
-        if (!best || distance < best_distance) best = QPoint(x, y), best_distance = distance;
+        if (!best || distance(r.topLeft()) < distance(*best)) best = r.topLeft();
       }
     }
     if (best) {
@@ -596,47 +653,96 @@ void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom,
       window->move(*best);
       return;
     }
-    // No room: narrowed on the right of the parent, and below the bars of the windows standing there (a second
-    // plot started from the same form), rather than over the parent's own content.
-    const QRect room = QRect(QPoint(parent.right() + 1 + Gap, parent.top()), screen.bottomRight()) & screen;
-    if (room.width() * 3 >= size.width() * 2) {
-      const QSize narrowed(std::min(size.width(), room.width()), size.height());
-      QPoint at = room.topLeft();
-      for (bool moved = true; moved;) {
-        moved = false;
-        for (const QRect& k : keep_clear) {
-          if (QRect(at, narrowed).intersects(k)) {
-            at.setY(k.bottom() + 1 + Gap);
-            moved = true;
+    // No room: at its own size, clear of every window's bars, where it hides least of the windows shown. A place is
+    // judged with the next window of its size started after it (a second plot from the same form), standing where
+    // it would hide least in turn: the place that, with that one, hides least of all is taken. Without that, the
+    // first would take the screen's last room and the next could only stand over it, below its bars, made lower.
+    const Hidden_Share shown(screen, stand_clear);
+    // The bars, each with a few pixels below it, so that a window standing under them leaves them plainly whole.
+    std::vector<QRect> spaced;
+    for (const QRect& k : keep_clear) spaced.push_back(k.adjusted(0, 0, 0, Gap));
+    spaced.push_back(parent_bars.adjusted(0, 0, 0, Gap));
+    const auto clear_below = [&](const QRect& r) {
+      return clear(r) && std::none_of(spaced.begin(), spaced.end(), [&r](const QRect& b) { return r.intersects(b); });
+    };
+    std::vector<QRect> edges = spaced;
+    edges.insert(edges.end(), stand_clear.begin(), stand_clear.end());
+    const double own_area = static_cast<double>(size.width()) * size.height();
+    // The next window's bars, as tall as the tallest shown (a plot's menu bar and toolbar, before this window has
+    // its own).
+    int next_bars = std::max(1, menu_bottom);
+    for (const QRect& k : keep_clear) next_bars = std::max(next_bars, k.height());
+    // The place that hides least, with `over` standing already (a place judged for this window), at the window's
+    // own size, or else lowered to the screen's edge while it keeps half its height: the share of its own height a
+    // window loses counts as much as a share it hides, so that it is not made small to hide a little less.
+    struct Place {
+      QRect at;
+      double cost = 0;
+    };
+    const auto least_place = [&](const std::optional<QRect>& over, bool lowered) {
+      std::vector<QRect> around = edges;
+      std::optional<QRect> over_bars;
+      if (over) {
+        over_bars = QRect(over->topLeft(), QSize(over->width(), next_bars + Gap));
+        around.push_back(*over);
+        around.push_back(*over_bars);
+      }
+      std::vector<int> tops = edge_places(screen.top(), screen.bottom(), size.height(), around, true);
+      if (lowered)
+        for (const QRect& e : around)
+          if (e.bottom() + 1 <= screen.bottom()) tops.push_back(e.bottom() + 1);
+      const std::vector<int> lefts = edge_places(screen.left(), screen.right(), size.width(), around, false);
+      std::optional<Place> best_place;
+      for (int y : tops) {
+        const int height = std::min(size.height(), screen.bottom() - y + 1);
+        if (2 * height < size.height()) continue;
+        for (int x : lefts) {
+          const QRect r(QPoint(x, y), QSize(size.width(), height));
+          if (!clear_below(r) || (over_bars && r.intersects(*over_bars))) continue;
+          // What it hides of the windows shown, less what `over` hides of them already, and of `over`.
+          double cost = shown.of(r) + static_cast<double>(size.height() - height) / size.height();
+          if (over) {
+            if (const QRect both = r & *over; !both.isEmpty())
+              cost += static_cast<double>(both.width()) * both.height() / own_area - shown.of(both);
           }
+          if (!best_place || cost < best_place->cost - 1e-9 ||
+              (cost <= best_place->cost + 1e-9 && nearer(r, best_place->at)))
+            best_place = Place{r, cost};
         }
       }
-      if (at.y() + narrowed.height() - 1 <= screen.bottom()) {
-        window->resize(narrowed);
-        window->move(at);
-        return;
-      }
+      return best_place;
+    };
+    std::vector<Place> places;
+    const std::vector<int> lefts = edge_places(screen.left(), screen.right(), size.width(), edges, false);
+    for (int y : edge_places(screen.top(), screen.bottom(), size.height(), edges, true))
+      for (int x : lefts)
+        if (const QRect r(QPoint(x, y), size); clear_below(r)) places.push_back(Place{r, shown.of(r)});
+    // Equal shares (within a pixel's weight) go to the place nearest the parent's right edge.
+    std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
+      return a.cost < b.cost - 1e-9 || (a.cost <= b.cost + 1e-9 && nearer(a.at, b.at));
+    });
+    // The next window is looked for beside the best few places only: the others hide more already.
+    constexpr size_t Judged = 48;
+    std::optional<Place> chosen;
+    // A next window left no place at its own size would stand lowered over what the others show below their bars:
+    // that counts as hiding three fifths of a window, more than a place of its own costs it beside a form (about
+    // two fifths) and less than giving up the form's lower half to make one.
+    constexpr double Next_Lowered = 0.6;
+    for (size_t k = 0; k < places.size() && k < Judged; ++k) {
+      const std::optional<Place> next = least_place(places[k].at, false);
+      const double cost = places[k].cost + (next ? next->cost : Next_Lowered);
+      if (!chosen || cost < chosen->cost - 1e-9) chosen = Place{places[k].at, cost};
     }
-    // Still no room: the place, clear of every window's bars, that covers least of the parent, lowered to the
-    // screen's edge while it keeps half its height; what a window loses in height counts as much as what it covers,
-    // so that it is not made small to cover a little less.
-    std::optional<QRect> least;
-    long least_cost = 0;
-    for (int y = screen.top(); y <= screen.bottom(); y += Step) {
-      const int height = std::min(size.height(), screen.bottom() - y + 1);
-      if (2 * height < size.height()) break;
-      for (int x = screen.left(); x + size.width() - 1 <= screen.right(); x += Step) {
-        const QRect r(QPoint(x, y), QSize(size.width(), height));
-        if (!clear(r)) continue;
-        const QRect covered = r & parent;
-        const long cost = static_cast<long>(covered.width()) * covered.height() +
-                          static_cast<long>(size.width()) * (size.height() - height);
-        if (!least || cost < least_cost) least = r, least_cost = cost;
-      }
+    if (chosen) {
+      window->resize(size);
+      window->move(chosen->at.topLeft());
+      return;
     }
+    // Still no room at its own size: lowered.
+    const std::optional<Place> least = least_place(std::nullopt, true);
     if (least) {
-      window->resize(least->size());
-      window->move(least->topLeft());
+      window->resize(least->at.size());
+      window->move(least->at.topLeft());
       return;
     }
   }
@@ -726,8 +832,9 @@ bool place_from_opener(QWidget* window) {
     if (!ok || (i >= 2 && v[i] < 0) || std::abs(v[i]) > 100000) return false;
   }
   std::vector<QRect> windows = desktop_windows();
-  // The starter's own frame, whatever the server has seen of it yet.
-  windows.emplace_back(v[0], v[1], v[2], v[3]);
+  // The starter's own frame, whatever the server has seen of it yet: lowest, below the windows it started, where the
+  // server's own list (lowest first) does not place it otherwise.
+  windows.insert(windows.begin(), QRect(v[0], v[1], v[2], v[3]));
   place_beside(window, QRect(v[0], v[1], v[2], v[3]), v[4], desktop_bars(), false, windows);
   return true;
 }

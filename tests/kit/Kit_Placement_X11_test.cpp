@@ -48,11 +48,23 @@ QRect menu_bar_on_screen(const QRect& main) {
 
 // The windows of the programs a case started, ended by their Ctrl+Q, gone from the display: a later case places its
 // windows clear of every window shown, and must not meet them.
+// A key pressed before the program serves its window again is lost, as a user's would be: it is pressed again
+// until the window is gone from the screen, seen so twice (a search that meets a window going away may find
+// nothing).
 void end_started(const std::vector<std::string>& titles) {
-  for (const std::string& t : titles)
-    std::system(("xdotool search --name '^" + t + "$' windowfocus --sync key ctrl+q 2>/dev/null").c_str());
-  for (const std::string& t : titles)
-    kit_screen::wait_until([&] { return kit_screen::window_id(t).empty(); }, 30);
+  const auto shown = [](const std::string& t) {
+    return !kit_screen::output_of("xdotool search --onlyvisible --name '^" + t + "$' 2>/dev/null").empty();
+  };
+  for (const std::string& t : titles) {
+    kit_screen::wait_until([&] {
+      std::system(("xdotool search --name '^" + t + "$' windowfocus --sync key ctrl+q 2>/dev/null").c_str());
+      return kit_screen::wait_until([&] {
+        if (shown(t)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return !shown(t);
+      }, 3);
+    }, 30);
+  }
 }
 
 void open_main(int x, int y, int width, int height) {
@@ -156,19 +168,18 @@ TEST(KitPlacement, AProgramStartedFromAWindowOpensItsMainWindowBesideIt) {
   }
 }
 
-// Two programs started one after the other from a form that leaves no room for them at their full size. Where the
-// right of the form holds two thirds of their width, the first stands narrowed there and the second below the first
-// one's bars, neither over the form; where it does not (a form of most of the screen), they stand over as little of
-// the form as the screen allows, its upper left part (where its fields begin) clear, and each clear of the other's bar.
+// Two programs started one after the other from a form that leaves no free place for them at their full size. They
+// keep that size and stand over as little of the form as the screen allows, its upper left part (where its fields
+// begin) clear, each clear of the other's bar, and the second over less than half of the first: the first leaves
+// the room the second needs.
 TEST(KitPlacement, ProgramsStartedFromAFormStandClearOfItAndOfEachOther) {
   ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
   if (!kit_screen::tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
   struct Case {
     const char* what;
     int width, height;  // of the form, at 20, 125
-    bool room;          // whether the right of the form holds the narrowed windows
   };
-  const Case cases[] = {{"room on the right, narrowed", 700, 650, true}, {"a form of most of the screen", 900, 844, false}};
+  const Case cases[] = {{"room on the right for two thirds of a window", 700, 650}, {"a form of most of the screen", 900, 844}};
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,7 +187,7 @@ TEST(KitPlacement, ProgramsStartedFromAFormStandClearOfItAndOfEachOther) {
     open_main(20, 125, c.width, c.height);
     const std::optional<QRect> form = server_rect("Placement parent");
     ASSERT_TRUE(form.has_value());
-    const QRect kept = c.room ? *form : QRect(form->topLeft(), form->size() / 2);
+    const QRect kept(form->topLeft(), form->size() / 2);
     std::vector<QRect> started;
     std::vector<std::string> titles;
     for (int k = 1; k <= 2; ++k) {
@@ -187,13 +198,18 @@ TEST(KitPlacement, ProgramsStartedFromAFormStandClearOfItAndOfEachOther) {
       const std::optional<QRect> r = server_rect(titles.back());
       ASSERT_TRUE(r.has_value()) << "the started program's window";
       EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(*r));
+      EXPECT_EQ(r->size(), QSize(800, 500)) << "window " << k << " at " << r->x() << "," << r->y();
       EXPECT_FALSE(r->intersects(kept)) << "window " << k << " at " << r->x() << "," << r->y() << " covers the form";
       EXPECT_FALSE(r->intersects(menu_bar_on_screen(*form))) << "it covers the form's menu bar";
-      // Each stands clear of the menu bar of the one started before it.
-      for (const QRect& before : started)
+      // Each stands clear of the menu bar of the one started before it, over less than half of it.
+      for (const QRect& before : started) {
         EXPECT_FALSE(r->intersects(QRect(before.topLeft(), QSize(before.width(), 20))))
             << "window " << k << " at " << r->x() << "," << r->y() << " covers the bar of the one before it at "
             << before.x() << "," << before.y();
+        const QRect both = *r & before;
+        EXPECT_LT(both.width() * both.height(), before.width() * before.height() / 2)
+            << "window " << k << " at " << r->x() << "," << r->y() << " over most of the one before it";
+      }
       started.push_back(*r);
     }
     end_started(titles);

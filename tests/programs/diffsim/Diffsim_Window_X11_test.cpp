@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -207,6 +209,119 @@ TEST(DiffsimWindowX11, AUserOpensAJobCalculatesItsPatternAndSeesItPlotted) {
     EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
   }
   // The plotting program lives on after the simulator: it is ended here.
+  end_plots();
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// The bars a window of the kit tells the display it has (menu bar and toolbars, from its top), 0 when it tells none.
+int told_bars(const std::string& id) {
+  const std::string out = kit_screen::output_of("xprop -id " + id + " _VX_KIT_BARS 2>/dev/null");
+  const size_t eq = out.find('=');
+  return eq == std::string::npos ? 0 : std::atoi(out.c_str() + eq + 1);
+}
+
+long area(const QRegion& region) {
+  long sum = 0;
+  for (const QRect& r : region) sum += static_cast<long>(r.width()) * r.height();
+  return sum;
+}
+
+// Calculations run one after another on a screen (1280x1024) that has no free place beside the form: each plot
+// window opens where it hides least of the windows already shown, never over one's menu bar or toolbar, and no two
+// of them on one spot.
+TEST(DiffsimWindowX11, PlotsOfSuccessiveCalculationsCoverLeastOfTheWindowsShown) {
+  if (!tool_exists("import") || !tool_exists("xdotool") || !tool_exists("xprop"))
+    GTEST_SKIP() << "no screenshot tool (import), xdotool or xprop";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::path(vx::rt::temp_folder()) / ("vx_diffsim_plots_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "sr.qvl") << "Title  Strontium titanate in three plots\n"
+                                   "Cell     3.905   3.905  3.905   90.0  90.0  90.0\n"
+                                   "Spgr  P m -3 m\n"
+                                   "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000\n"
+                                   "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000\n"
+                                   "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000\n";
+  const std::string file = (dir / "plots.png").string();
+  {
+    kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
+    const std::string id = p.await_window("^Diffsim$");
+    ASSERT_FALSE(id.empty()) << "no window Diffsim";
+    p.keys(id, "alt+f Down Down Return");  // File > Open
+    const std::string chooser = p.await_window("^Powder Pattern Calculation$");
+    ASSERT_FALSE(chooser.empty()) << "no file dialog";
+    p.type(chooser, (dir / "sr.qvl").string());
+    p.keys(chooser, "Return");
+    ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Powder Pattern Calculation$"); })) << "the job is not read";
+    // Each window shown, with its bars, as the server has them once it is drawn.
+    struct Shown {
+      std::string id;
+      QRect frame;
+      QRect bars;
+    };
+    const auto shown = [](const std::string& w) {
+      const QRect r = *kit_screen::window_rect(w);
+      return Shown{w, r, QRect(r.topLeft(), QSize(r.width(), told_bars(w)))};
+    };
+    std::vector<Shown> before{shown(id)};
+    ASSERT_GT(before[0].bars.height(), 0) << "the form tells no bars";
+    const auto plot_ids = [] {
+      std::vector<std::string> out;
+      std::istringstream ids(kit_screen::output_of("xdotool search --onlyvisible --name '^Plotvane-2006' 2>/dev/null"));
+      for (std::string w; ids >> w;) out.push_back(w);
+      return out;
+    };
+    QImage shot;
+    for (int n = 1; n <= 3; ++n) {
+      SCOPED_TRACE("plot " + std::to_string(n));
+      p.menu(id, "alt+f", "Right Return");  // Pattern Calculation
+      std::vector<std::string> plots;
+      ASSERT_TRUE(kit_screen::wait_until([&] { return (plots = plot_ids()).size() >= static_cast<size_t>(n); }))
+          << "no plot window " << n;
+      std::string fresh;
+      for (const std::string& w : plots)
+        if (std::none_of(before.begin(), before.end(), [&w](const Shown& s) { return s.id == w; })) fresh = w;
+      ASSERT_FALSE(fresh.empty());
+      // Its boxes are answered as a user answers them (their keys), so that the pattern is shown and the next plot
+      // meets windows, not boxes, on the screen.
+      for (const char* box : {"^Loading preferences file$", "^Format of the data file$"}) {
+        std::string b;
+        kit_screen::wait_until([&] {
+          return !(b = kit_screen::output_of("xdotool search --onlyvisible --name '" + std::string(box) +
+                                             "' 2>/dev/null | tail -n 1")).empty();
+        }, 30);
+        if (!b.empty()) kit_screen::xdo("windowfocus --sync " + b.substr(0, b.find('\n')) + " key Return");
+        kit_screen::wait_until([&] { return kit_screen::window_id(box).empty(); }, 30);
+      }
+      ASSERT_TRUE(kit_screen::wait_until([&] {
+        shot = kit_screen::root_shot(file);
+        return told_bars(fresh) > 0 && kit_screen::drawn_share(shot, *kit_screen::window_rect(fresh)) > 0.05;
+      })) << "plot " << n << " not drawn: " << file;
+      const Shown plot = shown(fresh);
+      EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(plot.frame)) << "off the screen";
+      for (size_t k = 0; k < before.size(); ++k) {
+        const Shown& s = before[k];
+        EXPECT_FALSE(plot.frame.intersects(s.bars)) << "over the bars of " << s.id << ": " << file;
+        // Of what the windows above it left shown of a window, the new one hides less than half the window, and no
+        // two stand on one spot.
+        QRegion left(s.frame);
+        for (size_t above = k + 1; above < before.size(); ++above) left -= before[above].frame;
+        EXPECT_LT(area(left & plot.frame), area(s.frame) / 2) << "over most of " << s.id << ": " << file;
+        EXPECT_GT((plot.frame.topLeft() - s.frame.topLeft()).manhattanLength(), 40) << "on the spot of " << s.id;
+      }
+      // The first two keep their own size (the preferences' 800 by 500), though the screen has no free place for
+      // them; the third has no room clear of the others' bars at that size, and is made lower, not narrower.
+      EXPECT_EQ(plot.frame.width(), 800);
+      if (n <= 2) {
+        EXPECT_EQ(plot.frame.height(), 500) << "plot " << n << " at " << plot.frame.x() << "," << plot.frame.y();
+      } else {
+        EXPECT_GE(plot.frame.height(), 250);
+      }
+      before.push_back(plot);
+    }
+    p.keys(id, "alt+f Up Return");  // File > Exit
+    EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
+  }
   end_plots();
   if (!HasFailure()) fs::remove_all(dir);
 }
