@@ -17,6 +17,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
+#include "reflections/Vardex_Reflections.hpp"
 #include "engine_test_support.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
@@ -220,6 +221,8 @@ TEST_F(Partition, ProfileMatchingTakesThePartitionedIntensity) {
   }
   agreement(RD::L_False);
   for (int k = 1; k <= nref; ++k) {
+    // The peaks beyond the last point, whose tails alone reach the range, keep what they have.
+    if (Vardex_Reflections::Peak_Position(1, k) > RD::Pattern(1).Thmax) continue;
     const float q = D::FF(k, 1) / before[static_cast<size_t>(k - 1)];
     EXPECT_NEAR(q, 2.0f, 2e-3f) << "reflection " << k;
   }
@@ -339,6 +342,8 @@ void expect_profile_matching_agrees(const std::string& control, int atoms, const
   const std::map<int, float> extracted = integrated_intensities();
   ASSERT_EQ(extracted.size(), expected.size());
   for (const auto& [at, i_model] : expected) {
+    // A peak beyond the last point has only its tail in the range to be extracted from.
+    if (static_cast<float>(at) / 1000.0f > 145.0f) continue;  // the job ends at 145 degrees
     ASSERT_TRUE(extracted.count(at)) << at;
     const float i_pm = extracted.at(at);
     EXPECT_NEAR(i_pm / i_model, 1.0f, 0.02f) << "2theta " << at / 1000.0 << ": " << i_pm << " against " << i_model;
