@@ -140,7 +140,7 @@ float Cw_Generation_Margin(int pattern, int phase, float two_theta);
 // The FWHM of an energy peak of the phase at the energy E, from the pattern's widths and the phase's size term.
 float Energy_Fwhm_Estimate(int pattern, int phase, float E);
 // The margin (keV) beyond the end at E within which an energy list takes the phase's reflections: twice the window
-// of a peak there (six times with propagation vectors), at most the span of the range.
+// of a peak there, at most the span of the range.
 float Energy_Generation_Margin(int pattern, int phase, float E);
 // Whether the window of entry n of the pattern, set up in full, reaches the points the window w holds it for.
 bool Window_Reaches(int pattern, int n, const Generation_Window& w);

@@ -370,7 +370,10 @@ float detail::Energy_Fwhm_Estimate(int pattern, int phase, float E) {
 
 float detail::Energy_Generation_Margin(int pattern, int phase, float E) {
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
-  const float factor = pat.Wdt * (RD::Phase(phase).Nvk != 0 ? 6.0f : 2.0f);
+  // A satellite's window is no wider than a main reflection's: twice the window reaches every tail, and a phase with
+  // propagation vectors, which keeps every entry of its d window wherever it falls, would otherwise fill its list with
+  // satellites far beyond the range.
+  const float factor = pat.Wdt * 2.0f;
   // Widths that no energy peak has (those of another geometry's job) would otherwise take every d of the cell.
   return std::min(factor * Energy_Fwhm_Estimate(pattern, phase, E), std::fabs(pat.Thmax - pat.Thmin));
 }
@@ -392,8 +395,8 @@ Generation_Window detail::Bank_Generation_Window(int pattern, int phase) {
   g.reach_min = pat.Thmin;
   g.reach_max = pat.Thmax;
   g.by_window = true;
-  // An energy list is cut in d at both ends of the range: it reaches beyond each by twice the window of a peak there
-  // (six times with propagation vectors), so that the peaks just outside, whose windows reach the first or last
+  // An energy list is cut in d at both ends of the range: it reaches beyond each by twice the window of a peak there,
+  // so that the peaks just outside, whose windows reach the first or last
   // points, are in it. A time-of-flight list takes every d from the longest on, and its shortest with a margin.
   if (pat.Uni == 2 && pat.Dtt1 > 0.0f) {
     const float e_low = std::max(pat.Thmin - Energy_Generation_Margin(pattern, phase, pat.Thmin), 0.0f);

@@ -22,8 +22,8 @@ the engine, in the magnetic supercell 2a x 2a x 2a:
     numerical the normalised pseudo-Voigt of FWHM sqrt(HG^2) and mixing 0.5, which the engine takes as profile 8
     from the table of make_numerical_profile.py;
   - background b0 + b1 t, t = E / Bkpos - 1;
-  - the cut rules of make_edx_pattern.py: reflections enter whose window reaches a point of Emin..Emax, each point sums those whose
-    window of Wdt FWHM reaches it, over the point ranges of the engine (all reflections ordered by position).
+  - the cut rules of make_edx_pattern.py: reflections enter whose window reaches a point of Emin..Emax, each point
+    sums those whose window of Wdt FWHM reaches it, over the point ranges of the engine (all reflections ordered by position).
 
 Scale: the supercell's structure factors are 8 times those of the crystal cell that the engine's phases take (F m
 -3 m for the nuclear phase, the four Mn of the cell in P 1 for the magnetic one): the pattern's SCALE is 1/64 of the
