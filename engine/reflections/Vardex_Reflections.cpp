@@ -272,8 +272,13 @@ float Net_Count_At(int pattern, float x, int npts) {
     for (int j = 1; j <= npts; ++j) abscissae(j) = D::TXV(j, pattern);
     i = orvl_math_general::locate_r(abscissae, npts, x);
   }
-  // A position at the window's edge, or an entry of a bank below its first point, may round just outside the
-  // points read: the index stays on them.
+  // A peak beyond the first or last point, whose tail alone reaches the pattern, has no count of its own there: the
+  // point at the end sees only that tail and would start it far too strong. It starts from the floor and the
+  // cycles take its intensity from its tail.
+  const float first = pat.Step_Constant != 0 || !D::TXV.allocated() ? pat.Thmin : D::TXV(1, pattern);
+  const float last = pat.Step_Constant != 0 || !D::TXV.allocated() ? pat.Thmax : D::TXV(npts, pattern);
+  if (x < std::min(first, last) || x > std::max(first, last)) return 0.0f;
+  // A position at the window's edge may round just outside the points read: the index stays on them.
   i = std::clamp(i, 1, npts);
   return std::fabs(D::Y(i, pattern) - D::BK(i, pattern));
 }
