@@ -231,7 +231,8 @@ TEST_F(Partition, ProfileMatchingTakesThePartitionedIntensity) {
 }
 
 // The starting intensity of a profile-matching phase without atoms: the net observed count at the peak times
-// the width, over the multiplicity, Lorentz factor, scale and correction (with the Kfac floor of 1 in between).
+// the width, over the multiplicity, Lorentz factor, scale and correction (with the Kfac floor of 1 in between); a
+// peak beyond the last point, whose tail alone reaches the pattern, from the floor.
 TEST_F(Partition, StartingIntensityOfProfileMatching) {
   engine_test::set_up_job("nacl_n_match.pcr", "nacl_n_match");
   engine_test::close_job();
@@ -248,8 +249,9 @@ TEST_F(Partition, StartingIntensityOfProfileMatching) {
     const float xw = D::REFS(k, 2, 1) + pat.Glb(1);
     const int i = std::clamp(static_cast<int>((xw - pat.Thmin) / pat.Step + 1.5f), 1, npts);
     const float mlt_lp = D::REFS(k, 3, 1);  // the multiplicity is folded into the Lorentz factor after generation
-    const float expected = std::max(std::fabs(D::Y(i, 1) - D::BK(i, 1)) * D::REFS(k, 1, 1) / std::max(1.0f, rho),
-                                    0.001f) / (mlt_lp * scale * D::CORR(k, 1));
+    const float net = xw < pat.Thmin || xw > pat.Thmax ? 0.0f : std::fabs(D::Y(i, 1) - D::BK(i, 1));
+    const float expected =
+        std::max(net * D::REFS(k, 1, 1) / std::max(1.0f, rho), 0.001f) / (mlt_lp * scale * D::CORR(k, 1));
     EXPECT_NEAR(D::FF(k, 1), expected, 1e-4f * expected) << "reflection " << k;
   }
 }
