@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_input.hpp"
@@ -228,6 +229,127 @@ void Bad_Value_Exit(int n, std::string_view where, std::string_view what, float 
   std::abort();  // Fatal_Stop with flag 1 never returns
 }
 
+bool Next_Data_Record(std::string& record) {
+  if (!vx::rt::read_line(Data_Unit, record).ok()) return false;
+  ORVL_Text_Tools::Advance_Line_Counter(1);
+  return true;
+}
+
+void Back_One_Record() {
+  vx::rt::backspace(Data_Unit);
+  ORVL_Text_Tools::Advance_Line_Counter(-1);
+}
+
+std::string At_Data_Line() { return " line " + std::to_string(ORVL_Text_Tools::Input_Line_Number); }
+
+float Count_At_Line(int n, std::string_view what, float v) {
+  if (!Count_In_Range(v)) Bad_Value_Exit(n, At_Data_Line(), what, v);
+  return v;
+}
+
+float Finite_At_Line(int n, std::string_view what, float v) {
+  if (!Abscissa_In_Range(v)) Bad_Value_Exit(n, At_Data_Line(), what, v);
+  return v;
+}
+
+void Bad_Field_Exit(int n, std::string_view what, std::string_view field) {
+  Bad_Field_Exit(n, At_Data_Line(), what, field);
+}
+
+void Bad_Field_Exit(int n, std::string_view where, std::string_view what, std::string_view field) {
+  FE::Fatal_Stop("Data file " + joined_file_name(n) + "," + std::string(where) + ": the " + std::string(what) +
+                     " \"" + vx::rt::trim(vx::rt::adjustl(field)) + "\" is not a number",
+                 1);
+  std::abort();  // Fatal_Stop with flag 1 never returns
+}
+
+namespace {
+
+// The items of a list-directed record, split at blanks and commas, as written.
+std::vector<std::string_view> list_items(std::string_view text) {
+  std::vector<std::string_view> items;
+  size_t i = 0;
+  while ((i = text.find_first_not_of(" ,\t", i)) != std::string_view::npos) {
+    const size_t j = std::min(text.find_first_of(" ,\t", i), text.size());
+    items.push_back(text.substr(i, j - i));
+    i = j;
+  }
+  return items;
+}
+
+// The first item of the text that does not read as a number on its own (its position among the items from 0), or
+// -1 when every item reads.
+int first_bad_item(std::string_view text, std::string_view& bad) {
+  const std::vector<std::string_view> items = list_items(text);
+  for (size_t k = 0; k < items.size(); ++k) {
+    float v = 0.0f;
+    if (!vx::rt::read_list_from(items[k], v).ok()) {
+      bad = items[k];
+      return static_cast<int>(k);
+    }
+  }
+  return -1;
+}
+
+// Whether the record asks the list read for more than one value an item: repeat counts, null values, a slash.
+bool has_list_forms(std::string_view record) { return record.find_first_of("*,/") != std::string_view::npos; }
+
+}  // namespace
+
+void Refuse_Bad_Item(int n, std::string_view where, std::string_view what, std::string_view text,
+                     std::string_view first_what) {
+  std::string_view bad;
+  const int k = first_bad_item(text, bad);
+  if (k < 0) Bad_Field_Exit(n, where, what, text);
+  Bad_Field_Exit(n, where, k == 0 && !first_what.empty() ? first_what : what, bad);
+}
+
+void Read_Free_Values(int n, std::vector<float>& v, std::string_view what) {
+  const int wanted = static_cast<int>(v.size());
+  const std::vector<float> held = v;
+  std::string text;
+  // The records read, with the line of each and the number of the first value it holds.
+  struct Record {
+    std::string text;
+    int line;
+    int first;
+  };
+  std::vector<Record> records;
+  int items = 0;
+  bool forms = false;
+  for (;;) {
+    std::string record;
+    if (!Next_Data_Record(record)) Read_Error_Exit();
+    records.push_back({record, ORVL_Text_Tools::Input_Line_Number, items + 1});
+    text.append(record).push_back(' ');
+    items += static_cast<int>(list_items(record).size());
+    forms = forms || has_list_forms(record);
+    // A record of plain numbers gives one value an item: the text is read once it holds them all.
+    if (items < wanted && !forms) continue;
+    v = held;
+    const vx::rt::IoStatus st = vx::rt::read_list_from(text, v);
+    if (st.ok()) break;
+    if (st.code == vx::rt::IOSTAT_END) continue;
+    for (const Record& r : records) {
+      std::string_view bad;
+      if (first_bad_item(r.text, bad) >= 0) Bad_Field_Exit(n, " line " + std::to_string(r.line), what, bad);
+    }
+    Read_Error_Exit();
+  }
+  // Each value is named by the line that holds it, one value an item.
+  size_t r = 0;
+  for (int i = 1; i <= wanted; ++i) {
+    while (r + 1 < records.size() && records[r + 1].first <= i) ++r;
+    const float x = v[static_cast<size_t>(i - 1)];
+    if (!Count_In_Range(x)) Bad_Value_Exit(n, " line " + std::to_string(records[r].line), what, x);
+  }
+}
+
+void Rewind_Data_File() {
+  vx::rt::rewind(Data_Unit);
+  ORVL_Text_Tools::Advance_Line_Counter(-ORVL_Text_Tools::Input_Line_Number);
+}
+
 void Points_Check(int npts) {
   if (npts <= D::MaxPOINT) return;
   vx::rt::write(Listing_Unit, "(a,i5,a)", " => Program can handle", D::MaxPOINT, " points, ");
@@ -302,7 +424,8 @@ void Tsamp_Search(std::string_view line, int n) {
   } else {
     st = vx::rt::read_list_from(text.sub(from, 132), t);
   }
-  RD::Pattern(n).Tsamp = st.ok() ? t : 0.0f;
+  // A temperature that is no finite number is as unreadable as a word.
+  RD::Pattern(n).Tsamp = st.ok() && std::isfinite(t) ? t : 0.0f;
 }
 
 }  // namespace detail

@@ -19,7 +19,7 @@ namespace Vardex_Pattern_Data::detail {
 // A heading or parameter line the layout requires; a file that ends before it is not of this layout.
 inline vx::rt::Text<132> Required_Line() {
   std::string record;
-  if (!vx::rt::read_line(Data_Unit, record).ok()) Read_Error_Exit();
+  if (!Next_Data_Record(record)) Read_Error_Exit();
   return vx::rt::Text<132>(record);
 }
 
@@ -30,9 +30,17 @@ inline void Echo_Line(std::string_view prefix, std::string_view line) {
 
 // The range line thmin, step, thmax of the layouts that give one, kept on the pattern; a file without it is not of
 // the layout.
+// The three values may run over lines, as a list read takes them; the lines are counted one by one.
 inline void Read_Range(Vardex_Run_Data::Input_Writes::Pattern_Record& p) {
   float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-  if (!vx::rt::read_list(Data_Unit, thmin, step, thmax).ok()) Read_Error_Exit();
+  std::string text, record;
+  for (;;) {
+    if (!Next_Data_Record(record)) Read_Error_Exit();
+    text.append(record).push_back(' ');
+    const vx::rt::IoStatus st = vx::rt::read_list_from(text, thmin, step, thmax);
+    if (st.ok()) break;
+    if (st.code != vx::rt::IOSTAT_END) Read_Error_Exit();
+  }
   p.Thmin = thmin;
   p.Step = step;
   p.Thmax = thmax;
@@ -54,7 +62,7 @@ Cells_Read Read_Cells(int ncells, int per_line, int width, bool padded, Take tak
   Cells_Read r;
   std::string record;
   while (r.got < ncells) {
-    if (!vx::rt::read_line(Data_Unit, record).ok()) {
+    if (!Next_Data_Record(record)) {
       r.end = Cells_End::End_Of_File;
       return r;
     }
@@ -81,6 +89,26 @@ inline bool Cell_Real(std::string_view cell, int c1, int c2, int d, float& v) {
 }
 inline bool Cell_Int(std::string_view cell, int c1, int c2, int& v) {
   return ORVL_Diffraction_Patterns::detail::Fixed_Int(cell, c1, c2, v);
+}
+
+// A real of columns c1..c2 of the last counted record (or of a cell of it) with d implied decimals, as the `what`
+// of pattern n: a field that does not read, or a value no count (no finite number, when count is false) has, ends
+// the run naming the line, before any rule of the layout can replace it.
+inline float Field_Real(int n, std::string_view record, int c1, int c2, int d, std::string_view what,
+                        bool count = true) {
+  const std::string field = ORVL_Diffraction_Patterns::detail::Columns(record, c1, c2);
+  float v = 0.0f;
+  const std::string fmt = "(f" + std::to_string(c2 - c1 + 1) + "." + std::to_string(d) + ")";
+  if (!vx::rt::read_from(field, fmt, v).ok()) Bad_Field_Exit(n, what, field);
+  return count ? Count_At_Line(n, what, v) : Finite_At_Line(n, what, v);
+}
+
+// An integer of columns c1..c2 of the last counted record; a field that does not read ends the run naming the line.
+inline int Field_Int(int n, std::string_view record, int c1, int c2, std::string_view what) {
+  int v = 0;
+  if (!ORVL_Diffraction_Patterns::detail::Fixed_Int(record, c1, c2, v))
+    Bad_Field_Exit(n, what, ORVL_Diffraction_Patterns::detail::Columns(record, c1, c2));
+  return v;
 }
 
 }  // namespace Vardex_Pattern_Data::detail

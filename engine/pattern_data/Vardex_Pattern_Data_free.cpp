@@ -34,8 +34,7 @@ Header find_header(int n, vx::rt::Text<132>& line) {
   int unreadable = 0;
   for (;;) {
     std::string record;
-    vx::rt::IoStatus st = vx::rt::read_line(Data_Unit, record);
-    if (!st.ok()) FE::Fatal_Stop(" End of file *.DAT ", 1);
+    if (!Next_Data_Record(record)) FE::Fatal_Stop(" End of file *.DAT ", 1);
     line = record;
     if (line(1) == '!' || line(1) == '#') continue;
     if (line.sub(1, 4) == "BANK") return Header::Bank;
@@ -83,11 +82,10 @@ void Read_Free_Format(int n) {
   // Values that the read leaves unset (a slash or null values) keep what the column held.
   std::vector<float> counts(static_cast<size_t>(npts));
   for (int i = 1; i <= npts; ++i) counts[static_cast<size_t>(i - 1)] = D::Y(i, n);
-  if (!vx::rt::read_list(Data_Unit, counts).ok()) Read_Error_Exit();
+  // Checked at their lines before the rule that turns counts below 1 into 1 can hide a value no count has.
+  Read_Free_Values(n, counts, "count");
   for (int i = 1; i <= npts; ++i) {
     const float c = counts[static_cast<size_t>(i - 1)];
-    // Checked before the rule that turns counts below 1 into 1 can hide a value no count has.
-    if (!Count_In_Range(c)) Bad_Value_Exit(n, " point " + std::to_string(i), "count", c);
     D::Y(i, n) = c;
     D::VAR(i, n) = c;
     D::TXV(i, n) = Grid_Point(p.Thmin, i, p.Step);

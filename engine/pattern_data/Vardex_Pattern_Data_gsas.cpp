@@ -7,6 +7,7 @@
 #include "dimensions/Vardex_Dimensions_input.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
+#include "pattern_data/Vardex_Pattern_Data_fixed_internal.hpp"
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
 #include "patterns/ORVL_Diffraction_Patterns_internal.hpp"
 #include "rt/io.hpp"
@@ -36,13 +37,13 @@ using Line = vx::rt::Text<80>;
 Line find_bank_line(bool new_file) {
   std::string record;
   if (!new_file) {
-    if (!vx::rt::read_line(Data_Unit, record).ok()) bank_not_found();
+    if (!Next_Data_Record(record)) bank_not_found();
     return Line(record);
   }
   vx::rt::write_line(Listing_Unit, "");
   vx::rt::write_line(Listing_Unit, " => Heading of GSAS file:");
   for (int k = 1; k <= 7; ++k) {
-    if (!vx::rt::read_line(Data_Unit, record).ok()) bank_not_found();
+    if (!Next_Data_Record(record)) bank_not_found();
     const Line line(record);
     vx::rt::write_line(Listing_Unit, std::string("    ").append(line.trimmed()));
     if (line.sub(1, 4) == "BANK") return line;
@@ -97,24 +98,25 @@ Bank_Line read_bank_line(const Line& line) {
   return b;
 }
 
-// ncells fixed cells of width columns, per_line a record, from the data unit. take(cell, k) reads cell k; the
-// cells read in full are returned. A record that does not read (the end of the file or the next BANK line) is
-// stepped back over, so that the next pattern finds it.
+// ncells fixed cells of width columns, per_line a record, from the data unit. take(cell, k) reads cell k, and ends
+// the run at a cell that does not read; the cells read in full are returned. The end of the file or the next BANK
+// line ends the bank early; the BANK line is stepped back over, so that the next pattern finds it.
 template <typename Take>
 int read_cells(int ncells, int per_line, int width, Take take) {
   int got = 0;
   std::string record;
   while (got < ncells) {
-    if (!vx::rt::read_line(Data_Unit, record).ok()) {
+    if (!Next_Data_Record(record)) {
       vx::rt::backspace(Data_Unit);
+      return got;
+    }
+    if (record.compare(0, 4, "BANK") == 0) {
+      Back_One_Record();
       return got;
     }
     for (int c = 0; c < per_line && got < ncells; ++c) {
       const std::string cell = DP::Columns(record, c * width + 1, (c + 1) * width);
-      if (!take(std::string_view(cell), got + 1)) {
-        vx::rt::backspace(Data_Unit);
-        return got;
-      }
+      take(std::string_view(cell), got + 1);
       ++got;
     }
   }
@@ -149,21 +151,15 @@ void Read_Gsas_Data(int n, bool new_file) {
     p.Thmin = b.coeff[0] / f;
     int got = 0;
     if (p.Job >= 0) {
+      // Each count is checked at its line, before the rule that makes a count at or below 1e-5 one count.
       got = read_cells(nchan, 10, 8, [&](std::string_view cell, int k) {
-        int c = 0;
-        float y = 0.0f;
-        if (!DP::Fixed_Int(cell, 1, 2, c) || !DP::Fixed_Real(cell, 3, 8, 0, y)) return false;
-        D::IWW(k, n) = c;
-        D::Y(k, n) = y;
-        return true;
+        D::IWW(k, n) = Field_Int(n, cell, 1, 2, "counter number");
+        D::Y(k, n) = Field_Real(n, cell, 3, 8, 0, "count");
       });
     } else {
       got = read_cells(nchan, 10, 8, [&](std::string_view cell, int k) {
-        float y = 0.0f;
-        if (!DP::Fixed_Real(cell, 1, 8, 0, y)) return false;
         D::IWW(k, n) = 1;
-        D::Y(k, n) = y;
-        return true;
+        D::Y(k, n) = Field_Real(n, cell, 1, 8, 0, "count");
       });
     }
     p.NPTS = short_bank(got, nchan);
@@ -186,13 +182,10 @@ void Read_Gsas_Data(int n, bool new_file) {
     p.Thmin = b.coeff[0] / f;
     p.Step_Constant = 1;
     const int got = read_cells(2 * nchan, 10, 8, [&](std::string_view cell, int k) {
-      float v = 0.0f;
-      if (!DP::Fixed_Real(cell, 1, 8, 0, v)) return false;
       if (k % 2 == 1)
-        D::Y((k + 1) / 2, n) = v;
+        D::Y((k + 1) / 2, n) = Field_Real(n, cell, 1, 8, 0, "count");
       else
-        D::VAR(k / 2, n) = v;
-      return true;
+        D::VAR(k / 2, n) = Field_Real(n, cell, 1, 8, 0, "deviation");
     });
     p.NPTS = short_bank(got, nchan, 2);
     p.Thmax = Grid_Point(p.Thmin, p.NPTS, p.Step);
@@ -224,14 +217,9 @@ void Read_Gsas_Data(int n, bool new_file) {
     }
     // The standard deviation takes two implied decimals, as the records are laid out.
     const int got = read_cells(nchan, 4, 20, [&](std::string_view cell, int k) {
-      float t = 0.0f, y = 0.0f, e = 0.0f;
-      if (!DP::Fixed_Real(cell, 1, 8, 0, t) || !DP::Fixed_Real(cell, 9, 15, 4, y) ||
-          !DP::Fixed_Real(cell, 16, 20, 2, e))
-        return false;
-      D::TXV(k, n) = t;
-      D::Y(k, n) = y;
-      D::VAR(k, n) = e;
-      return true;
+      D::TXV(k, n) = Field_Real(n, cell, 1, 8, 0, "abscissa", false);
+      D::Y(k, n) = Field_Real(n, cell, 9, 15, 4, "count");
+      D::VAR(k, n) = Field_Real(n, cell, 16, 20, 2, "deviation");
     });
     int npts = short_bank(got, nchan);
     for (int i = 1; i <= npts; ++i) D::TXV(i, n) = D::TXV(i, n) / 32.0f;

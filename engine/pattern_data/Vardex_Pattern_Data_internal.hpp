@@ -1,7 +1,9 @@
 // Shared steps of the observed-data formats: error exits, the points check, the DATT record and the TSAMP search.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 
@@ -26,6 +28,36 @@ inline bool Abscissa_In_Range(float x) { return x >= -3.0e38f && x <= 3.0e38f; }
 // Ends the run in one line that names the data file of pattern n, where in it (" line 1005", " point 12") and the
 // value: what ("count") is not a finite number, or is beyond what the fit can take.
 [[noreturn]] void Bad_Value_Exit(int n, std::string_view where, std::string_view what, float value);
+// The data file's records, counted on the free-format line reader's counter (started at 0 when the file is opened)
+// so that a refused value is named by its line in the file, whichever layout reads it. False at the end of the file,
+// which counts no line.
+bool Next_Data_Record(std::string& record);
+// Steps back over the last record counted.
+void Back_One_Record();
+// " line N": the line of the data file the last counted record was.
+std::string At_Data_Line();
+// The value v of the last counted line when a count (or deviation) can take it; otherwise the run ends naming the
+// line and the value. Called as the value is read, before any rule of a layout replaces a value it does not like.
+float Count_At_Line(int n, std::string_view what, float v);
+// The same for a value that needs only to be finite (an abscissa, a time, a monitor).
+float Finite_At_Line(int n, std::string_view what, float v);
+// Ends the run in one line that names the data file, the last counted line and the field as written: the field
+// does not read as a number.
+[[noreturn]] void Bad_Field_Exit(int n, std::string_view what, std::string_view field);
+// The same at the place named by where (" line 12").
+[[noreturn]] void Bad_Field_Exit(int n, std::string_view where, std::string_view what, std::string_view field);
+// Ends the run at the first blank- or comma-separated item of the text that does not read as a number, as the
+// `what` of pattern n at where (first_what for the first item, when given); the text as a whole when every item
+// reads on its own.
+[[noreturn]] void Refuse_Bad_Item(int n, std::string_view where, std::string_view what, std::string_view text,
+                                  std::string_view first_what = {});
+// Back to the start of the data file, its line count with it.
+void Rewind_Data_File();
+// The values of v read list-directed from the next records of the data unit, as many records as the values take
+// (values the read leaves unset, by a slash or a null value, keep what v held); each record is counted. A value that
+// does not read ends the run naming its line and the field; a value no count can be, naming its line and the value
+// as the `what` of pattern n. A file that ends before the values takes the read-error exit.
+void Read_Free_Values(int n, std::vector<float>& v, std::string_view what);
 // Stops the run, with the report on the listing and the screen, when npts exceeds MaxPOINT; returns otherwise.
 void Points_Check(int npts);
 // Stops the run through the read-error exit when the pattern would have fewer than two points.

@@ -47,7 +47,7 @@ void read_title(int n) {
   RD::Pattern_Record& p = RD::Pattern(n);
   std::string record;
   // A file without its title line is not of this format.
-  if (!vx::rt::read_line(Data_Unit, record).ok()) Read_Error_Exit();
+  if (!Next_Data_Record(record)) Read_Error_Exit();
   const Line title(record);
   float t = -1.0f;
   const int i = vx::rt::index(title.view(), "T=");
@@ -55,7 +55,7 @@ void read_title(int n) {
   if (i > 0 && j > i + 2) {
     const std::string text = vx::rt::fit("    " + std::string(title.sub(i + 2, j - 1)) + "   ", 18);
     float value = 0.0f;
-    if (vx::rt::read_list_from(text, value).ok()) {
+    if (vx::rt::read_list_from(text, value).ok() && std::isfinite(value)) {
       t = value;
       p.Tsamp = t;
     }
@@ -75,7 +75,7 @@ void read_header(int n) {
   for (;;) {
     std::string record;
     // The first bank never comes: the file is not of this format.
-    if (!vx::rt::read_line(Data_Unit, record).ok()) Read_Error_Exit();
+    if (!Next_Data_Record(record)) Read_Error_Exit();
     const Line line(record);
     if (line.sub(1, 4) == "BANK") {
       V.ISIS_Ralf = vx::rt::index(line.view(), "RALF") > 0;
@@ -95,7 +95,7 @@ void read_header(int n) {
     }
     if (const int i = vx::rt::index(line.view(), "TEMP2"); i > 0) {
       float t = 0.0f;
-      if (vx::rt::read_list_from(after(line, i, 5), t).ok()) p.Tsamp = t;
+      if (vx::rt::read_list_from(after(line, i, 5), t).ok() && std::isfinite(t)) p.Tsamp = t;
     } else {
       Tsamp_Search(line.view(), n);
     }
@@ -125,17 +125,24 @@ void Read_ISIS(int n, bool new_file) {
   float sum_var = 0.0f;
   for (;;) {
     std::string record;
-    if (!vx::rt::read_line(Data_Unit, record).ok()) break;
+    if (!Next_Data_Record(record)) break;
     Line line(record);
     if (line(1) == '!' || line(1) == '#') continue;
     if (line.sub(1, 4) == "BANK") break;
     if (line.blank()) continue;
     Line decoded = line;
     Line format;
+    // The decoding counts the line again: it is already counted.
+    TT::Advance_Line_Counter(-1);
     TT::Read_Next_Data_Line(0, decoded, "fff", format);
     if (TT::Input_Error_Code != 0) Data_Line_Error_Exit();
     float x = 0.0f, y = 0.0f, s = 0.0f;
-    if (!vx::rt::read_list_from(line.view(), x, y, s).ok()) continue;
+    // A line the decoding took and the read does not is refused at its line, as the decoding refuses one.
+    if (!vx::rt::read_list_from(line.view(), x, y, s).ok()) Refuse_Bad_Item(n, At_Data_Line(), "value", line.view());
+    // Checked before the rules that replace small counts and variances can hide a value no count has.
+    Finite_At_Line(n, "abscissa", x);
+    Count_At_Line(n, "count", y);
+    Count_At_Line(n, "deviation", s);
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) break;
     if (Outside_Tof_Range(n, x)) continue;
     // Checked before the point is stored: no line of the bank is dropped silently.

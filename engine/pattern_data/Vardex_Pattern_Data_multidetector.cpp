@@ -38,17 +38,17 @@ struct Pairs {
   std::array<float, 10> counts{};
 };
 
-Pairs read_pairs_line(int count_width) {
+// Each count is checked as its line is read, before the rule that makes a count at or below 1e-5 one count.
+Pairs read_pairs_line(int n, int count_width) {
   std::string record;
   // These layouts have no tolerance for a missing line.
-  if (!vx::rt::read_line(Data_Unit, record).ok()) Read_Error_Exit();
+  if (!Next_Data_Record(record)) Read_Error_Exit();
   Pairs p;
   const int w = 2 + count_width;
   for (int c = 0; c < 10; ++c) {
     const std::string cell = ORVL_Diffraction_Patterns::detail::Columns(record, c * w + 1, (c + 1) * w);
-    if (!Cell_Int(cell, 1, 2, p.counters[static_cast<size_t>(c)]) ||
-        !Cell_Real(cell, 3, w, 0, p.counts[static_cast<size_t>(c)]))
-      Read_Error_Exit();
+    p.counters[static_cast<size_t>(c)] = Field_Int(n, cell, 1, 2, "counter number");
+    p.counts[static_cast<size_t>(c)] = Field_Real(n, cell, 3, w, 0, "count");
   }
   return p;
 }
@@ -93,7 +93,7 @@ void Read_K3M(int n) {
   const int npts = Points_Of_Range(p.Thmin, p.Step, p.Thmax, 1.5f);
   Points_Check(npts);
   Minimum_Points_Check(npts);
-  for (int first = 1; first <= npts; first += 10) store_pairs(n, read_pairs_line(6), first, npts);
+  for (int first = 1; first <= npts; first += 10) store_pairs(n, read_pairs_line(n, 6), first, npts);
   p.NPTS = npts;
   counter_points(n, 1.0f);
   Write_DATT_Record(n);
@@ -111,8 +111,12 @@ void Read_K3M_Sum(int n) {
   read_fields(Required_Line().view(), "(16x,f8.3)", step);
   vx::rt::write(Listing_Unit, "(a,f6.3)", "   ->    Step: ", step);
   read_fields(Required_Line().view(), "(f8.3)", thmin);
+  Finite_At_Line(n, "first angle", thmin);
   vx::rt::write(Listing_Unit, "(a,f8.3)", "   ->   Thmin: ", thmin);
   read_fields(Required_Line().view(), "(2f8.0)", mon1, mon2);
+  // A monitor that is no number would leave every variance without one.
+  Finite_At_Line(n, "monitor", mon1);
+  Finite_At_Line(n, "monitor", mon2);
   // A second monitor below one count was not recorded.
   if (mon2 < 1.0f) {
     p.Cnorm = 1.0f;
@@ -132,7 +136,7 @@ void Read_K3M_Sum(int n) {
   Pairs pending;
   int lines = 0;
   while (lines < allowed) {
-    const Pairs pairs = read_pairs_line(6);
+    const Pairs pairs = read_pairs_line(n, 6);
     if (std::fabs(pairs.counts[0] + 1000.0f) < 0.001f) break;
     if (lines >= 1) {
       Points_Check(10 * lines);
@@ -156,7 +160,7 @@ void Read_P8T(int n) {
   vx::rt::write(Listing_Unit, "(a,i5)", "     Nset:", nset);
 
   std::string record;
-  if (!vx::rt::read_line(Data_Unit, record).ok()) Read_Error_Exit();
+  if (!Next_Data_Record(record)) Read_Error_Exit();
   const vx::rt::Text<18> text1 = ORVL_Diffraction_Patterns::detail::Columns(record, 2, 19);
   const vx::rt::Text<10> text2 = ORVL_Diffraction_Patterns::detail::Columns(record, 20, 29);
   const vx::rt::Text<72> title = ORVL_Diffraction_Patterns::detail::Columns(record, 30, 101);
@@ -169,8 +173,12 @@ void Read_P8T(int n) {
 
   // Value 3 is the first abscissa, 9 the step and 12 the sample temperature; the others are only shown.
   std::array<float, 12> v{};
-  if (!vx::rt::read_line(Data_Unit, record).ok()) Read_Error_Exit();
+  if (!Next_Data_Record(record)) Read_Error_Exit();
   read_fields(record, "(f13.0,f9.0,1x,10(f8.3,1x))", v);
+  // Every value of the line is shown on the listing and in the DATT record.
+  static constexpr const char* names[12] = {"value", "value", "first angle", "value", "value", "value",
+                                            "value", "value", "step",        "value", "value", "temperature"};
+  for (size_t k = 0; k < v.size(); ++k) Finite_At_Line(n, names[k], v[k]);
   vx::rt::write(Listing_Unit, "(f13.0,f9.0,1x,10(f8.3,1x))", v);
   p.Thmin = v[2];
   p.Step = v[8];
@@ -178,7 +186,7 @@ void Read_P8T(int n) {
 
   int npts = 0;
   vx::rt::Text<132> title5;
-  if (!vx::rt::read_line(Data_Unit, record).ok()) Read_Error_Exit();
+  if (!Next_Data_Record(record)) Read_Error_Exit();
   read_fields(record, "(i4,a)", npts, title5);
   vx::rt::write_line(Listing_Unit, vx::rt::sformat("(i4,1x)", npts).append(title5.trimmed()));
   vx::rt::write(Listing_Unit, "(a,i6,f8.4)", " -> Numor & Tsample: ", p.Numor, p.Tsamp);
@@ -194,7 +202,7 @@ void Read_P8T(int n) {
   vx::rt::write(Listing_Unit, "(a,i5)", " => Number of data lines: ", lines);
   vx::rt::write_line(Listing_Unit, "");
   // Pairs that the last line holds beyond the declared count are read over, not stored.
-  for (int k = 1; k <= lines; ++k) store_pairs(n, read_pairs_line(8), 10 * (k - 1) + 1, npts);
+  for (int k = 1; k <= lines; ++k) store_pairs(n, read_pairs_line(n, 8), 10 * (k - 1) + 1, npts);
   int bank = 0;
   read_fields(Required_Line().view(), "(i10)", bank);
   V.Bank = bank;

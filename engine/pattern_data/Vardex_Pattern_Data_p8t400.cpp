@@ -29,15 +29,15 @@ constexpr int Cells = 400;
 
 std::string required_record() {
   std::string record;
-  if (!vx::rt::read_line(Data_Unit, record).ok()) Read_Error_Exit();
+  if (!Next_Data_Record(record)) Read_Error_Exit();
   if (!record.empty() && record.back() == '\r') record.pop_back();
   return record;
 }
 
 // The first field of a count line: written without a decimal point it is a whole count; with one, as written.
-bool first_count(const std::string& record, float& y) {
+float first_count(int n, const std::string& record) {
   const std::string field = ORVL_Diffraction_Patterns::detail::Columns(record, 1, 7);
-  return Cell_Real(field, 1, 7, field.find('.') == std::string::npos ? 0 : 3, y);
+  return Field_Real(n, field, 1, 7, field.find('.') == std::string::npos ? 0 : 3, "count");
 }
 
 }  // namespace
@@ -72,16 +72,15 @@ void Read_P8T_400(int n) {
   float theta0 = 0.0f;
   {
     const std::string record = required_record();
-    if (!Cell_Real(record, 1, 7, 3, theta0)) Read_Error_Exit();
-    for (int c = 0; c < 10; ++c)
-      if (!Cell_Real(record, 8 + 6 * c, 13 + 6 * c, 0, y[static_cast<size_t>(c)])) Read_Error_Exit();
+    theta0 = Field_Real(n, record, 1, 7, 3, "angle", false);
+    for (int c = 0; c < 10; ++c) y[static_cast<size_t>(c)] = Field_Real(n, record, 8 + 6 * c, 13 + 6 * c, 0, "count");
   }
   for (int line = 2; line <= 40; ++line) {
     const std::string record = required_record();
     const size_t k = static_cast<size_t>(10 * (line - 1));
-    if (!first_count(record, y[k])) Read_Error_Exit();
+    y[k] = first_count(n, record);
     for (int c = 1; c < 10; ++c)
-      if (!Cell_Real(record, 2 + 6 * c, 7 + 6 * c, 0, y[k + static_cast<size_t>(c)])) Read_Error_Exit();
+      y[k + static_cast<size_t>(c)] = Field_Real(n, record, 2 + 6 * c, 7 + 6 * c, 0, "count");
   }
   // The two end cells take the counts of their neighbours.
   y[0] = y[1];

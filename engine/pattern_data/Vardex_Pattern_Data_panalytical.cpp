@@ -6,6 +6,7 @@
 #include "dimensions/Vardex_Dimensions_input.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
+#include "pattern_data/Vardex_Pattern_Data_fixed_internal.hpp"
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
 #include "patterns/ORVL_Diffraction_Patterns_internal.hpp"
 #include "rt/io.hpp"
@@ -36,7 +37,7 @@ using Line = vx::rt::Text<132>;
 // The next heading line, cut at 132 columns; the end of the file before the data is the format's message.
 Line heading_line(std::string_view kind) {
   std::string record;
-  if (!vx::rt::read_line(Data_Unit, record).ok()) heading_end(kind);
+  if (!Next_Data_Record(record)) heading_end(kind);
   return Line(record);
 }
 
@@ -143,17 +144,18 @@ void Read_Udf_Data(int n) {
   p.Step = step;
 
   // Eight counts of eight columns a record, each followed by one column (the comma); the last record holds the
-  // rest. A record that is missing or does not read ends the counts there.
+  // rest. The end of the file, or the block's closing slash in a field the heading gave a count, ends the counts
+  // before that record; any other count that does not read, or that no count can be, is refused at its line.
   int got = 0;
   std::string record;
   while (got < npts) {
     const int k = std::min(8, npts - got);
-    if (!vx::rt::read_line(Data_Unit, record).ok()) break;
-    float v[8] = {};
-    bool ok = true;
-    for (int c = 0; c < k && ok; ++c) ok = DP::Fixed_Real(record, 9 * c + 1, 9 * c + 8, 0, v[c]);
-    if (!ok) break;
-    for (int c = 0; c < k; ++c) D::Y(got + 1 + c, n) = v[c];
+    if (!Next_Data_Record(record)) break;
+    bool closed = false;
+    for (int c = 0; c < k; ++c)
+      closed = closed || DP::Columns(record, 9 * c + 1, 9 * c + 8).find('/') != std::string::npos;
+    if (closed) break;
+    for (int c = 0; c < k; ++c) D::Y(got + 1 + c, n) = Field_Real(n, record, 9 * c + 1, 9 * c + 8, 0, "count");
     got += k;
   }
   const int declared = npts;
@@ -203,24 +205,28 @@ void Read_Csv_Data(int n) {
   Minimum_Points_Check(npts);
   std::string record;
   // The column heading of the scan block.
-  if (!vx::rt::read_line(Data_Unit, record).ok()) Short_File_Points(0, npts);
+  if (!Next_Data_Record(record)) Short_File_Points(0, npts);
   int got = 0;
   for (int i = 1; i <= npts; ++i) {
-    if (!vx::rt::read_line(Data_Unit, record).ok()) break;
+    if (!Next_Data_Record(record)) break;
     const Line line(record);
+    // A blank line ends the data; any other line whose count does not read is refused at its line.
+    if (line.blank()) break;
     const int j = vx::rt::index(line.view(), ",");
     float x = 0.0f, y = 0.0f;
     bool ok = false;
+    std::string count_text;
     if (j == 0) {
       ok = vx::rt::read_list_from(line.view(), x, y).ok();
+      count_text = line.trimmed();
     } else {
       value_of(cols(line, 1, j - 1), x);
-      ok = vx::rt::read_list_from(cols(line, j + 1, 132), y).ok();
+      count_text = cols(line, j + 1, 132);
+      ok = vx::rt::read_list_from(count_text, y).ok();
     }
-    // A point whose count does not read ends the data before it.
-    if (!ok) break;
-    D::TXV(i, n) = x;
-    D::Y(i, n) = y;
+    if (!ok) Bad_Field_Exit(n, "count", count_text);
+    D::TXV(i, n) = Finite_At_Line(n, "abscissa", x);
+    D::Y(i, n) = Count_At_Line(n, "count", y);
     got = i;
   }
   p.NPTS = Short_File_Points(got, npts);
@@ -265,19 +271,20 @@ void Read_Jcp_Data(int n) {
     } else if (starts(line, "## XYDATA= X++<Y..Y>")) {
       Points_Check(npts);
       Minimum_Points_Check(npts);
-      // Five counts a record after the record's first abscissa; the block ends at its declared count, or at a
-      // record that does not read, which the heading loop then reads as its next line.
+      // Five counts a record after the record's first abscissa; the block ends at its declared count, or at the
+      // next keyword line ("##"), which the heading loop then reads as its next line. Any other record is read
+      // as data, and a value of it that does not read, or that no count can be, is refused at its line.
       got = 0;
       std::string record;
       for (int i = 1; i <= npts; i += 5) {
-        if (!vx::rt::read_line(Data_Unit, record).ok()) break;
-        float x = 0.0f, v[5] = {};
-        bool ok = DP::Fixed_Real(record, 1, 9, 3, x);
-        for (int c = 0; c < 5 && ok; ++c) ok = DP::Fixed_Real(record, 11 + 11 * c, 21 + 11 * c, 3, v[c]);
-        if (!ok) {
-          vx::rt::backspace(Data_Unit);
+        if (!Next_Data_Record(record)) break;
+        if (record.compare(0, 2, "##") == 0) {
+          Back_One_Record();
           break;
         }
+        float v[5] = {};
+        const float x = Field_Real(n, record, 1, 9, 3, "abscissa", false);
+        for (int c = 0; c < 5; ++c) v[c] = Field_Real(n, record, 11 + 11 * c, 21 + 11 * c, 3, "count");
         const int k = std::min(5, npts - i + 1);
         for (int c = 0; c < k; ++c) {
           D::Y(i + c, n) = v[c];

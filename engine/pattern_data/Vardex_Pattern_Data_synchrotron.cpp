@@ -9,6 +9,7 @@
 #include "dimensions/Vardex_Dimensions_input.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
+#include "pattern_data/Vardex_Pattern_Data_fixed_internal.hpp"
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
 #include "patterns/ORVL_Diffraction_Patterns_internal.hpp"
 #include "rt/listio.hpp"
@@ -33,14 +34,17 @@ constexpr float Dead_Time = 2.4621e-6f;
 
 std::string required_record() {
   std::string record;
-  if (!vx::rt::read_line(Data_Unit, record).ok()) Read_Error_Exit();
+  if (!Next_Data_Record(record)) Read_Error_Exit();
   return record;
 }
 
-float fixed(const std::string& record, int c1, int c2, int d = 0) {
-  float v = 0.0f;
-  if (!DP::Fixed_Real(record, c1, c2, d, v)) Read_Error_Exit();
-  return v;
+// A value of the line just read: one that does not read, or is no finite number, ends the run naming the line.
+float fixed(int n, const std::string& record, int c1, int c2, std::string_view what, int d = 0) {
+  return Field_Real(n, record, c1, c2, d, what, false);
+}
+// A count or a deviation of the line just read, checked before the layout's rules replace small ones.
+float count(int n, const std::string& record, int c1, int c2, std::string_view what, int d = 0) {
+  return Field_Real(n, record, c1, c2, d, what);
 }
 
 // One line on the screen saying why the file cannot give a pattern, then the read-error exit.
@@ -64,8 +68,8 @@ void Read_Synchrotron_Blocks(int n) {
   const std::string line2 = required_record();
   int blocks = 0;
   if (!DP::Fixed_Int(line2, 1, 8, blocks)) Read_Error_Exit();
-  const float a = fixed(line2, 9, 16);
-  fixed(line2, 17, 26);  // read, and replaced by the fixed dead time
+  const float a = fixed(n, line2, 9, 16, "scale");
+  fixed(n, line2, 17, 26, "dead time");  // read, and replaced by the fixed dead time
   const bool first_layout = date == "OCT85" || date == "FEB86";
   if (!first_layout && date != "AUG86") {
     vx::rt::write_line(Listing_Unit, "     When was this data taken. OCT85,FEB86 or AUG86 ?");
@@ -76,8 +80,10 @@ void Read_Synchrotron_Blocks(int n) {
   float sum = 0.0f;
   for (int j = 1; j <= blocks; ++j) {
     const std::string head = required_record();
+    static constexpr const char* names[6] = {"first angle", "step", "last angle", "counting time", "monitor offset",
+                                             "background"};
     float h[6];
-    for (int c = 0; c < 6; ++c) h[c] = fixed(head, 8 * c + 1, 8 * c + 8);
+    for (int c = 0; c < 6; ++c) h[c] = fixed(n, head, 8 * c + 1, 8 * c + 8, names[c]);
     const float step = h[1], t = h[3], m0 = h[4], b = h[5];
     int m = points_of_range(h[0], step, h[2]);
     p.Step = step;
@@ -93,8 +99,8 @@ void Read_Synchrotron_Blocks(int n) {
     if (!(t > 0.0f)) refused("The counting time of a scan block is not above 0");
     for (int k = npts + 1; k <= npts + m; ++k) {
       const std::string data = required_record();
-      const float c = first_layout ? fixed(data, 25, 31) : fixed(data, 63, 72);
-      const float mon = first_layout ? fixed(data, 33, 39) : fixed(data, 52, 61);
+      const float c = first_layout ? count(n, data, 25, 31, "count") : count(n, data, 63, 72, "count");
+      const float mon = first_layout ? fixed(n, data, 33, 39, "monitor") : fixed(n, data, 52, 61, "monitor");
       const float r = c / t;
       const float d = 1.0f - Dead_Time * r;
       if (!(d > 0.0f)) refused("A count rate beyond the dead-time correction");
@@ -133,17 +139,19 @@ void Read_Synchrotron_Pairs(int n) {
   p.NPTS = npts;
 
   // Whole pairs of ten are read as the file lays them out; the values past the last point have no place.
+  // Each line is checked as it is read, before the rules that replace small counts and deviations.
   std::vector<float> dev(static_cast<size_t>(npts));
+  float y[10], s[10];
   for (int l = 1; l <= npts / 10 + 1; ++l) {
     const std::string counts = required_record();
+    for (int c = 0; c < 10; ++c) y[c] = count(n, counts, 8 * c + 1, 8 * c + 8, "count");
     const std::string devs = required_record();
+    for (int c = 0; c < 10; ++c) s[c] = count(n, devs, 8 * c + 1, 8 * c + 8, "deviation", 1);
     for (int c = 0; c < 10; ++c) {
-      const float y = fixed(counts, 8 * c + 1, 8 * c + 8);
-      const float s = fixed(devs, 8 * c + 1, 8 * c + 8, 1);
       const int i = 10 * (l - 1) + c + 1;
       if (i > npts) continue;
-      D::Y(i, n) = y;
-      dev[static_cast<size_t>(i - 1)] = s;
+      D::Y(i, n) = y[c];
+      dev[static_cast<size_t>(i - 1)] = s[c];
     }
   }
   // A first count of 0 leaves the pattern without its variance-to-count ratio.

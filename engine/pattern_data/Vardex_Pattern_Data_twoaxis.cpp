@@ -2,6 +2,7 @@
 // DMC blocks (Ins 8).
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -25,10 +26,11 @@ namespace {
 
 using Vardex_Constants::Listing_Unit;
 
-// Free-format values that may run over several lines; a file that ends before them is not of this layout.
-std::vector<float> free_values(int n) {
+// Free-format values that may run over several lines; a file that ends before them is not of this layout. Each is
+// checked at its line, before the layout's floors replace small ones.
+std::vector<float> free_values(int pattern, int n, std::string_view what) {
   std::vector<float> v(static_cast<size_t>(n), 0.0f);
-  if (!vx::rt::read_list(Data_Unit, v).ok()) Read_Error_Exit();
+  Read_Free_Values(pattern, v, what);
   return v;
 }
 
@@ -49,6 +51,10 @@ void Read_Two_Axis(int n) {
   int npts = 0, sigma = 0;
   float tsamp = 0.0f, treg = 0.0f, mon1 = 0.0f, mon2 = 0.0f;
   if (!vx::rt::read_list_from(line.view(), npts, tsamp, treg, sigma, mon1, mon2).ok()) Read_Error_Exit();
+  Finite_At_Line(n, "temperature", tsamp);
+  Finite_At_Line(n, "temperature", treg);
+  Finite_At_Line(n, "monitor", mon1);
+  Finite_At_Line(n, "monitor", mon2);
   p.Tsamp = tsamp;
   vx::rt::write(Listing_Unit, "(a,i5,a,2f8.2)", "   -> NPTS: ", npts, " Temperature (Sample & Regul): ", tsamp, treg);
   Read_Range(p);
@@ -58,11 +64,11 @@ void Read_Two_Axis(int n) {
   Points_Check(npts);
   Minimum_Points_Check(npts);
 
-  const std::vector<float> counts = free_values(npts);
+  const std::vector<float> counts = free_values(n, npts, "count");
   if (sigma != 0) {
     vx::rt::write_line(Listing_Unit, "   -> Standard deviations of Yi read from file ");
     vx::rt::write_line(Listing_Unit, "");
-    const std::vector<float> sd = free_values(npts);
+    const std::vector<float> sd = free_values(n, npts, "deviation");
     float sum = 0.0f;
     for (int i = 1; i <= npts; ++i) {
       const size_t k = static_cast<size_t>(i - 1);
@@ -100,17 +106,15 @@ void Read_N7(int n) {
   float tsamp = 0.0f;
   vx::rt::Text<72> title;
   if (!vx::rt::read_from(first.view(), "(i5,1x,f5.0,1x,a72)", npts, tsamp, title).ok()) Read_Error_Exit();
-  p.Tsamp = tsamp;
+  p.Tsamp = Finite_At_Line(n, "temperature", tsamp);
   // A step needs two points.
   Points_Check(npts);
   Minimum_Points_Check(npts);
 
   const Cells_Read r = Read_Cells(npts, 5, 22, false, [&](std::string_view cell, int k) {
-    float x = 0.0f, y = 0.0f, s = 0.0f;
-    if (!Cell_Real(cell, 1, 7, 2, x) || !Cell_Real(cell, 9, 16, 1, y) || !Cell_Real(cell, 18, 22, 1, s)) return false;
-    D::TXV(k, n) = x;
-    D::Y(k, n) = y;
-    D::VAR(k, n) = s;
+    D::TXV(k, n) = Field_Real(n, cell, 1, 7, 2, "abscissa", false);
+    D::Y(k, n) = Field_Real(n, cell, 9, 16, 1, "count");
+    D::VAR(k, n) = Field_Real(n, cell, 18, 22, 1, "deviation");
     return true;
   });
   p.NPTS = Short_File_Points(r.got, npts);
@@ -144,23 +148,17 @@ void Read_DMC(int n) {
   if (npts < 20) Read_Error_Exit();
 
   std::vector<float> counts(static_cast<size_t>(npts), 0.0f);
-  auto cell_into = [](std::vector<float>& v) {
-    return [&v](std::string_view cell, int k) {
-      float x = 0.0f;
-      if (!Cell_Real(cell, 1, 8, 0, x)) return false;
-      v[static_cast<size_t>(k - 1)] = x;
+  auto cell_into = [n](std::vector<float>& v, std::string_view what) {
+    return [n, &v, what](std::string_view cell, int k) {
+      v[static_cast<size_t>(k - 1)] = Field_Real(n, cell, 1, 8, 0, what);
       return true;
     };
   };
-  const Cells_Read c = Read_Cells(npts, 10, 8, false, cell_into(counts));
-  if (c.end == Cells_End::Bad_Cell) Read_Error_Exit();
+  const Cells_Read c = Read_Cells(npts, 10, 8, false, cell_into(counts, "count"));
   // A file that ends inside the counts has no deviations: no point is complete.
   std::vector<float> sd(static_cast<size_t>(npts), 0.0f);
   Cells_Read s;
-  if (c.end == Cells_End::Complete) {
-    s = Read_Cells(npts, 10, 8, false, cell_into(sd));
-    if (s.end == Cells_End::Bad_Cell) Read_Error_Exit();
-  }
+  if (c.end == Cells_End::Complete) s = Read_Cells(npts, 10, 8, false, cell_into(sd, "deviation"));
   p.NPTS = Short_File_Points(s.got, npts);
   float sum = 0.0f;
   for (int i = 1; i <= p.NPTS; ++i) {

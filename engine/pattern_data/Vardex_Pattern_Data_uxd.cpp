@@ -32,7 +32,7 @@ using Line = vx::rt::Text<132>;
 
 Line uxd_line() {
   std::string record;
-  if (!vx::rt::read_line(Data_Unit, record).ok()) uxd_error();
+  if (!Next_Data_Record(record)) uxd_error();
   return Line(record);
 }
 
@@ -114,24 +114,29 @@ void Read_Uxd_Data(int n) {
   int nsep = 0;
   for (char c : first.view())
     if (sep != ' ' && c == sep) ++nsep;
-  vx::rt::backspace(Data_Unit);
+  Back_One_Record();
 
   int got = 0;
-  // Every value goes to the next point, after the check that the pattern has room for it.
+  // Every value goes to the next point, after the check that the pattern has room for it and that a count can be
+  // it (before a count per second is turned into counts).
   auto store = [&](float y) {
     Points_Check(got + 1);
-    D::Y(++got, n) = y;
+    D::Y(++got, n) = Count_At_Line(n, "count", y);
   };
   std::string record;
-  bool more = true;
-  while (more && vx::rt::read_line(Data_Unit, record).ok()) {
+  while (Next_Data_Record(record)) {
     const Line data(record);
+    // The data end at the end of the file, at a blank line, or at a further keyword (_) or comment (;) line of
+    // the layout; any other line that does not read is refused at its line, never taken as their end.
+    const std::string first_item = vx::rt::trim(vx::rt::adjustl(data.view()));
+    if (first_item.empty() || first_item[0] == '_' || first_item[0] == ';') break;
     if (sep == ' ') {
       int k = Count_Blank_Items(data.view());
       if (key.angle) --k;
       std::vector<float> v(static_cast<size_t>(k + (key.angle ? 1 : 0)));
-      // A line that does not read ends the data; the points before it stand.
-      if (!vx::rt::read_list_from(data.view(), v).ok()) break;
+      if (!vx::rt::read_list_from(data.view(), v).ok())
+        Refuse_Bad_Item(n, At_Data_Line(), "count", data.view(), key.angle ? "angle" : "count");
+      if (key.angle) Finite_At_Line(n, "angle", v[0]);
       for (size_t i = key.angle ? 1 : 0; i < v.size(); ++i) store(v[i]);
       continue;
     }
@@ -140,7 +145,8 @@ void Read_Uxd_Data(int n) {
     if (key.angle) {
       const size_t j = rest.find(sep);
       float a = 0.0f;
-      if (!vx::rt::read_list_from(rest.substr(0, j), a).ok()) break;
+      if (!vx::rt::read_list_from(rest.substr(0, j), a).ok()) Bad_Field_Exit(n, "angle", rest.substr(0, j));
+      Finite_At_Line(n, "angle", a);
       rest = j == std::string_view::npos ? std::string_view() : rest.substr(j + 1);
     }
     if (nsep > 1) {
@@ -148,17 +154,13 @@ void Read_Uxd_Data(int n) {
         const size_t j = rest.find(s);
         if (j == std::string_view::npos) break;
         float y = 0.0f;
-        if (!vx::rt::read_list_from(rest.substr(0, j), y).ok()) {
-          more = false;
-          break;
-        }
+        if (!vx::rt::read_list_from(rest.substr(0, j), y).ok()) Bad_Field_Exit(n, "count", rest.substr(0, j));
         store(y);
         rest = rest.substr(j + 1);
       }
-      if (!more) break;
     }
     float y = 0.0f;
-    if (!vx::rt::read_list_from(rest, y).ok()) break;
+    if (!vx::rt::read_list_from(rest, y).ok()) Bad_Field_Exit(n, "count", rest);
     store(y);
   }
 

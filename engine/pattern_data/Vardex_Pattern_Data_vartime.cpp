@@ -41,10 +41,8 @@ void Read_Variable_Time(int n) {
   // The times are kept here while the pattern is read.
   std::vector<float> times(static_cast<size_t>(npts), 0.0f);
   const Cells_Read r = Read_Cells(npts, 5, 16, true, [&](std::string_view cell, int k) {
-    float t = 0.0f, y = 0.0f;
-    if (!Cell_Real(cell, 1, 6, 0, t) || !Cell_Real(cell, 7, 16, 0, y)) return false;
-    times[static_cast<size_t>(k - 1)] = t;
-    D::Y(k, n) = y;
+    times[static_cast<size_t>(k - 1)] = Field_Real(n, cell, 1, 6, 0, "counting time", false);
+    D::Y(k, n) = Field_Real(n, cell, 7, 16, 0, "count");
     return true;
   });
   if (r.end != Cells_End::Complete) Read_Error_Exit();

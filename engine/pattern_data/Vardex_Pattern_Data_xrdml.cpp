@@ -35,7 +35,7 @@ constexpr std::string_view Positions_Tag = "<positions axis=\"2Theta\" unit=\"de
 }
 
 bool next_line(std::string& line) {
-  if (!vx::rt::read_line(Data_Unit, line).ok()) return false;
+  if (!Next_Data_Record(line)) return false;
   if (line.size() > Max_Line) line.resize(Max_Line);
   return true;
 }
@@ -70,13 +70,13 @@ void Read_Xrdml_Data(int n) {
   std::string line;
   line.reserve(4096);
   // A file kept open from the previous pattern is read again from its start, as a file just opened is.
-  vx::rt::rewind(Data_Unit);
+  Rewind_Data_File();
   int scans = 0;
   while (next_line(line)) {
     if (has(line, "</xrdMeasurement>")) break;
     if (has(line, Intensities_Tag)) ++scans;
   }
-  vx::rt::rewind(Data_Unit);
+  Rewind_Data_File();
 
   if (!find_line(line, Positions_Tag)) xrdml_error("end of file while trying to read Wavelength");
   if (!find_line(line, "<startPosition>")) xrdml_error("<startPosition> string not found!");
@@ -85,11 +85,13 @@ void Read_Xrdml_Data(int n) {
   const float thmax = position(line, "<endPosition>", "</endPosition>");
 
   std::vector<std::string> texts;
+  std::vector<std::string> places;  // " line N" of each scan's intensities
   for (int s = 1; s <= std::max(scans, 1); ++s) {
     if (!find_line(line, Intensities_Tag)) xrdml_error(std::string(Intensities_Tag).append(" string not found!"));
     // Only the scans counted are kept.
     if (s > scans) xrdml_error(std::string(Intensities_Tag).append(" string not found!"));
     texts.emplace_back(vx::rt::adjustl(between(line, Intensities_Tag, "</intensities>")));
+    places.push_back(At_Data_Line());
   }
   std::string().swap(line);
 
@@ -104,9 +106,19 @@ void Read_Xrdml_Data(int n) {
 
   std::vector<float> counts(static_cast<size_t>(npts));
   for (int i = 1; i <= npts; ++i) D::Y(i, n) = 0.0f;
-  for (const std::string& t : texts) {
-    if (!vx::rt::read_list_from(t, counts).ok()) xrdml_error("error reading the intensities");
-    for (int i = 1; i <= npts; ++i) D::Y(i, n) += counts[static_cast<size_t>(i - 1)];
+  for (size_t s = 0; s < texts.size(); ++s) {
+    const std::string& t = texts[s];
+    if (!vx::rt::read_list_from(t, counts).ok()) {
+      // A scan with fewer counts than the first keeps the message of the layout; a word among them is named.
+      if (Count_Blank_Items(t) >= npts) Refuse_Bad_Item(n, places[s], "count", t);
+      xrdml_error("error reading the intensities");
+    }
+    // Each scan's counts are checked as they are read, before the sum and the floor of the variances.
+    for (int i = 1; i <= npts; ++i) {
+      const float c = counts[static_cast<size_t>(i - 1)];
+      if (!Count_In_Range(c)) Bad_Value_Exit(n, places[s], "count", c);
+      D::Y(i, n) += c;
+    }
   }
   for (int i = 1; i <= npts; ++i) {
     D::TXV(i, n) = Grid_Point(p.Thmin, i, p.Step);

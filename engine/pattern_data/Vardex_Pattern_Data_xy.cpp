@@ -42,15 +42,8 @@ struct Heading {
 
 // The free-format reader's counter follows every line of the file read here, so that a refused line is named by its
 // number in the file, in every block.
-vx::rt::Text<132> counted_line() {
-  vx::rt::Text<132> line = Required_Line();
-  TT::Advance_Line_Counter(1);
-  return line;
-}
-void push_back_counted_line() {
-  vx::rt::backspace(Data_Unit);
-  TT::Advance_Line_Counter(-1);
-}
+vx::rt::Text<132> counted_line() { return Required_Line(); }
+void push_back_counted_line() { Back_One_Record(); }
 
 void read_inter_line(Heading& h) {
   push_back_counted_line();
@@ -70,8 +63,8 @@ void read_inter_line(Heading& h) {
 void read_temp_line(int n, const vx::rt::Text<132>& line) {
   RD::Pattern_Record& p = RD::Pattern(n);
   float t = 0.0f;
-  // An unreadable temperature is 0, as for TSAMP, and reading goes on.
-  p.Tsamp = vx::rt::read_list_from(line.sub(5, 80), t).ok() ? t : 0.0f;
+  // An unreadable temperature (or one that is no finite number) is 0, as for TSAMP, and reading goes on.
+  p.Tsamp = vx::rt::read_list_from(line.sub(5, 80), t).ok() && std::isfinite(t) ? t : 0.0f;
   V.Bank = 1;
   p.Numor = 1;
   Write_DATT_Record(n);

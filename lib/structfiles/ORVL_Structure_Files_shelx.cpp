@@ -204,8 +204,8 @@ Atom_Line_Form atom_form(const std::vector<std::string>& words) {
 
 // A value coded with a free variable: 10 + p is p fixed, 10k + p is p times free variable k, and -(10k + p) is p
 // times one minus free variable k, the complement of a disordered pair. False (error state set) when the code
-// names a free variable that the FVAR lines did not give.
-bool decode_occupancy(float& q, const vx::rt::Vec<float>& fv, int line) {
+// names a free variable that the FVAR lines did not give; word is the code as the file writes it.
+bool decode_occupancy(float& q, const vx::rt::Vec<float>& fv, int line, const std::string& word) {
   const float m = std::fabs(q);
   if (m <= 10.0f) return true;
   if (q > 10.0f && q < 20.0f) {
@@ -214,7 +214,7 @@ bool decode_occupancy(float& q, const vx::rt::Vec<float>& fv, int line) {
   }
   // No free variable lies beyond the ten FVAR holds, so a code that large (or not finite) is no code at all.
   if (!(m < 1.0e6f)) {
-    Set_Format_Error("Occupancy code out of range" + line_tag(line));
+    Set_Format_Error("Occupancy code " + word + " out of range" + line_tag(line));
     return false;
   }
   const int k = static_cast<int>(m / 10.0f);
@@ -248,6 +248,7 @@ void read_shelx_atoms(const Text_Lines& lines, int first, int last, const vx::rt
   Atom_List work;
   ORVL_Atoms::Allocate_Atom_List(last - first + 1, work);
   std::vector<int> atom_line;
+  std::vector<std::string> occupancy_word;  // as the file writes it, for the refusal that names it
   int n = 0;
   for (int i = first; i <= last;) {
     Logical_Line ll;
@@ -282,12 +283,13 @@ void read_shelx_atoms(const Text_Lines& lines, int first, int last, const vx::rt
     // Number 0 is what files without scattering factors carry; any other number must name an SFAC symbol.
     const bool known = sfac >= 1 && sfac <= symbols.size() && vx::rt::len_trim(symbols(sfac)) > 0;
     if (sfac != 0 && !known) {
-      Set_Format_Error("SFAC number " + std::to_string(sfac) + " out of range" + line_tag(ll.first));
+      Set_Format_Error("SFAC number " + ll.words[1] + " out of range" + line_tag(ll.first));
       return;
     }
     ++n;
     ORVL_Atoms::Atom_Record& a = work.Atoms(n);
     atom_line.push_back(ll.first);
+    occupancy_word.push_back(ll.words.size() >= 6 ? ll.words[5] : std::string("1"));
     a.Label = ll.words[0].substr(0, std::min<std::size_t>(ll.words[0].size(), 4));
     if (known) a.Chemical_Symbol = detail::Chemical_Symbol_Of(vx::rt::adjustl(symbols(sfac)));
     for (int k = 1; k <= 3; ++k) a.Position(k) = number_of(ll.words[static_cast<std::size_t>(k + 1)]);
@@ -314,13 +316,13 @@ void read_shelx_atoms(const Text_Lines& lines, int first, int last, const vx::rt
     const int line = atom_line[static_cast<std::size_t>(j - 1)];
     for (int k = 1; k <= 3; ++k)
       if (a.Position(k) >= 10.0f) a.Position(k) -= 10.0f;
-    if (!decode_occupancy(a.Occupancy, free_variables, line)) {
+    if (!decode_occupancy(a.Occupancy, free_variables, line, occupancy_word[static_cast<std::size_t>(j - 1)])) {
       ORVL_Atoms::Release_Atom_List(atoms);
       return;
     }
     if (!(a.Occupancy >= 0.0f) || !std::isfinite(a.Occupancy)) {
-      Set_Format_Error("Negative occupancy " + vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(g14.6)", a.Occupancy))) +
-                       " of atom " + a.Label.trimmed() + line_tag(line));
+      Set_Format_Error("Negative occupancy " + occupancy_word[static_cast<std::size_t>(j - 1)] + " of atom " +
+                       a.Label.trimmed() + line_tag(line));
       ORVL_Atoms::Release_Atom_List(atoms);
       return;
     }

@@ -265,14 +265,21 @@ Line_Read next_line(int unit, std::string& line) {
   return Line_Read::Line;
 }
 
-// The matrix lines after a tran matr line: false when one cannot be read or gives other than three numbers.
-bool matrix_lines(int unit, int lines) {
-  for (int i = 0; i < lines; ++i) {
-    std::string line;
-    if (next_line(unit, line) != Line_Read::Line) return false;
-    if (Numbers(line).count != 3) return false;
+enum class Matrix_Read { Whole, Cut_Short, Bad_Row };
+
+// The matrix rows after a tran matr line, each counted in line_number. A row of other than three numbers is handed
+// back in row; a file that ends first leaves row alone.
+Matrix_Read matrix_lines(int unit, int rows, int& line_number, std::string& row) {
+  for (int i = 0; i < rows; ++i) {
+    std::string next;
+    if (next_line(unit, next) != Line_Read::Line) return Matrix_Read::Cut_Short;
+    ++line_number;
+    if (Numbers(next).count != 3) {
+      row = next;
+      return Matrix_Read::Bad_Row;
+    }
   }
-  return true;
+  return Matrix_Read::Whole;
 }
 
 }  // namespace
@@ -302,18 +309,19 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
     if (line.empty() || line.front() == '!') continue;
     Words w{line};
     const std::string directive = key_of(w.next());
-    auto fail = [&] {
+    // Every stop of the reading is one message naming the file, the line and its text, with what is wrong there:
+    // what came before stays read, nothing after it is.
+    auto fail = [&](const std::string& what) {
       s.error_flag = true;
       stop = true;
+      ORVL_GUI_Messages::Show_Error_Message("The instruction file " + vx::rt::trim(s.input_file) + ", line " +
+                                            std::to_string(line_number) + ": \"" + line + "\" " + what);
     };
-    // A number a directive takes is finite and in its range, or the reading stops at its line with one message
-    // naming the file, the line and what it holds: a value beyond a float would reach fourier and the map as such.
+    // A number a directive takes is finite and in its range: a value beyond a float would reach fourier and the map
+    // as such.
     auto refused_value = [&](float v, bool negative_allowed) {
       if (std::isfinite(v) && (negative_allowed || v >= 0.0f)) return false;
-      fail();
-      ORVL_GUI_Messages::Show_Error_Message("The instruction file " + vx::rt::trim(s.input_file) + ", line " +
-                                            std::to_string(line_number) + ": \"" + line + "\" holds a value " +
-                                            (std::isfinite(v) ? "below 0" : "that is not a finite number"));
+      fail(std::string("holds a value ") + (std::isfinite(v) ? "below 0" : "that is not a finite number"));
       return true;
     };
     auto refused = [&](const Numbers& n, bool negative_allowed) {
@@ -324,10 +332,7 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
     auto no_cell = [&](const Numbers& n) {
       if (ORVL_Cell_Metrics::Cell_Parameter_Fault({n.values(1), n.values(2), n.values(3)},
                                                   {n.values(4), n.values(5), n.values(6)}) != 0) {
-        fail();
-        ORVL_GUI_Messages::Show_Error_Message("The instruction file " + vx::rt::trim(s.input_file) + ", line " +
-                                              std::to_string(line_number) + ": \"" + line +
-                                              "\" is no cell (lengths above 0, angles between 0 and 180)");
+        fail("is no cell (lengths above 0, angles between 0 and 180)");
         return true;
       }
       return false;
@@ -357,12 +362,12 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
       if (n_atoms >= Atom_Capacity) continue;
       const std::string label = w.next();
       if (Numbers(label).count > 0) {
-        fail();
+        fail("gives a number where the atom's label stands");
         continue;
       }
       const Numbers n(w.rest);
       if (n.count < 3) {
-        fail();
+        fail("gives fewer than three coordinates for the atom");
         continue;
       }
       // Coordinates of any sign; an occupancy is not negative.
@@ -390,28 +395,39 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
     } else if (directive == "tran") {
       if (key_of(w.next()) == "matr") {
         const int count = Numbers(w.rest).count;
-        if ((count == 3 && !matrix_lines(unit, 2)) || (count == 0 && !matrix_lines(unit, 3))) fail();
-        // The matrix's own lines count for the lines named after them.
-        line_number += count == 3 ? 2 : count == 0 ? 3 : 0;
+        // The matrix's own lines count for the lines named after them, and a row that does not read is named itself.
+        std::string row;
+        const int tran_line = line_number;
+        const Matrix_Read m = count == 3   ? matrix_lines(unit, 2, line_number, row)
+                              : count == 0 ? matrix_lines(unit, 3, line_number, row)
+                                           : Matrix_Read::Whole;
+        if (m == Matrix_Read::Cut_Short) {
+          line_number = tran_line;
+          fail("is not followed by the rows of its matrix, three numbers each");
+        }
+        if (m == Matrix_Read::Bad_Row) {
+          line = row;
+          fail("is not a row of the matrix of three numbers");
+        }
       }
     } else if (directive == "refl") {
       const std::string what = key_of(w.next());
       const Numbers n(w.rest);
       if (refused(n, false)) continue;
       if (what == "sran") {
-        if (n.count != 2) fail();
+        if (n.count != 2) fail("does not give the two limits of the range");
         else {
           in.s_min = std::min(n.values(1), n.values(2));
           in.s_max = std::max(n.values(1), n.values(2));
         }
       } else if (what == "smax" || what == "smin" || what == "sigm") {
-        if (n.count != 1) fail();
+        if (n.count != 1) fail("does not give one number");
         else (what == "smax" ? in.s_max : what == "smin" ? in.s_min : in.n_sigma) = n.values(1);
       }
     } else if (directive == "grid") {
       const Numbers n(w.rest);
       if (refused(n, false)) continue;
-      if (n.count != 3) fail();
+      if (n.count != 3) fail("does not give the three divisions of the grid");
       else in.grid = {n.integers(1), n.integers(2), n.integers(3)};
     } else if (directive == "form") {
       vx::rt::FVec<vx::rt::Text<5>, 15> words{};
@@ -419,7 +435,7 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
       TT::Split_Words(vx::rt::lower(w.rest), words, count);
       count = std::min(count, 15);
       if (count <= 0) {
-        fail();
+        fail("names no column");
         continue;
       }
       int* const columns[] = {&in.col_h,  &in.col_k,  &in.col_l, &in.col_fo, &in.col_fc,
@@ -445,7 +461,7 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
     } else if (directive == "scan") {
       const Numbers n(w.rest);
       if (refused(n, false)) continue;
-      if (n.count != 1) fail();
+      if (n.count != 1) fail("does not give one number of peaks");
       else in.n_peaks_wanted = n.integers(1);
     } else if (directive == "list") {
       const std::string what = key_of(w.next());
@@ -463,7 +479,7 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
           in.dist_max = std::max(n.values(1), n.values(2));
           in.angle_dist_max = n.values(3);
         } else if (n.count != 0) {
-          fail();
+          fail("does not give two or three distances");
         }
       }
     } else if (directive == "end ") {

@@ -3,7 +3,9 @@
 #include "Strucvue_Dialogs.hpp"
 
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "draw/Scene_Cell.hpp"
 #include "draw/Strucvue_Glyphs.hpp"
@@ -11,6 +13,8 @@
 #include "kit/kit.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
+#include "scene/Scene_Atoms.hpp"
+#include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Scene_Polyhedra_Groups.hpp"
@@ -253,9 +257,13 @@ void dialog_ok(Session& session, int dialog, int value, bool& continuous_read) {
 }
 
 void remember_for_cancel(Session& session, int dialog) {
-  M::Dialog_Undo& u = session.state.dialog_undo;
-  u = M::Dialog_Undo{};
-  u.dialog = dialog;
+  std::map<int, M::Dialog_Undo>& undo = session.state.dialog_undo;
+  // A dialog asked for again while it stands keeps what it found when it came up: its Cancel goes back that far.
+  if (const auto kept = undo.find(dialog); kept != undo.end() && kept->second.reads_done == session.scene.reads_done) {
+    return;
+  }
+  M::Dialog_Undo u;
+  u.reads_done = session.scene.reads_done;
   if (session.scene.cell) u.cell = std::make_pair(session.scene.cell->lengths, session.scene.cell->angles);
   u.box = session.scene.box;
   if (session.scene.space_group) {
@@ -271,18 +279,31 @@ void remember_for_cancel(Session& session, int dialog) {
   }
   u.lighting = session.display.lighting;
   u.glyphs = session.display.glyphs;
+  // The lists only for the dialog that edits them: a scene of thousands of atoms is not copied for every dialog.
+  if (dialog == M::Atoms_Dialog) u.atoms = Scene_Atoms::scene_atom_values(session.scene);
+  if (dialog == M::Bonds_Dialog) u.bonds = Scene_Bonds::bond_group_values(session.scene);
+  if (dialog == M::K_Vectors_Dialog) u.k_vectors = session.scene.magnetic_symmetry.mag_k_vectors;
+  undo[dialog] = std::move(u);
 }
 
+void forget_for_cancel(Session& session, int dialog) { session.state.dialog_undo.erase(dialog); }
+
 void undo_dialog(Session& session, int dialog) {
-  const M::Dialog_Undo& u = session.state.dialog_undo;
-  if (u.dialog != dialog) {
+  const auto kept = session.state.dialog_undo.find(dialog);
+  if (kept == session.state.dialog_undo.end()) {
     K::WDialogSelect(M::Main_Dialog);
     return;
   }
+  const M::Dialog_Undo u = std::move(kept->second);
+  session.state.dialog_undo.erase(kept);
   SM::Scene& scene = session.scene;
+  // A file read since the dialog came up gave the scene its cell, group and lists: the dialog's changes went with
+  // the scene they were made in, and the values kept belong to that scene, not to this one.
+  const bool same_scene = u.reads_done == scene.reads_done;
   switch (dialog) {
     case M::Lattice_Dialog:
-      if (u.cell && scene.cell && (scene.cell->lengths != u.cell->first || scene.cell->angles != u.cell->second)) {
+      if (same_scene && u.cell && scene.cell &&
+          (scene.cell->lengths != u.cell->first || scene.cell->angles != u.cell->second)) {
         Scene_Polyhedra_Groups::change_scene_cell(scene, u.cell->first, u.cell->second);
       }
       break;
@@ -293,6 +314,7 @@ void undo_dialog(Session& session, int dialog) {
       }
       break;
     case M::Symmetry_Dialog:
+      if (!same_scene) break;
       if (!u.group_symbol.empty()) {
         Scene_Box::set_scene_space_group(scene, u.group_symbol);
       } else if (!u.group_operators.empty()) {
@@ -302,6 +324,15 @@ void undo_dialog(Session& session, int dialog) {
       CS::Reset_Symmetry_Error();
       if (scene.space_group) fill_symmetry_fields(session);
       AB::show_atom_pages(session);
+      break;
+    case M::Atoms_Dialog:
+      if (same_scene) Scene_Atoms::restore_scene_atoms(scene, u.atoms);
+      break;
+    case M::Bonds_Dialog:
+      if (same_scene) Scene_Bonds::restore_bond_groups(scene, u.bonds);
+      break;
+    case M::K_Vectors_Dialog:
+      if (same_scene) scene.magnetic_symmetry.mag_k_vectors = u.k_vectors;
       break;
     case M::Lamp_Dialog: session.display.lighting = u.lighting; break;
     case M::Graphics_Dialog:
@@ -315,7 +346,6 @@ void undo_dialog(Session& session, int dialog) {
       break;
     default: break;
   }
-  session.state.dialog_undo = M::Dialog_Undo{};
   // The dialog's fields show what was put back when it is shown again.
   refresh_dialogs(session);
   K::WDialogSelect(M::Main_Dialog);

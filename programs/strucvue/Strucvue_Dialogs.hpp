@@ -42,8 +42,10 @@ void refresh_dialogs(Session& session);
 void fill_symmetry_fields(Session& session);
 // OK (button value) of a dialog; continuous_read follows check box 1208 of dialog 101. Ends with dialog 101 selected.
 void dialog_ok(Session& session, int dialog, int value, bool& continuous_read);
-// A modeless dialog about to be shown: what it can change is remembered for its Cancel.
+// A modeless dialog about to be shown: what it can change is remembered for its Cancel (once while it stands).
 void remember_for_cancel(Session& session, int dialog);
+// OK of a modeless dialog: what it applied stays, nothing is kept for a Cancel.
+void forget_for_cancel(Session& session, int dialog);
 // Cancel (or Escape, or the close box) of a modeless dialog: what the dialog applied since it was shown is put back.
 // The same ending.
 void undo_dialog(Session& session, int dialog);

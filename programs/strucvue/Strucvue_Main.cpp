@@ -217,6 +217,8 @@ void close_scene(Session& session) {
   SA::delete_all_scene_atoms(session.scene);
   SB::delete_all_bond_groups(session.scene);
   PN::delete_all_magnetic_atoms(session);
+  // A dialog still up would put back into the empty scene what it found in the closed one.
+  session.state.dialog_undo.clear();
   session.state.editor_open = false;
 }
 
@@ -380,7 +382,7 @@ void button(Session& session, int dialog, int id) {
     PN::dialog_ok(session, dialog, id, session.state.continuous_read);
     // OK applies and closes: a modeless dialog leaves the screen with what it applied kept.
     if (dialog != Main_Dialog) {
-      session.state.dialog_undo = Dialog_Undo{};
+      Strucvue_Dialogs::forget_for_cancel(session, dialog);
       K::WDialogSelect(dialog);
       K::WDialogHide();
       K::WDialogSelect(Main_Dialog);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,8 @@
 #include "kit/kit.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+#include "scene/Scene_Atoms.hpp"
+#include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Model.hpp"
 #include "scene/Scene_Reader.hpp"
 #include "scene/Strucvue_Orientation.hpp"
@@ -18,15 +21,19 @@
 namespace Strucvue_Main {
 
 // What a modeless dialog found in the scene and the display when it was shown, for its Cancel to put back: the cell,
-// the box, the group (by its symbol, or by its operators when it has none), the light and the glyphs.
+// the box, the group (by its symbol, or by its operators when it has none), the light and the glyphs; the atoms, the
+// bond groups and the propagation vectors for the dialog that edits them.
 struct Dialog_Undo {
-  int dialog = 0;  // the dialog shown last; 0: nothing to put back
+  long reads_done = 0;  // the scene's reads then: one read since holds the file's scene, not the dialog's
   std::optional<std::pair<vx::rt::V3<float>, vx::rt::V3<float>>> cell;
   std::optional<Scene_Model::Box> box;
   std::string group_symbol;
   std::vector<std::string> group_operators;
   Strucvue_View::Lighting lighting;
   Strucvue_Glyphs::Glyph_Settings glyphs;
+  std::vector<Scene_Atoms::Atom_Values> atoms;
+  std::vector<Scene_Bonds::Group_Values> bonds;
+  std::vector<vx::rt::V3<float>> k_vectors;
 };
 
 struct Program_State {
@@ -46,7 +53,7 @@ struct Program_State {
   int editor_window = -1;             // the scene-file editor's window while it is open
   vx::rt::Text<512> edited_file;      // the file that editor shows
   vx::rt::Text<512> picture_name;     // the last picture exported, apart from the scene file
-  Dialog_Undo dialog_undo;
+  std::map<int, Dialog_Undo> dialog_undo;  // by dialog, from its showing to its OK or Cancel
 };
 
 // Made where the loop starts (strucvue_main) and handed to every routine of the window: what the user sees, how,

@@ -280,8 +280,6 @@ TEST(Read_Two_Axis_Layouts, ShortFilesKeepThePointsRead) {
       {"DMC cut inside a line", 8, "t\nt\n10 0.5 24.5\n" + counts + sd.substr(0, 80) + "\n" + sd.substr(80, 56), 17},
       {"N7 ends in the triplets", 7,
        "    4   1.0\n  10.00    100.0   2.0  10.10    200.0   4.0  10.30    300.0   3.0\n", 3},
-      {"N7 stops at an unreadable triplet", 7,
-       "    4   1.0\n  10.00    100.0   2.0  10.10    200.0   4.0  10.30   thirty   3.0  10.40    100.0   1.0\n", 2},
   };
   for (const Case& c : cases) {
     Job job("short");
@@ -314,14 +312,20 @@ TEST(Read_Two_Axis_Layouts, BadFilesStopWithTheirMessage) {
       {"Ins 5 too many points", 5, "1\n2\n3\n5 10 10 0 1 1\n10 1 14\n1 2 3 4 5\n", too_many},
       {"Ins 5 counts missing", 5, "1\n2\n3\n3 10 10 0 1 1\n10 1 12\n1 2\n", {Read_Error}},
       {"Ins 5 deviations missing", 5, "1\n2\n3\n2 10 10 1 1 1\n10 1 11\n1 2\n3\n", {Read_Error}},
-      {"Ins 5 unreadable count", 5, "1\n2\n3\n2 10 10 0 1 1\n10 1 11\n1 x\n", {Read_Error}},
+      {"Ins 5 unreadable count", 5, "1\n2\n3\n2 10 10 0 1 1\n10 1 11\n1 x\n",
+       {" => Data file pat.dat, line 6: the count \"x\" is not a number"}},
       {"Ins 7 unreadable first line", 7, "  two   1.0\n", {Read_Error}},
       {"Ins 7 one point", 7, "    1   1.0\n  10.00    100.0   2.0\n", {Read_Error}},
       {"Ins 7 ends before two points", 7, "    3   1.0\n  10.00    100.0   2.0\n", {Read_Error}},
       {"Ins 7 too many points", 7, "    5   1.0\n", too_many},
+      // A triplet that does not read is refused at its line, never taken as the end of the points.
+      {"Ins 7 unreadable triplet", 7,
+       "    4   1.0\n  10.00    100.0   2.0  10.10    200.0   4.0  10.30   thirty   3.0  10.40    100.0   1.0\n",
+       {" => Data file pat.dat, line 2: the count \"thirty\" is not a number"}},
       {"Ins 8 no range", 8, "t\nt\n", {Read_Error}},
       {"Ins 8 too many points", 8, "t\nt\n10 1 14\n", too_many},
-      {"Ins 8 unreadable count", 8, "t\nt\n10 1 29\n   100.0     one\n", {Read_Error}},
+      {"Ins 8 unreadable count", 8, "t\nt\n10 1 29\n   100.0     one\n",
+       {" => Data file pat.dat, line 4: the count \"one\" is not a number"}},
       {"Ins 8 ends in the counts", 8, "t\nt\n10 1 29\n" + twenty, {Read_Error}},
   };
   for (const Case& c : cases) {
@@ -473,7 +477,8 @@ TEST(Read_Multidetector, BadFilesStopWithTheirMessage) {
       {"Ins 1 no range", 1, "", {Read_Error}},
       {"Ins 1 one point", 1, "10 1 10\n" + line, {Read_Error}},
       {"Ins 1 a line short", 1, "10 1 29\n" + line, {Read_Error}},
-      {"Ins 1 unreadable counter", 1, "10 1 19\n x   100" + line.substr(8), {Read_Error}},
+      {"Ins 1 unreadable counter", 1, "10 1 19\n x   100" + line.substr(8),
+       {" => Data file pat.dat, line 2: the counter number \"x\" is not a number"}},
       {"Ins 1 too many points", 1, "10 1 29\n" + line + line, too_many, 10},
       {"Ins 6 terminator on the first line", 6, sum_head + " 1 -1000\n", {Read_Error}},
       {"Ins 6 one line before the terminator", 6, sum_head + line + " 1 -1000\n", {Read_Error}},
@@ -541,7 +546,8 @@ TEST(Read_Variable_Time, BadFilesStopWithTheirMessage) {
       {"no range", head, {Read_Error}},
       {"one point", head + "1 1 1\n" + five, {Read_Error}},
       {"pairs end early", head + "1 1 10\n" + five, {Read_Error}},
-      {"unreadable time", head + "1 1 5\n   one       100" + five.substr(16), {Read_Error}},
+      {"unreadable time", head + "1 1 5\n   one       100" + five.substr(16),
+       {" => Data file pat.dat, line 6: the counting time \"one\" is not a number"}},
       {"zero time", head + "1 1 5\n   1.0       100   0.0       100" + five.substr(32), {" =>  Zero time in *.DAT"}},
       {"too many points", head + "1 1 10\n" + five + five,
        {" => Program can handle    5 points,    10 points were input", " =>  Too many points"}, 5},
@@ -619,8 +625,9 @@ TEST(Read_P8T_400, BadFilesStopWithTheirMessage) {
   const Case cases[] = {
       {"44 lines", join_lines(std::vector<std::string>(lines.begin(), lines.end() - 1)), {Read_Error}},
       {"no run number", with(2, "3"), {Read_Error}},
-      {"unreadable theta0", with(5, "  five"), {Read_Error}},
-      {"unreadable count", with(20, "    100   abc"), {Read_Error}},
+      {"unreadable theta0", with(5, "  five"), {" => Data file pat.dat, line 6: the angle \"five\" is not a number"}},
+      {"unreadable count", with(20, "    100   abc"),
+       {" => Data file pat.dat, line 21: the count \"abc\" is not a number"}},
       {"fewer points than the cells", join_lines(lines),
        {" => Program can handle  399 points,   400 points were input", " =>  Too many points"}, 399},
   };

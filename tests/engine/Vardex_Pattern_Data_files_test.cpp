@@ -266,9 +266,9 @@ TEST(Read_Xrdml_Data, RangeAndBadFiles) {
 TEST(Read_Csv_Data, ShortAndBadFiles) {
   const std::string head = "Data angle range,10.0,10.2\nNo. of points,5\n[Scan points]\nAngle,Intensity\n";
   {
-    // A count that does not read ends the data before its point; the listing gives both counts.
+    // A file that ends before its points keeps those read; the listing gives both counts.
     Job job("csv_short");
-    ASSERT_FALSE(read_text(job, "pat.csv", head + "10.0,1\n10.05,2\n10.1,3\n10.15,x\n", 13).has_value());
+    ASSERT_FALSE(read_text(job, "pat.csv", head + "10.0,1\n10.05,2\n10.1,3\n", 13).has_value());
     EXPECT_EQ(RD::Pattern(1).NPTS, 3);
     EXPECT_FLOAT_EQ(RD::Pattern(1).Thmax, 10.1f);
     const std::vector<std::string> l = job.listing();
@@ -280,6 +280,8 @@ TEST(Read_Csv_Data, ShortAndBadFiles) {
       {"Data angle range,ten,20\n", {Read_Error}},
       {head + "10.0,1\n", {Read_Error}},
       {"No. of points,0\n[Scan points]\n", {Read_Error}},
+      // A count that does not read is refused at its line, never taken as the end of the data.
+      {head + "10.0,1\n10.05,2\n10.1,3\n10.15,x\n", {" => Data file pat.csv, line 8: the count \"x\" is not a number"}},
   };
   for (const auto& [content, screen] : cases) {
     Job job("csv_bad");
@@ -359,7 +361,8 @@ TEST(Read_Uxd_Data, KeywordsAndSeparators) {
       {"a key with = drops one line", head + "_COUNTS = 3\n; counts\n7 8 9\n", {7, 8, 9}, 10.0f},
       {"2THETA and a blank is the start", "2THETA = 20\n_STEPSIZE = 0.1\n_COUNTS\n1 2\n", {1, 2}, 20.0f},
       {"2THETA= is not", "_START = 5\n2THETA= 20\n_STEPSIZE = 0.1\n_COUNTS\n1 2\n", {1, 2}, 5.0f},
-      {"a bad line ends the data", head + "_COUNTS\n1 2 3\n4 x\n5 6\n", {1, 2, 3}, 10.0f},
+      {"a blank line ends the data", head + "_COUNTS\n1 2 3\n\n5 6\n", {1, 2, 3}, 10.0f},
+      {"a keyword line ends the data", head + "_COUNTS\n1 2 3\n_END\n5 6\n", {1, 2, 3}, 10.0f},
   };
   for (const Case& c : cases) {
     Job job("uxd");
@@ -385,6 +388,11 @@ TEST(Read_Uxd_Data, BadFilesStopWithTheirMessage) {
       {"_START = 10\n_STEPSIZE = 1\n_2THETACPS\n1 2\n2 3\n",
        {" => _2THETACPS data without a _STEPTIME line", uxd_error}},
       {"_START = 10\n_STEPSIZE = 1\n_COUNTS\n5\n", {Read_Error}},
+      // A data line that does not read is refused at its line, never taken as the end of the data.
+      {"_START = 10\n_STEPSIZE = 1\n_COUNTS\n1 2 3\n4 x\n5 6\n",
+       {" => Data file pat.uxd, line 5: the count \"x\" is not a number"}},
+      {"_START = 10\n_STEPSIZE = 1\n_2THETACOUNTS\n10;5\n11;?\n",
+       {" => Data file pat.uxd, line 5: the count \"?\" is not a number"}},
   };
   for (const auto& [content, screen] : cases) {
     Job job("uxd_bad");

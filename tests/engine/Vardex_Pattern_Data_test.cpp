@@ -220,7 +220,8 @@ TEST(Read_Profile_Data, InputErrorsStopWithTheirMessage) {
       {"eighth unreadable line", eight_text, {Read_Error}},
       {"eight lines of two numbers", "1 2\n1 2\n1 2\n1 2\n1 2\n1 2\n1 2\n1 2\n", {Read_Error}},
       {"fewer counts than points", "1 1 5\n1 2 3 4\n", {Read_Error}},
-      {"a word among the counts", "1 1 5\n1 2 x 4 5\n", {Read_Error}},
+      {"a word among the counts", "1 1 5\n1 2 x 4 5\n",
+       {" => Data file pat.dat, line 2: the count \"x\" is not a number"}},
       {"a single point", "10 0.05 10\n7\n", {Read_Error}},
       {"no point at all", "20 0.05 10\n7\n", {Read_Error}},
       {"zero step, no range", "10 0 10\n7\n", {Read_Error}},
@@ -228,11 +229,13 @@ TEST(Read_Profile_Data, InputErrorsStopWithTheirMessage) {
       {"BANK without its range", "BANK 1 3\n1 2 3\n", {Read_Error}},
       {"BANK with one point", "BANK" + vx::rt::fit(" 1 1", 42) + " 5 1\n4\n", {Read_Error}},
       {"BANK with the lowest count", "BANK" + vx::rt::fit(" 1 -2147483648", 42) + " 5 1\n4\n", {Read_Error}},
-      // A count that is no number, or one whose square no real holds, is named with its point.
-      {"a count nan", "1 1 4\n1 2 nan 4\n", {" => Data file pat.dat, point 3: the count nan is not a finite number"}},
-      {"a count too large", "1 1 4\n1 2 3 -1e30\n",
-       {" => Data file pat.dat, point 4: the count -1e+30 is beyond the range of the fit"}},
-      {"a count inf", "1 1 4\ninf 2 3 4\n", {" => Data file pat.dat, point 1: the count inf is not a finite number"}},
+      // A count that is no number, or one whose square no real holds, is named with its line of the file.
+      {"a count nan", "1 1 4\n1 2 nan 4\n", {" => Data file pat.dat, line 2: the count nan is not a finite number"}},
+      {"a count too large", "! note\n1 1 4\n1 2\n3 -1e30\n",
+       {" => Data file pat.dat, line 4: the count -1e+30 is beyond the range of the fit"}},
+      {"a count inf", "1 1 4\n1 2 3\n\ninf\n", {" => Data file pat.dat, line 4: the count inf is not a finite number"}},
+      {"a word after a repeat count", "1 1 5\n2*1 3\n4 ?\n",
+       {" => Data file pat.dat, line 3: the count \"?\" is not a number"}},
   };
   for (const Case& c : cases) {
     Job job("errors");

@@ -31,7 +31,7 @@ namespace DS = Densovue_State;
 
 namespace {
 
-// The group's failure, handed back for the window to show (group 9's has no message). A refusal of what the group's
+// The group's failure, handed back for the window to show. A refusal of what the group's
 // values say, given in what, names the file and those values after the group's message.
 DS::Outcome fail(DS::Session& session, int group, int unit = 0, const std::string& what = {}) {
   session.state.error_flag = true;
@@ -108,6 +108,12 @@ bool grid_fits(const std::array<int, 3>& grid, std::int64_t rest, std::string& w
   return false;
 }
 
+// A map there is no memory for is said with its grid: the window would otherwise stay as it was without a word.
+DS::Outcome no_memory(DS::Session& session, const std::array<int, 3>& grid) {
+  session.state.error_flag = true;
+  return DS::Outcome::failure("Not enough memory for the density map of the grid " + grid_text(grid));
+}
+
 std::string trimmed_name(const vx::rt::Text<150>& t) { return vx::rt::trim(t.view()); }
 
 // What makes the map's cell no cell, with its six values, or "" for one: finite lengths not negative and finite
@@ -182,7 +188,7 @@ DS::Outcome read_binary_map(DS::Session& session, int unit) {
                            limits[4], limits[5], step[0], step[1], step[2])
            .ok())
     return fail(session, 8);
-  // Group 9 fails silently, whatever group 8 holds.
+  // Group 9 fails with its own message, whatever group 8 holds.
   float mean = 0.0f, sigma = 0.0f;
   if (!vx::rt::read_binary(unit, mean, sigma).ok()) return fail(session, 9);
   for (const float v : {lo, hi, limits[0], limits[1], limits[2], limits[3], limits[4], limits[5], step[0], step[1], step[2]})
@@ -203,10 +209,7 @@ DS::Outcome read_binary_map(DS::Session& session, int unit) {
 
 DS::Outcome allocate_density_map(DS::Session& session) {
   DS::Map_Reading& next = session.reading;
-  if (!next.grid_read) {
-    session.state.error_flag = true;
-    return DS::Outcome::failure("");
-  }
+  if (!next.grid_read) return fail(session, 8);
   const auto& n = next.grid;
   if (next.rho.allocated() && next.rho.extent(1) == n[0] && next.rho.extent(2) == n[1] && next.rho.extent(3) == n[2])
     return {};
@@ -215,8 +218,7 @@ DS::Outcome allocate_density_map(DS::Session& session) {
     next.rho.allocate(n[0], n[1], n[2]);
   } catch (const std::bad_alloc&) {
     next.rho.deallocate();
-    session.state.error_flag = true;
-    return DS::Outcome::failure("");
+    return no_memory(session, n);
   }
   return {};
 }
@@ -256,8 +258,7 @@ DS::Outcome read_density_values(DS::Session& session, int unit) {
     }
   } catch (const std::bad_alloc&) {
     m.rho_ext.deallocate();
-    session.state.error_flag = true;
-    return DS::Outcome::failure("");
+    return no_memory(session, {g[0] + 1, g[1] + 1, g[2] + 1});
   }
   extend_density_grid(session);
   session.reading.offset += Groups_6_To_9_Bytes + 4LL * g[0] * g[1] * g[2];

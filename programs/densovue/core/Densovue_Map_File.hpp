@@ -10,7 +10,7 @@
 
 namespace Densovue_Map {
 
-// The messages of the groups of a binary map file, groups 1 to 11 (group 9 fails without one).
+// The messages of the groups of a binary map file, groups 1 to 11.
 inline constexpr std::array<std::string_view, 11> Group_Messages = {
     "Error reading the binary file...(Title)",
     "Version of Fourier-Densovue NOT FOUND in the binary file",
@@ -20,7 +20,8 @@ inline constexpr std::array<std::string_view, 11> Group_Messages = {
     "Error reading the binary file...(Files...)",
     "Error reading the binary file...(Variables...)",
     "Error reading the binary file...(Grid size of FFT...)",
-    "",
+    // Beyond the other groups' messages: a file cut there would otherwise fail without a word.
+    "Error reading the binary file...(Mean and Sigma of the Density...)",
     "Error reading the binary file...(Density Map...)",
     "Error reading the binary file...( Peaks data...)"};
 inline constexpr std::string_view Open_Failed = "Error opening the binary file";
@@ -28,8 +29,8 @@ inline constexpr std::string_view Open_Failed = "Error opening the binary file";
 // The most grid nodes a map may have (a gigabyte of density); a header giving more is refused.
 inline constexpr std::int64_t Max_Grid_Points = std::int64_t{1} << 28;
 
-// Each reader hands its failure back (error_flag set) with the group's message, for the window to show; a failure
-// without a message (group 9, no memory) shows none.
+// Each reader hands its failure back (error_flag set) with the group's message, or with the map it found no memory
+// for, for the window to show.
 // Groups 1 to 9 from the open unit. Groups 8 and 9 are held back and become the map's only with group 10; a grid
 // whose nodes the rest of the file cannot hold, or more than Max_Grid_Points, is refused as group 8.
 Densovue_State::Outcome read_binary_map(Densovue_State::Session& session, int unit);

@@ -152,6 +152,11 @@ bool read_ED_file(const SF::File_Lines& text) {
     return false;
   }
   READ_INPUT_ED(unit);
+  // A refused plane file has been said and left the planes of the file before: the read stops there.
+  if (P::D().Input_Error) {
+    vx::rt::close(unit);
+    return false;
+  }
   vx::rt::write(6, "(a)", " => List of processed Electron Diffraction reciprocal experimental planes");
   vx::rt::write(6, "(a)", "   u1-Module    u2-Module (u1^u2)Angle    Ref.Angle    Cent.Type");
   for (int i = 1; i <= P::D().N_ED_Planes; ++i) {

@@ -23,7 +23,9 @@ std::vector<std::string> Take_Unsaid_Failures();
 // Reads the file Input_File names into the program state; Input_Error true when the read failed.
 void READ_INPUT_FILE();
 
-// Reads the electron-diffraction planes and settings from the unit, open for reading at the start of the file.
+// Reads the electron-diffraction planes and settings from the unit, open for reading at the start of the file. A row
+// that is no plane, or a value out of its domain, is refused at its line (the file named as the unit was opened) as
+// the other failures are, with Input_Error set, and leaves the planes and settings as they were.
 void READ_INPUT_ED(int unit);
 
 // The matrix M that puts the node of indices h at M h, x along u1*, y in the plane of u1* and u2*, z along their

@@ -13,6 +13,12 @@ namespace RCVU_PROC::detail {
 // The message to the failure sink, then Input_Error.
 void Fail(std::string_view message);
 
+// The one message of a refused row of a file the input file names: "Line N of FILE " what ": " and the row as it
+// stands, on one line; then as Fail.
+void Refuse_Row(const std::string& name, int line, std::string_view what, std::string_view text);
+// What a row is refused for when one of the numbers it holds is beyond a float or not a number.
+inline constexpr const char* Not_Finite_Row = "holds a value that is not a finite number";
+
 // The radiation code of the structure factors: "NUC" for a Radiation holding "neu", "ELE" for one holding
 // "elec", else "XRA".
 std::string Radiation_Code();

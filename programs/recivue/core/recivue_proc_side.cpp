@@ -1,7 +1,10 @@
 // The side files of the input file: observed reflections with the calculated values, measured spots, angles.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/recivue_data_access.hpp"
 #include "core/recivue_param.hpp"
@@ -17,6 +20,16 @@ namespace P = RCVU_PARAM;
 namespace TT = ORVL_Text_Tools;
 namespace RU = ORVL_Reflection_Utilities;
 namespace SF = ORVL_Structure_Factors;
+
+void Refuse_Row(const std::string& name, int line, std::string_view what, std::string_view text) {
+  std::string row(text);
+  // The message is one line of text whatever bytes the row holds.
+  for (char& c : row)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  row = vx::rt::trim(row);
+  Fail("Line " + std::to_string(line) + " of " + name + " " + std::string(what) + ": " +
+       (row.empty() ? std::string("(a blank line)") : row));
+}
 
 namespace {
 
@@ -43,11 +56,24 @@ Line_Numbers numbers_of(std::string_view line) {
 bool finite_row(const Line_Numbers& k, const std::string& name, int line, std::string_view text) {
   for (int i = 1; i <= std::min(k.n, k.v.size()); ++i) {
     if (std::isfinite(k.v(i))) continue;
-    Fail("Line " + std::to_string(line) + " of " + name + " holds a value that is not a finite number: " +
-         vx::rt::trim(text));
+    Refuse_Row(name, line, Not_Finite_Row, text);
     return false;
   }
   return true;
+}
+
+// A line that holds nothing to read: blank, or a comment after "!" or "#".
+bool nothing_to_read(std::string_view line) {
+  const std::string row = vx::rt::trim(line);
+  return row.empty() || row.front() == '!' || row.front() == '#';
+}
+
+// Whether the line's words all read as numbers, as many as one of the counts asks for. A row that does not read is
+// refused at its line rather than taken as an empty record or passed over: a text, a "?" or a row cut short would
+// otherwise leave the list without the reflection and without a word.
+bool row_reads(const Line_Numbers& k, std::initializer_list<int> counts) {
+  if (TT::Text_Error_Flag) return false;
+  return std::find(counts.begin(), counts.end(), k.n) != counts.end();
 }
 
 std::string keyword_value(const ORVL_Structure_Files::File_Lines& text, std::string_view keyword) {
@@ -91,11 +117,20 @@ bool Read_Reflection_And_Spot_Files(const ORVL_Structure_Files::File_Lines& text
     Side_Lines lines;
     if (!read_side_file("Reflection file", name, lines)) return false;
     const int n = lines.size();
-    RU::Allocate_Reflection_List(P::D().Ref_Obs, n);
+    // The list is built beside the loaded one and takes its place only whole, so that a refused file leaves the
+    // reflections of the one before.
+    RU::Reflection_List read;
+    RU::Allocate_Reflection_List(read, n);
     for (int j = 1; j <= n; ++j) {
-      const Line_Numbers k = numbers_of(lines(j).view());
+      const bool empty = nothing_to_read(lines(j).view());
+      const Line_Numbers k = empty ? Line_Numbers{} : numbers_of(lines(j).view());
+      if (!empty && !row_reads(k, {5, 6})) {
+        Refuse_Row(name, j, "does not read as a reflection (h k l Fobs sigma, or h k l Fobs Fcalc sigma)",
+                   lines(j).view());
+        return false;
+      }
       if (!finite_row(k, name, j, lines(j).view())) return false;
-      RU::Reflection_Record& r = P::D().Ref_Obs.Ref(j);
+      RU::Reflection_Record& r = read.Ref(j);
       if (k.n == 5 || k.n == 6) {
         r.H = {k.iv(1), k.iv(2), k.iv(3)};
         r.Fo = k.v(4);
@@ -105,6 +140,7 @@ bool Read_Reflection_And_Spot_Files(const ORVL_Structure_Files::File_Lines& text
       r.S = RU::Sin_Theta_Over_Lambda(vx::rt::V3<int>{k.iv(1), k.iv(2), k.iv(3)}, P::D().Cells(1));
       last_count = k.n;
     }
+    std::swap(P::D().Ref_Obs, read);
     file_read = true;
   }
   // 2. Calculated values when there are atoms.
@@ -135,9 +171,14 @@ bool Read_Reflection_And_Spot_Files(const ORVL_Structure_Files::File_Lines& text
     const int n = lines.size();
     int spots = 0;
     for (int j = 1; j <= n; ++j) {
+      if (nothing_to_read(lines(j).view())) continue;
       const Line_Numbers m = numbers_of(lines(j).view());
-      if (m.n == 4 && !finite_row(m, name, j, lines(j).view())) return false;
-      if (m.n == 4) ++spots;
+      if (!row_reads(m, {4})) {
+        Refuse_Row(name, j, "does not read as a spot (h k l intensity)", lines(j).view());
+        return false;
+      }
+      if (!finite_row(m, name, j, lines(j).view())) return false;
+      ++spots;
     }
     P::D().NData = spots;
     if (spots < 1) {
@@ -149,8 +190,8 @@ bool Read_Reflection_And_Spot_Files(const ORVL_Structure_Files::File_Lines& text
     P::D().N_Ref_Points = spots;
     int k = 0;
     for (int j = 1; j <= n && k < spots; ++j) {
+      if (nothing_to_read(lines(j).view())) continue;
       const Line_Numbers m = numbers_of(lines(j).view());
-      if (m.n != 4) continue;
       P::Spot_Record& s = P::D().Ref_Points(++k);
       s.H = {m.v(1), m.v(2), m.v(3)};
       s.Intensity = m.v(4);
@@ -188,11 +229,12 @@ bool Read_Angle_File(const ORVL_Structure_Files::File_Lines& text) {
     const Geometry_Layout& g = layouts[P::D().Geometry];
     for (int j = 1; j <= n; ++j) {
       const Line_Numbers k = numbers_of(lines(j).view());
-      if (!finite_row(k, name, j, lines(j).view())) return false;
-      if (k.n != g.count) {
-        Fail(std::string("Error reading the angles for (").append(g.name).append(")"));
+      if (!row_reads(k, {g.count})) {
+        Refuse_Row(name, j, std::string("does not read as the angles for (").append(g.name).append(")"),
+                   lines(j).view());
         return false;
       }
+      if (!finite_row(k, name, j, lines(j).view())) return false;
       for (int s = 0; s < g.count; ++s) P::D().Ang_Data(j).Slot(g.slots[s]) = k.v(s + 1);
     }
   }

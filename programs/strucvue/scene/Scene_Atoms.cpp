@@ -61,6 +61,35 @@ void select_atoms(Scene_Model::Scene& scene, Match match, vx::rt::Vec<Scene_Atom
   found = !hits.empty();
 }
 
+Atom_Values values_of(const Scene_Atom& a) {
+  Atom_Values v;
+  v.label = a.label;
+  v.symbol = a.symbol;
+  v.position = a.position;
+  v.reserved = a.reserved;
+  v.radius = a.radius;
+  v.hidden = a.hidden;
+  v.colour = a.colour;
+  v.multiplicity = a.multiplicity;
+  v.colour_from_table = a.colour_from_table;
+  return v;
+}
+
+// Whether the atoms hold exactly these fields, in this order (the multiplicity follows from the position).
+bool holds_values(Scene_Model::Scene& scene, const std::vector<Atom_Values>& atoms) {
+  size_t k = 0;
+  for (const Scene_Atom* a = scene.atoms.head; a; a = a->next, ++k) {
+    if (k >= atoms.size()) return false;
+    const Atom_Values& v = atoms[k];
+    if (a->label.view() != v.label.view() || a->symbol.view() != v.symbol.view() || a->position != v.position ||
+        a->reserved != v.reserved || a->radius != v.radius || a->hidden != v.hidden || a->colour != v.colour ||
+        a->colour_from_table != v.colour_from_table) {
+      return false;
+    }
+  }
+  return k == atoms.size();
+}
+
 void release_atom(Scene_Model::Scene& scene, Scene_Atom* a) {
   if (gl(scene)) DR::delete_lists(scene, a->list, 1);
   delete a;
@@ -218,15 +247,33 @@ void get_scene_atom(Scene_Model::Scene& scene, int n, Atom_Values& out) {
     out.symbol = "??";
     return;
   }
-  out.label = a->label;
-  out.symbol = a->symbol;
-  out.position = a->position;
-  out.reserved = a->reserved;
-  out.radius = a->radius;
-  out.hidden = a->hidden;
-  out.colour = a->colour;
-  out.multiplicity = a->multiplicity;
-  out.colour_from_table = a->colour_from_table;
+  out = values_of(*a);
+}
+
+std::vector<Atom_Values> scene_atom_values(Scene_Model::Scene& scene) {
+  std::vector<Atom_Values> out;
+  for (const Scene_Atom* a = scene.atoms.head; a; a = a->next) out.push_back(values_of(*a));
+  return out;
+}
+
+void restore_scene_atoms(Scene_Model::Scene& scene, const std::vector<Atom_Values>& atoms) {
+  if (holds_values(scene, atoms)) return;
+  delete_all_scene_atoms(scene);
+  const bool deferred = scene.atom_list_deferred;
+  defer_scene_list(scene, true);
+  for (const Atom_Values& v : atoms) {
+    add_scene_atom(scene, v.label.view(), v.symbol.view(), v.position, v.reserved, v.radius, v.hidden,
+                   v.colour_from_table ? std::nullopt : std::optional<Colour>(v.colour));
+    // A change of an atom's position keeps it as typed, outside the cell too, where a new atom's is reduced into it.
+    Scene_Atom& a = *scene.atoms.tail;
+    if (a.position != v.position) {
+      a.position = v.position;
+      AE::expand_atom_positions(scene, a, *scene.space_group);
+      build_atom_list(scene, a);
+    }
+  }
+  defer_scene_list(scene, deferred);
+  if (scene.atoms.head) build_atoms_scene_list(scene);
 }
 
 void set_scene_atom(Scene_Model::Scene& scene, int n, const Atom_Changes& c) {

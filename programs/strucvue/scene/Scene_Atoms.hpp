@@ -74,6 +74,12 @@ void set_hydrogens_hidden(Scene_Model::Scene& scene, bool hidden);
 // The atom's fields, or label "???", symbol "??", radius 1.0, colour (0, 0, 0, 0) and the table flag for none.
 void get_scene_atom(Scene_Model::Scene& scene, int n, Atom_Values& out);
 void set_scene_atom(Scene_Model::Scene& scene, int n, const Atom_Changes& changes);
+// Every atom's fields in order, as get_scene_atom reports them, for restore_scene_atoms to give back.
+std::vector<Atom_Values> scene_atom_values(Scene_Model::Scene& scene);
+// The atoms made again from those fields, in order, each expanded in the group in force, its position kept as it
+// was given; nothing changes when the atoms already hold them. The bond pairs and polyhedra are searched again at
+// the next frame.
+void restore_scene_atoms(Scene_Model::Scene& scene, const std::vector<Atom_Values>& atoms);
 // "symbol label" of every atom in 13 characters, then "-New atom-".
 void list_scene_atom_names(Scene_Model::Scene& scene, int& count, vx::rt::Vec<vx::rt::Text<13>>& names);
 // Copies of the atoms whose label (symbol) equals the key, trailing blanks aside, case kept; found at the first.

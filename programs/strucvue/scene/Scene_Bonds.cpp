@@ -51,33 +51,83 @@ void search_rule_pairs(Scene_Model::Scene& scene, Bond_Group& g, const vx::rt::V
                                  g.own_colour ? std::optional<Colour>(g.colour) : std::nullopt);
 }
 
+// A group of the rule at the chain's end, without pairs and not yet compiled.
+Bond_Group* append_group(Scene_Model::Scene& scene, const Group_Values& rule) {
+  Bond_Group* g = new Bond_Group;
+  const bool was_empty = scene.bonds.head == nullptr;
+  Scene_Group_Chain::append(scene.bonds.head, scene.bonds.tail, g);
+  if (was_empty) DR::prepare_bond_cylinder(scene);
+  g->radius = rule.radius;
+  g->first_name = rule.first_name;
+  g->second_name = rule.second_name;
+  g->minimum_distance = rule.minimum_distance;
+  g->maximum_distance = rule.maximum_distance;
+  g->by_species = rule.by_species;
+  g->own_colour = rule.own_colour;
+  if (rule.own_colour) g->colour = rule.colour;
+  g->hidden = rule.hidden;
+  if (gl(scene)) g->list = DR::new_lists(scene, 1);
+  return g;
+}
+
 void add_group(Scene_Model::Scene& scene, std::string_view first, std::string_view second, float minimum,
                float maximum, float radius,
                bool hidden, std::optional<Colour> colour, bool by_species) {
   vx::rt::Vec<Scene_Atom> one, two;
   if (!select_pair_atoms(scene, first, second, by_species, one, two)) return;
-  Bond_Group* g = new Bond_Group;
-  const bool was_empty = scene.bonds.head == nullptr;
-  Scene_Group_Chain::append(scene.bonds.head, scene.bonds.tail, g);
-  if (was_empty) DR::prepare_bond_cylinder(scene);
-  g->radius = radius;
+  Group_Values rule;
   if (by_species) {
-    g->first_name = vx::rt::Text<2>(first).view();
-    g->second_name = vx::rt::Text<2>(second).view();
+    rule.first_name = vx::rt::Text<2>(first).view();
+    rule.second_name = vx::rt::Text<2>(second).view();
   } else {
-    g->first_name = first;
-    g->second_name = second;
+    rule.first_name = first;
+    rule.second_name = second;
   }
-  g->minimum_distance = minimum;
-  g->maximum_distance = maximum;
-  g->by_species = by_species;
-  g->own_colour = colour.has_value();
-  if (colour) g->colour = *colour;
-  g->hidden = hidden;
+  rule.minimum_distance = minimum;
+  rule.maximum_distance = maximum;
+  rule.radius = radius;
+  rule.by_species = by_species;
+  rule.own_colour = colour.has_value();
+  if (colour) rule.colour = *colour;
+  rule.hidden = hidden;
+  Bond_Group* g = append_group(scene, rule);
   search_rule_pairs(scene, *g, one, two);
-  if (gl(scene)) g->list = DR::new_lists(scene, 1);
   build_bond_group_list(scene, *g);
   build_bonds_scene_list(scene);
+}
+
+Group_Values values_of(const Bond_Group& g) {
+  Group_Values out;
+  out.first_name = g.first_name;
+  out.second_name = g.second_name;
+  out.minimum_distance = g.minimum_distance;
+  out.maximum_distance = g.maximum_distance;
+  out.radius = g.radius;
+  out.by_species = g.by_species;
+  out.own_colour = g.own_colour;
+  out.hidden = g.hidden;
+  if (g.own_colour) {
+    out.colour = g.colour;
+  } else if (g.pairs.size() > 0) {
+    out.colour = g.pairs(1).first_colour;
+  }
+  return out;
+}
+
+// Whether the groups hold exactly these rules, in this order (a colour taken from the atoms aside).
+bool holds_rules(Scene_Model::Scene& scene, const std::vector<Group_Values>& groups) {
+  size_t k = 0;
+  for (const Bond_Group* g = scene.bonds.head; g; g = g->next, ++k) {
+    if (k >= groups.size()) return false;
+    const Group_Values& r = groups[k];
+    if (g->first_name.view() != r.first_name.view() || g->second_name.view() != r.second_name.view() ||
+        g->minimum_distance != r.minimum_distance || g->maximum_distance != r.maximum_distance ||
+        g->radius != r.radius || g->by_species != r.by_species || g->own_colour != r.own_colour ||
+        g->hidden != r.hidden || (g->own_colour && g->colour != r.colour)) {
+      return false;
+    }
+  }
+  return k == groups.size();
 }
 
 void release_group(Scene_Model::Scene& scene, Bond_Group* g) {
@@ -211,25 +261,26 @@ void set_bonds_hidden(Scene_Model::Scene& scene, bool hidden) {
 
 void get_bond_group(Scene_Model::Scene& scene, int n, Group_Values& out) {
   const Bond_Group* g = find_group(scene, n);
-  out = Group_Values{};
   if (!g) {
+    out = Group_Values{};
     out.first_name = "???";
     out.second_name = "???";
     return;
   }
-  out.first_name = g->first_name;
-  out.second_name = g->second_name;
-  out.minimum_distance = g->minimum_distance;
-  out.maximum_distance = g->maximum_distance;
-  out.radius = g->radius;
-  out.by_species = g->by_species;
-  out.own_colour = g->own_colour;
-  out.hidden = g->hidden;
-  if (g->own_colour) {
-    out.colour = g->colour;
-  } else if (g->pairs.size() > 0) {
-    out.colour = g->pairs(1).first_colour;
-  }
+  out = values_of(*g);
+}
+
+std::vector<Group_Values> bond_group_values(Scene_Model::Scene& scene) {
+  std::vector<Group_Values> out;
+  for (const Bond_Group* g = scene.bonds.head; g; g = g->next) out.push_back(values_of(*g));
+  return out;
+}
+
+void restore_bond_groups(Scene_Model::Scene& scene, const std::vector<Group_Values>& groups) {
+  if (holds_rules(scene, groups)) return;
+  delete_all_bond_groups(scene);
+  for (const Group_Values& rule : groups) append_group(scene, rule);
+  renew_bond_pairs(scene);
 }
 
 void list_bond_group_names(Scene_Model::Scene& scene, int& count, vx::rt::Vec<vx::rt::Text<22>>& names) {

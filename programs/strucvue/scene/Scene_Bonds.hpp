@@ -86,6 +86,11 @@ void delete_all_bond_groups(Scene_Model::Scene& scene);
 void set_bonds_hidden(Scene_Model::Scene& scene, bool hidden);
 // The group's fields with the first colour of its first pair, or the defaults ("???", 0 to 2.0, white) for none.
 void get_bond_group(Scene_Model::Scene& scene, int n, Group_Values& out);
+// Every group's fields in order, as get_bond_group reports them, for restore_bond_groups to give back.
+std::vector<Group_Values> bond_group_values(Scene_Model::Scene& scene);
+// The groups made again from those rules, in order, their pairs searched among the atoms as they stand (a rule whose
+// names select no atom kept, without pairs); nothing changes when the groups already hold them.
+void restore_bond_groups(Scene_Model::Scene& scene, const std::vector<Group_Values>& groups);
 // "first--second" of every group in 22 characters, then "-New bond-".
 void list_bond_group_names(Scene_Model::Scene& scene, int& count, vx::rt::Vec<vx::rt::Text<22>>& names);
 // The pairs of every group whose first name is the label, whose second is not, and whose minimum distance is below

@@ -72,4 +72,50 @@ std::string cut(std::string text, std::size_t length) {
   return text;
 }
 
+bool fraction_of_one(float x) { return std::isfinite(x) && x >= 0.0f && x <= 1.0f; }
+bool length_or_zero(float x) { return std::isfinite(x) && x >= 0.0f; }
+
+bool begins_with(const Scene_Line& line, std::string_view key) {
+  const std::string_view u = line.upper;
+  return u.substr(0, key.size()) == key && (u.size() == key.size() || u[key.size()] == ' ' || u[key.size()] == '\t');
+}
+
+std::string at_line(const Scene_Line& line) { return "line " + std::to_string(line.number) + ", "; }
+
+std::string value_fault(const Scene_Line& line, std::string_view what, std::string_view key, std::size_t n,
+                        std::string_view why) {
+  std::string text;
+  for (const std::string& word : blank_words(line.rest(key), n)) text += (text.empty() ? "" : " ") + word;
+  return at_line(line) + "the " + std::string(what) + " \"" + text + "\" " + std::string(why);
+}
+
+std::string read_colour(const Scene_Line& line, Scene_Model::Colour& colour) {
+  read_values(line.rest("COLOR"), colour(1), colour(2), colour(3), colour(4));
+  for (int k = 1; k <= 4; ++k) {
+    if (!fraction_of_one(colour(k))) return value_fault(line, "colour", "COLOR", 4, "is not four values from 0 to 1");
+  }
+  return std::string();
+}
+
+bool read_position(const Scene_Line& line, std::string_view key, const std::vector<std::string>& words,
+                   vx::rt::V3<float>& p, std::string& fault) {
+  const bool item = begins_with(line, key);
+  if (words.size() < 5) {
+    if (item) {
+      fault = at_line(line) + (words.empty() ? "an " + std::string(key) + " line names no atom"
+                                             : "atom " + words[0] + " has fewer than three coordinates");
+    }
+    return false;
+  }
+  vx::rt::V3<float> q = p;
+  for (int k = 1; k <= 3; ++k) {
+    const std::string& word = words[static_cast<std::size_t>(k) + 1];
+    if (read_word_real(word, q(k))) continue;
+    if (item) fault = at_line(line) + "the coordinate \"" + word + "\" of atom " + words[0] + " is not a number";
+    return false;
+  }
+  p = q;
+  return true;
+}
+
 }  // namespace Scene_Lines

@@ -1,5 +1,5 @@
-// The lines of a scene file as its reader looks at them: cut, left-justified, searched in their upper-case copy, and
-// the source that gives back the one line a run of lines ended on.
+// The lines of a scene file as its reader looks at them: cut, left-justified, searched in their upper-case copy, the
+// source that gives back the one line a run of lines ended on, and the refusal of a value a line gives.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/array.hpp"
 #include "rt/listio.hpp"
+#include "scene/Scene_Model.hpp"
 
 namespace Scene_Lines {
 
@@ -51,5 +53,27 @@ std::vector<std::string> blank_words(const std::string& text, std::size_t most);
 // Left-justified, cut to the length and without trailing blanks.
 std::string left_justified(std::string text, std::size_t length);
 std::string cut(std::string text, std::size_t length);
+
+// ---- Refusals: a value a line gives that is no value of its item makes the file no scene ----
+
+// A part of a colour (from 0 to 1), and a length of 0 or more; both finite.
+bool fraction_of_one(float x);
+bool length_or_zero(float x);
+// Whether the line's first word is the keyword: the line is that item, not one that holds the word further on.
+bool begins_with(const Scene_Line& line, std::string_view key);
+// "line N, ": how every refusal of the reader begins.
+std::string at_line(const Scene_Line& line);
+// The refusal of the values of an item as every item says it: "line N, the <what> "<the first n words after the
+// keyword as the file wrote them>" <why>".
+std::string value_fault(const Scene_Line& line, std::string_view what, std::string_view key, std::size_t n,
+                        std::string_view why);
+// The four values after COLOR into the colour in force; the line's refusal when they are not four values from 0
+// to 1, else empty.
+std::string read_colour(const Scene_Line& line, Scene_Model::Colour& colour);
+// The position of an ATOM or MATOM line from the words of its rest (label, symbol, x, y, z): true when the three
+// coordinates read as finite numbers, p being left alone otherwise. A line that begins with the keyword and does
+// not give them has the refusal in fault; one that only holds the word further on is no such item and gets none.
+bool read_position(const Scene_Line& line, std::string_view key, const std::vector<std::string>& words,
+                   vx::rt::V3<float>& p, std::string& fault);
 
 }  // namespace Scene_Lines

@@ -28,24 +28,33 @@ using SL::Scene_Line;
 bool continues_run(const Scene_Line& line, std::string_view key) { return !line.comment() && line.has(key); }
 
 // Three reals after the first occurrence of the keyword; the vector is kept only when they read, and only while
-// the table has room.
-void take_k_vector(const Scene_Line& line, std::string_view key, Block_State& block) {
+// the table has room. Values that read but are not finite, or a line that begins with the keyword and does not
+// give three values, are refused (fault); a line that only holds the keyword further on (a run goes on while
+// lines hold it) is no vector.
+void take_k_vector(const Scene_Line& line, std::string_view key, Block_State& block, std::string& fault) {
   Point k{0.0f, 0.0f, 0.0f};
-  if (!SL::read_values(line.rest(key), k(1), k(2), k(3))) return;
-  if (!std::isfinite(k(1)) || !std::isfinite(k(2)) || !std::isfinite(k(3))) return;
+  const std::string_view word = key.substr(0, key.find(' '));
+  const bool read = SL::read_values(line.rest(key), k(1), k(2), k(3));
+  if ((read && !(std::isfinite(k(1)) && std::isfinite(k(2)) && std::isfinite(k(3)))) ||
+      (!read && SL::begins_with(line, word))) {
+    fault = SL::value_fault(line, std::string("propagation vector of ").append(word), key, 3,
+                            "is not three finite values");
+    return;
+  }
+  if (!read) return;
   if (static_cast<int>(block.k_vectors.size()) < SM::Max_K_Vectors) block.k_vectors.push_back(k);
 }
 
 void read_k_run(const Scene_Line& first, std::string_view first_key, std::string_view key, Line_Source& source,
-                Block_State& block) {
-  take_k_vector(first, first_key, block);
+                Block_State& block, std::string& fault) {
+  take_k_vector(first, first_key, block, fault);
   Scene_Line line;
-  while (source.next(line)) {
+  while (fault.empty() && source.next(line)) {
     if (!continues_run(line, key)) {
       source.give_back(line);
       return;
     }
-    take_k_vector(line, key, block);
+    take_k_vector(line, key, block, fault);
   }
 }
 
@@ -150,7 +159,8 @@ void double_operators(Block_State& block) {
   }
 }
 
-void read_matom(Scene_Model::Scene& scene, const Scene_Line& line, Block_State& block, const Reader_Context& context) {
+void read_matom(Scene_Model::Scene& scene, const Scene_Line& line, Block_State& block, const Reader_Context& context,
+                std::string& fault) {
   if (block.matom_lines == 0) {
     if (block.centrosymmetric) double_operators(block);
     const int nsym = static_cast<int>(block.symm_texts.size());
@@ -167,12 +177,10 @@ void read_matom(Scene_Model::Scene& scene, const Scene_Line& line, Block_State& 
   }
   const std::vector<std::string> words = SL::blank_words(rest, 10);
   Point p{0.0f, 0.0f, 0.0f};
-  // A line whose position does not read starts no atom, and the terms after it belong to none.
+  // A line whose position does not read starts no atom, and the terms after it belong to none; one that begins with
+  // MATOM is refused as an ATOM line is.
   block.position_read = false;
-  if (words.size() < 5 || !SL::read_word_real(words[2], p(1)) || !SL::read_word_real(words[3], p(2)) ||
-      !SL::read_word_real(words[4], p(3))) {
-    return;
-  }
+  if (!SL::read_position(line, "MATOM", words, p, fault)) return;
   block.label = SL::cut(words[0], 10);
   block.symbol = SL::cut(words[1], 2);
   block.position = p;
@@ -197,24 +205,43 @@ void read_matom(Scene_Model::Scene& scene, const Scene_Line& line, Block_State& 
   block.edge_colour = SM::Colour{0.0f, 0.0f, 0.0f, 1.0f};
   if (line.has("EDGECOL")) {
     float r = 0.0f, g = 0.0f, b = 0.0f;
-    if (SL::read_values(line.rest("EDGECOL"), r, g, b)) block.edge_colour = SM::Colour{r, g, b, 1.0f};
+    if (SL::read_values(line.rest("EDGECOL"), r, g, b)) {
+      if (!(SL::fraction_of_one(r) && SL::fraction_of_one(g) && SL::fraction_of_one(b))) {
+        fault = SL::value_fault(line, "edge colour", "EDGECOL", 3, "is not three values from 0 to 1");
+        return;
+      }
+      block.edge_colour = SM::Colour{r, g, b, 1.0f};
+    }
   }
   if (line.has("ENVELOPCOL")) {
     SM::Colour c{0.0f, 0.0f, 0.0f, 1.0f};
     block.envelope_colour_given = SL::read_values(line.rest("ENVELOPCOL"), c(1), c(2), c(3), c(4));
-    if (block.envelope_colour_given) block.envelope_colour = c;
+    if (block.envelope_colour_given) {
+      for (int k = 1; k <= 4; ++k) {
+        if (SL::fraction_of_one(c(k))) continue;
+        fault = SL::value_fault(line, "envelope colour", "ENVELOPCOL", 4, "is not four values from 0 to 1");
+        return;
+      }
+      block.envelope_colour = c;
+    }
   }
 }
 
-// One SKP line's term, stored only when its nine values read and while the atom has room.
-void take_term(Scene_Model::Scene& scene, const Scene_Line& line, Block_State& block, const Reader_Context& context) {
+// One SKP line's term, stored only when its nine values read and while the atom has room. Values that read but are
+// not finite, or a line that begins with SKP and does not give the nine, are refused (fault).
+void take_term(Scene_Model::Scene& scene, const Scene_Line& line, Block_State& block, const Reader_Context& context,
+               std::string& fault) {
   int k = 0, set = 0;
   Point re{0.0f, 0.0f, 0.0f}, im{0.0f, 0.0f, 0.0f};
   float phase = 0.0f;
-  if (!SL::read_values(line.rest("SKP"), k, set, re(1), re(2), re(3), im(1), im(2), im(3), phase)) return;
-  for (float v : {re(1), re(2), re(3), im(1), im(2), im(3), phase}) {
-    if (!std::isfinite(v)) return;
+  const bool read = SL::read_values(line.rest("SKP"), k, set, re(1), re(2), re(3), im(1), im(2), im(3), phase);
+  bool finite = true;
+  for (float v : {re(1), re(2), re(3), im(1), im(2), im(3), phase}) finite = finite && std::isfinite(v);
+  if ((read && !finite) || (!read && SL::begins_with(line, "SKP"))) {
+    fault = SL::value_fault(line, "term of SKP", "SKP", 9, "is not two indices and seven finite values");
+    return;
   }
+  if (!read) return;
   if (static_cast<int>(block.terms.size()) >= SM::Max_SKP_Lines) return;
   if (block.spherical) {
     re = spherical_components(re, context.cell);
@@ -230,24 +257,26 @@ void take_term(Scene_Model::Scene& scene, const Scene_Line& line, Block_State& b
 }
 
 void read_skp_run(Scene_Model::Scene& scene, const Scene_Line& first, Line_Source& source, Block_State& block,
-                  const Reader_Context& context) {
-  take_term(scene, first, block, context);
+                  const Reader_Context& context, std::string& fault) {
+  take_term(scene, first, block, context, fault);
   Scene_Line line;
-  while (source.next(line)) {
+  while (fault.empty() && source.next(line)) {
     if (line.comment()) {
       source.give_back(line);
       break;
     }
     if (line.has("COLOR")) {
-      SM::Colour& c = scene.reader_values.colour_in_force;
-      SL::read_values(line.rest("COLOR"), c(1), c(2), c(3), c(4));
+      fault = SL::read_colour(line, scene.reader_values.colour_in_force);
+      if (!fault.empty()) return;
     }
     if (!line.has("SKP")) {
       source.give_back(line);
       break;
     }
-    take_term(scene, line, block, context);
+    take_term(scene, line, block, context, fault);
   }
+  // A refused line makes the file no scene: its atom is not added half-read.
+  if (!fault.empty()) return;
   block.position_read = false;
   if (!block.terms.empty()) {
     Scene_Magnetic::Drawing_Options options;
@@ -311,7 +340,7 @@ void close_block(Block_State& block) {
 }
 
 void read_block_line(Scene_Model::Scene& scene, const Scene_Line& line, Line_Source& source, Block_State& block,
-                     const Reader_Context& context) {
+                     const Reader_Context& context, std::string& fault) {
   if (line.has("LATTICE")) {
     std::string rest = SL::left_justified(line.rest("LATTICE"), 2);
     if (!rest.empty() && rest[0] == '-') {
@@ -322,11 +351,11 @@ void read_block_line(Scene_Model::Scene& scene, const Scene_Line& line, Line_Sou
   }
   if (line.has("MAGCENT")) block.centrosymmetric = true;
   if (line.has("K ")) {
-    read_k_run(line, "K ", "K", source, block);
+    read_k_run(line, "K ", "K", source, block, fault);
     return;
   }
   if (line.has("KVECT")) {
-    read_k_run(line, "KVECT", "KVECT", source, block);
+    read_k_run(line, "KVECT", "KVECT", source, block, fault);
     return;
   }
   if (line.has("SYMM")) {
@@ -348,8 +377,9 @@ void read_block_line(Scene_Model::Scene& scene, const Scene_Line& line, Line_Sou
     read_operator_list(scene, line, source, block, context);
     return;
   }
-  if (line.has("MATOM")) read_matom(scene, line, block, context);
-  if (line.has("SKP") && block.position_read) read_skp_run(scene, line, source, block, context);
+  if (line.has("MATOM")) read_matom(scene, line, block, context, fault);
+  if (!fault.empty()) return;
+  if (line.has("SKP") && block.position_read) read_skp_run(scene, line, source, block, context, fault);
 }
 
 }  // namespace Scene_Magnetic_Block

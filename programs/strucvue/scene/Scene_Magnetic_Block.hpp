@@ -52,10 +52,12 @@ struct Reader_Context {
 };
 
 // The block's steps for one line inside it (the opening line included), after the reader's own; runs of K, KVECT,
-// MSYM and SKP lines and the operator list read on from the source and hand back the line that ends them.
+// MSYM and SKP lines and the operator list read on from the source and hand back the line that ends them. A value
+// that is no value of its item (a vector, a term, a position or a colour not finite or out of its range, or a line
+// that begins with K, KVECT, MATOM or SKP without its values) sets fault to the reader's refusal of its line, and
+// the block reads no further.
 void read_block_line(Scene_Model::Scene& scene, const Scene_Lines::Scene_Line& line, Scene_Lines::Line_Source& source,
-                     Block_State& block,
-                     const Reader_Context& context);
+                     Block_State& block, const Reader_Context& context, std::string& fault);
 // The block's end: its vectors and operators are forgotten; what was stored stays for a later block of the file.
 void close_block(Block_State& block);
 

@@ -99,8 +99,10 @@ void read_view_items(const Scene_Line& line, SO::Quaternion& orientation) {
   }
 }
 
-bool fraction_of_one(float x) { return std::isfinite(x) && x >= 0.0f && x <= 1.0f; }
-bool length_or_zero(float x) { return std::isfinite(x) && x >= 0.0f; }
+using SL::at_line;
+using SL::fraction_of_one;
+using SL::length_or_zero;
+using SL::value_fault;
 template <typename... Reals>
 bool all_finite(Reals... values) {
   return (std::isfinite(values) && ...);
@@ -149,42 +151,15 @@ std::vector<std::string> read_block(const Scene_Line& first, std::string_view ke
   return texts;
 }
 
-std::string at_line(const Scene_Line& line) { return "line " + std::to_string(line.number) + ", "; }
-
-// The first n words after the keyword as the file wrote them, for a message that names the values it refuses.
-std::string written(const Scene_Line& line, std::string_view key, std::size_t n) {
-  std::string text;
-  for (const std::string& word : blank_words(line.rest(key), n)) text += (text.empty() ? "" : " ") + word;
-  return "\"" + text + "\"";
-}
-
-
-// A line that begins with the keyword is the atom it names; ATOM found further on (in a title, after a "!") is not.
-bool begins_atom_line(const Scene_Line& line) {
-  return line.upper.rfind("ATOM", 0) == 0 && (line.upper.size() == 4 || line.upper[4] == ' ' || line.upper[4] == '\t');
-}
-
 void read_atom(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& state) {
   std::string rest = cut(line.rest("ATOM"), 132);
   blank_parentheses(rest);
   const std::vector<std::string> words = blank_words(rest, 10);
-  if (words.size() < 5) {
-    if (begins_atom_line(line)) {
-      state.fault = at_line(line) + (words.empty() ? std::string("an ATOM line names no atom")
-                                                   : "atom " + words[0] + " has fewer than three coordinates");
-    }
-    return;
-  }
   V3 p{0.0f, 0.0f, 0.0f};
-  // A line is taken only when its three coordinates read, never with a value left from another atom.
-  for (int k = 1; k <= 3; ++k) {
-    if (read_word_real(words[static_cast<std::size_t>(k) + 1], p(k))) continue;
-    if (begins_atom_line(line)) {
-      state.fault = at_line(line) + "the coordinate \"" + words[static_cast<std::size_t>(k) + 1] + "\" of atom " +
-                    words[0] + " is not a number";
-    }
-    return;
-  }
+  // A line is taken only when its three coordinates read, never with a value left from another atom; a line that
+  // begins with ATOM (or MATOM, which outside the magnetic block is an atom line) and does not give them is
+  // refused. ATOM found further on (in a title, after a "!") is no atom.
+  if (!SL::read_position(line, SL::begins_with(line, "MATOM") ? "MATOM" : "ATOM", words, p, state.fault)) return;
   for (int k = 1; k <= 3; ++k) {
     scene.reader_values.smallest_coordinate(k) = std::min(scene.reader_values.smallest_coordinate(k), p(k));
     scene.reader_values.largest_coordinate(k) = std::max(scene.reader_values.largest_coordinate(k), p(k));
@@ -203,8 +178,8 @@ void read_bond(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& st
   const bool all = vx::rt::read_list_from(line.rest(by_species ? "CONN" : "BOND"), first, second, minimum, maximum).ok();
   const char* key = by_species ? "CONN" : "BOND";
   if (all && !(length_or_zero(minimum) && length_or_zero(maximum))) {
-    state.fault = at_line(line) + "the distances " + written(line, key, 4) + " of " + key +
-                  " are not finite lengths of 0 or more";
+    state.fault = value_fault(line, "distances", key, 4,
+                              std::string("of ").append(key).append(" are not finite lengths of 0 or more"));
     return;
   }
   state.last_maximum = maximum;
@@ -231,7 +206,7 @@ void read_polyhedra(Scene_Model::Scene& scene, const Scene_Line& line, Read_Stat
     float r = 0.0f, g = 0.0f, b = 0.0f;
     vx::rt::read_list_from(line.rest("EDGECOL"), r, g, b);
     if (!(fraction_of_one(r) && fraction_of_one(g) && fraction_of_one(b))) {
-      state.fault = at_line(line) + "the edge colour " + written(line, "EDGECOL", 3) + " is not three values from 0 to 1";
+      state.fault = value_fault(line, "edge colour", "EDGECOL", 3, "is not three values from 0 to 1");
       return;
     }
     edge_colour = V3{r, g, b};
@@ -251,7 +226,7 @@ void read_cell(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& st
     // rather than shown without the cell its atoms stand in.
     const std::string fault = Scene_Drawing::cell_fault(lengths, angles);
     if (!fault.empty()) {
-      state.fault = at_line(line) + "the cell " + written(line, "CELL", 6) + " is no cell: " + fault;
+      state.fault = value_fault(line, "cell", "CELL", 6, "is no cell: " + fault);
       return;
     }
     CM::Set_Cell_Metrics(lengths, angles, scene.reader_cell);
@@ -289,29 +264,32 @@ void read_items(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& s
   state.hidden = line.has("NODISPLAY");
 
   if (line.has("COLOR")) {
-    SM::Colour& c = scene.reader_values.colour_in_force;
-    vx::rt::read_list_from(line.rest("COLOR"), c(1), c(2), c(3), c(4));
-    if (!(fraction_of_one(c(1)) && fraction_of_one(c(2)) && fraction_of_one(c(3)) && fraction_of_one(c(4)))) {
-      state.fault = at_line(line) + "the colour " + written(line, "COLOR", 4) + " is not four values from 0 to 1";
-      return;
-    }
+    state.fault = SL::read_colour(line, scene.reader_values.colour_in_force);
+    if (!state.fault.empty()) return;
   }
   if (line.has("RADIUS")) {
     float& radius = scene.reader_values.radius_in_force;
     vx::rt::read_list_from(line.rest("RADIUS"), radius);
     if (!length_or_zero(radius)) {
-      state.fault = at_line(line) + "the radius " + written(line, "RADIUS", 1) + " is not a finite value of 0 or more";
+      state.fault = value_fault(line, "radius", "RADIUS", 1, "is not a finite value of 0 or more");
       return;
     }
   }
   if (line.has("SCALE") && state.in_magnetic_block) {
     float scale = 1.0f;
-    if (read_reals(line.rest("SCALE"), scale) && std::isfinite(scale)) state.magnetic.scale = scale;
+    if (read_reals(line.rest("SCALE"), scale)) {
+      // A scale beyond a float or below 0 would draw every arrow of the atom as no arrow or turned round.
+      if (!length_or_zero(scale)) {
+        state.fault = value_fault(line, "scale", "SCALE", 1, "is not a finite value of 0 or more");
+        return;
+      }
+      state.magnetic.scale = scale;
+    }
   }
 
   if (orientation) read_view_items(line, *orientation);
   if (const char* key = view_values_fault(line)) {
-    state.fault = at_line(line) + "the view " + key + " " + written(line, key, 4) + " holds a value that is not finite";
+    state.fault = value_fault(line, std::string("view ").append(key), key, 4, "holds a value that is not finite");
     return;
   }
 
@@ -343,6 +321,11 @@ void read_items(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& s
   if (line.has("BOX")) {
     float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f, z1 = 0.0f, z2 = 0.0f;
     if (read_reals(line.rest("BOX"), x1, x2, y1, y2, z1, z2)) {
+      // A limit beyond a float is no limit: named as written, not as a count of cells no box has.
+      if (!all_finite(x1, x2, y1, y2, z1, z2)) {
+        state.fault = value_fault(line, "box", "BOX", 6, "holds a value that is not finite");
+        return;
+      }
       const double cells = BX::box_cells(x1, x2, y1, y2, z1, z2);
       if (!(cells <= BX::Max_Box_Cells)) {
         state.refused_box_cells = cells;
@@ -375,7 +358,7 @@ void read_items(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& s
     context.atom_lines = state.atom_lines;
     context.hidden = state.hidden;
     context.cell = state.cell_read ? &scene.reader_cell : nullptr;
-    MB::read_block_line(scene, line, source, state.magnetic, context);
+    MB::read_block_line(scene, line, source, state.magnetic, context, state.fault);
   }
 }
 

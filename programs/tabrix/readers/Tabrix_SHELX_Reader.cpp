@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Cell.hpp"
@@ -116,44 +119,119 @@ struct Read_Result {
   ORVL_Atoms::Atom_List atoms;
 };
 
-// The cell of the CELL line, with ZERR; false with why set when the line is missing, does not give a cell, or
-// gives a value no crystal has (named with its value).
-bool read_cell_items(const SF::Text_Lines& lines, int n, int& position, Read_Result& r, std::string& why) {
+// The line of the first instruction with the keyword from line from on, 0 when there is none; its items from
+// item 1 as the file writes them. The search is the instruction readers' own, so the items are those they read.
+int instruction_line(const SF::Text_Lines& lines, int from, int n, std::string_view keyword,
+                     std::vector<std::string>& items) {
+  items.clear();
+  std::string rest;
+  const int at = ORVL_Text_Tools::detail::find_keyword(lines, from, n, keyword, ' ', false, rest);
+  if (at == 0) return 0;
+  std::string text = rest, word(rest.size(), ' ');
+  for (;;) {
+    int length = 0;
+    ORVL_Text_Tools::Cut_First_Word(vx::rt::TextRef(text), nullptr, vx::rt::TextRef(word), &length);
+    if (length == 0) return at;
+    items.push_back(word.substr(0, static_cast<std::size_t>(length)));
+  }
+}
+
+// The first item of an instruction that does not read as a number, as the file writes it; empty when every one
+// reads. A remark after "!" and the continuation mark "=" end the instruction's numbers.
+std::string first_unread_item(const std::vector<std::string>& items) {
+  for (const std::string& item : items) {
+    if (item.front() == '!' || item == "=") break;
+    vx::rt::FVec<float, 2> v{};
+    vx::rt::FVec<int, 2> iv{};
+    int count = 0;
+    ORVL_Text_Tools::GETNUM(item, v, iv, count);
+    const bool number = !ORVL_Text_Tools::Text_Error_Flag && count == 1;
+    ORVL_Text_Tools::reset_err_text();
+    if (!number) return item;
+  }
+  return std::string();
+}
+
+// Item k (from 1) of the instruction as the file writes it, for a refusal that names the value: what was read
+// from "1e308" is no longer the number the user wrote.
+std::string written_item(const std::vector<std::string>& items, std::size_t k) {
+  return k >= 1 && k <= items.size() ? items[k - 1] : std::string("?");
+}
+
+// Why a file is refused for an item of an instruction, the item as the file writes it.
+std::string bad_number(std::string_view instruction, std::string_view item) {
+  return std::string("bad number in ").append(instruction).append(": ").append(item).append(".");
+}
+
+std::string upper_left(std::string_view s) { return vx::rt::upper(vx::rt::trim(vx::rt::adjustl(s))); }
+
+// The lines with the title and the remarks blanked, for the searches of single instructions: those find their
+// keyword anywhere in a line, and "TITL no cell line" or "REM unit cell from 2000 reflections" is none of them.
+SF::Text_Lines instruction_cards(const SF::Text_Lines& lines) {
+  SF::Text_Lines cards = lines;
+  for (int i = 1; i <= cards.size(); ++i) {
+    const std::string key = upper_left(cards(i)).substr(0, 4);
+    if (key == "TITL" || key.substr(0, 3) == "REM") cards(i).clear();
+  }
+  return cards;
+}
+
+// The cell of the CELL line, with ZERR, searched in the cards after the title; false with why set when the line is
+// missing, does not give a cell, or gives a value no crystal has (named as the file writes it).
+bool read_cell_items(const SF::Text_Lines& lines, const SF::Text_Lines& cards, int n, int& position, Read_Result& r,
+                     std::string& why) {
   vx::rt::Text<80> title;
   SF::Read_SHELX_Title(lines, position, n, title);
   r.title = vx::rt::trim(title.view());
+  const int cell_from = position;
   vx::rt::FVec<float, 6> cell{}, esd{};
   int z = 0;
-  SF::Read_SHELX_Cell(lines, position, n, cell, &esd, &r.wavelength, &z);
+  SF::Read_SHELX_Cell(cards, position, n, cell, &esd, &r.wavelength, &z);
   for (int k = 1; k <= 6; ++k) {
     r.cell[static_cast<std::size_t>(k - 1)] = cell(k);
     r.esd[static_cast<std::size_t>(k - 1)] = esd(k);
   }
   r.z = z == 0 ? 1 : z;
   static constexpr const char* names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
-  const auto shown = [](float x) { return vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(g14.6)", x))); };
+  // The ZERR line is searched from the CELL line on, as the cell reader searches it. An item of either that is no
+  // number would leave the cell or its deviations unread without a word.
+  std::vector<std::string> cell_items, zerr_items;
+  const int cell_line = instruction_line(cards, cell_from, n, "cell", cell_items);
+  const int zerr_line = instruction_line(cards, cell_line > 0 ? cell_line : cell_from, n, "zerr", zerr_items);
+  const auto unread = [&why](int line, const std::vector<std::string>& items, std::string_view word) {
+    const std::string item = line > 0 ? first_unread_item(items) : std::string();
+    if (!item.empty()) why = bad_number(word, item);
+    return !item.empty();
+  };
+  if (unread(cell_line, cell_items, "CELL") || unread(zerr_line, zerr_items, "ZERR")) return false;
   if (std::all_of(r.cell.begin(), r.cell.end(), [](float x) { return x == 0.f; })) {
     why = "no CELL line with the wavelength and six cell parameters.";
     return false;
   }
   if (!std::isfinite(r.wavelength) || r.wavelength < 0.f) {
-    why = std::string("bad wavelength in CELL: ").append(shown(r.wavelength)).append(".");
+    why = std::string("bad wavelength in CELL: ").append(written_item(cell_items, 1)).append(".");
     return false;
   }
   const int fault = ORVL_Cell_Metrics::Cell_Parameter_Fault({r.cell[0], r.cell[1], r.cell[2]},
                                                             {r.cell[3], r.cell[4], r.cell[5]});
   if (fault >= 1 && fault <= 6) {
     const std::size_t k = static_cast<std::size_t>(fault - 1);
-    why = std::string("bad ").append(names[k]).append(" in CELL: ").append(shown(r.cell[k])).append(".");
+    why = std::string("bad ").append(names[k]).append(" in CELL: ").append(written_item(cell_items, k + 2)).append(".");
     return false;
   }
   if (fault == 7) {
     why = "bad cell parameters in CELL: the angles close no cell.";
     return false;
   }
+  // Z counts the formula units of the cell: a negative one is no count.
+  if (z < 0) {
+    why = std::string("bad Z in ZERR: ").append(written_item(zerr_items, 1)).append(".");
+    return false;
+  }
   for (std::size_t k = 0; k < 6; ++k) {
     if (!std::isfinite(r.esd[k]) || r.esd[k] < 0.f) {
-      why = std::string("bad e.s.d. of ").append(names[k]).append(" in ZERR: ").append(shown(r.esd[k])).append(".");
+      why = std::string("bad e.s.d. of ").append(names[k]).append(" in ZERR: ").append(written_item(zerr_items, k + 2))
+                .append(".");
       return false;
     }
   }
@@ -168,6 +246,20 @@ void refuse_file(std::string_view name, std::string_view why) {
   write_info("");
   write_info(std::string("  ! ").append(vx::rt::trim(name)).append(": ").append(why).append(" The file is not read !"));
   write_info("");
+}
+
+// Whether the instruction, searched from line from on as its reader searches it, is missing or reads: every item a
+// number and item bad (from 1; 0 for none) a value of it. Otherwise the file is refused, named with the item that
+// does not read or is no value, as the file writes it.
+bool instruction_reads(std::string_view name, const SF::Text_Lines& lines, int from, int n, std::string_view keyword,
+                       std::size_t bad = 0) {
+  std::vector<std::string> items;
+  if (instruction_line(lines, from, n, keyword, items) == 0) return true;
+  std::string item = first_unread_item(items);
+  if (item.empty() && bad == 0) return true;
+  if (item.empty()) item = written_item(items, bad);
+  refuse_file(name, bad_number(vx::rt::upper(keyword), item));
+  return false;
 }
 
 // The calculator's group from the group the operators built: by its symbol when that gives the same group again,
@@ -192,34 +284,56 @@ bool adopt_space_group(const CS::Space_Group& built) {
   return false;
 }
 
-std::string upper_left(std::string_view s) { return vx::rt::upper(vx::rt::trim(vx::rt::adjustl(s))); }
-
-// The SIZE lines of the whole file, behind END too; a later one replaces an earlier one.
-void scan_size(std::string_view file_name, bool output) {
+// The dimensions of the SIZE lines of the whole file, behind END too, in their order. False with why set at the
+// first line whose dimensions are not three finite values of 0 or more, named as the file writes them.
+bool read_size_lines(std::string_view file_name, std::vector<std::array<float, 3>>& sizes, std::string& why) {
+  sizes.clear();
   const int unit = vx::rt::free_unit();
-  if (unit <= 0 || vx::rt::open(unit, file_name, {.status = "old", .action = "read"}).error()) return;
+  if (unit <= 0 || vx::rt::open(unit, file_name, {.status = "old", .action = "read"}).error()) return true;
   std::string record;
-  CD::Crystal_Data& d = CD::crystal_data;
-  while (vx::rt::read_line(unit, record).ok()) {
+  bool ok = true;
+  while (ok && vx::rt::read_line(unit, record).ok()) {
     const std::string line = upper_left(record);
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     if (line.substr(0, 4) != "SIZE") continue;
     std::array<float, 3> v;
     v.fill(std::nanf(""));
     const std::string rest = line.size() > 4 ? line.substr(4) : std::string();
-    bool ok = vx::rt::read_list_from(rest, v).ok();
-    for (float x : v) ok = ok && std::isfinite(x);
-    if (!ok) {
-      Tabrix_Screen::write_read_error("SIZE");
+    ok = vx::rt::read_list_from(rest, v).ok();
+    for (float x : v) ok = ok && std::isfinite(x) && x >= 0.f;
+    if (ok) {
+      sizes.push_back(v);
+      continue;
+    }
+    // The dimension named is the first that is none, in the file's own case.
+    const std::string written = vx::rt::trim(vx::rt::adjustl(record));
+    std::string words = written.size() > 4 ? written.substr(4) : std::string();
+    std::replace(words.begin(), words.end(), ',', ' ');
+    std::string item;
+    std::istringstream split(words);
+    for (std::string word; split >> word;) {
+      float x = 0.f;
+      if (vx::rt::read_list_from(word, x).ok() && std::isfinite(x) && x >= 0.f) continue;
+      item = word;
       break;
     }
+    if (item.empty()) item = vx::rt::trim(vx::rt::adjustl(words));
+    why = bad_number("SIZE", item);
+  }
+  vx::rt::close(unit);
+  return ok;
+}
+
+// The SIZE lines' dimensions made the crystal's; a later line replaces an earlier one.
+void take_sizes(const std::vector<std::array<float, 3>>& sizes, bool output) {
+  CD::Crystal_Data& d = CD::crystal_data;
+  for (const std::array<float, 3>& v : sizes) {
     d.crystal_size = v;
     d.size_defined = true;
     Tabrix_Crystal_Size::set_crystal_dimensions(v);
     Tabrix_Crystal_Size::get_crystal_size_min_max();
     Tabrix_Crystal_Volume::crystal_volume_calculation(output ? "out" : "no_out");
   }
-  vx::rt::close(unit);
 }
 
 // The label with the counter after it, its tail giving way when the label and the counter pass four characters.
@@ -302,21 +416,26 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
   ORVL_Text_Tools::Read_File_Lines(name, n, raw);
   SF::Text_Lines lines(n);
   for (int i = 1; i <= n; ++i) lines(i) = vx::rt::trim(raw(i).substr(0, std::min(raw(i).size(), Line_Width)));
+  const SF::Text_Lines cards = instruction_cards(lines);
 
   // Everything is read first: a file that gives no cell or no atoms leaves the current structure as it was.
   Read_Result r;
+  std::vector<std::array<float, 3>> sizes;
   int position = 1;
   std::string cell_fault;
-  if (!read_cell_items(lines, n, position, r, cell_fault)) {
+  if (!read_cell_items(lines, cards, n, position, r, cell_fault)) {
     refuse_file(name, cell_fault);
     return false;
   }
   if (!cell_only) {
     SF::Init_Format_Error();
-    SF::Read_SHELX_Latt(lines, position, n, r.latt);
+    const int latt_from = position;
+    SF::Read_SHELX_Latt(cards, position, n, r.latt);
+    // A code that names no centring is taken as no centring; one that is no number is refused.
+    if (!instruction_reads(name, cards, latt_from, n, "latt")) return false;
     vx::rt::Vec<std::string> symm(static_cast<int>(SF::SHELX_Operator_Capacity));
     int symm_count = 0;
-    SF::Read_SHELX_Symm(lines, position, n, symm_count, symm);
+    SF::Read_SHELX_Symm(cards, position, n, symm_count, symm);
     for (int k = 1; k <= symm_count; ++k) r.symm.push_back(vx::rt::trim(symm(k)).substr(0, 60));
     // A SYMM line that does not read is refused with its text: the structure would be left without a group.
     for (const std::string& op : r.symm) {
@@ -328,19 +447,31 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
     }
     vx::rt::FVec<vx::rt::Text<2>, IF::Max_SFAC> symbols;
     vx::rt::FVec<float, IF::Max_SFAC> units{};
-    SF::Read_SHELX_Content(lines, position, n, r.sfac_count, symbols, units);
+    // UNIT is searched from the SFAC line on, as the content reader searches it.
+    std::vector<std::string> sfac_items;
+    const int sfac_line = instruction_line(cards, position, n, "sfac", sfac_items);
+    const int unit_from = sfac_line > 0 ? sfac_line : position;
+    SF::Read_SHELX_Content(cards, position, n, r.sfac_count, symbols, units);
     for (std::size_t k = 0; k < IF::Max_SFAC; ++k) {
       r.sfac[k] = vx::rt::trim(symbols(static_cast<int>(k) + 1).view());
       r.unit[k] = units(static_cast<int>(k) + 1);
     }
-    // A content beyond any crystal's is a wrong UNIT line: the file is not taken with it.
-    if (!std::all_of(r.unit.begin(), r.unit.end(), CD::species_count_fits)) {
-      Tabrix_Screen::write_read_error("UNIT");
-      return false;
+    // A content beyond any crystal's, or below none, is a wrong UNIT line: the file is not taken with it.
+    std::size_t bad_unit = 0;
+    for (std::size_t k = IF::Max_SFAC; k >= 1; --k) {
+      if (!CD::species_count_fits(r.unit[k - 1]) || r.unit[k - 1] < 0.f) bad_unit = k;
     }
+    if (!instruction_reads(name, cards, unit_from, n, "unit", bad_unit)) return false;
+    const int fvar_from = position;
     vx::rt::FVec<float, IF::Max_FVAR> fvar{};
-    SF::Read_SHELX_Fvar(lines, position, n, r.fvar_count, fvar);
+    SF::Read_SHELX_Fvar(cards, position, n, r.fvar_count, fvar);
     for (std::size_t k = 0; k < IF::Max_FVAR; ++k) r.fvar[k] = fvar(static_cast<int>(k) + 1);
+    // A free variable beyond a real would turn every occupancy coded with it into no number.
+    std::size_t bad_fvar = 0;
+    for (int k = std::min(r.fvar_count, static_cast<int>(IF::Max_FVAR)); k >= 1; --k) {
+      if (!std::isfinite(r.fvar[static_cast<std::size_t>(k - 1)])) bad_fvar = static_cast<std::size_t>(k);
+    }
+    if (!instruction_reads(name, cards, fvar_from, n, "fvar", bad_fvar)) return false;
     if (SF::Format_Error) {
       // A table too small for its line: what fits is kept, and the user is told.
       write_info("");
@@ -365,6 +496,12 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
     }
     if (r.atoms.Atom_Count > static_cast<int>(CD::Max_Atoms)) {
       refuse_file(name, std::string("more than ").append(std::to_string(CD::Max_Atoms)).append(" atoms."));
+      ORVL_Atoms::Release_Atom_List(r.atoms);
+      return false;
+    }
+    std::string size_fault;
+    if (!read_size_lines(name, sizes, size_fault)) {
+      refuse_file(name, size_fault);
       ORVL_Atoms::Release_Atom_List(r.atoms);
       return false;
     }
@@ -545,7 +682,7 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
   Tabrix_Chemistry::molecular_weight();
   Tabrix_Chemistry::density_calculation();
 
-  scan_size(name, out);
+  take_sizes(sizes, out);
   IF::note_structure_file(name, kind);
   return true;
 }

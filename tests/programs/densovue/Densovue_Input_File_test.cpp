@@ -388,21 +388,6 @@ TEST_F(Input_File, HandWrittenFilesReadAsTheDirectivesSay) {
          EXPECT_TRUE(session().instructions.bin_given);
          EXPECT_EQ(session().instructions.spg_symbol, "P 21/C");
        }},
-      {"a label that reads as a number stops, atoms kept", "atom O1 0.1 0.2 0.3\natom 12 0.1 0.2 0.3\ngrid 8 8 8\n",
-       [] {
-         EXPECT_TRUE(session().state.error_flag);
-         EXPECT_EQ(session().instructions.atoms.Atom_Count, 1);
-         EXPECT_EQ(session().instructions.grid, (std::array<int, 3>{0, 0, 0}));
-       }},
-      {"grid with two numbers stops", "f000 5\ngrid 8 8\nscan 4\n",
-       [] {
-         EXPECT_TRUE(session().state.error_flag);
-         EXPECT_EQ(session().instructions.f000_term, 5.0f);
-         EXPECT_EQ(session().instructions.n_peaks_wanted, 0);
-       }},
-      {"refl sran with one number stops", "refl sran 0.5\n", [] { EXPECT_TRUE(session().state.error_flag); }},
-      {"list dist with four numbers stops", "list dist 1 2 3 4\n", [] { EXPECT_TRUE(session().state.error_flag); }},
-      {"tran matr cut short stops", "tran matr 1 0 0\n0 1 0\n", [] { EXPECT_TRUE(session().state.error_flag); }},
       {"tran matr on three lines", "tran matr\n1 0 0\n0 1 0\n0 0 1\nscan 3\n",
        [] {
          EXPECT_FALSE(session().state.error_flag);
@@ -418,7 +403,6 @@ TEST_F(Input_File, HandWrittenFilesReadAsTheDirectivesSay) {
          EXPECT_EQ(session().instructions.col_fo, 5);
          EXPECT_EQ(session().instructions.s_max, 0.7f);
        }},
-      {"form without a word stops", "form\n", [] { EXPECT_TRUE(session().state.error_flag); }},
       {"lines after end are not read", "scan 5\nend\nscan 7\ngrid 1 1\n",
        [] {
          EXPECT_FALSE(session().state.error_flag);
@@ -434,6 +418,61 @@ TEST_F(Input_File, HandWrittenFilesReadAsTheDirectivesSay) {
     c.check();
   }
   EXPECT_TRUE(K::test::boxes().empty());
+}
+
+// A line a directive cannot take stops the reading there with one message naming the file, the line and its text;
+// what came before it stays read, nothing after it is.
+TEST_F(Input_File, ALineADirectiveCannotTakeStopsTheReadingWithItsMessage) {
+  Scratch s("stops");
+  struct Case {
+    const char* what;
+    const char* text;
+    std::string message;  // after the file's name
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"a label that reads as a number, atoms kept", "atom O1 0.1 0.2 0.3\natom 12 0.1 0.2 0.3\ngrid 8 8 8\n",
+       ", line 2: \"atom 12 0.1 0.2 0.3\" gives a number where the atom's label stands",
+       [] {
+         EXPECT_EQ(session().instructions.atoms.Atom_Count, 1);
+         EXPECT_EQ(session().instructions.grid, (std::array<int, 3>{0, 0, 0}));
+       }},
+      {"an atom of two coordinates", "atom O1 0.1 0.2\n",
+       ", line 1: \"atom O1 0.1 0.2\" gives fewer than three coordinates for the atom", [] {}},
+      {"grid with two numbers", "f000 5\ngrid 8 8\nscan 4\n",
+       ", line 2: \"grid 8 8\" does not give the three divisions of the grid",
+       [] {
+         EXPECT_EQ(session().instructions.f000_term, 5.0f);
+         EXPECT_EQ(session().instructions.n_peaks_wanted, 0);
+       }},
+      {"grid with a word that is no number", "grid 8 8 x\n",
+       ", line 1: \"grid 8 8 x\" does not give the three divisions of the grid", [] {}},
+      {"refl sran with one number", "refl sran 0.5\n",
+       ", line 1: \"refl sran 0.5\" does not give the two limits of the range", [] {}},
+      {"refl smax with two numbers", "refl smax 0.5 0.7\n", ", line 1: \"refl smax 0.5 0.7\" does not give one number",
+       [] {}},
+      {"scan without a number", "scan ?\n", ", line 1: \"scan ?\" does not give one number of peaks", [] {}},
+      {"list dist with four numbers", "list dist 1 2 3 4\n",
+       ", line 1: \"list dist 1 2 3 4\" does not give two or three distances", [] {}},
+      {"tran matr cut short by the end", "tran matr 1 0 0\n0 1 0\n",
+       ", line 1: \"tran matr 1 0 0\" is not followed by the rows of its matrix, three numbers each", [] {}},
+      {"tran matr with a row of two numbers", "titl x\ntran matr\n1 0 0\n0 1\n0 0 1\nscan 3\n",
+       ", line 4: \"0 1\" is not a row of the matrix of three numbers",
+       [] { EXPECT_EQ(session().instructions.n_peaks_wanted, 0); }},
+      {"form without a word", "form\n", ", line 1: \"form\" names no column", [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    session().instructions = DS::Fourier_Instructions{};
+    session().state.input_file = s.job("hand.inp");
+    K::test::reset();
+    read_text(s, c.text);
+    EXPECT_TRUE(session().state.error_flag);
+    ASSERT_EQ(K::test::boxes().size(), 1u);
+    EXPECT_EQ(K::test::last_box().title, "Error Message");
+    EXPECT_EQ(vx::rt::trim(vx::rt::adjustl(K::test::last_box().text)), "The instruction file " + s.job("hand.inp") + c.message);
+    c.check();
+  }
 }
 
 // A number a directive takes that is beyond a float, not a number or out of its range stops the reading at its line,

@@ -92,7 +92,7 @@ TEST_F(Map_Load, FourierMapsReadBackAsWritten) {
     for (double v; ref >> v;) expected.push_back(v), largest = std::max(largest, std::fabs(v));
     ASSERT_EQ(expected.size(), rho.size());
     double worst = 0.0;
-    for (size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::fabs(rho.data()[i] - expected[i]));
+    for (size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::fabs(static_cast<double>(rho.data()[i]) - expected[i]));
     EXPECT_LE(worst, 1e-5 * largest);
     const vx::rt::Arr3<float>& ext = session().map.rho_ext;
     ASSERT_EQ(ext.extent(1), nx + 1);
@@ -168,7 +168,7 @@ TEST_F(Map_Load, DamagedFilesAreRefusedGroupByGroupAndTheLoadedMapStays) {
     EXPECT_EQ(std::memcmp(session().map.rho.data(), kept.data(), kept.size() * 4), 0);
     EXPECT_EQ(session().map.rho_ext.extent(1), kept_grid[0] + 1);
   };
-  // Cut inside each group: its own message (none for group 9). A cut inside the density leaves a grid whose values
+  // Cut inside each group: its own message. A cut inside the density leaves a grid whose values
   // the rest of the file cannot hold, which group 8 refuses before anything is made for it.
   for (int group = 1; group <= 11; ++group) {
     SCOPED_TRACE(group);
@@ -177,9 +177,7 @@ TEST_F(Map_Load, DamagedFilesAreRefusedGroupByGroupAndTheLoadedMapStays) {
     const size_t shown = K::test::boxes().size();
     load(s.job("cut.bin"), 1);
     EXPECT_TRUE(session().state.error_flag);
-    if (group == 9) {
-      EXPECT_EQ(K::test::boxes().size(), shown);
-    } else if (group == 10) {
+    if (group == 10) {
       ASSERT_EQ(K::test::boxes().size(), shown + 1);
       EXPECT_EQ(K::test::last_box().text.rfind(std::string(MP::Group_Messages[7]) + ": " + s.job("cut.bin") +
                                                    " gives the grid " + std::to_string(n[0]) + " x ",
@@ -288,10 +286,10 @@ TEST(Extend_Density_Grid, CopiesTheWholeCellAndResamplesAnyOtherBoxPeriodically)
           if (c.copy) {
             ASSERT_EQ(ext(i, j, k), rho(i > nx ? 1 : i, j > ny ? 1 : j, k > nz ? 1 : k));
           } else {
-            const double x = c.lo + (i - 1) * static_cast<double>(session().map.grid_step[0]);
-            const double y = c.lo + (j - 1) * static_cast<double>(session().map.grid_step[1]);
-            const double z = c.lo + (k - 1) * static_cast<double>(session().map.grid_step[2]);
-            worst = std::max(worst, std::fabs(ext(i, j, k) - wrapped_trilinear(rho, x, y, z)));
+            const double x = static_cast<double>(c.lo) + (i - 1) * static_cast<double>(session().map.grid_step[0]);
+            const double y = static_cast<double>(c.lo) + (j - 1) * static_cast<double>(session().map.grid_step[1]);
+            const double z = static_cast<double>(c.lo) + (k - 1) * static_cast<double>(session().map.grid_step[2]);
+            worst = std::max(worst, std::fabs(static_cast<double>(ext(i, j, k)) - wrapped_trilinear(rho, x, y, z)));
           }
         }
     EXPECT_LE(worst, 1e-5 * 5.0);
@@ -358,8 +356,8 @@ TEST(Extend_Density_Grid, ResamplesTheMonoclinicMapAsScipyDoes) {
     MP::extend_density_grid(session());
     double worst = 0.0;
     for (size_t i = 0; i < nodes; ++i)
-      worst = std::max(worst, std::fabs(session().map.rho_ext.data()[i] - std::stod(ref[at + 1 + i])));
-    EXPECT_LE(worst, 1e-5 * biggest);
+      worst = std::max(worst, std::fabs(static_cast<double>(session().map.rho_ext.data()[i]) - std::stod(ref[at + 1 + i])));
+    EXPECT_LE(worst, 1e-5 * static_cast<double>(biggest));
   }
   EXPECT_EQ(boxes, 2);
 }

@@ -95,7 +95,7 @@ inline double wrapped_trilinear(const vx::rt::Arr3<float>& rho, double x, double
   for (int c = 0; c < 8; ++c) {
     const int i = (c & 1) ? hi[0] : lo[0], j = (c & 2) ? hi[1] : lo[1], k = (c & 4) ? hi[2] : lo[2];
     const double w = ((c & 1) ? f[0] : 1 - f[0]) * ((c & 2) ? f[1] : 1 - f[1]) * ((c & 4) ? f[2] : 1 - f[2]);
-    v += w * rho(i, j, k);
+    v += w * static_cast<double>(rho(i, j, k));
   }
   return v;
 }

@@ -204,7 +204,7 @@ TEST(RecivueInputFile, BadFilesGiveAMessageOrAResultAndNeverMore) {
   // Long lines are cut: the input file at 132 characters, a side file at 80.
   scratch.file("long.qvl", cell + "TITLE " + std::string(200, 'x') + "\nD_MIN " + std::string(130, ' ') + "0.5\n" +
                                "HKLFIL long.hkl\n");
-  scratch.file("long.hkl", "1 0 0 " + std::string(70, ' ') + "7.5 0.5\n1 1 0 2.5 0.5\n");
+  scratch.file("long.hkl", "1 0 0 7.5 0.5" + std::string(70, ' ') + "99\n1 1 0 2.5 0.5\n");
   scratch.file("binary_side.qvl", cell + "HKLFIL binary.hkl\nREFFIL binary.hkl\n");
   scratch.file("binary.hkl", std::string("\0\0\xff\n\x01 2 3 4\n", 11));
   recivue_test::Working_Folder here(scratch.path());
@@ -227,14 +227,15 @@ TEST(RecivueInputFile, BadFilesGiveAMessageOrAResultAndNeverMore) {
   EXPECT_EQ(PT::D().Title.trimmed(), std::string(80, 'x'));
   EXPECT_FLOAT_EQ(PT::D().Dmin, 1.0f);  // the value stood beyond column 132
   ASSERT_EQ(PT::D().Ref_Obs.NRef, 2);
-  EXPECT_EQ(PT::D().Ref_Obs.Ref(1).H(1), 0);  // its fifth number stood beyond column 80: four numbers, an empty record
+  EXPECT_EQ(PT::D().Ref_Obs.Ref(1).H(1), 1);  // a sixth number beyond column 80 is not read
+  EXPECT_EQ(PT::D().Ref_Obs.Ref(1).SFo, 0.5f);
   EXPECT_EQ(PT::D().Ref_Obs.Ref(2).H(2), 1);
 
   recivue_test::fresh_state();
   PT::D().Input_File = "binary_side.qvl";
   recivue_test::console_of([] { RP::READ_INPUT_FILE(); });
   EXPECT_TRUE(PT::D().Input_Error);
-  EXPECT_EQ(PT::D().Ref_Obs.NRef, 2);
+  EXPECT_EQ(PT::D().Ref_Obs.NRef, 0);  // its first row does not read: refused before the list is made
   EXPECT_EQ(PT::D().N_Ref_Points, 0);
 }
 

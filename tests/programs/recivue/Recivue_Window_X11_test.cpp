@@ -175,7 +175,8 @@ TEST(RecivueWindowX11, LogoThenTheCStarPlaneOnTheScreenAndExitSavesTheFolder) {
 
 // A file named on the command line is what the viewer shows at its start: a missing one is named in an error box
 // that OK takes away, the window staying for File > Exit; a file in another folder opens with its c* plane drawn at
-// once; a job whose reflection file is a folder brings the error box and leaves the window working.
+// once; a job whose reflection file is a folder, or holds a row that does not read, brings the error box and leaves
+// the window working. The box of the row names the file, the line and the row: more text than the box of a missing file.
 TEST(RecivueWindowX11, AFileNamedOnTheCommandLineIsOpenedOrItsFaultShown) {
   if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
   ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
@@ -185,8 +186,11 @@ TEST(RecivueWindowX11, AFileNamedOnTheCommandLineIsOpenedOrItsFaultShown) {
   const std::string data = fs::canonical(root.path() + "/data").string();
   fs::create_directory(data + "/folder.hkl");
   std::ofstream(data + "/folder_job.qvl") << "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nHKLFIL folder.hkl\n";
+  std::ofstream(data + "/bad_row.hkl") << "1 0 0 10.0 1.0\n2 0 0 ? 1.0\n";
+  std::ofstream(data + "/bad_row_job.qvl") << "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nHKLFIL " << data << "/bad_row.hkl\n";
   const std::string work = root.path() + "/work";
   // The error box up with its line of text, and OK pressed: what is left of the box afterwards.
+  long text = 0;  // the dark pixels of the last box's text
   const auto said_and_taken = [&](kit_screen::Started_Program& p, const std::string& shot) {
     const std::string box = p.await_window("^Error Message$", 30);
     if (box.empty()) return std::string("no error box");
@@ -198,6 +202,7 @@ TEST(RecivueWindowX11, AFileNamedOnTheCommandLineIsOpenedOrItsFaultShown) {
       return where && kit_screen::text_pixels(img, *where) > 150;
     }, 20);
     if (!where || kit_screen::text_pixels(img, *where) <= 150) return "the box holds no text: " + root.path() + "/" + shot;
+    text = kit_screen::text_pixels(img, *where);
     p.keys(box, "Return");
     if (!kit_screen::wait_until([&] { return !p.shows("^Error Message$"); }, 20)) return std::string("OK left the box");
     return std::string();
@@ -210,12 +215,17 @@ TEST(RecivueWindowX11, AFileNamedOnTheCommandLineIsOpenedOrItsFaultShown) {
     kit_screen::xdo("key --delay 100 Up Return");
     return p.ends_well();
   };
-  for (const std::string& named : {std::string("gone.qvl"), data + "/folder_job.qvl"}) {
+  long missing_text = 0;
+  for (const std::string& named : {std::string("gone.qvl"), data + "/folder_job.qvl", data + "/bad_row_job.qvl"}) {
     SCOPED_TRACE(named);
     kit_screen::Started_Program p(VX_PROGRAM_PATH, work, {QString::fromStdString(named)});
-    EXPECT_EQ(said_and_taken(p, "box.png"), "");
+    EXPECT_EQ(said_and_taken(p, fs::path(named).stem().string() + "_box.png"), "");
+    if (named == "gone.qvl") missing_text = text;
     EXPECT_TRUE(exits_well(p)) << "File > Exit did not end the program with status 0";
   }
+  EXPECT_GT(text, missing_text * 3 / 2) << "the box of the row that does not read is no longer than that of a missing "
+                                           "file: "
+                                        << root.path() << "/bad_row_job_box.png";
   kit_screen::Started_Program p(VX_PROGRAM_PATH, work, {QString::fromStdString(data + "/cubic5.qvl")});
   const std::string main = p.await_window("^Recivue Program$");
   ASSERT_FALSE(main.empty());

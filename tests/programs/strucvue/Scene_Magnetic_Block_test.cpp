@@ -282,9 +282,8 @@ TEST_F(SceneMagneticBlock, BadBlocksReadWithoutHarm) {
       {"not_closed.svz", "{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0"},
       {"list_without_matom.svz", "{\nK 0 0 0\n1 x,y,z,+1 u,v,w\n2 -x,-y,-z,+1 u,v,w\n"},
       {"list_closed.svz", "ATOM O1 O 0 0 0\n{\nK 0 0 0\n1 x,y,z,+1 u,v,w\n_loop\n}\nMATOM Fe1 Fe 0.5 0 0\n"},
-      {"values_unread.svz", "{\nK 0 0 x\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 y 0\n"
-                            "SKP 1 1 1 0 0 0 0 0 0\nMATOM Fe2 Fe 0 0 0\nSKP 1 1 1 0 0 q 0 0 0\nSKP 1 1 2 0 0 0 0 0 0\n"
-                            "MATOM Fe3 Fe 0 0 0\nSKP 1 1 nan 0 0 0 0 0 0\n}\n"},
+      {"holds_k_further_on.svz", "{\nK 0 0 0\nMATOM K1 K 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe2 Fe 0 0 0\n"
+                                 "SKP 1 1 2 0 0 0 0 0 0\n}\n"},
       {"msym_first.svz", "{\nK 0 0 0\nMSYM u,v,w,0.0\nSYMM x,y,z\nMSYM -u,-v,-w,0.0\nMATOM Fe1 Fe 0 0 0\n"
                          "SKP 1 1 1 0 0 0 0 0 0\n}\n"},
   };
@@ -314,15 +313,15 @@ TEST_F(SceneMagneticBlock, BadBlocksReadWithoutHarm) {
   EXPECT_EQ(SA::atom_count(scene), 2);
   EXPECT_EQ(SG::magnetic_atom_count(scene), 0);
   EXPECT_EQ(scene.space_group->HM_Symbol.trimmed(), "P 1");
-  // A K line whose values do not read is no vector; a MATOM line whose y does not read starts no atom, and its SKP
-  // line belongs to none; an SKP line that does not read is no term.
-  SR::read_scene_file(scene, path("values_unread.svz"));
+  // A line of a K run that only holds K further on, its values not read, is no vector and no fault (lines that
+  // begin with K, MATOM or SKP without their values are refused: the scene-file tests hold those).
+  ASSERT_TRUE(SR::read_scene_file(scene, path("holds_k_further_on.svz")).read);
   EXPECT_EQ(m.mag_k_vectors.size(), 1u);
   ASSERT_EQ(SG::magnetic_atom_count(scene), 1);
   EXPECT_EQ(magnetic_atom(1).label.trimmed(), "Fe2");
   ASSERT_EQ(magnetic_atom(1).components.size(), 1u);
   expect_real(magnetic_atom(1).components[0].coefficient, V3{2.0f, 0.0f, 0.0f});
-  EXPECT_EQ(SA::atom_count(scene), 2);
+  EXPECT_EQ(SA::atom_count(scene), 1);
   // An MSYM line before the block's first SYMM line belongs to no operator.
   SR::read_scene_file(scene, path("msym_first.svz"));
   ASSERT_EQ(m.mag_symm_texts.size(), 1u);

@@ -17,6 +17,7 @@
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
+#include "scene/Scene_Polyhedra_Groups.hpp"
 
 namespace {
 // The session the cases of this file share, as the window owns its one session.
@@ -334,6 +335,75 @@ TEST(Strucvue_Main, TheColourDialogsScaleBy256) {
   EXPECT_FLOAT_EQ(background(1), 0.0f);
   EXPECT_FLOAT_EQ(background(3), 0.99609375f);
   scene.cell.reset();
+}
+
+// Each modeless dialog shown keeps what it found until its own OK or Cancel: with the Atoms and Bonds dialogs up
+// together, and the Atoms dialog asked for again while it stands, each Cancel puts back its own list as the dialog
+// first found it and leaves the other's. What a dialog found is not put into a scene read or closed since: a Reload
+// under the Lattice and Atoms dialogs, and a Close under the Atoms dialog, keep what they gave.
+TEST(Strucvue_Main, EachDialogsCancelPutsBackItsOwnListOfItsOwnScene) {
+  Scratch s("cancel_lists");
+  write_file(s.path("x.svz"), "CELL 4 4 4 90 90 90\nSPGR P 1\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0 0\nCONN Fe O 1.5 2.5\n");
+  struct Seen {
+    std::string atoms;
+    int groups = 0;
+    float a = 0.0f;
+  };
+  std::vector<Seen> seen;
+  const Step note = [&] {
+    Seen n;
+    for (const SM::Scene_Atom* a = scene.atoms.head; a; a = a->next) n.atoms += a->label.trimmed() + " ";
+    n.groups = Scene_Bonds::group_count(scene);
+    n.a = scene.cell ? scene.cell->lengths(1) : 0.0f;
+    seen.push_back(n);
+  };
+  const auto cancel = [](int dialog) { T::inject(K::PushButton, button(dialog, K::IDCANCEL)); };
+  const std::vector<Step> steps = {
+      [] {
+        T::inject(K::CommandRequested, command(M::Cmd_Atoms));
+        T::inject(K::CommandRequested, command(M::Cmd_Bonds));
+      },
+      [] {
+        Scene_Atoms::add_scene_atom(scene, "Cu9", "Cu", {0.25f, 0.25f, 0.25f}, 0.5f, 1.0f, false);
+        Scene_Bonds::delete_bond_group(scene, 1);
+        T::inject(K::CommandRequested, command(M::Cmd_Atoms));
+      },
+      [&] { cancel(M::Atoms_Dialog); },
+      note,
+      [&] { cancel(M::Bonds_Dialog); },
+      note,
+      [] {
+        T::inject(K::CommandRequested, command(M::Cmd_Lattice));
+        T::inject(K::CommandRequested, command(M::Cmd_Atoms));
+      },
+      [&] {
+        Scene_Polyhedra_Groups::change_scene_cell(scene, {6.0f, 6.0f, 6.0f}, {90.0f, 90.0f, 90.0f});
+        Scene_Atoms::delete_scene_atom(scene, 1);
+        write_file(s.path("x.svz"), "CELL 5 5 5 90 90 90\nATOM Mn1 Mn 0 0 0\n");
+        T::inject(K::CommandRequested, command(M::Cmd_Reload));
+      },
+      [&] {
+        cancel(M::Lattice_Dialog);
+        cancel(M::Atoms_Dialog);
+      },
+      note,
+      [] { T::inject(K::CommandRequested, command(M::Cmd_Atoms)); },
+      [] {
+        T::answer_box(2);
+        T::inject(K::CommandRequested, command(M::Cmd_Close));
+      },
+      [&] { cancel(M::Atoms_Dialog); },
+      note,
+  };
+  EXPECT_EQ(run_viewer({s.path("x.svz")}, steps).code, 0);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].atoms, "Fe1 O1 ") << "the Atoms dialog's Cancel";
+  EXPECT_EQ(seen[0].groups, 0) << "the Bonds dialog's deletion stays until its own Cancel";
+  EXPECT_EQ(seen[1].atoms, "Fe1 O1 ");
+  EXPECT_EQ(seen[1].groups, 1) << "the Bonds dialog's Cancel";
+  EXPECT_EQ(seen[2].atoms, "Mn1 ") << "the Reload's atoms";
+  EXPECT_EQ(seen[2].a, 5.0f) << "the Reload's cell";
+  EXPECT_EQ(seen[3].atoms, "") << "the closed scene's atoms came back";
 }
 
 TEST(Strucvue_Main, TheHideCommandsAndCloseActOnTheAtomsAndBonds) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -543,6 +544,130 @@ TEST(Strucvue_Window, ARuleThatBuiltNothingIsKeptAndCancelPutsBackWhatItsDialogA
     const std::string told = p.await_window("^Error Message$", 20);
     EXPECT_FALSE(told.empty()) << "Help > Manual said nothing";
     if (!told.empty()) p.keys(told, "Return");
+  }
+  p.menu(main, "alt+f", "Up Return");
+  EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
+}
+
+// A user inserts, changes and deletes in the Atoms, Bonds and K-vector dialogs, sees the changes in a File > Save,
+// then leaves each dialog by its Cancel button, by Escape or by its close box: a File > Save afterwards writes the
+// file the scene gave before the dialog was opened, every line of it. The keys walk each dialog's fields in their
+// order: the list, the page tab, the page's fields, then Insert, Delete, OK, Cancel.
+TEST(Strucvue_Window, CancelInTheAtomBondAndKVectorDialogsTakesBackTheirInsertAndDelete) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot or input tool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch s("list_cancel");
+  const std::string file = s.path("lists.svz");
+  std::ofstream(file) << "TITLE Cancel takes back\nCELL 4 4 4 90 90 90\nSPGR P 1\nBOX 0 1 0 1 0 1\n"
+                         "ATOM Fe1 Fe 0 0 0 RADIUS 0.5\nATOM O1 O 0.5 0 0 RADIUS 0.3\nATOM O2 O 0 0.5 0 RADIUS 0.3\n"
+                         "CONN Fe O 1.5 2.5\nBOND Fe1 O2 1.0 2.5 COLOR 0 0 1 1\n"
+                         "{\nLATTICE P\nK 0 0 0\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 0 0\n"
+                         "SKP 1 1 1 0 0 0 0 0 0\n}\n";
+  kit_screen::Started_Program p(VX_PROGRAM_PATH, s.dir.string(), {"lists"});
+  ASSERT_FALSE(p.await_window("^Strucvue").empty()) << "no window Strucvue";
+  // The main window drawn, not the splash picture, which bears the same name, nor a screen not yet drawn on.
+  ASSERT_TRUE(kit_screen::wait_until([&] {
+    const Layout l = layout_of(screenshot(s.path("start.png")));
+    return !l.splash && l.canvas_top >= 0;
+  })) << s.path("start.png");
+  const std::string main = main_window(p);
+  // File > Save into a file taken away first: the text once the whole file stands there again.
+  const auto saved = [&] {
+    std::filesystem::remove(file);
+    p.menu(main, "alt+f", "Down Down Return");
+    std::string text;
+    kit_screen::wait_until([&] {
+      std::ifstream in(file);
+      text.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      return !text.empty();
+    });
+    return text;
+  };
+  const std::string before = saved();
+  ASSERT_NE(before.find("\nATOM O1 "), std::string::npos) << before;
+
+  struct Step {
+    const char* keys;
+    const char* text;
+  };
+  // From Insert back to the list, and from the list on to Delete, past the page tab and the five fields between.
+  const std::string back_to_list = "shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab";
+  const std::string delete_from_list = " Tab Tab Tab Tab Tab Tab Tab Tab space";
+  struct Case {
+    const char* dialog;
+    const char* alt;
+    const char* items;
+    std::vector<Step> steps;
+    std::vector<std::string> applied, gone;  // in the file saved before the Cancel, and not in it
+    const char* leave;                       // the keys to the Cancel button, "Escape", or "" for the close box
+  };
+  const std::string atom_change = back_to_list + " Home Tab Tab Tab Tab ctrl+a";
+  const std::string atom_delete = back_to_list + " Home Down" + delete_from_list;
+  const std::string bond_delete = back_to_list + " Home" + delete_from_list;
+  const std::vector<Case> cases = {
+      {"^Atoms",
+       "alt+c",
+       "Down Down Return",
+       {{"End Tab Tab ctrl+a", "Cu9"},
+        {"Tab ctrl+a", "Cu"},
+        {"Tab ctrl+a", "0.25"},
+        {"Tab ctrl+a", "0.25"},
+        {"Tab ctrl+a", "0.25"},
+        {"Tab space", ""},
+        {atom_change.c_str(), "0.1"},
+        {"Tab Tab Tab space", ""},
+        {atom_delete.c_str(), ""}},
+       {"\nATOM Cu9       Cu  0.25000", "\nATOM Fe1       Fe  0.10000"},
+       {"\nATOM O1 "},
+       "Tab Tab space"},
+      {"^Bonds",
+       "alt+c",
+       "Down Down Down Return",
+       {{"End Tab Tab Tab ctrl+a", "Fe"},
+        {"Tab ctrl+a", "Fe"},
+        {"Tab ctrl+a", "3.5"},
+        {"Tab ctrl+a", "4.5"},
+        {"Tab space", ""},
+        {bond_delete.c_str(), ""}},
+       {"\nCONN Fe        Fe         3.500 4.500"},
+       {"\nCONN Fe        O "},
+       "Escape"},
+      {"^Magnetic phase",
+       "alt+m",
+       "Return",
+       {{"Tab Tab Tab ctrl+a", "0.25"},
+        {"Tab ctrl+a", "0.5"},
+        {"Tab ctrl+a", "0.75"},
+        {"Tab space", ""},
+        {"shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Home Tab space", ""}},
+       {"\nK   0.2500  0.5000  0.7500\n"},
+       {"\nK   0.0000  0.0000  0.0000\n"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    p.menu(main, c.alt, c.items);
+    const std::string dialog = p.await_window(c.dialog, 30);
+    ASSERT_FALSE(dialog.empty()) << "no dialog " << c.dialog;
+    for (const Step& step : c.steps) {
+      p.keys(dialog, step.keys);
+      if (*step.text) p.type(dialog, step.text);
+    }
+    const std::string edited = saved();
+    for (const std::string& line : c.applied) EXPECT_NE(edited.find(line), std::string::npos) << line << " in\n" << edited;
+    for (const std::string& line : c.gone) EXPECT_EQ(edited.find(line), std::string::npos) << line << " in\n" << edited;
+    if (*c.leave) {
+      p.keys(dialog, c.leave);
+    } else {
+      // A press of the close box that comes while the menu just used still holds the pointer is lost, as a user's
+      // would be: it is pressed again.
+      for (int tries = 0; tries < 10 && p.shows(c.dialog); ++tries) {
+        kit_screen::close_window(dialog);
+        kit_screen::wait_until([&] { return !p.shows(c.dialog); }, 2);
+      }
+    }
+    ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows(c.dialog); }, 20)) << "the dialog stayed up";
+    EXPECT_EQ(saved(), before) << "Cancel kept what the dialog applied";
   }
   p.menu(main, "alt+f", "Up Return");
   EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";

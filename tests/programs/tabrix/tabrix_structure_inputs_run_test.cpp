@@ -218,7 +218,8 @@ namespace {
 
 // A count of the formula or of the cell contents that no crystal holds (and that no integer takes, where the
 // formula's labels and the electron count need one) is a read error of its line; the run goes on without it. A UNIT
-// line leaves its SHELX file unread, which on the command line ends the run as refused.
+// line leaves its SHELX file unread, named with the count as the file writes it, which on the command line ends the
+// run as refused.
 TEST_F(TabrixStructureInputs, ACountBeyondAnyCrystalIsAReadErrorOfItsLine) {
   const fs::path readers = fs::path(VX_TEST_DATA_DIR) / "tabrix/readers";
   const auto edited = [&](const std::string& fixture, const std::string& from, const std::string& to,
@@ -229,20 +230,25 @@ TEST_F(TabrixStructureInputs, ACountBeyondAnyCrystalIsAReadErrorOfItsLine) {
     std::ofstream(dir_ / "work" / name) << text;
   };
   struct Case {
-    std::string fixture, from, to, file, keyboard, line;
+    std::string fixture, from, to, file, keyboard, said;
   };
   const std::vector<Case> cases = {
-      {"p21c.cif", "'C Fe O'", "'Na9.9e9 Cl'", "big.cif", "READ_CIF big.cif\nxx\n", "_chemical_formula_sum"},
-      {"p21c_lines.ins", "UNIT 4 8 4", "UNIT 1e10 4 2", "big.ins", "", "UNIT"},
-      {"p21c_lines.ins", "UNIT 4 8 4", "UNIT 2.0 4.0 2.0e9", "big.ins", "", "UNIT"},
-      {"p21c_lines.ins", "UNIT 4 8 4", "UNIT 4 8 4", "big.ins", "CELL 5 6 7\nCHEM Na9.9e9 Cl\nZ 4\nxx\n", "CHEM"},
-      {"p21c_lines.ins", "UNIT 4 8 4", "UNIT 4 8 4", "big.ins", "CELL 5 6 7\nCONT Na 1e10 Cl 4\nZ 4\nxx\n", "CONT"},
+      {"p21c.cif", "'C Fe O'", "'Na9.9e9 Cl'", "big.cif", "READ_CIF big.cif\nxx\n",
+       "   >> Error reading file at line: _chemical_formula_sum !"},
+      {"p21c_lines.ins", "UNIT 4 8 4", "UNIT 1e10 4 2", "big.ins", "",
+       "  ! big.ins: bad number in UNIT: 1e10. The file is not read !"},
+      {"p21c_lines.ins", "UNIT 4 8 4", "UNIT 2.0 4.0 2.0e9", "big.ins", "",
+       "  ! big.ins: bad number in UNIT: 2.0e9. The file is not read !"},
+      {"p21c_lines.ins", "UNIT 4 8 4", "UNIT 4 8 4", "big.ins", "CELL 5 6 7\nCHEM Na9.9e9 Cl\nZ 4\nxx\n",
+       "   >> Error reading file at line: CHEM !"},
+      {"p21c_lines.ins", "UNIT 4 8 4", "UNIT 4 8 4", "big.ins", "CELL 5 6 7\nCONT Na 1e10 Cl 4\nZ 4\nxx\n",
+       "   >> Error reading file at line: CONT !"},
   };
   for (const Case& c : cases) {
     edited(c.fixture, c.from, c.to, c.file);
     const tabrix_test::Run r = c.keyboard.empty() ? Run({c.file}) : Run({}, c.keyboard);
-    EXPECT_EQ(r.status, c.line == "UNIT" ? 1 : 0) << c.to << c.keyboard;
-    EXPECT_EQ(count_containing(r.log, "   >> Error reading file at line: " + c.line + " !"), 1) << c.to << c.keyboard;
+    EXPECT_EQ(r.status, c.keyboard.empty() ? 1 : 0) << c.to << c.keyboard;
+    EXPECT_EQ(count_containing(r.log, c.said), 1) << c.to << c.keyboard;
     EXPECT_EQ(count_containing(r.log, "E+09"), 0) << c.to << c.keyboard;
   }
 }

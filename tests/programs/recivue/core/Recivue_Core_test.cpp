@@ -97,7 +97,8 @@ TEST(RecivueCoreAngles, ARefusedAngleFileSaysWhyThroughTheCore) {
   };
   const std::vector<Case> cases = {
       {"four-circle, two detectors", 2, "1 2 3 4 5 6\n7 8 9 10 11 12\n", ""},
-      {"a line of too few angles", 2, "1 2 3 4 5 6\n7 8 9\n", "Error reading the angles for (4C+2D)"},
+      {"a line of too few angles", 2, "1 2 3 4 5 6\n7 8 9\n",
+       "Line 2 of job.ang does not read as the angles for (4C+2D): 7 8 9"},
       {"an unknown geometry", 7, "1 2 3\n", "Diffractometer Geometry not known!"},
       {"an empty file", 0, "", "No lines could be read for job.ang"}};
   for (const Case& c : cases) {
@@ -209,6 +210,75 @@ TEST(RecivueCoreInput, ASideFileRowBeyondAFloatIsRefusedAtItsLine) {
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0], c.message);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The failures said by the read of a job naming one side file, without resetting what an earlier read left.
+std::vector<std::string> read_side(const Scratch& s, const std::string& keyword, const std::string& file,
+                                   const std::string& rows) {
+  s.write(file, rows);
+  s.write("job.qvl", "CELL 4.0 5.0 6.0 90 100 90\nSPGR P 1 21/c 1\n" + keyword + " " + file + "\n");
+  RCVU_PROC::Set_Failure_Sink(nullptr);
+  RCVU_PROC::Set_Input_File("job.qvl");
+  RCVU_PROC::READ_INPUT_FILE();
+  return RCVU_PROC::Take_Unsaid_Failures();
+}
+
+// A row that does not read as its file's record (text, "?", too few or too many numbers, a word that is no number)
+// is refused at its line, naming the file, the line and the row; blank and comment lines stay allowed where the
+// file allows them. A refused reflection or spot file leaves the list of the file before.
+TEST(RecivueCoreInput, ASideFileRowThatDoesNotReadIsRefusedAtItsLine) {
+  Scratch s("unread_rows");
+  const std::string reflection = " does not read as a reflection (h k l Fobs sigma, or h k l Fobs Fcalc sigma): ";
+  const std::string spot = " does not read as a spot (h k l intensity): ";
+  const std::string angles = " does not read as the angles for (4C+2D): ";
+  struct Case {
+    std::string keyword, file, rows, message;
+  };
+  const std::vector<Case> cases = {
+      {"HKLFIL", "job.hkl", "1 0 0 10.0 1.0\n2 0 0 ? 1.0\n", "Line 2 of job.hkl" + reflection + "2 0 0 ? 1.0"},
+      {"HKLFIL", "job.hkl", "1 0 0 10.0 1.0\n\nobserved at 300 K\n",
+       "Line 3 of job.hkl" + reflection + "observed at 300 K"},
+      {"HKLFIL", "job.hkl", "2 0 0 15.0\n1 0 0 10.0 1.0\n", "Line 1 of job.hkl" + reflection + "2 0 0 15.0"},
+      {"HKLFIL", "job.hkl", "1 0 0 10.0 1.0 2.0 3.0\n", "Line 1 of job.hkl" + reflection + "1 0 0 10.0 1.0 2.0 3.0"},
+      {"HKLFIL", "job.hkl", "1 0 0 10.0 1.0 x\n", "Line 1 of job.hkl" + reflection + "1 0 0 10.0 1.0 x"},
+      {"HKLFIL", "job.hkl", "1 0 0 1-0 1.0\n", "Line 1 of job.hkl" + reflection + "1 0 0 1-0 1.0"},
+      {"REFFIL", "job.spt", "0.1 0.2 0.3 5\nheader text\n", "Line 2 of job.spt" + spot + "header text"},
+      {"REFFIL", "job.spt", "0.1 0.2 0.3\n0.1 0.2 0.3 5\n", "Line 1 of job.spt" + spot + "0.1 0.2 0.3"},
+      {"REFFIL", "job.spt", "0.1 0.2 0.3 ?\n", "Line 1 of job.spt" + spot + "0.1 0.2 0.3 ?"},
+      {"DIFGEOM 2\nANGFIL", "job.ang", "1 2 3 4 5 6\n1 2 3 4 5 six\n", "Line 2 of job.ang" + angles + "1 2 3 4 5 six"},
+      {"DIFGEOM 2\nANGFIL", "job.ang", "1 2 3 4 5 6\n\n", "Line 2 of job.ang" + angles + "(a blank line)"},
+      {"DIFGEOM 2\nANGFIL", "job.ang", "! angles\n1 2 3 4 5 6\n", "Line 1 of job.ang" + angles + "! angles"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    RCVU_INIT::Reset_Data();
+    ASSERT_TRUE(read_side(s, "HKLFIL", "good.hkl", "1 0 0 10.0 1.0\n0 1 0 20.0 2.0\n").empty());
+    ASSERT_TRUE(read_side(s, "REFFIL", "good.spt", "0.5 0 0 3\n").empty());
+    const std::vector<std::string> said = read_side(s, c.keyword, c.file, c.rows);
+    EXPECT_TRUE(P::Input_Error);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], c.message);
+    EXPECT_EQ(P::Ref_Obs.NRef, 2);
+    EXPECT_EQ(P::N_Ref_Points, 1);
+    EXPECT_FALSE(P::Ang_Loaded);
+  }
+
+  // Blank and comment lines: an empty record in the reflection file, passed over in the spot file.
+  RCVU_INIT::Reset_Data();
+  EXPECT_TRUE(read_side(s, "HKLFIL", "job.hkl", "! observed at 300 K\n1 0 0 10.0 1.0\n\n# last\n0 1 0 20.0 5.0 2.0\n")
+                  .empty());
+  EXPECT_FALSE(P::Input_Error);
+  ASSERT_EQ(P::Ref_Obs.NRef, 5);
+  EXPECT_EQ(P::Ref_Obs.Ref(1).H, (vx::rt::V3<int>{0, 0, 0}));
+  EXPECT_EQ(P::Ref_Obs.Ref(1).S, 0.0f);
+  EXPECT_EQ(P::Ref_Obs.Ref(2).Fo, 10.0f);
+  EXPECT_EQ(P::Ref_Obs.Ref(5).Fc, 5.0f);
+  EXPECT_TRUE(read_side(s, "REFFIL", "job.spt", "! spots\n0.1 0.2 0.3 5\n\n# more\n0.4 0.5 0.6 7\n").empty());
+  ASSERT_EQ(P::N_Ref_Points, 2);
+  EXPECT_EQ(P::Ref_Points(2).Intensity, 7.0f);
 }
 
 }  // namespace

@@ -243,6 +243,52 @@ TEST_F(SceneAtoms, HidingCompilesOnlyTheSceneListAndRemovalRecompilesIt) {
   EXPECT_EQ(SA::atom_count(scene), 2);
 }
 
+// What a dialog's Cancel puts back: the atoms as copied, in order, each with its own fields (a position set outside
+// the cell stays there, a colour of its own stays its own, a hidden atom hidden), expanded again; atoms that already
+// hold the copy are left alone, nothing compiled.
+TEST_F(SceneAtoms, TheAtomsPutBackAreTheCopiedOnesWithTheirOwnFields) {
+  SA::add_scene_atom(scene, "Fe1", "Fe", {0.0f, 0.0f, 0.0f}, 0.5f, 0.5f, false);
+  SA::add_scene_atom(scene, "O1", "O", {0.5f, 0.0f, 0.0f}, 0.25f, 0.3f, false, SM::Colour{0.0f, 0.0f, 1.0f, 1.0f});
+  SA::add_scene_atom(scene, "O2", "O", {0.0f, 0.5f, 0.0f}, 0.5f, 0.3f, true);
+  SA::set_scene_atom(scene, 2, changes([](SA::Atom_Changes& c) { c.position = V3{1.25f, 0.0f, 0.0f}; }));
+  const std::vector<SA::Atom_Values> copied = SA::scene_atom_values(scene);
+  ASSERT_EQ(copied.size(), 3u);
+  scene.rules_stale = false;
+  scene.atoms.compiled = SA::Compile_Record{};
+  SA::restore_scene_atoms(scene, copied);
+  EXPECT_EQ(scene.atoms.compiled.atom_lists + scene.atoms.compiled.scene_lists, 0);
+  EXPECT_FALSE(scene.rules_stale);
+
+  SA::delete_scene_atom(scene, 1);
+  SA::add_scene_atom(scene, "Cu9", "Cu", {0.25f, 0.25f, 0.25f}, 0.5f, 1.0f, false);
+  SA::set_scene_atom(scene, 1, changes([](SA::Atom_Changes& c) { c.radius = 2.0f; }));
+  scene.rules_stale = false;
+  SA::restore_scene_atoms(scene, copied);
+  ASSERT_EQ(SA::atom_count(scene), 3);
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    const SA::Atom_Values& want = copied[static_cast<size_t>(n - 1)];
+    SA::Atom_Values got;
+    SA::get_scene_atom(scene, n, got);
+    EXPECT_EQ(got.label.view(), want.label.view());
+    EXPECT_EQ(got.symbol.view(), want.symbol.view());
+    EXPECT_EQ(got.position, want.position);
+    EXPECT_EQ(got.reserved, want.reserved);
+    EXPECT_EQ(got.radius, want.radius);
+    EXPECT_EQ(got.hidden, want.hidden);
+    EXPECT_EQ(got.colour, want.colour);
+    EXPECT_EQ(got.colour_from_table, want.colour_from_table);
+    EXPECT_EQ(got.multiplicity, 1);
+  }
+  EXPECT_EQ(atom(2).position(1), 1.25f);
+  EXPECT_FALSE(atom(2).colour_from_table);
+  EXPECT_TRUE(scene.rules_stale) << "the bond and polyhedron rules are searched again among the atoms put back";
+  EXPECT_EQ(scene.atoms.compiled.scene_list_atoms, (std::vector<const SM::Scene_Atom*>{&atom(1), &atom(2)}));
+  // None copied: the atoms go.
+  SA::restore_scene_atoms(scene, {});
+  EXPECT_EQ(SA::atom_count(scene), 0);
+}
+
 TEST_F(SceneAtoms, ANewGroupReexpandsEveryAtomAtTheNextFrame) {
   SA::add_scene_atom(scene, "A", "O", {0.2f, 0.3f, 0.4f}, 0.5f, 1.0f, false);
   scene.symmetry_changed = false;

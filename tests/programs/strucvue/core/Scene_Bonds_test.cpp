@@ -374,6 +374,53 @@ TEST_F(SceneBonds, HalfCylindersInTheBoxAndACellChangedAlone) {
   EXPECT_NEAR(halves[0].length, 0.08f, 1e-6f);
 }
 
+// What a dialog's Cancel puts back: the groups as copied, in order, with their own rules, their pairs searched among
+// the atoms; a rule whose names select no atom any more is kept without pairs, as the group was; groups that already
+// hold the copy are left alone, nothing compiled.
+TEST_F(SceneBonds, TheGroupsPutBackAreTheCopiedRulesAndARuleWithoutAtomsStays) {
+  scene_lists_test::set_orthogonal_cell(scene, 5.0f, 5.0f, 5.0f);
+  SA::add_scene_atom(scene, "O1", "O", {0.1f, 0.1f, 0.1f}, 0.5f, 1.0f, false);
+  SA::add_scene_atom(scene, "Fe1", "Fe", {0.4f, 0.1f, 0.1f}, 0.5f, 1.0f, false);
+  SA::add_scene_atom(scene, "O2", "O", {0.1f, 0.4f, 0.1f}, 0.5f, 1.0f, false);
+  SB::add_bonds_by_species(scene, "O", "Fe", 1.0f, 2.0f, 1.0f, false);
+  SB::add_bonds_by_labels(scene, "O1", "Fe1", 1.0f, 2.0f, 0.5f, true, SM::Colour{0.0f, 0.0f, 1.0f, 1.0f});
+  SB::add_bonds_by_labels(scene, "O2", "Fe1", 1.0f, 3.0f, 1.0f, false);
+  SA::delete_scene_atom(scene, 3);
+  SB::renew_bond_pairs(scene);
+  ASSERT_EQ(SB::group_count(scene), 3);
+  ASSERT_EQ(group(3).pairs.size(), 0) << "O2 went: its rule selects no atom";
+  const vx::rt::Mat<float> first_pairs = group(1).pairs(1).segments;
+  const std::vector<SB::Group_Values> copied = SB::bond_group_values(scene);
+  scene.bonds.compiled = SB::Compile_Record{};
+  SB::restore_bond_groups(scene, copied);
+  EXPECT_EQ(scene.bonds.compiled.group_lists + scene.bonds.compiled.scene_lists, 0);
+
+  SB::delete_bond_group(scene, 1);
+  SB::add_bonds_by_species(scene, "Fe", "Fe", 3.5f, 4.5f, 1.0f, false);
+  SB::restore_bond_groups(scene, copied);
+  ASSERT_EQ(SB::group_count(scene), 3);
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    const SB::Group_Values& want = copied[static_cast<size_t>(n - 1)];
+    const SM::Bond_Group& g = group(n);
+    EXPECT_EQ(g.first_name.view(), want.first_name.view());
+    EXPECT_EQ(g.second_name.view(), want.second_name.view());
+    EXPECT_EQ(g.minimum_distance, want.minimum_distance);
+    EXPECT_EQ(g.maximum_distance, want.maximum_distance);
+    EXPECT_EQ(g.radius, want.radius);
+    EXPECT_EQ(g.by_species, want.by_species);
+    EXPECT_EQ(g.own_colour, want.own_colour);
+    EXPECT_EQ(g.hidden, want.hidden);
+  }
+  EXPECT_EQ(group(2).colour, (SM::Colour{0.0f, 0.0f, 1.0f, 1.0f}));
+  ASSERT_EQ(group(1).pairs.size(), 1);
+  EXPECT_EQ(group(1).pairs(1).segments, first_pairs);
+  EXPECT_EQ(group(3).pairs.size(), 0);
+  EXPECT_EQ(scene.bonds.compiled.scene_list_groups, (std::vector<const SM::Bond_Group*>{&group(1), &group(3)}));
+  SB::restore_bond_groups(scene, {});
+  EXPECT_EQ(SB::group_count(scene), 0);
+}
+
 TEST_F(SceneBonds, ReadingListingHidingRemovingAndTheBondsAroundACentre) {
   SB::Group_Values v;
   SB::get_bond_group(scene, 1, v);

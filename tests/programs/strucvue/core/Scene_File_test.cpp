@@ -17,6 +17,7 @@
 #include "programs/strucvue/core/scene_lists_support.hpp"
 #include "rt/units.hpp"
 #include "scene/Scene_Drawing.hpp"
+#include "scene/Scene_Magnetic.hpp"
 #include "scene/Element_Defaults.hpp"
 #include "scene/Magnetic_Moments.hpp"
 #include "scene/Scene_Polyhedra_Groups.hpp"
@@ -222,6 +223,9 @@ TEST_F(SceneFile, FileThatIsNoSceneNamesItsLineAndWhy) {
        "line 2, the distances \"Fe1 Fe1 nan 2\" of BOND are not finite lengths of 0 or more"},
       {"ATOM Fe1 Fe 0 0 0\nPOLY Fe1 EDGECOL 0 2 0\n", "line 2, the edge colour \"0 2 0\" is not three values from 0 to 1"},
       {"ROTAX 1e39 0 0 1\n", "line 1, the view ROTAX \"1e39 0 0 1\" holds a value that is not finite"},
+      {"ATOM Fe1 Fe 0 0 0\nBOX 0 1e39 0 1 0 1\n", "line 2, the box \"0 1e39 0 1 0 1\" holds a value that is not finite"},
+      {"BOX 0 1 nan 1 0 1\n", "line 1, the box \"0 1 nan 1 0 1\" holds a value that is not finite"},
+      {"MATOM Fe1 Fe 0 x 0\n", "line 1, the coordinate \"x\" of atom Fe1 is not a number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -243,6 +247,61 @@ TEST_F(SceneFile, FileThatIsNoSceneNamesItsLineAndWhy) {
   // Text files of other systems read: carriage returns, tabs and the old end-of-file mark.
   EXPECT_TRUE(SR::read_scene_file(scene, write_text("dos.svz", "SPGR P 1\r\nATOM\tFe1\tFe\t0\t0\t0\r\n\x1a")).read);
   EXPECT_EQ(SA::atom_count(scene), 1);
+}
+
+// Every number of the magnetic block is a value of its item, or the file is no scene, named by its line and the
+// values as written: nothing of it is shown, the magnetic atoms and the symmetry stored for them included.
+TEST_F(SceneFile, MagneticBlockValueThatIsNoValueMakesTheFileNoScene) {
+  const std::string head = "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n";
+  const std::string term = "SKP 1 1 1 0 0 0 0 0 0\n";
+  struct Case {
+    std::string text, why;
+  };
+  const std::vector<Case> cases = {
+      {head + "MATOM Fe1 Fe 0 0 0 SCALE 1e39\n" + term + "}\n",
+       "line 7, the scale \"1e39\" is not a finite value of 0 or more"},
+      {head + "MATOM Fe1 Fe 0 0 0 SCALE -2\n" + term + "}\n",
+       "line 7, the scale \"-2\" is not a finite value of 0 or more"},
+      {head + "SCALE nan\nMATOM Fe1 Fe 0 0 0\n" + term + "}\n", "line 7, the scale \"nan\" is not a finite value of 0 or more"},
+      {"{\nK 0 nan 0\n", "line 2, the propagation vector of K \"0 nan 0\" is not three finite values"},
+      {"{\nK 0 0 x\nK 0 0 0\n", "line 2, the propagation vector of K \"0 0 x\" is not three finite values"},
+      {"{\nK 0 0 0\nK 0 1e39 0\n", "line 3, the propagation vector of K \"0 1e39 0\" is not three finite values"},
+      {"{\nKVECT 1e39 0 0\n", "line 2, the propagation vector of KVECT \"1e39 0 0\" is not three finite values"},
+      {head + "MATOM Fe1 Fe 0 1e39 0\n" + term, "line 7, the coordinate \"1e39\" of atom Fe1 is not a number"},
+      {head + "MATOM Fe1 Fe 0 y 0\n" + term, "line 7, the coordinate \"y\" of atom Fe1 is not a number"},
+      {head + "MATOM Fe1 Fe 0 0\n" + term, "line 7, atom Fe1 has fewer than three coordinates"},
+      {head + "MATOM Fe1 Fe 0 0 0\nSKP 1 1 nan 0 0 0 0 0 0\n",
+       "line 8, the term of SKP \"1 1 nan 0 0 0 0 0 0\" is not two indices and seven finite values"},
+      {head + "MATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 q 0 0 0\n",
+       "line 8, the term of SKP \"1 1 1 0 0 q 0 0 0\" is not two indices and seven finite values"},
+      {head + "MATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0\n", "line 8, the term of SKP \"1 1 1 0 0\" is not two indices and seven finite values"},
+      {head + "MATOM Fe1 Fe 0 0 0\nSKP 1e39 1 1 0 0 0 0 0 0\n",
+       "line 8, the term of SKP \"1e39 1 1 0 0 0 0 0 0\" is not two indices and seven finite values"},
+      {head + "MATOM Fe1 Fe 0 0 0\n" + term + "SKP 1 1 0 1 0 0 0 0 1e39\n}\n",
+       "line 9, the term of SKP \"1 1 0 1 0 0 0 0 1e39\" is not two indices and seven finite values"},
+      {head + "MATOM Fe1 Fe 0 0 0\n" + term + "SKP 1 1 0 1 0 0 0 0 0 COLOR 0 2 0 1\n}\n",
+       "line 9, the colour \"0 2 0 1\" is not four values from 0 to 1"},
+      {head + "MATOM Fe1 Fe 0 0 0 EDGE EDGECOL 0 nan 0\n" + term, "line 7, the edge colour \"0 nan 0\" is not three values from 0 to 1"},
+      {head + "MATOM Fe1 Fe 0 0 0 ENVELOP ENVELOPCOL 0.1 0.2 1.5 1\n" + term,
+       "line 7, the envelope colour \"0.1 0.2 1.5 1\" is not four values from 0 to 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_TRUE(SR::read_scene_file(scene, fixture("lattice_minus_p_doubles_operators.svz")).read);
+    ASSERT_EQ(Scene_Magnetic::magnetic_atom_count(scene), 1);
+    const std::string file = write_text("bad_block.svz", c.text);
+    const SR::Read_Outcome outcome = SR::read_scene_file(scene, file);
+    EXPECT_FALSE(outcome.read);
+    EXPECT_EQ(outcome.message, "The scene file " + file + " cannot be read: " + c.why);
+    EXPECT_EQ(SA::atom_count(scene), 0);
+    EXPECT_EQ(Scene_Magnetic::magnetic_atom_count(scene), 0);
+    EXPECT_TRUE(scene.magnetic_symmetry.mag_symm_texts.empty());
+  }
+  // The bounds themselves are values: a scale of 0 and colours of 0 and 1 read.
+  ASSERT_TRUE(SR::read_scene_file(scene, write_text("edge_values.svz",
+                                                    head + "MATOM Fe1 Fe 0 0 0 SCALE 0 ENVELOP ENVELOPCOL 0 0 1 1 EDGE "
+                                                           "EDGECOL 1 1 1\n" + term + "}\n")).read);
+  EXPECT_EQ(Scene_Magnetic::magnetic_atom_count(scene), 1);
 }
 
 TEST_F(SceneFile, CellLines) {
