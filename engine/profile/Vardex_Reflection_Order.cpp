@@ -170,9 +170,10 @@ class Generated_Range {
  public:
   explicit Generated_Range(int n) : n_(n), windows_(static_cast<size_t>(std::clamp(RD::Run.Nph, 0, D::NPHT)) + 1) {}
 
-  // Entry k, whose peak stands at x: in the s window of its phase (a propagation vector by itself always is), and
-  // unless its phase has propagation vectors, at a position inside the window.
-  bool holds(int k, float x) {
+  // Entry k, whose peak stands at x with its window low below and high above it: in the s window of its phase (a
+  // propagation vector by itself always is), and unless its phase has propagation vectors, at a position inside the
+  // window or with a window that reaches the range's points.
+  bool holds(int k, float x, float low, float high) {
     const auto code = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n_));
     const int ph = code.phase;
     if (!valid_phase(ph) || static_cast<size_t>(ph) >= windows_.size()) return true;
@@ -183,7 +184,7 @@ class Generated_Range {
       const float s = sin_theta_over_lambda(k, ph, code);
       if (!(s >= w->s_min && s <= w->s_max)) return false;
     }
-    return w->every_position || (x >= w->x_min && x <= w->x_max);
+    return w->Holds_Position(x, low, high);
   }
 
  private:
@@ -258,7 +259,7 @@ void Order_Reflections_Per_Point(int n, int npts, bool follow_generation) {
     float low = 0.0f, high = 0.0f, x = 0.0f;
     reflection_window(p, k, n, low, high, x);
     kept[static_cast<size_t>(k)] = {x, low, high};
-    if (follow_generation && !range.holds(k, x)) continue;
+    if (follow_generation && !range.holds(k, x, low, high)) continue;
     if (first_held == 0) first_held = k;
     int i1 = 0, i2 = 0;
     if (!grid.range(x - low, x + high, i1, i2)) continue;
@@ -373,7 +374,7 @@ int Keep_Generated_Reflections(int n) {
   for (int k = 1; k <= nref; ++k) {
     float low = 0.0f, high = 0.0f, x = 0.0f;
     reflection_window(p, k, n, low, high, x);
-    keep[static_cast<size_t>(k)] = range.holds(k, x);
+    keep[static_cast<size_t>(k)] = range.holds(k, x, low, high);
     before[static_cast<size_t>(k)] = before[static_cast<size_t>(k - 1)] + (keep[static_cast<size_t>(k)] ? 1 : 0);
   }
   const int kept = before[static_cast<size_t>(nref)];

@@ -92,7 +92,9 @@ Generation_Window detail::File_List_Window(int pattern, int phase) {
     const float fwhm2 = std::fabs(tm * (uvw.U(1) * tm + uvw.V(1)) + uvw.W(1));
     const float margin = jbt == 2 ? 0.0f : std::min(std::sqrt(fwhm2) * pat.Wdt, 10.0f);
     const float th_top = std::min(thm + margin * Pi_F / 360.0f, 1.56207f);
-    s_max = lambda1 > 0.0f ? std::sin(th_top) / lambda1 : 0.0f;
+    // The file's reflections just beyond the range, whose windows reach its last points, are read too.
+    const float reach = std::max(margin, Cw_Generation_Margin(P, K, pat.Thmax));
+    s_max = lambda1 > 0.0f ? std::sin(std::min(thm + reach * Pi_F / 360.0f, 1.56207f)) / lambda1 : 0.0f;
     xmax = th_top * 360.0f / Pi_F;
     if (dlim > 0.001f) s_max = std::min(s_max, 0.5f / dlim);
     if (lambda2 > 0.0f && lambda1 > lambda2) s_max = s_max * lambda1 / lambda2;
@@ -109,7 +111,8 @@ Generation_Window detail::File_List_Window(int pattern, int phase) {
       s_max = 0.5f / d_min;
       xmin = dtt1 * d_min;
     } else {
-      s_max = 0.5f * pat.Thmax / dtt1;
+      const float reach = Energy_Generation_Margin(P, K, pat.Thmax);
+      s_max = 0.5f * (pat.Thmax + reach) / dtt1;
     }
   }
   if (dlim > 0.001f && !q_unit) {
@@ -126,6 +129,9 @@ Generation_Window detail::File_List_Window(int pattern, int phase) {
   g.s_max = s_max;
   g.x_min = xmin;
   g.x_max = xmax;
+  g.reach_min = pat.Thmin;
+  g.reach_max = pat.Thmax;
+  g.by_window = uni == 0 || ((uni == 1 || uni == 2) && dtt1 > 0.0f);
   return g;
 }
 
@@ -338,7 +344,9 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
         xw = uni == 1 ? Tof_Peak_Position(reference, d, calibration, crossover)
                       : Energy_Peak_Position(reference, d, calibration);
       }
-      if (xw > xmax || xw < xmin) continue;
+      // A peak outside the range is kept when its window reaches the range's points, which its widths below decide.
+      const bool by_window = beyond.Needs_Window(xw);
+      if (!by_window && (xw > xmax || xw < xmin)) continue;
       ++n;
       D::IREFS(n, P) = detail::Reflection_Code(K, wc, hh, kk, ll);
       D::MLT(n, P) = mult;
@@ -370,6 +378,10 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       if (table.shift) D::REFS(n, 2, P) += table.shift_us;
       D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp;
       D::REFS(n, 4, P) = uni == 0 ? S : d;
+      if (by_window && !detail::Window_Reaches(P, n, beyond)) {
+        detail::Forget_Entry(P, n--);
+        continue;
+      }
 
       if (with_phase) D::FHASEN(n, P) = phi;
       const float weight = wc == 1 ? 1.0f : std::fabs(pat.Weights(2));

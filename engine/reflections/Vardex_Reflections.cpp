@@ -233,6 +233,34 @@ float Layer_Factor(int phase, float h, float k, float l) { return layer_factor(R
 bool In_Layer_Row(int phase, float h, float k, float l) { return in_layer_row(RD::Phase(phase), V3<float>{h, k, l}); }
 
 
+void Main_Reflections(int phase, bool shubnikov, const CS::Space_Group& group, const Generation_Window& w, int& count,
+                      vx::rt::Vec<RU::Reflection_Entry>& gen) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  if (shubnikov) {
+    MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, w.s_max, count, gen);
+    return;
+  }
+  float reach = 0.0f;
+  const int nvk = std::clamp(ph.Nvk, 0, D::N_EQ);
+  for (int j = 1; j <= nvk; ++j) {
+    const RD::Propagation_Vector& kv = RD::Restraints(phase).Kvec(j);
+    reach = std::max(reach, RU::Sin_Theta_Over_Lambda_R(V3<float>{kv.K(1), kv.K(2), kv.K(3)}, ph.Cell));
+  }
+  RU::Unique_Reflection_Set(ph.Cell, group, true, std::max(w.s_min - reach, 0.0f), w.s_max + reach, count, gen);
+}
+
+bool Window_Reaches(int pattern, int n, const Generation_Window& w) {
+  const Entry_Window e = Window_Of_Entry(pattern, n);
+  return w.Holds_Position(e.x, e.low, e.high);
+}
+
+void Forget_Entry(int pattern, int n) {
+  if (n < 1) return;
+  if (D::SPEC_REF.allocated() && n <= D::SPEC_REF.extent(1) && pattern <= D::SPEC_REF.extent(2))
+    D::SPEC_REF(n, pattern) = RD::L_False;
+  if (D::ICOD.allocated() && n <= D::ICOD.extent(1) && pattern <= D::ICOD.extent(2)) D::ICOD(n, pattern) = 0;
+}
+
 float Net_Count_At(int pattern, float x, int npts) {
   if (npts < 1 || !D::Y.allocated() || !D::BK.allocated()) return 0.0f;
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
@@ -244,8 +272,13 @@ float Net_Count_At(int pattern, float x, int npts) {
     for (int j = 1; j <= npts; ++j) abscissae(j) = D::TXV(j, pattern);
     i = orvl_math_general::locate_r(abscissae, npts, x);
   }
-  // A position at the window's edge, or an entry of a bank below its first point, may round just outside the
-  // points read: the index stays on them.
+  // A peak beyond the first or last point, whose tail alone reaches the pattern, has no count of its own there: the
+  // point at the end sees only that tail and would start it far too strong. It starts from the floor and the
+  // cycles take its intensity from its tail.
+  const float first = pat.Step_Constant != 0 || !D::TXV.allocated() ? pat.Thmin : D::TXV(1, pattern);
+  const float last = pat.Step_Constant != 0 || !D::TXV.allocated() ? pat.Thmax : D::TXV(npts, pattern);
+  if (x < std::min(first, last) || x > std::max(first, last)) return 0.0f;
+  // A position at the window's edge may round just outside the points read: the index stays on them.
   i = std::clamp(i, 1, npts);
   return std::fabs(D::Y(i, pattern) - D::BK(i, pattern));
 }
@@ -437,14 +470,18 @@ float Generation_Reach(int pattern) { return Positions_Refined(pattern) ? Refine
 
 namespace {
 
-// The margin beyond Thmax (degrees) within which a 2theta list takes the phase's reflections, from the phase's
-// current widths.
-float Cw_Generation_Margin(int pattern, int phase) {
+// The margin (degrees) about the angle two_theta within which a 2theta list takes the phase's reflections, from the
+// phase's current widths there: twice the window of a peak at that angle (the wider half of a split peak), six times
+// with propagation vectors. It reaches beyond each end of the range, so that the peaks just outside, whose windows
+// reach its first or last points, are in the list; each entry's own window then decides.
+}  // namespace
+
+float detail::Cw_Generation_Margin(int pattern, int phase, float two_theta) {
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const auto& v = pp.Val;
-  const float th = pat.Thmax * Pi_F / 720.0f;
+  const float th = std::clamp(two_theta, 0.0f, 179.0f) * Pi_F / 360.0f;
   const float t = std::tan(th), c = std::cos(th);
   const float h2 = v(RD::slot::U) * t * t + v(RD::slot::V) * t + v(RD::slot::W) + v(RD::slot::GauSiz) / (c * c);
   float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
@@ -452,12 +489,17 @@ float Cw_Generation_Margin(int pattern, int phase) {
     float eta = 0.0f;
     Tch_Fwhm_Eta(hw, v(RD::slot::X) * t + v(RD::slot::Y) / c, hw, eta);
   }
+  if (pp.Npr == 11) {
+    const float r2 = v(RD::slot::Ur) * t * t + v(RD::slot::Vr) * t + v(RD::slot::Wr) + v(RD::slot::GauSiz) / (c * c);
+    if (r2 > hw * hw) hw = std::sqrt(r2);
+  }
   float w = hw * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
   if (pat.Lambda1 < 0.5f) w *= 0.5f;
   if (pat.Lambda1 > 2.5f) w *= 3.0f;
-  if (std::abs(ph.Jbt) == 2) w = 0.0f;
   return w;
 }
+
+namespace {
 
 // The 2theta range of the phase before the user's limit in d cuts its positions: s from Thmin to Thmax with the
 // margin (the second wavelength's share at each end) and below the limit in d, the positions from Thmin to the
@@ -467,11 +509,15 @@ Generation_Window cw_range(int pattern, int phase) {
   Generation_Window g;
   const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
   if (!(lambda1 > 0.0f) || pat.Uni != 0) return g;
-  const float w = Cw_Generation_Margin(pattern, phase);
-  g.s_min = std::max(std::sin(pat.Thmin * Pi_F / 360.0f) / lambda1, 0.001f);
+  const float w = detail::Cw_Generation_Margin(pattern, phase, pat.Thmax);
+  const float w_low = detail::Cw_Generation_Margin(pattern, phase, pat.Thmin);
+  g.s_min = std::max(std::sin(std::max(pat.Thmin - w_low, 0.0f) * Pi_F / 360.0f) / lambda1, 0.001f);
   g.s_max = std::sin(std::min(pat.Thmax * Pi_F / 360.0f + w * Pi_F / 360.0f, 1.56207f)) / lambda1;
   g.x_min = pat.Thmin;
   g.x_max = std::min(pat.Thmax + w, 179.0f);
+  g.reach_min = pat.Thmin;
+  g.reach_max = pat.Thmax;
+  g.by_window = true;
   if (lambda2 > lambda1) g.s_min = g.s_min * lambda1 / lambda2;
   if (lambda2 > 0.0f && lambda2 < lambda1) g.s_max = g.s_max * lambda1 / lambda2;
   const float dlim = RD::Phase_Pattern(phase, pattern).DLIM;
@@ -603,10 +649,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   int count = 0;
   if (s_max > 0.0f) {
     // The magnetic group's list says of each reflection which parts it has (0 nuclear, 1 magnetic, 2 both).
-    if (shubnikov)
-      MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, beyond.s_max, count, gen);
-    else
-      RU::Unique_Reflection_Set(ph.Cell, group, true, beyond.s_min, beyond.s_max, count, gen);
+    detail::Main_Reflections(K, shubnikov, group, beyond, count, gen);
   }
   count = std::min(count, gen.allocated() ? gen.size() : 0);
 
@@ -647,8 +690,10 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       const float r = tth + terms.Shift;
       const float xw = Cw_Peak_Position(r, displacement);
       const float rho = kfac * S * cos_t;
-      // With propagation vectors every component inside the s window is kept, wherever it falls.
-      if (nvk == 0 && (xw > beyond.x_max || xw < beyond.x_min)) continue;
+      // With propagation vectors every component inside the s window is kept, wherever it falls; a peak outside the
+      // range is kept when its window reaches the range's points, which its widths below decide.
+      const bool by_window = nvk == 0 && beyond.Needs_Window(xw);
+      if (nvk == 0 && !by_window && (xw > beyond.x_max || xw < beyond.x_min)) continue;
       ++n;
       if (nvk != 0) placed.Add(x);
 
@@ -674,6 +719,10 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       D::REFS(n, 2, P) = r;
       D::REFS(n, 3, P) = layer_factor(ph, x) * lp * m_moment;
       D::REFS(n, 4, P) = S;
+      if (by_window && !detail::Window_Reaches(P, n, beyond)) {
+        detail::Forget_Entry(P, n--);
+        continue;
+      }
 
       if (jbt == 2 && ph.Nat > 0) {
         // Starting intensity of a profile-matching phase with atoms: the squared structure factor of its model.

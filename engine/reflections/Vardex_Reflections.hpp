@@ -120,8 +120,8 @@ inline float Energy_Peak_Position(float r, float d, const Bank_Calibration& b) {
 // The position of entry k of pattern n from its stored reference position and d (REFS(k,2), REFS(k,4)), in the
 // pattern's unit.
 float Peak_Position(int pattern, int k);
-// The window of entry k of pattern n, for every user of it (the ordering, the agreement factors, the files of the
-// end): its centre where the profile puts the peak and its extent below and above it, Wdt times the
+// The window of entry k of pattern n, for every user of it (the list's making, the ordering, the agreement factors,
+// the files of the end): its centre where the profile puts the peak and its extent below and above it, Wdt times the
 // entry's width (the split profile's right width above it, a time-of-flight bank's decay tails on each side).
 struct Entry_Window {
   float x = 0.0f, low = 0.0f, high = 0.0f;
@@ -149,11 +149,21 @@ float Generation_Reach(int pattern);
 
 // The entries a list of the phase would take if it were generated (or read from its file) now: the scattering
 // vectors whose sin(theta)/lambda lies in [s_min, s_max] and whose peaks stand in [x_min, x_max] (with the zero and
-// the shifts), every position of the s window for a generated phase with propagation vectors. From the current
-// cell, widths and instrument, without the reach above.
+// the shifts), every position of the s window for a generated phase with propagation vectors. A list in 2theta, time
+// of flight or energy (by_window) also holds every entry whose window (Window_Of_Entry) reaches a point of the range
+// [reach_min, reach_max], wherever its peak stands: the first and last points carry the tails of the reflections just
+// outside. From the current cell, widths and instrument, without the reach above.
 struct Generation_Window {
   float s_min = 0.0f, s_max = 0.0f, x_min = 0.0f, x_max = 0.0f;
-  bool every_position = false;
+  float reach_min = 0.0f, reach_max = 0.0f;
+  bool every_position = false, by_window = false;
+  // Whether the position test holds an entry whose window stands at x, low below and high above it.
+  bool Holds_Position(float x, float low, float high) const {
+    if (every_position || (x >= x_min && x <= x_max)) return true;
+    return by_window && x - low <= reach_max && x + high >= reach_min;
+  }
+  // Whether only its window, not its position, can hold an entry at x: its widths decide.
+  bool Needs_Window(float x) const { return !every_position && !(x >= x_min && x <= x_max) && by_window; }
 };
 Generation_Window Generation_Window_Of(int pattern, int phase);
 

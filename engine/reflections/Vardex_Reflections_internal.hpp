@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/array.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -133,6 +134,24 @@ Generation_Window File_List_Window(int pattern, int phase);
 // positions of a bank or a pattern in Q or 1/d by the fraction, 2theta through its sine; the user's limit in d still
 // bounds s, except in Q and 1/d where none applies.
 Generation_Window Beyond_Window(Generation_Window w, int pattern, int phase);
+// The margin (degrees) about the angle two_theta within which a 2theta list takes the phase's reflections: twice the
+// window of a peak there (its wider half), six times with propagation vectors.
+float Cw_Generation_Margin(int pattern, int phase, float two_theta);
+// The FWHM of an energy peak of the phase at the energy E, from the pattern's widths and the phase's size term.
+float Energy_Fwhm_Estimate(int pattern, int phase, float E);
+// The margin (keV) beyond the end at E within which an energy list takes the phase's reflections: twice the window
+// of a peak there, at most the span of the range.
+float Energy_Generation_Margin(int pattern, int phase, float E);
+// Whether the window of entry n of the pattern, set up in full, reaches the points the window w holds it for.
+bool Window_Reaches(int pattern, int n, const Generation_Window& w);
+// Clears the marks a special reflection left on entry n of the pattern when the entry is given up.
+void Forget_Entry(int pattern, int n);
+// The main reflections whose components a phase's list walks, into gen (count of them): those of the magnetic group,
+// or the unique set of the group in the s range of w. With propagation vectors the range widens by the largest s of a
+// vector, since a satellite h + k inside the window may belong to a main reflection h beyond it; each component is
+// then held to the window by its own s.
+void Main_Reflections(int phase, bool shubnikov, const ORVL_Crystallographic_Symmetry::Space_Group& group,
+                      const Generation_Window& w, int& count, vx::rt::Vec<ORVL_Reflection_Utilities::Reflection_Entry>& gen);
 // Reflection generation of a time-of-flight (Uni 1) or energy-dispersive (Uni 2) pattern.
 void Generate_Bank_Reflections(int pattern, int max_reflections, int phase);
 // Reflection generation of a pattern in Q (Uni 3) or in 1/d (Uni 4), and the widths of its entry n of phase K at

@@ -184,8 +184,7 @@ void detail::Generate_Q_Reflections(int pattern, int max_reflections, int phase)
   int count = 0;
   if (s_max > s_min) {
     // The magnetic group's list says of each reflection which parts it has (0 nuclear, 1 magnetic, 2 both).
-    if (shubnikov) MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, beyond.s_max, count, gen);
-    else RU::Unique_Reflection_Set(ph.Cell, group, true, beyond.s_min, beyond.s_max, count, gen);
+    detail::Main_Reflections(K, shubnikov, group, beyond, count, gen);
   }
   count = std::min(count, gen.size());
   // The range in d is the window's own: dmax from the lowest abscissa (none from 0), dmin from the highest.

@@ -356,6 +356,28 @@ void detail::Bank_Widths(int P, int K, int n, float d, const RZ::Resolution_Entr
   D::REFS(n, 6, P) = b;
 }
 
+float detail::Energy_Fwhm_Estimate(int pattern, int phase, float E) {
+  const auto& v = RD::Phase_Pattern(phase, pattern).Val;
+  const auto& uvw = RD::Pattern_UVWXY(pattern);
+  const float hsq = v(RD::slot::GauSiz) + uvw.W(1) + E * (uvw.U(1) * E + uvw.V(1));
+  float h = hsq > 0.0f ? std::sqrt(hsq) : 0.0f;
+  if (RD::Phase_Pattern(phase, pattern).Npr == 7) {
+    float eta = 0.0f;
+    Tch_Fwhm_Eta(h, uvw.Y + E * uvw.X, h, eta);
+  }
+  return std::isfinite(h) ? h : 0.0f;
+}
+
+float detail::Energy_Generation_Margin(int pattern, int phase, float E) {
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  // A satellite's window is no wider than a main reflection's: twice the window reaches every tail, and a phase with
+  // propagation vectors, which keeps every entry of its d window wherever it falls, would otherwise fill its list with
+  // satellites far beyond the range.
+  const float factor = pat.Wdt * 2.0f;
+  // Widths that no energy peak has (those of another geometry's job) would otherwise take every d of the cell.
+  return std::min(factor * Energy_Fwhm_Estimate(pattern, phase, E), std::fabs(pat.Thmax - pat.Thmin));
+}
+
 Generation_Window detail::Bank_Generation_Window(int pattern, int phase) {
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
   const float dlim = RD::Phase_Pattern(phase, pattern).DLIM;
@@ -369,6 +391,20 @@ Generation_Window detail::Bank_Generation_Window(int pattern, int phase) {
   if (dlim > 0.001f) {
     if (pat.Uni == 1) g.x_min = std::max(g.x_min, pat.Dtt1 * dlim);
     else g.x_max = std::min(g.x_max, pat.Dtt1 / dlim);
+  }
+  g.reach_min = pat.Thmin;
+  g.reach_max = pat.Thmax;
+  g.by_window = true;
+  // An energy list is cut in d at both ends of the range: it reaches beyond each by twice the window of a peak there,
+  // so that the peaks just outside, whose windows reach the first or last
+  // points, are in it. A time-of-flight list takes every d from the longest on, and its shortest with a margin.
+  if (pat.Uni == 2 && pat.Dtt1 > 0.0f) {
+    const float e_low = std::max(pat.Thmin - Energy_Generation_Margin(pattern, phase, pat.Thmin), 0.0f);
+    const float e_high = pat.Thmax + Energy_Generation_Margin(pattern, phase, pat.Thmax);
+    g.s_min = std::min(g.s_min, 0.5f * e_low / pat.Dtt1);
+    float top = 0.5f * e_high / pat.Dtt1;
+    if (dlim > 0.001f) top = std::min(top, 0.5f / dlim);
+    g.s_max = std::max(g.s_max, top);
   }
   g.every_position = RD::Phase(phase).Nvk != 0;
   return g;
@@ -421,8 +457,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
   int count = 0;
   if (b.s_max > 0.0f) {
     // The magnetic group's list says of each reflection which parts it has (0 nuclear, 1 magnetic, 2 both).
-    if (shubnikov) MR::Magnetic_Reflection_Set(ph.Cell, ph.MGp, beyond.s_max, count, gen);
-    else RU::Unique_Reflection_Set(ph.Cell, group, true, beyond.s_min, beyond.s_max, count, gen);
+    detail::Main_Reflections(K, shubnikov, group, beyond, count, gen);
   }
   count = std::min(count, gen.size());
 
@@ -476,8 +511,10 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     }
     const float reference = r + terms.Shift + (table.shift ? table.shift_us : 0.0f);
     xw = tof ? Tof_Peak_Position(reference, d, calibration, crossover) : Energy_Peak_Position(reference, d, calibration);
-    // With propagation vectors every entry of the d window is kept, wherever it falls.
-    if (nvk == 0 && !(xw <= beyond.x_max && xw >= beyond.x_min)) return;
+    // With propagation vectors every entry of the d window is kept, wherever it falls; a peak outside the range is
+    // kept when its window reaches the range's points, which its widths below decide.
+    const bool by_window = nvk == 0 && beyond.Needs_Window(xw);
+    if (nvk == 0 && !by_window && !(xw <= beyond.x_max && xw >= beyond.x_min)) return;
     ++n;
     if (nvk != 0) placed.Add(x);
 
@@ -511,6 +548,10 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     if (table.shift) D::REFS(n, 2, P) += table.shift_us;
     D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp * m_moment;
     D::REFS(n, 4, P) = d;
+    if (by_window && !detail::Window_Reaches(P, n, beyond)) {
+      detail::Forget_Entry(P, n--);
+      return;
+    }
 
     if (jbt == 2 && ph.Nat > 0) {
       float f2 = 0.0f;

@@ -416,7 +416,9 @@ const Kind Kinds[] = {
     {"derivatives/pbso4_more.pcr", "derivatives/pbso4_xray.dat", "Bov", 4, 0.1f, 0.0f, 8, 1e-3},
     {"derivatives/pbso4_more.pcr", "derivatives/pbso4_xray.dat", "X", 5, 0.1f, 0.0f, 8, 1e-3},
     {"derivatives/pbso4_more.pcr", "derivatives/pbso4_xray.dat", "Asy2", 6, 0.1f, 0.0f, 8, 1e-3},
-    {"derivatives/pbso4_more.pcr", "derivatives/pbso4_xray.dat", "S_L", 7, 0.05f, 0.0f, 12, 1e-2},
+    // The first point holds the tail of a peak below it, whose quadrature takes more points as S_L grows: the
+    // difference there moves by 6 % between steps of 1 % and 5 % of the value, and the derivative lies between them.
+    {"derivatives/pbso4_more.pcr", "derivatives/pbso4_xray.dat", "S_L", 7, 0.05f, 0.0f, 12, 4e-2},
     {"derivatives/pbso4_more.pcr", "derivatives/pbso4_xray.dat", "D_L", 8, 0.05f, 0.0f, 12, 1e-2},
     {"derivatives/pbso4_more.pcr", "derivatives/pbso4_xray.dat", "a (metric), axial asymmetry", 9, 0.001f, 0.0f, 40,
      1e-2},

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -199,6 +201,15 @@ Twin energy_twin(const std::string& cw, double lambda, int job, const std::strin
       std::snprintf(buf, sizeof buf, "   %9.4f     %8.6f  %10.4f", emin, step, emax);
       out += "!    Emin         <Step>       Emax     -> Patt#: 1\n" + std::string(buf) + "\n";
       ++i;
+    } else if (l.rfind("!       U         V          W", 0) == 0) {
+      // Widths of an energy pattern (keV): the 2theta ones, read in keV, would make every peak's window cover the
+      // range, and the peaks beyond its ends that reach it would crowd each point beyond what a point can sum.
+      std::istringstream v(lines[i + 1]);
+      std::vector<std::string> items{std::istream_iterator<std::string>(v), std::istream_iterator<std::string>()};
+      std::string widths = "   0.000000   0.000000   0.040000   0.000000   0.020000";
+      for (size_t j = 5; j < items.size(); ++j) widths += "   " + items[j];
+      out += l + "\n" + widths + "\n";
+      ++i;
     } else if (l.rfind("!  Zero    Code    SyCos", 0) == 0) {
       const std::string& v = lines[i + 1];
       const std::string more = v.substr(v.find_last_not_of(' '));
@@ -219,16 +230,36 @@ Twin energy_twin(const std::string& cw, double lambda, int job, const std::strin
 }
 
 // The entries of pattern 1 by their code and vector number, with their F^2 from the pattern's reflection routine.
-std::map<std::pair<int, int>, double> f2_by_entry(void (*routine)(int, int, int&, int&)) {
-  std::map<std::pair<int, int>, double> f2;
+// An entry's F^2 with the d-spacing and multiplicity that tell an equivalent index of its reflection.
+struct Entry_F2 {
+  double f2, d;
+  int mult;
+};
+
+// With inside_only, only the entries whose peaks lie inside the pattern's range: those beyond it, whose tails alone
+// reach its ends, may stand beyond the sphere a 2theta list can hold.
+std::map<std::pair<int, int>, Entry_F2> f2_by_entry(void (*routine)(int, int, int&, int&), bool inside_only = false) {
+  std::map<std::pair<int, int>, Entry_F2> f2;
   int total = 0;
   for (int ph = 1; ph <= RD::Run.Nph; ++ph) total += RD::Phase_Pattern(ph, 1).N_Refl;
   int hg = 0, hl = 0;
   for (int k = 1; k <= total; ++k) {
     routine(k, 1, hg, hl);
-    f2[{D::IREFS(k, 1), D::IHKL(k, 1)}] = dbl(D::FF(k, 1));
+    const float x = Vardex_Reflections::Peak_Position(1, k);
+    if (inside_only && (x < RD::Pattern(1).Thmin || x > RD::Pattern(1).Thmax)) continue;
+    f2[{D::IREFS(k, 1), D::IHKL(k, 1)}] = {dbl(D::FF(k, 1)), dbl(D::REFS(k, 4, 1)), D::MLT(k, 1)};
   }
   return f2;
+}
+
+// The 2theta entry of the energy entry: the same code and vector, or else (two lists of a magnetic group may take
+// different indices of one reflection) an entry of the same vector, spacing and multiplicity.
+const Entry_F2* twin_entry(const std::map<std::pair<int, int>, Entry_F2>& cw, const std::pair<int, int>& key,
+                           const Entry_F2& e) {
+  if (const auto at = cw.find(key); at != cw.end()) return &at->second;
+  for (const auto& [k, c] : cw)
+    if (k.second == key.second && c.mult == e.mult && std::fabs(c.d - e.d) <= 1e-5 * e.d) return &c;
+  return nullptr;
 }
 
 }  // namespace
@@ -263,15 +294,15 @@ TEST(Edx_Magnetic, EveryPhaseTypeTakesItsKernelOnAnEnergyPattern) {
     engine_test::write_file("edx.dat", twin.counts);
     ASSERT_EQ(engine_test::read_and_set_up_job("edx"), 0);
     const int jbt = RD::Phase(RD::Run.Nph).Jbt;
-    const auto edx_f2 = f2_by_entry(PC::Reflections_Edx);
+    const auto edx_f2 = f2_by_entry(PC::Reflections_Edx, true);
     int matched = 0, satellites = 0;
     double worst = 0.0;
-    for (const auto& [key, f2] : edx_f2) {
-      const auto at = cw_f2.find(key);
-      if (at == cw_f2.end()) continue;
+    for (const auto& [key, e] : edx_f2) {
+      const Entry_F2* c = twin_entry(cw_f2, key, e);
+      if (c == nullptr) continue;
       ++matched;
       if (key.second != 0) ++satellites;
-      worst = std::max(worst, std::fabs(f2 - at->second) / std::max(1.0, std::fabs(at->second)));
+      worst = std::max(worst, std::fabs(e.f2 - c->f2) / std::max(1.0, std::fabs(c->f2)));
     }
     int total = 0;
     for (int ph = 1; ph <= RD::Run.Nph; ++ph) total += RD::Phase_Pattern(ph, 1).N_Refl;

@@ -186,7 +186,8 @@ TEST(Edx_Refinement, PhaseWithoutAtomsStartsFromTheCounts) {
   Scratch_Folder folder("edx_no_atoms");
   engine_test::set_up_job_text(no_atoms_job(), "nacl_edx", "nacl_edx.dat");
   const int n = RD::Phase_Pattern(1, 1).N_Refl;
-  ASSERT_EQ(n, 11);
+  // The 11 peaks of the range and the 6 above 60 keV whose windows of twenty widths reach its last points.
+  ASSERT_EQ(n, 17);
   for (int k = 1; k <= n; ++k) {
     EXPECT_TRUE(std::isfinite(D::FF(k, 1)) && D::FF(k, 1) > 0.0f) << k;
     EXPECT_FLOAT_EQ(D::CORR(k, 1), 1.0f) << k;

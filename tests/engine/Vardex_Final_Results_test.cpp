@@ -143,7 +143,7 @@ TEST(Final_Results, TheSavedChi2DecidesWhereTheValuesGo) {
       {"0.5457", "", false},
       {"", "", false},
       {"", "   2  0.10  3.00  3.00  3.00  3.00", true},
-      {"", "", true, "   5.804000   5.804000   5.804000"},
+      {"", "", true, "   5.810000   5.810000   5.810000"},
       {"0.5000E-04", "   2  0.10  3.00  3.00  3.00  3.00", true},
   };
   for (const Row& row : rows) {

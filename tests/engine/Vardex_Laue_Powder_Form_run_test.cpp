@@ -72,7 +72,7 @@ TEST(Laue_Powder_Form_Run, PhasesGetNoReflectionsAndTheFirstCycleStops) {
                    " => No absorption correction (Transmission factor A=1)"}));
   // Phase 1: its powder reflections in pattern 1, none in the Laue pattern.
   EXPECT_EQ(block_at(out, " => Laue symmetry m-3m  will be used to generate HKL for pattern#   1", 4).back(),
-            " => The number of reflections generated is:     19");
+            " => The number of reflections generated is:     22");
   EXPECT_EQ(block_at(out, " => Laue symmetry m-3m  will be used to generate HKL for pattern#   2", 5),
             (Lines{" => Laue symmetry m-3m  will be used to generate HKL for pattern#   2",
                    " => Reflections generated between S(1/d)min:  0.0000 A-1 and S(1/d)max:  0.0000 A-1",

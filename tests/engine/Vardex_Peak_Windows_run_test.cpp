@@ -1,5 +1,6 @@
 // The points each reflection adds to stand about the peak the profile calculates, in every geometry: a transmission
-// pattern's peaks take SyCos cos 2theta, and the window, the list and the profile take the same position.
+// pattern's peaks take SyCos cos 2theta, and the window, the list and the profile take the same position. Every
+// reflection whose window reaches a point of the range is in the list, at both ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace {
 
 using engine_test::dbl;
 using engine_test::replaced;
+using engine_test::write_flat_pattern;
 namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions;
 
@@ -65,7 +67,7 @@ std::vector<double> calculated(const std::string& control) {
 // edges of the window included.
 TEST(Peak_Windows_Run, TransmissionWindowStandsAboutThePeak) {
   engine_test::Scratch_Folder folder("peak_windows_transmission");
-  engine_test::write_flat_pattern("nacl_n.dat", 117.0, 0.01, 122.0);
+  write_flat_pattern("nacl_n.dat", 117.0, 0.01, 122.0);
   const double sycos = -0.08;
   const double d = 5.635 / std::sqrt(40.0);
   const double two_theta = 2.0 * std::asin(1.54 / (2.0 * d)) / Deg;
@@ -146,6 +148,103 @@ TEST(Peak_Windows_Run, TransmissionRefinementReachesTheTruth) {
     EXPECT_NEAR(r.a, 5.635, 2.0e-5) << what;
     EXPECT_LT(r.chi2, 1.0e-6) << what;
   }
+}
+
+// The NaCl neutron job from thmin to thmax in steps of 0.01, nothing refined, with the edits given.
+std::string range_job(const char* thmin, const char* thmax, const engine_test::Edits& edits) {
+  std::string t = transmission_job(thmin, thmax, "8.0000", 0.0, 0.0, 0.0);
+  return engine_test::edited(t, edits);
+}
+
+// The counts of a range that starts or ends inside another match the other's at the points they share: the peaks
+// just outside the narrow range, whose windows reach its first or last points, are computed there as in the wide one.
+void expect_shared_points(const std::vector<double>& narrow, const std::vector<double>& wide, size_t offset,
+                          const std::string& what) {
+  ASSERT_LE(narrow.size() + offset, wide.size()) << what;
+  const double top = *std::max_element(wide.begin(), wide.end());
+  for (size_t i = 0; i < narrow.size(); ++i)
+    EXPECT_NEAR(narrow[i], wide[i + offset], 1.0e-4 * std::max(wide[i + offset], 1.0e-4 * top))
+        << what << ": point " << i + 1 << " of " << narrow.size();
+}
+
+// With two wavelengths (1.54 and 1.5444, ratio 0.5) the (2 0 0) stands at 31.72 and 31.81 degrees, its tails reaching
+// some two degrees above: a range from 31.90 starts 0.09 degrees above the second wavelength's peak.
+TEST(Peak_Windows_Run, PeaksBelowTheFirstPointReachIt) {
+  engine_test::Scratch_Folder folder("peak_windows_low_end");
+  const engine_test::Edits two_wavelengths = {{" 1.540000 1.540000  0.00000", " 1.540000 1.544400  0.50000"}};
+  write_flat_pattern("nacl_n.dat", 25.0, 0.01, 40.0);
+  const std::vector<double> wide = calculated(range_job("25.0000", "40.0000", two_wavelengths));
+  write_flat_pattern("nacl_n.dat", 31.9, 0.01, 40.0);
+  const std::vector<double> narrow = calculated(range_job("31.9000", "40.0000", two_wavelengths));
+  ASSERT_GT(narrow.front(), 0.0);
+  expect_shared_points(narrow, wide, 690, "from 31.90");
+}
+
+// Widths that grow steeply with the angle (U 0.6, V -0.2, W 0.05): the (6 2 0) at 119.58 degrees, 1.2 degrees wide,
+// reaches ten degrees below its peak; a range that ends at 112.6 ends inside its tail, where a margin taken from the
+// widths at a quarter of the range's last angle would not reach it.
+TEST(Peak_Windows_Run, PeaksAboveTheLastPointReachIt) {
+  engine_test::Scratch_Folder folder("peak_windows_high_end");
+  const engine_test::Edits steep = {{"   0.150000  -0.200000   0.120000", "   0.600000  -0.200000   0.050000"}};
+  write_flat_pattern("nacl_n.dat", 100.0, 0.01, 135.0);
+  const std::vector<double> wide = calculated(range_job("100.0000", "135.0000", steep));
+  write_flat_pattern("nacl_n.dat", 100.0, 0.01, 112.6);
+  const std::vector<double> narrow = calculated(range_job("100.0000", "112.6000", steep));
+  expect_shared_points(narrow, wide, 0, "to 112.60");
+}
+
+// The NaCl time-of-flight bank from 4000 microseconds to top, nothing refined.
+std::string tof_range_job(const char* top) {
+  const engine_test::Edits edits = {{"  24000.0000\n", std::string("  ") + top + "\n"},
+                                    {"\n  15  0.01", "\n   1  0.01"},
+                                    {"   12    !Number", "    0    !Number"},
+                                    {"  5.50000  11.00 7000.000   0.00 -2.20000  21.00", "  5.50000   0.00 7000.000   0.00 -2.20000   0.00"},
+                                    {"    31.00      41.00", "     0.00       0.00"},
+                                    {"    51.00      0.00\n", "     0.00      0.00\n"},
+                                    {"    61.00      0.00\n", "     0.00      0.00\n"},
+                                    {"     71.000", "      0.000"},
+                                    {"     81.000     91.000", "      0.000      0.000"},
+                                    {"    101.000", "      0.000"},
+                                    {"   111.00     0.00   121.00", "     0.00     0.00     0.00"}};
+  return engine_test::edited(engine_test::read_text(engine_test::Data_Dir + "nacl_tof.pcr"), edits);
+}
+
+// The (1 1 1) of the bank stands at 22756 microseconds, its decay tail reaching below: a range that ends at 22700
+// ends inside it, though the peak stands beyond the last point.
+TEST(Peak_Windows_Run, TimeOfFlightPeaksBeyondTheLastPointReachIt) {
+  engine_test::Scratch_Folder folder("peak_windows_tof_end");
+  write_flat_pattern("nacl_tof.dat", 4000.0, 4.0, 24000.0);
+  const std::vector<double> wide = calculated(tof_range_job("24000.0000"));
+  write_flat_pattern("nacl_tof.dat", 4000.0, 4.0, 22700.0);
+  const std::vector<double> narrow = calculated(tof_range_job("22700.0000"));
+  ASSERT_GT(narrow.back(), 0.0);
+  expect_shared_points(narrow, wide, 0, "to 22700");
+}
+
+// The NaCl energy-dispersive job (Dtt1 62, peaks cut at twenty widths) from 15 keV to top, nothing refined.
+std::string energy_range_job(const char* top) {
+  const engine_test::Edits edits = {{"     60.0000\n", std::string("     ") + top + "\n"},
+                                    {"\n  15  0.10", "\n   1  0.10"},
+                                    {"   11    !Number", "    0    !Number"},
+                                    {"   0.03600  11.00  62.0000   0.00 -0.04500  21.00", "   0.03600   0.00  62.0000   0.00 -0.04500   0.00"},
+                                    {"    31.00      41.00", "     0.00       0.00"},
+                                    {"    51.00      0.00\n", "     0.00      0.00\n"},
+                                    {"    61.00      0.00\n", "     0.00      0.00\n"},
+                                    {"     71.000", "      0.000"},
+                                    {"     81.000      0.000     91.000    101.000", "      0.000      0.000      0.000      0.000"},
+                                    {"    111.000", "      0.000"}};
+  return engine_test::edited(engine_test::read_text(engine_test::Data_Dir + "nacl_edx.pcr"), edits);
+}
+
+// The (4 4 0) stands at 62.2 keV, beyond a range that ends at 60, and its window of twenty widths (half a keV each)
+// reaches eleven keV below it, as do those of the reflections up to 70 keV.
+TEST(Peak_Windows_Run, EnergyPeaksBeyondTheLastPointReachIt) {
+  engine_test::Scratch_Folder folder("peak_windows_energy_end");
+  write_flat_pattern("nacl_edx.dat", 15.0, 0.01, 80.0);
+  const std::vector<double> wide = calculated(energy_range_job("80.0000"));
+  write_flat_pattern("nacl_edx.dat", 15.0, 0.01, 60.0);
+  const std::vector<double> narrow = calculated(energy_range_job("60.0000"));
+  expect_shared_points(narrow, wide, 0, "to 60 keV");
 }
 
 }  // namespace

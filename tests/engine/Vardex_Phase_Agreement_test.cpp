@@ -17,6 +17,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
+#include "reflections/Vardex_Reflections.hpp"
 #include "engine_test_support.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
@@ -220,6 +221,8 @@ TEST_F(Partition, ProfileMatchingTakesThePartitionedIntensity) {
   }
   agreement(RD::L_False);
   for (int k = 1; k <= nref; ++k) {
+    // The peaks beyond the last point, whose tails alone reach the range, keep what they have.
+    if (Vardex_Reflections::Peak_Position(1, k) > RD::Pattern(1).Thmax) continue;
     const float q = D::FF(k, 1) / before[static_cast<size_t>(k - 1)];
     EXPECT_NEAR(q, 2.0f, 2e-3f) << "reflection " << k;
   }
@@ -228,7 +231,8 @@ TEST_F(Partition, ProfileMatchingTakesThePartitionedIntensity) {
 }
 
 // The starting intensity of a profile-matching phase without atoms: the net observed count at the peak times
-// the width, over the multiplicity, Lorentz factor, scale and correction (with the Kfac floor of 1 in between).
+// the width, over the multiplicity, Lorentz factor, scale and correction (with the Kfac floor of 1 in between); a
+// peak beyond the last point, whose tail alone reaches the pattern, from the floor.
 TEST_F(Partition, StartingIntensityOfProfileMatching) {
   engine_test::set_up_job("nacl_n_match.pcr", "nacl_n_match");
   engine_test::close_job();
@@ -245,8 +249,9 @@ TEST_F(Partition, StartingIntensityOfProfileMatching) {
     const float xw = D::REFS(k, 2, 1) + pat.Glb(1);
     const int i = std::clamp(static_cast<int>((xw - pat.Thmin) / pat.Step + 1.5f), 1, npts);
     const float mlt_lp = D::REFS(k, 3, 1);  // the multiplicity is folded into the Lorentz factor after generation
-    const float expected = std::max(std::fabs(D::Y(i, 1) - D::BK(i, 1)) * D::REFS(k, 1, 1) / std::max(1.0f, rho),
-                                    0.001f) / (mlt_lp * scale * D::CORR(k, 1));
+    const float net = xw < pat.Thmin || xw > pat.Thmax ? 0.0f : std::fabs(D::Y(i, 1) - D::BK(i, 1));
+    const float expected =
+        std::max(net * D::REFS(k, 1, 1) / std::max(1.0f, rho), 0.001f) / (mlt_lp * scale * D::CORR(k, 1));
     EXPECT_NEAR(D::FF(k, 1), expected, 1e-4f * expected) << "reflection " << k;
   }
 }
@@ -339,6 +344,8 @@ void expect_profile_matching_agrees(const std::string& control, int atoms, const
   const std::map<int, float> extracted = integrated_intensities();
   ASSERT_EQ(extracted.size(), expected.size());
   for (const auto& [at, i_model] : expected) {
+    // A peak beyond the last point has only its tail in the range to be extracted from.
+    if (static_cast<float>(at) / 1000.0f > 145.0f) continue;  // the job ends at 145 degrees
     ASSERT_TRUE(extracted.count(at)) << at;
     const float i_pm = extracted.at(at);
     EXPECT_NEAR(i_pm / i_model, 1.0f, 0.02f) << "2theta " << at / 1000.0 << ": " << i_pm << " against " << i_model;

@@ -113,8 +113,9 @@ TEST(Refinement_Analysis, RecordsOfTheNaClRefinement) {
   EXPECT_TRUE(has_line(a, " =>             Number of global  refined parameters:      3"));
   EXPECT_TRUE(has_line(a, "                Number of profile refined parameters:      6"));
   EXPECT_TRUE(has_line(a, "    Number of intensity-affecting refined parameters:      2"));
-  // One phase: all of the intensity, the sharpest reflection near 27 degrees; NaCl has 19 reflections up to 145.
-  EXPECT_TRUE(has_line(a, " => Total number of \"independent\" reflections:     19"));
+  // One phase: all of the intensity, the sharpest reflection near 27 degrees; NaCl has 19 reflections up to 145 and
+  // two beyond, (5 5 1) and (7 1 1) at 154.8, whose tails reach its last points.
+  EXPECT_TRUE(has_line(a, " => Total number of \"independent\" reflections:     21"));
   const auto phase = std::find(a.begin(), a.end(), "                                         R:p=1  R:p=1/2  R:p=1/4");
   ASSERT_NE(phase, a.end());
   EXPECT_EQ((phase + 1)->substr(0, 14), "     1  100.00");

@@ -129,6 +129,7 @@ TEST_F(Convergence, EveryRefinedBackgroundKindReachesItsTrueValues) {
   struct Background_Value {
     int slot;  // pattern slot of the coefficient, height, or scale and offset of a background file
     double value;
+    double tolerance = 0.0;  // 0: a thousandth of the value, at least 0.01
   };
   struct Case {
     const char* job;
@@ -140,7 +141,9 @@ TEST_F(Convergence, EveryRefinedBackgroundKindReachesItsTrueValues) {
       {"nacl_n_poly12", "nacl_n_poly12.dat", 13, {{14, 100.0}, {15, -10.0}, {16, 5.0}, {23, 200.0}}},
       {"nacl_n_points", "nacl_n_points.dat", 15, {{14, 112.0}, {15, 104.0}, {16, 98.0}, {17, 101.0}, {18, 95.0}, {19, 90.0}}},
       {"nacl_n_spline", "nacl_n_points.dat", 15, {{14, 112.0}, {15, 104.0}, {16, 98.0}, {17, 101.0}, {18, 95.0}, {19, 90.0}}},
-      {"nacl_n_file", "nacl_n_file.dat", 11, {{14, 1.2}, {15, 5.0}}},
+      // The offset of a background file is all but free beside the polynomial's constant (su 2.3): it comes back to
+      // a hundredth of its su.
+      {"nacl_n_file", "nacl_n_file.dat", 11, {{14, 1.2}, {15, 5.0, 0.023}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.job);
@@ -157,7 +160,8 @@ TEST_F(Convergence, EveryRefinedBackgroundKindReachesItsTrueValues) {
     EXPECT_GE(convergence_cycle(r.lines), 1);
     EXPECT_EQ(r.lines.back(), " => Normal end, final calculations and writing...");
     for (const Background_Value& b : c.background)
-      EXPECT_NEAR(static_cast<double>(RD::Pattern(1).Glb(b.slot)), b.value, 1e-3 * std::max(std::fabs(b.value), 10.0))
+      EXPECT_NEAR(static_cast<double>(RD::Pattern(1).Glb(b.slot)), b.value,
+                  b.tolerance > 0.0 ? b.tolerance : 1e-3 * std::max(std::fabs(b.value), 10.0))
           << b.slot;
     EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell->Lengths(1)), 5.6402, 2e-5);
     EXPECT_NEAR(static_cast<double>(RD::Atoms(1).Val(4)), 1.6, 1e-3);

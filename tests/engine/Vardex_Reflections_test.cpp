@@ -254,12 +254,13 @@ TEST(Generate_Reflections, EntryValuesOfAReflection) {
 }
 
 TEST(Generate_Reflections, MarginBeyondThmaxAndProfileMatching) {
-  // 444 lies at 142.42 degrees: inside 140 + the width margin, outside the bare range of a profile-matching phase.
+  // 444 lies at 142.42 degrees, beyond a range that ends at 140, and its window of eight widths reaches the last
+  // points: it is in the list of a profile-matching phase too, whose own margin is nil.
   struct Case {
     int jbt;
     bool has_444;
   };
-  for (const Case& c : {Case{0, true}, Case{2, false}}) {
+  for (const Case& c : {Case{0, true}, Case{2, true}}) {
     nacl_job();
     RD::Pattern(1).Thmax = 140.0f;
     RD::Phase(1).Jbt = c.jbt;

@@ -58,7 +58,7 @@ TEST(Plot_Files, EveryVariantOfTheRefinement) {
     EXPECT_FALSE(fs::exists("nacl_n.prf"));
     const std::vector<std::string> pl1 = file_lines("nacl_n.pl1"), pl2 = file_lines("nacl_n.pl2");
     EXPECT_EQ(pl1.size(), 2701u);
-    ASSERT_EQ(pl2.size(), 19u);
+    ASSERT_EQ(pl2.size(), 21u);
     if (prf == 4) {
       // Phase 1 of the first wavelength is drawn at level 9.
       EXPECT_NE(pl2[0].find(" 9 "), std::string::npos) << pl2[0];

@@ -177,7 +177,7 @@ TEST(Result_Files, ProfileMatchingReflectionFile) {
   EXPECT_FALSE(fs::exists("nacl_n.hkl"));
 }
 
-// The anglesite job (X-rays, two wavelengths, 618 reflections of P n m a) with Ipr 2, Prf 1 and Hkl 1: its profile
+// The anglesite job (X-rays, two wavelengths, 636 reflections of P n m a) with Ipr 2, Prf 1 and Hkl 1: its profile
 // file, its reflection file and its phase's contribution file; then with Prf 7 its Grace project.
 TEST(Result_Files, FilesOfTheAnglesiteJob) {
   engine_test::Scratch_Folder folder("result_files_anglesite");
@@ -197,7 +197,7 @@ TEST(Result_Files, FilesOfTheAnglesiteJob) {
   EXPECT_EQ(prf[3].substr(0, 30), "  1   6001   1.54056   1.54439");
   const std::vector<std::string> hkl = file_lines("anglesite_x.hkl");
   ASSERT_GE(hkl.size(), 4u);
-  EXPECT_EQ(hkl[0].substr(0, 50), ">Phase no.:   1 PbSO4 anglesite    618 reflections");
+  EXPECT_EQ(hkl[0].substr(0, 50), ">Phase no.:   1 PbSO4 anglesite    636 reflections");
   EXPECT_EQ(hkl[2], " Code h   k   l  Mult     D(A)      2T         HW          Iobs       Icalc     io-ic");
   EXPECT_EQ(hkl.back(), "        ");
   const std::vector<std::string> sub = file_lines("anglesite_x1.sub");

@@ -165,7 +165,9 @@ TEST(Phase_Setup, NaClReflectionsEqualTheIndependentList) {
     want.emplace_back(h, k, ll, m, tth);
   }
   ASSERT_EQ(want.size(), 19u);
-  ASSERT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 19);
+  // Besides the 19 peaks of the range, (5 5 1), (7 1 1) and (6 4 0) beyond 145 degrees, whose tails reach its last
+  // points.
+  ASSERT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 22);
   // Reflections at the same position (333/511, 442/600) may come in either order: both lists are ordered
   // by position, then by the sorted index triple.
   using Row = std::tuple<long, std::vector<int>, int, double>;
@@ -271,11 +273,11 @@ TEST(Phase_Setup, TwoPhasesFoldEachBlockOnce) {
   job.run(1);
   job.run(2);
   ASSERT_EQ(job.stop, -1);
-  ASSERT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 19);
-  ASSERT_EQ(RD::Phase_Pattern(2, 1).N_Refl, 19);
-  for (int n = 1; n <= 38; ++n) {
+  ASSERT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 22);
+  ASSERT_EQ(RD::Phase_Pattern(2, 1).N_Refl, 22);
+  for (int n = 1; n <= 44; ++n) {
     const Entry e = decode(n);
-    EXPECT_EQ(e.phase_field, n <= 19 ? 1 : 2) << n;
+    EXPECT_EQ(e.phase_field, n <= 22 ? 1 : 2) << n;
     const float lp = lorentz_of(e.phase_field, n, 1);
     EXPECT_NEAR(D::REFS(n, 3, 1), lp * static_cast<float>(e.mult), 1e-5f * lp * static_cast<float>(e.mult)) << n;
   }
@@ -526,7 +528,7 @@ TEST(Phase_Setup, ProfileMatchingPhaseWithoutAtomsTakesNoSpecies) {
   RD::Phase(1).Nat = 0;
   job.run();
   ASSERT_EQ(job.stop, -1);
-  EXPECT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 19);
+  EXPECT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 22);
   EXPECT_EQ(SD::Species_Count(1), 0);
   EXPECT_TRUE(job.listing_lines("      -> Atom:").empty());
 }

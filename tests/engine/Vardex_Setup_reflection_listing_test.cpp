@@ -140,7 +140,7 @@ TEST(Setup_Reflection_Listing, NothingForAPhaseWithoutReflections) {
   Vardex_Setup::detail::List_Setup_Reflections(1, 1);
   vx::rt::close(7);
   EXPECT_TRUE(file_lines("empty.out").empty());
-  EXPECT_EQ(file_lines("first.out").size(), 2u + 19u);
+  EXPECT_EQ(file_lines("first.out").size(), 2u + 22u);
 }
 
 }  // namespace

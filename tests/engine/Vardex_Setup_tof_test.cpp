@@ -179,7 +179,7 @@ TEST(Treat_Control_Content, TimeOfFlightReflections) {
 TEST(Treat_Control_Content, EnergyDispersiveSetUp) {
   Scratch_Folder folder("setup_edx");
   const engine_test::Main_Result r = run_job(energy_job(7));
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.code, 0) << engine_test::join_lines(r.console);
   const std::vector<std::string> out = file_lines("job.out");
   for (const char* l : {" => Energy Dispersive X-ray data", " => Abcisa variable is Energy in Kev",
                         " =>    s=1/d to Energy(Kev) coefficient dtt1 and code:     61.992     0.000",

@@ -16,7 +16,8 @@ computed here in double precision from textbook formulas, independently of the e
   - background b0 + b1 t, t = E / Bkpos - 1.
 
 The engine's cut rules are copied so that the engine can reproduce the file exactly:
-  - reflections enter with StE1 / Emax <= d <= StE1 / Emin and positions between Emin and Emax;
+  - reflections enter whose window, Wdt H on each side of the position, reaches a point between Emin and Emax: the
+    peaks just beyond either end carry their tails into the first and last points;
   - a reflection marks the points from trunc((E - Wdt H - Emin) / Step + 1.5) to trunc((E + Wdt H - Emin) / Step + 1.5)
     (clamped to the pattern); every point sums the reflections from the lowest to the highest index that marks it
     (the first point whose lowest index is 2 or more takes its range from reflection 1), each only where
@@ -90,8 +91,14 @@ def widths(eo):
     return tch(hg, X * eo + Y)
 
 
+def reaches(position, fwhm):
+    """Whether the window of a peak at position reaches a point of the range."""
+    return position - WDT * fwhm <= E_MAX and position + WDT * fwhm >= E_MIN
+
+
 def reflections():
-    dmin, dmax = STE1 / E_MAX, STE1 / E_MIN
+    # Wide enough in d for every window that can reach the range; the windows themselves decide.
+    dmin, dmax = STE1 / (2.0 * E_MAX), 2.0 * STE1 / E_MIN
     n = int(A / dmin) + 1
     groups = {}
     for h in range(-n, n + 1):
@@ -109,10 +116,10 @@ def reflections():
         d = A / math.sqrt(h * h + k * k + l * l)
         eo = STE1 / d
         position = ZERO + eo + STE2 / (d * d)
-        if position < E_MIN or position > E_MAX:
+        fwhm, eta = widths(eo)
+        if not reaches(position, fwhm):
             continue
         intensity = SCALE * mult * structure_factor_squared(h, k, l, d) * d * d
-        fwhm, eta = widths(eo)
         peaks.append((position, intensity, fwhm, eta))
     peaks.sort(key=lambda p: p[0])
     return peaks

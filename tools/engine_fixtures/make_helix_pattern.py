@@ -13,7 +13,7 @@ precision (numpy), independently of the engine, from the textbook Fourier compon
     project's table (key MFE3), M_perp = F_M - (F_M.e) e and the intensity |M_perp|^2 (complex vectors);
     intensity Scale x LP x |F|^2, LP = 1/(2 sin^2(theta) cos(theta)); B = 0.5 A^2, Scale = 5.0;
   - the profile, background and cut rules of make_nacl_pattern.py at 2.40 A from 10 to 150 degrees, the satellites
-    (of main reflections inside it) within the three times wider window of a phase with propagation vectors;
+    (wherever their main reflections fall) within the three times wider window of a phase with propagation vectors;
   - "cone": the same atom's moment of 3.0 Bohr magnetons on a cone of half-angle 40 degrees about c: the
     ferromagnetic part m cos(40) along c adds F_M = p f(s) exp(-B s^2) m cos(40) c/|c| at every main reflection, the
     rotating part m sin(40) in the ab plane is the helix above with m_r = m_i = m sin(40).
@@ -171,8 +171,7 @@ def main():
                     p = peak(g, lambda: (B_FE * math.exp(-BISO * s * s)) ** 2 + ferro_factor(g))
                     if p and nuclear[2] <= p[0] <= nuclear[3]:
                         peaks.append(p)
-                if not inside(s, magnetic):
-                    continue
+                # The satellites inside the window are listed wherever their main reflection falls.
                 for sign in (1, -1):
                     x = g + sign * K
                     if not inside(s_of(x), magnetic):

@@ -61,9 +61,9 @@ StE2 -0.05 keV, its U, V, W, X, Y), from 15 to 100 keV, with the three models:
     (the energy constant over the position factor 1/d);
   - HG^2 = U Eo^2 + V Eo + W + S Eo^2, S = 1.0e-8 StE1 x the quartic strain form / q^2;
   - HL = X Eo + Y + Fs, Fs = 0.00063661975 StE1 x the harmonic sum;
-  - the pseudo-Voigt of the TCH width and mixing; the cut rules of make_edx_pattern.py (StE1 / Emax <= d <=
-    StE1 / Emin, positions between Emin and Emax, each point summing the reflections of its range where
-    ((x - E) / H)^2 <= Wdt^2).
+  - the pseudo-Voigt of the TCH width and mixing; the cut rules of make_edx_pattern.py (every reflection whose
+    window, Wdt H on each side of its position, reaches a point of the range; each point summing the reflections
+    of its range where ((x - E) / H)^2 <= Wdt^2).
 
 Usage: /usr/bin/python3 make_microstructure_pattern.py strain|shift|special|tof|edx OUTPUT.dat REFERENCE.txt
 REFERENCE lists the true values of the refined parameters.
@@ -312,7 +312,8 @@ def edx_structure():
 
 
 def edx_reflections(xs):
-    dmin, dmax = EDX_STE1 / EDX_MAX, EDX_STE1 / EDX_MIN
+    # Wide enough in d for every window that can reach the range; the windows themselves decide.
+    dmin, dmax = EDX_STE1 / (2.0 * EDX_MAX), 2.0 * EDX_STE1 / EDX_MIN
     ms = miller.build_set(xs.crystal_symmetry(), anomalous_flag=False, d_min=dmin * 0.999)
     f = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
     cs = 1.0e-8 * EDX_STE1
@@ -329,13 +330,14 @@ def edx_reflections(xs):
                          + x["D202"] * (h * h + k * k) * l * l)
         eo = EDX_STE1 / d
         position = EDX_ZERO + eo + EDX_STE2 / (d * d) + 0.005 * EDX_STE1 * d * quartic_shift
-        if position < EDX_MIN or position > EDX_MAX:
-            continue
         strain = strain_term(h, k, l, q) / (8.0 * math.log(2.0) * (180.0 / math.pi) ** 2 * 1.0e-8) * cs
         size = size_term(h, k, l) / (360.0 / math.pi**2 * 1.0e-3 * LAMBDA) * cz
         hg2 = EDX_U * eo * eo + EDX_V * eo + EDX_W + strain * eo * eo
         hl = EDX_X * eo + EDX_Y + size
         fwhm, eta = P.tch(math.sqrt(max(hg2, 0.0)), hl)
+        # A peak beyond either end whose window reaches a point carries its tail into the range.
+        if position - EDX_WDT * fwhm > EDX_MAX or position + EDX_WDT * fwhm < EDX_MIN:
+            continue
         peaks.append((position, EDX_SCALE * m * abs(fc) ** 2 * d * d, fwhm, eta))
     peaks.sort(key=lambda p: p[0])
     return peaks

@@ -22,8 +22,8 @@ the engine, in the magnetic supercell 2a x 2a x 2a:
     numerical the normalised pseudo-Voigt of FWHM sqrt(HG^2) and mixing 0.5, which the engine takes as profile 8
     from the table of make_numerical_profile.py;
   - background b0 + b1 t, t = E / Bkpos - 1;
-  - the cut rules of make_edx_pattern.py: reflections enter with Emin <= E <= Emax, each point sums those whose
-    window of Wdt FWHM reaches it, over the point ranges of the engine (all reflections ordered by position).
+  - the cut rules of make_edx_pattern.py: reflections enter whose window reaches a point of Emin..Emax, each point
+    sums those whose window of Wdt FWHM reaches it, over the point ranges of the engine (all reflections ordered by position).
 
 Scale: the supercell's structure factors are 8 times those of the crystal cell that the engine's phases take (F m
 -3 m for the nuclear phase, the four Mn of the cell in P 1 for the magnetic one): the pattern's SCALE is 1/64 of the
@@ -130,7 +130,9 @@ def widths(eo):
 
 
 def reflections():
-    dmin, dmax = STE1 / E_MAX, STE1 / E_MIN
+    # Wide enough in d for every window that can reach the range; the windows themselves decide, at both ends.
+    wdt = WDT_NUMERICAL if NUMERICAL else WDT
+    dmin, dmax = STE1 / (2.0 * E_MAX), 2.0 * STE1 / E_MIN
     n = int(2.0 * A / dmin) + 1
     peaks = []
     for h in range(-n, n + 1):
@@ -146,6 +148,8 @@ def reflections():
                     continue
                 eo = STE1 / d
                 fwhm, eta = widths(eo)
+                if eo - wdt * fwhm > E_MAX or eo + wdt * fwhm < E_MIN:
+                    continue
                 peaks.append((eo, SCALE * f2 * d * d, fwhm, eta))
     peaks.sort(key=lambda p: p[0])
     return peaks

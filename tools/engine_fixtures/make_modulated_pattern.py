@@ -93,13 +93,7 @@ def main():
             for l in range(-nl, nl + 1):
                 if (h, k, l) == (0, 0, 0) or not inside(h, k, l):
                     continue
-                n = h % N
-                # A satellite comes from the main reflection it stands beside, which must be inside the window;
-                # the propagation vector by itself is always listed.
-                if n != 0 and not (k == 0 and l == 0 and abs(h) == 1):
-                    m = (h - 1) // N if n == 1 else (h + 1) // N
-                    if not inside(N * m, k, l):
-                        continue
+                # A satellite inside the window is listed wherever the main reflection it stands beside falls.
                 indices.append((h, k, l))
     xs = supercell_structure()
     ms = miller.set(xs.crystal_symmetry(), flex.miller_index(indices), anomalous_flag=True)

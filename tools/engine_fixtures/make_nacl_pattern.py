@@ -35,10 +35,10 @@ independently of the engine:
     so that the two patterns differ in their scattering factors alone.
 
 Two cut rules are the engine's own, so that the engine can reproduce the file exactly:
-  - a reflection enters only when sin(theta)/lambda lies between s_min = max(sin(Thmin/2)/lambda, 0.001)
-    and s_max = sin(min((Thmax + w)/2, 1.56207 rad)) / lambda, and its position lies between Thmin and
-    min(Thmax + w, 179), where the margin w = 2 Wdt H(theta_h) uses the TCH width at theta_h = Thmax/4
-    (the engine takes half of the Bragg angle of Thmax there);
+  - a reflection enters only when sin(theta)/lambda lies between s_min = max(sin((Thmin - w_lo)/2)/lambda, 0.001)
+    and s_max = sin(min((Thmax + w)/2, 1.56207 rad)) / lambda, and its position lies between Thmin - w_lo and
+    min(Thmax + w, 179), where the margins w = 2 Wdt H(Thmax/2) and w_lo = 2 Wdt H(Thmin/2) use the TCH widths at
+    each end of the range: every peak whose window reaches a point of the range is in the list, at both ends;
   - a peak contributes to a point only while (delta / H)^2 <= Wdt^2 (H the TCH width of the peak);
   - the margin w takes the sample's widths alone, also for the option "irf";
   - with the option "pearson7" (nacl_n_pearson7.dat) the peaks are Pearson VII functions of unit area,
@@ -188,12 +188,18 @@ def structure_factor_squared(h, k, l, s):
     return re * re + im * im
 
 
+def margin(two_theta):
+    """Twice the window of a peak at two_theta (degrees), from the sample's widths: how far the list reaches beyond
+    that end of the range."""
+    h, _ = widths(math.radians(min(max(two_theta, 0.0), 179.0) / 2.0), False)
+    return h * WDT * 2.0
+
+
 def limits():
-    s_min = max(math.sin(math.radians(T_MIN / 2.0)) / LAMBDA, 0.001)
-    h, _ = widths(math.radians(T_MAX / 4.0), False)
-    w = h * WDT * 2.0
+    w_low, w = margin(T_MIN), margin(T_MAX)
+    s_min = max(math.sin(math.radians(max(T_MIN - w_low, 0.0) / 2.0)) / LAMBDA, 0.001)
     s_max = math.sin(min(math.radians((T_MAX + w) / 2.0), 1.56207)) / LAMBDA
-    return s_min, s_max, T_MIN, min(T_MAX + w, 179.0)
+    return s_min, s_max, max(T_MIN - w_low, 0.0), min(T_MAX + w, 179.0)
 
 
 def reflections():

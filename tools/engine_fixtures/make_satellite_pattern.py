@@ -90,11 +90,10 @@ def main():
                 if l % 2 == 0:
                     if not inside(s, nuclear):
                         continue
-                elif not (h == 0 and k == 0 and abs(l) == 1):
-                    # A satellite h + k (or -h + k) comes from a main reflection h of the magnetic phase's window.
-                    if not inside(s, magnetic) or not (inside(s_of(h, k, l - 1), magnetic)
-                                                      or inside(s_of(h, k, l + 1), magnetic)):
-                        continue
+                elif not inside(s, magnetic):
+                    # A satellite h + k (or -h + k) inside the magnetic phase's window is listed wherever its main
+                    # reflection h falls, beyond the window too.
+                    continue
                 sin_t = s * LAMBDA
                 if sin_t >= 1.0:
                     continue

@@ -1,7 +1,9 @@
 // Writes bench/data/pbso4_bench.dat: the engine's calculated pattern plus background of the calculation twin
 // bench/data/pbso4_bench_calc.pcr, run in a scratch folder. Not part of the build; compile it against a tree:
 //   g++ -std=c++20 -O2 -I lib -I engine tools/engine_fixtures/pbso4_bench_pattern.cpp
+//       BUILD/engine/CMakeFiles/vardex_console.dir/front_end/Vardex_Front_End_console.cpp.o
 //       BUILD/engine/libvardex_engine.a BUILD/lib/liborvalib.a -o /tmp/pbso4_bench_pattern
+// (a tree of shared libraries links the .so files instead, with the tree's sanitizer flags if it has them)
 //   /tmp/pbso4_bench_pattern bench/data
 // (after python3 tools/engine_fixtures/make_pbso4_bench.py, from the repository root).
 #include <cstdio>
@@ -43,11 +45,9 @@ int main(int argc, char** argv) {
   w.status = "replace";
   w.action = "write";
   vx::rt::open(77, "screen.txt", w);
-  FE::Screen_Unit = 77;
-  FE::Job_Code = "pbso4_bench_calc";
-  FE::Data_File_Name(1) = "pbso4_bench";
-  FE::Data_File_Ext(1) = ".dat";
-  RD::Run.Sequential_Flag = 0;
+  FE::Set_Screen_Unit(77);
+  FE::Set_Job_Code("pbso4_bench_calc");
+  FE::Set_Data_File(1, "pbso4_bench", ".dat");
   vx::rt::OpenOptions r;
   r.status = "old";
   r.action = "read";
