@@ -420,6 +420,16 @@ void edit_file(const std::string& file) {
   K::WindowSelect(0);
 }
 
+// The page is opened on every system (the compiled help of the Windows branch does not exist here); a page that is
+// missing, or no viewer to show it, is told rather than passed over, and the viewer goes on.
+void help() {
+  const std::string sep(P::V().Dir_Sep.trimmed());
+  K::init_err_kit();
+  K::WHelpFile(std::string(P::V().Viduv_Dir.trimmed()) + sep + "Html" + sep + "recivue.html");
+  const std::string why = K::Err_Kit_Mess.trimmed();
+  if (K::WInfoError() != 0) ORVL_GUI_Messages::Show_Error_Message(why);
+}
+
 void open_in_editor() {
   std::string file = vx::rt::fit(P::V().Edit_File.view(), 512);
   K::WSelectFile("All files|*.*|", K::PromptOn, file, "Editing-a-File");
@@ -518,7 +528,9 @@ void EVENTO_MENU() {
       break;
     }
     case I::Cmd_View_User: user_zone(); break;
-    default: break;  // Help and List Reflections do nothing
+    case I::Cmd_Help:
+    case I::Cmd_Help_Button: help(); break;
+    default: break;  // List Reflections does nothing
   }
 }
 

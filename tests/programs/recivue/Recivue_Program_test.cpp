@@ -221,7 +221,7 @@ TEST_F(RecivueWindow, CloseRequestsOfTheContourAndInformationWindowsCloseOnlyThe
     ASSERT_GE(ORVL_GUI_Messages::Info_Window_Handle, 1);
     m.win = ORVL_GUI_Messages::Info_Window_Handle;
     T::inject(K::CloseRequest, m);
-    send(I::Cmd_Help);  // nothing happens, but the loop is still there to take it
+    send(I::Cmd_List_Reflections);  // nothing happens, but the loop is still there to take it
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(recivue_test::V().Contour_Handle, -1);

@@ -1,7 +1,7 @@
 // The viewer as a user starts it on a real display: the program built, started with a temporary HOME on a cubic
 // 5 A file's folder; screenshots taken from outside show the logo, then the c* plane once the file is opened through
 // the file dialog with the keys, the plane exported as SVG through File > Export Plot, and the window gone once
-// File > Exit has ended the program and saved the folder.
+// File > Exit has ended the program and saved the folder; the help commands say when the page cannot be shown.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -238,6 +238,62 @@ TEST(RecivueWindowX11, AFileNamedOnTheCommandLineIsOpenedOrItsFaultShown) {
   }, 30)) << "no plane drawn for the file named on the command line: " << root.path() << "/named.png";
   EXPECT_FALSE(p.shows("^Error Message$"));
   EXPECT_TRUE(exits_well(p)) << "File > Exit did not end the program with status 0";
+}
+
+// The help commands with the suite's folder holding no pages: F1 and the toolbar's Help button each bring an error
+// box that OK takes away, the window staying usable for the next command and for File > Exit with status 0.
+TEST(RecivueWindowX11, HelpWithNoPageSaysSoAndTheWindowGoesOn) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch_Folder root("x11_help");
+  fs::create_directories(root.path() + "/work");
+  fs::create_directories(root.path() + "/suite");
+  const char* was = std::getenv("VARDEX");
+  const std::string kept = was ? was : "";
+  ::setenv("VARDEX", (root.path() + "/suite").c_str(), 1);
+  kit_screen::Started_Program p(VX_PROGRAM_PATH, root.path() + "/work");
+  if (was) ::setenv("VARDEX", kept.c_str(), 1);
+  else ::unsetenv("VARDEX");
+  const std::string main = p.await_window("^Recivue Program$");
+  ASSERT_FALSE(main.empty());
+  const auto box_taken = [&](const std::string& shot) {
+    const std::string box = p.await_window("^Error Message$", 20);
+    if (box.empty()) return std::string("no error box");
+    QImage img;
+    std::optional<QRect> where;
+    kit_screen::wait_until([&] {
+      where = kit_screen::window_rect(box);
+      img = kit_screen::root_shot(root.path() + "/" + shot);
+      return where && kit_screen::text_pixels(img, *where) > 150;
+    }, 20);
+    if (!where || kit_screen::text_pixels(img, *where) <= 150) return "the box holds no text: " + root.path() + "/" + shot;
+    p.keys(box, "Return");
+    if (!kit_screen::wait_until([&] { return !p.shows("^Error Message$"); }, 20)) return std::string("OK left the box");
+    return std::string();
+  };
+  p.keys(main, "F1");
+  EXPECT_EQ(box_taken("f1_box.png"), "") << "F1";
+  // The Help button by the blue of its picture, the only blue one in the main toolbar.
+  const std::optional<QRect> r = window_rect(main);
+  ASSERT_TRUE(r);
+  const QImage shot = kit_screen::root_shot(root.path() + "/toolbar.png");
+  const QRect bar = QRect(r->topLeft() + QPoint(0, 20), QSize(r->width(), 40)) & shot.rect();
+  long n = 0, sx = 0, sy = 0;
+  for (int y = bar.top(); y <= bar.bottom(); ++y)
+    for (int x = bar.left(); x <= bar.right(); ++x) {
+      const QColor c(shot.pixel(x, y));
+      if (c.hsvSaturation() < 100 || c.hsvHue() < 200 || c.hsvHue() > 250) continue;
+      ++n, sx += x, sy += y;
+    }
+  ASSERT_GT(n, 10) << "no Help button in the toolbar: " << root.path() << "/toolbar.png";
+  p.click(QPoint(static_cast<int>(sx / n), static_cast<int>(sy / n)));
+  EXPECT_EQ(box_taken("button_box.png"), "") << "the toolbar's Help button";
+  const std::string again = p.await_window("^Recivue Program$", 10);
+  ASSERT_FALSE(again.empty());
+  p.keys(again, "alt+f");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kit_screen::xdo("key --delay 100 Up Return");
+  EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
 }
 
 }  // namespace
