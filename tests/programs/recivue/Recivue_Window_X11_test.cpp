@@ -32,6 +32,35 @@ using kit_screen::window_rect;
 using recivue_test::Scratch_Folder;
 
 
+// The error box up with its line of text, and OK pressed: empty when the box came, held text and went, else what
+// failed. text, when given, takes the dark pixels of the box's text.
+std::string error_box_taken(kit_screen::Started_Program& p, const std::string& shot, long* text = nullptr) {
+  const std::string box = p.await_window("^Error Message$", 30);
+  if (box.empty()) return "no error box";
+  QImage img;
+  std::optional<QRect> where;
+  kit_screen::wait_until([&] {
+    where = kit_screen::window_rect(box);
+    img = kit_screen::root_shot(shot);
+    return where && kit_screen::text_pixels(img, *where) > 150;
+  }, 20);
+  if (!where || kit_screen::text_pixels(img, *where) <= 150) return "the box holds no text: " + shot;
+  if (text) *text = kit_screen::text_pixels(img, *where);
+  p.keys(box, "Return");
+  if (!kit_screen::wait_until([&] { return !p.shows("^Error Message$"); }, 20)) return "OK left the box";
+  return "";
+}
+
+// File > Exit from the main window: whether the program ends with status 0.
+bool exits_well(kit_screen::Started_Program& p) {
+  const std::string main = p.await_window("^Recivue Program$", 10);
+  if (main.empty()) return false;
+  p.keys(main, "alt+f");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kit_screen::xdo("key --delay 100 Up Return");
+  return p.ends_well();
+}
+
 std::string text_of(const std::string& file) {
   std::ifstream in(file);
   std::stringstream s;
@@ -189,37 +218,12 @@ TEST(RecivueWindowX11, AFileNamedOnTheCommandLineIsOpenedOrItsFaultShown) {
   std::ofstream(data + "/bad_row.hkl") << "1 0 0 10.0 1.0\n2 0 0 ? 1.0\n";
   std::ofstream(data + "/bad_row_job.qvl") << "CELL 5 5 5 90 90 90\nSPGR P m -3 m\nHKLFIL " << data << "/bad_row.hkl\n";
   const std::string work = root.path() + "/work";
-  // The error box up with its line of text, and OK pressed: what is left of the box afterwards.
   long text = 0;  // the dark pixels of the last box's text
-  const auto said_and_taken = [&](kit_screen::Started_Program& p, const std::string& shot) {
-    const std::string box = p.await_window("^Error Message$", 30);
-    if (box.empty()) return std::string("no error box");
-    QImage img;
-    std::optional<QRect> where;
-    kit_screen::wait_until([&] {
-      where = kit_screen::window_rect(box);
-      img = kit_screen::root_shot(root.path() + "/" + shot);
-      return where && kit_screen::text_pixels(img, *where) > 150;
-    }, 20);
-    if (!where || kit_screen::text_pixels(img, *where) <= 150) return "the box holds no text: " + root.path() + "/" + shot;
-    text = kit_screen::text_pixels(img, *where);
-    p.keys(box, "Return");
-    if (!kit_screen::wait_until([&] { return !p.shows("^Error Message$"); }, 20)) return std::string("OK left the box");
-    return std::string();
-  };
-  const auto exits_well = [](kit_screen::Started_Program& p) {
-    const std::string main = p.await_window("^Recivue Program$", 10);
-    if (main.empty()) return false;
-    p.keys(main, "alt+f");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kit_screen::xdo("key --delay 100 Up Return");
-    return p.ends_well();
-  };
   long missing_text = 0;
   for (const std::string& named : {std::string("gone.qvl"), data + "/folder_job.qvl", data + "/bad_row_job.qvl"}) {
     SCOPED_TRACE(named);
     kit_screen::Started_Program p(VX_PROGRAM_PATH, work, {QString::fromStdString(named)});
-    EXPECT_EQ(said_and_taken(p, fs::path(named).stem().string() + "_box.png"), "");
+    EXPECT_EQ(error_box_taken(p, root.path() + "/" + fs::path(named).stem().string() + "_box.png", &text), "");
     if (named == "gone.qvl") missing_text = text;
     EXPECT_TRUE(exits_well(p)) << "File > Exit did not end the program with status 0";
   }
@@ -256,23 +260,9 @@ TEST(RecivueWindowX11, HelpWithNoPageSaysSoAndTheWindowGoesOn) {
   else ::unsetenv("VARDEX");
   const std::string main = p.await_window("^Recivue Program$");
   ASSERT_FALSE(main.empty());
-  const auto box_taken = [&](const std::string& shot) {
-    const std::string box = p.await_window("^Error Message$", 20);
-    if (box.empty()) return std::string("no error box");
-    QImage img;
-    std::optional<QRect> where;
-    kit_screen::wait_until([&] {
-      where = kit_screen::window_rect(box);
-      img = kit_screen::root_shot(root.path() + "/" + shot);
-      return where && kit_screen::text_pixels(img, *where) > 150;
-    }, 20);
-    if (!where || kit_screen::text_pixels(img, *where) <= 150) return "the box holds no text: " + root.path() + "/" + shot;
-    p.keys(box, "Return");
-    if (!kit_screen::wait_until([&] { return !p.shows("^Error Message$"); }, 20)) return std::string("OK left the box");
-    return std::string();
-  };
+
   p.keys(main, "F1");
-  EXPECT_EQ(box_taken("f1_box.png"), "") << "F1";
+  EXPECT_EQ(error_box_taken(p, root.path() + "/f1_box.png"), "") << "F1";
   // The Help button by the blue of its picture, the only blue one in the main toolbar.
   const std::optional<QRect> r = window_rect(main);
   ASSERT_TRUE(r);
@@ -287,13 +277,8 @@ TEST(RecivueWindowX11, HelpWithNoPageSaysSoAndTheWindowGoesOn) {
     }
   ASSERT_GT(n, 10) << "no Help button in the toolbar: " << root.path() << "/toolbar.png";
   p.click(QPoint(static_cast<int>(sx / n), static_cast<int>(sy / n)));
-  EXPECT_EQ(box_taken("button_box.png"), "") << "the toolbar's Help button";
-  const std::string again = p.await_window("^Recivue Program$", 10);
-  ASSERT_FALSE(again.empty());
-  p.keys(again, "alt+f");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  kit_screen::xdo("key --delay 100 Up Return");
-  EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
+  EXPECT_EQ(error_box_taken(p, root.path() + "/button_box.png"), "") << "the toolbar's Help button";
+  EXPECT_TRUE(exits_well(p)) << "File > Exit did not end the program with status 0";
 }
 
 }  // namespace

@@ -12,37 +12,14 @@
 #include "core/recivue_param.hpp"
 #include "core/recivue_proc.hpp"
 #include "core/recivue_settings.hpp"
+#include "programs/recivue/core/recivue_core_scratch.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace P = RCVU_PARAM;
 
-// A scratch folder entered for the life of the object.
-class Scratch {
- public:
-  Scratch()
-      : before_(fs::current_path()),
-        path_(fs::temp_directory_path() / ("vx_recivue_core_ed_" + std::to_string(::getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-    fs::current_path(path_);
-  }
-  ~Scratch() {
-    fs::current_path(before_);
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(path_ / name, std::ios::binary) << text;
-  }
-
- private:
-  fs::path before_;
-  fs::path path_;
-};
+using recivue_core_test::Scratch;
 
 // The failures said by the read of an input file naming the plane file, without resetting what an earlier read left.
 std::vector<std::string> read_ed(const Scratch& s, const std::string& planes) {
@@ -79,7 +56,7 @@ void expect_loaded_table() {
 // A row in the plane list that is no plane, a number that is not finite or gives no net, a setting out of its range:
 // refused at its line in one message naming the file, the line and the row as written; the file changes nothing.
 TEST(RecivueCoreEDFile, ARowThatIsNoPlaneOrAValueOutOfItsDomainIsRefusedAtItsLine) {
-  Scratch s;
+  Scratch s("ed");
   const std::string no_plane = " does not read as a plane (u1 u2 angle [reference angle [centring letter]] [! label]): ";
   const std::string not_finite = " holds a value that is not a finite number: ";
   const std::string no_moduli = " gives a net whose two moduli are not both positive: ";
@@ -145,7 +122,7 @@ TEST(RecivueCoreEDFile, ARowThatIsNoPlaneOrAValueOutOfItsDomainIsRefusedAtItsLin
 // The list ends at its end line, at a keyword line, which is then read as such, or at the end of the file; blank and
 // comment lines inside it are passed over as everywhere in the file.
 TEST(RecivueCoreEDFile, AKeywordAfterThePlaneListEndsItAndIsRead) {
-  Scratch s;
+  Scratch s("ed");
   struct Case {
     std::string file;
     int planes;

@@ -14,6 +14,7 @@
 #include "core/recivue_proc.hpp"
 #include "core/recivue_proc_internal.hpp"
 #include "core/recivue_settings.hpp"
+#include "programs/recivue/core/recivue_core_scratch.hpp"
 #include "rt/system.hpp"
 
 namespace {
@@ -21,32 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace P = RCVU_PARAM;
 
-// A scratch folder entered for the life of the object.
-class Scratch {
- public:
-  explicit Scratch(const std::string& tag)
-      : before_(fs::current_path()),
-        path_(fs::temp_directory_path() / ("vx_recivue_core_" + tag + "_" + std::to_string(::getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-    fs::current_path(path_);
-  }
-  ~Scratch() {
-    fs::current_path(before_);
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  std::string path(const std::string& f = "") const { return (path_ / f).string(); }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(path(name), std::ios::binary) << text;
-  }
-
- private:
-  fs::path before_;
-  fs::path path_;
-};
+using recivue_core_test::Scratch;
 
 TEST(RecivueCoreSettings, TheLastReadableFolderLineWinsAndALongLineCountsToItsLimit) {
   Scratch s("settings");
