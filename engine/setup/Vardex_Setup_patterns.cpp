@@ -311,26 +311,41 @@ void background_file(int n) {
   const RD::Pattern_Record& p = RD::Pattern(n);
   FE::Open_Job_Files(12, n, 1);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.view(), 1);
+  const std::string file = "Background file " + vx::rt::unit_file(Bac_Unit);
+  int line = 0;
+  bool ended = false;
+  const auto next = [&line, &ended](std::string& record, int& at) {
+    ended = !vx::rt::read_line(Bac_Unit, record).ok();
+    if (ended) return false;
+    at = ++line;
+    return true;
+  };
   std::string record;
-  if (!vx::rt::read_line(Bac_Unit, record).ok()) FE::Fatal_Stop(" End of file *.BAC ", 1);
+  if (!next(record, line)) FE::Fatal_Stop(" End of file *.BAC ", 1);
   const int npts = rows(D::BK, p.NPTS);
   if (p.Step_Constant == 1) {
     // Values the list leaves unset (a slash or null values) keep what the column held.
     std::vector<float> bk(static_cast<size_t>(npts));
     for (int i = 1; i <= npts; ++i) bk[static_cast<size_t>(i - 1)] = D::BK(i, n);
-    vx::rt::IoStatus st = vx::rt::read_list(Bac_Unit, bk);
-    if (st.end_of_file()) FE::Fatal_Stop(" End of file *.BAC ", 1);
-    // A value that is not a number would otherwise leave the background half read without a word.
-    if (!st.ok()) FE::Fatal_Stop(" Error reading file *.BAC ", 1);
+    if (!Vardex_Pattern_Data::Read_Free_Values(file, next, bk, "background")) {
+      if (ended) FE::Fatal_Stop(" End of file *.BAC ", 1);
+      // A value that is not a number would otherwise leave the background half read without a word.
+      FE::Fatal_Stop(" Error reading file *.BAC ", 1);
+    }
     for (int i = 1; i <= npts; ++i) D::BK(i, n) = bk[static_cast<size_t>(i - 1)];
   } else {
+    // Every line but a comment or a blank one is a point, in order: a line that does not read is refused at its
+    // line rather than taken as the end of the points, which would leave the rest of the background as it was.
     int i = 0;
-    while (i < npts && vx::rt::read_line(Bac_Unit, record).ok()) {
-      const std::string line = vx::rt::adjustl(record);
-      if (!line.empty() && line[0] == '!') continue;
+    while (i < npts && next(record, line)) {
+      const std::string text = vx::rt::trim(vx::rt::adjustl(record));
+      if (text.empty() || text[0] == '!') continue;
+      const std::string at = " line " + std::to_string(line);
       float x = 0.0f, y = 0.0f;
-      if (!vx::rt::read_list_from(line, x, y).ok()) break;
-      D::BK(++i, n) = y;
+      if (!vx::rt::read_list_from(text, x, y).ok())
+        Vardex_Pattern_Data::Refuse_Item(file, at, "background", text, "abscissa");
+      Vardex_Pattern_Data::Checked_Abscissa(file, at, "abscissa", x);
+      D::BK(++i, n) = Vardex_Pattern_Data::Checked_Count(file, at, "background", y);
     }
   }
   vx::rt::close(Bac_Unit);

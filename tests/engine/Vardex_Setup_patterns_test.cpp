@@ -576,7 +576,8 @@ TEST(Setup_Patterns, BackgroundReadFromTheBacFile) {
       {"too few values", "t\n 1 2 3\n", {}, " =>  End of file *.BAC"},
       {"title only", "t\n", {}, " =>  End of file *.BAC"},
       {"empty file", "", {}, " =>  End of file *.BAC"},
-      {"a value that is not a number", "t\n 1 2 x 4\n", {}, " =>  Error reading file *.BAC"},
+      {"a value that is not a number", "t\n 1 2 x 4\n", {},
+       " => Background file job.bac, line 2: the background \"x\" is not a number"},
   };
   for (const Case& c : cases) {
     Job job("setup_bac");
