@@ -320,11 +320,11 @@ TEST(Correction_File, FunctionFormAndTheTableRecordRule) {
       EXPECT_EQ(c, 1.0f) << x;
     }
   }
-  // A table record that is not two numbers stops the set-up, naming the file and the record.
+  // A table record that is not two numbers stops the set-up, naming the file, the line and the field.
   Job job("cor_table");
   const std::optional<int> code = read_cor(job, 1, "title\n10 1.0\n20 x\n30 1.2\n");
   ASSERT_TRUE(code.has_value());
-  EXPECT_EQ(job.screen().back().rfind(" => Error reading record   3 of the file ", 0), 0u) << job.screen().back();
+  EXPECT_EQ(job.screen().back(), " => Correction file job.cor, line 3: the value \"x\" is not a number");
   Job good("cor_table_good");
   ASSERT_FALSE(read_cor(good, 1, "title\n10 1.0\n20 1.1\n30 1.2\n").has_value());
   EXPECT_EQ(RD::Intensity_Correction_Table(1).N, 3);
