@@ -386,14 +386,19 @@ void Tsamp_Search(std::string_view line, int n) {
 
 }  // namespace detail
 
-void Refuse_Value(std::string_view file, std::string_view where, std::string_view what, float value) {
+std::string Refused_Value_Text(std::string_view what, float value) {
   char text[32];
   const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
   const std::string shown(text, static_cast<size_t>(r.ptr - text));
   const bool finite = std::isfinite(value);
-  FE::Fatal_Stop(std::string(file) + "," + std::string(where) + ": the " + std::string(what) + " " + shown +
-                     (finite ? " is beyond the range of the fit" : " is not a finite number"),
-                 1);
+  return "the " + std::string(what) + " " + shown +
+         (finite ? " is beyond the range of the fit" : " is not a finite number");
+}
+
+bool Count_Value(float v) { return detail::Count_In_Range(v); }
+
+void Refuse_Value(std::string_view file, std::string_view where, std::string_view what, float value) {
+  FE::Fatal_Stop(std::string(file) + "," + std::string(where) + ": " + Refused_Value_Text(what, value), 1);
   std::abort();  // Fatal_Stop with flag 1 never returns
 }
 

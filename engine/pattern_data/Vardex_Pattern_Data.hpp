@@ -65,6 +65,11 @@ void Set_Point_Count(int n, int npts);
 // x.bac"), where in it (" line 12") and the value. Refuse_Value: what ("value") is not a finite number, or is
 // beyond what the fit can take.
 [[noreturn]] void Refuse_Value(std::string_view file, std::string_view where, std::string_view what, float value);
+// The part of that line after the place: "the value nan is not a finite number", for a reader that reports through
+// its module's error state.
+std::string Refused_Value_Text(std::string_view what, float value);
+// Whether a count (or a background value, an intensity) of a file is a finite number the fit can take.
+bool Count_Value(float v);
 // v when a count (or a background value) can take it; otherwise Refuse_Value.
 float Checked_Count(std::string_view file, std::string_view where, std::string_view what, float v);
 // v when it is a finite number (an abscissa); otherwise Refuse_Value.
