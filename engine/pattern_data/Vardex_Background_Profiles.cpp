@@ -8,6 +8,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
@@ -23,6 +24,7 @@ namespace Vardex_Background_Profiles {
 namespace FE = Vardex_Front_End;
 namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data;
+namespace PD = Vardex_Pattern_Data;
 
 namespace {
 
@@ -80,22 +82,34 @@ void Read_Background_Profiles(int p) {
       FE::Write_Line(" Error opening the file: " + name);
       stop(" Error opening additional background file: " + name);
     }
+    const std::string file = "Background file " + name;
+    int line = 0;
+    const auto next = [&line](std::string& record, int& at) {
+      if (!vx::rt::read_line(Background_Profile_Unit, record).ok()) return false;
+      at = ++line;
+      return true;
+    };
     std::string record;
     if (pat.Ins == 10) {
-      for (int h = 1; h <= 6; ++h) vx::rt::read_line(Background_Profile_Unit, record);
+      for (int h = 1; h <= 6; ++h) next(record, line);
       for (int i = 1; i <= npts; ++i) {
-        float x = 0.0f, y = 0.0f;
-        if (vx::rt::read_line(Background_Profile_Unit, record).ok() && vx::rt::read_list_from(record, x, y).ok()) {
-          V.Profiles(i, k, p) = y;
-        } else {
+        // A point past the end of the file stays 0, told on the screen; a row that is there is read, or refused at
+        // its line: taken as 0, it would shift nothing yet leave a hole in the profile without a word.
+        if (!next(record, line)) {
           V.Profiles(i, k, p) = 0.0f;
           FE::Write_Line(vx::rt::sformat("(a,i6)", " Read background has been nullified at point: ", i));
+          continue;
         }
+        float x = 0.0f, y = 0.0f;
+        const std::string at = " line " + std::to_string(line);
+        if (!vx::rt::read_list_from(record, x, y).ok()) PD::Refuse_Item(file, at, "value", record, "abscissa");
+        PD::Checked_Abscissa(file, at, "abscissa", x);
+        V.Profiles(i, k, p) = PD::Checked_Count(file, at, "value", y);
       }
     } else {
-      vx::rt::read_line(Background_Profile_Unit, record);
+      next(record, line);
       std::vector<float> values(static_cast<size_t>(npts), 0.0f);
-      if (!vx::rt::read_list(Background_Profile_Unit, values).ok()) {
+      if (!PD::Read_Free_Values(file, next, values, "value")) {
         vx::rt::close(Background_Profile_Unit);
         FE::Write_Line(" Error reading background profile in the file: " + name);
         stop(" Error reading background profile in the file: " + name);

@@ -34,8 +34,10 @@ void Reset_Background_Profiles();
 
 // Reads the N_Back_Profiles files of pattern p (the k-th named by its file code with ".bac", or the data file's
 // name, "_", k and ".bac" when the code is blank): after six header lines one abscissa and value per point when
-// the pattern's Ins is 10 (a point that cannot be read stays 0, told on the screen), else after a title the
-// values of the points as one list. A file that cannot be opened or read stops the run, naming it.
+// the pattern's Ins is 10 (a point past the end of the file stays 0, told on the screen), else after a title the
+// values of the points as one list. A file that cannot be opened or ends before its values stops the run, naming
+// it; a field that does not read, an abscissa that is no finite number or a value no count can be stops it in one
+// line naming the file, the line and the value.
 void Read_Background_Profiles(int p);
 
 // The profiles of pattern `from` copied over those of pattern `to` (a pattern copied or moved in the job), the

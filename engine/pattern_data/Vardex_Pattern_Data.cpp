@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -219,14 +220,7 @@ void Data_Line_Error_Exit() {
 }
 
 void Bad_Value_Exit(int n, std::string_view where, std::string_view what, float value) {
-  char text[32];
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
-  const std::string shown(text, static_cast<size_t>(r.ptr - text));
-  const bool finite = std::isfinite(value);
-  FE::Fatal_Stop("Data file " + joined_file_name(n) + "," + std::string(where) + ": the " + std::string(what) + " " +
-                     shown + (finite ? " is beyond the range of the fit" : " is not a finite number"),
-                 1);
-  std::abort();  // Fatal_Stop with flag 1 never returns
+  Refuse_Value("Data file " + joined_file_name(n), where, what, value);
 }
 
 bool Next_Data_Record(std::string& record) {
@@ -257,10 +251,7 @@ void Bad_Field_Exit(int n, std::string_view what, std::string_view field) {
 }
 
 void Bad_Field_Exit(int n, std::string_view where, std::string_view what, std::string_view field) {
-  FE::Fatal_Stop("Data file " + joined_file_name(n) + "," + std::string(where) + ": the " + std::string(what) +
-                     " \"" + vx::rt::trim(vx::rt::adjustl(field)) + "\" is not a number",
-                 1);
-  std::abort();  // Fatal_Stop with flag 1 never returns
+  Refuse_Field("Data file " + joined_file_name(n), where, what, field);
 }
 
 namespace {
@@ -298,51 +289,16 @@ bool has_list_forms(std::string_view record) { return record.find_first_of("*,/"
 
 void Refuse_Bad_Item(int n, std::string_view where, std::string_view what, std::string_view text,
                      std::string_view first_what) {
-  std::string_view bad;
-  const int k = first_bad_item(text, bad);
-  if (k < 0) Bad_Field_Exit(n, where, what, text);
-  Bad_Field_Exit(n, where, k == 0 && !first_what.empty() ? first_what : what, bad);
+  Refuse_Item("Data file " + joined_file_name(n), where, what, text, first_what);
 }
 
 void Read_Free_Values(int n, std::vector<float>& v, std::string_view what) {
-  const int wanted = static_cast<int>(v.size());
-  const std::vector<float> held = v;
-  std::string text;
-  // The records read, with the line of each and the number of the first value it holds.
-  struct Record {
-    std::string text;
-    int line;
-    int first;
+  const auto next = [](std::string& record, int& line) {
+    if (!Next_Data_Record(record)) return false;
+    line = ORVL_Text_Tools::Input_Line_Number;
+    return true;
   };
-  std::vector<Record> records;
-  int items = 0;
-  bool forms = false;
-  for (;;) {
-    std::string record;
-    if (!Next_Data_Record(record)) Read_Error_Exit();
-    records.push_back({record, ORVL_Text_Tools::Input_Line_Number, items + 1});
-    text.append(record).push_back(' ');
-    items += static_cast<int>(list_items(record).size());
-    forms = forms || has_list_forms(record);
-    // A record of plain numbers gives one value an item: the text is read once it holds them all.
-    if (items < wanted && !forms) continue;
-    v = held;
-    const vx::rt::IoStatus st = vx::rt::read_list_from(text, v);
-    if (st.ok()) break;
-    if (st.code == vx::rt::IOSTAT_END) continue;
-    for (const Record& r : records) {
-      std::string_view bad;
-      if (first_bad_item(r.text, bad) >= 0) Bad_Field_Exit(n, " line " + std::to_string(r.line), what, bad);
-    }
-    Read_Error_Exit();
-  }
-  // Each value is named by the line that holds it, one value an item.
-  size_t r = 0;
-  for (int i = 1; i <= wanted; ++i) {
-    while (r + 1 < records.size() && records[r + 1].first <= i) ++r;
-    const float x = v[static_cast<size_t>(i - 1)];
-    if (!Count_In_Range(x)) Bad_Value_Exit(n, " line " + std::to_string(records[r].line), what, x);
-  }
+  if (!Vardex_Pattern_Data::Read_Free_Values("Data file " + joined_file_name(n), next, v, what)) Read_Error_Exit();
 }
 
 void Rewind_Data_File() {
@@ -429,6 +385,97 @@ void Tsamp_Search(std::string_view line, int n) {
 }
 
 }  // namespace detail
+
+std::string Refused_Value_Text(std::string_view what, float value) {
+  char text[32];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+  const std::string shown(text, static_cast<size_t>(r.ptr - text));
+  const bool finite = std::isfinite(value);
+  return "the " + std::string(what) + " " + shown +
+         (finite ? " is beyond the range of the fit" : " is not a finite number");
+}
+
+bool Count_Value(float v) { return detail::Count_In_Range(v); }
+
+void Refuse_Value(std::string_view file, std::string_view where, std::string_view what, float value) {
+  FE::Fatal_Stop(std::string(file) + "," + std::string(where) + ": " + Refused_Value_Text(what, value), 1);
+  std::abort();  // Fatal_Stop with flag 1 never returns
+}
+
+float Checked_Count(std::string_view file, std::string_view where, std::string_view what, float v) {
+  if (!detail::Count_In_Range(v)) Refuse_Value(file, where, what, v);
+  return v;
+}
+
+float Checked_Abscissa(std::string_view file, std::string_view where, std::string_view what, float v) {
+  if (!detail::Abscissa_In_Range(v)) Refuse_Value(file, where, what, v);
+  return v;
+}
+
+void Refuse_Field(std::string_view file, std::string_view where, std::string_view what, std::string_view field) {
+  FE::Fatal_Stop(std::string(file) + "," + std::string(where) + ": the " + std::string(what) + " \"" +
+                     vx::rt::trim(vx::rt::adjustl(field)) + "\" is not a number",
+                 1);
+  std::abort();  // Fatal_Stop with flag 1 never returns
+}
+
+void Refuse_Item(std::string_view file, std::string_view where, std::string_view what, std::string_view text,
+                 std::string_view first_what) {
+  std::string_view bad;
+  const int k = detail::first_bad_item(text, bad);
+  if (k < 0) Refuse_Field(file, where, what, text);
+  Refuse_Field(file, where, k == 0 && !first_what.empty() ? first_what : what, bad);
+}
+
+bool Read_Free_Values(std::string_view file, const std::function<bool(std::string&, int&)>& next,
+                      std::vector<float>& v, std::string_view what) {
+  const int wanted = static_cast<int>(v.size());
+  const std::vector<float> held = v;
+  std::string text;
+  // The records read, with the line of each and the number of the first value it holds.
+  struct Record {
+    std::string text;
+    int line;
+    int first;
+  };
+  std::vector<Record> records;
+  int items = 0;
+  bool forms = false;
+  bool read = false;
+  for (;;) {
+    std::string record;
+    int line = 0;
+    if (!next(record, line)) break;
+    records.push_back({record, line, items + 1});
+    text.append(record).push_back(' ');
+    items += static_cast<int>(detail::list_items(record).size());
+    forms = forms || detail::has_list_forms(record);
+    // A record of plain numbers gives one value an item: the text is read once it holds them all.
+    if (items < wanted && !forms) continue;
+    v = held;
+    const vx::rt::IoStatus st = vx::rt::read_list_from(text, v);
+    if (st.ok()) {
+      read = true;
+      break;
+    }
+    if (st.code != vx::rt::IOSTAT_END) break;
+  }
+  // A word among the values is named at its line, also when the file ended before the values it would have given.
+  if (!read) {
+    for (const Record& r : records) {
+      std::string_view bad;
+      if (detail::first_bad_item(r.text, bad) >= 0) Refuse_Field(file, " line " + std::to_string(r.line), what, bad);
+    }
+    return false;
+  }
+  // Each value is named by the line that holds it, one value an item.
+  size_t r = 0;
+  for (int i = 1; i <= wanted; ++i) {
+    while (r + 1 < records.size() && records[r + 1].first <= i) ++r;
+    Checked_Count(file, " line " + std::to_string(records[r].line), what, v[static_cast<size_t>(i - 1)]);
+  }
+  return true;
+}
 
 void Set_Point_Count(int n, int npts) {
   if (n < 1 || n > Vardex_Dimensions::NPATT) return;

@@ -1,6 +1,11 @@
 // Observed-data reader of the engine: opens a pattern's data file, reads its points by the data-format code and finishes them; owner of Pattern_Data_Store.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "constants/Vardex_Constants.hpp"
 #include "rt/owned_state.hpp"
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
@@ -54,5 +59,33 @@ void Read_Profile_Data(int n);
 // Sets the count of points of pattern n's profile arrays: the global searches hand their progress plot a profile of
 // their own (the groups or points they score) and put the pattern's count back after it.
 void Set_Point_Count(int n, int npts);
+
+// The refusals of a file a pattern reads, in one form for the data file and the files beside it (a background
+// file, an additional background profile): each ends the run in one line that names the file ("Background file
+// x.bac"), where in it (" line 12") and the value. Refuse_Value: what ("value") is not a finite number, or is
+// beyond what the fit can take.
+[[noreturn]] void Refuse_Value(std::string_view file, std::string_view where, std::string_view what, float value);
+// The part of that line after the place: "the value nan is not a finite number", for a reader that reports through
+// its module's error state.
+std::string Refused_Value_Text(std::string_view what, float value);
+// Whether a count (or a background value, an intensity) of a file is a finite number the fit can take.
+bool Count_Value(float v);
+// v when a count (or a background value) can take it; otherwise Refuse_Value.
+float Checked_Count(std::string_view file, std::string_view where, std::string_view what, float v);
+// v when it is a finite number (an abscissa); otherwise Refuse_Value.
+float Checked_Abscissa(std::string_view file, std::string_view where, std::string_view what, float v);
+// The field as written does not read as a number.
+[[noreturn]] void Refuse_Field(std::string_view file, std::string_view where, std::string_view what,
+                               std::string_view field);
+// The first blank- or comma-separated item of the text that does not read as a number, as what (first_what for the
+// first item, when given); the text as a whole when every item reads on its own.
+[[noreturn]] void Refuse_Item(std::string_view file, std::string_view where, std::string_view what,
+                              std::string_view text, std::string_view first_what = {});
+// The values of v read list-directed from the records next gives (each with its line in the file; false at the end
+// of the file), as many records as the values take; values the read leaves unset keep what v held. A value that
+// does not read, or that no count can be, ends the run naming its line (Refuse_Field, Refuse_Value). False when the
+// file ends before the values or the read fails in a way no item shows: the caller's own exit.
+bool Read_Free_Values(std::string_view file, const std::function<bool(std::string&, int&)>& next,
+                      std::vector<float>& v, std::string_view what);
 
 }  // namespace Vardex_Pattern_Data

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "reader/Vardex_Cell_Constraints.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reader/Vardex_Control_Reader_internal.hpp"
@@ -98,6 +99,12 @@ void cell_from_reflection_file(const std::string& name, Cell& cell) {
   if (at == std::string::npos) return;
   float c[6] = {};
   if (!vx::rt::read_list_from(line.substr(at + 5), c[0], c[1], c[2], c[3], c[4], c[5]).ok()) return;
+  // A value that is no finite number stops the run at the line; a cell no crystal has (a length not positive, an
+  // angle outside 0 to 180) is as unreadable as a word: the control file's cell stays.
+  for (float v : c)
+    if (!std::isfinite(v)) Vardex_Pattern_Data::Refuse_Value("Reflection file " + name, " line 2", "cell value", v);
+  for (int j = 0; j < 6; ++j)
+    if (j < 3 ? !(c[j] > 0.0f) : !(c[j] > 0.0f && c[j] < 180.0f)) return;
   float diff = 0.0f;
   for (int j = 1; j <= 6; ++j) diff += std::fabs(c[j - 1] - cell(j));
   if (diff > 4.0f)

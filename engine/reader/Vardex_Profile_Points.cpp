@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "patterns/ORVL_Diffraction_Patterns_internal.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
@@ -86,6 +87,12 @@ void Read_Profile_Points_File(int pattern, std::string_view name, int& num_ref) 
       error_100(u, failed + group_text(i));
       return;
     }
+    for (float v : {g.Value1, g.Value2, g.Value3, g.Value4, g.Value5}) {
+      if (!Vardex_Pattern_Data::Count_Value(v)) {
+        error_100(u, failed + group_text(i) + ": " + Vardex_Pattern_Data::Refused_Value_Text("value", v));
+        return;
+      }
+    }
     sum2 += g.Value2;
     g.Count = last - first + 1;
     g.Last_From_End = std::max(1, D::MaxREFLX - last + 1);
@@ -103,6 +110,13 @@ void Read_Profile_Points_File(int pattern, std::string_view name, int& num_ref) 
       if (!ok) {
         error_100(u, failed + group_text(i));
         return;
+      }
+      for (int c = 0; c < std::min(8, g.Count - k); ++c) {
+        const float y = g.Intensities[static_cast<size_t>(k + c)];
+        if (!Vardex_Pattern_Data::Count_Value(y)) {
+          error_100(u, failed + group_text(i) + ": " + Vardex_Pattern_Data::Refused_Value_Text("intensity", y));
+          return;
+        }
       }
     }
   }

@@ -9,6 +9,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
@@ -86,6 +87,16 @@ void Correct_Variances(int n, int npts) {
     variances_not_used(" => WARNING: error reading file => " + name);
     return;
   }
+  // The point lines up to the pattern's number of points, blank lines passed over, read before any is taken.
+  std::vector<std::string> lines;
+  for (int points = 0; points < npts && vx::rt::read_line(u, record).ok();) {
+    lines.push_back(vx::rt::trim(vx::rt::adjustl(vx::rt::fit(record, 120))));
+    if (!lines.back().empty()) ++points;
+  }
+  vx::rt::close(u);
+  // A factor no number is would turn every variance into one.
+  const std::string file = "Variance file " + name;
+  Vardex_Pattern_Data::Checked_Count(file, " line 2", "factor", factor);
   header = vx::rt::fit(header, 120);
   out("");
   out(" => File for modifying variances => " + name);
@@ -102,16 +113,20 @@ void Correct_Variances(int n, int npts) {
     k = kind == 2 ? 1.0f : Two_Pi_F;
   }
 
-  // Every point line that reads as two numbers, up to the pattern's number of points; the first one that
-  // does not ends the table.
+  // A point line that does not read as two numbers, or a value that is no finite number, stops the run at its line:
+  // taken as the end of the table it would correct the variances from part of it without a word.
   std::vector<float> x, c2;
-  while (static_cast<int>(x.size()) < npts && vx::rt::read_line(u, record).ok()) {
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const std::string& text = lines[l];
+    if (text.empty()) continue;
+    const std::string at = " line " + std::to_string(l + 3);
     float a = 0.0f, b = 0.0f;
-    if (!vx::rt::read_list_from(vx::rt::fit(record, 120), a, b).ok()) break;
-    x.push_back(a);
+    if (!vx::rt::read_list_from(text, a, b).ok())
+      Vardex_Pattern_Data::Refuse_Item(file, at, "correction", text, "abscissa");
+    x.push_back(Vardex_Pattern_Data::Checked_Abscissa(file, at, "abscissa", a));
+    b = Vardex_Pattern_Data::Checked_Count(file, at, "correction", b);
     c2.push_back(b * b);
   }
-  vx::rt::close(u);
   const int m = static_cast<int>(x.size());
   if (m < 6) {
     variances_not_used(" => WARNING: too small number of points in file => " + name);
@@ -228,7 +243,8 @@ void Read_Sample_Temperature(int n) {
       const int m = vx::rt::index(line.view(), "TSAMP");
       if (m == 0) continue;
       float t = 0.0f;
-      if (m + 5 <= 132 && vx::rt::read_list_from(line.sub(m + 5, 132), t).ok()) {
+      // A temperature that is no finite number is as unreadable as a word.
+      if (m + 5 <= 132 && vx::rt::read_list_from(line.sub(m + 5, 132), t).ok() && std::isfinite(t)) {
         p.Tsamp = t;
         found = true;
       }

@@ -5,6 +5,7 @@
 
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reflections/Vardex_Laue_Data.hpp"
 #include "rt/io.hpp"
@@ -47,16 +48,27 @@ void read_fixed_spectrum(int pattern, RD::Pattern_Record& p) {
   o.position = "rewind";
   if (!vx::rt::open(Histogram_Unit, name, o).ok())
     FE::Fatal_Stop(" => Error opening the flux histogram file: " + name, 1);
+  // The lines first, the file closed, then the pairs: a line that begins with a word is a heading and passed over;
+  // one that begins with a number is a point, whose flux must read and both values be finite numbers, or the run
+  // stops at its line.
+  std::vector<std::string> lines;
+  for (std::string text; vx::rt::read_line(Histogram_Unit, text).ok();)
+    lines.push_back(vx::rt::trim(vx::rt::adjustl(text)));
+  vx::rt::close(Histogram_Unit);
+  const std::string file = "Flux histogram file " + name;
   std::vector<float> x, y;
-  for (std::string text; vx::rt::read_line(Histogram_Unit, text).ok();) {
-    const std::string t = vx::rt::trim(vx::rt::adjustl(text));
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const std::string& t = lines[l];
     if (t.empty() || t[0] == '!' || t.rfind("XY", 0) == 0 || t.rfind("TIT", 0) == 0) continue;
     float lambda = 0.0f, flux = 0.0f;
-    if (!vx::rt::read_list_from(t, lambda, flux).ok()) continue;
-    x.push_back(lambda);
-    y.push_back(flux);
+    const std::string at = " line " + std::to_string(l + 1);
+    if (!vx::rt::read_list_from(t, lambda, flux).ok()) {
+      if (!vx::rt::read_list_from(t, lambda).ok()) continue;
+      Vardex_Pattern_Data::Refuse_Item(file, at, "flux", t, "wavelength");
+    }
+    x.push_back(Vardex_Pattern_Data::Checked_Abscissa(file, at, "wavelength", lambda));
+    y.push_back(Vardex_Pattern_Data::Checked_Count(file, at, "flux", flux));
   }
-  vx::rt::close(Histogram_Unit);
   if (x.empty()) FE::Fatal_Stop(" => No wavelength and flux pairs in the flux histogram file: " + name, 1);
   p.Spect_Min = x.front();
   p.Spect_Max = x.back();

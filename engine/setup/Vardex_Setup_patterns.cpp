@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,22 +49,36 @@ int rows(const vx::rt::Mat<float>& a, int n) { return std::clamp(n, 0, a.extent(
 
 // ---------------------------------------------------------------------------------------- correction file
 
+// The records of the correction file after its title, each counted, so that a value it refuses is named by its line.
+struct Correction_Records {
+  int line = 1;
+  bool ended = false;
+  std::string file = "Correction file " + vx::rt::unit_file(Correction_Unit);
+  bool operator()(std::string& record, int& at) {
+    ended = !vx::rt::read_line(Correction_Unit, record).ok();
+    if (ended) return false;
+    at = ++line;
+    return true;
+  }
+};
+
 // Table form: after the title line, one list-directed record of abscissa and correction per entry, up to the
-// table's capacity; the end of the file ends it. A record that does not read as two numbers stops the set-up:
-// a table with a hole would correct every reflection after it with the wrong entry.
+// table's capacity; the end of the file ends it. A value that does not read or is no finite number stops the
+// set-up at its line: a table with a hole would correct every reflection after it with the wrong entry.
 void read_correction_table(int n) {
   RD::Intensity_Correction_Record& t = RD::Intensity_Correction_Table(n);
   t.N = 0;
+  Correction_Records next;
   for (int i = 1; i <= D::NPRC; ++i) {
-    float x = t.X(i), y = t.Y(i);
-    vx::rt::IoStatus st = vx::rt::read_list(Correction_Unit, x, y);
-    if (st.end_of_file()) break;
-    if (!st.ok())
+    std::vector<float> xy = {t.X(i), t.Y(i)};
+    if (!Vardex_Pattern_Data::Read_Free_Values(next.file, std::ref(next), xy, "value")) {
+      if (next.ended) break;
       FE::Fatal_Stop(vx::rt::trim(vx::rt::sformat("(a,i4,a)", " => Error reading record", i + 1, " of the file ")) +
                          " " + vx::rt::unit_file(Correction_Unit),
                      1);
-    t.X(i) = x;
-    t.Y(i) = y;
+    }
+    t.X(i) = xy[0];
+    t.Y(i) = xy[1];
     ++t.N;
   }
 }
@@ -80,8 +95,17 @@ void read_correction_table(int n) {
 void read_correction_function(int n) {
   RD::Intensity_Correction_Record& t = RD::Intensity_Correction_Table(n);
   int type = 0, kind = 0, nc = 0;
-  if (!vx::rt::read_list(Correction_Unit, type, kind, nc).ok())
-    correction_function_error("The type, kind and number of terms do not read");
+  Correction_Records next;
+  // The three integers as one list-directed read: as many records as they take.
+  std::string head, record;
+  int at = 0;
+  for (;;) {
+    if (!next(record, at)) correction_function_error("The type, kind and number of terms do not read");
+    head.append(record).push_back(' ');
+    const vx::rt::IoStatus st = vx::rt::read_list_from(head, type, kind, nc);
+    if (st.ok()) break;
+    if (st.code != vx::rt::IOSTAT_END) correction_function_error("The type, kind and number of terms do not read");
+  }
   if (type != 1 && type != 2) return;
   if (nc > D::NPRC) correction_function_error("More than 150 terms");
   // The last exponential of kind 2 needs its exponent: an even count of four or more leaves it out.
@@ -90,9 +114,8 @@ void read_correction_function(int n) {
   const int m = std::max(nc, 0);
   std::vector<float> v(static_cast<size_t>(type == 2 ? 2 * m : m), 0.0f);
   if (v.empty()) {
-    std::string skipped;
-    vx::rt::read_line(Correction_Unit, skipped);
-  } else if (!vx::rt::read_list(Correction_Unit, v).ok()) {
+    next(record, at);
+  } else if (!Vardex_Pattern_Data::Read_Free_Values(next.file, std::ref(next), v, "term")) {
     correction_function_error("The terms do not read");
   }
   t.Type = type;
@@ -311,26 +334,41 @@ void background_file(int n) {
   const RD::Pattern_Record& p = RD::Pattern(n);
   FE::Open_Job_Files(12, n, 1);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.view(), 1);
+  const std::string file = "Background file " + vx::rt::unit_file(Bac_Unit);
+  int line = 0;
+  bool ended = false;
+  const auto next = [&line, &ended](std::string& record, int& at) {
+    ended = !vx::rt::read_line(Bac_Unit, record).ok();
+    if (ended) return false;
+    at = ++line;
+    return true;
+  };
   std::string record;
-  if (!vx::rt::read_line(Bac_Unit, record).ok()) FE::Fatal_Stop(" End of file *.BAC ", 1);
+  if (!next(record, line)) FE::Fatal_Stop(" End of file *.BAC ", 1);
   const int npts = rows(D::BK, p.NPTS);
   if (p.Step_Constant == 1) {
     // Values the list leaves unset (a slash or null values) keep what the column held.
     std::vector<float> bk(static_cast<size_t>(npts));
     for (int i = 1; i <= npts; ++i) bk[static_cast<size_t>(i - 1)] = D::BK(i, n);
-    vx::rt::IoStatus st = vx::rt::read_list(Bac_Unit, bk);
-    if (st.end_of_file()) FE::Fatal_Stop(" End of file *.BAC ", 1);
-    // A value that is not a number would otherwise leave the background half read without a word.
-    if (!st.ok()) FE::Fatal_Stop(" Error reading file *.BAC ", 1);
+    if (!Vardex_Pattern_Data::Read_Free_Values(file, next, bk, "background")) {
+      if (ended) FE::Fatal_Stop(" End of file *.BAC ", 1);
+      // A value that is not a number would otherwise leave the background half read without a word.
+      FE::Fatal_Stop(" Error reading file *.BAC ", 1);
+    }
     for (int i = 1; i <= npts; ++i) D::BK(i, n) = bk[static_cast<size_t>(i - 1)];
   } else {
+    // Every line but a comment or a blank one is a point, in order: a line that does not read is refused at its
+    // line rather than taken as the end of the points, which would leave the rest of the background as it was.
     int i = 0;
-    while (i < npts && vx::rt::read_line(Bac_Unit, record).ok()) {
-      const std::string line = vx::rt::adjustl(record);
-      if (!line.empty() && line[0] == '!') continue;
+    while (i < npts && next(record, line)) {
+      const std::string text = vx::rt::trim(vx::rt::adjustl(record));
+      if (text.empty() || text[0] == '!') continue;
+      const std::string at = " line " + std::to_string(line);
       float x = 0.0f, y = 0.0f;
-      if (!vx::rt::read_list_from(line, x, y).ok()) break;
-      D::BK(++i, n) = y;
+      if (!vx::rt::read_list_from(text, x, y).ok())
+        Vardex_Pattern_Data::Refuse_Item(file, at, "background", text, "abscissa");
+      Vardex_Pattern_Data::Checked_Abscissa(file, at, "abscissa", x);
+      D::BK(++i, n) = Vardex_Pattern_Data::Checked_Count(file, at, "background", y);
     }
   }
   vx::rt::close(Bac_Unit);

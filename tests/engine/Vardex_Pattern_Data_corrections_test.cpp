@@ -115,9 +115,6 @@ TEST(Correct_Variances, WarningCases) {
        " => WARNING: error reading file => corr_var.wgt"},
       {"five points", "pat.wgt", "head\n0 1\n1 1\n2 1\n3 1\n4 1\n5 1\n",
        " => WARNING: too small number of points in file => pat.wgt"},
-      // The line that does not read ends the table: five points remain.
-      {"a bad line", "pat.wgt", "head\n0 1\n1 1\n2 1\nx y\n3 1\n4 1\n5 1\n",
-       " => WARNING: too small number of points in file => pat.wgt"},
   };
   for (const Case& c : cases) {
     Job job("wgt_warn");
@@ -174,6 +171,41 @@ void expect_hand_values(int kind, const std::vector<double>& a, const std::vecto
 }
 
 }  // namespace
+
+// A line of the table that does not read, or a value that is no finite number, stops the run at its line with the
+// variances as they were: taken as the end of the table, or taken, it would correct them from what is not there.
+TEST(Correct_Variances, ABadValueOrLineStopsTheRunAtItsLine) {
+  struct Case {
+    std::string content;
+    std::string screen;
+  };
+  const std::string at = " => Variance file pat.wgt, line ";
+  const std::string points = "0 1\n1 1\n2 1\n";
+  const Case cases[] = {
+      {"head\n0 nan\n" + points + "3 1\n4 1\n5 1\n", at + "2: the factor nan is not a finite number"},
+      {"head\n0 1\n" + points + "x y\n3 1\n4 1\n5 1\n", at + "6: the abscissa \"x\" is not a number"},
+      {"head\n0 1\n" + points + "3 ?\n4 1\n5 1\n", at + "6: the correction \"?\" is not a number"},
+      {"head\n0 1\n" + points + "3 inf\n4 1\n5 1\n", at + "6: the correction inf is not a finite number"},
+      {"head\n0 1\n" + points + "\n3 1\nnan 1\n5 1\n", at + "8: the abscissa nan is not a finite number"},
+      {"head\n0 1\n" + points + "3 1\n4 -1e30\n5 1\n",
+       at + "7: the correction -1e+30 is beyond the range of the fit"},
+  };
+  for (const Case& c : cases) {
+    Job job("wgt_bad");
+    pattern({{5, 100}, {10, 100}, {20, 100}, {25, 100}, {30, 100}, {35, 100}, {40, 100}});
+    write_file("pat.wgt", c.content);
+    std::optional<int> code;
+    try {
+      SU::Correct_Variances(1, 7);
+    } catch (const vx::rt::Stop_Request& s) {
+      code = s.code();
+    }
+    EXPECT_EQ(code, 1) << c.content;
+    const std::vector<std::string> screen = job.screen();
+    EXPECT_EQ(screen.empty() ? "" : screen.back(), c.screen) << c.content;
+    for (int i = 1; i <= 7; ++i) EXPECT_EQ(D::VAR(i, 1), 100.0f) << c.content;
+  }
+}
 
 TEST(Correct_Observed_Intensities, KindsAgainstHandValues) {
   struct Case {
@@ -320,11 +352,11 @@ TEST(Correction_File, FunctionFormAndTheTableRecordRule) {
       EXPECT_EQ(c, 1.0f) << x;
     }
   }
-  // A table record that is not two numbers stops the set-up, naming the file and the record.
+  // A table record that is not two numbers stops the set-up, naming the file, the line and the field.
   Job job("cor_table");
   const std::optional<int> code = read_cor(job, 1, "title\n10 1.0\n20 x\n30 1.2\n");
   ASSERT_TRUE(code.has_value());
-  EXPECT_EQ(job.screen().back().rfind(" => Error reading record   3 of the file ", 0), 0u) << job.screen().back();
+  EXPECT_EQ(job.screen().back(), " => Correction file job.cor, line 3: the value \"x\" is not a number");
   Job good("cor_table_good");
   ASSERT_FALSE(read_cor(good, 1, "title\n10 1.0\n20 1.1\n30 1.2\n").has_value());
   EXPECT_EQ(RD::Intensity_Correction_Table(1).N, 3);
@@ -378,6 +410,17 @@ TEST(Read_Sample_Temperature, TheFirstMatchingLineDecides) {
     ASSERT_GE(l.size(), 2u);
     EXPECT_EQ(l[l.size() - 2], " => Trying to read temperature in the external file: temperatures.txt") << c.what;
     EXPECT_EQ(l.back(), c.line) << c.what;
+  }
+  {
+    // A temperature that is no finite number is as unreadable as a word: the next lines are not looked at.
+    Job job("tsamp_nan");
+    FE::Set_Data_File(1, "run1", ".dat");
+    RD::Pattern(1).Tsamp = -1.0f;
+    write_file("temperatures.txt", "run1.dat TSAMP nan\nrun1.dat TSAMP 4\n");
+    Vardex_Setup::Set_Sample_Temperature_File("temperatures.txt");
+    SU::Read_Sample_Temperature(1);
+    EXPECT_FLOAT_EQ(RD::Pattern(1).Tsamp, -1.0f);
+    EXPECT_EQ(job.listing().back(), unable);
   }
   Job job("tsamp_missing");
   Vardex_Setup::Set_Sample_Temperature_File("none.txt");

@@ -663,6 +663,12 @@ TEST(Read_Profile_Points_File, ThreeGroups) {
       {"t\n1 10\n3\n4\n1 2 5 4 1 1 1 1 1\n", failed + ", group     1"},
       {"t\n2 10\n3\n4\n" + spr_group(1, 3, {1, 1, 1, 1, 1}, ramp(3)) + "1 2 x\n", failed + ", group     2"},
       {"t\n1 10\n3\n4\n1 2 1 9 1 1 1 1 1\n" + std::string(24, ' ') + "1.0\n", failed + ", group     1"},
+      // A value or an intensity that is no finite number or beyond the fit (four implied decimals: -1e30 is -1e26).
+      {"t\n1 10\n3\n4\n1 2 1 3 1 nan 1 1 1\n", failed + ", group     1: the value nan is not a finite number"},
+      {"t\n2 10\n3\n4\n" + spr_group(1, 3, {1, 1, 1, 1, 1}, ramp(3)) + "1 2 4 5 1 1 1 1 -1e30\n",
+       failed + ", group     2: the value -1e+30 is beyond the range of the fit"},
+      {"t\n1 10\n3\n4\n1 2 1 2 1 1 1 1 1\n" + std::string(24, ' ') + "      1.0000       -1e30\n",
+       failed + ", group     1: the intensity -1e+26 is beyond the range of the fit"},
   };
   for (const auto& [content, line] : cases) {
     Job job("spr_bad");

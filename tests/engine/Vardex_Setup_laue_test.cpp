@@ -63,6 +63,38 @@ TEST(Laue_Pattern_Setup, FixedHistogramIsReadAndReported) {
   LD::Reset_Laue_Data_Variables();
 }
 
+// A point of the histogram whose flux does not read, or a value that is no finite number, stops the run at its line:
+// a heading that begins with a word is still passed over.
+TEST(Laue_Pattern_Setup, ABadPointOfTheHistogramStopsTheRunAtItsLine) {
+  struct Case {
+    std::string content;
+    std::string last;
+  };
+  const std::string at = " => Flux histogram file flux.dat, line ";
+  const Case cases[] = {
+      {"TIT t\n 0.5 1.0\n 1.5 abc\n 2.5 2.0\n", at + "3: the flux \"abc\" is not a number"},
+      {"TIT t\n 0.5 1.0\n 1.5 nan\n", at + "3: the flux nan is not a finite number"},
+      {"TIT t\n inf 1.0\n 1.5 2.0\n", at + "2: the wavelength inf is not a finite number"},
+      {"Lambda Flux\n 0.5 1.0\n 1.5 1e30\n", at + "3: the flux 1e+30 is beyond the range of the fit"},
+  };
+  for (const Case& c : cases) {
+    engine_test::Listing_File out("laue_setup_bad", Vardex_Constants::Listing_Unit);
+    engine_test::write_file("flux.dat", c.content);
+    RD::Set_Control_Defaults();
+    LD::Reset_Laue_Data_Variables();
+    RD::Pattern_Record& p = RD::Pattern(1);
+    p.Uni = 10;
+    p.Inc_Spect = 2;
+    p.Histogram_File = "flux.dat";
+    p.Job = 1;
+    const auto [last, status] = engine_test::stop_of([] { Vardex_Setup::detail::Laue_Pattern_Setup(1); });
+    EXPECT_EQ(status, 1) << c.content;
+    EXPECT_EQ(last, c.last) << c.content;
+    EXPECT_TRUE(LD::Fixed_Spectrum_X(1).empty()) << c.content;
+  }
+  LD::Reset_Laue_Data_Variables();
+}
+
 TEST(Laue_Pattern_Setup, RefinableHistogramSetsItsRange) {
   engine_test::Listing_File out("laue_setup_points", Vardex_Constants::Listing_Unit);
   RD::Set_Control_Defaults();

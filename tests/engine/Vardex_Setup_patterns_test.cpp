@@ -576,7 +576,8 @@ TEST(Setup_Patterns, BackgroundReadFromTheBacFile) {
       {"too few values", "t\n 1 2 3\n", {}, " =>  End of file *.BAC"},
       {"title only", "t\n", {}, " =>  End of file *.BAC"},
       {"empty file", "", {}, " =>  End of file *.BAC"},
-      {"a value that is not a number", "t\n 1 2 x 4\n", {}, " =>  Error reading file *.BAC"},
+      {"a value that is not a number", "t\n 1 2 x 4\n", {},
+       " => Background file job.bac, line 2: the background \"x\" is not a number"},
   };
   for (const Case& c : cases) {
     Job job("setup_bac");
@@ -659,14 +660,33 @@ TEST(Setup_Patterns, CorrectionTableReadFromTheCorFile) {
   }
 }
 
-// A table with a hole would correct the reflections after it with the wrong entries.
+// A table with a hole, or a value no number is, would correct the reflections after it with the wrong entries:
+// the set-up stops at the line that holds it, in either form of the file.
 TEST(Setup_Patterns, UnreadableCorrectionRecordStopsTheSetUp) {
-  Job job("setup_cor_bad");
-  RD::Pattern_Record& p = calculated_pattern(10.0f, 1.0f, 20.0f);
-  p.Cor = 1;
-  write_file("job.cor", "t\n 10.0 1.1\n abc def\n 30.0 1.3\n");
-  EXPECT_EQ(job.run([] { SU::Pattern_Conditions(1); }), 1);
-  EXPECT_EQ(job.screen(), std::vector<std::string>{" => Error reading record   3 of the file job.cor"});
+  struct Case {
+    int cor;
+    std::string content;
+    std::string screen;
+  };
+  const std::string at = " => Correction file job.cor, line ";
+  const Case cases[] = {
+      {1, "t\n 10.0 1.1\n abc def\n 30.0 1.3\n", at + "3: the value \"abc\" is not a number"},
+      {1, "t\n 10.0 1.1\n 20.0 nan\n 30.0 1.3\n", at + "3: the value nan is not a finite number"},
+      {1, "t\n 10.0\n inf\n", at + "3: the value inf is not a finite number"},
+      {1, "t\n 10.0 1.1\n -1e39 1.2\n", at + "3: the value -inf is not a finite number"},
+      {2, "t\n 1 1 3\n 1.0 nan 0.5\n", at + "3: the term nan is not a finite number"},
+      {2, "t\n 2 1 2\n 1.0 0.1\n 2.0 x\n", at + "4: the term \"x\" is not a number"},
+      {2, "t\n 1 1\n 3\n 1.0 2.0\n 1e30\n", at + "5: the term 1e+30 is beyond the range of the fit"},
+      {2, "t\n 1 1 3\n 1.0 2.0\n", " => The terms do not read in the correction file job.cor"},
+  };
+  for (const Case& c : cases) {
+    Job job("setup_cor_bad");
+    RD::Pattern_Record& p = calculated_pattern(10.0f, 1.0f, 20.0f);
+    p.Cor = c.cor;
+    write_file("job.cor", c.content);
+    EXPECT_EQ(job.run([] { SU::Pattern_Conditions(1); }), 1) << c.content;
+    EXPECT_EQ(job.screen(), std::vector<std::string>{c.screen}) << c.content;
+  }
 }
 
 TEST(Setup_Patterns, MissingCorrectionFileStopsTheRun) {
