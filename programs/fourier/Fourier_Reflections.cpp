@@ -317,13 +317,9 @@ bool fix_limits_and_grid(Fourier_Run& run) {
 }  // namespace
 
 std::string non_finite_word(std::string_view text, const vx::rt::Vec<float>& values, int count, int last_column) {
-  std::string_view rest = text;
   for (int i = 1; i <= last_column && i <= count + 1; ++i) {
-    const size_t from = rest.find_first_not_of(' ');
-    if (from == std::string_view::npos) return {};
-    rest.remove_prefix(from);
-    const std::string_view word = rest.substr(0, rest.find(' '));
-    rest.remove_prefix(word.size());
+    const std::string_view word = nth_word(text, i);
+    if (word.empty()) return {};
     if (i <= count) {
       if (i <= values.size() && !std::isfinite(values(i))) return std::string(word);
       continue;
