@@ -157,10 +157,12 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   }
   const bool no_out = how == "NO_OUT";
   const bool full = !no_out && how != "CELL" && !Tabrix_Request_Keywords::requested("FCF_FILE");
+  // The reader's own "=> " before its message gives way to this line's head.
   const auto fail_reading = [&](std::string_view why) {
+    std::string text = vx::rt::trim(vx::rt::adjustl(why));
+    if (text.rfind("=> ", 0) == 0) text.erase(0, 3);
     Tabrix_Screen::write_info("");
-    Tabrix_Screen::write_info(std::string("   >>> Error reading the CIF file ").append(name).append(": ")
-                                 .append(vx::rt::trim(vx::rt::adjustl(why))));
+    Tabrix_Screen::write_info(std::string("   >>> Error reading the CIF file ").append(name).append(": ").append(text));
     Tabrix_Screen::write_info("");
     SF::Init_Format_Error();
     return false;
@@ -191,11 +193,7 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   std::string group_source;
   bool disagree = false;
   if (full && !SF::Read_CIF_Space_Group(block_lines, 1, m, group, group_source, &disagree)) {
-    if (disagree) {
-      std::string why = vx::rt::trim(vx::rt::adjustl(SF::Format_Error_Message.view()));
-      if (why.rfind("=> ", 0) == 0) why.erase(0, 3);
-      return fail_reading(why);
-    }
+    if (disagree) return fail_reading(std::string(SF::Format_Error_Message.view()));
     CS::Reset_Space_Group(group);
     SF::Init_Format_Error();
   }
@@ -209,7 +207,7 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   SF::Read_CIF_Cell(block_lines, first, m, cell, &esd, &cell_fault);
   // A cell item that no crystal has (no number, a length of 0 or below, an angle outside 0 to 180, angles that
   // close no cell) is refused before anything is taken: every listing and file after it would carry it.
-  if (!cell_fault.empty()) return fail_reading(cell_fault.rfind(" => ", 0) == 0 ? cell_fault.substr(4) : cell_fault);
+  if (!cell_fault.empty()) return fail_reading(cell_fault);
   // The item reader gives a unit cube for a file without cell: that is no cell of this crystal.
   const bool cell_given = has_item(block_lines, "_cell_length_a");
   for (const char* length : {"_cell_length_b", "_cell_length_c"})
@@ -236,10 +234,8 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
       atom_count = 0;
     }
     if (SF::Format_Error) {
-      std::string why = vx::rt::trim(vx::rt::adjustl(SF::Format_Error_Message.view()));
-      if (why.rfind("=> ", 0) == 0) why.erase(0, 3);
       ORVL_Atoms::Release_Atom_List(atoms);
-      return fail_reading(why);
+      return fail_reading(std::string(SF::Format_Error_Message.view()));
     }
   }
 
