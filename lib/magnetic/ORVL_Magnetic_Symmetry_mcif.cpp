@@ -147,12 +147,17 @@ bool value_sigma(std::string_view text, float& value, float& sigma) {
 
 std::string SF_line(int line) { return std::string(" (line ").append(std::to_string(line)).append(")"); }
 
+// The refusal of a site's value: false with the error set, naming the site, the item and the value as written.
+bool bad_site_value(const std::string& label, std::string_view item, const std::string& text) {
+  return fail(std::string(" Error reading the atom ").append(label).append(": ").append(item).append(" ").append(text));
+}
+
 // A value of a row that is given ('?' and '.' are not) must read as a finite number; false with the error set,
 // naming the site, the item and the value.
 bool given_value(const std::string& text, const std::string& label, std::string_view item, float& value, float& sigma) {
   if (text.empty() || text == "?" || text == ".") return true;
   if (value_sigma(text, value, sigma)) return true;
-  return fail(std::string(" Error reading the atom ").append(label).append(": ").append(item).append(" ").append(text));
+  return bad_site_value(label, item, text);
 }
 
 // A fraction such as 1/2 or -1/3, or a decimal; false when the text is neither.
@@ -591,8 +596,7 @@ bool atoms_from_loop(const Loop_Data& d, const Magnetic_Space_Group_Type& g, ORV
     // A coordinate must be given: a site at 0 in its place would be another structure.
     for (int j = 1; j <= 3; ++j)
       if (!value_sigma(d.cell(r, c_xyz[j - 1]), a.Position(j), a.Position_Sigma(j)))
-        return fail(std::string(" Error reading the atom ").append(label).append(": ").append(xyz_items[j - 1])
-                        .append(" ").append(d.cell(r, c_xyz[j - 1])));
+        return bad_site_value(label, xyz_items[j - 1], d.cell(r, c_xyz[j - 1]));
     float v = 0.0f;
     float s = 0.0f;
     if (c_u >= 0 && !given_value(d.cell(r, c_u), label, "_atom_site_U_iso_or_equiv", v, s)) return false;
@@ -614,8 +618,7 @@ bool atoms_from_loop(const Loop_Data& d, const Magnetic_Space_Group_Type& g, ORV
     if (c_occ >= 0 && !given_value(d.cell(r, c_occ), label, "_atom_site_occupancy", a.Occupancy, a.Occupancy_Sigma))
       return false;
     if (a.Occupancy < 0.0f)
-      return fail(std::string(" Error reading the atom ").append(label).append(": _atom_site_occupancy ")
-                      .append(d.cell(r, c_occ)));
+      return bad_site_value(label, "_atom_site_occupancy", d.cell(r, c_occ));
     int m = 0;
     if (c_mult < 0 || !read_integer(d.cell(r, c_mult), m) || m < 1) {
       // A missing or unreadable multiplicity is counted from the orbit.
