@@ -258,11 +258,7 @@ bool read_keyword_line(Red_Job& job, const std::string& line, const std::vector<
   return true;
 }
 
-template <typename... Items>
-std::string kept(std::string_view fmt, const Items&... items) {
-  return kept_text(fmt, items...);
-}
-std::string rows_text(const Row_Matrix& m) { return vx::rt::trim(kept("(9f12.4)", m)); }
+std::string rows_text(const Row_Matrix& m) { return vx::rt::trim(kept_text("(9f12.4)", m)); }
 
 // Whether a written line holds numbers only after its keyword (not a name, a group or a title).
 bool numbers_line(std::string_view head) {
@@ -380,16 +376,16 @@ std::vector<std::string> red_file_lines(const Red_Job& job) {
   put("TITLE ", job.title.trimmed());
   put("INPFIL ", job.input_file.trimmed());
   put("OUTFIL ", written_output_name(job));
-  if (job.cell_given) put("CELL ", kept("(3f12.6,3f12.4)", job.cell_lengths, job.cell_angles));
+  if (job.cell_given) put("CELL ", kept_text("(3f12.6,3f12.4)", job.cell_lengths, job.cell_angles));
   if (!job.space_group.trimmed().empty()) put("SPGR ", job.space_group.trimmed());
-  if (job.wavelength_given) put("WAVE ", kept("(f12.5)", job.wavelength));
+  if (job.wavelength_given) put("WAVE ", kept_text("(f12.5)", job.wavelength));
   put("HKL_T ", vx::rt::sformat_fitted("(i4)", job.hkl_type));
   if (job.transformation_given) put("TRANSF ", rows_text(job.transformation));
   if (!job.friedel) put("NFRDL ", "");
   if (job.scale_given) put("SCALE ", scale_text(job.scale));
   if (job.powder) put("POWDER ", "");
-  if (job.epsilon_given) put("EPSIL ", kept("(f12.4)", job.epsilon));
-  if (job.kvec_given) put("KVEC ", kept("(3f12.4)", job.kvec));
+  if (job.epsilon_given) put("EPSIL ", kept_text("(f12.4)", job.epsilon));
+  if (job.kvec_given) put("KVEC ", kept_text("(3f12.4)", job.kvec));
   if (job.average_domains) put("DOMAIN ", "");
   out.insert(out.end(), job.kept_after.begin(), job.kept_after.end());
   if (job.twin) {
