@@ -145,6 +145,9 @@ bool value_sigma(std::string_view text, float& value, float& sigma) {
   return true;
 }
 
+// The six cell constants as the refusals name them.
+constexpr const char* Cell_Constant_Names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+
 std::string SF_line(int line) { return std::string(" (line ").append(std::to_string(line)).append(")"); }
 
 // The refusal of a site's value: false with the error set, naming the site, the item and the value as written.
@@ -211,7 +214,6 @@ void item(Scan_State& st, Magnetic_Space_Group_Type& g, const std::string& tag, 
       {{"_magnetic_cell_length_a", "_cell_length_a"}, 1},      {{"_magnetic_cell_length_b", "_cell_length_b"}, 2},
       {{"_magnetic_cell_length_c", "_cell_length_c"}, 3},      {{"_magnetic_cell_angle_alpha", "_cell_angle_alpha"}, 4},
       {{"_magnetic_cell_angle_beta", "_cell_angle_beta"}, 5}, {{"_magnetic_cell_angle_gamma", "_cell_angle_gamma"}, 6}};
-  static const char* const cell_names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
   const std::string v = value ? value->Text : std::string();
   auto is = [&](std::initializer_list<std::string_view> names) {
     return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return tag == n; });
@@ -222,7 +224,7 @@ void item(Scan_State& st, Magnetic_Space_Group_Type& g, const std::string& tag, 
     float s = 0.0f;
     if (!value || !value_sigma(v, x, s)) {
       fail(std::string(" Error reading the magnetic unit cell parameter '")
-               .append(cell_names[pos - 1])
+               .append(Cell_Constant_Names[pos - 1])
                .append("' -> ")
                .append(value ? "Bad format: " + v + SF_line(value->Line) : std::string("Blank line")));
       return;
@@ -780,7 +782,7 @@ void Read_Magnetic_CIF(std::string_view file_name, ORVL_Cell_Metrics::Cell_Type&
   }
   for (std::size_t k = 1; k < 3; ++k)
     if (!st.Cell_Given[k]) {
-      fail(std::string(" Error reading the magnetic unit cell parameter '").append(k == 1 ? "b" : "c").append("' -> missing"));
+      fail(std::string(" Error reading the magnetic unit cell parameter '").append(Cell_Constant_Names[k]).append("' -> missing"));
       return;
     }
   const V3<float> lengths{st.Cell_Values[0], st.Cell_Values[1], st.Cell_Values[2]};
@@ -789,9 +791,8 @@ void Read_Magnetic_CIF(std::string_view file_name, ORVL_Cell_Metrics::Cell_Type&
   const V3<float> as{st.Cell_Sigmas[3], st.Cell_Sigmas[4], st.Cell_Sigmas[5]};
   // The cell is refused by the one check of a cell, named by the constant it refuses.
   if (const int fault = ORVL_Cell_Metrics::Cell_Parameter_Fault(lengths, angles); fault != 0) {
-    static constexpr const char* names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
     fail(fault <= 6 ? std::string(" Bad magnetic unit cell parameter '")
-                          .append(names[fault - 1]).append("': ")
+                          .append(Cell_Constant_Names[fault - 1]).append("': ")
                           .append(vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(g14.6)", st.Cell_Values[static_cast<size_t>(fault - 1)]))))
                     : std::string(" Bad magnetic unit cell: its angles close no cell"));
     return;
