@@ -150,9 +150,8 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     const float x_s = reach.x, lower = reach.low, upper = reach.high;
     if (excluded(pat, x_s, lower, upper)) continue;
     // The intensity is taken over the points the profile gives the peak.
-    const float centre = x_s;
-    const int i1 = std::clamp(point_of(pat, n, npts, centre - lower), 1, std::max(npts, 1));
-    const int i2 = std::clamp(point_of(pat, n, npts, centre + upper), 1, std::max(npts, 1));
+    const int i1 = std::clamp(point_of(pat, n, npts, x_s - lower), 1, std::max(npts, 1));
+    const int i2 = std::clamp(point_of(pat, n, npts, x_s + upper), 1, std::max(npts, 1));
     if (tof) Set_Tof_Shape(pat, n, h, val, pc);
 
     // Shape of the reflection, as the profile calculation forms it.

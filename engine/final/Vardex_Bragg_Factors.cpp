@@ -174,13 +174,12 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
       if (row >= 1 && D::BK.allocated() && row <= D::BK.ubound(1)) r.F2_Mag = D::BK(row, n);
     }
 
-    // Position where the profile puts the peak.
-    r.T = VR::Peak_Position(n, h);
+    // Position where the profile puts the peak, and its window: the cycles' own.
+    const auto window = VR::Window_Of_Entry(n, h);
+    r.T = window.x;
     const bool asym = !tof && !energy && r.Y <= pat.AsyLim;
     // Beyond the end of the pattern.
     if (r.T > pat.Thmax) continue;
-    // Window: the cycles' own.
-    const auto window = VR::Window_Of_Entry(n, h);
     const float Lw = window.low, Rw = window.high;
     const float alpha = D::REFS(h, 5, n), beta = D::REFS(h, 6, n);
     // Excluded regions.

@@ -20,6 +20,7 @@ namespace Vardex_Profile_File {
 namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
+using Vardex_Reflections::Pattern_Zero;
 
 namespace {
 
@@ -66,9 +67,6 @@ void write_vectors(int total_nvk) {
       vx::rt::write(Prf_Unit, "(3F10.5)", RD::Restraints(p).Kvec(j).K);
 }
 
-// The zero of a bank or a pattern in Q or 1/d: its own and the instrument's.
-float bank_zero(const RD::Pattern_Record&, int n) { return Vardex_Reflections::Pattern_Zero(n); }
-float q_zero(const RD::Pattern_Record&, int n) { return Vardex_Reflections::Pattern_Zero(n); }
 
 
 bool in_excluded_region(const RD::Pattern_Record& pat, float x) {
@@ -96,12 +94,12 @@ void Write_Prf_Blocked(int n, int total_nvk, int nref, float zero, float ymax, c
   // A bank gives its zero with the instrument's and its calibration, a pattern in Q or 1/d its zero and its
   // Dtt terms, where a 2theta pattern gives its zero and displacements.
   if (q_abscissa(pat))
-    vx::rt::write(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, q_zero(pat, n), pat.Dtt1, pat.Dtt2);
+    vx::rt::write(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, Pattern_Zero(n), pat.Dtt1, pat.Dtt2);
   else if (pat.Uni == 0)
     vx::rt::write(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(RD::glb::Zero),
                   pat.Glb(RD::glb::SyCos), pat.Glb(RD::glb::SySin));
   else
-    vx::rt::write(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, bank_zero(pat, n),
+    vx::rt::write(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, Pattern_Zero(n),
                   pat.Glb(RD::glb::Dtt1), pat.Glb(RD::glb::Dtt2));
   if (nph <= 8) {
     vx::rt::write(Prf_Unit, "(16I5)", counts(n, 1, nph));
@@ -155,13 +153,13 @@ void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax, co
   vx::rt::write(Prf_Unit, "(A)", title_line());
   // As in the blocked layout, with the kind of abscissa last.
   if (q_abscissa(pat))
-    vx::rt::write(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, q_zero(pat, n), pat.Dtt1,
+    vx::rt::write(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, Pattern_Zero(n), pat.Dtt1,
                   pat.Dtt2, pat.Uni);
   else if (pat.Uni == 0)
     vx::rt::write(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(RD::glb::Zero),
                   pat.Glb(RD::glb::SyCos), pat.Glb(RD::glb::SySin), 0);
   else
-    vx::rt::write(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, bank_zero(pat, n),
+    vx::rt::write(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, Pattern_Zero(n),
                   pat.Glb(RD::glb::Dtt1), pat.Glb(RD::glb::Dtt2), pat.Uni);
   std::vector<int> last;
   if (nph <= 8) {

@@ -1,6 +1,7 @@
 #include "pattern_data/Vardex_Background_Profiles.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -83,33 +84,28 @@ void Read_Background_Profiles(int p) {
       stop(" Error opening additional background file: " + name);
     }
     const std::string file = "Background file " + name;
-    int line = 0;
-    const auto next = [&line](std::string& record, int& at) {
-      if (!vx::rt::read_line(Background_Profile_Unit, record).ok()) return false;
-      at = ++line;
-      return true;
-    };
+    PD::Counted_Records next{Background_Profile_Unit};
     std::string record;
     if (pat.Ins == 10) {
-      for (int h = 1; h <= 6; ++h) next(record, line);
+      for (int h = 1; h <= 6; ++h) next(record);
       for (int i = 1; i <= npts; ++i) {
         // A point past the end of the file stays 0, told on the screen; a row that is there is read, or refused at
         // its line: taken as 0, it would shift nothing yet leave a hole in the profile without a word.
-        if (!next(record, line)) {
+        if (!next(record)) {
           V.Profiles(i, k, p) = 0.0f;
           FE::Write_Line(vx::rt::sformat("(a,i6)", " Read background has been nullified at point: ", i));
           continue;
         }
         float x = 0.0f, y = 0.0f;
-        const std::string at = " line " + std::to_string(line);
+        const std::string at = " line " + std::to_string(next.line);
         if (!vx::rt::read_list_from(record, x, y).ok()) PD::Refuse_Item(file, at, "value", record, "abscissa");
         PD::Checked_Abscissa(file, at, "abscissa", x);
         V.Profiles(i, k, p) = PD::Checked_Count(file, at, "value", y);
       }
     } else {
-      next(record, line);
+      next(record);
       std::vector<float> values(static_cast<size_t>(npts), 0.0f);
-      if (!PD::Read_Free_Values(file, next, values, "value")) {
+      if (!PD::Read_Free_Values(file, std::ref(next), values, "value")) {
         vx::rt::close(Background_Profile_Unit);
         FE::Write_Line(" Error reading background profile in the file: " + name);
         stop(" Error reading background profile in the file: " + name);

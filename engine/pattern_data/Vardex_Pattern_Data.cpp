@@ -477,6 +477,13 @@ bool Read_Free_Values(std::string_view file, const std::function<bool(std::strin
   return true;
 }
 
+bool Counted_Records::operator()(std::string& record, int& at) {
+  ended = !vx::rt::read_line(unit, record).ok();
+  if (ended) return false;
+  at = ++line;
+  return true;
+}
+
 void Set_Point_Count(int n, int npts) {
   if (n < 1 || n > Vardex_Dimensions::NPATT) return;
   RD::Pattern(n).NPTS = std::max(npts, 0);

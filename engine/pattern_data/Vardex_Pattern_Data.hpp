@@ -87,5 +87,19 @@ float Checked_Abscissa(std::string_view file, std::string_view where, std::strin
 // file ends before the values or the read fails in a way no item shows: the caller's own exit.
 bool Read_Free_Values(std::string_view file, const std::function<bool(std::string&, int&)>& next,
                       std::vector<float>& v, std::string_view what);
+// The records of a file read beside the data through its unit, each counted for the line a refused value is named by:
+// line is the last one read (at the start, the lines read before), ended set once a read found the end of the file.
+// Given to Read_Free_Values through std::ref, so that the count goes on here.
+struct Counted_Records {
+  int unit = 0;
+  int line = 0;
+  bool ended = false;
+  // The next record, and its line as at; false at the end of the file.
+  bool operator()(std::string& record, int& at);
+  bool operator()(std::string& record) {
+    int at = 0;
+    return (*this)(record, at);
+  }
+};
 
 }  // namespace Vardex_Pattern_Data

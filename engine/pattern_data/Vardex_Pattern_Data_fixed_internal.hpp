@@ -46,7 +46,7 @@ inline void Read_Range(Vardex_Run_Data::Input_Writes::Pattern_Record& p) {
   p.Thmax = thmax;
 }
 
-enum class Cells_End { Complete, End_Of_File, Bad_Cell };
+enum class Cells_End { Complete, End_Of_File };
 
 struct Cells_Read {
   int got = 0;  // cells read in full
@@ -54,9 +54,9 @@ struct Cells_Read {
 };
 
 // ncells fixed cells of width columns, per_line a record, from the data unit; each group of cells starts on a new
-// record. take(cell, k) reads cell k (1-based) and says whether it could. A record shorter than a cell's first
-// column reads that cell as blanks when padded is true, and otherwise ends the cells there as the end of the file
-// does (a file cut inside a line gives no made-up points).
+// record. take(cell, k) reads cell k (1-based), and ends the run at a cell that does not read. A record shorter than
+// a cell's first column reads that cell as blanks when padded is true, and otherwise ends the cells there as the end
+// of the file does (a file cut inside a line gives no made-up points).
 template <typename Take>
 Cells_Read Read_Cells(int ncells, int per_line, int width, bool padded, Take take) {
   Cells_Read r;
@@ -73,22 +73,11 @@ Cells_Read Read_Cells(int ncells, int per_line, int width, bool padded, Take tak
         return r;
       }
       const std::string cell = ORVL_Diffraction_Patterns::detail::Columns(record, c * width + 1, (c + 1) * width);
-      if (!take(std::string_view(cell), r.got + 1)) {
-        r.end = Cells_End::Bad_Cell;
-        return r;
-      }
+      take(std::string_view(cell), r.got + 1);
       ++r.got;
     }
   }
   return r;
-}
-
-// A real of columns c1..c2 of a cell with d implied decimals.
-inline bool Cell_Real(std::string_view cell, int c1, int c2, int d, float& v) {
-  return ORVL_Diffraction_Patterns::detail::Fixed_Real(cell, c1, c2, d, v);
-}
-inline bool Cell_Int(std::string_view cell, int c1, int c2, int& v) {
-  return ORVL_Diffraction_Patterns::detail::Fixed_Int(cell, c1, c2, v);
 }
 
 // A real of columns c1..c2 of the last counted record (or of a cell of it) with d implied decimals, as the `what`

@@ -115,7 +115,6 @@ void Read_N7(int n) {
     D::TXV(k, n) = Field_Real(n, cell, 1, 7, 2, "abscissa", false);
     D::Y(k, n) = Field_Real(n, cell, 9, 16, 1, "count");
     D::VAR(k, n) = Field_Real(n, cell, 18, 22, 1, "deviation");
-    return true;
   });
   p.NPTS = Short_File_Points(r.got, npts);
   p.Step_Constant = 0;
@@ -151,7 +150,6 @@ void Read_DMC(int n) {
   auto cell_into = [n](std::vector<float>& v, std::string_view what) {
     return [n, &v, what](std::string_view cell, int k) {
       v[static_cast<size_t>(k - 1)] = Field_Real(n, cell, 1, 8, 0, what);
-      return true;
     };
   };
   const Cells_Read c = Read_Cells(npts, 10, 8, false, cell_into(counts, "count"));

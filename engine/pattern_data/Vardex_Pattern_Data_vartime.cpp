@@ -43,7 +43,6 @@ void Read_Variable_Time(int n) {
   const Cells_Read r = Read_Cells(npts, 5, 16, true, [&](std::string_view cell, int k) {
     times[static_cast<size_t>(k - 1)] = Field_Real(n, cell, 1, 6, 0, "counting time", false);
     D::Y(k, n) = Field_Real(n, cell, 7, 16, 0, "count");
-    return true;
   });
   if (r.end != Cells_End::Complete) Read_Error_Exit();
 

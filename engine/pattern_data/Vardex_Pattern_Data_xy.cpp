@@ -184,10 +184,9 @@ void Read_XY_Sigma(int n) {
     if (TT::Input_Error_Code != 0) Data_Line_Error_Exit();
     float x = 0.0f, y = 0.0f, s = 0.0f;
     if (!vx::rt::read_from(line.view(), format.trimmed(), x, y, s).ok()) Data_Line_Error_Exit();
-    const std::string where = " line " + std::to_string(TT::Input_Line_Number);
-    if (!Abscissa_In_Range(x)) Bad_Value_Exit(n, where, "abscissa", x);
-    if (!Count_In_Range(y)) Bad_Value_Exit(n, where, "count", y);
-    if (!Count_In_Range(s)) Bad_Value_Exit(n, where, "deviation", s);
+    Finite_At_Line(n, "abscissa", x);
+    Count_At_Line(n, "count", y);
+    Count_At_Line(n, "deviation", s);
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) continue;
     if (Outside_Tof_Range(n, x)) continue;
     // Checked before the point is stored: no data line is dropped silently.

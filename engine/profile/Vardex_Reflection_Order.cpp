@@ -154,15 +154,6 @@ void list_points(int n, int npts, const std::vector<int>& first, const std::vect
   std::abort();  // Fatal_Stop with a stop flag never returns
 }
 
-// The window of entry k of pattern n: its centre x, where the profile puts the peak, and its extent below and above
-// it.
-void reflection_window(const RD::Pattern_Record&, int k, int n, float& low, float& high, float& x) {
-  const Vardex_Reflections::Entry_Window w = Vardex_Reflections::Window_Of_Entry(n, k);
-  low = w.low;
-  high = w.high;
-  x = w.x;
-}
-
 // The windows of the pattern's phases as a list generated now would take them, made once for an ordering: a list
 // that follows refined positions gives points only to the entries such a list would hold, so that its fit is the
 // one a run started from the current values would make.
@@ -256,8 +247,7 @@ void Order_Reflections_Per_Point(int n, int npts, bool follow_generation) {
   // The first entry a list generated now would hold, which the first covered point starts at.
   int first_held = follow_generation ? 0 : 1;
   for (int k = 1; k <= nref; ++k) {
-    float low = 0.0f, high = 0.0f, x = 0.0f;
-    reflection_window(p, k, n, low, high, x);
+    const auto [x, low, high] = Vardex_Reflections::Window_Of_Entry(n, k);
     kept[static_cast<size_t>(k)] = {x, low, high};
     if (follow_generation && !range.holds(k, x, low, high)) continue;
     if (first_held == 0) first_held = k;
@@ -341,12 +331,10 @@ void Order_Reflections_Per_Point(int n, int npts, bool follow_generation) {
 bool Reflections_Moved(int n) {
   if (n < 1 || V.Ordered_Windows.size() <= static_cast<size_t>(n)) return true;
   const std::vector<Reflection_Order_Variables::Window>& kept = V.Ordered_Windows[static_cast<size_t>(n)];
-  const RD::Pattern_Record& p = RD::Pattern(n);
   const int nref = static_cast<int>(kept.size()) - 1;
   if (nref < 1) return false;
   for (int k = 1; k <= nref; ++k) {
-    float low = 0.0f, high = 0.0f, x = 0.0f;
-    reflection_window(p, k, n, low, high, x);
+    const auto [x, low, high] = Vardex_Reflections::Window_Of_Entry(n, k);
     // A rounding of the position (another order of its sums) is no move, whatever the width.
     const float width = std::fabs(D::REFS(k, 1, n));
     const float allowed = std::max(Ordering_Tolerance * width, Vardex_Reflections::Coincident_Position * std::fabs(x));
@@ -372,8 +360,7 @@ int Keep_Generated_Reflections(int n) {
   // before[k]: the entries kept among 1 .. k, which renumber the ranges.
   std::vector<int> before(static_cast<size_t>(nref) + 1, 0);
   for (int k = 1; k <= nref; ++k) {
-    float low = 0.0f, high = 0.0f, x = 0.0f;
-    reflection_window(p, k, n, low, high, x);
+    const auto [x, low, high] = Vardex_Reflections::Window_Of_Entry(n, k);
     keep[static_cast<size_t>(k)] = range.holds(k, x, low, high);
     before[static_cast<size_t>(k)] = before[static_cast<size_t>(k - 1)] + (keep[static_cast<size_t>(k)] ? 1 : 0);
   }

@@ -41,11 +41,14 @@ using namespace detail;
 
 namespace {
 
+// Wdt as its messages show it.
+std::string wdt_text(float wdt) { return vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(g12.4)", wdt))); }
+
 // Wdt is a multiple of a peak's width: a window of no width or a negative one is no setting. False, with the error
 // naming the file, the line and the value.
 bool wdt_in_range(const RD::Pattern_Record& p, int k) {
   if (p.Wdt > 0.0f) return true;
-  set_error(100, {" => Wdt = " + vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(g12.4)", p.Wdt))) + " of pattern# " + i3(k) +
+  set_error(100, {" => Wdt = " + wdt_text(p.Wdt) + " of pattern# " + i3(k) +
                       " is not a positive multiple of the peak width: line " + i0(TT::Input_Line_Number) + " of " +
                       FE::Job_Code.trimmed() + ".pcr"});
   return false;
@@ -208,7 +211,7 @@ bool read_pattern_lines() {
     if (ratio > 0.0f && ratio < 1.0f && p.muR2(1) < 1.0e-9f) p.muR2(1) = p.muR(1);
     if (!wdt_in_range(p, k)) return false;
     if (p.Wdt < 3.0f) {
-      FE::Write_Line("Wdt of pattern# " + i3(k) + " raised from " + vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(g12.4)", p.Wdt))) +
+      FE::Write_Line("Wdt of pattern# " + i3(k) + " raised from " + wdt_text(p.Wdt) +
                      " to 3.0, the narrowest window the engine takes");
       p.Wdt = 3.0f;
     }

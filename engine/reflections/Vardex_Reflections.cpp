@@ -468,14 +468,8 @@ bool Positions_Refined(int pattern) {
 
 float Generation_Reach(int pattern) { return Positions_Refined(pattern) ? Refined_Position_Reach : 0.0f; }
 
-namespace {
-
-// The margin (degrees) about the angle two_theta within which a 2theta list takes the phase's reflections, from the
-// phase's current widths there: twice the window of a peak at that angle (the wider half of a split peak), six times
-// with propagation vectors. It reaches beyond each end of the range, so that the peaks just outside, whose windows
-// reach its first or last points, are in the list; each entry's own window then decides.
-}  // namespace
-
+// The margin reaches beyond each end of the range, so that the peaks just outside, whose windows reach its first or
+// last points, are in the list; each entry's own window then decides.
 float detail::Cw_Generation_Margin(int pattern, int phase, float two_theta) {
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
   const RD::Phase_Record& ph = RD::Phase(phase);

@@ -50,17 +50,8 @@ int rows(const vx::rt::Mat<float>& a, int n) { return std::clamp(n, 0, a.extent(
 // ---------------------------------------------------------------------------------------- correction file
 
 // The records of the correction file after its title, each counted, so that a value it refuses is named by its line.
-struct Correction_Records {
-  int line = 1;
-  bool ended = false;
-  std::string file = "Correction file " + vx::rt::unit_file(Correction_Unit);
-  bool operator()(std::string& record, int& at) {
-    ended = !vx::rt::read_line(Correction_Unit, record).ok();
-    if (ended) return false;
-    at = ++line;
-    return true;
-  }
-};
+Vardex_Pattern_Data::Counted_Records correction_records() { return {Correction_Unit, 1}; }
+std::string correction_file() { return "Correction file " + vx::rt::unit_file(Correction_Unit); }
 
 // Table form: after the title line, one list-directed record of abscissa and correction per entry, up to the
 // table's capacity; the end of the file ends it. A value that does not read or is no finite number stops the
@@ -68,10 +59,11 @@ struct Correction_Records {
 void read_correction_table(int n) {
   RD::Intensity_Correction_Record& t = RD::Intensity_Correction_Table(n);
   t.N = 0;
-  Correction_Records next;
+  Vardex_Pattern_Data::Counted_Records next = correction_records();
+  const std::string file = correction_file();
   for (int i = 1; i <= D::NPRC; ++i) {
     std::vector<float> xy = {t.X(i), t.Y(i)};
-    if (!Vardex_Pattern_Data::Read_Free_Values(next.file, std::ref(next), xy, "value")) {
+    if (!Vardex_Pattern_Data::Read_Free_Values(file, std::ref(next), xy, "value")) {
       if (next.ended) break;
       FE::Fatal_Stop(vx::rt::trim(vx::rt::sformat("(a,i4,a)", " => Error reading record", i + 1, " of the file ")) +
                          " " + vx::rt::unit_file(Correction_Unit),
@@ -95,7 +87,8 @@ void read_correction_table(int n) {
 void read_correction_function(int n) {
   RD::Intensity_Correction_Record& t = RD::Intensity_Correction_Table(n);
   int type = 0, kind = 0, nc = 0;
-  Correction_Records next;
+  Vardex_Pattern_Data::Counted_Records next = correction_records();
+  const std::string file = correction_file();
   // The three integers as one list-directed read: as many records as they take.
   std::string head, record;
   int at = 0;
@@ -115,7 +108,7 @@ void read_correction_function(int n) {
   std::vector<float> v(static_cast<size_t>(type == 2 ? 2 * m : m), 0.0f);
   if (v.empty()) {
     next(record, at);
-  } else if (!Vardex_Pattern_Data::Read_Free_Values(next.file, std::ref(next), v, "term")) {
+  } else if (!Vardex_Pattern_Data::Read_Free_Values(file, std::ref(next), v, "term")) {
     correction_function_error("The terms do not read");
   }
   t.Type = type;
@@ -335,23 +328,16 @@ void background_file(int n) {
   FE::Open_Job_Files(12, n, 1);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.view(), 1);
   const std::string file = "Background file " + vx::rt::unit_file(Bac_Unit);
-  int line = 0;
-  bool ended = false;
-  const auto next = [&line, &ended](std::string& record, int& at) {
-    ended = !vx::rt::read_line(Bac_Unit, record).ok();
-    if (ended) return false;
-    at = ++line;
-    return true;
-  };
+  Vardex_Pattern_Data::Counted_Records next{Bac_Unit};
   std::string record;
-  if (!next(record, line)) FE::Fatal_Stop(" End of file *.BAC ", 1);
+  if (!next(record)) FE::Fatal_Stop(" End of file *.BAC ", 1);
   const int npts = rows(D::BK, p.NPTS);
   if (p.Step_Constant == 1) {
     // Values the list leaves unset (a slash or null values) keep what the column held.
     std::vector<float> bk(static_cast<size_t>(npts));
     for (int i = 1; i <= npts; ++i) bk[static_cast<size_t>(i - 1)] = D::BK(i, n);
-    if (!Vardex_Pattern_Data::Read_Free_Values(file, next, bk, "background")) {
-      if (ended) FE::Fatal_Stop(" End of file *.BAC ", 1);
+    if (!Vardex_Pattern_Data::Read_Free_Values(file, std::ref(next), bk, "background")) {
+      if (next.ended) FE::Fatal_Stop(" End of file *.BAC ", 1);
       // A value that is not a number would otherwise leave the background half read without a word.
       FE::Fatal_Stop(" Error reading file *.BAC ", 1);
     }
@@ -360,10 +346,10 @@ void background_file(int n) {
     // Every line but a comment or a blank one is a point, in order: a line that does not read is refused at its
     // line rather than taken as the end of the points, which would leave the rest of the background as it was.
     int i = 0;
-    while (i < npts && next(record, line)) {
+    while (i < npts && next(record)) {
       const std::string text = vx::rt::trim(vx::rt::adjustl(record));
       if (text.empty() || text[0] == '!') continue;
-      const std::string at = " line " + std::to_string(line);
+      const std::string at = " line " + std::to_string(next.line);
       float x = 0.0f, y = 0.0f;
       if (!vx::rt::read_list_from(text, x, y).ok())
         Vardex_Pattern_Data::Refuse_Item(file, at, "background", text, "abscissa");

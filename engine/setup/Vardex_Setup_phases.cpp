@@ -305,23 +305,23 @@ bool takes_species(int phase) {
   return !(jbt == 3 || (jbt == 2 && ph.Nat == 0));
 }
 
-// The wavelength whose anode column gives the phase's anomalous terms in the pattern: integrated X-ray and electron
-// intensities were measured at their set's own wavelength.
-float species_wavelength(int phase, int pattern) {
+// Integrated X-ray and electron intensities of the phase in the pattern, measured at their set's own wavelength.
+bool at_set_wavelength(int phase, int pattern) {
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const int jtyp = std::abs(pp.Jtyp);
-  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4)
-    return Vardex_Sxtal_Data::Set_Header(phase, pattern).Lambda;
+  return (jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4;
+}
+
+// The wavelength whose anode column gives the phase's anomalous terms in the pattern.
+float species_wavelength(int phase, int pattern) {
+  if (at_set_wavelength(phase, pattern)) return Vardex_Sxtal_Data::Set_Header(phase, pattern).Lambda;
   return RD::Pattern(pattern).Lambda1;
 }
 
 // The column of the dispersion table the phase's species take in the pattern (0: none, not an X-ray pattern).
 int species_column(int phase, int pattern) {
-  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  int column = RD::Pattern(pattern).Radiation_Index;
-  const int jtyp = std::abs(pp.Jtyp);
-  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4)
-    column = Anode_Column(species_wavelength(phase, pattern));
+  const int column = at_set_wavelength(phase, pattern) ? Anode_Column(species_wavelength(phase, pattern))
+                                                       : RD::Pattern(pattern).Radiation_Index;
   return std::min(column, 5);
 }
 
