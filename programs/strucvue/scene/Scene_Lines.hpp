@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,9 @@ std::string at_line(const Scene_Line& line);
 // keyword as the file wrote them>" <why>".
 std::string value_fault(const Scene_Line& line, std::string_view what, std::string_view key, std::size_t n,
                         std::string_view why);
+// The refusal of a colour's three or four parts after the keyword when one is not from 0 to 1, else empty.
+std::string colour_fault(const Scene_Line& line, std::string_view what, std::string_view key,
+                         std::initializer_list<float> parts);
 // The four values after COLOR into the colour in force; the line's refusal when they are not four values from 0
 // to 1, else empty.
 std::string read_colour(const Scene_Line& line, Scene_Model::Colour& colour);

@@ -206,10 +206,8 @@ void read_matom(Scene_Model::Scene& scene, const Scene_Line& line, Block_State& 
   if (line.has("EDGECOL")) {
     float r = 0.0f, g = 0.0f, b = 0.0f;
     if (SL::read_values(line.rest("EDGECOL"), r, g, b)) {
-      if (!(SL::fraction_of_one(r) && SL::fraction_of_one(g) && SL::fraction_of_one(b))) {
-        fault = SL::value_fault(line, "edge colour", "EDGECOL", 3, "is not three values from 0 to 1");
-        return;
-      }
+      fault = SL::colour_fault(line, "edge colour", "EDGECOL", {r, g, b});
+      if (!fault.empty()) return;
       block.edge_colour = SM::Colour{r, g, b, 1.0f};
     }
   }
@@ -217,11 +215,8 @@ void read_matom(Scene_Model::Scene& scene, const Scene_Line& line, Block_State& 
     SM::Colour c{0.0f, 0.0f, 0.0f, 1.0f};
     block.envelope_colour_given = SL::read_values(line.rest("ENVELOPCOL"), c(1), c(2), c(3), c(4));
     if (block.envelope_colour_given) {
-      for (int k = 1; k <= 4; ++k) {
-        if (SL::fraction_of_one(c(k))) continue;
-        fault = SL::value_fault(line, "envelope colour", "ENVELOPCOL", 4, "is not four values from 0 to 1");
-        return;
-      }
+      fault = SL::colour_fault(line, "envelope colour", "ENVELOPCOL", {c(1), c(2), c(3), c(4)});
+      if (!fault.empty()) return;
       block.envelope_colour = c;
     }
   }
