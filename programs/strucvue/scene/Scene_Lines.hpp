@@ -2,6 +2,7 @@
 // source that gives back the one line a run of lines ended on, and the refusal of a value a line gives.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
@@ -60,6 +61,11 @@ std::string cut(std::string text, std::size_t length);
 // A part of a colour (from 0 to 1), and a length of 0 or more; both finite.
 bool fraction_of_one(float x);
 bool length_or_zero(float x);
+// Whether every value is finite.
+template <typename... Reals>
+bool all_finite(Reals... values) {
+  return (std::isfinite(values) && ...);
+}
 // Whether the line's first word is the keyword: the line is that item, not one that holds the word further on.
 bool begins_with(const Scene_Line& line, std::string_view key);
 // "line N, ": how every refusal of the reader begins.

@@ -99,13 +99,10 @@ void read_view_items(const Scene_Line& line, SO::Quaternion& orientation) {
   }
 }
 
+using SL::all_finite;
 using SL::at_line;
 using SL::length_or_zero;
 using SL::value_fault;
-template <typename... Reals>
-bool all_finite(Reals... values) {
-  return (std::isfinite(values) && ...);
-}
 
 // The view item of the line whose values read but are not all finite (they would turn the view into no view), or
 // nothing. Looked at whether or not the read sets the view: a file is a scene or not whoever opens it.
