@@ -41,9 +41,8 @@ void EVENTO_MOUSEBUTDOWN();
 void EVENTO_MOUSEBUTUP();
 void EVENTO_MOUSEMOVE();
 
-// The loop from the no-file state until Exit or the main window's close box.
-// The message loop; a file named at the start (blank for none) is opened as File > Open opens the chosen one, after the
-// start steps and before the first message.
+// The message loop from the no-file state until Exit or the main window's close box; a file named at the start (blank
+// for none) is opened as File > Open opens the chosen one, after the start steps and before the first message.
 void GENERAL_PROC(const std::string& first_file = "");
 // The command Msg.value1.
 void EVENTO_MENU();

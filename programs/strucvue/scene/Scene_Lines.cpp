@@ -89,12 +89,19 @@ std::string value_fault(const Scene_Line& line, std::string_view what, std::stri
   return at_line(line) + "the " + std::string(what) + " \"" + text + "\" " + std::string(why);
 }
 
-std::string read_colour(const Scene_Line& line, Scene_Model::Colour& colour) {
-  read_values(line.rest("COLOR"), colour(1), colour(2), colour(3), colour(4));
-  for (int k = 1; k <= 4; ++k) {
-    if (!fraction_of_one(colour(k))) return value_fault(line, "colour", "COLOR", 4, "is not four values from 0 to 1");
+std::string colour_fault(const Scene_Line& line, std::string_view what, std::string_view key,
+                         std::initializer_list<float> parts) {
+  for (const float part : parts) {
+    if (fraction_of_one(part)) continue;
+    return value_fault(line, what, key, parts.size(),
+                       parts.size() == 4 ? "is not four values from 0 to 1" : "is not three values from 0 to 1");
   }
   return std::string();
+}
+
+std::string read_colour(const Scene_Line& line, Scene_Model::Colour& colour) {
+  read_values(line.rest("COLOR"), colour(1), colour(2), colour(3), colour(4));
+  return colour_fault(line, "colour", "COLOR", {colour(1), colour(2), colour(3), colour(4)});
 }
 
 bool read_position(const Scene_Line& line, std::string_view key, const std::vector<std::string>& words,

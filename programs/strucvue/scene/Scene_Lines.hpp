@@ -2,7 +2,9 @@
 // source that gives back the one line a run of lines ended on, and the refusal of a value a line gives.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +61,11 @@ std::string cut(std::string text, std::size_t length);
 // A part of a colour (from 0 to 1), and a length of 0 or more; both finite.
 bool fraction_of_one(float x);
 bool length_or_zero(float x);
+// Whether every value is finite.
+template <typename... Reals>
+bool all_finite(Reals... values) {
+  return (std::isfinite(values) && ...);
+}
 // Whether the line's first word is the keyword: the line is that item, not one that holds the word further on.
 bool begins_with(const Scene_Line& line, std::string_view key);
 // "line N, ": how every refusal of the reader begins.
@@ -67,6 +74,9 @@ std::string at_line(const Scene_Line& line);
 // keyword as the file wrote them>" <why>".
 std::string value_fault(const Scene_Line& line, std::string_view what, std::string_view key, std::size_t n,
                         std::string_view why);
+// The refusal of a colour's three or four parts after the keyword when one is not from 0 to 1, else empty.
+std::string colour_fault(const Scene_Line& line, std::string_view what, std::string_view key,
+                         std::initializer_list<float> parts);
 // The four values after COLOR into the colour in force; the line's refusal when they are not four values from 0
 // to 1, else empty.
 std::string read_colour(const Scene_Line& line, Scene_Model::Colour& colour);

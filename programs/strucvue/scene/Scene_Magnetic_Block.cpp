@@ -35,8 +35,7 @@ void take_k_vector(const Scene_Line& line, std::string_view key, Block_State& bl
   Point k{0.0f, 0.0f, 0.0f};
   const std::string_view word = key.substr(0, key.find(' '));
   const bool read = SL::read_values(line.rest(key), k(1), k(2), k(3));
-  if ((read && !(std::isfinite(k(1)) && std::isfinite(k(2)) && std::isfinite(k(3)))) ||
-      (!read && SL::begins_with(line, word))) {
+  if ((read && !SL::all_finite(k(1), k(2), k(3))) || (!read && SL::begins_with(line, word))) {
     fault = SL::value_fault(line, std::string("propagation vector of ").append(word), key, 3,
                             "is not three finite values");
     return;
@@ -206,10 +205,8 @@ void read_matom(Scene_Model::Scene& scene, const Scene_Line& line, Block_State& 
   if (line.has("EDGECOL")) {
     float r = 0.0f, g = 0.0f, b = 0.0f;
     if (SL::read_values(line.rest("EDGECOL"), r, g, b)) {
-      if (!(SL::fraction_of_one(r) && SL::fraction_of_one(g) && SL::fraction_of_one(b))) {
-        fault = SL::value_fault(line, "edge colour", "EDGECOL", 3, "is not three values from 0 to 1");
-        return;
-      }
+      fault = SL::colour_fault(line, "edge colour", "EDGECOL", {r, g, b});
+      if (!fault.empty()) return;
       block.edge_colour = SM::Colour{r, g, b, 1.0f};
     }
   }
@@ -217,11 +214,8 @@ void read_matom(Scene_Model::Scene& scene, const Scene_Line& line, Block_State& 
     SM::Colour c{0.0f, 0.0f, 0.0f, 1.0f};
     block.envelope_colour_given = SL::read_values(line.rest("ENVELOPCOL"), c(1), c(2), c(3), c(4));
     if (block.envelope_colour_given) {
-      for (int k = 1; k <= 4; ++k) {
-        if (SL::fraction_of_one(c(k))) continue;
-        fault = SL::value_fault(line, "envelope colour", "ENVELOPCOL", 4, "is not four values from 0 to 1");
-        return;
-      }
+      fault = SL::colour_fault(line, "envelope colour", "ENVELOPCOL", {c(1), c(2), c(3), c(4)});
+      if (!fault.empty()) return;
       block.envelope_colour = c;
     }
   }
@@ -235,9 +229,8 @@ void take_term(Scene_Model::Scene& scene, const Scene_Line& line, Block_State& b
   Point re{0.0f, 0.0f, 0.0f}, im{0.0f, 0.0f, 0.0f};
   float phase = 0.0f;
   const bool read = SL::read_values(line.rest("SKP"), k, set, re(1), re(2), re(3), im(1), im(2), im(3), phase);
-  bool finite = true;
-  for (float v : {re(1), re(2), re(3), im(1), im(2), im(3), phase}) finite = finite && std::isfinite(v);
-  if ((read && !finite) || (!read && SL::begins_with(line, "SKP"))) {
+  if ((read && !SL::all_finite(re(1), re(2), re(3), im(1), im(2), im(3), phase)) ||
+      (!read && SL::begins_with(line, "SKP"))) {
     fault = SL::value_fault(line, "term of SKP", "SKP", 9, "is not two indices and seven finite values");
     return;
   }

@@ -99,14 +99,10 @@ void read_view_items(const Scene_Line& line, SO::Quaternion& orientation) {
   }
 }
 
+using SL::all_finite;
 using SL::at_line;
-using SL::fraction_of_one;
 using SL::length_or_zero;
 using SL::value_fault;
-template <typename... Reals>
-bool all_finite(Reals... values) {
-  return (std::isfinite(values) && ...);
-}
 
 // The view item of the line whose values read but are not all finite (they would turn the view into no view), or
 // nothing. Looked at whether or not the read sets the view: a file is a scene or not whoever opens it.
@@ -205,10 +201,8 @@ void read_polyhedra(Scene_Model::Scene& scene, const Scene_Line& line, Read_Stat
   if (line.has("EDGECOL")) {
     float r = 0.0f, g = 0.0f, b = 0.0f;
     vx::rt::read_list_from(line.rest("EDGECOL"), r, g, b);
-    if (!(fraction_of_one(r) && fraction_of_one(g) && fraction_of_one(b))) {
-      state.fault = value_fault(line, "edge colour", "EDGECOL", 3, "is not three values from 0 to 1");
-      return;
-    }
+    state.fault = SL::colour_fault(line, "edge colour", "EDGECOL", {r, g, b});
+    if (!state.fault.empty()) return;
     edge_colour = V3{r, g, b};
   }
   std::optional<SM::Colour> colour;
