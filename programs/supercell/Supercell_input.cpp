@@ -1,6 +1,10 @@
 // The supercell input file: positional lines of free-format numbers, the d* windows and the head of the result file.
+#include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "Cell_Input.hpp"
 #include "Supercell.hpp"
@@ -29,6 +33,34 @@ bool fail(const char* message) {
 
 std::string number_text(float x) { return Cell_Input::Number_Text(x); }
 
+// Item n of a line as the file writes it: what a refusal names.
+std::string item(std::string_view text, int n) { return Cell_Input::List_Item(text, n); }
+
+// Reads the items from the line; empty when they read, otherwise why not: the first value, named as written, that is
+// not one of its item's kind, or (when every item is needed) the count the line lacks. Items a shorter line does not
+// give keep their start values.
+template <typename... Items>
+std::string unread(std::string_view text, bool all_needed, Items&... items) {
+  const vx::rt::IoStatus st = vx::rt::read_list_from(text, items...);
+  if (st.ok()) return {};
+  const std::vector<std::string> words = Cell_Input::List_Items(text);
+  std::string why;
+  std::size_t i = 0;
+  const auto check = [&](const auto& x) {
+    using T = std::remove_cvref_t<decltype(x)>;
+    if (!why.empty() || ++i > words.size()) return;
+    T probe{};
+    if (!vx::rt::read_list_from(words[i - 1], probe).ok())
+      why = words[i - 1] + (std::is_integral_v<T> ? " is not a whole number" : " is not a number");
+  };
+  (check(items), ...);
+  if (!why.empty() || (st.end_of_file() && !all_needed)) return why;
+  if (st.end_of_file())
+    return std::to_string(words.size()) + (words.size() == 1 ? " value where " : " values where ") +
+           std::to_string(sizeof...(Items)) + " are needed";
+  return st.message;
+}
+
 }  // namespace
 
 void get_texte(int unit, vx::rt::Text<120>& text, int& ier, int* lines) {
@@ -55,24 +87,32 @@ bool Supercell_Job::input_data() {
 }
 
 bool Supercell_Job::read_input() {
-  // The next data line, or false at the end of the file.
-  auto next = [this](vx::rt::Text<120>& text) {
-    int ier = 0;
-    get_texte(Input_Unit, text, ier, &Line);
-    return ier == 0;
-  };
-  // A number no search can take: one line naming the file, the line and why, then the closing wait.
+  // A number no search can take, or a line that does not read: one line naming the file, the line and why, then the
+  // closing wait.
   auto refuse = [this](const std::string& why) {
     mess(" => " + File + ", line " + std::to_string(Line) + ": " + why + " ... press <enter> to close");
     return false;
+  };
+  // The next data line, or false at the end of the file, refused as what was to be read.
+  vx::rt::Text<120> line;
+  auto next = [&](const char* what) {
+    int ier = 0;
+    get_texte(Input_Unit, line, ier, &Line);
+    return ier == 0 || refuse(std::string(what) + ": the file ends before it");
+  };
+  // The items of the line just read, or its refusal as what was to be read.
+  auto values = [&](const char* what, bool all_needed, auto&... items) {
+    const std::string why = unread(line.view(), all_needed, items...);
+    return why.empty() || refuse(std::string(what) + ": " + why);
   };
   auto count_in = [&](const char* what, int n, int lo, int hi) {
     return (n >= lo && n <= hi) ||
            refuse(std::string(what) + " " + std::to_string(n) + " is not from " + std::to_string(lo) + " to " +
                   std::to_string(hi));
   };
-  auto finite = [&](const char* what, float x) {
-    return std::isfinite(x) || refuse(std::string(what) + " " + number_text(x) + " is not a finite number");
+  // Value x, item n of the line, named as written.
+  auto finite = [&](const char* what, float x, int n) {
+    return std::isfinite(x) || refuse(std::string(what) + " " + item(line.view(), n) + " is not a finite number");
   };
   Line = 0;
   std::string first;
@@ -80,12 +120,11 @@ bool Supercell_Job::read_input() {
   ++Line;
   Title = first;
 
-  vx::rt::Text<120> line;
-  if (!next(line)) return fail(" => Error reading NOBS, Nsol, Idat, Ind & Kvt ... press <enter> to close");
-  // Values missing at the end of a line, or after one that does not decode, keep their start values.
-  (void)vx::rt::read_list_from(line.view(), NOBS, Tol, Nsol, Idat, Ind, Kvt);
+  // Values missing at the end of the line keep their start values.
+  const char* const Control = "Error reading NOBS, Nsol, Idat, Ind & Kvt";
+  if (!next(Control) || !values(Control, false, NOBS, Tol, Nsol, Idat, Ind, Kvt)) return false;
   if (NOBS > Max_Obs) {
-    mess(vx::rt::sformat("(a,i2,a)", " => Too many lines!, the maximum is: ", Max_Obs, "   ... press <enter> to close"));
+    mess(vx::rt::sformat_fitted("(a,i2,a)", " => Too many lines!, the maximum is: ", Max_Obs, "   ... press <enter> to close"));
     return false;
   }
   if (NOBS < 1) return fail(" => The number of observations must be from 1 to 40 ... press <enter> to close");
@@ -93,22 +132,26 @@ bool Supercell_Job::read_input() {
   if (Idat != 1 && Idat != 2) return refuse("the kind of data Idat " + std::to_string(Idat) + " is not 1 (2theta) or 2 (d*)");
   // A window of 2theta of half width 180 degrees or more holds every position.
   if (!std::isfinite(Tol) || !(Tol > 0.0f) || (Idat == 1 && !(Tol < 180.0f)))
-    return refuse("the tolerance " + number_text(Tol) +
+    return refuse("the tolerance " + item(line.view(), 2) +
                   (Idat == 1 ? " is not an angle between 0 and 180 degrees" : " is not a positive number"));
   if (Kvt == 1 && !count_in("the number of solutions", Nsol, 1, Max_Records)) return false;
-  if (!next(line)) return fail(" => Error reading cell parameters & Wavelength... press <enter> to close");
-  (void)vx::rt::read_list_from(line.view(), Cell(1), Cell(2), Cell(3), Cell(4), Cell(5), Cell(6), Lambda);
-  if (const std::string fault = Cell_Input::Cell_Fault(Cell); !fault.empty()) return refuse(fault);
+  const char* const Cell_Line = "Error reading cell parameters & Wavelength";
+  if (!next(Cell_Line) ||
+      !values(Cell_Line, true, Cell(1), Cell(2), Cell(3), Cell(4), Cell(5), Cell(6), Lambda))
+    return false;
+  std::array<std::string, 6> cell_words;
+  for (int j = 1; j <= 6; ++j) cell_words[static_cast<std::size_t>(j - 1)] = item(line.view(), j);
+  if (const std::string fault = Cell_Input::Cell_Fault(Cell, cell_words); !fault.empty()) return refuse(fault);
   if (!std::isfinite(Lambda) || !(Lambda > 0.0f))
-    return refuse("the wavelength " + number_text(Lambda) + " is not a positive number");
+    return refuse("the wavelength " + item(line.view(), 7) + " is not a positive number");
 
   using orvl_math_general::asind;
   using orvl_math_general::cosd;
   using orvl_math_general::sind;
   for (int i = 1; i <= NOBS; ++i) {
-    if (!next(line)) return fail(" => Error reading list of input data (2theta/ d*)... press <enter> to close");
+    const char* const Observation = "Error reading list of input data (2theta/ d*)";
     float v = 0.0f;
-    (void)vx::rt::read_list_from(line.view(), v);
+    if (!next(Observation) || !values(Observation, true, v)) return false;
     if (Idat == 1) {
       Tth(i) = v;
       Sobs(i) = 2.0f * sind(0.5f * v) / Lambda;
@@ -121,30 +164,36 @@ bool Supercell_Job::read_input() {
     // A position is an angle 2theta below 180 degrees, or a d* the wavelength reaches (2/lambda at most).
     if (!std::isfinite(v) || !(v > 0.0f) || !std::isfinite(Tth(i)) || !(Sobs(i) > 0.0f) || !std::isfinite(Sobs(i)) ||
         !std::isfinite(Serr(i)) || (Idat == 1 && !(v < 180.0f)))
-      return refuse("the observation " + number_text(v) +
+      return refuse("the observation " + item(line.view(), 1) +
                     (Idat == 1 ? " is not an angle 2theta between 0 and 180 degrees"
                                : " is not a d* between 0 and 2/lambda = " + number_text(2.0f / Lambda)));
   }
 
   if (Kvt == 0) {
-    if (!next(line)) return fail(" => IaMax, IbMax & IcMax... press <enter> to close");
-    (void)vx::rt::read_list_from(line.view(), IaMax, IbMax, IcMax);
+    const char* const Limits = "Error reading IaMax, IbMax & IcMax";
+    if (!next(Limits) || !values(Limits, true, IaMax, IbMax, IcMax)) return false;
     if (!count_in("IaMax", IaMax, 0, Max_Multiple) || !count_in("IbMax", IbMax, 0, Max_Multiple) ||
         !count_in("IcMax", IcMax, 0, Max_Multiple))
       return false;
-    int nc = 0, is = 0;
-    bool counts = next(line) && vx::rt::read_list_from(line.view(), nc, is).ok();
-    if (counts) {
+    // The count of basic cells and the half-widths of their draw may be left out, with the lines that follow; a
+    // line given is read whole.
+    const auto basic_cells = [&] {
+      Ncell = 1;
+      int ier = 0;
+      get_texte(Input_Unit, line, ier, &Line);
+      if (ier != 0) return true;
+      int nc = 0, is = 0;
+      if (!values("Error reading Ncell & Isys", true, nc, is)) return false;
       if (!count_in("the number of basic cells Ncell", nc, 0, Max_Cells)) return false;
+      get_texte(Input_Unit, line, ier, &Line);
+      if (ier != 0) return true;
       Ncell = nc;
       Isys = is;
-    } else {
-      Ncell = 1;
-    }
-    vx::rt::FVec<float, 6> dc{};
-    if (next(line) && vx::rt::read_list_from(line.view(), dc).ok()) {
+      vx::rt::FVec<float, 6> dc{};
+      if (!values("Error reading the half-widths of the basic cells", true, dc(1), dc(2), dc(3), dc(4), dc(5), dc(6)))
+        return false;
       for (int j = 1; j <= 6; ++j) {
-        if (!finite("the half-width", dc(j))) return false;
+        if (!finite("the half-width", dc(j), j)) return false;
         Cell_Low(j) = Cell(j) - dc(j);
         Cell_High(j) = Cell(j) + dc(j);
       }
@@ -160,22 +209,23 @@ bool Supercell_Job::read_input() {
               return refuse("the limits of the basic cells: " + fault);
           }
         }
-    } else {
-      Ncell = 1;
-    }
+      return true;
+    };
+    if (!basic_cells()) return false;
   } else if (Kvt == 1) {
-    if (!next(line) || !vx::rt::read_list_from(line.view(), Latt, Harm).ok())
-      return fail(" => Error reading lattice and harmonic index... press <enter> to close");
+    const char* const Lattice = "Error reading lattice and harmonic index";
+    if (!next(Lattice) || !values(Lattice, true, Latt, Harm)) return false;
     if (!count_in("the harmonic order", Harm, 0, Max_Harmonic)) return false;
-    if (!next(line) || !vx::rt::read_list_from(line.view(), Kpar, Kxy, Kz0, Kyz, Kx0, Kxz, Ky0, Krange).ok())
-      return fail(" => Error reading conditions on k-vector search... press <enter> to close");
+    const char* const Conditions = "Error reading conditions on k-vector search";
+    if (!next(Conditions) || !values(Conditions, true, Kpar, Kxy, Kz0, Kyz, Kx0, Kxz, Ky0, Krange)) return false;
     if (Krange != 0) {
-      if (!next(line) || !vx::rt::read_list_from(line.view(), Kxmin, Kxmax, Kymin, Kymax, Kzmin, Kzmax).ok())
-        return fail(" => Error reading k-vector ranges... press <enter> to close");
-      for (float k : {Kxmin, Kxmax, Kymin, Kymax, Kzmin, Kzmax})
-        if (!finite("the k-vector range value", k)) return false;
-      if (!next(line) || !vx::rt::read_list_from(line.view(), Ndiv(1), Ndiv(2), Ndiv(3)).ok())
-        return fail(" => Error reading number of divisions of k-vector ranges... press <enter> to close");
+      const char* const Ranges = "Error reading k-vector ranges";
+      if (!next(Ranges) || !values(Ranges, true, Kxmin, Kxmax, Kymin, Kymax, Kzmin, Kzmax)) return false;
+      const float range[6] = {Kxmin, Kxmax, Kymin, Kymax, Kzmin, Kzmax};
+      for (int j = 1; j <= 6; ++j)
+        if (!finite("the k-vector range value", range[j - 1], j)) return false;
+      const char* const Divisions = "Error reading number of divisions of k-vector ranges";
+      if (!next(Divisions) || !values(Divisions, true, Ndiv(1), Ndiv(2), Ndiv(3))) return false;
       for (int j = 1; j <= 3; ++j)
         if (!count_in("the number of divisions", Ndiv(j), 0, Max_Divisions)) return false;
       // A range that is not a single value is walked in steps.
@@ -184,9 +234,9 @@ bool Supercell_Job::read_input() {
         if (Ndiv(j) == 0 && width[j - 1] >= 1.0e-6f)
           return fail(" => The number of divisions of a non-zero k-vector range must be positive ... press <enter> to close");
     }
-    if (!next(line) || !vx::rt::read_list_from(line.view(), Rmax).ok())
-      return fail(" => Error reading R-max to output solutions... press <enter> to close");
-    if (!finite("R-max", Rmax)) return false;
+    const char* const R_Max = "Error reading R-max to output solutions";
+    if (!next(R_Max) || !values(R_Max, true, Rmax)) return false;
+    if (!finite("R-max", Rmax, 1)) return false;
   }
 
   float sum = 0.0f;
@@ -214,34 +264,34 @@ void Supercell_Job::write_head() {
   out("");
   out(std::string(Title.view()));
   out("");
-  out(vx::rt::sformat("(a,i5)", " => NO. of observations:", NOBS));
+  out(vx::rt::sformat_fitted("(a,i5)", " => NO. of observations:", NOBS));
   if (Idat == 1)
-    out(vx::rt::sformat("(a,f8.4)", " => Angular tolerance (degrees 2theta):", Tol));
+    out(vx::rt::sformat_fitted("(a,f8.4)", " => Angular tolerance (degrees 2theta):", Tol));
   else
-    out(vx::rt::sformat("(a,f8.6)", " => Tolerance in 1/d=2sin(theta)/Lambda (1/angstroms):", Serr(1)));
+    out(vx::rt::sformat_fitted("(a,f8.6)", " => Tolerance in 1/d=2sin(theta)/Lambda (1/angstroms):", Serr(1)));
   out(" => Cell parameters & Lambda:");
-  out(vx::rt::sformat("(a,f10.4,a,f10.4,a,f10.4)", "              a=", Cell(1), "    b=", Cell(2), "      c=", Cell(3)));
-  out(vx::rt::sformat("(a,f10.4,a,f10.4,a,f10.4)", "          alpha=", Cell(4), " beta=", Cell(5), "  gamma=", Cell(6)));
-  out(vx::rt::sformat("(a,f8.5)", "     Wavelength=", Lambda));
+  out(vx::rt::sformat_fitted("(a,f10.4,a,f10.4,a,f10.4)", "              a=", Cell(1), "    b=", Cell(2), "      c=", Cell(3)));
+  out(vx::rt::sformat_fitted("(a,f10.4,a,f10.4,a,f10.4)", "          alpha=", Cell(4), " beta=", Cell(5), "  gamma=", Cell(6)));
+  out(vx::rt::sformat_fitted("(a,f8.5)", "     Wavelength=", Lambda));
   out("");
   out("");
-  out(vx::rt::sformat("(a,i2)", " => Number of solutions to be retained: ", Nsol));
+  out(vx::rt::sformat_fitted("(a,i2)", " => Number of solutions to be retained: ", Nsol));
   out(" => Input superstructure reflections:");
   out("");
   out("    2*Theta      Dstar      Error");
   for (int i = 1; i <= NOBS; ++i)
-    out(vx::rt::sformat("(5x,f6.2,5x,f6.4,5x,f6.4,i5)", Tth(i), Sobs(i), Serr(i), i));
+    out(vx::rt::sformat_fitted("(5x,f6.2,5x,f6.4,5x,f6.4,i5)", Tth(i), Sobs(i), Serr(i), i));
   out("");
   out(" => The R_factor used below is defined as:");
   out("    R_factor= Sum[abs{Sobs-Scal(closest)}/Sobs]    S=2sin(Theta)/Lambda=1/d");
-  out(vx::rt::sformat("(a,i3,a)", "    (where the sum is extended to", NOBS, " terms)"));
-  const std::string rexp = vx::rt::sformat("(a,f6.4)", " => The expected maximum R-factor for a solution is: ", Rexp);
+  out(vx::rt::sformat_fitted("(a,i3,a)", "    (where the sum is extended to", NOBS, " terms)"));
+  const std::string rexp = vx::rt::sformat_fitted("(a,f6.4)", " => The expected maximum R-factor for a solution is: ", Rexp);
   out(rexp);
   mess("");
   mess(rexp);
   if (Kvt == 0) {
     out("");
-    out(vx::rt::sformat("(a,i2,a,i2,a,i2,a)", " => Maximum cell:", IaMax, "a x", IbMax, "b x", IcMax, "c"));
+    out(vx::rt::sformat_fitted("(a,i2,a,i2,a,i2,a)", " => Maximum cell:", IaMax, "a x", IbMax, "b x", IcMax, "c"));
     out("");
     out(" => The Figure of Merit is defined as:  ");
     out("    F.O.M.  = 100/(R_factor x NRef)");
@@ -249,7 +299,7 @@ void Supercell_Job::write_head() {
     out("");
   } else if (Kvt == 1) {
     out("");
-    out(vx::rt::sformat("(a,i2,a,i2)", " => Lattice = ", Latt, " => Harmonic index = ", Harm));
+    out(vx::rt::sformat_fitted("(a,i2,a,i2)", " => Lattice = ", Latt, " => Harmonic index = ", Harm));
     static const char* const Lattice_Lines[] = {" => Primitive lattice", " => Rhombohedral lattice on hexagonal indices",
                                                 " => F-Centered lattice", " => I-Centered lattice",
                                                 " => C-Centered lattice"};
@@ -257,9 +307,9 @@ void Supercell_Job::write_head() {
     if (Krange != 0) {
       out("");
       out(" => Propagation vector to be searched between:");
-      out(vx::rt::sformat("(a,2f8.4,a)", "     (Kxmin, Kxmax) =  (", Kxmin, Kxmax, ")"));
-      out(vx::rt::sformat("(a,2f8.4,a)", "     (Kymin, Kymax) =  (", Kymin, Kymax, ")"));
-      out(vx::rt::sformat("(a,2f8.4,a)", "     (Kzmin, Kzmax) =  (", Kzmin, Kzmax, ")"));
+      out(vx::rt::sformat_fitted("(a,2f8.4,a)", "     (Kxmin, Kxmax) =  (", Kxmin, Kxmax, ")"));
+      out(vx::rt::sformat_fitted("(a,2f8.4,a)", "     (Kymin, Kymax) =  (", Kymin, Kymax, ")"));
+      out(vx::rt::sformat_fitted("(a,2f8.4,a)", "     (Kzmin, Kzmax) =  (", Kzmin, Kzmax, ")"));
       out("");
     }
     struct Condition {

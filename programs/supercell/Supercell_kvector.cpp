@@ -52,7 +52,7 @@ bool Supercell_Job::vecscan() {
   const int kmax = std::max(trunc_or_cap(s / Xb * sas), trunc_or_cap(s / Xb * sgs));
   const int lmax = std::max(trunc_or_cap(s / Xc * sas), trunc_or_cap(s / Xc * sbs));
   out("");
-  out(vx::rt::sformat("(a,3i3)", " => Calculated H,K,L(MAX) =", hmax, kmax, lmax));
+  out(vx::rt::sformat_fitted("(a,3i3)", " => Calculated H,K,L(MAX) =", hmax, kmax, lmax));
 
   // With a harmonic the d* table holds two blocks of the parents.
   const int cap = Harm != 0 ? Max_Ref / 2 : Max_Ref;
@@ -79,9 +79,9 @@ bool Supercell_Job::vecscan() {
         pl.push_back(l);
       }
   const int nref = static_cast<int>(ph.size());
-  out(vx::rt::sformat("(a,i5)", " => Total number of generated parent reflections: ", nref));
+  out(vx::rt::sformat_fitted("(a,i5)", " => Total number of generated parent reflections: ", nref));
   if (full)
-    both(vx::rt::sformat("(a,i6,a)", " => The parent reflections were limited to", cap,
+    both(vx::rt::sformat_fitted("(a,i6,a)", " => The parent reflections were limited to", cap,
                          " : the largest observations may lack satellites"));
 
   int nx = 0, ny = 0, nz = 0, bx = 0, by = 0, bz = 0;
@@ -115,7 +115,7 @@ bool Supercell_Job::vecscan() {
         if (bz != 0) bz = bz / 2 + 1;
       }
       const long long np = (bx + 1LL) * (by + 1LL) * (bz + 1LL);
-      mess(vx::rt::sformat("(a,i10,a,f6.4)", " => The number of points is ", np, " for tolerance ", tol));
+      mess(vx::rt::sformat_fitted("(a,i10,a,f6.4)", " => The number of points is ", np, " for tolerance ", tol));
       vx::rt::write_partial(6, " => Do you want to chage the tolerance? (y/n): ");
       const std::string answer = vx::rt::adjustl(window_module::wait_line());
       if (answer.empty() || (answer[0] != 'y' && answer[0] != 'Y')) break;
@@ -129,9 +129,9 @@ bool Supercell_Job::vecscan() {
       tol = t;
     }
     out("");
-    out(vx::rt::sformat("(a,i8,a)", " => Brillouin Zone divided in ", nx, " steps along a*"));
-    out(vx::rt::sformat("(a,i8,a)", " => Brillouin Zone divided in ", ny, " steps along b*"));
-    out(vx::rt::sformat("(a,i8,a)", " => Brillouin Zone divided in ", nz, " steps along c*"));
+    out(vx::rt::sformat_fitted("(a,i8,a)", " => Brillouin Zone divided in ", nx, " steps along a*"));
+    out(vx::rt::sformat_fitted("(a,i8,a)", " => Brillouin Zone divided in ", ny, " steps along b*"));
+    out(vx::rt::sformat_fitted("(a,i8,a)", " => Brillouin Zone divided in ", nz, " steps along c*"));
     out("");
   } else {
     nx = Ndiv(1), ny = Ndiv(2), nz = Ndiv(3);
@@ -142,13 +142,13 @@ bool Supercell_Job::vecscan() {
   }
   const double total = (bx + 1.0) * (by + 1.0) * (bz + 1.0);
   const std::string tl =
-      vx::rt::sformat("(a,i8)", " =>  Total number of points in the grid :", static_cast<long long>(total));
+      vx::rt::sformat_fitted("(a,i8)", " =>  Total number of points in the grid :", static_cast<long long>(total));
   mess(tl);
   out("");
   out(tl);
-  out(vx::rt::sformat("(5x,a,i5,a,i5,a,2f8.4,a)", "I from", 0, " to", bx, "  for (Kxmin, Kxmax) = (", Kxmin, Kxmax, ")"));
-  out(vx::rt::sformat("(5x,a,i5,a,i5,a,2f8.4,a)", "J from", 0, " to", by, "  for (Kymin, Kymax) = (", Kymin, Kymax, ")"));
-  out(vx::rt::sformat("(5x,a,i5,a,i5,a,2f8.4,a)", "K from", 0, " to", bz, "  for (Kzmin, Kzmax) = (", Kzmin, Kzmax, ")"));
+  out(vx::rt::sformat_fitted("(5x,a,i5,a,i5,a,2f8.4,a)", "I from", 0, " to", bx, "  for (Kxmin, Kxmax) = (", Kxmin, Kxmax, ")"));
+  out(vx::rt::sformat_fitted("(5x,a,i5,a,i5,a,2f8.4,a)", "J from", 0, " to", by, "  for (Kymin, Kymax) = (", Kymin, Kymax, ")"));
+  out(vx::rt::sformat_fitted("(5x,a,i5,a,i5,a,2f8.4,a)", "K from", 0, " to", bz, "  for (Kzmin, Kzmax) = (", Kzmin, Kzmax, ")"));
   out("");
 
   std::vector<float> calc(static_cast<std::size_t>(Max_Ref) + 1, 0.0f), best_calc;
@@ -197,10 +197,10 @@ bool Supercell_Job::vecscan() {
         r *= 100.0f;
         ++evaluated;
         const float pc = static_cast<float>(static_cast<double>(visited) * 100.0 / total);
-        mess(vx::rt::sformat("(f7.2,a,i5,a,3f7.4,a,f8.4,a,f8.4)", pc, "%  S:", evaluated, " k =(", kv[0], kv[1], kv[2],
+        mess(vx::rt::sformat_fitted("(f7.2,a,i5,a,3f7.4,a,f8.4,a,f8.4)", pc, "%  S:", evaluated, " k =(", kv[0], kv[1], kv[2],
                              ")  R-F: ", r, "   R-best:", best_r));
         if (r > Rmax) continue;
-        out(vx::rt::sformat("(a,i5,a,3f7.4,a,f8.4)", "  Solution: ", evaluated, "   k =(", kv[0], kv[1], kv[2],
+        out(vx::rt::sformat_fitted("(a,i5,a,3f7.4,a,f8.4)", "  Solution: ", evaluated, "   k =(", kv[0], kv[1], kv[2],
                             ")    R-Factor: ", r));
         ++solutions;
         Entry e;
@@ -225,11 +225,11 @@ bool Supercell_Job::vecscan() {
       }
 
   if (solutions == 0) {
-    both(vx::rt::sformat("(a,f8.5)", " => No solution found within the given tolerance: Error <", Tol));
+    both(vx::rt::sformat_fitted("(a,f8.5)", " => No solution found within the given tolerance: Error <", Tol));
     return true;
   }
   const std::string lb =
-      vx::rt::sformat("(a,i2,a,i2,a)", " => List of the best ", Nsol, " solutions for ", NOBS, " satellites");
+      vx::rt::sformat_fitted("(a,i2,a,i2,a)", " => List of the best ", Nsol, " solutions for ", NOBS, " satellites");
   mess("");
   mess(lb);
   out("");
@@ -237,12 +237,12 @@ bool Supercell_Job::vecscan() {
   mess("     Kx        Ky        Kz       R-factor ");
   out("");
   out("     Kx        Ky        Kz       R-factor ");
-  for (const Entry& e : list) both(vx::rt::sformat("(3f10.4,f12.4)", e.k[0], e.k[1], e.k[2], e.r));
+  for (const Entry& e : list) both(vx::rt::sformat_fitted("(3f10.4,f12.4)", e.k[0], e.k[1], e.k[2], e.r));
   const Entry& first = list.front();
   out("");
   out(" => List of satellites (hkl)+(Kx,Ky,Kz) for the best solution:");
   out("");
-  out(vx::rt::sformat("(5x,a,f6.4,5x,a,f6.4,5x,a,f6.4)", "       Kx=", first.k[0], "Ky=", first.k[1], "Kz=", first.k[2]));
+  out(vx::rt::sformat_fitted("(5x,a,f6.4,5x,a,f6.4,5x,a,f6.4)", "       Kx=", first.k[0], "Ky=", first.k[1], "Kz=", first.k[2]));
   out("");
   out("     H  K  L   n     D*(cal)     D*(obs)    2Th(cal)    2Th(obs)  2Th(obs-cal) ");
   out("     ------------------------------------------------------------------------- ");
@@ -257,13 +257,13 @@ bool Supercell_Job::vecscan() {
     }
     const std::size_t q = static_cast<std::size_t>(j - 1);
     const float tc = 2.0f * std::asin(Lambda * dc / 2.0f) * 57.29578f;
-    out(vx::rt::sformat("(3x,3i3,i4,5(4x,f8.4))", ph[q], pk[q], pl[q], n, dc, Sobs(i), tc, Tth(i), Tth(i) - tc));
+    out(vx::rt::sformat_fitted("(3x,3i3,i4,5(4x,f8.4))", ph[q], pk[q], pl[q], n, dc, Sobs(i), tc, Tth(i), Tth(i) - tc));
   }
   out("");
-  out(vx::rt::sformat("(a,f8.4,a)", " =>  Best R-factor:", best_r, " %  for propagation vector: "));
-  out(vx::rt::sformat("(a,3f8.4,a)", "                                   k  = (", first.k[0], first.k[1], first.k[2], ") "));
+  out(vx::rt::sformat_fitted("(a,f8.4,a)", " =>  Best R-factor:", best_r, " %  for propagation vector: "));
+  out(vx::rt::sformat_fitted("(a,3f8.4,a)", "                                   k  = (", first.k[0], first.k[1], first.k[2], ") "));
   if (Harm != 0)
-    out(vx::rt::sformat("(a,i2,a,3f8.4,a)", "     and its harmonic of order ", Harm, ", kn = (", hm * first.k[0],
+    out(vx::rt::sformat_fitted("(a,i2,a,3f8.4,a)", "     and its harmonic of order ", Harm, ", kn = (", hm * first.k[0],
                         hm * first.k[1], hm * first.k[2], ") "));
   return true;
 }

@@ -176,9 +176,9 @@ int supercell_program() {
   vx::rt::cpu_time(t1);
   const float t = t1 - t0;
   mess("                  Total CPU-Time ");
-  mess(vx::rt::sformat("(a,f14.2)", "             CPU-seconds: ", t));
-  mess(vx::rt::sformat("(a,f14.2)", "             CPU-minutes: ", t / 60.0f));
-  mess(vx::rt::sformat("(a,f14.2)", "             CPU-hours  : ", t / 3600.0f));
+  mess(vx::rt::sformat_fitted("(a,f14.2)", "             CPU-seconds: ", t));
+  mess(vx::rt::sformat_fitted("(a,f14.2)", "             CPU-minutes: ", t / 60.0f));
+  mess(vx::rt::sformat_fitted("(a,f14.2)", "             CPU-hours  : ", t / 3600.0f));
   mess("");
   vx::rt::close(Input_Unit);
   if (!vx::rt::close(Result_Unit).ok()) {

@@ -96,7 +96,7 @@ void genh(const Supercell_Job& job, int ind) {
 float fom_of(float inv) { return inv > 0.0f ? 1.0f / inv : 9999999.0f; }
 
 void block(const Record& r) {
-  out(vx::rt::sformat("(a,6f10.4)", " => The basic cell is:", r.cell[0], r.cell[1], r.cell[2], r.cell[3], r.cell[4],
+  out(vx::rt::sformat_fitted("(a,6f10.4)", " => The basic cell is:", r.cell[0], r.cell[1], r.cell[2], r.cell[3], r.cell[4],
                       r.cell[5]));
 }
 
@@ -106,13 +106,13 @@ void observed_lines(const Supercell_Job& job, const Closest& c) {
   out("   h   k   l   2theta(obs) 2theta(cal)    Sobs        Scal        Diff");
   for (int i = 1; i <= job.NOBS; ++i) {
     const float tc = 2.0f * std::asin(job.Lambda * c.scal[i] / 2.0f) * 57.29578f;
-    out(vx::rt::sformat("(3i4,2x,f10.4,2x,f10.4,2x,f10.5,2x,f10.5,2x,f10.5)", c.h[i], c.k[i], c.l[i], job.Tth(i), tc,
+    out(vx::rt::sformat_fitted("(3i4,2x,f10.4,2x,f10.4,2x,f10.5,2x,f10.5,2x,f10.5)", c.h[i], c.k[i], c.l[i], job.Tth(i), tc,
                         job.Sobs(i), c.scal[i], job.Sobs(i) - c.scal[i]));
   }
 }
 
 void table(const Supercell_Job& job, const std::vector<Record>& rec, const std::vector<int>& order, int nlist) {
-  out(vx::rt::sformat("(a,i3,a)", " => The best ", nlist, " solutions are:"));
+  out(vx::rt::sformat_fitted("(a,i3,a)", " => The best ", nlist, " solutions are:"));
   out("");
   if (job.Ncell > 1)
     out("   N    Cell indices       R_factor   No.of Reflections   F.O.M.      Basic Cell");
@@ -120,10 +120,10 @@ void table(const Supercell_Job& job, const std::vector<Record>& rec, const std::
     out("   N    Cell indices       R_factor   No.of Reflections   F.O.M.");
   for (int n = 1; n <= nlist; ++n) {
     const Record& r = rec[static_cast<std::size_t>(order[static_cast<std::size_t>(n - 1)])];
-    std::string line = vx::rt::sformat("(i4,a,3i5,a,f8.4,5x,i10,f14.3)", n, " (", r.ia, r.ib, r.ic, " )    ", r.r,
+    std::string line = vx::rt::sformat_fitted("(i4,a,3i5,a,f8.4,5x,i10,f14.3)", n, " (", r.ia, r.ib, r.ic, " )    ", r.r,
                                        r.nref, fom_of(r.inv_fom));
     if (job.Ncell > 1)
-      line += vx::rt::sformat("(6f10.4)", r.cell[0], r.cell[1], r.cell[2], r.cell[3], r.cell[4], r.cell[5]);
+      line += vx::rt::sformat_fitted("(6f10.4)", r.cell[0], r.cell[1], r.cell[2], r.cell[3], r.cell[4], r.cell[5]);
     out(line);
   }
 }
@@ -233,13 +233,13 @@ bool Supercell_Job::superlattice() {
             best_r = r;
             best_r_rec = n;
             best_r_close = close;
-            both(vx::rt::sformat("(a,i5,a,3i3,a,f12.4)", " => SOLUTION No:", n, " (", ia, ib, ic, " )  R_factor:", r));
+            both(vx::rt::sformat_fitted("(a,i5,a,3i3,a,f12.4)", " => SOLUTION No:", n, " (", ia, ib, ic, " )  R_factor:", r));
           }
           if (one.inv_fom < best_inv) {
             best_inv = one.inv_fom;
             best_f_rec = n;
             best_f_close = close;
-            both(vx::rt::sformat("(a,i5,a,3i3,a,f14.4)", " => SOLUTION No:", n, " (", ia, ib, ic, " )  F.O.M.:",
+            both(vx::rt::sformat_fitted("(a,i5,a,3i3,a,f14.4)", " => SOLUTION No:", n, " (", ia, ib, ic, " )  F.O.M.:",
                                  fom_of(one.inv_fom)));
           }
         }
@@ -252,27 +252,27 @@ bool Supercell_Job::superlattice() {
     return false;
   } else {
     const Record& r = rec[static_cast<std::size_t>(best_r_rec - 1)];
-    const std::string l1 = vx::rt::sformat(
+    const std::string l1 = vx::rt::sformat_fitted(
         "(a,f8.4)", " => Best solution for  R_factor (This may be unreliable for big cells) = ", r.r);
     out("");
     out(l1);
     mess("");
     mess(l1);
     block(r);
-    const std::string c1 = vx::rt::sformat("(a,i2,a,i2,a,i2,a,a,f8.1,a)", " => The best cell is: ", r.ia, "a x", r.ib,
+    const std::string c1 = vx::rt::sformat_fitted("(a,i2,a,i2,a,i2,a,a,f8.1,a)", " => The best cell is: ", r.ia, "a x", r.ib,
                                            "b x", r.ic, "c", "   (F.O.M. = ", fom_of(r.inv_fom), " )");
     both(c1);
     observed_lines(*this, best_r_close);
 
     const Record& f = rec[static_cast<std::size_t>(best_f_rec - 1)];
     const std::string l2 =
-        vx::rt::sformat("(a,f8.1)", " => Best solution for  F.O.M (Preferred criterion) = ", fom_of(f.inv_fom));
+        vx::rt::sformat_fitted("(a,f8.1)", " => Best solution for  F.O.M (Preferred criterion) = ", fom_of(f.inv_fom));
     out("");
     out(l2);
     mess("");
     mess(l2);
     block(f);
-    const std::string c2 = vx::rt::sformat("(a,i2,a,i2,a,i2,a,a,f8.4,a)", " => The best cell is: ", f.ia, "a x", f.ib,
+    const std::string c2 = vx::rt::sformat_fitted("(a,i2,a,i2,a,i2,a,a,f8.4,a)", " => The best cell is: ", f.ia, "a x", f.ib,
                                            "b x", f.ic, "c", "  (R_factor = ", f.r, " )");
     both(c2);
     observed_lines(*this, best_f_close);

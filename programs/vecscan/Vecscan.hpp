@@ -2,9 +2,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "rt/array.hpp"
+#include "rt/io.hpp"
 #include "rt/text.hpp"
+#include "rt/units.hpp"
 
 namespace Vecscan {
 
@@ -47,6 +50,13 @@ struct Satellite_Input {
 
 // Unit of the open result file (.kup).
 inline constexpr int Result_Unit = 2;
+
+// One line of the result file through its format, each number widening its field where it does not fit: a field of
+// asterisks is unreadable.
+template <typename... Items>
+void write_result(std::string_view format, const Items&... items) {
+  vx::rt::write_line(Result_Unit, vx::rt::sformat_fitted(format, items...));
+}
 
 // Reads the satellite file of that name into sat, writing nothing but its refusals on the screen; error is set on
 // any refusal.

@@ -1,9 +1,11 @@
 // The satellite file: keywords, the list of observed positions turned into d* windows, and the echo.
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <istream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Cell_Input.hpp"
 #include "Vecscan.hpp"
@@ -35,6 +37,10 @@ void first_word(const std::string& line, std::string& word, std::string& rest) {
 }
 
 constexpr std::size_t Max_Line = 132;
+
+// The largest d* a satellite may have (1/angstrom): a spacing of a hundredth of an angstrom, far below any that
+// diffraction reaches.
+constexpr float Max_Dstar = 100.0f;
 
 // The file's lines one at a time, each cut at Max_Line characters as it is read: neither a file without line ends
 // nor a file of countless lines is ever held whole.
@@ -78,22 +84,44 @@ bool refuse(const std::string& file, int line, const std::string& why) {
 
 std::string number_text(float x) { return Cell_Input::Number_Text(x); }
 
+// Why the values of a line do not read as count numbers (whole ones with integers): the first item that is not
+// one, named as written, or the count the line lacks.
+std::string unread(const std::string& text, int count, bool integers) {
+  const std::vector<std::string> items = Cell_Input::List_Items(text);
+  for (int i = 1; i <= count && i <= static_cast<int>(items.size()); ++i) {
+    const std::string& w = items[static_cast<std::size_t>(i - 1)];
+    int n = 0;
+    float x = 0.0f;
+    if (!(integers ? vx::rt::read_list_from(w, n).ok() : vx::rt::read_list_from(w, x).ok()))
+      return w + (integers ? " is not a whole number" : " is not a number");
+  }
+  return std::to_string(items.size()) + (items.size() == 1 ? " value where " : " values where ") +
+         std::to_string(count) + " are needed";
+}
+
+// Item n of a line as the file writes it.
+std::string item(const std::string& text, int n) { return Cell_Input::List_Item(text, n); }
+
 // Reads the list whose count is rest from the lines that follow; returns false with the message written.
-bool read_list(Satellite_Input& S, Line_Reader& lines, const std::string& file, int kind, const std::string& rest) {
+// The wavelength or dtt1 and the tolerance as the file wrote them, for a list's refusal to name.
+struct Written_Instrument {
+  std::string a = "1", tol = "0.3";
+};
+
+bool read_list(Satellite_Input& S, Line_Reader& lines, const std::string& file, int kind, const std::string& rest,
+               const Written_Instrument& given) {
   const std::string name = List_Names[kind];
-  const std::string count_mess = " => Error reading the number of observation in " + name;
+  const std::string count_mess = "Error reading the number of observation in " + name;
   int n = 0;
-  if (!vx::rt::read_list_from(rest, n).ok()) {
-    screen(count_mess);
-    return false;
-  }
-  if (n < 1 || n > Max_Obs) {
-    screen(" => The number of observations in " + name + " must be from 1 to " + std::to_string(Max_Obs) +
-           ", not " + std::to_string(n) + " (file " + file + ")");
-    return false;
-  }
+  if (!vx::rt::read_list_from(rest, n).ok())
+    return refuse(file, lines.number(), count_mess + ": " + unread(rest, 1, true));
+  if (n < 1 || n > Max_Obs)
+    return refuse(file, lines.number(),
+                  "the number of observations in " + name + " must be from 1 to " + std::to_string(Max_Obs) +
+                      ", not " + item(rest, 1));
   vx::rt::FVec<float, Max_Obs> v{};
   vx::rt::FVec<int, Max_Obs> at{};  // the line of each value
+  std::vector<std::string> written(static_cast<std::size_t>(Max_Obs) + 1);  // each value as the file gives it
   std::string line;
   for (int j = 1; j <= n; ++j) {
     if (!lines.next(line)) {
@@ -101,23 +129,23 @@ bool read_list(Satellite_Input& S, Line_Reader& lines, const std::string& file, 
       return false;
     }
     float val = 0.0f;
-    if (!vx::rt::read_list_from(line, val).ok()) {
-      screen(count_mess);
-      return false;
-    }
+    if (!vx::rt::read_list_from(line, val).ok())
+      return refuse(file, lines.number(), "Error reading the values of " + name + ": " + unread(line, 1, false));
     // Every position of a list is a finite positive number, and a scattering angle lies below 180 degrees.
     if (!std::isfinite(val) || !(val > 0.0f) || (kind == 1 && !(val < 180.0f)))
       return refuse(file, lines.number(),
-                    "the value " + number_text(val) + " of " + name +
+                    "the value " + item(line, 1) + " of " + name +
                         (kind == 1 ? " is not an angle 2theta between 0 and 180 degrees" : " is not a positive number"));
     v(j) = val;
     at(j) = lines.number();
+    written[static_cast<std::size_t>(j)] = item(line, 1);
   }
   const bool grows_with_value = kind <= 3;
   if ((grows_with_value && v(1) > v(n)) || (!grows_with_value && v(1) < v(n)))
     for (int j = 1, k = n; j < k; ++j, --k) {
       std::swap(v(j), v(k));
       std::swap(at(j), at(k));
+      std::swap(written[static_cast<std::size_t>(j)], written[static_cast<std::size_t>(k)]);
     }
 
   const float t = S.tol, lam = S.lambda, dtt1 = S.dtt1;
@@ -153,13 +181,14 @@ bool read_list(Satellite_Input& S, Line_Reader& lines, const std::string& file, 
         er = t * dtt1 / (val * val);
         break;
     }
-    // A d* that the wavelength cannot reach (lambda d*/2 above 1) has no angle, and its window no width.
-    if (!std::isfinite(x) || !std::isfinite(ds) || !std::isfinite(er) || !(ds > 0.0f) || !(er > 0.0f))
+    // A d* that the wavelength cannot reach (lambda d*/2 above 1) has no angle, and its window no width; one beyond
+    // Max_Dstar is no reflection of a crystal, and its parents would fill the table from indices without end.
+    if (!std::isfinite(x) || !std::isfinite(ds) || !std::isfinite(er) || !(ds > 0.0f) || !(er > 0.0f) ||
+        !(ds <= Max_Dstar))
       return refuse(file, at(j),
-                    "the value " + number_text(val) + " of " + name + " gives no satellite position (d* " +
+                    "the value " + written[static_cast<std::size_t>(j)] + " of " + name + " gives no satellite position (d* " +
                         number_text(ds) + ", window " + number_text(er) + ") with " +
-                        (S.cw ? "the wavelength " + number_text(lam) + " and the tolerance " + number_text(t)
-                              : "dtt1 " + number_text(dtt1) + " and the tolerance " + number_text(t)));
+                        (S.cw ? "the wavelength " : "dtt1 ") + given.a + " and the tolerance " + given.tol);
     S.raw(j) = val;
     S.x(j) = x;
     S.ds(j) = ds;
@@ -186,43 +215,43 @@ void write_satellite_echo(const Satellite_Input& S) {
   result("      (Version: December 2026)");
   result("");
   result(std::string(" => Title: ").append(S.title.view()));
-  vx::rt::write(Result_Unit, "(a,i5)", " => NO. of observations:", S.nobs);
+  write_result("(a,i5)", " => NO. of observations:", S.nobs);
   if (S.cw)
-    vx::rt::write(Result_Unit, "(a,f8.4)", " => Angular tolerance (degrees 2theta):", S.tol);
+    write_result("(a,f8.4)", " => Angular tolerance (degrees 2theta):", S.tol);
   else
-    vx::rt::write(Result_Unit, "(a,f12.4)", " => TOF tolerance (micro-seconds):", S.tol);
+    write_result("(a,f12.4)", " => TOF tolerance (micro-seconds):", S.tol);
   result(" => Cell parameters");
-  vx::rt::write(Result_Unit, "(a,f10.4,a,f10.4,a,f10.4)", "              a=", S.cell(1), "    b=", S.cell(2),
+  write_result("(a,f10.4,a,f10.4,a,f10.4)", "              a=", S.cell(1), "    b=", S.cell(2),
                 "      c=", S.cell(3));
-  vx::rt::write(Result_Unit, "(a,f10.4,a,f10.4,a,f10.4)", "          alpha=", S.cell(4), " beta=", S.cell(5),
+  write_result("(a,f10.4,a,f10.4,a,f10.4)", "          alpha=", S.cell(4), " beta=", S.cell(5),
                 "  gamma=", S.cell(6));
   if (S.cw)
-    vx::rt::write(Result_Unit, "(a,f8.5)", "     Wavelength=", S.lambda);
+    write_result("(a,f8.5)", "     Wavelength=", S.lambda);
   else
-    vx::rt::write(Result_Unit, "(a,f12.3)", "     TOF = dtt1 * d,  dtt1=", S.dtt1);
+    write_result("(a,f12.3)", "     TOF = dtt1 * d,  dtt1=", S.dtt1);
   result("");
-  vx::rt::write(Result_Unit, "(a,i2)", " => Number of solutions to be retained: ", S.nsol);
+  write_result("(a,i2)", " => Number of solutions to be retained: ", S.nsol);
   result(" => Input superstructure reflections:");
   result("");
   if (S.cw) {
     result("     2*Theta      Dstar      Error(Dstar)");
     for (int i = 1; i <= S.nobs; ++i)
-      vx::rt::write(Result_Unit, "(5x,f7.3,4x,f7.4,4x,f7.4,i5)", S.x(i), S.ds(i), S.err(i), i);
+      write_result("(5x,f7.3,4x,f7.4,4x,f7.4,i5)", S.x(i), S.ds(i), S.err(i), i);
   } else {
     result("             TOF       Dstar      Error(Dstar)");
     for (int i = 1; i <= S.nobs; ++i)
-      vx::rt::write(Result_Unit, "(5x,f12.3,4x,f7.4,4x,f7.4,i5)", S.x(i), S.ds(i), S.err(i), i);
+      write_result("(5x,f12.3,4x,f7.4,4x,f7.4,i5)", S.x(i), S.ds(i), S.err(i), i);
   }
   result("");
   result(" => The R_factor used below is defined as:");
   result("    R_factor= Sum[abs{Sobs-Scal(closest)}/Sobs]    S=2sin(Theta)/Lambda=1/d");
-  vx::rt::write(Result_Unit, "(a,i3,a)", "    (where the sum is extended to", S.nobs, " terms)");
-  const std::string expected = vx::rt::sformat("(a,f10.4)", " => The expected maximum R-factor for a solution is: ",
+  write_result("(a,i3,a)", "    (where the sum is extended to", S.nobs, " terms)");
+  const std::string expected = vx::rt::sformat_fitted("(a,f10.4)", " => The expected maximum R-factor for a solution is: ",
                                                S.expected_r);
   result(expected);
   screen(expected);
   result("");
-  vx::rt::write(Result_Unit, "(a,i2,a,i2)", " => Lattice = ", S.lattice, " => Harmonic index = ", S.harmonic);
+  write_result("(a,i2,a,i2)", " => Lattice = ", S.lattice, " => Harmonic index = ", S.harmonic);
   static const char* const Lattice_Lines[] = {"",
                                               " => Primitive lattice",
                                               " => Rhombohedral lattice on hexagonal indices",
@@ -235,9 +264,9 @@ void write_satellite_echo(const Satellite_Input& S) {
   if (!S.commensurate) {
     result("");
     result(" => Propagation vector to be searched between:");
-    vx::rt::write(Result_Unit, "(a,2f8.4,a)", "     (Kxmin, Kxmax) =  (", S.kxmin, S.kxmax, ")");
-    vx::rt::write(Result_Unit, "(a,2f8.4,a)", "     (Kymin, Kymax) =  (", S.kymin, S.kymax, ")");
-    vx::rt::write(Result_Unit, "(a,2f8.4,a)", "     (Kzmin, Kzmax) =  (", S.kzmin, S.kzmax, ")");
+    write_result("(a,2f8.4,a)", "     (Kxmin, Kxmax) =  (", S.kxmin, S.kxmax, ")");
+    write_result("(a,2f8.4,a)", "     (Kymin, Kymax) =  (", S.kymin, S.kymax, ")");
+    write_result("(a,2f8.4,a)", "     (Kzmin, Kzmax) =  (", S.kzmin, S.kzmax, ")");
     result("");
   }
   result("");
@@ -273,29 +302,38 @@ void read_satellite_file(const std::string& name, Satellite_Input& S, bool& erro
   S.nobs = 0;
   bool have_cell = false, have_list = false;
   int nsol_line = 0;
+  Written_Instrument instrument;
 
   // A list reads its values from the lines after its own; the loop goes on after them.
   do {
     std::string line = vx::rt::adjustl(vx::rt::upper(raw));
-    std::string word, rest;
+    std::string word, rest, as_written;
     first_word(line, word, rest);
+    // The values as the file writes them, for a refusal to name: the line is read in capitals.
+    {
+      std::string same_word;
+      first_word(vx::rt::adjustl(raw), same_word, as_written);
+    }
+    const auto refused = [&](const std::string& why) { return (void)refuse(name, lines.number(), why); };
     if (word == "TITLE") {
       S.title = rest;
     } else if (word == "SPGR") {
-      std::string r = vx::rt::adjustl(rest);
+      // The lattice is the symbol's first letter; a symbol of none of the lattices gives no parents to search.
+      const std::string r = vx::rt::trim(vx::rt::adjustl(rest));
       static const std::string Letters = "PRFICAB";
-      if (!r.empty()) {
-        std::size_t p = Letters.find(r[0]);
-        if (p != std::string::npos) S.lattice = static_cast<int>(p) + 1;
-      }
+      if (r.empty()) return refused("SPGR gives no lattice symbol (P, R, F, I, C, A or B)");
+      const std::size_t p = Letters.find(r[0]);
+      if (p == std::string::npos)
+        return refused("the lattice symbol " + vx::rt::trim(vx::rt::adjustl(as_written)) +
+                       " is not one of P, R, F, I, C, A or B");
+      S.lattice = static_cast<int>(p) + 1;
     } else if (word == "CELL") {
       vx::rt::FVec<float, 6> c{};
-      if (!vx::rt::read_list_from(rest, c).ok()) {
-        screen(" => Error reading the cell parameters");
-        return;
-      }
-      if (const std::string fault = Cell_Input::Cell_Fault(c); !fault.empty())
-        return (void)refuse(name, lines.number(), fault);
+      if (!vx::rt::read_list_from(rest, c).ok())
+        return refused("Error reading the cell parameters: " + unread(as_written, 6, false));
+      std::array<std::string, 6> cell_words;
+      for (int i = 1; i <= 6; ++i) cell_words[static_cast<std::size_t>(i - 1)] = item(as_written, i);
+      if (const std::string fault = Cell_Input::Cell_Fault(c, cell_words); !fault.empty()) return refused(fault);
       S.cell = c;
       have_cell = true;
     } else if (word == "CWTOL" || word == "TOFTOL") {
@@ -303,61 +341,54 @@ void read_satellite_file(const std::string& name, Satellite_Input& S, bool& erro
       float a = 0.0f, t = 0.0f;
       if (!vx::rt::read_list_from(rest, a, t).ok()) {
         t = cw ? 0.3f : 20.0f;
-        if (!vx::rt::read_list_from(rest, a).ok()) {
-          screen(cw ? " => Error reading the wavelength in CWTOL" : " => Error reading the dtt1 value in TOFTOL");
-          return;
-        }
+        if (!vx::rt::read_list_from(rest, a).ok() || !item(as_written, 2).empty())
+          return refused(std::string(cw ? "Error reading the wavelength in CWTOL: " : "Error reading the dtt1 value in TOFTOL: ") +
+                         unread(as_written, 2, false));
       }
+      const std::string a_text = item(as_written, 1), t_text = item(as_written, 2).empty() ? number_text(t) : item(as_written, 2);
       if (!std::isfinite(a) || !(a > 0.0f))
-        return (void)refuse(name, lines.number(),
-                            (cw ? "the wavelength " : "dtt1 ") + number_text(a) + " is not a positive number");
+        return refused((cw ? "the wavelength " : "dtt1 ") + a_text + " is not a positive number");
       // A 2theta window of half width 180 degrees or more holds every position.
       if (!std::isfinite(t) || !(t > 0.0f) || (cw && !(t < 180.0f)))
-        return (void)refuse(name, lines.number(),
-                            "the tolerance " + number_text(t) +
-                                (cw ? " is not an angle between 0 and 180 degrees" : " is not a positive number"));
+        return refused("the tolerance " + t_text +
+                       (cw ? " is not an angle between 0 and 180 degrees" : " is not a positive number"));
+      instrument = {a_text, t_text};
       if (cw) S.lambda = a; else S.dtt1 = a;
       S.tol = t;
       S.cw = cw;
       S.tof = !cw;
     } else if (word == "NSOL") {
       int n = 10;
-      if (!vx::rt::read_list_from(rest, n).ok()) n = 10;
+      if (!vx::rt::read_list_from(rest, n).ok())
+        return refused("Error reading the NSOL value: " + unread(as_written, 1, true));
       S.nsol = n;
       nsol_line = lines.number();
     } else if (word == "HARMONIC") {
       int n = 0;
-      if (!vx::rt::read_list_from(rest, n).ok()) {
-        screen(" => Error reading the HARMONIC value");
-        return;
-      }
+      if (!vx::rt::read_list_from(rest, n).ok())
+        return refused("Error reading the HARMONIC value: " + unread(as_written, 1, true));
       if (n < 0 || n > Max_Harmonic)
-        return (void)refuse(name, lines.number(),
-                            "the harmonic order " + std::to_string(n) + " is not from 0 to " + std::to_string(Max_Harmonic));
+        return refused("the harmonic order " + item(as_written, 1) + " is not from 0 to " + std::to_string(Max_Harmonic));
       S.harmonic = n;
     } else if (word == "K_COMMENSURATE") {
       S.commensurate = true;
     } else if (word == "K_RANGE") {
       vx::rt::FVec<float, 6> r{};
-      if (!vx::rt::read_list_from(rest, r).ok()) {
-        screen(" => Error reading the k-vectors range values");
-        return;
-      }
+      if (!vx::rt::read_list_from(rest, r).ok())
+        return refused("Error reading the k-vectors range values: " + unread(as_written, 6, false));
       for (int i = 1; i <= 6; ++i)
         if (!std::isfinite(r(i)))
-          return (void)refuse(name, lines.number(), "the k-vector range value " + number_text(r(i)) + " is not a finite number");
+          return refused("the k-vector range value " + item(as_written, i) + " is not a finite number");
       S.kxmin = r(1); S.kxmax = r(2); S.kymin = r(3); S.kymax = r(4); S.kzmin = r(5); S.kzmax = r(6);
     } else if (word == "K_DIV") {
       int a = 0, b = 0, c = 0;
-      if (!vx::rt::read_list_from(rest, a, b, c).ok()) {
-        screen(" => Error reading number of divisions of k-vector ranges");
-        return;
-      }
-      for (int div : {a, b, c})
-        if (div < 0 || div > Max_Divisions)
-          return (void)refuse(name, lines.number(),
-                              "the number of divisions " + std::to_string(div) + " is not from 0 to " +
-                                  std::to_string(Max_Divisions));
+      if (!vx::rt::read_list_from(rest, a, b, c).ok())
+        return refused("Error reading number of divisions of k-vector ranges: " + unread(as_written, 3, true));
+      const int divisions[3] = {a, b, c};
+      for (int i = 1; i <= 3; ++i)
+        if (divisions[i - 1] < 0 || divisions[i - 1] > Max_Divisions)
+          return refused("the number of divisions " + item(as_written, i) + " is not from 0 to " +
+                         std::to_string(Max_Divisions));
       S.nx = a; S.ny = b; S.nz = c;
     } else if (word == "LONG-OUTPUT") {
       S.long_out = true; S.short_out = false;
@@ -368,7 +399,7 @@ void read_satellite_file(const std::string& name, Satellite_Input& S, bool& erro
     } else {
       for (int kind = 1; kind <= 5; ++kind) {
         if (word != List_Names[kind]) continue;
-        if (!read_list(S, lines, name, kind, rest)) return;
+        if (!read_list(S, lines, name, kind, as_written, instrument)) return;
         have_list = true;
       }
     }

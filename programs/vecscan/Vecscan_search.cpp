@@ -144,30 +144,30 @@ float dstar(float u, float v, float w) {
 
 void final_report(const Satellite_Input& S, int accepted, int probable, float probable_r) {
   if (accepted == 0) {
-    both(vx::rt::sformat("(a,f12.4)", " => No solution found within the given tolerance: Error <", S.tol));
+    both(vx::rt::sformat_fitted("(a,f12.4)", " => No solution found within the given tolerance: Error <", S.tol));
     return;
   }
   both("");
-  both(vx::rt::sformat("(a,i2,a,i2,a)", " => List of the best ", S.nsol, " solutions for ", S.nobs, " satellites"));
+  both(vx::rt::sformat_fitted("(a,i2,a,i2,a)", " => List of the best ", S.nsol, " solutions for ", S.nobs, " satellites"));
   both("");
   both("       Kx          Ky          Kz         R-factor ");
   for (int n = 1; n <= S.nsol; ++n) {
     const Solution& s = Solution_List[static_cast<std::size_t>(n)];
     if (s.r > 29.0f) break;
-    both(vx::rt::sformat("(3f12.6,f14.6)", s.k[0], s.k[1], s.k[2], s.r));
+    both(vx::rt::sformat_fitted("(3f12.6,f14.6)", s.k[0], s.k[1], s.k[2], s.r));
   }
   if (probable > 0) {
     const float* k = Special_K_Table[probable - 1].k;
     both("");
-    both(vx::rt::sformat("(a,3f8.4,a)", " => A probable solution is the special kvector ks =(", k[0], k[1], k[2], ")"));
-    both(vx::rt::sformat("(a,f12.4)", " => The corresponding R-factor is: ", probable_r));
+    both(vx::rt::sformat_fitted("(a,3f8.4,a)", " => A probable solution is the special kvector ks =(", k[0], k[1], k[2], ")"));
+    both(vx::rt::sformat_fitted("(a,f12.4)", " => The corresponding R-factor is: ", probable_r));
     both("");
   }
   const Solution& b = Solution_List[1];
   result("");
   result(" => List of satellites (hkl)+(Kx,Ky,Kz) for the best solution:");
   result("");
-  vx::rt::write(Result_Unit, "(4x,a,f7.4,4x,a,f7.4,4x,a,f7.4)", "       Kx=", b.k[0], "Ky=", b.k[1], "Kz=", b.k[2]);
+  write_result("(4x,a,f7.4,4x,a,f7.4,4x,a,f7.4)", "       Kx=", b.k[0], "Ky=", b.k[1], "Kz=", b.k[2]);
   result("");
   if (S.cw) {
     result("     H  K  L   n     D*(cal)     D*(obs)    2Th(cal)    2Th(obs)  2Th(obs-cal) ");
@@ -188,20 +188,20 @@ void final_report(const Satellite_Input& S, int accepted, int probable, float pr
     const std::size_t p = static_cast<std::size_t>(j);
     if (S.cw) {
       const float tc = std::asin(0.5f * S.lambda * dc) * 114.59156f;
-      vx::rt::write(Result_Unit, "(3x,3i3,i4,5(4x,f8.4))", Ph[p], Pk[p], Pl[p], order, dc, S.ds(i), tc, S.x(i),
+      write_result("(3x,3i3,i4,5(4x,f8.4))", Ph[p], Pk[p], Pl[p], order, dc, S.ds(i), tc, S.x(i),
                     S.x(i) - tc);
     } else {
       const float tc = S.dtt1 / dc;
-      vx::rt::write(Result_Unit, "(3x,3i3,i4,2(4x,f8.4),3(2x,f12.3))", Ph[p], Pk[p], Pl[p], order, dc, S.ds(i), tc,
+      write_result("(3x,3i3,i4,2(4x,f8.4),3(2x,f12.3))", Ph[p], Pk[p], Pl[p], order, dc, S.ds(i), tc,
                     S.x(i), S.x(i) - tc);
     }
   }
   result("");
-  result(vx::rt::sformat("(a,f8.4,a)", " =>  Best R-factor:", Best_R, " %  for propagation vector: "));
-  result(vx::rt::sformat("(a,3f8.4,a)", std::string(35, ' ').append("k  = ("), b.k[0], b.k[1], b.k[2], ") "));
+  result(vx::rt::sformat_fitted("(a,f8.4,a)", " =>  Best R-factor:", Best_R, " %  for propagation vector: "));
+  result(vx::rt::sformat_fitted("(a,3f8.4,a)", std::string(35, ' ').append("k  = ("), b.k[0], b.k[1], b.k[2], ") "));
   if (S.harmonic != 0) {
     const float n = static_cast<float>(S.harmonic);
-    result(vx::rt::sformat("(a,i2,a,3f8.4,a)", "     and its harmonic of order ", S.harmonic, ", kn = (", n * b.k[0],
+    result(vx::rt::sformat_fitted("(a,i2,a,3f8.4,a)", "     and its harmonic of order ", S.harmonic, ", kn = (", n * b.k[0],
                            n * b.k[1], n * b.k[2], ") "));
   }
 }
@@ -264,7 +264,7 @@ void search_propagation_vectors(const Satellite_Input& S) {
   const int kmax = std::max(tr(xb * sgs), tr(xb * sas));
   const int lmax = std::max(tr(xc * sas), tr(xc * sbs));
   result("");
-  result(vx::rt::sformat("(a,3i3)", " => Calculated H,K,L(MAX) =", hmax, kmax, lmax));
+  result(vx::rt::sformat_fitted("(a,3i3)", " => Calculated H,K,L(MAX) =", hmax, kmax, lmax));
 
   // With a harmonic the calculated table holds two blocks of the parents.
   const int cap = S.harmonic != 0 ? Max_Calc / 2 : Max_Parents;
@@ -295,9 +295,9 @@ void search_propagation_vectors(const Satellite_Input& S) {
         Pk.push_back(k);
         Pl.push_back(l);
       }
-  result(vx::rt::sformat("(a,i8)", " => Total number of generated parent reflections: ", Nparent));
+  result(vx::rt::sformat_fitted("(a,i8)", " => Total number of generated parent reflections: ", Nparent));
   if (full)
-    both(vx::rt::sformat("(a,i6,a)", " => The parent reflections were limited to", cap,
+    both(vx::rt::sformat_fitted("(a,i6,a)", " => The parent reflections were limited to", cap,
                          " : the largest observations may lack satellites"));
 
   Calc.assign(static_cast<std::size_t>(Max_Calc) + 1, 0.0f);
@@ -317,9 +317,9 @@ void search_propagation_vectors(const Satellite_Input& S) {
     if (!match_satellites(S)) continue;
     const float r = satellite_r_factor(S);
     ++nsat;
-    screen(vx::rt::sformat("(a,i8,a,3f7.4,a,f8.4)", "     Solution:", nsat, " k =(", k[0], k[1], k[2], ")  R-F: ", r));
+    screen(vx::rt::sformat_fitted("(a,i8,a,3f7.4,a,f8.4)", "     Solution:", nsat, " k =(", k[0], k[1], k[2], ")  R-F: ", r));
     if (r <= S.accept_r) {
-      result(vx::rt::sformat("(a,i8,a,3f7.4,a,f8.4)", "     Solution: ", nsat, "   k =(", k[0], k[1], k[2],
+      result(vx::rt::sformat_fitted("(a,i8,a,3f7.4,a,f8.4)", "     Solution: ", nsat, "   k =(", k[0], k[1], k[2],
                              ")    R-Factor: ", r));
       ++accepted;
       if (r <= Best_R) {
@@ -347,17 +347,17 @@ void search_propagation_vectors(const Satellite_Input& S) {
   }
 
   screen(" => End special k-vectors test ... continuing with general k-vectors");
-  const std::string total_line = vx::rt::sformat("(a,i12)", " =>  Total number of points in the grid :",
+  const std::string total_line = vx::rt::sformat_fitted("(a,i12)", " =>  Total number of points in the grid :",
                                                  static_cast<long long>(total));
   screen(total_line);
   result("");
   result(total_line);
   result("");
-  result(vx::rt::sformat("(5x,a,i5,a,i9,a,2f8.4,a)", "I from", 0, " to", nxe, "  for (Kxmin, Kxmax) = (", S.kxmin,
+  result(vx::rt::sformat_fitted("(5x,a,i5,a,i9,a,2f8.4,a)", "I from", 0, " to", nxe, "  for (Kxmin, Kxmax) = (", S.kxmin,
                          S.kxmax, ")"));
-  result(vx::rt::sformat("(5x,a,i5,a,i9,a,2f8.4,a)", "J from", 0, " to", nye, "  for (Kymin, Kymax) = (", S.kymin,
+  result(vx::rt::sformat_fitted("(5x,a,i5,a,i9,a,2f8.4,a)", "J from", 0, " to", nye, "  for (Kymin, Kymax) = (", S.kymin,
                          S.kymax, ")"));
-  result(vx::rt::sformat("(5x,a,i5,a,i9,a,2f8.4,a)", "K from", 0, " to", nze, "  for (Kzmin, Kzmax) = (", S.kzmin,
+  result(vx::rt::sformat_fitted("(5x,a,i5,a,i9,a,2f8.4,a)", "K from", 0, " to", nze, "  for (Kzmin, Kzmax) = (", S.kzmin,
                          S.kzmax, ")"));
   result("");
 
@@ -384,11 +384,11 @@ void search_propagation_vectors(const Satellite_Input& S) {
         const float pc = static_cast<float>(static_cast<double>(visited) * 100.0 / total);
         const bool ok = r <= S.accept_r;
         auto progress_line = [&] {
-          return vx::rt::sformat("(f7.2,a,i8,a,3f7.4,a,f8.4,a,f8.4)", pc, "%  S:", nsat, " k =(", kx, ky, kz,
+          return vx::rt::sformat_fitted("(f7.2,a,i8,a,3f7.4,a,f8.4,a,f8.4)", pc, "%  S:", nsat, " k =(", kx, ky, kz,
                                  ")  R-F: ", r, "   R-best:", Best_R);
         };
         auto solution_line = [&] {
-          return vx::rt::sformat("(a,i8,a,3f7.4,a,f8.4)", "  Solution: ", nsat, "   k =(", kx, ky, kz,
+          return vx::rt::sformat_fitted("(a,i8,a,3f7.4,a,f8.4)", "  Solution: ", nsat, "   k =(", kx, ky, kz,
                                  ")    R-Factor: ", r);
         };
         if (S.long_out) {

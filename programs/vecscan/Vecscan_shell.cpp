@@ -85,9 +85,9 @@ int vecscan_main() {
       vx::rt::write_line(unit, "");
       vx::rt::write_line(unit, "                  Total CPU-Time ");
       vx::rt::write_line(unit, "");
-      vx::rt::write(unit, "(a,f14.2)", "             CPU-seconds: ", sec);
-      vx::rt::write(unit, "(a,f14.2)", "             CPU-minutes: ", mins);
-      vx::rt::write(unit, "(a,f14.2)", "             CPU-hours  : ", hours);
+      vx::rt::write_line(unit, vx::rt::sformat_fitted("(a,f14.2)", "             CPU-seconds: ", sec));
+      vx::rt::write_line(unit, vx::rt::sformat_fitted("(a,f14.2)", "             CPU-minutes: ", mins));
+      vx::rt::write_line(unit, vx::rt::sformat_fitted("(a,f14.2)", "             CPU-hours  : ", hours));
     }
     if (!vx::rt::close(Result_Unit).ok()) {
       screen(" => Error writing the file: " + result_name);

@@ -93,22 +93,30 @@ TEST(Supercell, RefusalsEndWithTheirClosingLine) {
     bool head;  // the head of the result file is written
   } cases[] = {
       {many, " => Too many lines!, the maximum is: 40   ... press <enter> to close", false},
-      {"NiO\n", " => Error reading NOBS, Nsol, Idat, Ind & Kvt ... press <enter> to close", false},
-      {"NiO\n5 0.001 10 2 1 0\n", " => Error reading cell parameters & Wavelength... press <enter> to close", false},
+      {"NiO\n", " => bad.sat, line 1: Error reading NOBS, Nsol, Idat, Ind & Kvt: the file ends before it ... press <enter> to close", false},
+      {"NiO\n5 0.001 10 2 1 0\n", " => bad.sat, line 2: Error reading cell parameters & Wavelength: the file ends before it ... press <enter> to close", false},
       {"NiO\n5 0.001 10 2 1 0\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n",
-       " => Error reading list of input data (2theta/ d*)... press <enter> to close", false},
-      {Nio_Head, " => IaMax, IbMax & IcMax... press <enter> to close", false},
+       " => bad.sat, line 4: Error reading list of input data (2theta/ d*): the file ends before it ... press <enter> to close",
+       false},
+      {Nio_Head, " => bad.sat, line 8: Error reading IaMax, IbMax & IcMax: the file ends before it ... press <enter> to close",
+       false},
       {"NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n1\n",
-       " => Error reading lattice and harmonic index... press <enter> to close", false},
+       " => bad.sat, line 9: Error reading lattice and harmonic index: 1 value where 2 are needed ... press <enter> to close",
+       false},
       {"NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n1 0\n0 0 0\n",
-       " => Error reading conditions on k-vector search... press <enter> to close", false},
+       " => bad.sat, line 10: Error reading conditions on k-vector search: 3 values where 8 are needed ... press <enter> to "
+       "close",
+       false},
       {"NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n1 0\n0 0 0 0 0 0 0 1\n0 1\n",
-       " => Error reading k-vector ranges... press <enter> to close", false},
+       " => bad.sat, line 11: Error reading k-vector ranges: 2 values where 6 are needed ... press <enter> to close", false},
       {"NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n1 0\n0 0 0 0 0 0 0 1\n"
        "0 1 0 1 0 1\n10\n",
-       " => Error reading number of divisions of k-vector ranges... press <enter> to close", false},
+       " => bad.sat, line 12: Error reading number of divisions of k-vector ranges: 1 value where 3 are needed ... press "
+       "<enter> to close",
+       false},
       {"NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n1 0\n0 0 0 0 0 0 0 0\n",
-       " => Error reading R-max to output solutions... press <enter> to close", false},
+       " => bad.sat, line 10: Error reading R-max to output solutions: the file ends before it ... press <enter> to close",
+       false},
       {"NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n3 0\n0 0 0 0 0 0 0 1\n"
        "0 1 0 1 0 1\n0 4 4\n5\n",
        " => The number of divisions of a non-zero k-vector range must be positive ... press <enter> to close", false},
@@ -156,16 +164,16 @@ TEST(Supercell, EveryBadNumberIsRefusedAtItsLine) {
   struct Case {
     std::string text, message;
   } cases[] = {
-      {job("5 1e308 10 2 1 0", cell, "2 2 2\n"), "line 2: the tolerance inf is not a positive number"},
+      {job("5 1e308 10 2 1 0", cell, "2 2 2\n"), "line 2: the tolerance 1e308 is not a positive number"},
       {job("5 -0.001 10 2 1 0", cell, "2 2 2\n"), "line 2: the tolerance -0.001 is not a positive number"},
       {job("5 180 10 1 1 0", cell, "2 2 2\n"), "line 2: the tolerance 180 is not an angle between 0 and 180 degrees"},
       {job("5 0.001 10 0 1 0", cell, "2 2 2\n"), "line 2: the kind of data Idat 0 is not 1 (2theta) or 2 (d*)"},
       {job("5 0.001 10 2 1 0", "4.175 4.175 4.175 0 90 90 1.5", "2 2 2\n"), "line 3: alpha 0 is not an angle of a cell"},
       {job("5 0.001 10 2 1 0", "4.175 4.175 4.175 90 -0 90 1.5", "2 2 2\n"), "line 3: beta -0 is not an angle of a cell"},
-      {job("5 0.001 10 2 1 0", "4.175 4.175 4.175 90 90 1e308 1.5", "2 2 2\n"), "line 3: gamma inf is not an angle"},
+      {job("5 0.001 10 2 1 0", "4.175 4.175 4.175 90 90 1e308 1.5", "2 2 2\n"), "line 3: gamma 1e308 is not an angle"},
       {job("5 0.001 10 2 1 0", "nan 4.175 4.175 90 90 90 1.5", "2 2 2\n"), "line 3: a nan is not a length of a cell"},
-      {job("5 0.001 10 2 1 0", "4.175 1e308 4.175 90 90 90 1.5", "2 2 2\n"), "line 3: b inf is not a length of a cell"},
-      {job("5 0.001 10 2 1 0", "4.175 4.175 -2147483649 90 90 90 1.5", "2 2 2\n"), "line 3: c -2147483648 is not a length"},
+      {job("5 0.001 10 2 1 0", "4.175 1E308 4.175 90 90 90 1.5", "2 2 2\n"), "line 3: b 1E308 is not a length of a cell"},
+      {job("5 0.001 10 2 1 0", "4.175 4.175 -2147483649 90 90 90 1.5", "2 2 2\n"), "line 3: c -2147483649 is not a length"},
       {job("5 0.001 10 2 1 0", "4 4 4 120 120 120 1.5", "2 2 2\n"), "line 3: the cell 4 4 4 120 120 120 is no cell"},
       {job("5 0.001 10 2 1 0", "4.175 4.175 4.175 90 90 90 0", "2 2 2\n"), "line 3: the wavelength 0 is not a positive"},
       {"NiO\n2 0.001 10 2 1 0\n" + cell + "0.2\n1.4\n2 2 2\n", "line 5: the observation 1.4 is not a d* between 0 and 2/lambda"},
@@ -181,6 +189,18 @@ TEST(Supercell, EveryBadNumberIsRefusedAtItsLine) {
       {job(k1, cell, "3 0\n0 0 0 0 0 0 0 1\n0 1 0 1 0 1\n10 2147483647 10\n"),
        "line 12: the number of divisions 2147483647 is not from 0 to 100000"},
       {job(k1, cell, "3 0\n0 0 0 0 0 0 0 0\ninf\n"), "line 11: R-max inf is not a finite number"},
+      // A value that does not read is named as written, never passed over for the start value.
+      {job("5 0.001 10 2 nan 0", cell, "2 2 2\n"),
+       "line 2: Error reading NOBS, Nsol, Idat, Ind & Kvt: nan is not a whole number"},
+      {job("5 0.001 10 2 1 0", cell, "2 2 2\n1e39 1\n0.1 0.1 0.1 0 0 0\n"),
+       "line 10: Error reading Ncell & Isys: 1e39 is not a whole number"},
+      {job("5 0.001 10 2 1 0", cell, "2 2 2\n3 1\n0.1 0.1 x 0 0 0\n"),
+       "line 11: Error reading the half-widths of the basic cells: x is not a number"},
+      {job(k1, cell, "P 0\n"), "line 9: Error reading lattice and harmonic index: P is not a whole number"},
+      {job("5 0.001 10 2 1 0", "4.175 4.175 4.175 90 90 90 abc", "2 2 2\n"),
+       "line 3: Error reading cell parameters & Wavelength: abc is not a number"},
+      {"NiO\n2 0.1 10 1 1 0\n" + cell + "17.9\n2O.5\n2 2 2\n",
+       "line 5: Error reading list of input data (2theta/ d*): 2O.5 is not a number"},
   };
   for (const Case& c : cases) {
     fs::path d = Work("badnumber");
@@ -211,6 +231,10 @@ TEST(Supercell, EveryBadNumberIsRefusedAtItsLine) {
     EXPECT_TRUE(Has(r.screen, " => There is no SOLUTION!\n => No solution ... press <enter> to close\n"))
         << tolerance << "\n" << r.screen;
     EXPECT_FALSE(Has(r.screen, "The best cell")) << tolerance;
+    // The head's fields widen for the values they do not hold: none is written as asterisks.
+    const std::string sup = Read(d / "w.sup");
+    EXPECT_EQ(sup.find("**", sup.find(" => Title:")), std::string::npos) << sup;
+    EXPECT_TRUE(Has(sup, " => The expected maximum R-factor for a solution is: ")) << sup;
     fs::remove_all(d);
   }
 }

@@ -150,6 +150,20 @@ TEST(Vecscan, IncommensurateVectorFromTwoThetaAndFromTimeOfFlight) {
   }
 }
 
+// A valid value too wide for its field of the result file widens the field: no field is written as asterisks.
+TEST(Vecscan, ResultFieldsWidenForValuesTheyDoNotHold) {
+  fs::path d = Work("wide");
+  Write(d / "w.sat", "CELL 4.175 4.175 4.175 90 90 90\nSPGR F\nTOFTOL 90000000 123456789\nK_COMMENSURATE\n"
+                     "TOF_LIST 2\n24000000\n37000000\n");
+  Outcome r = Start(d, "w.sat");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string kup = Read(d / "w.kup");
+  EXPECT_EQ(kup.find("**", kup.find(" => Title:")), std::string::npos) << kup;  // past the banner
+  EXPECT_TRUE(Has(kup, " => TOF tolerance (micro-seconds): 123456792.0000\n")) << kup;
+  EXPECT_TRUE(Has(kup, "     TOF = dtt1 * d,  dtt1=90000000.000\n")) << kup;
+  fs::remove_all(d);
+}
+
 TEST(Vecscan, EveryRefusalOfTheSatelliteFile) {
   const std::string cell = "CELL 4.175 4.175 4.175 90 90 90\n";
   const std::string list = "2THETA_LIST 2\n17.9\n34.6\n";
@@ -159,30 +173,41 @@ TEST(Vecscan, EveryRefusalOfTheSatelliteFile) {
     std::string text, message;
   } cases[] = {
       {"", " => The file bad.sat contains nothing"},
-      {"CELL 4.1 4.1\n" + list, " => Error reading the cell parameters"},
-      {cell + "HARMONIC x\n" + list, " => Error reading the HARMONIC value"},
-      {cell + "2THETA_LIST x\n", " => Error reading the number of observation in 2THETA_LIST"},
-      {cell + "D*_LIST \n", " => Error reading the number of observation in D*_LIST"},
-      {cell + "Q_LIST ?\n", " => Error reading the number of observation in Q_LIST"},
-      {cell + "TOF_LIST a\n", " => Error reading the number of observation in TOF_LIST"},
-      {cell + "D_LIST a\n", " => Error reading the number of observation in D_LIST"},
-      {cell + "K_RANGE 0 1 0 1\n" + list, " => Error reading the k-vectors range values"},
-      {cell + "K_DIV 10 10\n" + list, " => Error reading number of divisions of k-vector ranges"},
+      // A line that does not read names the file, the line and the item as written, or the count it lacks.
+      {"CELL 4.1 4.1\n" + list, " => bad.sat, line 1: Error reading the cell parameters: 2 values where 6 are needed"},
+      {"CELL 4.1 4.1 abc 90 90 90\n" + list, " => bad.sat, line 1: Error reading the cell parameters: abc is not a number"},
+      {cell + "HARMONIC x\n" + list, " => bad.sat, line 2: Error reading the HARMONIC value: x is not a whole number"},
+      {cell + "NSOL 1.5\n" + list, " => bad.sat, line 2: Error reading the NSOL value: 1.5 is not a whole number"},
+      {cell + "2THETA_LIST x\n",
+       " => bad.sat, line 2: Error reading the number of observation in 2THETA_LIST: x is not a whole number"},
+      {cell + "D*_LIST \n",
+       " => bad.sat, line 2: Error reading the number of observation in D*_LIST: 0 values where 1 are needed"},
+      {cell + "Q_LIST ?\n", " => bad.sat, line 2: Error reading the number of observation in Q_LIST: ? is not a whole number"},
+      {cell + "TOF_LIST a\n", " => bad.sat, line 2: Error reading the number of observation in TOF_LIST: a is not a whole number"},
+      {cell + "K_RANGE 0 1 0 1\n" + list,
+       " => bad.sat, line 2: Error reading the k-vectors range values: 4 values where 6 are needed"},
+      {cell + "K_DIV 10 10\n" + list,
+       " => bad.sat, line 2: Error reading number of divisions of k-vector ranges: 2 values where 3 are needed"},
+      // A lattice symbol missing or of no lattice: the search would run on with a primitive one.
+      {cell + "SPGR\n" + list, " => bad.sat, line 2: SPGR gives no lattice symbol (P, R, F, I, C, A or B)"},
+      {cell + "SPGR 9\n" + list, " => bad.sat, line 2: the lattice symbol 9 is not one of P, R, F, I, C, A or B"},
       {list, " => No unit cell parameters have been provided!"},
       {cell, " => No list of satellite peak positions has been provided!"},
       // Beyond what the tables hold, or what the grid cannot walk.
-      {cell + "2THETA_LIST 2\n17.9\nnot a number\n", " => Error reading the number of observation in 2THETA_LIST"},
+      {cell + "2THETA_LIST 2\n17.9\nnot a number\n",
+       " => bad.sat, line 4: Error reading the values of 2THETA_LIST: not is not a number"},
       {cell + "2THETA_LIST 3\n17.9\n", " => The file bad.sat ends before the 3 values of 2THETA_LIST"},
-      {cell + "2THETA_LIST 0\n", " => The number of observations in 2THETA_LIST must be from 1 to 80, not 0 (file bad.sat)"},
-      {cell + many, " => The number of observations in 2THETA_LIST must be from 1 to 80, not 81 (file bad.sat)"},
+      {cell + "2THETA_LIST 0\n", " => bad.sat, line 2: the number of observations in 2THETA_LIST must be from 1 to 80, not 0"},
+      {cell + many, " => bad.sat, line 2: the number of observations in 2THETA_LIST must be from 1 to 80, not 81"},
       {cell + "D_LIST -2147483648\n",
-       " => The number of observations in D_LIST must be from 1 to 80, not -2147483648 (file bad.sat)"},
+       " => bad.sat, line 2: the number of observations in D_LIST must be from 1 to 80, not -2147483648"},
       {cell + "NSOL 0\n" + list, " => The number of solutions (NSOL) must be from 1 to 6000, not 0 (file bad.sat, line 2)"},
       {cell + "NSOL 6001\n" + list,
        " => The number of solutions (NSOL) must be from 1 to 6000, not 6001 (file bad.sat, line 2)"},
       {cell + "K_DIV 0 10 10\n" + list,
        " => The number of divisions of a non-zero k-vector range must be positive"},
-      {cell + "CWTOL x\n" + list, " => Error reading the wavelength in CWTOL"},
+      {cell + "CWTOL x\n" + list, " => bad.sat, line 2: Error reading the wavelength in CWTOL: x is not a number"},
+      {cell + "CWTOL 1.5 abc\n" + list, " => bad.sat, line 2: Error reading the wavelength in CWTOL: abc is not a number"},
   };
   for (const Case& c : cases) {
     fs::path d = Work("bad");
@@ -219,14 +244,17 @@ TEST(Vecscan, EveryBadNumberIsRefusedAtItsLine) {
   } cases[] = {
       {with_cell("4.175 4.175 4.175 0 90 90"), "line 1: alpha 0 is not an angle of a cell: it lies between 0 and 180"},
       {with_cell("4.175 4.175 4.175 90 -0 90"), "line 1: beta -0 is not an angle of a cell"},
-      {with_cell("4.175 4.175 4.175 90 90 1e308"), "line 1: gamma inf is not an angle of a cell"},
+      {with_cell("4.175 4.175 4.175 90 90 1e308"), "line 1: gamma 1e308 is not an angle of a cell"},
       {with_cell("4.175 4.175 4.175 90 90 200"), "line 1: gamma 200 is not an angle of a cell"},
       {with_cell("nan 4.175 4.175 90 90 90"), "line 1: a nan is not a length of a cell: it is a positive number"},
-      {with_cell("4.175 1e308 4.175 90 90 90"), "line 1: b inf is not a length of a cell"},
-      {with_cell("4.175 4.175 -2147483649 90 90 90"), "line 1: c -2147483648 is not a length of a cell"},
+      {with_cell("4.175 1E308 4.175 90 90 90"), "line 1: b 1E308 is not a length of a cell"},
+      {with_cell("4.175 4.175 -2147483649 90 90 90"), "line 1: c -2147483649 is not a length of a cell"},
+      // A finite edge that no crystal has would walk parents without end.
+      {with_cell("1e20 4.175 4.175 90 90 90"),
+       "line 1: a 1e20 is not a length of a cell: no crystal has an edge longer than 100000 angstrom"},
       {with_cell("4.175 4.175 0 90 90 90"), "line 1: c 0 is not a length of a cell"},
       {with_cell("4 4 4 120 120 120"), "line 1: the cell 4 4 4 120 120 120 is no cell a crystal can have"},
-      {cell + "CWTOL 1.5 1e308\n" + list, "line 2: the tolerance inf is not an angle between 0 and 180 degrees"},
+      {cell + "CWTOL 1.5 1e308\n" + list, "line 2: the tolerance 1e308 is not an angle between 0 and 180 degrees"},
       {cell + "CWTOL 1.5 0\n" + list, "line 2: the tolerance 0 is not an angle between 0 and 180 degrees"},
       {cell + "CWTOL -1.5 0.3\n" + list, "line 2: the wavelength -1.5 is not a positive number"},
       {cell + "TOFTOL nan 5\n" + list, "line 2: dtt1 nan is not a positive number"},
@@ -238,7 +266,11 @@ TEST(Vecscan, EveryBadNumberIsRefusedAtItsLine) {
       {cell + "2THETA_LIST 2\n17.9\n180\n", "line 4: the value 180 of 2THETA_LIST is not an angle 2theta between 0 and 180"},
       {cell + "2THETA_LIST 2\n-17.9\n34.6\n", "line 3: the value -17.9 of 2THETA_LIST is not an angle 2theta"},
       {cell + "D_LIST 2\n2.4\n0\n", "line 4: the value 0 of D_LIST is not a positive number"},
-      {cell + "Q_LIST 2\n1e39\n2\n", "line 3: the value inf of Q_LIST is not a positive number"},
+      {cell + "Q_LIST 2\n1e39\n2\n", "line 3: the value 1e39 of Q_LIST is not a positive number"},
+      // A dtt1 no instrument has puts the satellites beyond any d* of a crystal.
+      {cell + "TOFTOL 1e20 5\nTOF_LIST 2\n2000\n3000\n",
+       "line 5: the value 3000 of TOF_LIST gives no satellite position (d* 3.3333334e+16, window 5.5555557e+13) with dtt1 "
+       "1e20 and the tolerance 5"},
       {cell + "TOFTOL 6000 5\nTOF_LIST 2\n2000\nnan\n", "line 5: the value nan of TOF_LIST is not a positive number"},
       // Reversed into d* order, a value keeps its own line; a d* beyond 2/lambda has no angle.
       {cell + "CWTOL 1.5\nD*_LIST 2\n1.5\n0.3\n", "line 4: the value 1.5 of D*_LIST gives no satellite position"},
