@@ -1,5 +1,7 @@
 // The Fourier program's instruction file: directives matched on four letters, read into the run data.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 
 #include "Cell_Input.hpp"
@@ -75,13 +77,17 @@ class Reader {
     report_fourier_failure(r_, message);
     return false;
   }
-  // A number of a directive beyond the range of a real (1e39, inf, nan) among its first columns words of text: the
-  // refusal naming the file, the line and the word.
+  // A refusal of the directive at the line read last, naming the file and the line.
+  bool refuse(std::string_view directive, std::string_view why) {
+    return fail(std::string(directive) + " in Input File " + r_.inp_file + ", line " + std::to_string(line_) + ": " +
+                std::string(why));
+  }
+  // A word among the first columns words of text that is no number, or one beyond the range of a real (1e39, inf,
+  // nan): the refusal naming the file, the line and the word as written.
   bool non_finite(std::string_view directive, std::string_view text, const Numbers& n, int columns) {
-    const std::string word = non_finite_word(text, n.v, n.count, columns);
-    if (word.empty()) return false;
-    fail(std::string(directive) + " in Input File " + r_.inp_file + ", line " + std::to_string(line_) + ": " + word +
-         " is not a finite number");
+    const std::string why = number_word_fault(text, n.v, n.count, columns);
+    if (why.empty()) return false;
+    refuse(directive, why);
     return true;
   }
   int line_ = 0;  // the line of the instruction file read last
@@ -125,10 +131,13 @@ bool Reader::directive(const Line& line, bool& stop, bool& form_error) {
     r_.titl_given = 1;
   } else if (key == "cell") {
     const Numbers n = numbers(args.low);
+    if (non_finite("Cell Parameters", args.raw, n, 6)) return false;
     if (n.count != 6) return fail("Cell Parameters in Input File");
-    if (const std::string fault = Cell_Input::Cell_Fault({n.v(1), n.v(2), n.v(3), n.v(4), n.v(5), n.v(6)});
+    std::array<std::string, 6> written;
+    for (int i = 1; i <= 6; ++i) written[static_cast<std::size_t>(i - 1)] = Cell_Input::List_Item(args.raw, i);
+    if (const std::string fault = Cell_Input::Cell_Fault({n.v(1), n.v(2), n.v(3), n.v(4), n.v(5), n.v(6)}, written);
         !fault.empty())
-      return fail("Cell Parameters in Input File " + r_.inp_file + ", line " + std::to_string(line_) + ": " + fault);
+      return refuse("Cell Parameters", fault);
     ORVL_Cell_Metrics::Reset_Cell_Error();
     ORVL_Cell_Metrics::Set_Cell_Metrics({n.v(1), n.v(2), n.v(3)}, {n.v(4), n.v(5), n.v(6)}, r_.cell);
     if (ORVL_Cell_Metrics::Cell_Error) return fail(ORVL_Cell_Metrics::Cell_Error_Message.trimmed());
@@ -136,8 +145,7 @@ bool Reader::directive(const Line& line, bool& stop, bool& form_error) {
   } else if (key == "f000") {
     const Numbers n = numbers(args.low);
     if (n.count > 2) return fail("F000 Parameters in Input File");
-    if (const std::string word = non_finite_word(args.low, n.v, n.count, 2); !word.empty())
-      return fail("F000 Parameters in Input File " + r_.inp_file + ": " + word + " is not a finite number");
+    if (non_finite("F000 Parameters", args.raw, n, 2)) return false;
     r_.f000_term = n.count >= 1 ? n.v(1) : 0.0f;
     if (n.count == 2) r_.scale = n.v(2);
   } else if (key == "spgr") {
@@ -156,7 +164,13 @@ bool Reader::directive(const Line& line, bool& stop, bool& form_error) {
     return refl(args);
   } else if (key == "grid") {
     const Numbers n = numbers(args.low);
+    if (non_finite("Grid", args.raw, n, 3)) return false;
     if (n.count != 3) return fail("In Grid values");
+    // A count is a whole number of points: a real beyond every grid is no count (its integer part has no meaning).
+    for (int i = 1; i <= 3; ++i)
+      if (!(std::fabs(n.v(i)) <= static_cast<float>(Max_Grid)))
+        return refuse("Grid", Cell_Input::List_Item(args.raw, i) + " is not a number of grid points: at most " +
+                                  std::to_string(Max_Grid));
     r_.grid = {n.iv(1), n.iv(2), n.iv(3)};
     r_.grid_given = 1;
   } else if (key == "form") {

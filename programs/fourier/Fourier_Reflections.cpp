@@ -176,6 +176,18 @@ bool read_reflection_lines(Fourier_Run& run) {
       return fail(run, "In the Reflections File " + run.fou_file + ", line " + std::to_string(line_number) + ": " +
                            word + " is not a finite number");
     }
+    // A word followed by the numbers of a whole row is a reflection whose first value does not read, never a head
+    // line (whose words are not a row's numbers): passed over, it would drop a reflection in silence.
+    if (n.count == 0) {
+      const std::string_view first = nth_word(line, 1);
+      const std::string_view rest = std::string_view(line).substr(line.find(first) + first.size());
+      const Numbers after = numbers(rest);
+      if (after.count >= 5 && nth_word(rest, after.count + 1).empty()) {
+        close_unit(run.fou_unit);
+        return fail(run, "In the Reflections File " + run.fou_file + ", line " + std::to_string(line_number) + ": " +
+                             std::string(first) + " is not a number");
+      }
+    }
     last_short = !vx::rt::trim(line).empty() && (n.count < 5 || n.count < numbers_before);
     // A line that starts with numbers is a reflection: one whose numbers stop, at a word that is not a number or at
     // its end, before its five or before a column the layout reads is refused at its line, never passed over (it
@@ -330,6 +342,14 @@ std::string non_finite_word(std::string_view text, const vx::rt::Vec<float>& val
     const std::string up = vx::rt::upper(w);
     if (up == "NAN" || up == "INF" || up == "INFINITY" || up.rfind("NAN(", 0) == 0) return std::string(word);
   }
+  return {};
+}
+
+std::string number_word_fault(std::string_view text, const vx::rt::Vec<float>& values, int count, int last_column) {
+  if (const std::string word = non_finite_word(text, values, count, last_column); !word.empty())
+    return word + " is not a finite number";
+  if (count < last_column)
+    if (const std::string_view word = nth_word(text, count + 1); !word.empty()) return std::string(word) + " is not a number";
   return {};
 }
 

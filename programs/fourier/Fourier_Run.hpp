@@ -119,6 +119,9 @@ std::string map_kind_name(int kind);
 // words, GETNUM having read count numbers of it into values; empty when there is none. Such a word either reads as an
 // infinity or stops GETNUM, so a line holding it would otherwise pass for a line with fewer numbers.
 std::string non_finite_word(std::string_view text, const vx::rt::Vec<float>& values, int count, int last_column);
+// Why one of the first last_column words of text is no value: "W is not a finite number" for the word of
+// non_finite_word, "W is not a number" for a word that stops GETNUM before them; empty when they read (or are not there).
+std::string number_word_fault(std::string_view text, const vx::rt::Vec<float>& values, int count, int last_column);
 // Every blank-separated number of text as GETNUM reads it, into values and ivalues (count of them), where a number
 // may also carry a plus sign before its digits or its exponent ("+5", "1.5e+03", as printf's %e writes it).
 void fourier_numbers(std::string_view text, vx::rt::Vec<float>& values, vx::rt::Vec<int>& ivalues, int& count);

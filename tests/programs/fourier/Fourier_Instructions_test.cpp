@@ -186,8 +186,19 @@ TEST_F(FourierInstructions, EveryBadNumberIsRefusedAtItsLine) {
                                         "it lies between 0 and 180 degrees"},
       {"cell 5 -5 5 90 90 90\n", "Cell Parameters in Input File @, line 1: b -5 is not a length of a cell: it is a "
                                 "positive number"},
-      {"cell 5 5 1e39 90 90 90\n", "Cell Parameters in Input File @, line 1: c inf is not a length of a cell: it is a "
-                                  "positive number"},
+      {"cell 5 5 1e39 90 90 90\n", "Cell Parameters in Input File @, line 1: 1e39 is not a finite number"},
+      // A value is named as the file writes it, and a word that is no number stops no directive in silence.
+      {"cell 5 5 5 90 90 1E3\n", "Cell Parameters in Input File @, line 1: gamma 1E3 is not an angle of a cell: it lies "
+                                 "between 0 and 180 degrees"},
+      {"cell 4 4 inf 90 90 90\n", "Cell Parameters in Input File @, line 1: inf is not a finite number"},
+      {"cell 4 4 4 90 abc 90\n", "Cell Parameters in Input File @, line 1: abc is not a number"},
+      {"grid nan 16 16\n", "Grid in Input File @, line 1: nan is not a finite number"},
+      {"grid 1e39 16 16\n", "Grid in Input File @, line 1: 1e39 is not a finite number"},
+      {"grid -1e308 16 16\n", "Grid in Input File @, line 1: -1e308 is not a finite number"},
+      {"grid 16 3e9 16\n", "Grid in Input File @, line 1: 3e9 is not a number of grid points: at most 1048576"},
+      {"grid 16 16 x\n", "Grid in Input File @, line 1: x is not a number"},
+      {"atom Na1 abc 0 0\n", "Coordinates of the atom Na1 in Input File @, line 1: abc is not a number"},
+      {"f000 12 x\n", "F000 Parameters in Input File @, line 1: x is not a number"},
       {"cell 5 5 5 120 120 120\n", "Cell Parameters in Input File @, line 1: the cell 5 5 5 120 120 120 is no cell a "
                                   "crystal can have: its angles close no cell of finite volume"},
       {"! c\natom O1 0.1 1e39 0.3\n", "Coordinates of the atom O1 in Input File @, line 2: 1e39 is not a finite number"},

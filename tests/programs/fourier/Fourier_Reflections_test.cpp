@@ -189,6 +189,9 @@ TEST_F(FourierReflections, EveryBadNumberAndRowIsRefusedAtItsLine) {
       {"a plus inside a number", "1 0 0 1.5+03 6 0\n", "line 1: 1.5+03 is not a number"},
       {"beyond a float", good + "2 0 0 1e39 6 0\n", "line 2: 1e39 is not a finite number"},
       {"a nan phase", "! head\n" + good + "2 0 0 5 6 nan\n", "line 3: nan is not a finite number"},
+      // A row whose indices start with a word is no head line: it would drop a reflection in silence.
+      {"a word for the first index", good + "abc 1 1 20.85 10 0\n", "line 2: abc is not a number"},
+      {"head lines of words", "   h   k   l      Fo      Fc   Phase\n Phase no.:   1 NaCl\n" + good, "", 1, 10.0f},
       {"an index beyond any grid", good + "2147483647 1 0 5 6 0\n",
        "line 2: the index 2147483647 is beyond 524287, the largest a map's grid holds"},
       {"a negative index beyond any grid", "-524288 0 0 5 6 0\n",

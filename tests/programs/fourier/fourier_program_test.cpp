@@ -389,7 +389,7 @@ TEST_F(FourierProgram, ReflectionsThatGiveNoFiniteMapEndTheRunInOneLine) {
       {"an infinite phase", fobs + "end\n", "1 0 0 10 10 -inf\n",
        "In the Reflections File run.fou, line 1: -inf is not a finite number"},
       {"a scale beyond a float", fobs + "f000 0 3.5e38\nend\n", "1 0 0 10 10 0\n",
-       "F000 Parameters in Input File run.inp: 3.5e38 is not a finite number"},
+       "F000 Parameters in Input File run.inp, line 7: 3.5e38 is not a finite number"},
       {"a Patterson past single precision", head + "four patt fosq\nend\n", "1 0 0 3e38 10 0\n",
        "The map from run.fou is not finite: its values pass the range of single precision (check the F's, F000 and "
        "the scale)"},
