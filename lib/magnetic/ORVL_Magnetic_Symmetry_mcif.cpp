@@ -163,6 +163,19 @@ bool given_value(const std::string& text, const std::string& label, std::string_
   return bad_site_value(label, item, text);
 }
 
+// The largest moment component an atom may carry, in Bohr magnetons: ten times the largest of any ion.
+constexpr float Max_Moment = 100.0f;
+
+// An operator of the file, xyz as written on its line, read into rotation and translation; false with the error set,
+// naming the operator, the line and what is wrong, when it is no operator (a translation "x+inf/2" is none).
+bool file_operator(const std::string& xyz, int line, M3<int>& rotation, V3<float>& translation) {
+  CS::Read_Operator_Text(xyz, 1, rotation, translation);
+  if (!CS::Symmetry_Error) return true;
+  const std::string why = trim(vx::rt::adjustl(CS::Symmetry_Error_Message.view()));
+  CS::Reset_Symmetry_Error();
+  return fail(std::string(" Error reading the symmetry operator ").append(xyz).append(SF_line(line)).append(": ").append(why));
+}
+
 // A fraction such as 1/2 or -1/3, or a decimal; false when the text is neither.
 bool fraction(std::string_view text, float& value) {
   const std::string t = trim(text);
@@ -438,7 +451,9 @@ bool operators(const Scan_State& st, std::string_view file_name, Magnetic_Space_
       g.Operator_Texts(k) = row[1];
       g.Magnetic_Operator_Texts(k) = row[2];
       g.Magnetic_Operators(k).Time_Reversal = static_cast<float>(tr);
-      CS::Read_Operator_Text(row[1], 1, g.Operators(k).Rotation, g.Operators(k).Translation);
+      if (!file_operator(row[1], d.Row_Lines[static_cast<size_t>(k - 1)], g.Operators(k).Rotation,
+                         g.Operators(k).Translation))
+        return false;
       moment_rotation(row[2], g.Magnetic_Operators(k).Moment_Rotation);
     }
     return true;
@@ -459,7 +474,7 @@ bool operators(const Scan_State& st, std::string_view file_name, Magnetic_Space_
     if (!split_time_reversal(d.cell(r, c_xyz), xyz, tr)) return fail(bad_tr + row_text(d.Rows[r]));
     g.Magnetic_Operators(k).Time_Reversal = static_cast<float>(tr);
     g.Operator_Texts(k) = xyz;
-    CS::Read_Operator_Text(xyz, 1, g.Operators(k).Rotation, g.Operators(k).Translation);
+    if (!file_operator(xyz, d.Row_Lines[r], g.Operators(k).Rotation, g.Operators(k).Translation)) return false;
     if (c_m >= 0 && moment_rotation(d.cell(r, c_m), g.Magnetic_Operators(k).Moment_Rotation)) {
       g.Magnetic_Operator_Texts(k) = d.cell(r, c_m);
     } else {
@@ -477,7 +492,7 @@ bool operators(const Scan_State& st, std::string_view file_name, Magnetic_Space_
     if (!split_time_reversal(st.Centrings.cell(r, c_c), xyz, t)) return fail(bad_tr + row_text(st.Centrings.Rows[r]));
     M3<int> unused{};
     V3<float> tau{};
-    CS::Read_Operator_Text(xyz, 1, unused, tau);
+    if (!file_operator(xyz, st.Centrings.Row_Lines[r], unused, tau)) return false;
     for (int k = 1; k <= b; ++k) {
       ++next;
       Symmetry_Operator& op = g.Operators(next);
@@ -684,6 +699,10 @@ bool moments(const Loop_Data& d, ORVL_Atoms::Magnetic_Atom_List& list) {
         if (c[j - 1] >= 0 && !given_value(d.cell(r, c[j - 1]), label, "moment", a.Fourier_Real(j, 1),
                                            a.Fourier_Real_Sigma(j, 1)))
           return false;
+        if (!(std::fabs(a.Fourier_Real(j, 1)) <= Max_Moment))
+          return bad_site_value(label, "moment", d.cell(r, c[j - 1]) + SF_line(d.Row_Lines[r]) +
+                                                     ": no atom carries a moment component beyond " +
+                                                     std::to_string(static_cast<int>(Max_Moment)) + " Bohr magnetons");
         a.Fourier_Imag(j, 1) = 0.0f;
         a.Fourier_Imag_Sigma(j, 1) = 0.0f;
       }

@@ -96,10 +96,13 @@ float Moment_Length(const ORVL_Atoms::Magnetic_Atom_Record& atom, const ORVL_Cel
 
 void write_pcr_template(std::string_view structure_name, int unit, const ORVL_Cell_Metrics::Cell_Type& cell,
                         const MS::Magnetic_Space_Group_Type& group, const ORVL_Atoms::Magnetic_Atom_List& atoms) {
-  using vx::rt::write;
+  // Each number widens its field where it does not fit: a field of asterisks is a control file the engine refuses.
+  const auto write = [](int to, std::string_view format, const auto&... items) {
+    vx::rt::write_line(to, vx::rt::sformat_fitted(format, items...));
+  };
   const Instrument_Settings s = Read_Instrument_Settings();
   const std::string name = trim(structure_name);
-  auto line = [unit](std::string_view text) { write(unit, "(a)", text); };
+  auto line = [unit, &write](std::string_view text) { write(unit, "(a)", text); };
 
   const int nat = std::max(0, std::min(atoms.Atom_Count, atoms.Atoms.allocated() ? atoms.Atoms.ubound() : 0));
   bool mag_only = true;

@@ -148,6 +148,42 @@ TEST_F(McifConverter, SmallMomentsAndLongLabels) {
   EXPECT_EQ(t[62], "!-------> Profile Parameters for Pattern #  1");
 }
 
+// An operator or a moment that no structure has is refused at its line, named as written, and gets no template; a
+// valid value too wide for its field of the template widens the field, never asterisks.
+TEST_F(McifConverter, BadOperatorsAndMomentsAreRefusedAtTheirLine) {
+  const std::string good = file_text(Mcifs + "pnma_new_form.mcif");
+  struct Case {
+    std::string from, to, message;
+  } cases[] = {
+      {"2 x+1/2,-y+1/2", "2 x+inf/2,-y+1/2",
+       " => ERROR: Error reading the symmetry operator x+inf/2,-y+1/2,-z+1/2 (line 21): Invalid character... i in "
+       "operator string bad.mcif: no control file written"},
+      {"3 -x,y+1/2,-z,+1", "3 -x,y+1/2,-z+1/nan,+1",
+       " => ERROR: Error reading the symmetry operator -x,y+1/2,-z+1/nan (line 22): Invalid character... n in operator "
+       "string bad.mcif: no control file written"},
+      {"Fe2 0.0 3.1(2) 0.0", "Fe2 0.0 1e20 0.0",
+       " => ERROR: Error reading the atom Fe2: moment 1e20 (line 45): no atom carries a moment component beyond 100 "
+       "Bohr magnetons bad.mcif: no control file written"},
+  };
+  for (const Case& c : cases) {
+    std::string text = good;
+    ASSERT_NE(text.find(c.from), std::string::npos) << c.from;
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    write("bad.mcif", text);
+    const Outcome o = run({"bad.mcif"});
+    EXPECT_EQ(o.status, 1) << c.to;
+    EXPECT_TRUE(has_line(o.screen, c.message)) << c.to << "\n" << ::testing::PrintToString(o.screen);
+    EXPECT_FALSE(fs::exists(dir_ / "bad.pcr")) << c.to;
+  }
+  std::string wide = good;
+  wide.replace(wide.find("_cell_length_b  7.6000(3)"), 25, "_cell_length_b  17600.5");
+  write("wide.mcif", wide);
+  EXPECT_EQ(run({"wide.mcif"}).status, 0);
+  const std::string pcr = file_text((dir_ / "wide.pcr").string());
+  EXPECT_EQ(pcr.find("**"), std::string::npos) << pcr;
+  EXPECT_NE(pcr.find("   5.400000 17600.500000   5.300000  90.000000"), std::string::npos) << pcr;
+}
+
 TEST_F(McifConverter, ListWithAMissingFileAndAFailedFileAfterAGoodOne) {
   fs::copy_file(Mcifs + "pnma_new_form.mcif", dir_ / "good.mcif");
   fs::copy_file(Mcifs + "broken/missing_operator_loop.mcif", dir_ / "broken.mcif");
