@@ -102,6 +102,8 @@ struct Scan_State {
   std::vector<float> Cell_Values = {0.0f, 0.0f, 0.0f, 90.0f, 90.0f, 90.0f};
   std::vector<bool> Cell_Given = std::vector<bool>(6, false);
   std::vector<float> Cell_Sigmas = std::vector<float>(6, 0.0f);
+  std::vector<std::string> Cell_Texts = std::vector<std::string>(6);  // each as the file writes it, for a refusal
+  std::vector<int> Cell_Lines = std::vector<int>(6, 0);
   bool Cell_A = false;
   Loop_Data Old_Operators, New_Operators, Centrings, Atoms, Moments, Kvectors, Irreps, Atom_Types, Constraints;
   Loop_Kind Last_Operator_Form = Loop_Kind::None;
@@ -245,6 +247,8 @@ void item(Scan_State& st, Magnetic_Space_Group_Type& g, const std::string& tag, 
     st.Cell_Values[static_cast<size_t>(pos - 1)] = x;
     st.Cell_Given[static_cast<size_t>(pos - 1)] = true;
     st.Cell_Sigmas[static_cast<size_t>(pos - 1)] = s;
+    st.Cell_Texts[static_cast<size_t>(pos - 1)] = v;
+    st.Cell_Lines[static_cast<size_t>(pos - 1)] = value->Line;
     if (pos == 1) {
       st.Cell_A = true;
       g.Magnetic_Cell = true;
@@ -812,7 +816,10 @@ void Read_Magnetic_CIF(std::string_view file_name, ORVL_Cell_Metrics::Cell_Type&
   if (const int fault = ORVL_Cell_Metrics::Cell_Parameter_Fault(lengths, angles); fault != 0) {
     fail(fault <= 6 ? std::string(" Bad magnetic unit cell parameter '")
                           .append(Cell_Constant_Names[fault - 1]).append("': ")
-                          .append(vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(g14.6)", st.Cell_Values[static_cast<size_t>(fault - 1)]))))
+                          .append(st.Cell_Texts[static_cast<size_t>(fault - 1)].empty()
+                                      ? std::string("90")
+                                      : st.Cell_Texts[static_cast<size_t>(fault - 1)] +
+                                            SF_line(st.Cell_Lines[static_cast<size_t>(fault - 1)]))
                     : std::string(" Bad magnetic unit cell: its angles close no cell"));
     return;
   }

@@ -4,6 +4,7 @@
 #include "Densovue_Input_File.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "core/Densovue_Commands.hpp"
 #include "core/Densovue_State.hpp"
+#include "Cell_Input.hpp"
 #include "Staged_Output.hpp"
 #include "Densovue_Window_Session.hpp"
 
@@ -329,13 +331,15 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
         if (refused_value(n.values(i), negative_allowed)) return true;
       return false;
     };
+    // The one check of a cell a program reads, naming the constant as the line writes it.
     auto no_cell = [&](const Numbers& n) {
-      if (ORVL_Cell_Metrics::Cell_Parameter_Fault({n.values(1), n.values(2), n.values(3)},
-                                                  {n.values(4), n.values(5), n.values(6)}) != 0) {
-        fail("is no cell (lengths above 0, angles between 0 and 180)");
-        return true;
-      }
-      return false;
+      std::array<std::string, 6> written;
+      for (int i = 1; i <= 6; ++i) written[static_cast<std::size_t>(i - 1)] = Cell_Input::List_Item(w.rest, i);
+      const std::string fault = Cell_Input::Cell_Fault(
+          {n.values(1), n.values(2), n.values(3), n.values(4), n.values(5), n.values(6)}, written);
+      if (fault.empty()) return false;
+      fail("is no cell: " + fault);
+      return true;
     };
 
     if (directive == "titl") {
@@ -343,7 +347,7 @@ void read_fourier_input(Densovue_Window::Session& session, int unit) {
       in.title = rest.empty() ? std::string(" !****  Fourier Maps Calculations Program ****!") : rest.substr(0, 80);
     } else if (directive == "cell") {
       const Numbers n(w.rest);
-      if (n.count == 6 && (refused(n, false) || no_cell(n))) continue;
+      if (n.count == 6 && no_cell(n)) continue;
       if (n.count == 6)
         for (int i = 1; i <= 3; ++i) {
           in.cell.Lengths(i) = n.values(i);

@@ -2,14 +2,15 @@
 #include "core/Red_File.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "Cell_Input.hpp"
 #include "Staged_Output.hpp"
-#include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 
@@ -202,7 +203,12 @@ bool read_keyword_line(Red_Job& job, const std::string& line, const std::vector<
   } else if (key == "CELL ") {
     vx::rt::FVec<float, 6> c{};
     if (!read_reals(col6, c)) return bad("CELL");
-    if (!cell_in_domain(c)) return bad("CELL");
+    std::array<std::string, 6> written;
+    for (int i = 1; i <= 6; ++i) written[static_cast<std::size_t>(i - 1)] = Cell_Input::List_Item(col6, i);
+    if (const std::string fault = Cell_Input::Cell_Fault(c, written); !fault.empty()) {
+      refuse(job, "Error reading the CELL value: " + fault, lines, k);
+      return false;
+    }
     for (int i = 1; i <= 3; ++i) {
       job.cell_lengths(i) = c(i);
       job.cell_angles(i) = c(i + 3);
@@ -279,7 +285,7 @@ std::string closed_up(const std::string& line) {
 bool given_number(double) { return true; }
 
 bool cell_in_domain(const vx::rt::FVec<float, 6>& cell) {
-  return ORVL_Cell_Metrics::Cell_Parameter_Fault({cell(1), cell(2), cell(3)}, {cell(4), cell(5), cell(6)}) == 0;
+  return Cell_Input::Cell_Fault(cell).empty();
 }
 
 std::string scale_text(float scale) {

@@ -113,8 +113,8 @@ std::string kept_text(std::string_view fmt, const Items&... items) {
 // significant digits would lose two).
 std::string scale_text(float scale);
 
-// Whether a, b, c, alpha, beta, gamma are a crystal's cell: finite, the lengths positive, the angles between 0 and
-// 180 degrees. The reader and the editor's field refuse any other.
+// Whether a, b, c, alpha, beta, gamma are a crystal's cell, by the one check of a cell a program reads
+// (Cell_Input::Cell_Fault). The reader and the editor's field refuse any other.
 bool cell_in_domain(const vx::rt::FVec<float, 6>& cell);
 
 // The name a save writes as OUTFIL: the job's output name, the file's own, or its code when it has none.

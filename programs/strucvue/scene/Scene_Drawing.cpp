@@ -1,10 +1,11 @@
 #include "scene/Scene_Drawing.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "cells/ORVL_Cell_Metrics.hpp"
+#include "Cell_Input.hpp"
 #include "scene/Scene_Box.hpp"
 
 namespace Scene_Drawing {
@@ -15,13 +16,6 @@ namespace SM = Scene_Model;
 namespace {
 
 constexpr float Deg_To_Rad = 0.01745329f;
-
-// A value as the user wrote it, near enough: the shortest form, "nan" and "inf" as such.
-std::string number_text(float x) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(x));
-  return text;
-}
 
 }  // namespace
 
@@ -84,27 +78,10 @@ void compile_magnetic_atom_lists(Scene_Model::Scene& scene, Scene_Model::Scene_M
   if (scene.target && atom.list_base != 0) scene.target->compile_magnetic_atom(atom, arrows);
 }
 
-std::string cell_fault(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles) {
-  static const char* const length_names[3] = {"a", "b", "c"};
-  static const char* const angle_names[3] = {"alpha", "beta", "gamma"};
-  const int fault = ORVL_Cell_Metrics::Cell_Parameter_Fault(lengths, angles);
-  if (fault >= 1 && fault <= 3) {
-    const float v = lengths(fault);
-    if (!std::isfinite(v)) return std::string("the length ") + length_names[fault - 1] + " is no finite number";
-    return std::string("the length ") + length_names[fault - 1] + " " + number_text(v) + " is not positive";
-  }
-  if (fault >= 4 && fault <= 6) {
-    const float v = angles(fault - 3);
-    if (!std::isfinite(v)) return std::string("the angle ") + angle_names[fault - 4] + " is no finite number";
-    return std::string("the angle ") + angle_names[fault - 4] + " " + number_text(v) + " is not between 0 and 180";
-  }
-  if (fault == 7)
-    return "the angles " + number_text(angles(1)) + " " + number_text(angles(2)) + " " + number_text(angles(3)) +
-           " close no cell";
-  // Lengths each allowed alone may still span a volume beyond a float, which would put Inf into the frame.
-  const float volume = lengths(1) * lengths(2) * lengths(3);
-  if (!std::isfinite(volume) || !(volume > 0.0f)) return "the cell spans no finite volume";
-  return "";
+std::string cell_fault(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles, std::string_view written) {
+  std::array<std::string, 6> words;
+  for (int i = 1; i <= 6; ++i) words[static_cast<std::size_t>(i - 1)] = Cell_Input::List_Item(written, i);
+  return Cell_Input::Cell_Fault({lengths(1), lengths(2), lengths(3), angles(1), angles(2), angles(3)}, words);
 }
 
 void set_scene_cell(Scene_Model::Scene& scene, const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles) {

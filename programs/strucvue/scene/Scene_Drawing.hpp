@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <utility>
 #include <vector>
@@ -83,9 +84,11 @@ void prepare_moment_arrow(Scene_Model::Scene& scene);
 using Moment_Compile_Record = Scene_Model::Moment_Compile_Record;  // scene.moment_lists
 // The main, envelope and edge lists of a magnetic atom from its arrows; counted for the tests without a target too.
 void compile_magnetic_atom_lists(Scene_Model::Scene& scene, Scene_Model::Scene_Magnetic_Atom& atom);
-// What makes six values no cell, in words naming the value ("the angle alpha 200 is not between 0 and 180"), or ""
-// for a cell: every value finite, the lengths positive, the angles between 0 and 180 and spanning a volume together.
-std::string cell_fault(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles);
+// What makes six values no cell, or "" for a cell: the one check of a cell a program reads
+// (Cell_Input::Cell_Fault), naming the value as written: the six values of the line written, or the value itself
+// where the line gives none.
+std::string cell_fault(const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles,
+                       std::string_view written = {});
 // Sets the cell (lengths in angstrom, angles in degrees) and compiles its outline and axes lists; six values with a
 // cell_fault leave the previous cell in force without a word. Raises cell_changed.
 void set_scene_cell(Scene_Model::Scene& scene, const vx::rt::V3<float>& lengths, const vx::rt::V3<float>& angles);

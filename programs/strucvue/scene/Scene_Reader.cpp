@@ -218,7 +218,7 @@ void read_cell(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& st
   if (read_reals(rest, lengths(1), lengths(2), lengths(3), angles(1), angles(2), angles(3))) {
     // Values that read but make no cell are the file's fault, not a line without a cell: the scene is refused
     // rather than shown without the cell its atoms stand in.
-    const std::string fault = Scene_Drawing::cell_fault(lengths, angles);
+    const std::string fault = Scene_Drawing::cell_fault(lengths, angles, rest);
     if (!fault.empty()) {
       state.fault = value_fault(line, "cell", "CELL", 6, "is no cell: " + fault);
       return;

@@ -1,9 +1,10 @@
 // Keeps the crystal data the keywords give, so that every calculation reads one current crystal.
 #include "keywords/Tabrix_Crystal_Data_Keywords.hpp"
 
+#include <array>
 #include <cmath>
 
-#include "cells/ORVL_Cell_Metrics.hpp"
+#include "Cell_Input.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "model/Tabrix_Crystal_Data.hpp"
 #include "model/Tabrix_Crystal_Data_keywords.hpp"
@@ -132,14 +133,17 @@ bool cell_keyword(const std::vector<std::string>& given) {
       return false;  // the cell read before stays as it was
     }
   }
-  // An edge of 0 or below, or an angle of 0 or 180 deg or beyond, makes no cell: the later calculations would
-  // divide by its volume. The cell given before stays.
-  // Angles that close no cell are the cell's own refusal, told when it is set ("Bad cell parameters!").
-  const int fault = ORVL_Cell_Metrics::Cell_Parameter_Fault({v[first], v[first + 1], v[first + 2]},
-                                                            {v[first + 3], v[first + 4], v[first + 5]});
-  if (fault >= 1 && fault <= 6) {
+  // Six values that make no cell (an edge of 0 or below, an angle of 0 or 180 deg or beyond, angles that close no
+  // cell) are refused by the one check of a cell, naming the value as given: the later calculations would divide by
+  // its volume. The cell given before stays.
+  std::array<std::string, 6> written;
+  for (std::size_t i = 0; i < 6; ++i) written[i] = w[first + i];
+  if (const std::string fault = Cell_Input::Cell_Fault({v[first], v[first + 1], v[first + 2], v[first + 3],
+                                                        v[first + 4], v[first + 5]},
+                                                       written);
+      !fault.empty()) {
     write_info("");
-    write_info("  ! Wrong CELL parameters: the edges must be above 0 and the angles between 0 and 180 deg !");
+    write_info("  ! Wrong CELL parameters: " + fault + " !");
     write_info("");
     return false;
   }

@@ -484,12 +484,18 @@ TEST_F(Input_File, NumbersNoJobHasStopTheReadingWithTheirLine) {
   };
   const std::string at = "The instruction file " + s.job("hand.inp") + ", line 2: ";
   const std::vector<Case> cases = {
-      {"titl x\ncell 1e39 4 4 90 90 90\n", at + "\"cell 1e39 4 4 90 90 90\" holds a value that is not a finite number"},
-      {"titl x\ncell 4 4 -4.3 90 90 90\n", at + "\"cell 4 4 -4.3 90 90 90\" holds a value below 0"},
+      // The one check of a cell, naming the constant as written.
+      {"titl x\ncell 1e39 4 4 90 90 90\n",
+       at + "\"cell 1e39 4 4 90 90 90\" is no cell: a 1e39 is not a length of a cell: it is a positive number"},
+      {"titl x\ncell 4 4 -4.3 90 90 90\n",
+       at + "\"cell 4 4 -4.3 90 90 90\" is no cell: c -4.3 is not a length of a cell: it is a positive number"},
       {"titl x\ncell 4 4 4 90 200 90\n",
-       at + "\"cell 4 4 4 90 200 90\" is no cell (lengths above 0, angles between 0 and 180)"},
+       at + "\"cell 4 4 4 90 200 90\" is no cell: beta 200 is not an angle of a cell: it lies between 0 and 180 degrees"},
       {"titl x\ncell 4 0 4 90 90 90\n",
-       at + "\"cell 4 0 4 90 90 90\" is no cell (lengths above 0, angles between 0 and 180)"},
+       at + "\"cell 4 0 4 90 90 90\" is no cell: b 0 is not a length of a cell: it is a positive number"},
+      {"titl x\ncell 4 4 4 120 120 120\n",
+       at + "\"cell 4 4 4 120 120 120\" is no cell: the cell 4 4 4 120 120 120 is no cell a crystal can have: its "
+            "angles close no cell of finite volume"},
       {"titl x\natom Fe1 0.1 1e39 0.3\n", at + "\"atom Fe1 0.1 1e39 0.3\" holds a value that is not a finite number"},
       {"titl x\natom Fe1 0.1 0.2 0.3 -1\n", at + "\"atom Fe1 0.1 0.2 0.3 -1\" holds a value below 0"},
       {"titl x\nf000 1e39\n", at + "\"f000 1e39\" holds a value that is not a finite number"},

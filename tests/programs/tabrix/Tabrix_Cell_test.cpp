@@ -222,7 +222,10 @@ TEST_F(TabrixCellTest, CellRefusalsLeaveTheCellAsItWas) {
   Tabrix_Crystal_Size::reset_crystal_size();
   Capture(6, [] { Tabrix_Cell_Keyword_Files::cell_keyword({"5(1)", "6", "7"}); });
   const CD::Crystal_Data before = CD::crystal_data;
-  const std::string no_cell = "  ! Wrong CELL parameters: the edges must be above 0 and the angles between 0 and 180 deg !";
+  // The one check of a cell, naming the value as given.
+  const auto no_cell = [](const std::string& fault) { return "  ! Wrong CELL parameters: " + fault + " !"; };
+  const std::string length = " is not a length of a cell: it is a positive number";
+  const std::string angle = " is not an angle of a cell: it lies between 0 and 180 degrees";
   struct Case {
     std::vector<std::string> words;
     std::string line;
@@ -235,13 +238,15 @@ TEST_F(TabrixCellTest, CellRefusalsLeaveTheCellAsItWas) {
       {{"job.cif"}, " >>> job.cif does not exist !"},
       {{"job.p4p"}, "   >>> Problem reading P4P file <<<"},
       {{"job.rmat"}, "   >>> Problem reading DIRAX .rmat file"},
-      {{"0", "6", "7"}, no_cell},
-      {{"-5", "6", "7", "90", "90", "90"}, no_cell},
-      {{"5", "6", "7", "0", "90", "90"}, no_cell},
-      {{"5", "6", "7", "90", "180", "90"}, no_cell},
-      {{"5", "6", "7", "90", "90", "-30"}, no_cell},
-      {{"5", "6", "7", "90", "90", "200"}, no_cell},
-      {{"0.71073", "5", "6", "-7", "90", "90", "90"}, no_cell},  // nor is the wavelength of the line taken
+      {{"0", "6", "7"}, no_cell("a 0" + length)},
+      {{"-5", "6", "7", "90", "90", "90"}, no_cell("a -5" + length)},
+      {{"5", "6", "7", "0", "90", "90"}, no_cell("alpha 0" + angle)},
+      {{"5", "6", "7", "90", "1.8E2", "90"}, no_cell("beta 1.8E2" + angle)},
+      {{"5", "6", "7", "90", "90", "-30"}, no_cell("gamma -30" + angle)},
+      {{"5", "6", "7", "90", "90", "200"}, no_cell("gamma 200" + angle)},
+      {{"5", "6", "7(2)", "10", "10", "90"},
+       no_cell("the cell 5 6 7(2) 10 10 90 is no cell a crystal can have: its angles close no cell of finite volume")},
+      {{"0.71073", "5", "6", "-7", "90", "90", "90"}, no_cell("c -7" + length)},  // nor is the wavelength taken
   };
   for (const Case& c : cases) {
     Lines out = Capture(6, [&] { EXPECT_FALSE(Tabrix_Cell_Keyword_Files::cell_keyword(c.words)); });

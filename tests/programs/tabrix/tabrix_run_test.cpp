@@ -100,7 +100,8 @@ TEST_F(TabrixRunTest, WriteCellListsTheCellOnceOneIsKnown) {
                                   "&wc\nwrite_cell cart\nxx\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(count_containing(r.log, "Cell parameters has to be known for WRITE_CELL keyword"), 2);
-  EXPECT_EQ(count_containing(r.log, " => Bad cell parameters!"), 1);
+  EXPECT_EQ(count_containing(r.log, "  ! Wrong CELL parameters: the cell 10 10 10 10 10 90 is no cell a crystal can have"),
+            1);
   EXPECT_EQ(count_containing(r.log, " > Unknown WC keyword !"), 1);
   EXPECT_EQ(count_containing(r.log, ". unit cell volume :           96.00 A3"), 3);
   // CART lists the metrics of the cell, and its scratch file is gone afterwards.

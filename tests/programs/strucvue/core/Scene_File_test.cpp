@@ -204,16 +204,17 @@ TEST_F(SceneFile, FileThatIsNoSceneNamesItsLineAndWhy) {
       // Numbers that read but are no value of their item: a cell no crystal has, a radius, a colour or a
       // distance beyond a float or out of its range, a view that is no turn.
       {"TITLE big\nCELL 1e39 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n",
-       "line 2, the cell \"1e39 5 5 90 90 90\" is no cell: the length a is no finite number"},
-      {"CELL 5 0 5 90 90 90\n", "line 1, the cell \"5 0 5 90 90 90\" is no cell: the length b 0 is not positive"},
+       "line 2, the cell \"1e39 5 5 90 90 90\" is no cell: a 1e39 is not a length of a cell: it is a positive number"},
+      {"CELL 5 0 5 90 90 90\n",
+       "line 1, the cell \"5 0 5 90 90 90\" is no cell: b 0 is not a length of a cell: it is a positive number"},
       {"CELL 5 5 -4.3 90 90 90\n",
-       "line 1, the cell \"5 5 -4.3 90 90 90\" is no cell: the length c -4.3 is not positive"},
-      {"CELL 5 5 5 nan 90 90\n",
-       "line 1, the cell \"5 5 5 nan 90 90\" is no cell: the angle alpha is no finite number"},
-      {"CELL 5 5 5 90 200 90\n",
-       "line 1, the cell \"5 5 5 90 200 90\" is no cell: the angle beta 200 is not between 0 and 180"},
-      {"CELL 5 5 5 150 150 150\n",
-       "line 1, the cell \"5 5 5 150 150 150\" is no cell: the angles 150 150 150 close no cell"},
+       "line 1, the cell \"5 5 -4.3 90 90 90\" is no cell: c -4.3 is not a length of a cell: it is a positive number"},
+      {"CELL 5 5 5 NaN 90 90\n", "line 1, the cell \"5 5 5 NaN 90 90\" is no cell: alpha NaN is not an angle of a cell: it "
+                                 "lies between 0 and 180 degrees"},
+      {"CELL 5 5 5 90 2.0E2 90\n", "line 1, the cell \"5 5 5 90 2.0E2 90\" is no cell: beta 2.0E2 is not an angle of a "
+                                   "cell: it lies between 0 and 180 degrees"},
+      {"CELL 5 5 5 150 150 150\n", "line 1, the cell \"5 5 5 150 150 150\" is no cell: the cell 5 5 5 150 150 150 is no "
+                                   "cell a crystal can have: its angles close no cell of finite volume"},
       {"ATOM Fe1 Fe 0 0 0 RADIUS 1e39\n", "line 1, the radius \"1e39\" is not a finite value of 0 or more"},
       {"ATOM Fe1 Fe 0 0 0 RADIUS -1\n", "line 1, the radius \"-1\" is not a finite value of 0 or more"},
       {"ATOM Fe1 Fe 0 0 0 COLOR 1 0 1e39 1\n", "line 1, the colour \"1 0 1e39 1\" is not four values from 0 to 1"},
