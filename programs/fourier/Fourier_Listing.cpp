@@ -61,37 +61,37 @@ void fft_section(const Fourier_Run& run, int unit) {
   for (int a = 1; a <= 3; ++a) {
     s.clear();
     if (a == 1) at(s, 8, "Grid Dimensions:    ");
-    at(s, 28, std::string(names[a - 1][0]).append(vx::rt::sformat("(i4)", run.grid(a))));
+    at(s, 28, std::string(names[a - 1][0]).append(vx::rt::sformat_fitted("(i4)", run.grid(a))));
     const float step = run.grid(a) != 0 ? 1.0f / static_cast<float>(run.grid(a)) : 0.0f;
-    at(s, 40, std::string(names[a - 1][1]).append(vx::rt::sformat("(f6.3)", step)));
+    at(s, 40, std::string(names[a - 1][1]).append(vx::rt::sformat_fitted("(f6.3)", step)));
     line(unit, s);
   }
   line(unit, " ");
   s.clear();
-  at(s, 8, vx::rt::sformat("(a,i8)", "Reflections used: ", run.n_refl_used));
+  at(s, 8, vx::rt::sformat_fitted("(a,i8)", "Reflections used: ", run.n_refl_used));
   line(unit, s);
   line(unit, " ");
   const char* axes[3] = {"H", "K", "L"};
   for (int a = 1; a <= 3; ++a) {
     const bool any = run.n_refl > 0;
     s.clear();
-    at(s, 28, vx::rt::sformat("(a,a,i4,a,a,a,i4,a)", axes[a - 1], " max = ", any ? run.hkl_max(a) : 0, "     ",
+    at(s, 28, vx::rt::sformat_fitted("(a,a,i4,a,a,a,i4,a)", axes[a - 1], " max = ", any ? run.hkl_max(a) : 0, "     ",
                               axes[a - 1], " min = ", any ? run.hkl_min(a) : 0, "     "));
     line(unit, s);
   }
   line(unit, " ");
   s.clear();
-  at(s, 8, vx::rt::sformat("(a,f10.3)", "F000 = ", run.f000_term));
-  at(s, 38, vx::rt::sformat("(a,f10.3)", "Scale = ", run.scale));
+  at(s, 8, vx::rt::sformat_fitted("(a,f10.3)", "F000 = ", run.f000_term));
+  at(s, 38, vx::rt::sformat_fitted("(a,f10.3)", "Scale = ", run.scale));
   line(unit, s);
   line(unit, " ");
   s.clear();
-  at(s, 8, vx::rt::sformat("(a,f12.3)", "Density Max: ", run.rho_max));
-  at(s, 38, vx::rt::sformat("(a,f12.3)", "Density Min: ", run.rho_min));
+  at(s, 8, vx::rt::sformat_fitted("(a,f12.3)", "Density Max: ", run.rho_max));
+  at(s, 38, vx::rt::sformat_fitted("(a,f12.3)", "Density Min: ", run.rho_min));
   line(unit, s);
   s.clear();
-  at(s, 8, vx::rt::sformat("(a,f12.3)", "Average Den: ", run.rho_mean));
-  at(s, 38, vx::rt::sformat("(a,f12.3)", "  Sigma Den: ", run.rho_sigma));
+  at(s, 8, vx::rt::sformat_fitted("(a,f12.3)", "Average Den: ", run.rho_mean));
+  at(s, 38, vx::rt::sformat_fitted("(a,f12.3)", "  Sigma Den: ", run.rho_sigma));
   line(unit, s);
 }
 
@@ -103,7 +103,7 @@ void structure_factor_section(const Fourier_Run& run, int unit) {
   line(unit, "        H   K   L     Obs-SFactor   Calc-SFactor      Phase    2sinTheta/Lambda");
   for (int i = 1; i <= run.n_refl; ++i) {
     const ORVL_Reflection_Utilities::Reflection_Record& r = run.refl(i);
-    line(unit, vx::rt::sformat("(5x,3i4,3x,2f14.5,f14.3,f16.5)", r.H(1), r.H(2), r.H(3), r.Fo, r.Fc, r.Phase, r.S));
+    line(unit, vx::rt::sformat_fitted("(5x,3i4,3x,2f14.5,f14.3,f16.5)", r.H(1), r.H(2), r.H(3), r.Fo, r.Fc, r.Phase, r.S));
   }
   line(unit, "");
   line(unit, "");

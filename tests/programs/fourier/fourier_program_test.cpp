@@ -471,3 +471,14 @@ TEST_F(FourierProgram, ARunWithoutAMapWorthTheNameWritesNoMapFile) {
     for (const char* name : {"run.bin", "run.vts", "run.pdb", "run.pgrid", "run.pks"}) EXPECT_FALSE(exists(name)) << name;
   }
 }
+
+// A valid value too wide for its field of the listing widens the field: no field is written as asterisks.
+TEST_F(FourierProgram, ListingFieldsWidenForValuesTheyDoNotHold) {
+  std::ofstream(dir_ / "wide.inp") << "titl test\ncell 5 5 5 90 90 90\nspgr P 1\nf000 0 1e9\nfour fobs\nfile fou\nend\n";
+  std::ofstream(dir_ / "wide.fou") << "1 0 0 10 10 0\n2 0 0 20 20 0\n";
+  ASSERT_EQ(run("wide"), 0) << console_;
+  const std::string listing = text("wide.fout");
+  EXPECT_NE(listing.find("       F000 =      0.000             Scale = 1000000000.000\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("       Density Max: 480000000.000    Density Min: -326855904.000\n"), std::string::npos)
+      << listing;
+}
