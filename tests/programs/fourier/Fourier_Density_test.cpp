@@ -229,10 +229,7 @@ TEST_F(FourierDensity, GridsBeyondTheLimitAndMemoryAreRefused) {
     std::string cell, more, message;
     bool reflections_step;
   } cases[] = {
-      {"absurd cell", "1.0e7 5 5 90 90 90", "four fobs\n",
-       "Grid dimensions above 1048576 points along an axis: check the cell and the indices", true},
-      {"given grid", "5 5 5 90 90 90", "four fobs\ngrid 2000000 8 8\n",
-       "Grid dimensions above 1048576 points along an axis: check the cell and the indices", true},
+      // A cell or a given grid beyond every axis is refused at its line of the instructions.
       // Every axis within its limit, the grid beyond 2^27 points: refused in the step that fixes it.
       {"long cell", "5 65536 5 90 90 90", "four fobs\n",
        "Grid 32 x 262144 x 32 of 268435456 points: a map has at most 134217728 (check the cell and the indices)", true},

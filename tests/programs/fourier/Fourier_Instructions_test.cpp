@@ -195,7 +195,9 @@ TEST_F(FourierInstructions, EveryBadNumberIsRefusedAtItsLine) {
       {"grid nan 16 16\n", "Grid in Input File @, line 1: nan is not a finite number"},
       {"grid 1e39 16 16\n", "Grid in Input File @, line 1: 1e39 is not a finite number"},
       {"grid -1e308 16 16\n", "Grid in Input File @, line 1: -1e308 is not a finite number"},
-      {"grid 16 3e9 16\n", "Grid in Input File @, line 1: 3e9 is not a number of grid points: at most 1048576"},
+      {"grid 2000000 8 8\n", "Grid in Input File @, line 1: 2000000 is not a number of grid points: at most 1048576"},
+      {"cell 1.0e7 5 5 90 90 90\n", "Cell Parameters in Input File @, line 1: a 1.0e7 is not a length of a cell: no "
+                                    "crystal has an edge longer than 100000 angstrom"},
       {"grid 16 16 x\n", "Grid in Input File @, line 1: x is not a number"},
       {"atom Na1 abc 0 0\n", "Coordinates of the atom Na1 in Input File @, line 1: abc is not a number"},
       {"f000 12 x\n", "F000 Parameters in Input File @, line 1: x is not a number"},
