@@ -133,10 +133,10 @@ Outcome search_groups_by_absences(AI::Absence_Settings& s, AI::Reporter& report,
   out.both(std::string("                Crystal System      : ").append(system_name));
   out.both(std::string("                Check centred cells?: ").append(1, s.Centred));
   if (s.Powder) {
-    out.both(vx::rt::sformat("(a,f8.4)", "                Maximum angle       : ", s.Max_Angle));
-    out.both(vx::rt::sformat("(a,f8.4)", "                Number of FWHMs     : ", s.N_FWHM));
+    out.both(vx::rt::sformat_fitted("(a,f8.4)", "                Maximum angle       : ", s.Max_Angle));
+    out.both(vx::rt::sformat_fitted("(a,f8.4)", "                Number of FWHMs     : ", s.N_FWHM));
   }
-  out.both(vx::rt::sformat("(a,f8.2)", "                Threshold in %      : ", s.Threshold));
+  out.both(vx::rt::sformat_fitted("(a,f8.2)", "                Threshold in %      : ", s.Threshold));
   out.both("    ");
   out.info(std::string(" => Title of the hkl file: ").append(s.Title.trimmed()));
   out.info("    ");
@@ -154,18 +154,18 @@ Outcome search_groups_by_absences(AI::Absence_Settings& s, AI::Reporter& report,
         r.Good(i) = 1;
         ++good;
       }
-      out.file(vx::rt::sformat("(4x,3i4,2f12.4,i4)", r.H(i), r.K(i), r.L(i), r.Intensity(i), r.Sigma(i), r.Good(i)));
+      out.file(vx::rt::sformat_fitted("(4x,3i4,2f12.4,i4)", r.H(i), r.K(i), r.L(i), r.Intensity(i), r.Sigma(i), r.Good(i)));
     }
     if (good <= 4) second_line = "Humm..., re-measure your crystal! ";
   } else {
     out.file("       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
     auto row = [&](int i) {
-      out.file(vx::rt::sformat("(4x,3i4,4f12.4,i4)", r.H(i), r.K(i), r.L(i), r.Intensity(i), r.Sigma(i),
+      out.file(vx::rt::sformat_fitted("(4x,3i4,4f12.4,i4)", r.H(i), r.K(i), r.L(i), r.Intensity(i), r.Sigma(i),
                                r.Two_Theta(i), r.FWHM(i), r.Good(i)));
     };
     row(1);
     good = 1;
-    const std::string diminish = vx::rt::sformat("(a,f8.4)", "... diminish de value of DFW, now DFW= ", s.N_FWHM);
+    const std::string diminish = vx::rt::sformat_fitted("(a,f8.4)", "... diminish de value of DFW, now DFW= ", s.N_FWHM);
     if (n < 3) {
       second_line = diminish;
     } else {
@@ -218,14 +218,14 @@ Outcome search_groups_by_absences(AI::Absence_Settings& s, AI::Reporter& report,
 
   out.info("   ");
   out.file("");
-  out.both(vx::rt::sformat("(a,i5)", " => Number of good reflections  : ", good));
-  out.both(vx::rt::sformat("(a,f12.4)", "    Maximum intensity           : ", r.Max_Intensity));
-  out.both(vx::rt::sformat("(a,f12.4)", "    Minimum (for observed)      : ", t));
-  out.both(vx::rt::sformat("(a,i3)", "    Number of Space Group tested: ", last - first + 1));
+  out.both(vx::rt::sformat_fitted("(a,i5)", " => Number of good reflections  : ", good));
+  out.both(vx::rt::sformat_fitted("(a,f12.4)", "    Maximum intensity           : ", r.Max_Intensity));
+  out.both(vx::rt::sformat_fitted("(a,f12.4)", "    Minimum (for observed)      : ", t));
+  out.both(vx::rt::sformat_fitted("(a,i3)", "    Number of Space Group tested: ", last - first + 1));
   out.info("   ");
   out.file("");
   const int nc = static_cast<int>(candidates.size());
-  out.both(vx::rt::sformat("(a,i3,a)", " => LIST OF POSSIBLE SPACE GROUPS, a total of ", nc, " groups are possible"));
+  out.both(vx::rt::sformat_fitted("(a,i3,a)", " => LIST OF POSSIBLE SPACE GROUPS, a total of ", nc, " groups are possible"));
   out.both(Head_Rule);
   out.both(s.Powder ? "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol         Merit "
                     : "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol       Absences");
@@ -264,9 +264,9 @@ Outcome search_groups_by_absences(AI::Absence_Settings& s, AI::Reporter& report,
     for (int i = nc; i >= 1; --i) listed.push_back(candidates[static_cast<size_t>(order(i) - 1)]);
   }
   for (const Candidate& c : listed) {
-    const std::string head = vx::rt::sformat("(i10,19x,a12,10x,a15)", entry(c.Entry).IT_Number,
+    const std::string head = vx::rt::sformat_fitted("(i10,19x,a12,10x,a15)", entry(c.Entry).IT_Number,
                                              listed_symbol(hm_of(c.Entry)), hall_of(c.Entry));
-    out.both(head + (s.Powder ? vx::rt::sformat("(f8.2)", c.Merit) : vx::rt::sformat("(i8)", c.Count)));
+    out.both(head + (s.Powder ? vx::rt::sformat_fitted("(f8.2)", c.Merit) : vx::rt::sformat_fitted("(i8)", c.Count)));
   }
   out.close();
   return Outcome::Listed;

@@ -249,6 +249,18 @@ TEST_F(AbsentaEdges, TheFirstReflectionIsPrintedGoodButCountedOnlyWhenItPasses) 
   EXPECT_FLOAT_EQ(absenta_test::settings().Threshold, 3.0f);
 }
 
+// A valid intensity too wide for its field of the listing widens the field: no field is written as asterisks.
+TEST_F(AbsentaEdges, ListingFieldsWidenForValuesTheyDoNotHold) {
+  Write_File("wide.hkl", "1 0 0 123456789 10\n0 0 2 1000 10\n1 1 1 1000 10\n2 1 1 1000 10\n1 2 3 1000 10\n"
+                         "0 1 0 50 20\n");
+  Single_Crystal("wide.hkl", 1, 'M');
+  ASSERT_EQ(absenta_test::search(), AS::Outcome::Listed);
+  const std::vector<std::string> lines = File_Lines("run.spg");
+  EXPECT_EQ(Line_With(lines, "   1   0   0"), "       1   0   0 123456792.0000     10.0000   1");
+  EXPECT_EQ(Line_With(lines, "Maximum intensity"), "    Maximum intensity           : 123456792.0000");
+  for (const std::string& l : lines) EXPECT_EQ(l.find("***"), std::string::npos) << l;
+}
+
 // Five good reflections are enough; four stop the search after its box, the listing closed and complete.
 TEST_F(AbsentaEdges, FourGoodReflectionsStopTheSearchWithTheListingComplete) {
   Shelx(With({0, 1, 0, 50, 20}));
