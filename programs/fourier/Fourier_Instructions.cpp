@@ -82,6 +82,10 @@ class Reader {
     return fail(std::string(directive) + " in Input File " + r_.inp_file + ", line " + std::to_string(line_) + ": " +
                 std::string(why));
   }
+  // A directive with too few or too many numbers, refused at its line: "3 numbers, a cell needs 6".
+  bool refuse_count(std::string_view directive, int count, std::string_view needs) {
+    return refuse(directive, std::to_string(count) + (count == 1 ? " number, " : " numbers, ") + std::string(needs));
+  }
   // A word among the first columns words of text that is no number, or one beyond the range of a real (1e39, inf,
   // nan): the refusal naming the file, the line and the word as written.
   bool non_finite(std::string_view directive, std::string_view text, const Numbers& n, int columns) {
@@ -132,7 +136,7 @@ bool Reader::directive(const Line& line, bool& stop, bool& form_error) {
   } else if (key == "cell") {
     const Numbers n = numbers(args.low);
     if (non_finite("Cell Parameters", args.raw, n, 6)) return false;
-    if (n.count != 6) return fail("Cell Parameters in Input File");
+    if (n.count != 6) return refuse_count("Cell Parameters", n.count, "a cell needs 6");
     std::array<std::string, 6> written;
     for (int i = 1; i <= 6; ++i) written[static_cast<std::size_t>(i - 1)] = Cell_Input::List_Item(args.raw, i);
     if (const std::string fault = Cell_Input::Cell_Fault({n.v(1), n.v(2), n.v(3), n.v(4), n.v(5), n.v(6)}, written);
@@ -144,7 +148,7 @@ bool Reader::directive(const Line& line, bool& stop, bool& form_error) {
     r_.cell_given = 1;
   } else if (key == "f000") {
     const Numbers n = numbers(args.low);
-    if (n.count > 2) return fail("F000 Parameters in Input File");
+    if (n.count > 2) return refuse_count("F000 Parameters", n.count, "F000 takes at most 2");
     if (non_finite("F000 Parameters", args.raw, n, 2)) return false;
     r_.f000_term = n.count >= 1 ? n.v(1) : 0.0f;
     if (n.count == 2) r_.scale = n.v(2);
@@ -165,7 +169,7 @@ bool Reader::directive(const Line& line, bool& stop, bool& form_error) {
   } else if (key == "grid") {
     const Numbers n = numbers(args.low);
     if (non_finite("Grid", args.raw, n, 3)) return false;
-    if (n.count != 3) return fail("In Grid values");
+    if (n.count != 3) return refuse_count("In Grid values", n.count, "a grid needs 3");
     // A count is a whole number of points: a real beyond every grid is no count (its integer part has no meaning).
     for (int i = 1; i <= 3; ++i)
       if (!(std::fabs(n.v(i)) <= static_cast<float>(Max_Grid)))
@@ -182,7 +186,7 @@ bool Reader::directive(const Line& line, bool& stop, bool& form_error) {
     return file(args);
   } else if (key == "scan") {
     const Numbers n = numbers(args.low);
-    if (n.count != 1) return fail("You need indicate the number of peaks to found...");
+    if (n.count != 1) return refuse_count("You need indicate the number of peaks to found...", n.count, "scan needs 1");
     // Checked here, before the map and its files are made.
     if (n.iv(1) < 1)
       return fail("The number of peaks in Input File " + r_.inp_file + ", line " + std::to_string(line_) + ": " +
@@ -206,7 +210,7 @@ bool Reader::atom(const Line& args) {
   const std::string coordinates = after_first_word(args.raw);
   const Numbers n = numbers(coordinates);
   if (non_finite("Coordinates of the atom " + label, coordinates, n, 4)) return false;
-  if (n.count < 3) return fail("Coordinates of the atom are wrong");
+  if (n.count < 3) return refuse_count("Coordinates of the atom are wrong", n.count, "an atom needs 3 coordinates");
   r_.atom_given = 1;
   if (r_.atoms.Atom_Count >= Max_Atoms) {
     CM::Print_Info_Line("You have exceeded the maximum number of atoms, skipping...", r_.out_unit);
@@ -258,7 +262,7 @@ bool Reader::matrix_row(int row) {
   ++line_;
   const Numbers n = numbers(adjustl(record));
   if (non_finite("The transformation U matrix", adjustl(record), n, 3)) return false;
-  if (n.count != 3) return fail("Invalid format for transformation U matrix");
+  if (n.count != 3) return refuse_count("Invalid format for transformation U matrix", n.count, "a row of the matrix needs 3");
   for (int c = 1; c <= 3; ++c) r_.u_matrix(row, c) = n.v(c);
   return true;
 }
@@ -276,7 +280,7 @@ bool Reader::tran(const Line& args) {
     } else if (n.count == 0) {
       if (!matrix_row(1) || !matrix_row(2) || !matrix_row(3)) return false;
     } else {
-      return fail("In U transformation matrix");
+      return refuse_count("In U transformation matrix", n.count, "the matrix takes 9, 3 or none");
     }
   }
   r_.tran_given = 1;
@@ -288,20 +292,20 @@ bool Reader::refl(const Line& args) {
   const Numbers n = numbers(cut(args).low);
   if (non_finite("The reflection limits", cut(args).low, n, 2)) return false;
   if (kind == "sran") {
-    if (n.count != 2) return fail("You must write the values for (Smax-Smin) range");
+    if (n.count != 2) return refuse_count("You must write the values for (Smax-Smin) range", n.count, "sran needs 2");
     r_.s_min = std::min(n.v(1), n.v(2));
     r_.s_max = std::max(n.v(1), n.v(2));
     r_.smin_given = r_.smax_given = true;
   } else if (kind == "smax") {
-    if (n.count != 1) return fail("Write the value for Smax");
+    if (n.count != 1) return refuse_count("Write the value for Smax", n.count, "smax needs 1");
     r_.s_max = n.v(1);
     r_.smax_given = true;
   } else if (kind == "smin") {
-    if (n.count != 1) return fail("Write the value for Smin");
+    if (n.count != 1) return refuse_count("Write the value for Smin", n.count, "smin needs 1");
     r_.s_min = n.v(1);
     r_.smin_given = true;
   } else if (kind == "sigm") {
-    if (n.count != 1) return fail("Write the value for Sigma");
+    if (n.count != 1) return refuse_count("Write the value for Sigma", n.count, "sigm needs 1");
     r_.n_sigma = n.v(1);
   } else {
     return fail("In reflections limits");
@@ -380,7 +384,7 @@ bool Reader::list(const Line& args) {
     r_.list_state = (r_.list_state == 0 || r_.list_state == 2) ? 2 : 3;
     const Numbers n = numbers(cut(args).low);
     if (non_finite("The List Dist values", cut(args).low, n, 3)) return false;
-    if (n.count == 1) return fail("In List Dist values");
+    if (n.count == 1) return refuse_count("In List Dist values", n.count, "list dist takes 0, 2 or 3");
     if (n.count >= 2) {
       r_.dist_min = std::min(n.v(1), n.v(2));
       r_.dist_max = std::max(n.v(1), n.v(2));

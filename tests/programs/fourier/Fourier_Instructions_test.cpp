@@ -132,30 +132,30 @@ TEST_F(FourierInstructions, ErrorsEndTheReading) {
     std::string text, message;
     bool more = true;  // a good line follows, which must not be read
   } cases[] = {
-      {"cell 1 2 3 90 90\n", "Cell Parameters in Input File"},
-      {"f000 1 2 3\n", "F000 Parameters in Input File"},
+      {"cell 1 2 3 90 90\n", "Cell Parameters in Input File @, line 1: 5 numbers, a cell needs 6"},
+      {"f000 1 2 3\n", "F000 Parameters in Input File @, line 1: 3 numbers, F000 takes at most 2"},
       {"atom 12 0 0 0\n", "Name of the atom not found"},
-      {"atom O1 0.1 0.2\n", "Coordinates of the atom are wrong"},
+      {"atom O1 0.1 0.2\n", "Coordinates of the atom are wrong in Input File @, line 1: 2 numbers, an atom needs 3 coordinates"},
       {"four patt\n", "Patterson type wrong"},
       {"four fcalc\nfour xyz\n", "Fourier Synthesis Type Wrong"},
       {"four fobs mem nothere.mem\n", "File with Maximum Entropy Density doesn't exist!"},
-      {"tran matr 1 2\n", "In U transformation matrix"},
-      {"tran matr 1 0 0\n0 1\n0 0 1\n", "Invalid format for transformation U matrix"},
+      {"tran matr 1 2\n", "In U transformation matrix in Input File @, line 1: 2 numbers, the matrix takes 9, 3 or none"},
+      {"tran matr 1 0 0\n0 1\n0 0 1\n", "Invalid format for transformation U matrix in Input File @, line 2: 2 numbers, a row of the matrix needs 3"},
       {"tran matr 1 0 0\n0 1 0\n", "Reading the Matrix...", false},
-      {"refl sran 0.6\n", "You must write the values for (Smax-Smin) range"},
-      {"refl smax\n", "Write the value for Smax"},
-      {"refl smin 1 2\n", "Write the value for Smin"},
-      {"refl sigm\n", "Write the value for Sigma"},
+      {"refl sran 0.6\n", "You must write the values for (Smax-Smin) range in Input File @, line 1: 1 number, sran needs 2"},
+      {"refl smax\n", "Write the value for Smax in Input File @, line 1: 0 numbers, smax needs 1"},
+      {"refl smin 1 2\n", "Write the value for Smin in Input File @, line 1: 2 numbers, smin needs 1"},
+      {"refl sigm\n", "Write the value for Sigma in Input File @, line 1: 0 numbers, sigm needs 1"},
       {"refl range 1\n", "In reflections limits"},
-      {"grid 32 32\n", "In Grid values"},
+      {"grid 32 32\n", "In Grid values in Input File @, line 1: 2 numbers, a grid needs 3"},
       {"form h k l fo x\n", "In the format instructions"},
       {"form\n", "You are using an incorrect format for reading data..."},
       {"file fou nothere.fou\n", "Opening the HKL - F's Data File: nothere.fou"},
       {"atom O1 0 0 0\nfile atom job.atm\n", "Atom command incompatible with atoms file"},
       {"file atom nothere.atm\n", "Opening the ATM Data File: nothere.atm"},
       {"file hkl\n", "In File command..."},
-      {"scan\n", "You need indicate the number of peaks to found..."},
-      {"list dist 1.2\n", "In List Dist values"},
+      {"scan\n", "You need indicate the number of peaks to found... in Input File @, line 1: 0 numbers, scan needs 1"},
+      {"list dist 1.2\n", "In List Dist values in Input File @, line 1: 1 number, list dist takes 0, 2 or 3"},
       {"list bonds\n", "In List command..."},
       {"xyzw\n", "Unknown command name: xyzw"},
       {"Ending\n", "Unknown command name: endi"},
@@ -164,7 +164,10 @@ TEST_F(FourierInstructions, ErrorsEndTheReading) {
     Fourier_Run run;
     const std::string listing = read(c.text + (c.more ? "grid 8 8 8\n" : ""), run);
     EXPECT_TRUE(run.error_flag) << c.text;
-    EXPECT_EQ(listing, " => Message Error: " + c.message + "\n") << c.text;
+    // A count of numbers that does not do is refused at its line, the file named where the message shows "@".
+    std::string want = c.message;
+    if (const size_t at = want.find('@'); at != std::string::npos) want.replace(at, 1, path("job.inp"));
+    EXPECT_EQ(listing, " => Message Error: " + want + "\n") << c.text;
     EXPECT_EQ(run.grid_given, 0) << c.text << ": reading went on";
   }
   // The group setter's own message is passed on.

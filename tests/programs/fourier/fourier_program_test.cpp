@@ -96,8 +96,9 @@ TEST_F(FourierProgram, RunWritesTheMapAndItsExports) {
   std::ofstream(dir_ / "bad.inp") << "cell 5 5 5 90 90\n";
   EXPECT_EQ(run("bad listing"), 1);
   const std::string bad = text("listing.fout");
-  EXPECT_NE(bad.find("\n => Message Error: Cell Parameters in Input File\n"), std::string::npos) << bad;
-  EXPECT_EQ(console_, " => Message Error: Cell Parameters in Input File\n");
+  const std::string line = " => Message Error: Cell Parameters in Input File bad.inp, line 1: 5 numbers, a cell needs 6\n";
+  EXPECT_NE(bad.find("\n" + line), std::string::npos) << bad;
+  EXPECT_EQ(console_, line);
   EXPECT_EQ(bad.find("Not available"), std::string::npos);
 }
 
