@@ -7,6 +7,7 @@
 
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing/Vardex_Annealing_internal.hpp"
+#include "cycle/Vardex_Sxtal_Intensities.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
@@ -373,8 +374,7 @@ void Simann_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, float s
       if (iwg == 1) {
         v = mean_variance;
       } else if (iwg == 2) {
-        const float P = (O + 2.0f * G) / 3.0f;
-        v = sig * sig + 0.04f * P * P;
+        v = Vardex_Sxtal_Intensities::Scheme_2_Variance(sig * sig, O, G);
       } else if (iwg == 3) {
         const float P = w.f * O + (1.0f - w.f) * G;
         v = sig * sig + w.d + w.e * s + (w.a * P) * (w.a * P) + w.b * P;

@@ -11,6 +11,7 @@
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing/Vardex_Annealing_internal.hpp"
 #include "constants/Vardex_Constants.hpp"
+#include "cycle/Vardex_Sxtal_Intensities.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "reader/Vardex_Profile_Points.hpp"
@@ -128,8 +129,7 @@ float detail::Profile_Agreement(int pattern, int phase) {
     if (iwg == 1) {
       v = PP::Mean_Value2;
     } else if (iwg == 2) {
-      const float P = (yo + 2.0f * yc) / 3.0f;
-      v = g.Value2 + 0.04f * P * P;
+      v = Vardex_Sxtal_Intensities::Scheme_2_Variance(g.Value2, yo, yc);
     } else if (iwg == 3) {
       const float P = w.f * yo + (1.0f - w.f) * yc;
       v = w.d + g.Value2 + (w.a * P) * (w.a * P) + w.b * P;

@@ -37,12 +37,14 @@ struct Sink {
   // (the atoms of the annealing's files) know no refined values and keep the rule of settings alone.
   template <typename... Items>
   void put(std::string_view fmt, const Items&... items) {
-    if (!refined_known) {
-      add(vx::rt::sformat_kept(fmt, items...));
-      return;
-    }
+    add(text(fmt, items...));
+  }
+  // The records put would add, for a value that must follow from others as the file shows them.
+  template <typename... Items>
+  std::string text(std::string_view fmt, const Items&... items) const {
+    if (!refined_known) return vx::rt::sformat_kept(fmt, items...);
     const std::function<bool(double)> given = [this](double x) { return !is_refined(x); };
-    add(vx::rt::sformat_as_read(fmt, given, items...));
+    return vx::rt::sformat_as_read(fmt, given, items...);
   }
   void line(std::string_view text) { lines.emplace_back(text); }
 

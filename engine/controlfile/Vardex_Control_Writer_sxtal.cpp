@@ -1,6 +1,7 @@
 // Control-file writer: the integrated-intensity form of a phase-by-pattern section (scale factors or domain
 // fractions, extinction, cell and x-Lambda/2).
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -53,22 +54,26 @@ std::string later_header(int first, int last) {
 
 void domain_fraction_block(Writer_State& w, const RD::Phase_Pattern_Record& pp, int n) {
   w.out.line("!  Scale Factor + Domain Fractions ");
-  // Fraction k sits where scale factor k + 1 would; the last one is what the others leave.
+  // Fraction k sits where scale factor k + 1 would; the last one is what the others leave as the file shows them,
+  // in the decimals of its field, so that the file read again gives the same line.
   std::vector<float> f(25, 0.0f), c(25, 0.0f);
   for (int k = 1; k <= 23; ++k) f[static_cast<std::size_t>(k)] = pp.Val(slot::Sc(k + 1)), c[static_cast<std::size_t>(k)] = pp.Code(slot::Sc(k + 1));
-  float sum = 0.0f;
-  for (int k = 1; k < n; ++k) sum += f[static_cast<std::size_t>(k)];
-  f[static_cast<std::size_t>(n)] = 1.0f - sum;
+  double shown = 0.0;
+  for (int k = 1; k < n; ++k) shown += std::strtod(w.out.text("(F12.6)", f[static_cast<std::size_t>(k)]).c_str(), nullptr);
+  const std::string last = vx::rt::sformat("(F12.6)", 1.0 - shown);
   const auto range = [&](const std::vector<float>& t, int a, int b) {
     return std::vector<float>(t.begin() + a, t.begin() + b + 1);
   };
+  // Fractions a .. n - 1 after the line's lead, then the last one.
+  const auto to_last = [&](int a) { return std::to_string(n - a) + "F12.6,A)"; };
   const float scale = pp.Val(slot::Scale), scale_code = pp.Code(slot::Scale);
   std::string head = "!    Scale   ";
   const int first_last = n <= 6 ? n : 5;
   for (int d = 1; d <= first_last; ++d) head.append("        Dom").append(vx::rt::sformat("(I1)", d));
   w.out.line(vx::rt::trim(head));
   if (n <= 6) {
-    w.out.put("(1X,G12.4,6F12.6)", scale, range(f, 1, n));
+    if (n == 1) w.out.put("(1X,G12.4,A)", scale, last);
+    else w.out.put("(1X,G12.4," + to_last(1), scale, range(f, 1, n - 1), last);
     std::vector<float> codes{scale_code};
     for (int k = 1; k < n; ++k) codes.push_back(c[static_cast<std::size_t>(k)]);
     w.out.put("(1X,6F12.2)", codes);
@@ -86,7 +91,7 @@ void domain_fraction_block(Writer_State& w, const RD::Phase_Pattern_Record& pp, 
       continue;
     }
     w.out.line(later_header(first, n));
-    w.out.put("(1X,7F12.6)", range(f, first, n));
+    w.out.put("(1X," + to_last(first), range(f, first, n - 1), last);
     const int code_last = first == 18 ? 23 : n - 1;
     w.out.put("(1X,6F12.2)", range(c, first, code_last));
     break;

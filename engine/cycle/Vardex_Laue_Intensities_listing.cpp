@@ -122,30 +122,7 @@ Listing_Out Laue_Obs_Calc(const Listing_In& in) {
     if (o.Fo >= w.Rmub * o.Sigma && o.Code != 0 && !unlinked) {
       d = o.Fo - s_group;
       const float df = std::fabs(std::sqrt(o.Fo) - std::sqrt(std::fabs(s_group)));
-      const float sg = o.Sigma;
-      switch (w.Iwg) {
-        case 1:
-          v = w.Mean_Variance;
-          break;
-        case 2: {
-          const float m = (2.0f * s_group + o.Fo) / 3.0f;
-          v = sg * sg + 0.04f * m * m;
-          break;
-        }
-        case 3: {
-          const float p = w.Wght(6) * o.Fo + (1.0f - w.Wght(6)) * s_group;
-          v = sg * sg + w.Wght(4) + w.Wght(5) * o.S + (w.Wght(1) * p) * (w.Wght(1) * p) + w.Wght(2) * p;
-          const float c = w.Wght(3);
-          if (c < -1.0e-4f) q = 1.0f - std::exp(c * o.S * o.S);
-          else if (c > 1.0e-4f) q = std::exp(c * o.S * o.S);
-          break;
-        }
-        default:
-          v = sg * sg;
-      }
-      if (w.Rmuc > 0.9f && w.Last_Chi2 > 0.1f) v *= w.Last_Chi2;
-      // A variance of 0 would weigh the observation without end.
-      v = std::max(v, 1.0e-10f);
+      v = Vardex_Sxtal_Intensities::Observation_Variance(w, o.Fo, s_group, o.Sigma, o.S, q);
       const float wt = q / v;
       Sums& part = o.ivk == 0 ? main : sat;
       for (Sums* s : {&all, &part}) {

@@ -56,14 +56,18 @@ struct Scale_Model {
 
 }  // namespace
 
+float Scheme_2_Variance(float v, float io, float ic) {
+  const float p = (2.0f * ic + io) / 3.0f;
+  return v + 0.04f * p * p;
+}
+
 float Observation_Variance(const Set_Input& in, float io, float ic, float sigma, float stl, float& q) {
   float v;
   q = 1.0f;
   if (in.Iwg == 1) {
     v = in.Mean_Variance;
   } else if (in.Iwg == 2) {
-    const float m = (2.0f * ic + io) / 3.0f;
-    v = sigma * sigma + 0.01f * m * m;
+    v = Scheme_2_Variance(sigma * sigma, io, ic);
   } else if (in.Iwg == 3) {
     const auto& w = in.Wght;
     const float p = w(6) * io + (1.0f - w(6)) * ic;

@@ -77,8 +77,12 @@ inline float Starting_Scale_Factor(float ratio) {
   return (off < 0.0f ? -off : off) * 100.0f > 50.0f ? ratio : 1.0f;
 }
 
-// The variance of an observation Io with calculated value Ic and its weight factor q, by the set's scheme.
+// The variance of an observation Io with calculated value Ic and its weight factor q, by the set's scheme: the one
+// weight of the fit, of the set's agreement factors and chi2, and so of the standard deviations.
 float Observation_Variance(const Set_Input& in, float io, float ic, float sigma, float stl, float& q);
+// Weighting scheme 2: the variance v of an observation Io with calculated value Ic widened by 0.04 P^2,
+// P = (2 Ic + Io) / 3.
+float Scheme_2_Variance(float v, float io, float ic);
 // Adds one observation to the normal equations: its derivatives acc(1..npar) with weight g and difference delta
 // (the upper triangle of rjac).
 void Add_Observation(float g, float delta, const vx::rt::Vec<float>& acc, int npar, vx::rt::Mat<float>& rjac,

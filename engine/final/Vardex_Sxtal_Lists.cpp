@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "constants/Vardex_Constants.hpp"
+#include "cycle/Vardex_Sxtal_Intensities.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "final/Vardex_Sxtal_Files.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
@@ -29,6 +30,7 @@ namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace SF = Vardex_Sxtal_Files;
+namespace SI = Vardex_Sxtal_Intensities;
 
 namespace {
 
@@ -202,7 +204,16 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
   const int last = std::min(first - 1 + set.Count, maxreflx);
   const bool half_lambda = pp.Num(RD::slot::X_Lambda_Half) != 0 || pp.Val(RD::slot::X_Lambda_Half) > 1.0e-4f;
   if (mode == 0) V.Max_Dif_Sig = 0.0f;
-  const auto& w = D::WGHT.allocated() ? D::WGHT(pattern) : Vardex_Dimensions::Weighting_Record{};
+  // The observations weigh here as in the cycles' normal equations.
+  SI::Set_Input weights;
+  weights.Iwg = pat.Iwg;
+  if (D::WGHT.allocated()) {
+    const auto& w = D::WGHT(pattern);
+    weights.Wght = {w.a, w.b, w.c, w.d, w.e, w.f};
+  }
+  weights.Mean_Variance = set.Mean_Variance;
+  weights.Rmuc = pp.Rmuc;
+  weights.Last_Chi2 = set.Set_Chi2;
   float carried = 0.0f;
   bool group_open = false;
   int m = 0;
@@ -265,26 +276,7 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
     mark = " Excl";
     if (!(gobs < pp.Rmub * sigma) && c != 0 && known) {
       delta = gobs - ical;
-      switch (pat.Iwg) {
-        case 1:
-          var = set.Mean_Variance;
-          break;
-        case 2: {
-          const float P = (2.0f * ical + gobs) / 3.0f;
-          var = sigma * sigma + 0.04f * P * P;
-          break;
-        }
-        case 3: {
-          const float P = w.f * gobs + (1.0f - w.f) * ical;
-          var = sigma * sigma + (w.a * P) * (w.a * P) + w.b * P + w.d + w.e * s;
-          if (w.c < -1.0e-4f) q = 1.0f - std::exp(w.c * s * s);
-          else if (w.c > 1.0e-4f) q = std::exp(w.c * s * s);
-          break;
-        }
-        default:
-          var = sigma * sigma;
-      }
-      if (pp.Rmuc > 0.9f && set.Set_Chi2 > 0.1f) var *= set.Set_Chi2;
+      var = SI::Observation_Variance(weights, gobs, ical, sigma, s, q);
       // A reflection without variance has no weight.
       const float wt = var > 0.0f ? q / var : 0.0f;
       const int part = ivk == 0 ? 1 : 2;

@@ -29,7 +29,18 @@ using Extinction_Coefficients = vx::rt::FVec<float, 4>;
 void Extinction_Becker_Coppens(float f2, const Extinction_Coefficients& coef, float r, float g, int model, float& y,
                                float* dy_dr = nullptr, float* dy_dg = nullptr);
 
-// The ten coefficients at x = sin theta of the bank (0 <= x <= 1) into Cylinder_Absorption_Set.
+// c1..c10 of the absorption of a cylinder at x = sin theta (0 <= x <= 1): c1 and c2 of the two-term form, c3..c10
+// of the fitted form, whose variable is sin^2 theta (its first term, c3 = 16 / (3 pi), is the angle-free mean path).
+using Cylinder_Coefficients = vx::rt::FVec<float, 10>;
+Cylinder_Coefficients Cylinder_Absorption_At(float x);
+// Those at x = sin theta of the bank into Cylinder_Absorption_Set.
 void Cylinder_Absorption_Coefficients(float x);
+
+// The fitted form's transmission of a cylinder of t = mu R by the coefficients c, and the slope of its logarithm
+// in t.
+struct Cylinder_Transmission {
+  float A = 1.0f, Dlog_Dt = 0.0f;
+};
+Cylinder_Transmission Cylinder_Absorption(const Cylinder_Coefficients& c, float t);
 
 }  // namespace Vardex_Intensity_Corrections

@@ -22,6 +22,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "magnetic/ORVL_Magnetic_Reflections.hpp"
 #include "math/orvl_math_general.hpp"
+#include "pattern_data/Vardex_Intensity_Corrections.hpp"
 #include "reflections/Vardex_Instrumental_Widths.hpp"
 #include "reflections/Vardex_Microstructure.hpp"
 #include "reflections/Vardex_Reflections_internal.hpp"
@@ -1071,20 +1072,8 @@ void Lorentz_Polarization_Factor(int phase, int pattern, float d, float sin_thet
     if ((ilo == 0 || ilo == 3 || ilo == -2) && p.Iabscor == 2) {
       a = std::exp(mu * (-1.7133f + 0.0368f * s2 + (0.0927f + 0.375f * s2) * mu));
     } else if ((ilo == 0 || ilo == 3 || ilo == -2) && p.Iabscor == 4) {
-      if (mu < 3.0f) {
-        const float dd = 0.109561f * std::sqrt(s) - 26.0456f +
-                         (25.99978f - 0.01911f * std::pow(s, 0.25f)) * std::exp(-0.024514f * s);
-        const float ee = s * (std::sqrt(s) * (0.871081f * s + 1.219077f) - 0.39499f - 0.2327f * s2) - 0.02489f -
-                         1.31268f * s2 + mu * (0.003045f + 0.018167f * s - 0.03305f * s2);
-        a = std::exp(-mu * (1.697653f + mu * (dd + mu * ee)));
-      } else {
-        const float t0 = 4.4365e-4f - 0.004259f / std::pow(1.0f + 0.41051f * s, 148.4202f);
-        const float kk = (0.013869f - 0.01249f * s) * std::exp(3.27094f * s) +
-                         (13.77317f * s + 0.337894f) / std::pow(1.0f + 11.53544f * s, 1.555039f);
-        const float pp = 1.163198f - 0.13576f * std::sqrt(s) + 1.933433f / std::pow(1.0f + 23.12967f * s, 1.686715f);
-        const float q = (((0.1002088f - 0.0336778f * s) * s - 0.0877629f) * s + 0.11075504f) * s + 0.01433902f;
-        a = t0 + (q - t0) / std::pow(1.0f + (mu - 3.0f) * kk, pp);
-      }
+      namespace IC = Vardex_Intensity_Corrections;
+      a = IC::Cylinder_Absorption(IC::Cylinder_Absorption_At(s), mu).A;
     } else if (ilo == 2) {
       a = std::exp(-mu / s) / s;
     } else if (ilo == 4) {

@@ -72,15 +72,9 @@ Factor_And_Slopes absorption(int model, float lambda, float a1, float a2) {
       f.D1 = -lambda;
       break;
     case 4: {
-      const float t = a1 * lambda;
-      if (t < 3.0f) {
-        f.A = std::exp(-t * (c(3) + t * (c(4) + t * (c(5) + c(6) * t))));
-        f.D1 = -lambda * (c(3) + 2.0f * c(4) * t + 3.0f * c(5) * t * t + 4.0f * c(6) * t * t * t);
-      } else {
-        const float base = 1.0f + c(8) * (t - 3.0f);
-        f.A = c(10) + (c(7) - c(10)) / std::pow(base, c(9));
-        f.D1 = -lambda * c(8) * c(9) * (c(7) - c(10)) / (std::pow(base, c(9) + 1.0f) * f.A);
-      }
+      const IC::Cylinder_Transmission t = IC::Cylinder_Absorption(c, a1 * lambda);
+      f.A = t.A;
+      f.D1 = lambda * t.Dlog_Dt;
       break;
     }
     default:

@@ -74,10 +74,10 @@ TEST(Cylinder_Absorption_Coefficients, AtTheBeamAndAtThirtyDegrees) {
       {0.0f,
        {1.71133f, -0.0927f, 1.697653f, 25.99978f - 26.0456f, -0.02489f, 0.003045f, 0.01433902f, 0.013869f + 0.337894f,
         1.933433f + 1.163198f, 0.00044365f - 0.004259f}},
-      // x = sin 30 degrees, the table's formulas in double precision
+      // x = sin 30 degrees, the table's formulas in double precision: c3..c10 at sin^2 theta = 0.25
       {0.5f,
-       {1.70213f, -0.18645f, 1.697653f, -0.300956675f, 0.00535312726f, 0.003866f, 0.0581970525f, 0.408473789f,
-        1.09426349f, 0.00044365f}},
+       {1.70213f, -0.18645f, 1.697653f, -0.163322142f, -0.0297100312f, 0.005521125f, 0.0379768073f, 0.482803479f,
+        1.17188125f, 0.000443647852f}},
   };
   for (const Case& k : cases) {
     IC::Cylinder_Absorption_Coefficients(k.x);

@@ -1176,12 +1176,13 @@ namespace {
 struct Tof_Case {
   int iabscor = 0;
   float abs1 = 0.0f, abs2 = 0.0f, ext = 0.0f;
+  float two_sin = 1.4142136f;  // of the bank
 };
 
 float po_tof(const Tof_Case& c, float value = 10.0f, int deriv = 0) {
   RD::Pattern(1).Uni = 1;
   RD::Pattern(1).Iabscor = c.iabscor;
-  RD::Pattern(1).Glb(9) = 1.4142136f;
+  RD::Pattern(1).Glb(9) = c.two_sin;
   auto& pp = RD::Phase_Pattern(1, 1);
   pp.Val(41) = c.abs1;
   pp.Val(42) = c.abs2;
@@ -1233,6 +1234,45 @@ TEST(Preferred_Orientation_Tof, AbsorptionAndExtinctionAgainstTheirFormulas) {
     const float v = po_tof(k.tc);
     EXPECT_NEAR(v, 10.0 * k.want, 2e-5 * 10.0 * k.want) << k.name;
     EXPECT_NEAR(D::CORR(1, 1), k.want, 2e-5 * k.want) << k.name;
+  }
+}
+
+// The absorption of a cylinder (Iabscor 4), of a constant-wavelength pattern at the reflection's angle and of a
+// time-of-flight bank at the bank's, against its exact transmission (tools/engine_fixtures/make_cylinder_transmission.py):
+// within 1.25 % wherever the fitted form holds, everywhere up to muR 3 and from 2theta 30 degrees on beyond it (at
+// lower angles a thick cylinder lets through less than 1e-3, which the form leaves up to 60 % off).
+TEST(Cylinder_Absorption, FollowsTheExactTransmission) {
+  struct Row {
+    double mu, tth, exact;
+  };
+  std::vector<Row> rows;
+  for (const std::string& line : engine_test::file_lines(engine_test::Data_Dir + "cylinder_transmission.txt")) {
+    Row r{};
+    if (line.empty() || line[0] == '#' || !(std::istringstream(line) >> r.mu >> r.tth >> r.exact)) continue;
+    rows.push_back(r);
+  }
+  ASSERT_EQ(rows.size(), 170u);
+  for (const Row& r : rows) {
+    if (r.mu > 3.0 && r.tth < 30.0) continue;
+    SCOPED_TRACE(testing::Message() << "muR " << r.mu << ", 2theta " << r.tth);
+    const double th = r.tth / 2.0 * Pi / 180.0;
+    const double sd = std::sin(th), cd = std::cos(th);
+    const float s = static_cast<float>(sd), c = static_cast<float>(cd);
+    fresh_job();
+    RD::Pattern_Record& p = RD::Pattern(1);
+    p.Job = 1;
+    p.Cthm = 0.0f;
+    p.Iabscor = 4;
+    p.muR(1) = static_cast<float>(r.mu);
+    float f = 0.0f;
+    VR::Lorentz_Polarization_Factor(1, 1, 0.0f, s, c, static_cast<float>(r.tth), f, 1);
+    EXPECT_NEAR(static_cast<double>(f) * 2.0 * sd * sd * cd, r.exact, 0.0125 * r.exact) << "constant wavelength";
+    // The bank's coefficients as the set-up makes them; Tof_Abs1 x lambda is the bank's muR.
+    texture_job(0);
+    Vardex_Intensity_Corrections::Cylinder_Absorption_Coefficients(s);
+    Tof_Case bank{4, static_cast<float>(r.mu / (1.9 * 2.0 * sd))};
+    bank.two_sin = 2.0f * s;
+    EXPECT_NEAR(po_tof(bank, 1.0f), r.exact, 0.0125 * r.exact) << "time of flight";
   }
 }
 

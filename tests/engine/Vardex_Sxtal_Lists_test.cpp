@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cycle/Vardex_Sxtal_Intensities.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
 #include "engine/engine_test_support.hpp"
@@ -27,6 +28,7 @@ namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions::Test_Writes;
 namespace FE = Vardex_Front_End;
 namespace SL = Vardex_Sxtal_Lists;
+namespace SI = Vardex_Sxtal_Intensities;
 
 TEST(Sxtal_Lists, ReliabilityFactorsAndTheirDenominators) {
   SL::Set_Record set;
@@ -154,6 +156,48 @@ TEST(Write_Sxtal_Obs_Calc, StatisticsOfTheThreeModes) {
   EXPECT_TRUE(has(out, " => Phase:  1")) << engine_test::join_lines(out);
   EXPECT_TRUE(has(out, " =>    Chi2(Intens):   18.0    ")) << engine_test::join_lines(out);
   EXPECT_NE(engine_test::join_lines(screen.lines()).find(" =>    RF2 -factor : "), std::string::npos);
+}
+
+// Each weighting scheme weighs the (1 0 0) observation of the small set in the normal equations of the cycles as in
+// the set's chi2, which also scales the standard deviations: the fit minimises the chi2 it reports.
+TEST(Write_Sxtal_Obs_Calc, TheFitWeighsAsTheListedChi2) {
+  SL::Set_Record set;
+  small_set(set);
+  D::ICOD(D::MaxREFLX - 1, 1) = 0;  // (1 0 0) alone: chi2 = 30^2 / V / max(1, 1 - 0)
+  set.Nobserv = 1;
+  set.Mean_Variance = 9.0f;
+  Job_Files files;
+  engine_test::Screen_Capture screen;
+  D::WGHT(1).a = 0.02f, D::WGHT(1).b = 0.1f, D::WGHT(1).d = 0.2f, D::WGHT(1).f = 0.4f;
+  for (const int iwg : {0, 1, 2, 3}) {
+    SCOPED_TRACE(iwg);
+    RD::Pattern(1).Iwg = iwg;
+    const float listed_variance = 900.0f / SL::Write_Sxtal_Obs_Calc(1, 1, 2, set).Chi2;
+    SI::Set_Input in;
+    in.Npar = 1;
+    in.Scale(1) = 2.0f;
+    in.Scale_Num(1) = 1;
+    in.Iwg = iwg;
+    in.Wght = {0.02f, 0.1f, 0.0f, 0.2f, 0.0f, 0.4f};
+    in.Mean_Variance = set.Mean_Variance;
+    SI::Reflection_In ref;
+    ref.h = 1;
+    ref.ICOD = 1;
+    ref.FOBS = 100.0f;
+    ref.SIGM = 5.0f;
+    in.Reflections.push_back(ref);
+    vx::rt::Mat<float> rjac(1, 1);
+    vx::rt::Vec<float> vx(1);
+    SI::Set_Output out;
+    SI::Accumulate_Set(
+        in, [](int, int, int, int, const vx::rt::V3<float>&, float, vx::rt::Vec<float>&) { return 35.0f; },
+        [](int, bool, const vx::rt::V3<float>&, float, float, float, vx::rt::Vec<float>&) { return 1.0f; }, rjac, vx,
+        out);
+    ASSERT_FLOAT_EQ(out.Calculated[0], 70.0f);
+    // d(Ic)/d(scale) = F2 = 35: the normal matrix holds 35^2 / V.
+    EXPECT_FLOAT_EQ(35.0f * 35.0f / rjac(1, 1), listed_variance);
+  }
+  RD::Pattern(1).Iwg = 0;
 }
 
 TEST(Write_Sxtal_Obs_Calc, ListingBadReflectionsAndProfileList) {

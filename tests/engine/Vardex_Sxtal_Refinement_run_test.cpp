@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -233,6 +234,24 @@ TEST(Sxtal_Refinement_Run, AnglesiteTwoTwinDomainsRefineTheirFraction) {
   const Job_Run r = run_job("anglesite_sx_twin.pcr", "anglesite_mo_twin.int");
   expect_refined_back(r, Anglesite);
   EXPECT_NEAR(final_value(r.out, "Dom_x1"), 0.7, 1.0e-5);
+}
+
+// Stopped after one cycle, the twin job leaves the fraction of domain 1 at a value of many digits: the last
+// fraction, written F12.6, is what the first leaves as the file shows it, so the file reads back and replaces the
+// job's own.
+TEST(Sxtal_Refinement_Run, TwinFractionOfManyDigitsRewritesTheControlFile) {
+  const Job_Run r = run_job("anglesite_sx_twin.pcr", "anglesite_mo_twin.int", 0, {{"  30  0.01", "   1  0.01"}});
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? std::string() : r.result.console.back());
+  for (const std::string& l : r.result.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+  const Lines line = engine_test::lines_after(r.pcr, "!    Scale           Dom1        Dom2", 1);
+  ASSERT_EQ(line.size(), 1u);
+  ASSERT_EQ(line[0].size(), 37u) << line[0];
+  const double first = std::stod(line[0].substr(13, 12)), last = std::stod(line[0].substr(25, 12));
+  EXPECT_GT(std::fabs(first - 0.7), 1.0e-3) << line[0];
+  char want[16];
+  std::snprintf(want, sizeof want, "%12.6f", 1.0 - first);
+  EXPECT_EQ(line[0].substr(25), want);
+  EXPECT_NEAR(first + last, 1.0, 1.0e-12);
 }
 
 // The sulfate as one rigid body (option 1) on the explicit-atom set: origin 0.005 and angles 1 degree off come back
