@@ -152,17 +152,27 @@ constexpr const char* Cell_Constant_Names[6] = {"a", "b", "c", "alpha", "beta", 
 
 std::string SF_line(int line) { return std::string(" (line ").append(std::to_string(line)).append(")"); }
 
-// The refusal of a site's value: false with the error set, naming the site, the item and the value as written.
-bool bad_site_value(const std::string& label, std::string_view item, const std::string& text) {
-  return fail(std::string(" Error reading the atom ").append(label).append(": ").append(item).append(" ").append(text));
+// The refusal of a site's value: false with the error set, naming the site, the item, the value as written and the
+// line of its row, and why where the value reads but is none of a crystal.
+bool bad_site_value(const std::string& label, std::string_view item, const std::string& text, int line,
+                    std::string_view why = {}) {
+  return fail(std::string(" Error reading the atom ")
+                  .append(label)
+                  .append(": ")
+                  .append(item)
+                  .append(" ")
+                  .append(text)
+                  .append(SF_line(line))
+                  .append(why));
 }
 
 // A value of a row that is given ('?' and '.' are not) must read as a finite number; false with the error set,
-// naming the site, the item and the value.
-bool given_value(const std::string& text, const std::string& label, std::string_view item, float& value, float& sigma) {
+// naming the site, the item, the value and its line.
+bool given_value(const std::string& text, const std::string& label, std::string_view item, int line, float& value,
+                 float& sigma) {
   if (text.empty() || text == "?" || text == ".") return true;
   if (value_sigma(text, value, sigma)) return true;
-  return bad_site_value(label, item, text);
+  return bad_site_value(label, item, text, line);
 }
 
 // The largest moment component an atom may carry, in Bohr magnetons: ten times the largest of any ion.
@@ -617,11 +627,13 @@ bool atoms_from_loop(const Loop_Data& d, const Magnetic_Space_Group_Type& g, ORV
     // A coordinate must be given: a site at 0 in its place would be another structure.
     for (int j = 1; j <= 3; ++j)
       if (!value_sigma(d.cell(r, c_xyz[j - 1]), a.Position(j), a.Position_Sigma(j)))
-        return bad_site_value(label, xyz_items[j - 1], d.cell(r, c_xyz[j - 1]));
+        return bad_site_value(label, xyz_items[j - 1], d.cell(r, c_xyz[j - 1]), d.Row_Lines[r]);
     float v = 0.0f;
     float s = 0.0f;
-    if (c_u >= 0 && !given_value(d.cell(r, c_u), label, "_atom_site_U_iso_or_equiv", v, s)) return false;
-    if (c_b >= 0 && !given_value(d.cell(r, c_b), label, "_atom_site_B_iso_or_equiv", v, s)) return false;
+    if (c_u >= 0 && !given_value(d.cell(r, c_u), label, "_atom_site_U_iso_or_equiv", d.Row_Lines[r], v, s))
+      return false;
+    if (c_b >= 0 && !given_value(d.cell(r, c_b), label, "_atom_site_B_iso_or_equiv", d.Row_Lines[r], v, s))
+      return false;
     v = 0.0f;
     s = 0.0f;
     if (c_u >= 0 && value_sigma(d.cell(r, c_u), v, s)) {
@@ -636,10 +648,11 @@ bool atoms_from_loop(const Loop_Data& d, const Magnetic_Space_Group_Type& g, ORV
     a.Displacement_Kind = "u_ij";
     a.Occupancy = 1.0f;
     a.Occupancy_Sigma = 0.0f;
-    if (c_occ >= 0 && !given_value(d.cell(r, c_occ), label, "_atom_site_occupancy", a.Occupancy, a.Occupancy_Sigma))
+    if (c_occ >= 0 && !given_value(d.cell(r, c_occ), label, "_atom_site_occupancy", d.Row_Lines[r], a.Occupancy,
+                                        a.Occupancy_Sigma))
       return false;
     if (a.Occupancy < 0.0f)
-      return bad_site_value(label, "_atom_site_occupancy", d.cell(r, c_occ));
+      return bad_site_value(label, "_atom_site_occupancy", d.cell(r, c_occ), d.Row_Lines[r]);
     int m = 0;
     if (c_mult < 0 || !read_integer(d.cell(r, c_mult), m) || m < 1) {
       // A missing or unreadable multiplicity is counted from the orbit.
@@ -700,13 +713,13 @@ bool moments(const Loop_Data& d, ORVL_Atoms::Magnetic_Atom_List& list) {
       for (int j = 1; j <= 3; ++j) {
         a.Fourier_Real(j, 1) = 0.0f;
         a.Fourier_Real_Sigma(j, 1) = 0.0f;
-        if (c[j - 1] >= 0 && !given_value(d.cell(r, c[j - 1]), label, "moment", a.Fourier_Real(j, 1),
-                                           a.Fourier_Real_Sigma(j, 1)))
+        if (c[j - 1] >= 0 && !given_value(d.cell(r, c[j - 1]), label, "moment", d.Row_Lines[r],
+                                           a.Fourier_Real(j, 1), a.Fourier_Real_Sigma(j, 1)))
           return false;
         if (!(std::fabs(a.Fourier_Real(j, 1)) <= Max_Moment))
-          return bad_site_value(label, "moment", d.cell(r, c[j - 1]) + SF_line(d.Row_Lines[r]) +
-                                                     ": no atom carries a moment component beyond " +
-                                                     std::to_string(static_cast<int>(Max_Moment)) + " Bohr magnetons");
+          return bad_site_value(label, "moment", d.cell(r, c[j - 1]), d.Row_Lines[r],
+                                ": no atom carries a moment component beyond " +
+                                    std::to_string(static_cast<int>(Max_Moment)) + " Bohr magnetons");
         a.Fourier_Imag(j, 1) = 0.0f;
         a.Fourier_Imag_Sigma(j, 1) = 0.0f;
       }

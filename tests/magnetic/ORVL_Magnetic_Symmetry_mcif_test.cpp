@@ -351,12 +351,12 @@ TEST_F(MagneticCif, BadNumbersAreRefusedWithTheirValue) {
       {"_cell_length_c  5.0", "_cell_length_c  5.0\n_cell_angle_alpha 0", " Bad magnetic unit cell parameter 'alpha': 0 (line 6)"},
       {"_cell_length_c  5.0", "_cell_length_c  5.0\n_cell_angle_gamma 2.0E2", " Bad magnetic unit cell parameter 'gamma': 2.0E2 (line 6)"},
       {"_cell_length_c  5.0", "", " Error reading the magnetic unit cell parameter 'c' -> missing"},
-      {"Fe2 Fe3+ 0 0 0", "Fe2 Fe3+ 0 1e308 0", " Error reading the atom Fe2: _atom_site_fract_y 1e308"},
-      {"Fe2 Fe3+ 0 0 0", "Fe2 Fe3+ abc 0 0", " Error reading the atom Fe2: _atom_site_fract_x abc"},
-      {"Fe2 Fe3+ 0 0 0", "Fe2 Fe3+ 0 0 ?", " Error reading the atom Fe2: _atom_site_fract_z ?"},
-      {"Fe2 Fe3+ 0 0 0 1 0.02", "Fe2 Fe3+ 0 0 0 -1 0.02", " Error reading the atom Fe2: _atom_site_occupancy -1"},
-      {"Fe2 Fe3+ 0 0 0 1 0.02", "Fe2 Fe3+ 0 0 0 1 x", " Error reading the atom Fe2: _atom_site_U_iso_or_equiv x"},
-      {"Fe2 1 2 3", "Fe2 1 1e39 3", " Error reading the atom Fe2: moment 1e39"},
+      {"Fe2 Fe3+ 0 0 0", "Fe2 Fe3+ 0 1e308 0", " Error reading the atom Fe2: _atom_site_fract_y 1e308 (line 22)"},
+      {"Fe2 Fe3+ 0 0 0", "Fe2 Fe3+ abc 0 0", " Error reading the atom Fe2: _atom_site_fract_x abc (line 22)"},
+      {"Fe2 Fe3+ 0 0 0", "Fe2 Fe3+ 0 0 ?", " Error reading the atom Fe2: _atom_site_fract_z ? (line 22)"},
+      {"Fe2 Fe3+ 0 0 0 1 0.02", "Fe2 Fe3+ 0 0 0 -1 0.02", " Error reading the atom Fe2: _atom_site_occupancy -1 (line 22)"},
+      {"Fe2 Fe3+ 0 0 0 1 0.02", "Fe2 Fe3+ 0 0 0 1 x", " Error reading the atom Fe2: _atom_site_U_iso_or_equiv x (line 22)"},
+      {"Fe2 1 2 3", "Fe2 1 1e39 3", " Error reading the atom Fe2: moment 1e39 (line 30)"},
   };
   std::string base;
   {
