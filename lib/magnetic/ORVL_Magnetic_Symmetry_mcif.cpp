@@ -713,6 +713,9 @@ bool moments(const Loop_Data& d, ORVL_Atoms::Magnetic_Atom_List& list) {
       for (int j = 1; j <= 3; ++j) {
         a.Fourier_Real(j, 1) = 0.0f;
         a.Fourier_Real_Sigma(j, 1) = 0.0f;
+        // An unknown component ('?') is no moment to draw or refine: only '.' leaves it at 0.
+        if (c[j - 1] >= 0 && d.cell(r, c[j - 1]) == "?")
+          return bad_site_value(label, "moment", "?", d.Row_Lines[r], ": a moment component must be given");
         if (c[j - 1] >= 0 && !given_value(d.cell(r, c[j - 1]), label, "moment", d.Row_Lines[r],
                                            a.Fourier_Real(j, 1), a.Fourier_Real_Sigma(j, 1)))
           return false;

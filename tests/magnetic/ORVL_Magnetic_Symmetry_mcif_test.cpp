@@ -357,6 +357,7 @@ TEST_F(MagneticCif, BadNumbersAreRefusedWithTheirValue) {
       {"Fe2 Fe3+ 0 0 0 1 0.02", "Fe2 Fe3+ 0 0 0 -1 0.02", " Error reading the atom Fe2: _atom_site_occupancy -1 (line 22)"},
       {"Fe2 Fe3+ 0 0 0 1 0.02", "Fe2 Fe3+ 0 0 0 1 x", " Error reading the atom Fe2: _atom_site_U_iso_or_equiv x (line 22)"},
       {"Fe2 1 2 3", "Fe2 1 1e39 3", " Error reading the atom Fe2: moment 1e39 (line 30)"},
+      {"Fe2 1 2 3", "Fe2 1 ? 3", " Error reading the atom Fe2: moment ? (line 30): a moment component must be given"},
   };
   std::string base;
   {
