@@ -393,13 +393,27 @@ bool scan(const SF::CIF_Token_List& tl, const SF::Text_Lines& lines, Scan_State&
                           .append(" -> ")
                           .append(std::to_string(cols))
                           .append(" items expected in this line: 'Label mx my mz', read: ")
-                          .append(text));
+                          .append(text)
+                          .append(SF_line(line)));
         }
         v = w;
       }
     }
-    if (values % cols != 0)
-      return fail(std::string(rule->Message).append(": the file ends inside a row, or a row lacks values"));
+    if (values % cols != 0) {
+      // Rows stand one a line in the files met: the first line with another count of values is the row that lacks
+      // some, and is named.
+      int short_line = 0;
+      for (int v = first; v < i && short_line == 0;) {
+        const int line = tl.Tokens(v).Line;
+        int w = v;
+        while (w < i && tl.Tokens(w).Line == line) ++w;
+        if (w - v != cols) short_line = line;
+        v = w;
+      }
+      return fail(std::string(rule->Message)
+                      .append(": the file ends inside a row, or a row lacks values")
+                      .append(short_line > 0 ? SF_line(short_line) : std::string()));
+    }
     if (values / cols > rule->Capacity)
       return fail(std::string(rule->Message)
                       .append(": more than ")

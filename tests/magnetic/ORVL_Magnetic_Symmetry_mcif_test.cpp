@@ -318,11 +318,13 @@ TEST_F(MagneticCif, BrokenFilesFailWithTheirMessage) {
       {"missing_cell.mcif", " Error reading the magnetic unit cell parameter 'a' -> missing"},
       {"moment_line_word_count.mcif",
        " Error reading magnetic moment #   2 -> 4 items expected in this line: 'Label mx my mz', read: Fe1 1 0 0 "
-       "mx,my,mz"},
+       "mx,my,mz (line 21)"},
       {"unbalanced_quotes.mcif", " Error reading the MCIF file: Unterminated quoted value (line 3)"},
       {"unterminated_text_field.mcif", " Error reading the MCIF file: Unterminated text field (line 4)"},
       {"atom_loop_over_capacity.mcif", " Error reading the asymmetric unit of magnetic atoms: more than 384 rows"},
-      {"cut_inside_loop.mcif", " Error reading the asymmetric unit of magnetic atoms: the file ends inside a row"},
+      {"cut_inside_loop.mcif",
+       " Error reading the asymmetric unit of magnetic atoms: the file ends inside a row, or a row lacks values "
+       "(line 15)"},
   };
   for (const auto& [file, message] : cases) {
     const Read r = read("broken/" + file);
