@@ -18,6 +18,7 @@
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
 #include "reflections/Vardex_Microstructure.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
@@ -257,7 +258,8 @@ void Calc_Yi_Q(int i, int n, float x) {
   float sum = 0.0f;
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
   std::vector<float> w(derivs ? static_cast<size_t>(npar) + 1 : 0);
-  for (int k = first; first > 0 && k <= last; ++k) {
+  for (Vardex_Reflection_Order::Point_Entries walk(n, i, first, last); walk; ++walk) {
+    const int k = *walk;
     const int ph = detail::contributing_phase(k, n);
     if (ph == 0) continue;
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);

@@ -10,6 +10,7 @@
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
 #include "reflections/Vardex_Instrumental_Widths.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -205,7 +206,8 @@ void Calc_Yi_Cw_Set2(int i, int n, float x) {
   float yc = 0.0f;
   static std::vector<float> f;
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
-  for (int k = first; first > 0 && k <= last; ++k) {
+  for (Vardex_Reflection_Order::Point_Entries walk(n, i, first, last); walk; ++walk) {
+    const int k = *walk;
     detail::Reflection_Frame frame;
     if (!detail::frame_reflection_of_loop(k, n, pat, pc, frame)) continue;
     const int npr = frame.npr;
