@@ -723,7 +723,7 @@ Reflection_Runs runs;
 
 // What one reflection's run reads, fixed for the reflection.
 struct Run_Terms {
-  float pos, h, h2, wdt2, eta, r3, scale, ff, corr;
+  float pos, h, h2, wdt, eta, r3, scale, ff, corr;
   bool asym;
   float asy1, asy2, asy3, asy4, tann, tann2;
 };
@@ -738,14 +738,14 @@ inline void run_arguments_body(const float* __restrict x, int m, const Run_Terms
                                float six_bound, int* __restrict inside, int* __restrict gauss, int* __restrict gate_a,
                                float* __restrict arg_a, float* __restrict arg_g) {
   const float c = static_cast<float>(Two_Sqrt_Ln2);
-  const float pos = t.pos, h = t.h, h2 = t.h2, wdt2 = t.wdt2;
+  const float pos = t.pos, h = t.h, h2 = t.h2, wdt = t.wdt;
   for (int j = 0; j < m; ++j) {
     const float delta = x[j] - pos;
     int in = 0;
     if constexpr (By_Bound)
       in = delta * delta > window_bound ? 0 : 1;
     else
-      in = delta * delta / h2 > wdt2 ? 0 : 1;
+      in = Vardex_Reflections::Beyond_Window(delta * delta / h2, wdt) ? 0 : 1;
     inside[j] = -in;  // a mask of all bits
     if constexpr (Asym) {
       gate_a[j] = in;
@@ -830,7 +830,7 @@ void tch_run(int lo, int hi, const Run_Terms& t) {
   }
   const float* x = w.x.data() + lo;
   float window_bound = 0.0f, six_bound = 0.0f;
-  if (!detail::Quotient_Bound(t.h2, t.wdt2, window_bound) || !detail::Quotient_Bound(t.h, 6.0f, six_bound))
+  if (!detail::Quotient_Bound(t.h2, t.wdt * t.wdt, window_bound) || !detail::Quotient_Bound(t.h, 6.0f, six_bound))
     run_arguments_divided(x, m, t, w.inside.data(), w.gauss.data(), w.gate_a.data(), w.arg_a.data(), w.arg_g.data());
   else if (t.asym)
     run_arguments_bounded(x, m, t, window_bound, six_bound, w.inside.data(), w.gauss.data(), w.gate_a.data(),
@@ -935,7 +935,7 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag, Pass_Counts* counts) {
     const bool asym = RD::is_true(pc.Asym_Active);
     // Zero ratios make the axial profile the plain kernel, with the asymmetry of the two functions only.
     if (npr == 7 && (!asym || (pc.Sl == 0.0f && pc.Dl == 0.0f))) {
-      const Run_Terms t{pos, hsafe, hsafe * hsafe, pat.Wdt * pat.Wdt, PK::Shape_Ph(ph, n), D::REFS(k, 3, n),
+      const Run_Terms t{pos, hsafe, hsafe * hsafe, pat.Wdt, PK::Shape_Ph(ph, n), D::REFS(k, 3, n),
                         val(RD::slot::Scale), D::FF(k, n), D::CORR(k, n), asym, val(RD::slot::Asy1),
                         val(RD::slot::Asy2), val(RD::slot::Asy3), val(RD::slot::Asy4), D::TANN(s), D::TANN2(s)};
       tch_run(run_lo, run_hi, t);
@@ -953,7 +953,7 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag, Pass_Counts* counts) {
       pc.Delta = delta;
       const float hx = f.side_width(delta);
       x2 = delta * delta / (hx * hx);
-      return !(x2 > pat.Wdt * pat.Wdt);
+      return !Vardex_Reflections::Beyond_Window(x2, pat.Wdt);
     };
     // Four zero coefficients over finite non-zero tangents make the factor exactly 1 wherever its two functions are
     // finite: their exponential is not formed.
@@ -1410,7 +1410,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
     pc.Delta = delta;
     const float hx = frame.side_width(delta);
     const float x2 = delta * delta / (hx * hx);
-    if (x2 > pat.Wdt * pat.Wdt) continue;
+    if (Vardex_Reflections::Beyond_Window(x2, pat.Wdt)) continue;
     const int s = slot_of(k);
     float Fa = 0.0f, Fb = 0.0f, Af = 1.0f, a = 0.0f, ez = 0.0f;
     if (RD::is_true(pc.Asym_Active)) {

@@ -271,7 +271,7 @@ void Calc_Yi_Q(int i, int n, float x) {
     const float hraw = D::REFS(k, 1, n);
     const float h = hraw > 0.0f ? hraw : Tiny_Width;
     const float delta = x - P;
-    if (delta * delta / (h * h) > pat.Wdt * pat.Wdt) continue;
+    if (Vardex_Reflections::Beyond_Window(delta * delta / (h * h), pat.Wdt)) continue;
     float eta = 0.0f;
     if (npr == 5) {
       eta = val(RD::slot::Shape1) + val(RD::slot::X) * D::REFS(k, 2, n);

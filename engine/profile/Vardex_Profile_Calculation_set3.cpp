@@ -241,7 +241,6 @@ void Calc_Yi_Cw_Set3(int i, int n, float x) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const bool observed = std::abs(pat.Job) <= 1 || pat.Job == 4;
   const bool derivs = observed && npar > 0;
-  const float wdt2 = pat.Wdt * pat.Wdt;
   float yc = 0.0f;
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
   for (Vardex_Reflection_Order::Point_Entries walk(n, i, first, last); walk; ++walk) {
@@ -254,7 +253,7 @@ void Calc_Yi_Cw_Set3(int i, int n, float x) {
     const float delta = x - pos;
     pc.Delta = delta;
     const float x2 = delta * delta / (hsafe * hsafe);
-    if (x2 > wdt2) continue;
+    if (Vardex_Reflections::Beyond_Window(x2, pat.Wdt)) continue;
     const int s = detail::Slot_Of(k);
     float Fa = 0.0f, Fb = 0.0f, Af = 1.0f, a = 0.0f;
     if (RD::is_true(pc.Asym_Active)) {
