@@ -3,7 +3,8 @@
 // axial divergence S_L 0.03, D_L 0.01 on both): one whole refinement cycle as the cycles run it (reflection order,
 // background, both point loops with derivatives and normal matrix, statistics, solution, the new parameters with
 // their listing and the phase agreement), and the phase agreement alone as a share of it; then both patterns
-// calculated from a new cell without the axial divergence against libobjcryst, and with it against ours without it.
+// calculated from a new cell without the axial divergence against libobjcryst, with it against ours without it, and
+// with the entries beyond the ends against ours without them.
 // Times are thread CPU times (the machine is shared), the fastest of alternating batches.
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@
 #include "engine_bench_support.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
+#include "reflections/Vardex_Reflections.hpp"
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
@@ -314,5 +316,51 @@ void BM_Joint_Patterns_Axial(benchmark::State& state) {
   state.counters["target_ratio"] = 2.0;
 }
 BENCHMARK(BM_Joint_Patterns_Axial)->Unit(benchmark::kMillisecond);
+
+// Both patterns with the job's entries beyond the range's ends, whose windows near 2theta 180 span the whole X-ray
+// pattern (at the control file's values 179.7 degrees with a FWHM of 46 degrees), against the same passes with the
+// lists cut after their last peak inside the points: the entries beyond cost the points their windows cover, not
+// the whole list at every point (target: 1.5).
+void BM_Joint_Patterns_Beyond_End(benchmark::State& state) {
+  if (!set_up_calculation(state)) return;
+  set_axial(false);
+  int full[Patterns + 1] = {}, inner[Patterns + 1] = {};
+  double widest = 0.0;
+  for (int p = 1; p <= Patterns; ++p) {
+    full[p] = RD::Phase_Pattern(1, p).N_Refl;
+    const float end = D::TXV(RD::Pattern(p).NPTS, p);
+    inner[p] = full[p];
+    while (inner[p] > 0 && Vardex_Reflections::Peak_Position(p, inner[p]) > end) --inner[p];
+    for (int k = inner[p] + 1; k <= full[p]; ++k)
+      widest = std::max(widest, static_cast<double>(RD::Pattern(p).Wdt * D::REFS(k, 1, p)));
+  }
+  const auto lists = [&](const int* counts) {
+    for (int p = 1; p <= Patterns; ++p) {
+      RD::Phase_Pattern(1, p).N_Refl = counts[p];
+      VO::Order_Reflections_Per_Point(p, RD::Pattern(p).NPTS);
+    }
+  };
+  bool changed = false;
+  auto pass = [&] {
+    changed = !changed;
+    for (int p = 1; p <= Patterns; ++p) our_pattern(p, changed);
+  };
+  for (auto _ : state) pass();
+  const long calls = calls_for(pass, 0.05);
+  double best_full = 1e30, best_inner = 1e30;
+  for (int r = 0; r < 7; ++r) {
+    best_full = std::min(best_full, batch(pass, calls));
+    lists(inner);
+    best_inner = std::min(best_inner, batch(pass, calls));
+    lists(full);
+  }
+  state.counters["full_ms"] = best_full * 1e3;
+  state.counters["inner_ms"] = best_inner * 1e3;
+  state.counters["ratio"] = best_full / best_inner;
+  state.counters["target_ratio"] = 1.5;
+  state.counters["beyond_end"] = (full[1] - inner[1]) + (full[2] - inner[2]);
+  state.counters["widest_window_deg"] = widest;
+}
+BENCHMARK(BM_Joint_Patterns_Beyond_End)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -41,6 +41,7 @@ namespace FE = Vardex_Front_End;
 namespace PK = Vardex_Peak_Shapes;
 namespace PC = Vardex_Profile_Calculation;
 namespace VR = Vardex_Reflections;
+namespace VO = Vardex_Reflection_Order;
 
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Deg_Per_Rad_6_F;
@@ -49,31 +50,6 @@ using Vardex_Constants::Ln2_F;
 using Vardex_Constants::Four_Ln2_F;
 
 // ------------------------------------------------------------------------------------ partition helpers
-
-
-// Point index of abscissa x: rounded step count on an equal-step pattern, bisection in TXV otherwise.
-int point_of(const RD::Pattern_Record& pat, int n, int npts, float x) {
-  if (pat.Step_Constant != 0 && pat.Step != 0.0f) return RD::Rounded_Point_Index(x, pat.Thmin, pat.Step, npts);
-  if (npts < 1 || x < D::TXV(1, n)) return 0;
-  if (x >= D::TXV(npts, n)) return npts;
-  int lo = 1, hi = npts;
-  while (hi - lo > 1) {
-    const int mid = (lo + hi) / 2;
-    if (x >= D::TXV(mid, n))
-      lo = mid;
-    else
-      hi = mid;
-  }
-  return lo;
-}
-
-bool excluded(const RD::Pattern_Record& pat, float x, float lower, float upper) {
-  const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
-  const float f = pat.Dum3_Factor;
-  for (int e = 1; e <= nex; ++e)
-    if (pat.Excl_Low(e) - f * lower <= x && x <= pat.Excl_High(e) + f * upper) return true;
-  return false;
-}
 
 
 // The partition sums of one phase in one pattern; profile-matching phases take their new intensities.
@@ -145,13 +121,14 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     const float Ic = scale * D::FF(h, n) * D::CORR(h, n) * t;
     const bool asym = pat.Uni == 0 && x_h <= pat.AsyLim;
 
-    // The position and the two half ranges, as the ordering's windows take them.
+    // The position and the window, and the points and entries of the range, as the ordering takes them.
     const auto reach = VR::Window_Of_Entry(n, h);
-    const float x_s = reach.x, lower = reach.low, upper = reach.high;
-    if (excluded(pat, x_s, lower, upper)) continue;
+    const float x_s = reach.x;
+    if (!VO::Entry_In_Range(n, reach)) continue;
     // The intensity is taken over the points the profile gives the peak.
-    const int i1 = std::clamp(point_of(pat, n, npts, x_s - lower), 1, std::max(npts, 1));
-    const int i2 = std::clamp(point_of(pat, n, npts, x_s + upper), 1, std::max(npts, 1));
+    int i1 = 0, i2 = -1;
+    VO::Entry_Points(n, reach, i1, i2);
+    i2 = std::min(i2, npts);
     if (tof) Set_Tof_Shape(pat, n, h, val, pc);
 
     // Shape of the reflection, as the profile calculation forms it.
@@ -213,14 +190,13 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
         const float d = xs[j] - x_s;
         r[j] = d * d / WW;
       }
-      const float limit = Wdt * Wdt;
       int* const point = win.point.data();
       float *const wx = win.x.data(), *const wdx = win.dx.data(), *const wdelta = win.delta.data();
       int k = 0;
       for (int j = 0; j < m; ++j) {
         const int i = i1 + j;
         const std::int64_t kr = kr_col[i - 1];
-        if (kr == 0 || kr == no_reflection || r[j] > limit) continue;
+        if (kr == 0 || kr == no_reflection || VR::Beyond_Window(r[j], Wdt)) continue;
         const int jj = std::min(i, npts - 1);
         point[k] = i;
         wx[k] = xs[j];
@@ -252,7 +228,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       if (!(W > 0.0f)) continue;
       const float r = d * d / (W * W);
       // The decay tails of a bank reach past the Gaussian window: its points are those of its own window.
-      if (!tof && r > Wdt * Wdt) continue;
+      if (!tof && VR::Beyond_Window(r, Wdt)) continue;
       pc.X_Point = x_col[i - 1];
       pc.Delta = d;
       pc.Fwhm = W;

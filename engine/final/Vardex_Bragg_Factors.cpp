@@ -9,6 +9,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Tof_Profiles.hpp"
 #include "reflections/Vardex_Reflections.hpp"
@@ -52,25 +53,8 @@ float brindley(int p, int n) {
   return b < 1.0e-4f ? 1.0f : b;
 }
 
-
 // The volume of the phase's cell in the pattern, as the set-up or the last cycle left it.
 float phase_volume(int p, int n) { return RD::Phase_Cell_Volume(p, n); }
-
-// Index j of an increasing abscissa column with x(j) < v <= x(j+1); 1 below the first, npts above the last.
-int locate_point(int n, int npts, float v) {
-  if (npts < 1) return 1;
-  if (v <= D::TXV(1, n)) return 1;
-  if (v >= D::TXV(npts, n)) return npts;
-  int lo = 1, hi = npts;
-  while (hi - lo > 1) {
-    const int mid = (lo + hi) / 2;
-    if (v > D::TXV(mid, n))
-      lo = mid;
-    else
-      hi = mid;
-  }
-  return lo;
-}
 
 // Width of the point's interval: the next abscissa less this one, the last point taking the interval before it.
 float point_interval(int i, int n, int npts, float step) {
@@ -137,11 +121,9 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
   const int npr = pp.Npr;
   const bool refinement = refinement_pattern(pat);
   const bool profile_matching = std::abs(ph.Jbt) == 2;
-  const float f_excl = RD::Run.Dum == 3 ? 1.0f : 0.0f;
   const float S = val(RD::slot::Scale);
   const float Wdt = pat.Wdt;
   const float ymax_obs = pat.Ymax;
-  const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
   const bool store_bsfa = ph.Isy != 0 && pp.Irf < 1 && pp.Irf != -4;
 
   float S_I = 0.0f, S_dI = 0.0f, S_chi = 0.0f, S_F = 0.0f, S_dF = 0.0f;
@@ -174,29 +156,15 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
       if (row >= 1 && D::BK.allocated() && row <= D::BK.ubound(1)) r.F2_Mag = D::BK(row, n);
     }
 
-    // Position where the profile puts the peak, and its window: the cycles' own.
+    // Position where the profile puts the peak, its window, and the entries and points of the range: the cycles'
+    // own, which the tails inside the range from peaks beyond either end belong to.
     const auto window = VR::Window_Of_Entry(n, h);
     r.T = window.x;
     const bool asym = !tof && !energy && r.Y <= pat.AsyLim;
-    // Beyond the end of the pattern.
-    if (r.T > pat.Thmax) continue;
-    const float Lw = window.low, Rw = window.high;
+    if (!Vardex_Reflection_Order::Entry_In_Range(n, window)) continue;
     const float alpha = D::REFS(h, 5, n), beta = D::REFS(h, 6, n);
-    // Excluded regions.
-    bool excluded = false;
-    for (int e = 1; e <= nex && !excluded; ++e)
-      excluded = pat.Excl_Low(e) - f_excl * Lw <= r.T && r.T <= pat.Excl_High(e) + f_excl * Rw;
-    if (excluded) continue;
-    // Point range.
-    int i1 = 0, i2 = 0;
-    if (pat.Step_Constant != 0 && pat.Step != 0.0f) {
-      i1 = RD::Rounded_Point_Index(r.T - Lw, pat.Thmin, pat.Step, npts);
-      i2 = RD::Rounded_Point_Index(r.T + Rw, pat.Thmin, pat.Step, npts);
-    } else {
-      i1 = locate_point(n, npts, r.T - Lw);
-      i2 = locate_point(n, npts, r.T + Rw);
-    }
-    i1 = std::min(std::max(i1, 1), npts);
+    int i1 = 0, i2 = -1;
+    Vardex_Reflection_Order::Entry_Points(n, window, i1, i2);
     i2 = std::min(i2, npts);
     r.I1 = i1;
     r.I2 = i2;
@@ -236,7 +204,8 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
       const float W = (npr == 11 && u > 0.0f) ? D::HALFL(h, n) : r.H;
       if (W <= 0.0f) continue;
       const float z2 = u * u / (W * W);
-      if (z2 > Wdt * Wdt) continue;
+      // The decay tails of a bank reach past the Gaussian window: its points are those of its own window.
+      if (!tof && VR::Beyond_Window(z2, Wdt)) continue;
       pc.X_Point = x;
       pc.Delta = u;
       pc.Fwhm = W;

@@ -11,6 +11,7 @@
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -113,13 +114,6 @@ struct Group {
   bool excluded = false;
 };
 
-bool excluded_position(int n, float x) {
-  const RD::Pattern_Record& pat = RD::Pattern(n);
-  if (x >= pat.Thmax || x <= pat.Thmin) return true;
-  for (int j = 1; j <= std::min(pat.Nex, D::IEXCL); ++j)
-    if (pat.Excl_Low(j) <= x && x <= pat.Excl_High(j)) return true;
-  return false;
-}
 
 void write_reflection_file(int n, int nref, int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
@@ -155,7 +149,8 @@ void write_reflection_file(int n, int nref, int phase) {
     g.f2_calc = D::FF(cur, n) + sum_calc;
     g.f2_obs = D::BSFA(cur, n) + sum_obs;
     g.mult = members * D::MLT(cur, n);
-    g.excluded = excluded_position(n, Vardex_Reflections::Peak_Position(n, cur));
+    // The entries the cycles' agreement takes: the tails of peaks beyond either end count, excluded regions do not.
+    g.excluded = !Vardex_Reflection_Order::Entry_In_Range(n, Vardex_Reflections::Window_Of_Entry(n, cur));
     groups.push_back(g);
     sum_calc = sum_obs = 0.0f;
     members = 0;

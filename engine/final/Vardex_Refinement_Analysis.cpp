@@ -15,6 +15,7 @@
 #include "math/ORVL_Random_Deviates.hpp"
 #include "math/orvl_math_general.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -218,7 +219,6 @@ void Write_Refinement_Analysis(int n) {
   for (int p = 1; p <= nph; ++p)
     if (!RD::is_true(RD::Phase(p).Excluded)) nref_total += RD::Phase_Pattern(p, n).N_Refl;
   nref_total = std::clamp(nref_total, 0, std::min(D::IREFS.extent(1), D::REFS.extent(1)));
-  const float g = run.Dum == 3 ? 1.0f : 0.0f;
   int count = 0, j1 = 0, j2 = 0;
   float sum_h = 0.0f;
   float eff[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -231,10 +231,8 @@ void Write_Refinement_Analysis(int n) {
     const float P = D::REFS(j, 2, n), H = D::REFS(j, 1, n);
     const Vardex_Reflections::Entry_Window window = Vardex_Reflections::Window_Of_Entry(n, j);
     const float T = window.x;
-    bool dropped = false;
-    for (int e = 1; e <= nex && !dropped; ++e)
-      dropped = pat.Excl_Low(e) - g * window.low <= T && T <= pat.Excl_High(e) + g * window.high;
-    if (dropped || rc.wavelength != 1) continue;
+    // The entries of the range, as the cycles take them.
+    if (!Vardex_Reflection_Order::Entry_In_Range(n, window) || rc.wavelength != 1) continue;
     ++count;
     sum_h += H;
     if (j1 == 0) j1 = j;

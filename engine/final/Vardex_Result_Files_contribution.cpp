@@ -99,7 +99,7 @@ float cw_share(int k, int n, int p, float x, bool window = true) {
   const float delta = x - T;
   const float w = npr == 11 && delta > 0.0f ? pc.Fwhm_Right : hsafe;
   const float u = delta * delta / (w * w);
-  if (window && u > pat.Wdt * pat.Wdt) return 0.0f;
+  if (window && Vardex_Reflections::Beyond_Window(u, pat.Wdt)) return 0.0f;
   pc.X_Point = x;
   pc.Position = T;
   pc.Delta = delta;
@@ -128,7 +128,7 @@ float tof_share(int k, int n, int p, float t, bool window = true) {
   const float T = Vardex_Reflections::Peak_Position(n, k);
   const float delta = t - T;
   const float hsafe = hw > 0.0f ? hw : Tiny_Width;
-  if (window && delta * delta / (hsafe * hsafe) > pat.Wdt * pat.Wdt) return 0.0f;
+  if (window && Vardex_Reflections::Beyond_Window(delta * delta / (hsafe * hsafe), pat.Wdt)) return 0.0f;
   TP::Set_Tof_Lorentz_Flag(D::HALFL(k, n) > 0.001f ? -1 : 0);
   float omega = 0.0f;
   if (npr == 13)

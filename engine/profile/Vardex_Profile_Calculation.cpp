@@ -707,7 +707,10 @@ struct Pass_F2_Scope {
 
 // The Bragg points of the pass (those with a range of reflections) with their ranges, abscissae and sums.
 struct Reflection_Runs {
+  // The run's points, and of each the range of the entries inside the points' abscissae that it walks.
   std::vector<int> point, first, last;
+  // Per point of the pattern, the first of the run's points at or after it.
+  std::vector<int> from_point;
   std::vector<float> x, yc;
   // Work of one run.
   std::vector<float> arg_g, arg_a, e_g, e_a;
@@ -720,7 +723,7 @@ Reflection_Runs runs;
 
 // What one reflection's run reads, fixed for the reflection.
 struct Run_Terms {
-  float pos, h, h2, wdt2, eta, r3, scale, ff, corr;
+  float pos, h, h2, wdt, eta, r3, scale, ff, corr;
   bool asym;
   float asy1, asy2, asy3, asy4, tann, tann2;
 };
@@ -735,14 +738,14 @@ inline void run_arguments_body(const float* __restrict x, int m, const Run_Terms
                                float six_bound, int* __restrict inside, int* __restrict gauss, int* __restrict gate_a,
                                float* __restrict arg_a, float* __restrict arg_g) {
   const float c = static_cast<float>(Two_Sqrt_Ln2);
-  const float pos = t.pos, h = t.h, h2 = t.h2, wdt2 = t.wdt2;
+  const float pos = t.pos, h = t.h, h2 = t.h2, wdt = t.wdt;
   for (int j = 0; j < m; ++j) {
     const float delta = x[j] - pos;
     int in = 0;
     if constexpr (By_Bound)
       in = delta * delta > window_bound ? 0 : 1;
     else
-      in = delta * delta / h2 > wdt2 ? 0 : 1;
+      in = Vardex_Reflections::Beyond_Window(delta * delta / h2, wdt) ? 0 : 1;
     inside[j] = -in;  // a mask of all bits
     if constexpr (Asym) {
       gate_a[j] = in;
@@ -827,7 +830,7 @@ void tch_run(int lo, int hi, const Run_Terms& t) {
   }
   const float* x = w.x.data() + lo;
   float window_bound = 0.0f, six_bound = 0.0f;
-  if (!detail::Quotient_Bound(t.h2, t.wdt2, window_bound) || !detail::Quotient_Bound(t.h, 6.0f, six_bound))
+  if (!detail::Quotient_Bound(t.h2, t.wdt * t.wdt, window_bound) || !detail::Quotient_Bound(t.h, 6.0f, six_bound))
     run_arguments_divided(x, m, t, w.inside.data(), w.gauss.data(), w.gate_a.data(), w.arg_a.data(), w.arg_g.data());
   else if (t.asym)
     run_arguments_bounded(x, m, t, window_bound, six_bound, w.inside.data(), w.gauss.data(), w.gate_a.data(),
@@ -853,7 +856,11 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag, Pass_Counts* counts) {
   for (auto* v : {&w.point, &w.first, &w.last}) v->clear();
   const int npts = pat.NPTS;
   const VO::Range_Decoder ranges(D::MaxREFLX);
+  // The entries beyond the ends run over the points their windows cover; the others over the points whose ranges
+  // hold them.
+  const auto* const cov = VO::Coverage_Of(n);
   Pass_Counts met;
+  int last_refl = 0, last_first = 0, last_last = 0;
   for (int i = 1; i <= npts; ++i) {
     const VO::KR_Code code = D::KR(i, n);
     if (code == D::MaxREFLX) continue;
@@ -864,6 +871,19 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag, Pass_Counts* counts) {
     met.last = last;
     if (first == 0 || last == 0) continue;
     ++met.bragg_points;
+    last_first = first;
+    last_last = last;
+    last_refl = std::max(last_refl, last);
+    if (cov != nullptr && !VO::Holds_Point(*cov, i, first, last)) return false;
+    if (cov != nullptr) {
+      first = std::max(first, cov->inner_first);
+      last = std::min(last, cov->inner_last[static_cast<size_t>(i)]);
+      // A point that no inner entry reaches holds an empty range where the ranges stand.
+      if (last < first) {
+        last = w.last.empty() ? cov->inner_first - 1 : w.last.back();
+        first = last + 1;
+      }
+    }
     // Ranges that move back would not give each reflection one run: the point routine does such a pass.
     if (!w.first.empty() && (first < w.first.back() || last < w.last.back())) return false;
     w.point.push_back(i);
@@ -876,7 +896,12 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag, Pass_Counts* counts) {
   w.x.resize(static_cast<size_t>(entries));
   w.yc.assign(static_cast<size_t>(entries), 0.0f);
   for (int j = 0; j < entries; ++j) w.x[static_cast<size_t>(j)] = D::TXV(w.point[static_cast<size_t>(j)], n);
-  const int last_refl = entries > 0 ? w.last.back() : 0;
+  w.from_point.assign(static_cast<size_t>(std::max(npts, 0)) + 2, entries);
+  for (int j = entries - 1; j >= 0; --j) w.from_point[static_cast<size_t>(w.point[static_cast<size_t>(j)])] = j;
+  for (int i = npts; i >= 1; --i)
+    w.from_point[static_cast<size_t>(i)] =
+        std::min(w.from_point[static_cast<size_t>(i)], w.from_point[static_cast<size_t>(i) + 1]);
+  size_t next_apart = 0;
 
   PK::Profile_Current_Type& pc = PK::Profile_Current_For_Call();
   pc.Axial_Option = 0;
@@ -886,9 +911,21 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag, Pass_Counts* counts) {
   for (int k = 1; k <= last_refl; ++k) {
     // The reflections are set up in the order the point loop reaches them, each just before its run.
     Reflections_Cw_Mode(k, n, hg_flag, hl_flag);
-    while (lo < entries && w.last[static_cast<size_t>(lo)] < k) ++lo;
-    while (hi + 1 < entries && w.first[static_cast<size_t>(hi + 1)] <= k) ++hi;
-    if (hi < lo) continue;
+    int run_lo = 0, run_hi = -1;
+    if (cov != nullptr && (k < cov->inner_first || k > cov->inner_end)) {
+      const auto& spans = cov->apart_spans;
+      while (next_apart < spans.size() && spans[next_apart].k < k) ++next_apart;
+      if (next_apart == spans.size() || spans[next_apart].k != k) continue;
+      const auto& a = spans[next_apart];
+      run_lo = w.from_point[static_cast<size_t>(std::clamp(a.i1, 1, npts + 1))];
+      run_hi = w.from_point[static_cast<size_t>(std::clamp(a.i2 + 1, 1, npts + 1))] - 1;
+    } else {
+      while (lo < entries && w.last[static_cast<size_t>(lo)] < k) ++lo;
+      while (hi + 1 < entries && w.first[static_cast<size_t>(hi + 1)] <= k) ++hi;
+      run_lo = lo;
+      run_hi = hi;
+    }
+    if (run_hi < run_lo) continue;
     Reflection_Frame f;
     if (!frame_reflection(k, n, pat, pc, f)) continue;
     const int ph = f.ph, npr = f.npr;
@@ -898,10 +935,10 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag, Pass_Counts* counts) {
     const bool asym = RD::is_true(pc.Asym_Active);
     // Zero ratios make the axial profile the plain kernel, with the asymmetry of the two functions only.
     if (npr == 7 && (!asym || (pc.Sl == 0.0f && pc.Dl == 0.0f))) {
-      const Run_Terms t{pos, hsafe, hsafe * hsafe, pat.Wdt * pat.Wdt, PK::Shape_Ph(ph, n), D::REFS(k, 3, n),
+      const Run_Terms t{pos, hsafe, hsafe * hsafe, pat.Wdt, PK::Shape_Ph(ph, n), D::REFS(k, 3, n),
                         val(RD::slot::Scale), D::FF(k, n), D::CORR(k, n), asym, val(RD::slot::Asy1),
                         val(RD::slot::Asy2), val(RD::slot::Asy3), val(RD::slot::Asy4), D::TANN(s), D::TANN2(s)};
-      tch_run(lo, hi, t);
+      tch_run(run_lo, run_hi, t);
       continue;
     }
     // The axial-divergence profiles: the values at the run's points inside the window all at once (each the value of
@@ -916,7 +953,7 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag, Pass_Counts* counts) {
       pc.Delta = delta;
       const float hx = f.side_width(delta);
       x2 = delta * delta / (hx * hx);
-      return !(x2 > pat.Wdt * pat.Wdt);
+      return !Vardex_Reflections::Beyond_Window(x2, pat.Wdt);
     };
     // Four zero coefficients over finite non-zero tangents make the factor exactly 1 wherever its two functions are
     // finite: their exponential is not formed.
@@ -938,7 +975,7 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag, Pass_Counts* counts) {
     if (npr == 7 || npr == 12) {
       w.kept.clear();
       w.kept_x.clear();
-      for (int j = lo; j <= hi; ++j) {
+      for (int j = run_lo; j <= run_hi; ++j) {
         if (!inside(j)) continue;
         w.kept.push_back(j);
         w.kept_x.push_back(w.x[static_cast<size_t>(j)]);
@@ -956,7 +993,7 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag, Pass_Counts* counts) {
       continue;
     }
     // Every other profile point by point, as the point routine evaluates it.
-    for (int j = lo; j <= hi; ++j) {
+    for (int j = run_lo; j <= run_hi; ++j) {
       if (!inside(j)) continue;
       const float Af = asymmetry(delta);
       const float omega = PK::Profile_Value_Alone(n, npr, x2, pos);
@@ -966,8 +1003,8 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag, Pass_Counts* counts) {
   }
   for (int j = 0; j < entries; ++j) D::YC(w.point[static_cast<size_t>(j)], n) = w.yc[static_cast<size_t>(j)];
   if (entries > 0) {
-    V.First_Refl_Of_Point(n) = w.first.back();
-    V.Last_Refl_Of_Point(n) = w.last.back();
+    V.First_Refl_Of_Point(n) = last_first;
+    V.Last_Refl_Of_Point(n) = last_last;
   }
   if (counts != nullptr) *counts = met;
   return true;
@@ -1359,7 +1396,8 @@ void Calc_Yi_Cw(int i, int n, float x) {
   const bool derivs = observed && npar > 0;
   float yc = 0.0f;
   const int first = V.First_Refl_Of_Point(n), last = V.Last_Refl_Of_Point(n);
-  for (int k = first; first > 0 && k <= last; ++k) {
+  for (Vardex_Reflection_Order::Point_Entries walk(n, i, first, last); walk; ++walk) {
+    const int k = *walk;
     Reflection_Frame frame;
     if (!detail::frame_reflection_of_loop(k, n, pat, pc, frame)) continue;
     const int ph = frame.ph, npr = frame.npr;
@@ -1372,7 +1410,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
     pc.Delta = delta;
     const float hx = frame.side_width(delta);
     const float x2 = delta * delta / (hx * hx);
-    if (x2 > pat.Wdt * pat.Wdt) continue;
+    if (Vardex_Reflections::Beyond_Window(x2, pat.Wdt)) continue;
     const int s = slot_of(k);
     float Fa = 0.0f, Fb = 0.0f, Af = 1.0f, a = 0.0f, ez = 0.0f;
     if (RD::is_true(pc.Asym_Active)) {

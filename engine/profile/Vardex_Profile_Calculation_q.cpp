@@ -18,6 +18,7 @@
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
 #include "reflections/Vardex_Microstructure.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
@@ -257,7 +258,8 @@ void Calc_Yi_Q(int i, int n, float x) {
   float sum = 0.0f;
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
   std::vector<float> w(derivs ? static_cast<size_t>(npar) + 1 : 0);
-  for (int k = first; first > 0 && k <= last; ++k) {
+  for (Vardex_Reflection_Order::Point_Entries walk(n, i, first, last); walk; ++walk) {
+    const int k = *walk;
     const int ph = detail::contributing_phase(k, n);
     if (ph == 0) continue;
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
@@ -269,7 +271,7 @@ void Calc_Yi_Q(int i, int n, float x) {
     const float hraw = D::REFS(k, 1, n);
     const float h = hraw > 0.0f ? hraw : Tiny_Width;
     const float delta = x - P;
-    if (delta * delta / (h * h) > pat.Wdt * pat.Wdt) continue;
+    if (Vardex_Reflections::Beyond_Window(delta * delta / (h * h), pat.Wdt)) continue;
     float eta = 0.0f;
     if (npr == 5) {
       eta = val(RD::slot::Shape1) + val(RD::slot::X) * D::REFS(k, 2, n);

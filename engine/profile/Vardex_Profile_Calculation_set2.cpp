@@ -10,6 +10,7 @@
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
 #include "reflections/Vardex_Instrumental_Widths.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -201,11 +202,11 @@ void Calc_Yi_Cw_Set2(int i, int n, float x) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const bool observed = std::abs(pat.Job) <= 1 || pat.Job == 4;
   const bool derivs = observed && npar > 0;
-  const float wdt2 = pat.Wdt * pat.Wdt;
   float yc = 0.0f;
   static std::vector<float> f;
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
-  for (int k = first; first > 0 && k <= last; ++k) {
+  for (Vardex_Reflection_Order::Point_Entries walk(n, i, first, last); walk; ++walk) {
+    const int k = *walk;
     detail::Reflection_Frame frame;
     if (!detail::frame_reflection_of_loop(k, n, pat, pc, frame)) continue;
     const int npr = frame.npr;
@@ -216,7 +217,7 @@ void Calc_Yi_Cw_Set2(int i, int n, float x) {
     pc.Delta = delta;
     const float h2 = hsafe * hsafe;
     const float x2 = delta * delta / h2;
-    if (x2 > wdt2) continue;
+    if (Vardex_Reflections::Beyond_Window(x2, pat.Wdt)) continue;
     const int s = detail::Slot_Of(k);
     const bool asym_on = RD::is_true(pc.Asym_Active);
     float Fa = 0.0f, Fb = 0.0f, Af = 1.0f, a = 0.0f, ez = 0.0f;

@@ -15,6 +15,7 @@
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
 #include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
@@ -240,10 +241,10 @@ void Calc_Yi_Cw_Set3(int i, int n, float x) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const bool observed = std::abs(pat.Job) <= 1 || pat.Job == 4;
   const bool derivs = observed && npar > 0;
-  const float wdt2 = pat.Wdt * pat.Wdt;
   float yc = 0.0f;
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
-  for (int k = first; first > 0 && k <= last; ++k) {
+  for (Vardex_Reflection_Order::Point_Entries walk(n, i, first, last); walk; ++walk) {
+    const int k = *walk;
     detail::Reflection_Frame frame;
     if (!detail::frame_reflection_of_loop(k, n, pat, pc, frame)) continue;
     const int ph = frame.ph;
@@ -252,7 +253,7 @@ void Calc_Yi_Cw_Set3(int i, int n, float x) {
     const float delta = x - pos;
     pc.Delta = delta;
     const float x2 = delta * delta / (hsafe * hsafe);
-    if (x2 > wdt2) continue;
+    if (Vardex_Reflections::Beyond_Window(x2, pat.Wdt)) continue;
     const int s = detail::Slot_Of(k);
     float Fa = 0.0f, Fb = 0.0f, Af = 1.0f, a = 0.0f;
     if (RD::is_true(pc.Asym_Active)) {

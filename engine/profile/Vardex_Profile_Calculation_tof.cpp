@@ -19,6 +19,7 @@
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
 #include "profile/Vardex_Tof_Profiles.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
 #include "reflections/Vardex_Instrumental_Widths.hpp"
 #include "reflections/Vardex_Microstructure.hpp"
 #include "reflections/Vardex_Reflections.hpp"
@@ -564,7 +565,8 @@ void Calc_Yi_Tof(int i, int n, float t) {
   const float two_sin = pat.Glb(RD::glb::Lambda);
   float sum = 0.0f;
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
-  for (int k = first; first > 0 && k <= last; ++k) {
+  for (Vardex_Reflection_Order::Point_Entries walk(n, i, first, last); walk; ++walk) {
+    const int k = *walk;
     const int s = detail::Slot_Of(k);
     const Point_Terms& rt = terms_for_points(k, n, s, derivs, npar);
     const int ph = rt.Phase;

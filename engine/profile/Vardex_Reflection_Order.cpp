@@ -12,7 +12,6 @@
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
-#include "math/orvl_math_general.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
@@ -46,12 +45,27 @@ void listing(std::string_view fmt, const Args&... items) {
 
 bool valid_phase(int ph) { return ph >= 1 && ph <= D::NPHT; }
 
+// The point of pattern n whose interval holds the abscissa v (the first or the last beyond the ends).
+int located_point(int n, int npts, float v) {
+  if (npts < 1) return 0;
+  if (v <= D::TXV(1, n)) return 1;
+  if (v >= D::TXV(npts, n)) return npts;
+  int a = 0, b = npts + 1;
+  while (b - a > 1) {
+    const int mid = (a + b) / 2;
+    if (v > D::TXV(mid, n))
+      a = mid;
+    else
+      b = mid;
+  }
+  return a;
+}
+
 // Point range [i1, i2] of the abscissa interval [lo, hi] of a pattern; false when the interval reaches no point.
 struct Point_Grid {
   bool equal_steps = false;
   float thmin = 0.0f, step = 0.0f;
-  int npts = 0;
-  vx::rt::Vec<float> x;  // abscissae when the steps are not equal
+  int npts = 0, n = 0;  // the pattern whose abscissae hold the points when the steps are not equal
 
   // Index of an abscissa as the equally spaced grid rounds it, kept within [-1, npts + 1] before the cut to an
   // integer so that far-away or undefined values cannot overflow it.
@@ -61,7 +75,7 @@ struct Point_Grid {
     r = std::clamp(r, -1.0f, static_cast<float>(npts + 1));
     return static_cast<int>(r);
   }
-  int located(float v) const { return orvl_math_general::locate_r(x, npts, v); }
+  int located(float v) const { return located_point(n, npts, v); }
 
   bool range(float lo, float hi, int& i1, int& i2) const {
     if (npts < 1 || !std::isfinite(lo) || !std::isfinite(hi)) return false;
@@ -70,7 +84,7 @@ struct Point_Grid {
       i2 = rounded(hi);
       if (i1 > npts || i2 < 1) return false;  // wholly outside: no point is marked
     } else {
-      if (hi < x(1) || lo > x(npts)) return false;
+      if (hi < D::TXV(1, n) || lo > D::TXV(npts, n)) return false;
       i1 = located(lo);
       i2 = located(hi);
     }
@@ -86,13 +100,37 @@ struct Point_Grid {
       j2 = rounded(hi);
     } else {
       // A region beyond either end of the abscissae excludes no point there.
-      j1 = (std::isnan(lo) || lo > x(npts)) ? npts + 1 : located(lo);
-      j2 = (std::isnan(hi) || hi < x(1)) ? 0 : located(hi);
+      j1 = (std::isnan(lo) || lo > D::TXV(npts, n)) ? npts + 1 : located(lo);
+      j2 = (std::isnan(hi) || hi < D::TXV(1, n)) ? 0 : located(hi);
     }
     j1 = std::max(j1, 1);
     j2 = std::min(j2, npts);
   }
 };
+
+// The grid of pattern n's points as they stand.
+Point_Grid grid_of(int n, int npts) {
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  Point_Grid grid;
+  grid.equal_steps = p.Step_Constant == 1;
+  grid.thmin = p.Thmin;
+  grid.step = p.Step;
+  grid.npts = npts;
+  grid.n = n;
+  return grid;
+}
+
+int pattern_points(int n) {
+  const bool points = D::TXV.allocated() && n >= 1 && n <= D::TXV.extent(2);
+  return points ? std::clamp(RD::Pattern(n).NPTS, 0, D::TXV.extent(1)) : 0;
+}
+
+int list_length(int n) {
+  const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
+  int nref = 0;
+  for (int ph = 1; ph <= nph; ++ph) nref += RD::Phase_Pattern(ph, n).N_Refl;
+  return nref;
+}
 
 const char* unit_text(int uni) {
   switch (uni) {
@@ -200,6 +238,14 @@ std::vector<Reflection_Order_Variables::Window>& kept_windows(int n) {
   return kept[static_cast<size_t>(n)];
 }
 
+using Coverage = Reflection_Order_Variables::Coverage;
+
+Coverage& coverage_of(int n) {
+  auto& all = V.Point_Coverage;
+  if (all.size() <= static_cast<size_t>(n)) all.resize(static_cast<size_t>(n) + 1);
+  return all[static_cast<size_t>(n)];
+}
+
 void ensure_kr(int n) {
   const int cols = std::max(D::N_PATT, n);
   if (!D::KR.allocated() || D::KR.extent(1) < D::MaxPOINT || D::KR.extent(2) < cols)
@@ -229,35 +275,64 @@ void Order_Reflections_Per_Point(int n, int npts, bool follow_generation) {
   // 3. Reflection listing.
   if (p.Ls3 != 0) list_reflections(n, nref);
 
-  Point_Grid grid;
-  grid.equal_steps = p.Step_Constant == 1;
-  grid.thmin = p.Thmin;
-  grid.step = p.Step;
-  grid.npts = npts;
-  if (!grid.equal_steps && npts > 0) {
-    grid.x.allocate(npts);
-    for (int i = 1; i <= npts; ++i) grid.x(i) = D::TXV(i, n);
-  }
+  const Point_Grid grid = grid_of(n, npts);
 
   // 4. Windows of the reflections; the list is ordered, so the first marking is the lowest index. The centres are
   // kept: a later cycle orders the list again once a reflection has left where this one put it.
   std::vector<Reflection_Order_Variables::Window>& kept = kept_windows(n);
   kept.assign(static_cast<size_t>(nref) + 1, Reflection_Order_Variables::Window{});
   Generated_Range range(n);
-  // The first entry a list generated now would hold, which the first covered point starts at.
-  int first_held = follow_generation ? 0 : 1;
+  std::vector<unsigned char> held(static_cast<size_t>(nref) + 1, 1);
+  // The entries whose peaks stand inside the points' abscissae, from the first to the last of them.
+  Coverage cov;
+  cov.npts = npts;
+  cov.nref = nref;
+  cov.inner_first = nref + 1;
+  const float x_lo = npts > 0 ? D::TXV(1, n) : 0.0f, x_hi = npts > 0 ? D::TXV(npts, n) : 0.0f;
   for (int k = 1; k <= nref; ++k) {
     const auto [x, low, high] = Vardex_Reflections::Window_Of_Entry(n, k);
     kept[static_cast<size_t>(k)] = {x, low, high};
-    if (follow_generation && !range.holds(k, x, low, high)) continue;
+    if (follow_generation && !range.holds(k, x, low, high)) held[static_cast<size_t>(k)] = 0;
+    if (x >= x_lo && x <= x_hi) {
+      cov.inner_first = std::min(cov.inner_first, k);
+      cov.inner_end = k;
+    }
+  }
+  // The first entry a list generated now would hold, which the first covered point starts at.
+  int first_held = follow_generation ? 0 : 1;
+  cov.inner_last.assign(static_cast<size_t>(npts) + 2, 0);
+  std::vector<int> apart_count(static_cast<size_t>(npts) + 2, 0);
+  for (int k = 1; k <= nref; ++k) {
+    if (held[static_cast<size_t>(k)] == 0) continue;
     if (first_held == 0) first_held = k;
+    const auto& [x, low, high] = kept[static_cast<size_t>(k)];
     int i1 = 0, i2 = 0;
     if (!grid.range(x - low, x + high, i1, i2)) continue;
+    const bool inner = k >= cov.inner_first && k <= cov.inner_end;
+    if (!inner && i1 <= i2) {
+      cov.apart_spans.push_back({k, i1, i2});
+      ++apart_count[static_cast<size_t>(i1)];
+      --apart_count[static_cast<size_t>(i2) + 1];
+    }
     for (int i = i1; i <= i2; ++i) {
       last[static_cast<size_t>(i)] = k;
       if (first[static_cast<size_t>(i)] == 0) first[static_cast<size_t>(i)] = k;
+      if (inner) cov.inner_last[static_cast<size_t>(i)] = k;
     }
   }
+  // The entries kept apart, point by point in the order of the list.
+  cov.apart_start.assign(static_cast<size_t>(npts) + 2, 0);
+  for (int i = 1, open = 0; i <= npts; ++i) {
+    open += apart_count[static_cast<size_t>(i)];
+    cov.apart_start[static_cast<size_t>(i) + 1] = cov.apart_start[static_cast<size_t>(i)] + open;
+  }
+  cov.apart.assign(static_cast<size_t>(cov.apart_start[static_cast<size_t>(npts) + 1]), 0);
+  {
+    std::vector<int> fill(cov.apart_start.begin(), cov.apart_start.end());
+    for (const auto& a : cov.apart_spans)
+      for (int i = a.i1; i <= a.i2; ++i) cov.apart[static_cast<size_t>(fill[static_cast<size_t>(i)]++)] = a.k;
+  }
+  coverage_of(n) = std::move(cov);
 
   // 5. Excluded regions.
   for (int r = 1; r <= std::min(p.Nex, D::IEXCL); ++r) {
@@ -285,6 +360,11 @@ void Order_Reflections_Per_Point(int n, int npts, bool follow_generation) {
   const KR_Code base = D::MaxREFLX;
   for (int i = 1; i <= npts; ++i)
     D::KR(i, n) = static_cast<KR_Code>(first[static_cast<size_t>(i)]) + base * last[static_cast<size_t>(i)];
+  {
+    Coverage& held_cov = coverage_of(n);
+    held_cov.range_code.assign(static_cast<size_t>(npts) + 1, 0);
+    for (int i = 1; i <= npts; ++i) held_cov.range_code[static_cast<size_t>(i)] = D::KR(i, n);
+  }
 
   // 8. Point listing.
   // Without the profile calculation's routine the listing shows the stored background.
@@ -382,7 +462,77 @@ int Keep_Generated_Reflections(int n) {
     D::KR(i, n) = last >= first ? static_cast<KR_Code>(first) + base * last : 0;
   }
   if (V.Ordered_Windows.size() > static_cast<size_t>(n)) V.Ordered_Windows[static_cast<size_t>(n)].clear();
+  // The entries of the points, renumbered as their ranges are.
+  if (V.Point_Coverage.size() > static_cast<size_t>(n)) {
+    Coverage& cov = V.Point_Coverage[static_cast<size_t>(n)];
+    if (cov.nref == nref) {
+      const auto renumbered = [&](int k) { return before[static_cast<size_t>(std::clamp(k, 0, nref))]; };
+      cov.inner_first = renumbered(cov.inner_first - 1) + 1;
+      cov.inner_end = renumbered(cov.inner_end);
+      for (int& k : cov.inner_last) k = renumbered(k);
+      std::vector<int> start(cov.apart_start.size(), 0), apart;
+      for (size_t i = 1; i + 1 < cov.apart_start.size(); ++i) {
+        for (int a = cov.apart_start[i]; a < cov.apart_start[i + 1]; ++a) {
+          const int k = cov.apart[static_cast<size_t>(a)];
+          if (keep[static_cast<size_t>(k)]) apart.push_back(renumbered(k));
+        }
+        start[i + 1] = static_cast<int>(apart.size());
+      }
+      cov.apart_start = std::move(start);
+      cov.apart = std::move(apart);
+      std::erase_if(cov.apart_spans, [&](const Coverage::Span& a) { return !keep[static_cast<size_t>(a.k)]; });
+      for (auto& a : cov.apart_spans) a.k = renumbered(a.k);
+      cov.nref = kept;
+      for (int i = 1; i <= std::min(npts, cov.npts); ++i) cov.range_code[static_cast<size_t>(i)] = D::KR(i, n);
+    } else {
+      cov = Coverage{};
+    }
+  }
   return nref - kept;
+}
+
+const Coverage* Coverage_Of(int n) {
+  if (n < 1 || V.Point_Coverage.size() <= static_cast<size_t>(n)) return nullptr;
+  const Coverage& cov = V.Point_Coverage[static_cast<size_t>(n)];
+  if (cov.npts < 1 || cov.npts != pattern_points(n) || cov.nref != list_length(n)) return nullptr;
+  return &cov;
+}
+
+Point_Entries::Point_Entries(int n, int i, int first, int last) {
+  next_ = first;
+  range_end_ = first > 0 ? last : -1;
+  const Coverage* cov = Coverage_Of(n);
+  if (first > 0 && cov != nullptr && Holds_Point(*cov, i, first, last)) {
+    const size_t u = static_cast<size_t>(i);
+    next_ = std::max(first, cov->inner_first);
+    range_end_ = std::min(last, cov->inner_last[u]);
+    apart_ = cov->apart.data() + cov->apart_start[u];
+    apart_end_ = cov->apart.data() + cov->apart_start[u + 1];
+  }
+  advance();
+}
+
+void Point_Entries::advance() {
+  // The entries apart below the inner ones come first, those above them last.
+  if (apart_ != apart_end_ && (*apart_ < next_ || next_ > range_end_)) {
+    k_ = *apart_++;
+    return;
+  }
+  k_ = next_ <= range_end_ ? next_++ : 0;
+}
+
+bool Window_Points(int n, float lo, float hi, int& i1, int& i2) {
+  return grid_of(n, pattern_points(n)).range(lo, hi, i1, i2);
+}
+
+bool Entry_In_Range(int n, const Vardex_Reflections::Entry_Window& w) {
+  int i1 = 0, i2 = 0;
+  if (!Entry_Points(n, w, i1, i2) || i2 < i1) return false;
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  const float f = p.Dum3_Factor;
+  for (int e = 1; e <= std::clamp(p.Nex, 0, D::IEXCL); ++e)
+    if (p.Excl_Low(e) - f * w.low <= w.x && w.x <= p.Excl_High(e) + f * w.high) return false;
+  return true;
 }
 
 }  // namespace Vardex_Reflection_Order

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "reflections/Vardex_Reflections.hpp"
 #include "rt/array.hpp"
 #include "rt/owned_state.hpp"
 
@@ -31,6 +32,22 @@ struct Reflection_Order_Variables {
     float x = 0.0f, low = 0.0f, high = 0.0f;
   };
   std::vector<std::vector<Window>> Ordered_Windows;
+  // Per pattern, what its last ordering found of the entries that each point walks. The entries inner_first ..
+  // inner_end stand inside the points' abscissae; a point takes those of its range up to inner_last(i). The others,
+  // beyond either end, whose windows near 2theta 180 or at a bank's far end may span the whole pattern, are kept
+  // apart: point i takes those of apart[apart_start(i) .. apart_start(i + 1) - 1], each covering it.
+  struct Coverage {
+    int npts = 0, nref = 0, inner_first = 1, inner_end = 0;
+    std::vector<int> inner_last, apart_start, apart;
+    // The packed range the ordering gave each point: a point whose range has changed since walks it whole.
+    std::vector<std::int64_t> range_code;
+    // The entries kept apart, in the order of the list, with the points each covers.
+    struct Span {
+      int k = 0, i1 = 0, i2 = -1;
+    };
+    std::vector<Span> apart_spans;
+  };
+  std::vector<Coverage> Point_Coverage;
 };
 
 // Written only by this module's files and by the tests' key.
@@ -109,6 +126,49 @@ class Range_Decoder {
 // instrument would hold it: a refinement that moves the peaks then computes the reflections its refined cell
 // generates, not those its start did.
 void Order_Reflections_Per_Point(int n, int npts, bool follow_generation = false);
+
+// The points [i1, i2] of pattern n that the abscissae lo .. hi reach, with equal steps rounded as the grid takes
+// them; false when they reach none. Every user of an entry's points (the ordering, the agreement factors, the files
+// of the end) takes them here.
+bool Window_Points(int n, float lo, float hi, int& i1, int& i2);
+// The points the window w of an entry of pattern n covers.
+inline bool Entry_Points(int n, const Vardex_Reflections::Entry_Window& w, int& i1, int& i2) {
+  return Window_Points(n, w.x - w.low, w.x + w.high, i1, i2);
+}
+// Whether the entry of pattern n with window w belongs to the pattern's range, for the cycle and the end of the run
+// alike: its window reaches a point, and its peak lies in no excluded region (widened by its window where the run
+// asks it).
+bool Entry_In_Range(int n, const Vardex_Reflections::Entry_Window& w);
+
+// What the last ordering of pattern n found of its points' entries, while it describes the pattern's present list
+// and points; nullptr otherwise.
+const Reflection_Order_Variables::Coverage* Coverage_Of(int n);
+// Whether that coverage holds point i of pattern n with the range first .. last the ordering gave it.
+inline bool Holds_Point(const Reflection_Order_Variables::Coverage& cov, int i, int first, int last) {
+  return i >= 1 && i <= cov.npts &&
+         cov.range_code[static_cast<size_t>(i)] == first + static_cast<std::int64_t>(Vardex_Dimensions::MaxREFLX) * last;
+}
+
+// The entries point i of pattern n walks, whose range is first .. last, in the order of the list: those of the range
+// whose peaks stand inside the points' abscissae, and those beyond the ends whose windows reach the point. A point
+// never walks the entries beyond the ends whose windows do not reach it. Without an ordering of the pattern's
+// present list it walks its whole range.
+class Point_Entries {
+ public:
+  Point_Entries(int n, int i, int first, int last);
+  explicit operator bool() const { return k_ > 0; }
+  int operator*() const { return k_; }
+  Point_Entries& operator++() {
+    advance();
+    return *this;
+  }
+
+ private:
+  void advance();
+  const int* apart_ = nullptr;
+  const int* apart_end_ = nullptr;
+  int next_ = 0, range_end_ = -1, k_ = 0;
+};
 
 // The share of its width by which an entry's peak may move before the ordering of its pattern is taken again.
 inline constexpr float Ordering_Tolerance = 0.01f;

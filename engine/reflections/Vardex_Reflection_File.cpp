@@ -346,7 +346,9 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       }
       // A peak outside the range is kept when its window reaches the range's points, which its widths below decide.
       const bool by_window = beyond.Needs_Window(xw);
-      if (!by_window && (xw > xmax || xw < xmin)) continue;
+      // A special reflection's shift moves a bank's stored peak: the stored entry decides where it stands.
+      const bool shifted = uni == 1 && pp.Nsp_Ref > 0;
+      if (!by_window && !shifted && (xw > xmax || xw < xmin)) continue;
       ++n;
       D::IREFS(n, P) = detail::Reflection_Code(K, wc, hh, kk, ll);
       D::MLT(n, P) = mult;
@@ -378,7 +380,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       if (table.shift) D::REFS(n, 2, P) += table.shift_us;
       D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp;
       D::REFS(n, 4, P) = uni == 0 ? S : d;
-      if (by_window && !detail::Window_Reaches(P, n, beyond)) {
+      if ((by_window || shifted) && !detail::Window_Reaches(P, n, beyond)) {
         detail::Forget_Entry(P, n--);
         continue;
       }

@@ -127,6 +127,9 @@ struct Entry_Window {
   float x = 0.0f, low = 0.0f, high = 0.0f;
 };
 Entry_Window Window_Of_Entry(int pattern, int k);
+// Whether a point whose distance from a peak, over the width of the peak's side there, squared, is x2 lies beyond the
+// peak's window of wdt widths (the extent Window_Of_Entry gives it): every per-point cut of a peak is this one.
+inline bool Beyond_Window(float x2, float wdt) { return x2 > wdt * wdt; }
 // The abscissae between which a list of a pattern in Q or 1/d takes the phase's peaks: the range widened at each
 // end by the reach of a peak there (twice its window, six times with propagation vectors), as a 2theta list takes
 // those beyond its end, so that the first and last points hold the tails of the reflections just outside.

@@ -508,7 +508,9 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     // With propagation vectors every entry of the d window is kept, wherever it falls; a peak outside the range is
     // kept when its window reaches the range's points, which its widths below decide.
     const bool by_window = nvk == 0 && beyond.Needs_Window(xw);
-    if (nvk == 0 && !by_window && !(xw <= beyond.x_max && xw >= beyond.x_min)) return;
+    // A special reflection's shift moves the stored peak: the stored entry decides where it stands.
+    const bool shifted = nvk == 0 && tof && pp.Nsp_Ref > 0;
+    if (nvk == 0 && !by_window && !shifted && !(xw <= beyond.x_max && xw >= beyond.x_min)) return;
     ++n;
     if (nvk != 0) placed.Add(x);
 
@@ -542,7 +544,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     if (table.shift) D::REFS(n, 2, P) += table.shift_us;
     D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp * m_moment;
     D::REFS(n, 4, P) = d;
-    if (by_window && !detail::Window_Reaches(P, n, beyond)) {
+    if ((by_window || shifted) && !detail::Window_Reaches(P, n, beyond)) {
       detail::Forget_Entry(P, n--);
       return;
     }

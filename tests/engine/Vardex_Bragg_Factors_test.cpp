@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,8 +15,11 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
+#include "cycle/Vardex_Phase_Agreement.hpp"
 #include "final/Vardex_Bragg_Factors.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
+#include "reflections/Vardex_Reflections.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
@@ -73,7 +79,8 @@ TEST_F(NaCl, CalculatedPatternGivesObservedEqualToCalculatedAndZeroRFactors) {
   for (const Reflection_Values& r : v) {
     EXPECT_EQ(r.Iobs, r.Icalc) << r.h << r.k << r.l;
     EXPECT_FLOAT_EQ(r.Icalc, r.F2 * r.Scale * r.L * r.Corr);
-    EXPECT_LE(r.T, RD::Pattern(1).Thmax);
+    // A peak beyond the last point counts where its window reaches the points, as the cycles take it.
+    EXPECT_LE(r.T - RD::Pattern(1).Wdt * r.H, D::TXV(RD::Pattern(1).NPTS, 1));
   }
   EXPECT_EQ(BF::RBragg(1, 1), 0.0f);
   EXPECT_EQ(BF::RF(1, 1), 0.0f);
@@ -105,8 +112,7 @@ TEST_F(NaCl, ObservedIntensitiesFollowTheObservedCounts) {
   }
 }
 
-// Reflections beyond Thmax, or whose position lies in an excluded region (with Dum 3, whose window reaches
-// into it), take no part.
+// Reflections whose position lies in an excluded region (with Dum 3, whose window reaches into it) take no part.
 TEST_F(NaCl, ReflectionsOutsideTheRangeOrInExcludedRegionsAreSkipped) {
   observe(1.0f);
   const std::vector<Reflection_Values> all = phase_pass(1, 1);
@@ -128,16 +134,19 @@ TEST_F(NaCl, ReflectionsOutsideTheRangeOrInExcludedRegionsAreSkipped) {
     pat.Excl_Low(1) = c.low;
     pat.Excl_High(1) = c.high;
     RD::Run.Dum = c.dum;
+    pat.Dum3_Factor = c.dum == 3 ? 1.0f : 0.0f;
     bool found = false;
     for (const Reflection_Values& r : phase_pass(1, 1)) found = found || r.Index == second.Index;
     EXPECT_EQ(found, c.second_counted);
   }
   pat.Nex = 0;
   RD::Run.Dum = 0;
+  pat.Dum3_Factor = 0.0f;
+  // The points make the range, as they do for the cycles: a last peak above Thmax whose window reaches them counts.
   const float saved = pat.Thmax;
   pat.Thmax = all.back().T - 1.0e-3f;
   const std::vector<Reflection_Values> cut = phase_pass(1, 1);
-  EXPECT_EQ(cut.size() + 1, all.size());
+  EXPECT_EQ(cut.size(), all.size());
   pat.Thmax = saved;
 }
 
@@ -295,5 +304,104 @@ TEST_F(Table, ListingSummaryAndRpaLinesHaveTheirLayouts) {
                            "BRAG2    0.050    0.000       0.000       0.000       0.000       0.000"},
                           "rpa");
 }
+
+namespace range_ends {
+
+namespace PA = Vardex_Phase_Agreement;
+namespace VO = Vardex_Reflection_Order;
+
+// The entries of phase 1 that the cycles' profile gives points to, with those points: a point takes the entries of
+// its range whose window holds it (a bank's window holding its decay tails, where the profile has no other cut).
+std::map<int, std::vector<int>> cycle_points(int n) {
+  std::map<int, std::vector<int>> taken;
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  for (int i = 1; i <= pat.NPTS; ++i) {
+    const VO::KR_Code code = D::KR(i, n);
+    if (code == 0 || code == D::MaxREFLX) continue;
+    const float x = D::TXV(i, n);
+    for (int k = VO::First_Refl(code, D::MaxREFLX); k <= VO::Last_Refl(code, D::MaxREFLX); ++k) {
+      const auto w = Vardex_Reflections::Window_Of_Entry(n, k);
+      const float u = x - w.x;
+      if (u < -w.low || u > w.high) continue;
+      taken[k].push_back(i);
+    }
+  }
+  return taken;
+}
+
+struct Ends_Case {
+  const char* pcr;
+  // The job made a calculation over a range whose ends stand just inside the peaks of (200) and (220).
+  engine_test::Edits calculation;
+  int job;  // the job's own, which observes the counts
+  const char* data;
+};
+
+class Range_Ends : public ::testing::TestWithParam<Ends_Case> {
+ protected:
+  void TearDown() override {
+    engine_test::close_job();
+    folder.reset();
+  }
+  std::unique_ptr<engine_test::Scratch_Folder> folder;
+};
+
+// Strong reflections just beyond both ends: the listed R_Bragg takes the entries and points the cycles took, and
+// equals the cycles' own agreement factor.
+TEST_P(Range_Ends, ListedBraggFactorTakesTheCyclesEntriesAndPoints) {
+  const Ends_Case& c = GetParam();
+  folder = std::make_unique<engine_test::Scratch_Folder>("bragg_range_ends");
+  engine_test::write_job_files(engine_test::edited(engine_test::read_text(engine_test::Data_Dir + c.pcr), c.calculation),
+                               "ends", c.data);
+  engine_test::write_file(c.data, engine_test::read_text(engine_test::Data_Dir + c.data));
+  ASSERT_EQ(engine_test::read_and_set_up_job("ends"), 0) << engine_test::read_text("reader.txt");
+  const engine_test::Cycle_Run r = engine_test::run_cycles();
+  ASSERT_EQ(r.status, -1) << engine_test::join_lines(r.lines);
+  RD::Pattern_Record& pat = RD::Pattern(1);
+  const std::map<int, std::vector<int>> cycle = cycle_points(1);
+  // Peaks beyond both ends whose tails the cycles calculated.
+  int below = 0, above = 0;
+  for (const auto& [k, points] : cycle) {
+    const float x = Vardex_Reflections::Peak_Position(1, k);
+    below += x < D::TXV(1, 1) ? 1 : 0;
+    above += x > D::TXV(pat.NPTS, 1) ? 1 : 0;
+  }
+  ASSERT_GT(below, 0);
+  ASSERT_GT(above, 0);
+  // Observed counts that part from the calculated ones unevenly along the range.
+  pat.Job = c.job;
+  for (int i = 1; i <= pat.NPTS; ++i) {
+    const float b = PC::Background_Value(i, 1);
+    D::Y(i, 1) = b + (0.6f + 0.8f * static_cast<float>(i) / static_cast<float>(pat.NPTS)) * (D::YC(i, 1) - b);
+    pat.Ymax = std::max(pat.Ymax, D::Y(i, 1));
+  }
+  for (int i = 1; i <= pat.NPTS; ++i) D::YC(i, 1) -= PC::Background_Value(i, 1);
+  PA::Phase_Agreement_Factors(0, 1);
+  const float cycle_r = PA::Phase_Bragg_R(1, 1);
+  add_background(1);
+  BF::Clear_Result_Tables();
+  std::map<int, std::pair<int, int>> listed;
+  for (const Reflection_Values& v : phase_pass(1, 1)) listed[v.Index] = {v.I1, v.I2};
+  for (const auto& [k, points] : cycle) {
+    ASSERT_EQ(listed.count(k), 1u) << "entry " << k << " at " << Vardex_Reflections::Peak_Position(1, k);
+    EXPECT_LE(listed[k].first, points.front()) << k;
+    EXPECT_GE(listed[k].second, points.back()) << k;
+  }
+  for (const auto& [k, range] : listed) EXPECT_EQ(cycle.count(k), 1u) << "entry " << k << " listed only";
+  EXPECT_GT(cycle_r, 1.0f);
+  EXPECT_NEAR(BF::RBragg(1, 1), cycle_r, 1e-3f * cycle_r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, Range_Ends,
+                         ::testing::Values(Ends_Case{"nacl_n.pcr",
+                                                     {{"\n   1   7   0", "\n   3   7   0"},
+                                                      {"   10.0000   0.050000   145.0000", "   31.9000   0.050000    45.2500"}},
+                                                     1, "nacl_n.dat"},
+                                           Ends_Case{"nacl_tof0.pcr",
+                                                     {{"\n  -1   9   0", "\n  -3   9   0"},
+                                                      {"   4000.0000     4.000000  24000.0000", "  14100.0000     4.000000  19500.0000"}},
+                                                     -1, "nacl_tof.dat"}));
+
+}  // namespace range_ends
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The reflection file of a phase given by operators: equal-position reflections merge when their F2 differ by
-// less than 0.1 per cent (0.05 % merges, 0.2 % does not), a reflection beyond Thmax is marked and left out of RF2.
+// less than 0.1 per cent (0.05 % merges, 0.2 % does not); a reflection whose window reaches no point is marked and
+// left out of RF2, one just beyond either end whose window reaches the points counts, as the cycles take it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -38,15 +39,23 @@ TEST(Write_Mstf_File, MergesEqualPositionsAndMarksExcludedReflections) {
   RD::Phase(1).Jbt = 1;
   RD::Phase(1).Isy = 1;
   RD::Phase(1).Name = "Magnetic phase";
-  RD::Pattern(1).Thmin = 10.0f;
-  RD::Pattern(1).Thmax = 100.0f;
+  RD::Pattern_Record& pat = RD::Pattern(1);
+  pat.Thmin = 10.0f;
+  pat.Thmax = 100.0f;
+  pat.Step = 1.0f;
+  pat.Step_Constant = 1;
+  pat.NPTS = 91;
+  pat.Wdt = 4.0f;
+  D::TXV.allocate(pat.NPTS, 1, 0.0f);
+  for (int i = 1; i <= pat.NPTS; ++i) D::TXV(i, 1) = 10.0f + static_cast<float>(i - 1);
   struct Entry {
     int h, k, l;
-    float tth, f2calc, f2obs;
+    float tth, f2calc, f2obs, fwhm;
   };
-  const std::vector<Entry> entries = {{1, 0, 0, 20.0f, 10.0f, 10.0f},    {0, 1, 0, 20.0f, 10.005f, 10.005f},
-                                      {2, 0, 0, 40.0f, 5.0f, 5.0f},      {0, 2, 0, 40.0f, 5.01f, 5.01f},
-                                      {3, 0, 0, 120.0f, 2.0f, 1.0f}};
+  const std::vector<Entry> entries = {{0, 0, 1, 9.5f, 1.0f, 1.0f, 0.5f},       {1, 0, 0, 20.0f, 10.0f, 10.0f, 0.1f},
+                                      {0, 1, 0, 20.0f, 10.005f, 10.005f, 0.1f}, {2, 0, 0, 40.0f, 5.0f, 5.0f, 0.1f},
+                                      {0, 2, 0, 40.0f, 5.01f, 5.01f, 0.1f},     {4, 0, 0, 101.0f, 4.0f, 3.0f, 0.5f},
+                                      {3, 0, 0, 120.0f, 2.0f, 1.0f, 0.5f}};
   const int n = static_cast<int>(entries.size());
   D::IREFS.allocate(n, 1, 0);
   D::IHKL.allocate(n, 1, 0);
@@ -60,6 +69,7 @@ TEST(Write_Mstf_File, MergesEqualPositionsAndMarksExcludedReflections) {
     D::MLT(j, 1) = 2;
     D::FF(j, 1) = e.f2calc;
     D::BSFA(j, 1) = e.f2obs;
+    D::REFS(j, 1, 1) = e.fwhm;
     D::REFS(j, 2, 1) = e.tth;
     D::REFS(j, 4, 1) = 2.5f;
   }
@@ -67,17 +77,20 @@ TEST(Write_Mstf_File, MergesEqualPositionsAndMarksExcludedReflections) {
   const std::vector<std::string> lines = engine_test::file_lines("mag1.hkl");
   const std::vector<std::string> expected = {
       "! Phase No:   1 Magnetic phase",
-      "       4       0    0.00 RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs} =   0.00",
+      "       6       0    0.00 RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs} =   2.94",
       "   h   k   l  Mult       F2(obs)      F2(calc)     d-spacing",
+      "   0   0   1    2         1.000         1.000     2.50000                    ",
       "   1   0   0    4        20.005        20.005     2.50000                    ",
       "   0   2   0    2         5.010         5.010     2.50000                    ",
       "   2   0   0    2         5.000         5.000     2.50000                    ",
+      "   4   0   0    2         3.000         4.000     2.50000                    ",
       "   3   0   0    2         1.000         2.000     2.50000   Excluded from RF2",
   };
   EXPECT_EQ(lines, expected);
   for (auto* a : {&D::IREFS, &D::IHKL, &D::MLT}) a->deallocate();
   for (auto* a : {&D::FF, &D::BSFA}) a->deallocate();
   D::REFS.deallocate();
+  D::TXV.deallocate();
 }
 
 // The moments' Fourier components of a hexagonal phase (a = b = 4, gamma 120; the Cartesian y axis along b): a

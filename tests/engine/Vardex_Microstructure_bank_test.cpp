@@ -14,6 +14,7 @@
 #include "engine_test_support.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
+#include "reflections/Vardex_Reflections.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "test_access.hpp"
@@ -83,6 +84,44 @@ TEST_F(Bank_Widths, TheSetUpListStartsFromTheFirstCyclesWidthsAndPositions) {
     }
     EXPECT_EQ(special, std::string(pcr).find("special") != std::string::npos ? 1 : 0);
     engine_test::close_job();
+  }
+}
+
+// A special (2 2 0) whose own shift moves its peak from just inside the range's lower end to far below it, where its
+// window reaches no point: the list, generated or read from a file, leaves it out, as the cycles would give it no
+// point.
+TEST_F(Bank_Widths, ASpecialReflectionsShiftDecidesWhetherTheListHoldsIt) {
+  engine_test::write_file("nacl_tof.dat", read_text(Data_Dir + "nacl_tof.dat"));
+  engine_test::write_file("nacl_tof_jbt3_i.hkl", read_text(Data_Dir + "nacl_tof_jbt3_i.hkl"));
+  // The list generated, and read from a file of integrated intensities with the same special reflection.
+  std::string generated = read_text(Data_Dir + "derivatives/nacl_tof_special.pcr");
+  std::string read = read_text(Data_Dir + "nacl_tof_jbt3_i.pcr");
+  read = engine_test::replaced(read, "\n   2   9   0   0   0", "\n   2   9   0   1   0");
+  read = engine_test::replaced(read, "\n!  2Th1/TOF1",
+                               "\n! Special reflections:\n   2   2   0    0       0.000         0.000     0.00000       0.000"
+                               "     2.00000       0.000     0.00000       0.000     0.00000       0.000\n!  2Th1/TOF1");
+  struct Job {
+    const char* what;
+    const std::string* text;
+    const char *shift_field, *moved;
+  };
+  for (const Job& j : {Job{"generated", &generated, "     2.00000     181.000", "  -2000.0000     181.000"},
+                       Job{"read", &read, "     2.00000       0.000", "  -2000.0000       0.000"}}) {
+    for (const char* shift : {j.shift_field, j.moved}) {
+      SCOPED_TRACE(std::string(j.what) + shift);
+      std::string text = engine_test::replaced(*j.text, "\n  -1   9   0", "\n  -3   9   0");
+      text = engine_test::replaced(text, "   4000.0000     4.000000  24000.0000", "  13900.0000     4.000000  24000.0000");
+      engine_test::set_up_job_text(engine_test::replaced(text, j.shift_field, shift), "job", "nacl_tof.dat");
+      const int count = RD::Phase_Pattern(1, 1).N_Refl, npts = RD::Pattern(1).NPTS;
+      int special = 0;
+      for (int k = 1; k <= count; ++k) {
+        const auto w = Vardex_Reflections::Window_Of_Entry(1, k);
+        EXPECT_TRUE(w.x + w.high >= D::TXV(1, 1) && w.x - w.low <= D::TXV(npts, 1)) << "entry " << k << " at " << w.x;
+        if ((D::SPEC_REF(k, 1) & 1) != 0) ++special;
+      }
+      EXPECT_EQ(special, shift == j.moved ? 0 : 1);
+      engine_test::close_job();
+    }
   }
 }
 

@@ -301,6 +301,52 @@ TEST(Order_Reflections_Per_Point, WindowsOutsideMarkNoPoint) {
   }
 }
 
+// Peaks beyond both ends, one of them so wide near the end that its window spans the whole pattern: a point walks the
+// entries of its range that stand inside the points, and of those beyond the ends only the ones whose windows reach
+// it, in the order of the list.
+TEST(Order_Reflections_Per_Point, PointsWalkOnlyTheEntriesBeyondTheEndsThatReachThem) {
+  Scratch_Folder folder("walk");
+  Screen_Capture cap;
+  fresh_job(400, 100, 50, 1);
+  Pat p;
+  std::vector<Refl> refls{{1, 1, 9.6013f, 0.1311f}, {1, 1, 9.8117f, 0.0611f}};
+  for (int j = 0; j < 9; ++j) refls.push_back({1, 1, 10.5113f + static_cast<float>(j), 0.0713f});
+  for (const Refl r : {Refl{1, 1, 20.0617f, 0.0517f}, Refl{1, 1, 20.1419f, 0.0813f}, Refl{1, 1, 20.7011f, 0.0519f},
+                       Refl{1, 1, 21.3017f, 4.6113f}})
+    refls.push_back(r);
+  load(1, p, refls);
+  const int nref = static_cast<int>(refls.size()), np = RD::Pattern(1).NPTS;
+  VO::Order_Reflections_Per_Point(1, np);
+  expect_no_ties(1, p, nref);
+  ASSERT_NE(VO::Coverage_Of(1), nullptr);
+  long walked_beyond = 0, reaching_beyond = 0;
+  for (int i = 1; i <= np; ++i) {
+    const std::int64_t code = VO::KR(i, 1);
+    const int first = VO::First_Refl(code, D::MaxREFLX), last = VO::Last_Refl(code, D::MaxREFLX);
+    ASSERT_EQ(last, nref) << "the wide entry reaches point " << i;
+    std::vector<int> walked;
+    for (VO::Point_Entries e(1, i, first, last); e; ++e) walked.push_back(*e);
+    EXPECT_TRUE(std::is_sorted(walked.begin(), walked.end())) << "point " << i;
+    // The entries inside, from the range's first to the last that reaches the point; those beyond that reach it.
+    const auto inside = [&](int k) { return D::REFS(k, 2, 1) >= D::TXV(1, 1) && D::REFS(k, 2, 1) <= D::TXV(np, 1); };
+    const auto reach = [&](int k) {
+      const Window w = window(1, p, k);
+      return reaches(p, np, i, w.lo, w.hi);
+    };
+    int last_inside = 0;
+    for (int k = first; k <= last; ++k) last_inside = inside(k) && reach(k) ? k : last_inside;
+    std::vector<int> want;
+    for (int k = first; k <= last; ++k) {
+      if (!inside(k)) reaching_beyond += reach(k) ? 1 : 0;
+      if (inside(k) ? k <= last_inside : reach(k)) want.push_back(k);
+    }
+    for (const int k : walked) walked_beyond += inside(k) ? 0 : 1;
+    EXPECT_EQ(walked, want) << "point " << i << " at " << D::TXV(i, 1);
+  }
+  EXPECT_EQ(walked_beyond, reaching_beyond);
+  EXPECT_GT(reaching_beyond, np);
+}
+
 TEST(Order_Reflections_Per_Point, EnergyWindowsTakeZeroAndTheInverseSquareTerm) {
   // 15 keV on at 0.01; Zero 0.05 and StE2 0.2 move the entry at d 2 by 0.1 and the one at d 1 by 0.25.
   Scratch_Folder folder("energy");

@@ -90,7 +90,9 @@ TEST(Tof_Template, BankWithoutResolutionFileWritesItsTemplate) {
   std::istringstream row(t[13]);
   float d1 = 0.0f, sig2 = 0.0f, gamma = 0.0f, alpha = 0.0f, beta = 0.0f, shift = 0.0f;
   row >> d1 >> sig2 >> gamma >> alpha >> beta >> shift;
-  const double d = 5.6402 / std::sqrt(131.0);  // (9 5 5), the shortest d of the list
+  // (7 7 3) and (9 5 1), the shortest d whose window reaches the bank's first points: the file lists the entries of
+  // the range, as the cycles take them.
+  const double d = 5.6402 / std::sqrt(107.0);
   EXPECT_NEAR(d1, d, 2e-5);
   EXPECT_NEAR(sig2, 25.0 * d * d + 1.5 * d * d * d * d, 1e-3);
   EXPECT_EQ(gamma, 0.0f);
