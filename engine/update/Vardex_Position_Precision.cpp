@@ -25,8 +25,14 @@ struct Rates {
   float d = 0.0f, d2 = 0.0f, inv_d = 0.0f, inv_d2 = 0.0f;  // time of flight and energy: d, d^2, 1/d, 1/d^2
 };
 
-void note(int num, float code, float rate, float coarsest) {
-  if (num > 0 && rate > 0.0f) Vardex_Parameter_Update::Note_Value_Precision(num, multiplier(code) * rate, coarsest);
+// Each position is rounded on its own, by up to half its spacing; the fit averages these roundings over the entries
+// that carry its weight, so that what rounding alone can make it propose is about the coarsest spacing over the root
+// of their number. The strong entries that pin a position term are taken as a quarter of the list at the least.
+void note(int num, float code, float rate, float coarsest, int entries) {
+  if (num > 0 && rate > 0.0f && entries > 0) {
+    const float averaged = std::sqrt(std::max(1.0f, static_cast<float>(entries) / 4.0f));
+    Vardex_Parameter_Update::Note_Value_Precision(num, multiplier(code) * rate * averaged, coarsest);
+  }
 }
 
 }  // namespace
@@ -40,11 +46,13 @@ void Note_Position_Precision(int p) {
   const int uni = pat.Uni;
   const bool cos_2theta = RF::Displacement_On_Cos_2Theta(p);
   float coarsest = 0.0f;
+  int entries = 0;
   Rates r;
   for (int k = 1; k <= nref; ++k) {
     const float x = RF::Peak_Position(p, k);
     if (!std::isfinite(x)) continue;
     coarsest = std::max(coarsest, std::fabs(x));
+    ++entries;
     const float reference = D::REFS(k, 2, p), d = D::REFS(k, 4, p);
     if (uni == 0) {
       const RF::Cw_Angle_Terms t = RF::Cw_Displacement_Terms(reference, cos_2theta);
@@ -63,7 +71,7 @@ void Note_Position_Precision(int p) {
   }
   if (!(coarsest > 0.0f) || !std::isfinite(coarsest)) return;
 
-  const auto global = [&](int slot, float rate) { note(pat.Glb_Num(slot), pat.Glb_Code(slot), rate, coarsest); };
+  const auto global = [&](int slot, float rate) { note(pat.Glb_Num(slot), pat.Glb_Code(slot), rate, coarsest, entries); };
   // Every zero moves every position by its own amount.
   global(RD::glb::Zero, 1.0f);
   if (uni == 0) {
@@ -73,9 +81,9 @@ void Note_Position_Precision(int p) {
     for (int k = 1; k <= RD::Phase_Count(); ++k) {
       if (!RD::Phase_In_Pattern(k, p)) continue;
       const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(k, p);
-      note(pp.Num(RD::slot::Zero_Ph), pp.Code(RD::slot::Zero_Ph), 1.0f, coarsest);
-      note(pp.Num(RD::slot::SyCos_Ph), pp.Code(RD::slot::SyCos_Ph), r.c_disp, coarsest);
-      note(pp.Num(RD::slot::SySin_Ph), pp.Code(RD::slot::SySin_Ph), r.sin_2theta, coarsest);
+      note(pp.Num(RD::slot::Zero_Ph), pp.Code(RD::slot::Zero_Ph), 1.0f, coarsest, entries);
+      note(pp.Num(RD::slot::SyCos_Ph), pp.Code(RD::slot::SyCos_Ph), r.c_disp, coarsest, entries);
+      note(pp.Num(RD::slot::SySin_Ph), pp.Code(RD::slot::SySin_Ph), r.sin_2theta, coarsest, entries);
     }
   } else if (uni == 1) {
     // Dtt1 d and Dtt2 d^2; the crossover profile's thermal terms at most 1, d and 1/d.

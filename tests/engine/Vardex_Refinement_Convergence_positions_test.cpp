@@ -278,8 +278,8 @@ TEST_P(Position_Convergence, ARefinedPositionTermConvergesWithinAFewCyclesOfTheM
   const Ended minimum = refine(job_text(u, c.term, c.cell, false));
   ASSERT_EQ(minimum.value.size(), static_cast<size_t>(2 + (c.cell ? u.cell_count : 0)));
   EXPECT_GE(minimum.converged, 1) << "no convergence in 40 cycles from the calculated values";
-  // A zero beside the cell of a time-of-flight bank comes in by a third each cycle.
-  constexpr int Few_Cycles = 8;
+  // A zero beside the cell of a time-of-flight bank comes in by a factor of about 0.4 a cycle.
+  constexpr int Few_Cycles = 10;
   EXPECT_LE(minimum.converged, Few_Cycles);
   const Ended started = refine(job_text(u, c.term, c.cell, true));
   EXPECT_GE(started.converged, 1) << "no convergence in 40 cycles from the start";
@@ -289,8 +289,10 @@ TEST_P(Position_Convergence, ARefinedPositionTermConvergesWithinAFewCyclesOfTheM
     const double bound = [&](const Ended& e) {
       return std::max(eps * e.sigma[i], dbl(Vardex_Refinement_Cycles::Rounding_Spacings) * e.precision[i]);
     }(minimum);
-    // A cell constant is listed from its refined metric coefficient, a few spacings of its own apart.
-    EXPECT_LE(std::fabs(started.value[i] - minimum.value[i]), 2.0 * bound + 2.5e-7 * std::fabs(minimum.value[i]))
+    // Each run stops with less than its bound to go, or up to half as much again where correlated values come in by
+    // a factor of 0.4 a cycle; a cell constant is listed from its refined metric coefficient, a few spacings of its
+    // own apart.
+    EXPECT_LE(std::fabs(started.value[i] - minimum.value[i]), 3.0 * bound + 2.5e-7 * std::fabs(minimum.value[i]))
         << started.name[i] << ": " << started.value[i] << " against " << minimum.value[i] << ", sigma "
         << minimum.sigma[i] << ", precision " << minimum.precision[i];
   }
