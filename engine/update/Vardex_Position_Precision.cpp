@@ -71,7 +71,9 @@ void Note_Position_Precision(int p) {
   }
   if (!(coarsest > 0.0f) || !std::isfinite(coarsest)) return;
 
-  const auto global = [&](int slot, float rate) { note(pat.Glb_Num(slot), pat.Glb_Code(slot), rate, coarsest, entries); };
+  const auto global = [&](int slot, float rate) {
+    note(pat.Glb_Num(slot), pat.Glb_Code(slot), rate, coarsest, entries);
+  };
   // Every zero moves every position by its own amount.
   global(RD::glb::Zero, 1.0f);
   if (uni == 0) {

@@ -28,8 +28,8 @@ using engine_test::dbl;
 using engine_test::Edits;
 using engine_test::edited;
 
-// The rutile X-ray job (Cu K-alpha1/K-alpha2, 20 to 160 degrees), whose many peaks pin its zero to a deviation far
-// below the spacing of their positions; the same layout as the fixtures below.
+// The rutile X-ray job (Cu K-alpha1/K-alpha2, 20 to 160 degrees), whose many peaks pin its zero to a deviation near
+// the spacing of their positions, a thousand times Eps sigma; the same layout as the fixtures below.
 const char* const Rutile_X =
     "Rutile X-rays, K-alpha1 and K-alpha2\n"
     "NPATT      1  1\n"
@@ -189,7 +189,8 @@ std::string terms_line(const Unit& u, int refined, bool start) {
     const std::string n = std::to_string(t);
     if (const size_t at = line.find("V" + n); at != std::string::npos)
       line.replace(at, 2, (t == refined && start ? u.start : u.truth)[static_cast<size_t>(t - 1)]);
-    if (const size_t at = line.find("C" + n); at != std::string::npos) line.replace(at, 2, t == refined ? "21.00" : " 0.00");
+    if (const size_t at = line.find("C" + n); at != std::string::npos)
+      line.replace(at, 2, t == refined ? "21.00" : " 0.00");
   }
   return line;
 }
@@ -286,9 +287,8 @@ TEST_P(Position_Convergence, ARefinedPositionTermConvergesWithinAFewCyclesOfTheM
   EXPECT_LE(started.converged, Few_Cycles);
   const double eps = 0.001;
   for (size_t i = 0; i < started.value.size() && i < minimum.value.size(); ++i) {
-    const double bound = [&](const Ended& e) {
-      return std::max(eps * e.sigma[i], dbl(Vardex_Refinement_Cycles::Rounding_Spacings) * e.precision[i]);
-    }(minimum);
+    const double bound =
+        std::max(eps * minimum.sigma[i], dbl(Vardex_Refinement_Cycles::Rounding_Spacings) * minimum.precision[i]);
     // Each run stops with less than its bound to go, or up to half as much again where correlated values come in by
     // a factor of 0.4 a cycle; a cell constant is listed from its refined metric coefficient, a few spacings of its
     // own apart.
