@@ -15,6 +15,7 @@
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
+#include "update/Vardex_Position_Precision.hpp"
 #include "update/Vardex_Restraint_Reports.hpp"
 
 namespace Vardex_Cycle_Update {
@@ -64,6 +65,9 @@ void Write_New_Parameters(int cycle, int state, const Vardex_Restraint_Reports::
     Vardex_Pattern_Globals::Update_Pattern_Globals(p);
     Vardex_Pattern_Globals::Write_Pattern_Globals(p, PU::Listing_Flag, PU::Summary_Flag, cycle);
   }
+  if (run.Cry == 0)
+    for (int p = 1; p <= npatt; ++p)
+      if (RD::Pattern_In_Use(p) && !PU::Integrated_Set(p)) Vardex_Position_Precision::Note_Position_Precision(p);
 
   Vardex_Restraint_Reports::Write_Linear_Restraint_Report(PU::Listing_Flag, PU::Summary_Flag, chi2);
   if (PU::Listing_Flag && run.Nre != 0 && PU::Out_Of_Limit_Count > 0)

@@ -28,8 +28,8 @@ struct Parameter_Update_Variables {
   // convergence, so that no change of a value goes unlisted.
   vx::rt::Vec<float> Starting_Change;
   // 1 .. MaxPARAM: the spacing of single-precision values at each parameter's stored values after this cycle's
-  // shift, in the parameter's own units (the coarsest of its carriers; 0 when none carries it): a pending shift
-  // below a few of these is rounding, not a change the model can still make.
+  // shift and at the quantities it moves (the peak positions), in the parameter's own units (the coarsest of them;
+  // 0 when none was noted): a pending shift below a few of these is rounding, not a change the model can still make.
   vx::rt::Vec<float> Value_Precision;
 };
 
@@ -55,8 +55,8 @@ float Starting_Change(int p);
 // The first cycle has listed and tested the set-up's changes (also the start of a job: none is pending).
 void Clear_Starting_Changes();
 
-// Parameter p, with multiplier m, has been given its shift and is stored as value: its precision this cycle is
-// at least that of value over |m|.
+// Parameter p, with multiplier m, has been given its shift and is stored as value, or moves a quantity stored as
+// value by m per unit of its own: its precision this cycle is at least the spacing at value over |m|.
 void Note_Value_Precision(int p, float m, float value);
 // The spacing of the stored values of parameter p this cycle, in its own units; 0 when no carrier noted one.
 float Value_Precision(int p);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -527,11 +526,14 @@ void Refine_Cycles(int& interrupted, int count) {
 
 float Shift_Bound(float eps, float sigma, float precision) {
   // Without a convergence factor only the absolute floor is left.
-  if (!(eps > 0.0f)) return 1.0e-7f;
+  if (!(eps > 0.0f)) return Absolute_Shift_Floor;
   // Each shift is measured in its own deviation whatever its units (a metric coefficient of 1e-7 A^-2, a scale of
-  // 1e-3); rounding alone, a few spacings of the stored value, never counts as a change still to come.
+  // 1e-3); rounding alone, a few spacings of the stored value or of what it moves, never counts as a change still to
+  // come.
   const float bound = std::max(eps * sigma, Rounding_Spacings * precision);
-  return bound > 0.0f ? bound : std::numeric_limits<float>::min();
+  if (bound > 0.0f) return bound;
+  // No deviation and no precision: nothing to measure the shift in but the absolute floor.
+  return Absolute_Shift_Floor;
 }
 
 bool Shift_Test(int count) {

@@ -64,8 +64,11 @@ void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorent
 bool Shift_Test(int count);
 // The spacings of a stored value that a pending shift may stay within as rounding.
 inline constexpr float Rounding_Spacings = 2.0f;
+// The floor a shift is measured against when nothing else measures it.
+inline constexpr float Absolute_Shift_Floor = 1.0e-7f;
 // The size a parameter's shift is measured in: Eps times its standard deviation sigma, but never below
-// Rounding_Spacings times the precision of its stored values; 1e-7 when Eps is 0 or negative.
+// Rounding_Spacings times its precision (Vardex_Parameter_Update::Value_Precision: its stored values and the peak
+// positions it moves); Absolute_Shift_Floor when Eps is 0 or negative, or when sigma and the precision are both 0.
 float Shift_Bound(float eps, float sigma, float precision);
 
 }  // namespace Vardex_Refinement_Cycles

@@ -254,7 +254,8 @@ TEST_F(Cycles, ProgramRunsTheCalculationTwinToTheEndOfTheCycles) {
 namespace {
 
 // The shift test: the largest shift in units of Eps x sigma decides, whatever the units of the parameter (no
-// absolute floor while Eps is positive), rounding of the stored value aside; the screen shows it with its name.
+// absolute floor while Eps is positive and sigma or the precision measures it), rounding of the stored value aside;
+// the screen shows it with its name.
 TEST(Shift_Test, LargestRatioDecides) {
   struct Case {
     const char* what;
@@ -283,6 +284,10 @@ TEST(Shift_Test, LargestRatioDecides) {
       {"rounding of the stored value", 0.1f, {2.0e-7f, 0.0f}, {1.0e-18f, 1.0f}, true, "", 1.0f},
       {"beyond rounding", 0.1f, {6.0e-7f, 0.0f}, {1.0e-18f, 1.0f}, false,
        " =>  Conv. not yet reached -> [Max] Shift(First)/(eps*Sigma)=    2.52 abs> 1", 1.0f},
+      // Without a deviation or a noted precision only the absolute floor measures a shift.
+      {"sigma 0 within the floor", 0.1f, {5.0e-8f, 0.0f}, {0.0f, 1.0f}, true, ""},
+      {"sigma 0 beyond the floor", 0.1f, {3.0e-7f, 0.0f}, {0.0f, 1.0f}, false,
+       " =>  Conv. not yet reached -> [Max] Shift(First)/(eps*Sigma)=    3.00 abs> 1"},
   };
   engine_test::Scratch_Folder folder("shift_test");
   D::VX = vx::rt::Vec<float>(2, 0.0f);
