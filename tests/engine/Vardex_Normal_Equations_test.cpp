@@ -202,8 +202,9 @@ TEST_F(NormalEquationsTest, EqualPivotsTakeTheEarlierRow) {
   for (int i = 1; i <= 3; ++i) {
     EXPECT_NEAR(static_cast<double>(b(i)), solution[i - 1], rounding) << "x " << i;
     for (int j = 1; j <= 3; ++j)
-      if (i != 1 || j != 1)
+      if (i != 1 || j != 1) {
         EXPECT_NEAR(static_cast<double>(a(i, j)), inverse[i - 1][j - 1], rounding) << "inverse " << i << "," << j;
+      }
   }
   // Norm 20 (row 2) times the largest absolute row sum of the inverse, 1.375 (row 3).
   EXPECT_FLOAT_EQ(condition, 20.0f * 1.375f);
