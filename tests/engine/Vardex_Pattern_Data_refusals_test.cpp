@@ -118,6 +118,8 @@ const std::vector<Case>& cases() {
       {"PANalytical CSV", "scan.csv", 13, 12, 0, 0, "10.0000,nan", {}, nan_count},
       {"PANalytical CSV", "scan.csv", 13, 13, 0, 0, "10.0500,1e39", {}, inf_count},
       {"PANalytical CSV", "scan.csv", 13, 14, 0, 0, "10.1000,abc", {}, word("count", "abc")},
+      {"PANalytical CSV", "scan.csv", 13, 15, 0, 0, "abc,108.7500", {}, word("abscissa", "abc")},
+      {"PANalytical CSV", "scan.csv", 13, 16, 0, 0, "abc 108.7500", {}, word("abscissa", "abc")},
       {"PANalytical UDF", "scan_10_80.udf", 13, 10, 1, 8, "nan", {}, nan_count},
       {"PANalytical UDF", "scan_10_80.udf", 13, 11, 10, 17, "1e39", {}, inf_count},
       {"PANalytical UDF", "scan_10_80.udf", 13, 12, 1, 8, "abc", {}, word("count", "abc")},
