@@ -135,6 +135,13 @@ const std::vector<Case>& cases() {
       {"ISIS", "isis_two_banks.dat", 14, 6, 27, 37, "1e39", {}, inf_deviation},
       {"ISIS", "isis_two_banks.dat", 14, 7, 14, 24, "abc", data_line_error("   5020.00           abc    0.010428", 7),
        ""},
+      // A number beyond a real, written in its columns, is refused at its line in every layout.
+      {"K3M", "k3m_ins1.dat", 1, 5, 3, 8, "1e39", {}, inf_count},
+      {"synchrotron pairs", "pairs_ins4.dat", 4, 8, 1, 8, "1e39", {}, inf_count},
+      {"synchrotron blocks", "blocks_ins-4.dat", -4, 7, 25, 31, "1e39", {}, inf_count},
+      {"K3M summed", "k3m_sum_ins6.dat", 6, 8, 3, 8, "1e39", {}, inf_count},
+      {"variable time", "vartime_ins11.dat", 11, 9, 7, 16, "1e39", {}, inf_count},
+      {"GSAS STD", "gsas_std_const.gsa", 12, 6, 3, 8, "1e39", {}, inf_count},
       // The values of a parameter line that the listing and the DATT record show.
       {"two-axis", "twoaxis_ins5.dat", 5, 6, 0, 0, "601 nan 300.0 1 5000 2500", {},
        "the temperature nan is not a finite number"},
