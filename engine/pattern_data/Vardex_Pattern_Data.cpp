@@ -161,11 +161,11 @@ void reduce_points(int n) {
 // refuse it there first.
 void check_points(int n) {
   const int npts = std::min(RD::Pattern(n).NPTS, rows_of(D::Y));
+  const auto where = [](int i) { return " point " + std::to_string(i); };
   for (int i = 1; i <= npts; ++i) {
-    const std::string where = " point " + std::to_string(i);
-    if (!detail::Abscissa_In_Range(D::TXV(i, n))) detail::Bad_Value_Exit(n, where, "abscissa", D::TXV(i, n));
-    if (!detail::Count_In_Range(D::Y(i, n))) detail::Bad_Value_Exit(n, where, "count", D::Y(i, n));
-    if (!(std::fabs(D::VAR(i, n)) <= 3.0e38f)) detail::Bad_Value_Exit(n, where, "variance", D::VAR(i, n));
+    if (!detail::Abscissa_In_Range(D::TXV(i, n))) detail::Bad_Value_Exit(n, where(i), "abscissa", D::TXV(i, n));
+    if (!detail::Count_In_Range(D::Y(i, n))) detail::Bad_Value_Exit(n, where(i), "count", D::Y(i, n));
+    if (!(std::fabs(D::VAR(i, n)) <= 3.0e38f)) detail::Bad_Value_Exit(n, where(i), "variance", D::VAR(i, n));
   }
 }
 
@@ -256,34 +256,22 @@ void Bad_Field_Exit(int n, std::string_view where, std::string_view what, std::s
 
 namespace {
 
-// The items of a list-directed record, split at blanks and commas, as written.
-std::vector<std::string_view> list_items(std::string_view text) {
-  std::vector<std::string_view> items;
-  size_t i = 0;
-  while ((i = text.find_first_not_of(" ,\t", i)) != std::string_view::npos) {
-    const size_t j = std::min(text.find_first_of(" ,\t", i), text.size());
-    items.push_back(text.substr(i, j - i));
-    i = j;
-  }
-  return items;
-}
-
-// The first item of the text that does not read as a number on its own (its position among the items from 0), or
-// -1 when every item reads.
+// The first item of the text, split at blanks, tabs and commas, that does not read as a number on its own (its
+// position among the items from 0), or -1 when every item reads.
 int first_bad_item(std::string_view text, std::string_view& bad) {
-  const std::vector<std::string_view> items = list_items(text);
-  for (size_t k = 0; k < items.size(); ++k) {
+  int k = 0;
+  for (size_t i = 0; (i = text.find_first_not_of(" ,\t", i)) != std::string_view::npos; ++k) {
+    const size_t j = std::min(text.find_first_of(" ,\t", i), text.size());
+    const std::string_view item = text.substr(i, j - i);
     float v = 0.0f;
-    if (!vx::rt::read_list_from(items[k], v).ok()) {
-      bad = items[k];
-      return static_cast<int>(k);
+    if (!vx::rt::read_list_from(item, v).ok()) {
+      bad = item;
+      return k;
     }
+    i = j;
   }
   return -1;
 }
-
-// Whether the record asks the list read for more than one value an item: repeat counts, null values, a slash.
-bool has_list_forms(std::string_view record) { return record.find_first_of("*,/") != std::string_view::npos; }
 
 }  // namespace
 
@@ -429,50 +417,33 @@ void Refuse_Item(std::string_view file, std::string_view where, std::string_view
 
 bool Read_Free_Values(std::string_view file, const std::function<bool(std::string&, int&)>& next,
                       std::vector<float>& v, std::string_view what) {
-  const int wanted = static_cast<int>(v.size());
-  const std::vector<float> held = v;
-  std::string text;
-  // The records read, with the line of each and the number of the first value it holds.
-  struct Record {
-    std::string text;
-    int line;
-    int first;
-  };
-  std::vector<Record> records;
-  int items = 0;
-  bool forms = false;
-  bool read = false;
-  for (;;) {
-    std::string record;
+  // Each record is read once, as the list read asks for it; only the last one is kept, for the word a failed read
+  // stopped at, and each value keeps the record it came from (a repeat count's values that of the repeat count).
+  std::vector<int> lines;
+  std::string last;
+  const std::function<bool(std::string&)> records = [&](std::string& record) {
     int line = 0;
-    if (!next(record, line)) break;
-    records.push_back({record, line, items + 1});
-    text.append(record).push_back(' ');
-    items += static_cast<int>(detail::list_items(record).size());
-    forms = forms || detail::has_list_forms(record);
-    // A record of plain numbers gives one value an item: the text is read once it holds them all.
-    if (items < wanted && !forms) continue;
-    v = held;
-    const vx::rt::IoStatus st = vx::rt::read_list_from(text, v);
-    if (st.ok()) {
-      read = true;
-      break;
-    }
-    if (st.code != vx::rt::IOSTAT_END) break;
-  }
-  // A word among the values is named at its line, also when the file ended before the values it would have given.
-  if (!read) {
-    for (const Record& r : records) {
-      std::string_view bad;
-      if (detail::first_bad_item(r.text, bad) >= 0) Refuse_Field(file, " line " + std::to_string(r.line), what, bad);
-    }
+    if (!next(record, line)) return false;
+    lines.push_back(line);
+    last.assign(record);
+    return true;
+  };
+  std::vector<int> record_of(v.size(), 0);
+  const vx::rt::IoStatus st = vx::rt::read_list_records(records, v, record_of.data());
+  const auto line_text = [&](int record) { return " line " + std::to_string(lines[static_cast<size_t>(record - 1)]); };
+  if (!st.ok()) {
+    // A word among the values is named at its line, also when the file ended before the values it would have given;
+    // a read can only stop at a word in the record it was in, every record before it having read in full.
+    std::string_view bad;
+    if (st.code != vx::rt::IOSTAT_END && !lines.empty() && detail::first_bad_item(last, bad) >= 0)
+      Refuse_Field(file, line_text(static_cast<int>(lines.size())), what, bad);
     return false;
   }
-  // Each value is named by the line that holds it, one value an item.
-  size_t r = 0;
-  for (int i = 1; i <= wanted; ++i) {
-    while (r + 1 < records.size() && records[r + 1].first <= i) ++r;
-    Checked_Count(file, " line " + std::to_string(records[r].line), what, v[static_cast<size_t>(i - 1)]);
+  // A value left unset (a null value or one after a slash) is named by the last line read.
+  const int last_record = static_cast<int>(lines.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (detail::Count_In_Range(v[i])) continue;
+    Refuse_Value(file, line_text(record_of[i] > 0 ? record_of[i] : last_record), what, v[i]);
   }
   return true;
 }

@@ -213,18 +213,17 @@ void Read_Csv_Data(int n) {
     // A blank line ends the data; any other line whose count does not read is refused at its line.
     if (line.blank()) break;
     const int j = vx::rt::index(line.view(), ",");
+    // The angle as much as the count: one passed over would put the count at the angle of the line before.
     float x = 0.0f, y = 0.0f;
-    bool ok = false;
-    std::string count_text;
     if (j == 0) {
-      ok = vx::rt::read_list_from(line.view(), x, y).ok();
-      count_text = line.trimmed();
+      if (!vx::rt::read_list_from(line.view(), x, y).ok())
+        Refuse_Bad_Item(n, At_Data_Line(), "count", line.trimmed(), "abscissa");
     } else {
-      value_of(cols(line, 1, j - 1), x);
-      count_text = cols(line, j + 1, 132);
-      ok = vx::rt::read_list_from(count_text, y).ok();
+      const std::string angle_text = cols(line, 1, j - 1);
+      if (!vx::rt::read_list_from(angle_text, x).ok()) Bad_Field_Exit(n, "abscissa", angle_text);
+      const std::string count_text = cols(line, j + 1, 132);
+      if (!vx::rt::read_list_from(count_text, y).ok()) Bad_Field_Exit(n, "count", count_text);
     }
-    if (!ok) Bad_Field_Exit(n, "count", count_text);
     D::TXV(i, n) = Finite_At_Line(n, "abscissa", x);
     D::Y(i, n) = Count_At_Line(n, "count", y);
     got = i;

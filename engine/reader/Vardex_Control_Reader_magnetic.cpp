@@ -56,15 +56,19 @@ bool store_line(RD::Phase_Record& phase, std::string_view text, int ph) {
   return true;
 }
 
-// A real after the last comma of a matrix text ("msym u,v,w,0.25"), 0 when there is none.
-float text_phase(std::string_view text) {
+// The real after the last comma of a matrix text ("msym u,v,w,0.25") as phase, 0 when there is none or it does not
+// read. False for a number that is no finite one (inf, or one beyond a real): taken as 0 it would give the
+// operator a phase the file does not hold.
+bool text_phase(std::string_view text, float& phase) {
+  phase = 0.0f;
   const int n = vx::rt::index(text, ",", true);
-  if (n == 0) return 0.0f;
+  if (n == 0) return true;
   float value = 0.0f;
   const std::string rest = vx::rt::trim(vx::rt::adjustl(text.substr(static_cast<size_t>(n))));
-  if (rest.empty()) return 0.0f;
-  if (!vx::rt::read_list_from(rest, value).ok() || !std::isfinite(value)) return 0.0f;
-  return value;
+  if (rest.empty() || !vx::rt::read_list_from(rest, value).ok()) return true;
+  if (!std::isfinite(value)) return false;
+  phase = value;
+  return true;
 }
 
 // The integer of a text, false when it holds none.
@@ -309,6 +313,11 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
         set_error(100, {" Error reading the symmetry operators of phase " + i2(ph) + ": the block ends early"});
         return false;
       };
+      const auto bad_phase = [&](const std::string& line) {
+        TT::Advance_Line_Counter(counted);
+        set_error(100, {" Error Reading the phase of the operator: " + vx::rt::trim(line) + "  for phase: " + i2(ph)});
+        return false;
+      };
       if (!read_raw_skipping_comments(text, counted)) return truncated();
       if (!store_line(phase, text, ph)) return false;
       if (j == 1 && (text.rfind("GEN", 0) == 0 || text.rfind("gen", 0) == 0)) generators = true;
@@ -344,7 +353,7 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
           if (!store_line(phase, text, ph)) return false;
           int rev = 0;
           CS::Read_Magnetic_Operator_Text(text, dm[static_cast<size_t>(m - 1)], rev);
-          dph[static_cast<size_t>(m - 1)] = text_phase(text);
+          if (!text_phase(text, dph[static_cast<size_t>(m - 1)])) return bad_phase(text);
         }
         for (int m = 1; !basis && m <= magmat; ++m) {
           if (!read_raw_skipping_comments(text, counted)) return truncated();
@@ -352,7 +361,7 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
           if (!store_line(phase, text, ph)) return false;
           int rev = 0;
           CS::Read_Magnetic_Operator_Text(text, mm[static_cast<size_t>(m - 1)], rev);
-          mph[static_cast<size_t>(m - 1)] = text_phase(text);
+          if (!text_phase(text, mph[static_cast<size_t>(m - 1)])) return bad_phase(text);
         }
       }
       TT::Advance_Line_Counter(counted);

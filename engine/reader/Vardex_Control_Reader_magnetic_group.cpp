@@ -85,6 +85,20 @@ bool Read_Magnetic_Group_Text(int ph, const std::string& symbol_line) {
     MS::Reset_Magnetic_Symmetry_Error();
     return false;
   }
+  // The transformation from the parent is kept as text, for the listing and the magnetic CIF: one that does not read
+  // as a setting (a number in it that is no finite one) is refused here rather than written out.
+  if (std::string tp = vx::rt::trim(phase.MGp.Transform_From_Parent.view()); !tp.empty()) {
+    if (const size_t note = tp.find("<--"); note != std::string::npos) tp = vx::rt::trim(tp.substr(0, note));
+    vx::rt::M3<float> matrix{};
+    vx::rt::FVec<float, 3> origin{};
+    TT::reset_err_text();
+    TT::Read_Transformation_Symbol(tp, matrix, origin);
+    if (TT::Text_Error_Flag) {
+      set_error(100, {" Error in the transformation from the parent group: " + tp, TT::Text_Error_Message.trimmed()});
+      TT::reset_err_text();
+      return false;
+    }
+  }
   // Each operator of the group carries its one moment matrix, as with the time-inversion operators of Isy 2.
   phase.MagMat = 1;
   phase.Cen = std::max(phase.MGp.Centre_Code, 1);

@@ -98,11 +98,16 @@ void cell_from_reflection_file(const std::string& name, Cell& cell) {
   const size_t at = two ? line.find("CELL:") : std::string::npos;
   if (at == std::string::npos) return;
   float c[6] = {};
-  if (!vx::rt::read_list_from(line.substr(at + 5), c[0], c[1], c[2], c[3], c[4], c[5]).ok()) return;
-  // A value that is no finite number stops the run at the line; a cell no crystal has (a length not positive, an
-  // angle outside 0 to 180) is as unreadable as a word: the control file's cell stays.
+  const std::string file = "Reflection file " + name;
+  const std::string values = line.substr(at + 5);
+  // A value that is no number or no finite one stops the run at the line: passed over, the intensities would be
+  // taken with the control file's cell. A cell no crystal has (a length not positive, an angle outside 0 to 180)
+  // is a cell the file does not state: the control file's cell stays.
+  const vx::rt::IoStatus st = vx::rt::read_list_from(values, c[0], c[1], c[2], c[3], c[4], c[5]);
+  if (st.code == vx::rt::IOERR_BAD_VALUE) Vardex_Pattern_Data::Refuse_Item(file, " line 2", "cell value", values);
+  if (!st.ok()) return;
   for (float v : c)
-    if (!std::isfinite(v)) Vardex_Pattern_Data::Refuse_Value("Reflection file " + name, " line 2", "cell value", v);
+    if (!std::isfinite(v)) Vardex_Pattern_Data::Refuse_Value(file, " line 2", "cell value", v);
   for (int j = 0; j < 6; ++j)
     if (j < 3 ? !(c[j] > 0.0f) : !(c[j] > 0.0f && c[j] < 180.0f)) return;
   float diff = 0.0f;

@@ -12,6 +12,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "magnetic/ORVL_Magnetic_Reflections.hpp"
 #include "math/orvl_math_general.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Vardex_Instrumental_Widths.hpp"
@@ -229,7 +230,11 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   const size_t atz = line.find("ATZ:");
   if (atz != std::string::npos) {
     float value = 0.0f;
-    if (vx::rt::read_list_from(line.substr(atz + 4), value).ok()) ph.ATZ = value;
+    if (vx::rt::read_list_from(line.substr(atz + 4), value).ok()) {
+      // It scales every intensity of the phase: one that is no finite number is refused, not taken.
+      if (!std::isfinite(value)) fail(Vardex_Pattern_Data::Refused_Value_Text("ATZ value", value));
+      ph.ATZ = value;
+    }
   }
 
   const Cw_Displacement displacement = Cw_Displacement_Of(P, K);

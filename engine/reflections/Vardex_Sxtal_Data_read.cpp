@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "constants/Vardex_Constants.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/io.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -302,9 +304,15 @@ void Read_Intensity_Lines(const std::vector<std::string>& lines, const Intensity
       return fail(out, " Error reading the reflection at line " + std::to_string(line_no) +
                            " of the integrated intensity file: " + right_trim(text));
     if (h == 0 && k == 0 && l == 0 && (!satellites || ivk == 0)) break;
-    if (!std::isfinite(f) || !std::isfinite(sig))
+    if (!std::isfinite(f) || !std::isfinite(sig) || !std::all_of(r, r + 6, [](float x) { return std::isfinite(x); }))
       return fail(out, " Error reading the reflection at line " + std::to_string(line_no) +
                            " of the integrated intensity file: " + right_trim(text));
+    // The fit squares an intensity and its sigma: one it cannot take ("1e39" in an F8.2 field reads 1e37) is named
+    // with its line, as a count of a pattern is.
+    for (const auto& [what, value] : {std::pair<const char*, float>{"intensity", f}, {"sigma", sig}})
+      if (!Vardex_Pattern_Data::Count_Value(value))
+        return fail(out, " Error in the reflection at line " + std::to_string(line_no) +
+                             " of the integrated intensity file: " + Vardex_Pattern_Data::Refused_Value_Text(what, value));
     if (sig < 0.0f)
       return fail(out, " Negative sigma of the reflection at line " + std::to_string(line_no) +
                            " of the integrated intensity file: " + right_trim(text));

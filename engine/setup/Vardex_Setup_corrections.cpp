@@ -81,9 +81,15 @@ void Correct_Variances(int n, int npts) {
   std::string header, record;
   int kind = 0;
   float factor = 0.0f;
+  const std::string file = "Variance file " + name;
   if (!vx::rt::open(u, name, o).ok() || !vx::rt::read_line(u, header).ok() || !vx::rt::read_line(u, record).ok() ||
       !vx::rt::read_list_from(record, kind, factor).ok()) {
     vx::rt::close(u);
+    // A kind written as a number that is no finite one (nan, inf, one beyond a real) is refused at its line, as the
+    // factor is: it names no scattering variable, and the warning would leave the variances uncorrected unnoticed.
+    float as_real = 0.0f, second = 0.0f;
+    if (vx::rt::read_list_from(record, as_real, second).ok() && !std::isfinite(as_real))
+      Vardex_Pattern_Data::Refuse_Value(file, " line 2", "kind", as_real);
     variances_not_used(" => WARNING: error reading file => " + name);
     return;
   }
@@ -95,7 +101,6 @@ void Correct_Variances(int n, int npts) {
   }
   vx::rt::close(u);
   // A factor no number is would turn every variance into one.
-  const std::string file = "Variance file " + name;
   Vardex_Pattern_Data::Checked_Count(file, " line 2", "factor", factor);
   header = vx::rt::fit(header, 120);
   out("");

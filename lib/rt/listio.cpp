@@ -25,13 +25,24 @@ namespace {
 struct Source {
   std::string rec;
   size_t pos = 0;
-  int unit = -1;  // -1: internal, no further record
+  int unit = -1;  // -1: internal, no further record (unless next gives them)
+  const std::function<bool(std::string&)>* next = nullptr;
+  int records = 0;  // records read so far: the one the read is in
   IoStatus last;  // status of the record read that failed
 
   bool eor() const { return pos >= rec.size(); }
   char cur() const { return rec[pos]; }
   // False at end of file (or on a failing read, kept in last).
   bool next_record() {
+    if (next != nullptr) {
+      if (!(*next)(rec)) {
+        last = IoStatus{IOSTAT_END, ""};
+        return false;
+      }
+      pos = 0;
+      ++records;
+      return true;
+    }
     if (unit < 0) {
       last = IoStatus{IOSTAT_END, ""};
       return false;
@@ -43,6 +54,7 @@ struct Source {
       return false;
     }
     pos = 0;
+    ++records;
     return true;
   }
 };
@@ -303,7 +315,11 @@ bool skip_inside(Source& src) {
 
 IoStatus end_status(const Source& src) { return src.last.code == 0 ? IoStatus{IOSTAT_END, ""} : src.last; }
 
-IoStatus run(Source& src, const std::vector<InSlot>& slots) {
+// record_of, when given, gets for each item given a value the number of the record that value was read from.
+IoStatus run(Source& src, const std::vector<InSlot>& slots, int* record_of = nullptr) {
+  const auto note = [&](size_t n) {
+    if (record_of != nullptr) record_of[n] = src.records;
+  };
   long long rep_left = 0;
   Value rep;
   bool sep_pending = false;  // a comma met now still belongs to the value before it
@@ -313,6 +329,7 @@ IoStatus run(Source& src, const std::vector<InSlot>& slots) {
     if (rep_left > 0) {
       --rep_left;
       if (IoStatus s = store(slot, rep, item); !s.ok()) return s;
+      if (rep.type != Value::Null) note(n);
       continue;
     }
     // To the start of the next value.
@@ -433,6 +450,7 @@ IoStatus run(Source& src, const std::vector<InSlot>& slots) {
       src.pos = e;
       const std::string_view word(rec + b, e - b);
       if (IoStatus s = store_word(slot, word, item); !s.ok()) return s;
+      note(n);
       sep_pending = true;
       if (r > 1) {
         rep = Value{Value::Word, std::string(word), {}};
@@ -441,6 +459,7 @@ IoStatus run(Source& src, const std::vector<InSlot>& slots) {
       continue;
     }
     if (IoStatus s = store(slot, v, item); !s.ok()) return s;
+    note(n);
     sep_pending = true;
     if (r > 1) {
       rep = v;
@@ -517,6 +536,14 @@ IoStatus read_slots_from(std::string_view text, const std::vector<InSlot>& slots
   Source src;
   src.rec = std::string(text);
   return run(src, slots);
+}
+
+IoStatus read_slots_records(const std::function<bool(std::string&)>& next, const std::vector<InSlot>& slots,
+                            int* record_of) {
+  Source src;
+  src.next = &next;
+  if (!src.next_record()) return end_status(src);
+  return run(src, slots, record_of);
 }
 
 IoStatus read_slots(int unit, const std::vector<InSlot>& slots) {

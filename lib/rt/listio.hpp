@@ -2,6 +2,8 @@
 #pragma once
 
 #include <complex>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -35,6 +37,8 @@ struct OutSlot {
 
 IoStatus read_slots_from(std::string_view text, const std::vector<InSlot>& slots);
 IoStatus read_slots(int unit, const std::vector<InSlot>& slots);
+IoStatus read_slots_records(const std::function<bool(std::string&)>& next, const std::vector<InSlot>& slots,
+                            int* record_of);
 std::string write_slots(const std::vector<OutSlot>& slots);
 
 template <typename T>
@@ -121,6 +125,17 @@ IoStatus read_list(int unit, Items&&... items) {
   std::vector<listio_detail::InSlot> slots;
   (listio_detail::add_in(slots, items), ...);
   return listio_detail::read_slots(unit, slots);
+}
+
+// The same for reals from the records next gives (false at the end of the file), each read once as the list needs
+// it. record_of, when given (one an item), gets for each value read the record it came from, counted from 1; an item
+// the read leaves unset keeps both its value and its record_of.
+inline IoStatus read_list_records(const std::function<bool(std::string&)>& next, std::span<float> values,
+                                  int* record_of = nullptr) {
+  std::vector<listio_detail::InSlot> slots;
+  slots.reserve(values.size());
+  for (float& x : values) slots.push_back({listio_detail::Kind::F32, &x});
+  return listio_detail::read_slots_records(next, slots, record_of);
 }
 
 // The record a list-directed write gives: a leading blank, a blank before every item but a text

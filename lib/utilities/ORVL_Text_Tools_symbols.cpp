@@ -18,10 +18,12 @@ void set_error(std::string_view message) {
 }
 
 // One real in free form; false when the text does not hold one.
+// A number of a symbol; one that is no finite number (inf, nan, or one beyond a real) is no coefficient or origin a
+// setting can have.
 bool free_real(std::string_view t, float& v) {
   float x = 0.0f;
   vx::rt::IoStatus st = vx::rt::read_list_from(t, x);
-  if (!st.ok()) return false;
+  if (!st.ok() || !std::isfinite(x)) return false;
   v = x;
   return true;
 }

@@ -205,6 +205,11 @@ TEST(Read_Magnetic_Group_Text, BrokenGroupTextsGiveTheirErrorLines) {
       {"  2 -x,y+1/2,-z,+1", "  2 -x,y+1/2,-z,+q", " Error reading the time inversion in line: 2 -x,y+1/2,-z,+q"},
       {"Pn'ma'  number:62.448     <--Magnetic Space group symbol (BNS symbol & number)", "Pn'ma'",
        " The Magnetic Space Group symbol is not provided in the PCR file!"},
+      // A number of the transformation that is no finite one.
+      {"Transform from Parent: ", "Transform from Parent: a,b,c;1e39,0,0   <--Basis transformation",
+       " Error in the transformation from the parent group: a,b,c;1e39,0,0"},
+      {"Transform from Parent: ", "Transform from Parent: a,b,c;0,nan,0",
+       " Error in the transformation from the parent group: a,b,c;0,nan,0"},
   };
   const std::vector<std::string> lines = engine_test::file_lines(Mcif_Dir + "LaMnO3_magnetic.pcr");
   for (const Case& c : cases) {

@@ -224,6 +224,11 @@ TEST(Read_Symmetry_Operator_Block, BadBlocksGiveTheirErrorLines) {
       {"385 operators", 0, 1, head + " 385   1   1   0\n", " Too many symmetry operators (at most 384) in phase  1"},
       {"matrix not in the table", 1, 3, head + "   1   1   1   1\nSYMM x,y,z\nMSYM u+v,v,w,0.0\n",
        " Magnetic matrix 1 of operator 1 is not a standard rotation, phase  1"},
+      // A phase that is no finite number is refused, not taken as none.
+      {"phase inf", 1, 3, head + "   1   1   1   1\nSYMM x,y,z\nMSYM u,v,w,inf\n",
+       " Error Reading the phase of the operator: MSYM u,v,w,inf  for phase:  1"},
+      {"phase beyond a real", 1, 3, head + "   1   1   1   1\nSYMM x,y,z\nMSYM u,v,w,1e39\n",
+       " Error Reading the phase of the operator: MSYM u,v,w,1e39  for phase:  1"},
   };
   for (const Case& c : cases) {
     // The truncated block ends the file: no atom line after it.

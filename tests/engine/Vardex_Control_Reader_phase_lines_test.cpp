@@ -5,6 +5,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_test_support.hpp"
@@ -557,8 +558,8 @@ TEST(Read_Phase_Pattern_Lines, TimeOfFlightGroup) {
 }
 
 // A variable-scale phase takes the cell of its reflection file when the control file's cell is far from it
-// (the six values differ by more than 4 in all); a nearby or unreadable cell, or one no crystal has, leaves the
-// control file's, and a value that is no finite number stops the run at the line.
+// (the six values differ by more than 4 in all); a nearby cell, one the line does not state in full, or one no
+// crystal has, leaves the control file's, and a value that is no number or no finite one stops the run at the line.
 TEST(Read_Phase_Pattern_Lines, VariableScalePhaseTakesTheCellOfItsReflectionFile) {
   Scratch_Folder folder("plines_hkl_cell");
   struct Case {
@@ -568,7 +569,7 @@ TEST(Read_Phase_Pattern_Lines, VariableScalePhaseTakesTheCellOfItsReflectionFile
   const std::vector<Case> cases = {
       {"   h   k   l mult  F   CELL: 4.0 4.0 4.0 90.0 90.0 90.0", 4.0f},
       {"CELL:5.0 5.0 5.0 90 90 90", 5.635f},
-      {"CELL: 4.0 4.0 x 90 90 90", 5.635f},
+      {"CELL: 4.0 4.0 4.0 90 90", 5.635f},
       {"   h   k   l mult  F", 5.635f},
       {"CELL: -4.0 4.0 4.0 90 90 90", 5.635f},
       {"CELL: 4.0 4.0 4.0 90 200 90", 5.635f},
@@ -584,18 +585,20 @@ TEST(Read_Phase_Pattern_Lines, VariableScalePhaseTakesTheCellOfItsReflectionFile
     EXPECT_EQ(r.error, 0) << c.second_line;
     EXPECT_NEAR(val(6), 1.0f / (c.a * c.a), 1.0e-6f) << c.second_line;
   }
-  for (const char* bad : {"CELL: 4.0 1e39 4.0 90 90 90", "CELL: 4.0 4.0 4.0 90 nan 90"}) {
-    engine_test::write_file("phase.hkl", std::string("title\n") + bad + "\n   1   1   1    8   10.0\n");
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"CELL: 4.0 1e39 4.0 90 90 90", "inf is not a finite number"},
+      {"CELL: 4.0 4.0 4.0 90 nan 90", "nan is not a finite number"},
+      {"CELL: 4.0 4.0 x 90 90 90", "\"x\" is not a number"},
+  };
+  for (const auto& [bad, message] : refused) {
+    engine_test::write_file("phase.hkl", "title\n" + bad + "\n   1   1   1    8   10.0\n");
     preset();
     RD::Phase(1).Jbt = 3;
     RD::Phase_Pattern_Hkl_File(1, 1) = "phase.hkl";
     Outcome r = read_lines(NaCl);
     EXPECT_EQ(r.stop, 1) << bad;
     ASSERT_FALSE(r.screen.empty()) << bad;
-    EXPECT_EQ(r.screen.back(), std::string(" => Reflection file phase.hkl, line 2: the cell value ") +
-                                   (std::string(bad).find("nan") != std::string::npos ? "nan" : "inf") +
-                                   " is not a finite number")
-        << bad;
+    EXPECT_EQ(r.screen.back(), " => Reflection file phase.hkl, line 2: the cell value " + message) << bad;
   }
   preset();
   RD::Phase(1).Jbt = -3;

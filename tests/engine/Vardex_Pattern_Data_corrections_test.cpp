@@ -183,6 +183,8 @@ TEST(Correct_Variances, ABadValueOrLineStopsTheRunAtItsLine) {
   const std::string points = "0 1\n1 1\n2 1\n";
   const Case cases[] = {
       {"head\n0 nan\n" + points + "3 1\n4 1\n5 1\n", at + "2: the factor nan is not a finite number"},
+      {"head\nnan 1\n" + points + "3 1\n4 1\n5 1\n", at + "2: the kind nan is not a finite number"},
+      {"head\n1e39 1\n" + points + "3 1\n4 1\n5 1\n", at + "2: the kind inf is not a finite number"},
       {"head\n0 1\n" + points + "x y\n3 1\n4 1\n5 1\n", at + "6: the abscissa \"x\" is not a number"},
       {"head\n0 1\n" + points + "3 ?\n4 1\n5 1\n", at + "6: the correction \"?\" is not a number"},
       {"head\n0 1\n" + points + "3 inf\n4 1\n5 1\n", at + "6: the correction inf is not a finite number"},

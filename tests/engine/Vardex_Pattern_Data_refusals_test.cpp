@@ -118,6 +118,8 @@ const std::vector<Case>& cases() {
       {"PANalytical CSV", "scan.csv", 13, 12, 0, 0, "10.0000,nan", {}, nan_count},
       {"PANalytical CSV", "scan.csv", 13, 13, 0, 0, "10.0500,1e39", {}, inf_count},
       {"PANalytical CSV", "scan.csv", 13, 14, 0, 0, "10.1000,abc", {}, word("count", "abc")},
+      {"PANalytical CSV", "scan.csv", 13, 15, 0, 0, "abc,108.7500", {}, word("abscissa", "abc")},
+      {"PANalytical CSV", "scan.csv", 13, 16, 0, 0, "abc 108.7500", {}, word("abscissa", "abc")},
       {"PANalytical UDF", "scan_10_80.udf", 13, 10, 1, 8, "nan", {}, nan_count},
       {"PANalytical UDF", "scan_10_80.udf", 13, 11, 10, 17, "1e39", {}, inf_count},
       {"PANalytical UDF", "scan_10_80.udf", 13, 12, 1, 8, "abc", {}, word("count", "abc")},
@@ -133,6 +135,13 @@ const std::vector<Case>& cases() {
       {"ISIS", "isis_two_banks.dat", 14, 6, 27, 37, "1e39", {}, inf_deviation},
       {"ISIS", "isis_two_banks.dat", 14, 7, 14, 24, "abc", data_line_error("   5020.00           abc    0.010428", 7),
        ""},
+      // A number beyond a real, written in its columns, is refused at its line in every layout.
+      {"K3M", "k3m_ins1.dat", 1, 5, 3, 8, "1e39", {}, inf_count},
+      {"synchrotron pairs", "pairs_ins4.dat", 4, 8, 1, 8, "1e39", {}, inf_count},
+      {"synchrotron blocks", "blocks_ins-4.dat", -4, 7, 25, 31, "1e39", {}, inf_count},
+      {"K3M summed", "k3m_sum_ins6.dat", 6, 8, 3, 8, "1e39", {}, inf_count},
+      {"variable time", "vartime_ins11.dat", 11, 9, 7, 16, "1e39", {}, inf_count},
+      {"GSAS STD", "gsas_std_const.gsa", 12, 6, 3, 8, "1e39", {}, inf_count},
       // The values of a parameter line that the listing and the DATT record show.
       {"two-axis", "twoaxis_ins5.dat", 5, 6, 0, 0, "601 nan 300.0 1 5000 2500", {},
        "the temperature nan is not a finite number"},

@@ -236,6 +236,11 @@ TEST(Read_Profile_Data, InputErrorsStopWithTheirMessage) {
       {"a count inf", "1 1 4\n1 2 3\n\ninf\n", {" => Data file pat.dat, line 4: the count inf is not a finite number"}},
       {"a word after a repeat count", "1 1 5\n2*1 3\n4 ?\n",
        {" => Data file pat.dat, line 3: the count \"?\" is not a number"}},
+      // The values of a repeat count belong to its line: the value after them is on the same line.
+      {"a count too large after a repeat count", "1 1 5\n2*1 -1e30\n4 5\n",
+       {" => Data file pat.dat, line 2: the count -1e+30 is beyond the range of the fit"}},
+      {"a count too large after a repeat count and null values", "1 1 7\n2*1,,\n, 2*7 1e30\n",
+       {" => Data file pat.dat, line 3: the count 1e+30 is beyond the range of the fit"}},
   };
   for (const Case& c : cases) {
     Job job("errors");

@@ -111,6 +111,15 @@ TEST_F(Reflection_File, BadLinesStopOrAreSkipped) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(line, " => Error in the reflection file bad1.hkl, line 25: unreadable reflection");
   }
+  // An ATZ of the header that is no finite number, named at the header's line.
+  {
+    engine_test::write_job_files(control, "atz");
+    engine_test::write_file("atz1.hkl", engine_test::replaced(good, "   h   k   l mult\n", "   h   k   l mult ATZ: 1e39\n"));
+    const auto [status, line] = set_up_stop("atz");
+    engine_test::close_job();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(line, " => Error in the reflection file atz1.hkl, line 2: the ATZ value inf is not a finite number");
+  }
   {
     engine_test::write_job_files(control, "short");
     engine_test::write_file("short1.hkl", good + "   2   2\n");

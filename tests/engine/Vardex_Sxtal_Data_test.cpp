@@ -332,6 +332,16 @@ TEST(Sxtal_Reader, BadInputsStopWithOneClearLine) {
       {"zero", int_file({"   0   0   0"}), " Zero reflections!! "},
       {"line not matching", int_file({"   1   1   0  100.00    2.00   1", "   1   x   0  100.00    2.00   1"}),
        " Error reading the reflection at line 6 of the integrated intensity file:    1   x   0  100.00    2.00   1"},
+      // "1e39" in an F8.2 field reads 1e37, a value the fit cannot square.
+      {"intensity beyond the fit", int_file({"   1   1   0    1e39    2.00   1"}),
+       " Error in the reflection at line 5 of the integrated intensity file: the intensity 1e+37 is beyond the range "
+       "of the fit"},
+      {"sigma beyond the fit", int_file({"   1   1   0  100.00  1.0e30   1"}),
+       " Error in the reflection at line 5 of the integrated intensity file: the sigma 1e+30 is beyond the range of "
+       "the fit"},
+      {"a direction cosine beyond a real", int_file({"   1   1   0  100.00    2.00   1 1.0e+39    0.20    0.30"}),
+       " Error reading the reflection at line 5 of the integrated intensity file:    1   1   0  100.00    2.00   1 "
+       "1.0e+39    0.20    0.30"},
       {"negative sigma", int_file({"   1   1   0  100.00   -2.00   1"}),
        " Negative sigma of the reflection at line 5 of the integrated intensity file:    1   1   0  100.00   -2.00   1"},
       {"none observed", int_file({"   1   1   0    1.00    2.00   1"}), " No observed reflections (Nobserv = 0)!! "},

@@ -188,9 +188,10 @@ TEST(MagneticSetting, RefusedSettings) {
       // More lattice points than a lattice's list of centrings holds.
       {"1", "200a,b,c;0,0,0", " => Error! The total multiplicity has not been recovered"},
       {"20", "a,b,100c;0,0,0", " => Error! The total multiplicity has not been recovered"},
-      // Matrices that no integer rotation survives, or that are no numbers at all.
+      // A matrix that no integer rotation survives, and one whose number is no finite one (refused as it is read).
       {"8", "a+100000000b,b,c;0,0,0", " => The setting change is not compatible with the group"},
-      {"1", "1e39a,b,c;0,0,0", " => The setting change is not compatible with the group"},
+      {"1", "1e39a,b,c;0,0,0",
+       " Bad origing setting...:  Bad matrix setting...:  The provided symbol is illegal: 1e39 :: 0,0,0"},
   };
   for (const Case& c : cases) {
     const ms::Magnetic_Space_Group_Type g = from_store(c.symbol, c.setting);

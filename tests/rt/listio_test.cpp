@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -340,6 +341,46 @@ TEST(ListRead, BadValueNamesTheItem) {
   EXPECT_EQ(st.code, IOERR_BAD_VALUE);
   EXPECT_NE(st.message.find("item 2"), std::string::npos) << st.message;
   EXPECT_EQ(a, 4);
+}
+
+// Reals from records handed over one by one: each record is asked for only when the list needs it, and every value
+// read keeps the record it came from, a repeat count's values that of the repeat count.
+TEST(ListRead, RecordsGivenOneByOneNameEachValuesRecord) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> records;
+    int asked;  // records the read asks for
+    std::vector<float> values;
+    std::vector<int> record_of;  // 0: left unset
+  };
+  const std::vector<Case> cases = {
+      {"one value an item", {"1 2", "3 4 5", "6"}, 2, {1, 2, 3, 4}, {1, 1, 2, 2}},
+      {"repeat counts", {"3*2", "4", "9"}, 2, {2, 2, 2, 4}, {1, 1, 1, 2}},
+      {"null values and commas across records", {"1,,", ",5"}, 2, {1, -1, -1, 5}, {1, 0, 0, 2}},
+      {"a slash", {"1 2/ 7", "9"}, 1, {1, 2, -1, -1}, {1, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    size_t k = 0;
+    const std::function<bool(std::string&)> next = [&](std::string& r) {
+      if (k == c.records.size()) return false;
+      r = c.records[k++];
+      return true;
+    };
+    std::vector<float> v(4, -1.0f);
+    std::vector<int> rec(4, 0);
+    EXPECT_TRUE(read_list_records(next, v, rec.data()).ok()) << c.what;
+    EXPECT_EQ(static_cast<int>(k), c.asked) << c.what;
+    EXPECT_EQ(v, c.values) << c.what;
+    EXPECT_EQ(rec, c.record_of) << c.what;
+  }
+  size_t k = 0;
+  const std::function<bool(std::string&)> short_file = [&](std::string& r) {
+    if (k++ == 1) return false;
+    r = "1 2";
+    return true;
+  };
+  std::vector<float> v(3);
+  EXPECT_EQ(read_list_records(short_file, v).code, IOSTAT_END);
 }
 
 TEST_F(ListFixture, UnitReadAtEndOfFileAndWriteList) {

@@ -29,6 +29,10 @@ TEST(SymbolTexts, CoefficientValue) {
       {"1/0", 0.0f, " The provided symbol is illegal: 1/0"},
       {"-0/0", 0.0f, " The provided symbol is illegal: -0/0"},
       {"1e30/1e-30", 0.0f, " The provided symbol is illegal: 1e30/1e-30"},
+      // A number that is no finite one gives no coefficient.
+      {"1e39", 0.0f, " The provided symbol is illegal: 1e39"},
+      {"inf", 0.0f, " The provided symbol is illegal: inf"},
+      {"nan/2", 0.0f, " The provided symbol is illegal: nan"},
   };
   for (auto& c : cases) {
     reset_err_text();
@@ -98,6 +102,7 @@ TEST(SymbolTexts, TransformationErrors) {
       {"a,b,c;0,q,0", " Bad origing setting...:  The provided symbol is illegal: q :: 0,q,0"},
       {"a+a,b,c;0,0,0", " Bad origing setting...:  Bad matrix setting...:  The provided symbol is illegal: a+a :: 0,0,0"},
       {"2a,b,c;1/0,0,0", " Bad origing setting...:  The provided symbol is illegal: 1/0 :: 1/0,0,0"},
+      {"a,b,c;1e39,0,0", " Bad origing setting...:  The provided symbol is illegal: 1e39 :: 1e39,0,0"},
   };
   for (auto& c : cases) {
     M3<float> m{};
