@@ -223,6 +223,15 @@ void Bad_Value_Exit(int n, std::string_view where, std::string_view what, float 
   Refuse_Value("Data file " + joined_file_name(n), where, what, value);
 }
 
+void Bad_Range_Exit(int n, int line, std::string_view range, int text_line) {
+  std::string why = "Data file " + joined_file_name(n) + ", line " + std::to_string(line) + ": the range \"" +
+                    vx::rt::trim(vx::rt::adjustl(range)) + "\" (first, step, last) gives fewer than 2 points";
+  if (text_line > 0)
+    why.append("; line ").append(std::to_string(text_line)).append(" before it does not read as a range");
+  FE::Fatal_Stop(why, 1);
+  std::abort();  // Fatal_Stop with flag 1 never returns
+}
+
 bool Next_Data_Record(std::string& record) {
   if (!vx::rt::read_line(Data_Unit, record).ok()) return false;
   ORVL_Text_Tools::Advance_Line_Counter(1);

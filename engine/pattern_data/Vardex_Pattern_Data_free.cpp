@@ -11,6 +11,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
 
 namespace {
 auto& V = Vardex_Pattern_Data::Pattern_Data_Access::Values;
@@ -29,7 +30,14 @@ constexpr int Max_Unreadable_Lines = 7;
 
 enum class Header { Range, Bank };
 
-Header find_header(int n, vx::rt::Text<132>& line) {
+// The line that gave the range, and the first line passed over as text before it (0 where none was), so that a range
+// that makes no pattern names both: a header that does not read is taken for a line of text.
+struct Header_Lines {
+  int range = 0;
+  int first_text = 0;
+};
+
+Header find_header(int n, vx::rt::Text<132>& line, Header_Lines& at) {
   RD::Pattern_Record& p = RD::Pattern(n);
   int unreadable = 0;
   for (;;) {
@@ -40,11 +48,13 @@ Header find_header(int n, vx::rt::Text<132>& line) {
     if (line.sub(1, 4) == "BANK") return Header::Bank;
     float thmin = p.Thmin, step = p.Step, thmax = p.Thmax;
     if (vx::rt::read_list_from(line.view(), thmin, step, thmax).ok()) {
-      p.Thmin = thmin;
-      p.Step = step;
-      p.Thmax = thmax;
+      at.range = ORVL_Text_Tools::Input_Line_Number;
+      p.Thmin = Finite_At_Line(n, "first angle", thmin);
+      p.Step = Finite_At_Line(n, "step", step);
+      p.Thmax = Finite_At_Line(n, "last angle", thmax);
       return Header::Range;
     }
+    if (at.first_text == 0) at.first_text = ORVL_Text_Tools::Input_Line_Number;
     if (++unreadable > Max_Unreadable_Lines) Read_Error_Exit();
   }
 }
@@ -68,9 +78,11 @@ void read_bank_header(int n, const vx::rt::Text<132>& line) {
 void Read_Free_Format(int n) {
   RD::Pattern_Record& p = RD::Pattern(n);
   vx::rt::Text<132> line;
-  if (find_header(n, line) == Header::Range) {
+  Header_Lines at;
+  if (find_header(n, line, at) == Header::Range) {
     Tsamp_Search(line.view(), n);
     p.NPTS = Points_Of_Range(p.Thmin, p.Step, p.Thmax, 1.5f);
+    if (p.NPTS < 2) Bad_Range_Exit(n, at.range, line.view(), at.first_text);
   } else {
     read_bank_header(n, line);
   }

@@ -28,6 +28,9 @@ inline bool Abscissa_In_Range(float x) { return x >= -3.0e38f && x <= 3.0e38f; }
 // Ends the run in one line that names the data file of pattern n, where in it (" line 1005", " point 12") and the
 // value: what ("count") is not a finite number, or is beyond what the fit can take.
 [[noreturn]] void Bad_Value_Exit(int n, std::string_view where, std::string_view what, float value);
+// Ends the run naming the line of the data file whose range (first, step, last) gives fewer than two points, and the
+// line before it passed over as text (0: none), which may have been meant as the range.
+[[noreturn]] void Bad_Range_Exit(int n, int line, std::string_view range, int text_line);
 // The data file's records, counted on the free-format line reader's counter (started at 0 when the file is opened)
 // so that a refused value is named by its line in the file, whichever layout reads it. False at the end of the file,
 // which counts no line.
