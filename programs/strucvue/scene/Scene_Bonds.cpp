@@ -185,7 +185,7 @@ void segment_placements(Scene_Model::Scene& scene, const Bond_Group& group, std:
           for (int j = 1; j <= s.cols(); ++j) {
             const Point e1{s(1, j) + t(1), s(2, j) + t(2), s(3, j) + t(3)};
             const Point e2{s(4, j) + t(1), s(5, j) + t(2), s(6, j) + t(3)};
-            if (!BX::inside_scene_box(scene, e1) || !BX::inside_scene_box(scene, e2)) continue;
+            if (!BX::shows_site_image(scene, e1) || !BX::shows_site_image(scene, e2)) continue;
             if (!(SV::vector_length(Point{e1(1) - e2(1), e1(2) - e2(2), e1(3) - e2(3)}) > 0.0f)) continue;
             out.push_back(Placed_Segment{k, e1, e2});
           }

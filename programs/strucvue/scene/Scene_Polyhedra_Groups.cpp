@@ -91,7 +91,7 @@ void polyhedra_placements(Scene_Model::Scene& scene, const Polyhedra_Group& grou
           for (int l = 1; l <= c.cols(); ++l) {
             const Point p{c(1, l) + static_cast<float>(i), c(2, l) + static_cast<float>(j),
                           c(3, l) + static_cast<float>(k)};
-            if (BX::inside_scene_box(scene, p)) out.push_back(Placement{r, l, vx::rt::V3<int>{i, j, k}, p});
+            if (BX::shows_site_image(scene, p)) out.push_back(Placement{r, l, vx::rt::V3<int>{i, j, k}, p});
           }
         }
       }
