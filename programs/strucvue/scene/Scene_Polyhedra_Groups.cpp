@@ -152,9 +152,10 @@ void build_polyhedra_scene_list(Scene_Model::Scene& scene) {
 
 void draw_polyhedra(Scene_Model::Scene& scene) {
   // After the bonds step has searched the pairs again, the polyhedra are built again around them.
-  if (scene.rules_stale) {
+  if (scene.rules_stale || scene.polyhedra_stale) {
     renew_polyhedra_groups(scene);
     scene.rules_stale = false;
+    scene.polyhedra_stale = false;
   } else if (scene.cell_changed) {
     // A new cell moves the ligands with their atoms: every polyhedron's hull is compiled again from its fractional
     // corners through it, as the bonds are placed again.

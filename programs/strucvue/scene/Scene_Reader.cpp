@@ -458,6 +458,8 @@ Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
   }
   if (scene.atoms.head) Scene_Atoms::build_atoms_scene_list(scene);
   scene.rules_stale = state.rules_stale;
+  // Each POLY line built its polyhedra from the bonds read before it; a bond read after one made the rules stale.
+  scene.polyhedra_stale = false;
 
   if (scene.molecule_mode) {
     const V3 &lo = scene.reader_values.smallest_coordinate, &hi = scene.reader_values.largest_coordinate;
