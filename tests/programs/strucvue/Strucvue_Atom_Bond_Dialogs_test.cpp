@@ -299,6 +299,51 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, OkTakesEveryFieldOfTheBondPagesIntoTheGr
   EXPECT_EQ(SB::group_count(scene), 1);
 }
 
+// The Atoms dialog shows each atom's multiplicity in its group: a site on the zero faces counts its images a cell
+// apart once (Fe at 0, 0, 0 in F m -3 m is 4, not 32; in P m -3 m 1; at 1/2, 0, 0 in P m -3 m 3). OK takes the page's
+// fields into the atom shown, and the K-vector dialog's OK the typed vector into the one shown.
+TEST_F(Strucvue_Atom_Bond_Dialogs_Case, TheAtomPageShowsTheSitesMultiplicityAndOkTakesItsFields) {
+  struct Case {
+    const char* group;
+    SA::Point p;
+    int multiplicity;
+  };
+  for (const Case& c : {Case{"F m -3 m", {0.0f, 0.0f, 0.0f}, 4}, Case{"P m -3 m", {0.0f, 0.0f, 0.0f}, 1},
+                        Case{"P m -3 m", {0.5f, 0.0f, 0.0f}, 3}, Case{"P m -3 m", {0.5f, 0.5f, 0.5f}, 1},
+                        Case{"I m -3 m", {0.0f, 0.5f, 0.5f}, 6}}) {
+    scene_lists_test::clear_scene(scene);
+    Scene_Box::set_scene_space_group(scene, c.group);
+    SA::add_scene_atom(scene, "Fe1", "Fe", c.p, 0.5f, 1.0f, false);
+    AB::fill_atom_dialog(session);
+    choose(A, AB::Atom_List, 1);
+    changed(A, AB::Atom_List);
+    K::WDialogSelect(A);
+    int shown = -1;
+    K::WDialogGetInteger(AB::Multiplicity_Field, shown);
+    EXPECT_EQ(shown, c.multiplicity) << c.group << " at " << c.p(1) << " " << c.p(2) << " " << c.p(3);
+  }
+  put_text(A, AB::Label_Field, "Fe9");
+  put_real(A, AB::Position_Fields[0], 0.25f);
+  press(A, K::IDOK);
+  EXPECT_EQ(atom(1).label.trimmed(), "Fe9");
+  EXPECT_EQ(atom(1).position(1), 0.25f);
+  EXPECT_EQ(SA::atom_count(scene), 1);
+  // OK on the new entry makes no atom.
+  choose(A, AB::Atom_List, 2);
+  changed(A, AB::Atom_List);
+  press(A, K::IDOK);
+  EXPECT_EQ(SA::atom_count(scene), 1);
+
+  scene.magnetic_symmetry.mag_k_vectors = {SG::Point{0.5f, 0.0f, 0.0f}};
+  MD::fill_k_vector_list(session);
+  choose(KD, MD::K_List, 1);
+  changed(KD, MD::K_List);
+  put_real(KD, MD::K_Fields[2], 0.5f);
+  press(KD, K::IDOK);
+  ASSERT_EQ(scene.magnetic_symmetry.mag_k_vectors.size(), 1u);
+  EXPECT_EQ(scene.magnetic_symmetry.mag_k_vectors[0], (SG::Point{0.5f, 0.0f, 0.5f}));
+}
+
 TEST_F(Strucvue_Atom_Bond_Dialogs_Case, PropagationVectorsAreAddedReplacedAndDeleted) {
   Strucvue_Pending::refresh_dialogs(session);
   EXPECT_EQ(entries(KD, MD::K_List), std::vector<std::string>{"-New k vector-"});
