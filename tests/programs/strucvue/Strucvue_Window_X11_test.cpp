@@ -134,10 +134,8 @@ TEST(Strucvue_Window, TheRealWindowShowsTheFrameAndTakesTheUsersClicks) {
   const Layout after = layout_of(second);
   EXPECT_EQ(after.canvas_top, start.canvas_top) << "the frame is drawn on, re-read after re-read";
 
-  // File, then its last item (Exit), with the keys.
-  pointer_click(19, 8);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  std::system("xdotool key Up Return");
+  // File, then its last item (Exit), with the keys once its popup shows.
+  EXPECT_TRUE(kit_screen::menu_keys(pid, [] { pointer_click(19, 8); }, "Up Return")) << "no File menu";
   int status_code = -1;
   for (int tries = 0; tries < 100; ++tries) {
     int st = 0;
@@ -226,10 +224,7 @@ TEST(Strucvue_Window, AUserSeesEveryAtomOfAStructureExportsThePictureAndExits) {
   EXPECT_EQ(kit_screen::screen_faults(first, wins, main.second), "") << file;
 
   // File > Export Graphics, its fifth item, and the picture's name typed into the file dialog.
-  // The menu is given time to open before its items are walked, as a user waits to see it.
-  p.keys(main.first, "alt+f");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  kit_screen::xdo("key --delay 100 Down Down Down Down Down Return");
+  p.menu(main.first, "alt+f", "Down Down Down Down Down Return");
   const std::string saver = p.await_window("^Save as Bitmap$");
   ASSERT_FALSE(saver.empty()) << "no file dialog Save as Bitmap";
   p.type(saver, s.path("corners.bmp"));
@@ -241,9 +236,7 @@ TEST(Strucvue_Window, AUserSeesEveryAtomOfAStructureExportsThePictureAndExits) {
     const std::vector<Blob> in_picture = blobs_in(picture.convertToFormat(QImage::Format_RGB32), picture.rect());
     for (int k = 0; k < 4; ++k) EXPECT_GT(in_picture[k].n, 30) << "the atom of hue " << hues[k] << " in the picture";
   }
-  p.keys(main.first, "alt+f");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  kit_screen::xdo("key --delay 100 Up Return");
+  p.menu(main.first, "alt+f", "Up Return");
   EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
 }
 
