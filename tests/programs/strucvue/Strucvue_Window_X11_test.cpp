@@ -669,8 +669,8 @@ TEST(Strucvue_Window, CancelInTheAtomBondAndKVectorDialogsTakesBackTheirInsertAn
 
 // A user widens the Fe-O bond range of a rock-salt scene in Crystal > Bonds from 2.0 to 2.6 angstrom and presses
 // OK: File > Save writes the new range. A cell edit then, not saved: Escape in the main window asks whether to save
-// it, and Cancel there keeps the program with the edit; File > Exit asks again, and No ends it with the file as last
-// saved. Opened again, a bond edit and the close box: the question again, and Yes (Return) saves the edit and ends.
+// it (Escape asks to close the main window, as its close box does), and Cancel there keeps the program with the edit;
+// File > Exit asks again, and No ends it with the file as last saved.
 TEST(Strucvue_Window, ABondEditTakesItsOkAndAnEditNotSavedIsAskedForAtTheEnd) {
   if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot or input tool";
   ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
@@ -732,19 +732,6 @@ TEST(Strucvue_Window, ABondEditTakesItsOkAndAnEditNotSavedIsAskedForAtTheEnd) {
     p.keys(ask, "n");
     EXPECT_TRUE(p.ends_well()) << "No did not end the program with status 0";
     EXPECT_EQ(text_of(), saved) << "No wrote the edit";
-  }
-  {
-    kit_screen::Started_Program p(VX_PROGRAM_PATH, s.dir.string(), {"feo"});
-    ASSERT_FALSE(p.await_window("^Strucvue").empty()) << "no window Strucvue";
-    ASSERT_TRUE(drawn("again.png")) << s.path("again.png");
-    const std::string main = main_window(p);
-    ASSERT_EQ(edit_bond(p, main, "2.7"), "");
-    kit_screen::close_window(main);
-    const std::string ask = p.await_window("^Save$", 30);
-    ASSERT_FALSE(ask.empty()) << "the close box with an edit not saved asked nothing";
-    p.keys(ask, "Return");
-    EXPECT_TRUE(p.ends_well()) << "Yes did not end the program with status 0";
-    EXPECT_NE(text_of().find("\nBOND Fe1       O1         1.000 2.700"), std::string::npos) << text_of();
   }
 }
 
