@@ -208,10 +208,10 @@ void show_atom_pages(Session& session) {
   K::WDialogSelect(M::Main_Dialog);
 }
 
-void insert_atom(Session& session) {
-  K::WDialogSelect(M::Atoms_Dialog);
-  std::string text;
-  const int n = selected(Atom_List, text);
+namespace {
+
+// The fields of the atom pages into atom n, or a new atom from them for the new entry.
+void take_atom_fields(Session& session, int n, bool new_atom) {
   SA::Atom_Values a;
   SA::get_scene_atom(session.scene, n, a);
   vx::rt::Text<10> label;
@@ -222,7 +222,7 @@ void insert_atom(Session& session) {
   for (int k = 0; k < 3; ++k) read_real(Position_Fields[k], position(k + 1));
   float radius = a.radius;
   read_real(Radius_Field, radius);
-  if (text == New_Atom) {
+  if (new_atom) {
     int shown = 1;
     K::WDialogGetCheckBox(Show_Atom_Box, shown);
     SA::add_scene_atom(session.scene, label.view(), symbol.view(), position, 0.5f, radius, shown == 0);
@@ -237,6 +237,23 @@ void insert_atom(Session& session) {
     c.colour_from_table = from == 1;
     SA::set_scene_atom(session.scene, n, c);
   }
+}
+
+}  // namespace
+
+void insert_atom(Session& session) {
+  K::WDialogSelect(M::Atoms_Dialog);
+  std::string text;
+  const int n = selected(Atom_List, text);
+  take_atom_fields(session, n, text == New_Atom);
+  fill_atom_dialog(session);
+}
+
+void atom_ok(Session& session) {
+  K::WDialogSelect(M::Atoms_Dialog);
+  std::string text;
+  const int n = selected(Atom_List, text);
+  if (text != New_Atom && n >= 1 && n <= SA::atom_count(session.scene)) take_atom_fields(session, n, false);
   fill_atom_dialog(session);
 }
 
@@ -340,6 +357,43 @@ void insert_bond(Session& session) {
     }
     fill_bond_dialog(session);
   }
+  K::WDialogSelect(M::Main_Dialog);
+}
+
+void bond_ok(Session& session) {
+  K::WDialogSelect(M::Bonds_Dialog);
+  std::string text;
+  const int n = selected(Bond_List, text);
+  if (text != New_Bond && n >= 1 && n <= SB::group_count(session.scene)) {
+    SB::Group_Values g;
+    SB::get_bond_group(session.scene, n, g);
+    int by = 1;
+    K::WDialogGetRadioButton(By_Symbol_Radio, by);
+    g.by_species = by == 1;
+    vx::rt::Text<10> first, second;
+    K::WDialogGetString(First_Name_Field, first);
+    K::WDialogGetString(Second_Name_Field, second);
+    g.first_name = first;
+    g.second_name = second;
+    read_real(Min_Distance_Field, g.minimum_distance);
+    read_real(Max_Distance_Field, g.maximum_distance);
+    read_real(Bond_Radius_Field, g.radius);
+    int shown = 1;
+    K::WDialogGetCheckBox(Show_Bond_Box, shown);
+    g.hidden = shown == 0;
+    int from_atoms = 1;
+    K::WDialogGetRadioButton(From_Atoms_Radio, from_atoms);
+    g.own_colour = from_atoms != 1;
+    if (g.own_colour) {
+      for (int k = 0; k < 4; ++k) {
+        int v = 0;
+        K::WDialogGetTrackbar(Bond_Colour_Bars[k], v);
+        g.colour(k + 1) = static_cast<float>(v) / 100.0f;
+      }
+    }
+    SB::set_bond_group(session.scene, n, g);
+  }
+  fill_bond_dialog(session);
   K::WDialogSelect(M::Main_Dialog);
 }
 

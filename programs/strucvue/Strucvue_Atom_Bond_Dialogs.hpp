@@ -42,6 +42,9 @@ void fill_atom_dialog(Session& session);
 void show_atom_pages(Session& session);
 void insert_atom(Session& session);
 void delete_atom(Session& session);
+// OK: the fields of the pages into the atom selected (the new entry is made by Insert alone); the dialog then shows
+// what the scene holds.
+void atom_ok(Session& session);
 // A field of the atom display page changed (1101, 1103, 1105, 1107, 1108, 1124, 1125, 1126; others do nothing).
 void atom_display_changed(Session& session, int field);
 bool is_atom_display_field(int field);
@@ -49,5 +52,9 @@ void fill_bond_dialog(Session& session);
 void show_bond_pages(Session& session);
 void insert_bond(Session& session);
 void delete_bond(Session& session);
+// OK: every field of the pages (how the ends are chosen, their names, the range, the display, the colour) into the
+// group selected, whose bonds are searched again (the new entry is made by Insert alone); the dialog then shows what
+// the scene holds.
+void bond_ok(Session& session);
 
 }  // namespace Strucvue_Atom_Bond_Dialogs

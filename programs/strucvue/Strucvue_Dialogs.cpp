@@ -251,6 +251,9 @@ void dialog_ok(Session& session, int dialog, int value, bool& continuous_read) {
     case M::Box_Dialog: apply_box(session); break;
     case M::Lattice_Dialog: cell_ok(session); break;
     case M::Lamp_Dialog: lamp_position(session); break;
+    case M::Atoms_Dialog: AB::atom_ok(session); break;
+    case M::Bonds_Dialog: AB::bond_ok(session); break;
+    case M::K_Vectors_Dialog: MD::k_vector_ok(session); break;
     default: break;
   }
   K::WDialogSelect(M::Main_Dialog);

@@ -132,6 +132,18 @@ void insert_k_vector(Session& session) {
   fill_k_vector_list(session);
 }
 
+void k_vector_ok(Session& session) {
+  K::WDialogSelect(M::K_Vectors_Dialog);
+  std::string text;
+  const int n = selected(text);
+  if (n > 0 && text != New_K_Vector && n <= static_cast<int>(session.scene.magnetic_symmetry.mag_k_vectors.size())) {
+    insert_k_vector(session);
+  } else {
+    fill_k_vector_list(session);
+  }
+  K::WDialogSelect(M::Main_Dialog);
+}
+
 void delete_k_vector(Session& session) {
   K::WDialogSelect(M::K_Vectors_Dialog);
   std::string text;

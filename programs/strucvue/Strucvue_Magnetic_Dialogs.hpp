@@ -29,6 +29,8 @@ void fill_k_vector_list(Session& session);
 // Buttons 1120 and 1112, and the change of the selection in 1113; each ends with dialog 101 selected.
 void insert_k_vector(Session& session);
 void delete_k_vector(Session& session);
+// OK: the fields into the vector selected (the new entry is made by Insert alone); the list then shows the scene's.
+void k_vector_ok(Session& session);
 void k_vector_selected(Session& session);
 
 }  // namespace Strucvue_Magnetic_Dialogs

@@ -126,18 +126,58 @@ bool chosen_colour(SM::Colour& c) {
   return true;
 }
 
-void save_scene(Session& session) {
+// Whether the scene was written.
+bool save_scene(Session& session) {
   // The program's own editor holds the file: a save now would be overwritten by the editor's next save.
   if (session.state.editor_open && session.state.edited_file.trimmed() == name(session)) {
     K::WMessageBox(K::OkOnly, K::StopIcon, 1, " The file is being edited! Please close the file before saving!",
                    "Error Message");
-    return;
+    return false;
   }
   session.scene.write_error = false;
   Scene_Writer::write_scene_file(session.scene, name(session), session.scene.view_quaternion);
   if (session.scene.write_error) {
     K::WMessageBox(K::OkOnly, K::StopIcon, 1, session.scene.write_message, "Error Message");
+    return false;
   }
+  session.state.saved_scene_due = true;
+  return true;
+}
+
+// File > Save: into the file named, or one chosen first; whether the scene was written.
+bool save_named(Session& session) {
+  if (name(session).empty()) {
+    K::WSelectFile(Save_Filter, K::SaveDialog, session.state.scene_file_name, "Save Strucvue files");
+    if (!ok_answer()) return false;
+    show_file_name(session);
+  }
+  return save_scene(session);
+}
+
+// The scene as read or saved, taken once the frame after the read or the save has built its rules again.
+void note_saved_scene(Session& session) {
+  Program_State& s = session.state;
+  if (!s.saved_scene_due && s.saved_reads == session.scene.reads_done) return;
+  s.saved_scene = Scene_Writer::scene_text(session.scene);
+  s.saved_scene_due = false;
+  s.saved_reads = session.scene.reads_done;
+}
+
+bool holds_unsaved_work(Session& session) {
+  const Program_State& s = session.state;
+  if (s.saved_scene_due || s.saved_reads != session.scene.reads_done) return false;
+  return Scene_Writer::scene_text(session.scene) != s.saved_scene;
+}
+
+// Whether the program may end: at once when nothing is unsaved; otherwise as the user answers (save, and end only
+// when the save was written; discard; or cancel, going on).
+bool may_end(Session& session) {
+  if (!holds_unsaved_work(session)) return true;
+  K::WMessageBox(K::YesNoCancel, K::QuestionIcon, 1, "The scene holds changes not saved. Do you want to save them ?",
+                 "Save");
+  const int answer = K::WInfoDialog(K::ExitButtonCommon);
+  if (answer == 1) return save_named(session);
+  return answer == 2;
 }
 
 void export_picture(Session& session) {
@@ -212,6 +252,7 @@ void close_scene(Session& session) {
   if (name(session).empty()) return;
   K::WMessageBox(K::YesNo, K::QuestionIcon, 1, "Do you want to save the changes ?", "Save");
   if (ok_answer()) save_scene(session);
+  session.state.saved_scene_due = true;
   Scene_Box::reset_scene_box(session.scene);
   Scene_Box::set_scene_p1(session.scene);
   SA::delete_all_scene_atoms(session.scene);
@@ -254,14 +295,7 @@ bool command(Session& session, int id) {
       }
       break;
     case Cmd_Save:
-    case Cmd_Save_Button:
-      if (name(session).empty()) {
-        K::WSelectFile(Save_Filter, K::SaveDialog, session.state.scene_file_name, "Save Strucvue files");
-        if (!ok_answer()) break;
-        show_file_name(session);
-      }
-      save_scene(session);
-      break;
+    case Cmd_Save_Button: save_named(session); break;
     case Cmd_Save_As:
     case Cmd_Save_As_Button:
       K::WSelectFile(Save_Filter, K::SaveDialog, session.state.scene_file_name, "Save Strucvue files");
@@ -271,7 +305,10 @@ bool command(Session& session, int id) {
       }
       break;
     case Cmd_Close: close_scene(session); break;
-    case Cmd_Exit: exit_program(session); return false;
+    case Cmd_Exit:
+      if (!may_end(session)) break;
+      exit_program(session);
+      return false;
     case Cmd_Export: export_picture(session); break;
     case Cmd_Symmetry: show_modeless(session, Symmetry_Dialog); break;
     case Cmd_Lattice: show_modeless(session, Lattice_Dialog); break;
@@ -469,7 +506,9 @@ bool handle(Session& session, int itype, const K::Win_Message& msg) {
       if (from_drawing_field(msg) || (!msg.dialog && msg.win == 0)) bind_drawing_field(session);
       break;
     case K::CloseRequest:
+      // The close box and Escape in the main window, as File > Exit.
       if (!msg.dialog && msg.win == 0) {
+        if (!may_end(session)) break;
         exit_program(session);
         return false;
       }
@@ -536,7 +575,10 @@ void rebuild_view_rotation(Session& session) {
 
 bool Handle_Message(Session& session, int itype, const K::Win_Message& msg) {
   const bool goes_on = handle(session, itype, msg);
-  if (goes_on) VW::draw_scene(session.scene, session.display);
+  if (goes_on) {
+    VW::draw_scene(session.scene, session.display);
+    note_saved_scene(session);
+  }
   if (session.message_observer) session.message_observer(itype, msg);
   return goes_on;
 }
@@ -597,6 +639,7 @@ int strucvue_main(Session& session) {
   }
   bind_drawing_field(session);
   VW::draw_scene(session.scene, session.display);
+  note_saved_scene(session);
 
   int itype = 0;
   K::Win_Message msg;

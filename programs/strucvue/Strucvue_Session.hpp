@@ -54,6 +54,12 @@ struct Program_State {
   vx::rt::Text<512> edited_file;      // the file that editor shows
   vx::rt::Text<512> picture_name;     // the last picture exported, apart from the scene file
   std::map<int, Dialog_Undo> dialog_undo;  // by dialog, from its showing to its OK or Cancel
+  // The scene as last read or saved (Scene_Writer::scene_text), taken after the frame that follows the read or the
+  // save, once the rules are built again: a scene that gives another text holds work not yet saved. Due: to be taken
+  // again at the next frame; saved_reads: the scene's reads when it was taken.
+  std::string saved_scene;
+  bool saved_scene_due = true;
+  long saved_reads = -1;
 };
 
 // Made where the loop starts (strucvue_main) and handed to every routine of the window: what the user sees, how,

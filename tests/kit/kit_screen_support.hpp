@@ -276,6 +276,26 @@ bool wait_until(Condition holds, int seconds = 60) {
   }
 }
 
+// The windows a program shows now, its menus' popups among them (a popup has no name).
+inline size_t visible_windows(qint64 pid) {
+  std::istringstream ids(output_of("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
+  size_t n = 0;
+  for (std::string w; ids >> w;) ++n;
+  return n;
+}
+
+// A menu of a program's window opened (by its Alt key, or a click on its title in the menu bar) and its popup
+// awaited, as a user waits to see it (a key typed ahead of it reaches the window under it instead), then the keys
+// that walk it; whether the popup showed.
+template <class Open>
+bool menu_keys(qint64 pid, Open open, const std::string& keys) {
+  const size_t shown = visible_windows(pid);
+  open();
+  const bool popup = wait_until([&] { return visible_windows(pid) > shown; }, 30);
+  xdo("key --delay 60 " + keys);
+  return popup;
+}
+
 // A window program started as a user starts it, in a folder of its own that is also its home, on this display.
 struct Started_Program {
   QProcess run;
@@ -328,18 +348,7 @@ struct Started_Program {
   // A menu's item reached by the arrows: the menu opened by its Alt key and its popup awaited, as a user waits to
   // see it (a key typed ahead of it reaches the window under it instead), then the arrows and Return.
   void menu(const std::string& id, const std::string& alt, const std::string& arrows) const {
-    // A popup has no name: every visible window of the program is counted.
-    const auto count = [this] {
-      std::istringstream ids(output_of("xdotool search --all --onlyvisible --pid " + std::to_string(run.processId()) +
-                                       " 2>/dev/null"));
-      size_t n = 0;
-      for (std::string w; ids >> w;) ++n;
-      return n;
-    };
-    const size_t shown = count();
-    keys(id, alt);
-    wait_until([&] { return count() > shown; }, 10);
-    xdo("key --delay 60 " + arrows);
+    menu_keys(run.processId(), [&] { keys(id, alt); }, arrows);
   }
   void type(const std::string& id, const std::string& text) const {
     xdo("windowfocus --sync " + id + " type --delay 30 '" + text + "'");

@@ -23,6 +23,16 @@ void init_scene_atom(Scene_Model::Scene& scene, std::string_view label, std::str
   expand_atom_positions(scene, atom, group);
 }
 
+float lattice_distance(const Point& q, const Point& e) {
+  float d = 0.0f;
+  for (int i = 1; i <= 3; ++i) {
+    float t = std::fabs(q(i) - e(i));
+    t -= std::floor(t);
+    d += std::min(t, 1.0f - t);
+  }
+  return d;
+}
+
 namespace {
 
 // The kept images bucketed by x, each bucket wider than the tolerance: an image within the tolerance of a kept one
@@ -40,10 +50,7 @@ struct Kept_Images {
 
   static int bucket(float x) { return static_cast<int>(x * static_cast<float>(Buckets)); }
   static bool in_range(const Point& q) { return q(1) >= 0.0f && q(1) < 1.0f; }
-  static bool close(const Point& q, const Point& e) {
-    const float d = std::fabs(q(1) - e(1)) + std::fabs(q(2) - e(2)) + std::fabs(q(3) - e(3));
-    return d < Duplicate_Tolerance;
-  }
+  static bool close(const Point& q, const Point& e) { return lattice_distance(q, e) < Duplicate_Tolerance; }
   void start(int m) {
     if (head.empty()) head.assign(Buckets, -1);
     for (int b : touched) head[static_cast<size_t>(b)] = -1;
@@ -60,9 +67,11 @@ struct Kept_Images {
       }
       return false;
     }
+    // The first and the last bucket are neighbours: 0.0001 and 0.9999 are one point a cell apart.
     const int b = bucket(q(1));
-    for (int c = std::max(0, b - 1); c <= std::min(Buckets - 1, b + 1); ++c) {
-      for (int k = head[static_cast<size_t>(c)]; k >= 0; k = next[static_cast<size_t>(k)]) {
+    for (int c : {b - 1, b, b + 1}) {
+      const int wrapped = (c + Buckets) % Buckets;
+      for (int k = head[static_cast<size_t>(wrapped)]; k >= 0; k = next[static_cast<size_t>(k)]) {
         if (close(q, points[static_cast<size_t>(k)])) return true;
       }
     }
@@ -94,21 +103,29 @@ void expand_atom_positions(Scene_Model::Scene& scene, Scene_Atom& atom, const CS
     // The operators the group really holds, whatever its multiplicity says; none is the identity alone.
     const int m = std::max(1, std::min(group.Multiplicity, group.Operators.size()));
     kept.start(m);
-    Point p1 = MG::modulo_lat(atom.position);
-    if (p1(1) + p1(2) + p1(3) < Origin_Offset) p1 = Point{Origin_Offset, Origin_Offset, Origin_Offset};
+    // The images are those of the site itself and are told apart as they stand; only the kept ones are raised off
+    // the zero faces. Raised first, the images of a site on a centre or a mirror at 0 would lie a few offsets apart
+    // and count as several points.
+    const Point p1 = MG::modulo_lat(atom.position);
     kept.add(p1);
     for (int k = 2; k <= m; ++k) {
-      Point q = MG::modulo_lat(CS::Apply_Operator(group.Operators(k), p1));
-      for (int i = 1; i <= 3; ++i) {
-        if (q(i) < Origin_Offset) q(i) = Origin_Offset;
-      }
+      const Point q = MG::modulo_lat(CS::Apply_Operator(group.Operators(k), p1));
       if (!kept.duplicate(q)) kept.add(q);
     }
   }
   const int n = static_cast<int>(kept.points.size());
   atom.equivalent_positions.allocate(3, n);
   for (int j = 1; j <= n; ++j) {
-    for (int i = 1; i <= 3; ++i) atom.equivalent_positions(i, j) = kept.points[static_cast<size_t>(j - 1)](i);
+    Point q = kept.points[static_cast<size_t>(j - 1)];
+    if (!scene.molecule_mode) {
+      // The first position keeps its zero coordinates unless it is the origin itself, as it always has.
+      if (j > 1) {
+        for (int i = 1; i <= 3; ++i) q(i) = std::max(q(i), Origin_Offset);
+      } else if (q(1) + q(2) + q(3) < Origin_Offset) {
+        q = Point{Origin_Offset, Origin_Offset, Origin_Offset};
+      }
+    }
+    for (int i = 1; i <= 3; ++i) atom.equivalent_positions(i, j) = q(i);
   }
   atom.multiplicity = n;
 }

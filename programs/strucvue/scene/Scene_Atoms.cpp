@@ -154,7 +154,7 @@ void sphere_placements(Scene_Model::Scene& scene, const Scene_Atom& atom, std::v
         for (int j = 1; j <= n; ++j) {
           const Point f{p(1, j) + static_cast<float>(tx), p(2, j) + static_cast<float>(ty),
                         p(3, j) + static_cast<float>(tz)};
-          if (BX::inside_scene_box(scene, f)) out.push_back(f);
+          if (BX::shows_site_image(scene, f)) out.push_back(f);
           // A box of very many cells (typed in the dialog) is cut at the placement limit rather than left to grow.
           if (static_cast<long>(out.size()) >= Max_Sphere_Placements) return;
         }

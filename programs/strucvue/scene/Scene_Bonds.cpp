@@ -21,6 +21,11 @@ namespace {
 
 bool gl(Scene_Model::Scene& scene) { return DR::target_bound(scene); }
 
+// Polyhedra built around the bonds as they were are built again at the next frame; none yet, none to build.
+void mark_polyhedra_stale(Scene_Model::Scene& scene) {
+  if (scene.polyhedra.head) scene.polyhedra_stale = true;
+}
+
 Bond_Group* find_group(Scene_Model::Scene& scene, int n) { return Scene_Group_Chain::nth(scene.bonds.head, n); }
 
 bool same_key(std::string_view a, std::string_view b) {
@@ -94,6 +99,7 @@ void add_group(Scene_Model::Scene& scene, std::string_view first, std::string_vi
   search_rule_pairs(scene, *g, one, two);
   build_bond_group_list(scene, *g);
   build_bonds_scene_list(scene);
+  mark_polyhedra_stale(scene);
 }
 
 Group_Values values_of(const Bond_Group& g) {
@@ -185,7 +191,7 @@ void segment_placements(Scene_Model::Scene& scene, const Bond_Group& group, std:
           for (int j = 1; j <= s.cols(); ++j) {
             const Point e1{s(1, j) + t(1), s(2, j) + t(2), s(3, j) + t(3)};
             const Point e2{s(4, j) + t(1), s(5, j) + t(2), s(6, j) + t(3)};
-            if (!BX::inside_scene_box(scene, e1) || !BX::inside_scene_box(scene, e2)) continue;
+            if (!BX::shows_site_image(scene, e1) || !BX::shows_site_image(scene, e2)) continue;
             if (!(SV::vector_length(Point{e1(1) - e2(1), e1(2) - e2(2), e1(3) - e2(3)}) > 0.0f)) continue;
             out.push_back(Placed_Segment{k, e1, e2});
           }
@@ -245,6 +251,7 @@ void delete_bond_group(Scene_Model::Scene& scene, int n) {
   Bond_Group* g = Scene_Group_Chain::unlink(scene.bonds.head, scene.bonds.tail, n);
   if (!g) return;
   release_group(scene, g);
+  mark_polyhedra_stale(scene);
   // The scene list would still call the freed list's name: it is compiled again at once.
   if (scene.bonds.list_exists) build_bonds_scene_list(scene);
 }
@@ -252,6 +259,7 @@ void delete_bond_group(Scene_Model::Scene& scene, int n) {
 void delete_all_bond_groups(Scene_Model::Scene& scene) {
   Scene_Group_Chain::release_all(scene.bonds.head, scene.bonds.tail, [&](Bond_Group* m) { release_group(scene, m); });
   Scene_Group_Lists::forget_scene_list(scene, scene.bonds);
+  mark_polyhedra_stale(scene);
 }
 
 void set_bonds_hidden(Scene_Model::Scene& scene, bool hidden) {
@@ -281,6 +289,19 @@ void restore_bond_groups(Scene_Model::Scene& scene, const std::vector<Group_Valu
   delete_all_bond_groups(scene);
   for (const Group_Values& rule : groups) append_group(scene, rule);
   renew_bond_pairs(scene);
+}
+
+void set_bond_group(Scene_Model::Scene& scene, int n, const Group_Values& rule) {
+  std::vector<Group_Values> groups = bond_group_values(scene);
+  if (n < 1 || n > static_cast<int>(groups.size())) return;
+  Group_Values& g = groups[static_cast<size_t>(n - 1)];
+  g = rule;
+  // Names are kept as a file gives them: symbols in two characters, labels in ten.
+  if (g.by_species) {
+    g.first_name = vx::rt::Text<2>(rule.first_name.view()).view();
+    g.second_name = vx::rt::Text<2>(rule.second_name.view()).view();
+  }
+  restore_bond_groups(scene, groups);
 }
 
 void list_bond_group_names(Scene_Model::Scene& scene, int& count, vx::rt::Vec<vx::rt::Text<22>>& names) {

@@ -91,6 +91,9 @@ std::vector<Group_Values> bond_group_values(Scene_Model::Scene& scene);
 // The groups made again from those rules, in order, their pairs searched among the atoms as they stand (a rule whose
 // names select no atom kept, without pairs); nothing changes when the groups already hold them.
 void restore_bond_groups(Scene_Model::Scene& scene, const std::vector<Group_Values>& groups);
+// Group n (from 1) takes the rule, its place in the list kept and its pairs searched again as a new group's are;
+// nothing for a number without a group.
+void set_bond_group(Scene_Model::Scene& scene, int n, const Group_Values& rule);
 // "first--second" of every group in 22 characters, then "-New bond-".
 void list_bond_group_names(Scene_Model::Scene& scene, int& count, vx::rt::Vec<vx::rt::Text<22>>& names);
 // The pairs of every group whose first name is the label, whose second is not, and whose minimum distance is below

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "scene/Atom_Expansion.hpp"
 #include "scene/Scene_Model.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
@@ -56,6 +57,14 @@ bool inside_scene_box(Scene_Model::Scene& scene, const Point& p) {
   ensure_scene_box(scene);
   const SM::Box& b = *scene.box;
   return p(1) >= b(1) && p(1) <= b(2) && p(2) >= b(3) && p(2) <= b(4) && p(3) >= b(5) && p(3) <= b(6);
+}
+
+bool shows_site_image(Scene_Model::Scene& scene, const Point& p) {
+  ensure_scene_box(scene);
+  const SM::Box& b = *scene.box;
+  const float t = Atom_Expansion::Duplicate_Tolerance;
+  return p(1) >= b(1) - t && p(1) <= b(2) + t && p(2) >= b(3) - t && p(2) <= b(4) + t && p(3) >= b(5) - t &&
+         p(3) <= b(6) + t;
 }
 
 void frac_to_cart(Scene_Model::Scene& scene, Point& out, const Point& p) {

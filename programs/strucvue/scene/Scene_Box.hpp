@@ -31,6 +31,10 @@ void reset_scene_box(Scene_Model::Scene& scene);
 void ensure_scene_box(Scene_Model::Scene& scene);
 // The limits belong to the box; a coordinate that is not a number is outside. Creates the default box first.
 bool inside_scene_box(Scene_Model::Scene& scene, const Point& p);
+// Whether an image of an expanded site (a sphere, a bond's end, a polyhedron's centre) is shown: inside the box, or
+// beyond a face by less than the tolerance the expansion takes two images for one point within. A site on a face
+// is one position of its expansion (0.0001 for 0 and for 1): the box 0..1 shows it at both faces.
+bool shows_site_image(Scene_Model::Scene& scene, const Point& p);
 // M p through the scene cell, p itself without one.
 void frac_to_cart(Scene_Model::Scene& scene, Point& out, const Point& p);
 // Column j of points (3 x n, any lower bounds) into out(j).

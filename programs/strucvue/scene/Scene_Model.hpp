@@ -158,6 +158,9 @@ struct Scene {
   // bond pairs and builds the polyhedra again from their rules, once the atoms are expanded again. A read that built
   // its rules from the atoms and the group as they end lowers it.
   bool rules_stale = false;
+  // A bond group was made, changed or deleted once polyhedra stood: the frame builds them again around the bonds as
+  // they stand (the pairs are the groups' own already). A read, which builds its polyhedra after its bonds, lowers it.
+  bool polyhedra_stale = false;
   Colour background{0.9f, 0.9f, 0.9f, 1.0f};
   bool molecule_mode = false;
   float largest_bond_distance = Start_Largest_Bond_Distance;

@@ -91,7 +91,7 @@ void polyhedra_placements(Scene_Model::Scene& scene, const Polyhedra_Group& grou
           for (int l = 1; l <= c.cols(); ++l) {
             const Point p{c(1, l) + static_cast<float>(i), c(2, l) + static_cast<float>(j),
                           c(3, l) + static_cast<float>(k)};
-            if (BX::inside_scene_box(scene, p)) out.push_back(Placement{r, l, vx::rt::V3<int>{i, j, k}, p});
+            if (BX::shows_site_image(scene, p)) out.push_back(Placement{r, l, vx::rt::V3<int>{i, j, k}, p});
           }
         }
       }
@@ -152,9 +152,10 @@ void build_polyhedra_scene_list(Scene_Model::Scene& scene) {
 
 void draw_polyhedra(Scene_Model::Scene& scene) {
   // After the bonds step has searched the pairs again, the polyhedra are built again around them.
-  if (scene.rules_stale) {
+  if (scene.rules_stale || scene.polyhedra_stale) {
     renew_polyhedra_groups(scene);
     scene.rules_stale = false;
+    scene.polyhedra_stale = false;
   } else if (scene.cell_changed) {
     // A new cell moves the ligands with their atoms: every polyhedron's hull is compiled again from its fractional
     // corners through it, as the bonds are placed again.

@@ -361,10 +361,12 @@ void read_items(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& s
 // were expanded in another. An atom added before any rule is one the rules are built among.
 void read_line(Scene_Model::Scene& scene, const Scene_Line& line, Read_State& state, Line_Source& source,
                SO::Quaternion* orientation) {
-  // The first line that begins with the word is the scene's title; its other keywords count as on any line.
+  // A line that begins with the word is text: the first is the scene's title, and no word of any is a command (a
+  // title that speaks of "polyhedra" asks for no POLY rule).
   const std::vector<std::string> first = blank_words(line.upper, 1);
-  if (!first.empty() && first[0] == "TITLE" && scene.title.empty()) {
-    scene.title = left_justified(line.rest("TITLE"), 132);
+  if (!first.empty() && first[0] == "TITLE") {
+    if (scene.title.empty()) scene.title = left_justified(line.rest("TITLE"), 132);
+    return;
   }
   const bool had_rules = scene.bonds.head || scene.polyhedra.head, had_polyhedra = scene.polyhedra.head;
   const SM::Scene_Atom* last_atom = scene.atoms.tail;
@@ -456,6 +458,8 @@ Read_Outcome read_scene_file(Scene_Model::Scene& scene, std::string_view name,
   }
   if (scene.atoms.head) Scene_Atoms::build_atoms_scene_list(scene);
   scene.rules_stale = state.rules_stale;
+  // Each POLY line built its polyhedra from the bonds read before it; a bond read after one made the rules stale.
+  scene.polyhedra_stale = false;
 
   if (scene.molecule_mode) {
     const V3 &lo = scene.reader_values.smallest_coordinate, &hi = scene.reader_values.largest_coordinate;

@@ -61,7 +61,18 @@ std::string trimmed(std::string_view text) {
 }
 std::string hidden_field(bool hidden) { return hidden ? " NODISPLAY" : std::string(10, ' '); }
 
-void line(int unit, const std::string& text) { vx::rt::write_line(unit, text); }
+// Where the lines go: the open unit of a save, or the text that tells whether the scene holds work not yet saved.
+struct Sink {
+  int unit = -1;
+  std::string* text = nullptr;
+};
+void line(Sink& out, const std::string& text) {
+  if (out.text) {
+    out.text->append(text).push_back('\n');
+  } else {
+    vx::rt::write_line(out.unit, text);
+  }
+}
 
 bool open_on_own_unit(std::string_view name) {
   const std::filesystem::path wanted(name);
@@ -75,9 +86,7 @@ bool open_on_own_unit(std::string_view name) {
   return false;
 }
 
-}  // namespace
-
-void write_atom_lines(Scene_Model::Scene& scene, int unit) {
+void write_atom_lines(Scene_Model::Scene& scene, Sink& unit) {
   for (const SM::Scene_Atom* a = scene.atoms.head; a; a = a->next) {
     std::string s = "ATOM " + name_field(a->label.view(), 10) + field(a->symbol.view(), 2) + reals(a->position, 9, 5);
     if (!a->colour_from_table) s += " COLOR" + reals(a->colour, 6, 3);
@@ -86,7 +95,7 @@ void write_atom_lines(Scene_Model::Scene& scene, int unit) {
   }
 }
 
-void write_bond_lines(Scene_Model::Scene& scene, int unit) {
+void write_bond_lines(Scene_Model::Scene& scene, Sink& unit) {
   for (const SM::Bond_Group* g = scene.bonds.head; g; g = g->next) {
     std::string s = (g->by_species ? "CONN " : "BOND ") + name_field(g->first_name.view(), 10) +
                     name_field(g->second_name.view(), 10);
@@ -100,7 +109,7 @@ void write_bond_lines(Scene_Model::Scene& scene, int unit) {
   }
 }
 
-void write_magnetic_scene_block(Scene_Model::Scene& scene, int unit) {
+void write_magnetic_scene_block(Scene_Model::Scene& scene, Sink& unit) {
   line(unit, "{");
   const SM::Magnetic_Symmetry_Store& m = scene.magnetic_symmetry;
   if (m.mag_lattice != ' ') line(unit, std::string("LATTICE ") + m.mag_lattice);
@@ -133,7 +142,7 @@ void write_magnetic_scene_block(Scene_Model::Scene& scene, int unit) {
   line(unit, "}");
 }
 
-void write_polyhedra_lines(Scene_Model::Scene& scene, int unit) {
+void write_polyhedra_lines(Scene_Model::Scene& scene, Sink& unit) {
   // One line per group: written per record, a label of two atoms would come back as two groups of two records each.
   for (const SM::Polyhedra_Group* g = scene.polyhedra.head; g; g = g->next) {
     if (g->polyhedra.size() < 1) {
@@ -150,6 +159,79 @@ void write_polyhedra_lines(Scene_Model::Scene& scene, int unit) {
     if (r.edges) s += " EDGE EDGECOL" + reals(r.edge_colour, 6, 3) + " RADIUS" + real(r.edge_width, 6, 3);
     line(unit, s + hidden_field(g->hidden));
   }
+}
+
+// Every line of a save in its order; the orientation's line only when one is given.
+void write_scene_lines(Scene_Model::Scene& scene, Sink& unit, const Strucvue_Orientation::Quaternion* orientation) {
+  line(unit, "BKG" + reals(scene.background, 7, 3));
+  if (!scene.title.empty()) line(unit, "TITLE " + scene.title);
+  if (scene.cell) {
+    const SM::Scene_Cell& c = *scene.cell;
+    line(unit, "CELL " + reals(c.lengths, 10, 4) + reals(c.angles, 10, 4) + " COLOR" + reals(c.colour, 7, 3) +
+                   (c.multiple ? " MULTIPLE" : std::string(9, ' ')) + hidden_field(c.hidden));
+  }
+  if (scene.box) {
+    std::string s = "BOX";
+    for (int k = 1; k <= 6; ++k) s += real((*scene.box)(k), 8, 3);
+    line(unit, s);
+  }
+  if (orientation) {
+    float angle = 0.0f;
+    vx::rt::V3<float> axis{0.0f, 0.0f, 0.0f};
+    // Turns multiplied step by step drift off unit length; the reader makes its orientation a unit one, so the line
+    // is written from the unit quaternion, and the file read back writes the same line again.
+    Strucvue_Orientation::Quaternion q = *orientation;
+    const float norm = std::sqrt(q(1) * q(1) + q(2) * q(2) + q(3) * q(3) + q(4) * q(4));
+    if (norm > 1e-6f && std::isfinite(norm)) {
+      for (int k = 1; k <= 4; ++k) q(k) /= norm;
+    }
+    Strucvue_Orientation::quaternion_to_axis_angle(q, angle, axis);
+    line(unit, "ROTAX " + real(angle, 9, 3) + reals(axis, 9, 5));
+  }
+  // Without these two a saved molecule would come back folded into the cell, its arrows centred again.
+  if (scene.molecule_mode) line(unit, "MOLECULE");
+  if (scene.arrow_start == SM::Arrow_From_Atom) line(unit, "ARROW_DISP");
+  if (scene.space_group) {
+    const auto& g = *scene.space_group;
+    if (!vx::rt::same(vx::rt::trim(g.HM_Symbol.view()), "unknown") &&
+        !vx::rt::same(vx::rt::trim(g.HM_Symbol.view()), "Unknown")) {
+      line(unit, "SPACEG " + field(g.HM_Symbol.view(), 20));
+    } else {
+      for (int j = 1; j <= g.Multiplicity && g.Operator_Texts.allocated() && j <= g.Operator_Texts.ubound(); ++j) {
+        line(unit, "GENR " + trimmed(g.Operator_Texts(j).view()));
+      }
+    }
+  }
+  write_atom_lines(scene, unit);
+  write_bond_lines(scene, unit);
+  write_magnetic_scene_block(scene, unit);
+  write_polyhedra_lines(scene, unit);
+}
+
+}  // namespace
+
+void write_atom_lines(Scene_Model::Scene& scene, int unit) {
+  Sink out{unit};
+  write_atom_lines(scene, out);
+}
+void write_bond_lines(Scene_Model::Scene& scene, int unit) {
+  Sink out{unit};
+  write_bond_lines(scene, out);
+}
+void write_magnetic_scene_block(Scene_Model::Scene& scene, int unit) {
+  Sink out{unit};
+  write_magnetic_scene_block(scene, out);
+}
+void write_polyhedra_lines(Scene_Model::Scene& scene, int unit) {
+  Sink out{unit};
+  write_polyhedra_lines(scene, out);
+}
+
+std::string scene_text(Scene_Model::Scene& scene) {
+  std::string text;
+  Sink out{-1, &text};
+  write_scene_lines(scene, out, nullptr);
+  return text;
 }
 
 void write_scene_file(Scene_Model::Scene& scene, std::string_view name,
@@ -169,47 +251,8 @@ void write_scene_file(Scene_Model::Scene& scene, std::string_view name,
     scene.write_message = (" Error opening the file " + shown).substr(0, 80);
     return;
   }
-  line(unit, "BKG" + reals(scene.background, 7, 3));
-  if (!scene.title.empty()) line(unit, "TITLE " + scene.title);
-  if (scene.cell) {
-    const SM::Scene_Cell& c = *scene.cell;
-    line(unit, "CELL " + reals(c.lengths, 10, 4) + reals(c.angles, 10, 4) + " COLOR" + reals(c.colour, 7, 3) +
-                   (c.multiple ? " MULTIPLE" : std::string(9, ' ')) + hidden_field(c.hidden));
-  }
-  if (scene.box) {
-    std::string s = "BOX";
-    for (int k = 1; k <= 6; ++k) s += real((*scene.box)(k), 8, 3);
-    line(unit, s);
-  }
-  float angle = 0.0f;
-  vx::rt::V3<float> axis{0.0f, 0.0f, 0.0f};
-  // Turns multiplied step by step drift off unit length; the reader makes its orientation a unit one, so the line
-  // is written from the unit quaternion, and the file read back writes the same line again.
-  Strucvue_Orientation::Quaternion q = orientation;
-  const float norm = std::sqrt(q(1) * q(1) + q(2) * q(2) + q(3) * q(3) + q(4) * q(4));
-  if (norm > 1e-6f && std::isfinite(norm)) {
-    for (int k = 1; k <= 4; ++k) q(k) /= norm;
-  }
-  Strucvue_Orientation::quaternion_to_axis_angle(q, angle, axis);
-  line(unit, "ROTAX " + real(angle, 9, 3) + reals(axis, 9, 5));
-  // Without these two a saved molecule would come back folded into the cell, its arrows centred again.
-  if (scene.molecule_mode) line(unit, "MOLECULE");
-  if (scene.arrow_start == SM::Arrow_From_Atom) line(unit, "ARROW_DISP");
-  if (scene.space_group) {
-    const auto& g = *scene.space_group;
-    if (!vx::rt::same(vx::rt::trim(g.HM_Symbol.view()), "unknown") &&
-        !vx::rt::same(vx::rt::trim(g.HM_Symbol.view()), "Unknown")) {
-      line(unit, "SPACEG " + field(g.HM_Symbol.view(), 20));
-    } else {
-      for (int j = 1; j <= g.Multiplicity && g.Operator_Texts.allocated() && j <= g.Operator_Texts.ubound(); ++j) {
-        line(unit, "GENR " + trimmed(g.Operator_Texts(j).view()));
-      }
-    }
-  }
-  write_atom_lines(scene, unit);
-  write_bond_lines(scene, unit);
-  write_magnetic_scene_block(scene, unit);
-  write_polyhedra_lines(scene, unit);
+  Sink out{unit};
+  write_scene_lines(scene, out, &orientation);
   // A disk that did not take every line is a failure too, not a saved scene.
   if (!Staged_Output::Commit(unit, shown).ok()) {
     scene.write_error = true;

@@ -15,6 +15,10 @@ namespace Scene_Writer {
 void write_scene_file(Scene_Model::Scene& scene, std::string_view name,
                       const Strucvue_Orientation::Quaternion& orientation);
 
+// The lines a save writes but the view's orientation, as one text: the scene as a file holds it, which a scene with
+// work not yet saved no longer gives.
+std::string scene_text(Scene_Model::Scene& scene);
+
 // Each writes its lines for the whole list to the open unit (the block writer at least its "{" and "}").
 void write_atom_lines(Scene_Model::Scene& scene, int unit);
 void write_bond_lines(Scene_Model::Scene& scene, int unit);

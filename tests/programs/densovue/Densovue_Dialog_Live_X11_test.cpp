@@ -74,16 +74,20 @@ TEST(Densovue_Dialog_Live, NewOpensTheDialogOkSaysWhatIsMissingAndEscapeCancels)
   ASSERT_TRUE(main_rect.has_value());
 
   // File, New: the dialog with the first page's captions on it.
-  keys(main_id, "alt+f n");
+  kit_screen::menu_keys(pid, [&] { keys(main_id, "alt+f"); }, "n");
   const std::string dialog_id = wait_for("Input Data");
   if (dialog_id.empty()) {
     stop();
     FAIL() << "New showed no Input Data dialog";
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const std::optional<QRect> dialog_rect = kit_screen::window_rect(dialog_id);
+  std::optional<QRect> dialog_rect;
+  QImage with_dialog;
+  kit_screen::wait_until([&] {
+    dialog_rect = kit_screen::window_rect(dialog_id);
+    with_dialog = kit_screen::root_shot(s.job("dialog.png"));
+    return dialog_rect && kit_screen::text_pixels(with_dialog, *dialog_rect) > 500;
+  }, 30);
   ASSERT_TRUE(dialog_rect.has_value());
-  const QImage with_dialog = kit_screen::root_shot(s.job("dialog.png"));
   ASSERT_FALSE(with_dialog.isNull());
   EXPECT_GT(kit_screen::text_pixels(with_dialog, *dialog_rect), 500) << s.job("dialog.png");
   EXPECT_GT(dialog_rect->height(), 200);

@@ -50,7 +50,7 @@ TEST(DiffsimWindowX11, HelpAndPrintAnswerAndTheTitleFollowsTheRadiation) {
     kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
     const std::string id = p.await_window("^Diffsim$");
     ASSERT_FALSE(id.empty()) << "no window Diffsim";
-    p.keys(id, "alt+f Down Down Return");  // File > Open
+    p.menu(id, "alt+f", "Down Down Return");  // File > Open
     const std::string chooser = p.await_window("^Powder Pattern Calculation$");
     ASSERT_FALSE(chooser.empty()) << "no file dialog";
     p.type(chooser, (dir / "sr.qvl").string());
@@ -75,7 +75,7 @@ TEST(DiffsimWindowX11, HelpAndPrintAnswerAndTheTitleFollowsTheRadiation) {
     }
     // The X-Rays button, left of its caption below the space group, as the window lays its rows out.
     p.click(id, QPoint(17, 170));
-    p.keys(id, "alt+f Right Return");  // Pattern Calculation
+    p.menu(id, "alt+f", "Right Return");  // Pattern Calculation
     std::string first_line;
     EXPECT_TRUE(kit_screen::wait_until([&] {
       std::ifstream in(dir / "sr_dfsm.dat");

@@ -140,7 +140,7 @@ TEST(DiffsimWindowX11, AUserOpensAJobCalculatesItsPatternAndSeesItPlotted) {
     const std::string id = p.await_window("^Diffsim$");
     ASSERT_FALSE(id.empty()) << "no window Diffsim";
     const QRect win = *kit_screen::window_rect(id);
-    p.keys(id, "alt+f Down Down Return");  // File > Open, its third item
+    p.menu(id, "alt+f", "Down Down Return");  // File > Open, its third item
     const std::string chooser = p.await_window("^Powder Pattern Calculation$");
     ASSERT_FALSE(chooser.empty()) << "no file dialog";
     p.type(chooser, (dir / "sr.qvl").string());
@@ -150,7 +150,7 @@ TEST(DiffsimWindowX11, AUserOpensAJobCalculatesItsPatternAndSeesItPlotted) {
     QImage shot;
     ASSERT_TRUE(kit_screen::wait_until([&] { return kit_screen::text_pixels(shot = kit_screen::root_shot(file), title) > 150; }))
         << "the job's title is not shown: " << file;
-    p.keys(id, "alt+f Right Return");  // Pattern Calculation, beside File
+    p.menu(id, "alt+f", "Right Return");  // Pattern Calculation, beside File
     EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(dir / "sr_dfsm.dat"); })) << "no pattern written";
     // The plotting program's window, beside or below this one.
     std::vector<std::pair<std::string, QRect>> wins;
@@ -205,7 +205,7 @@ TEST(DiffsimWindowX11, AUserOpensAJobCalculatesItsPatternAndSeesItPlotted) {
       EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Dfsm Text Editor$"); }, 20))
           << "the viewer is still open: " << file;
     }
-    p.keys(id, "alt+f Up Return");  // File > Exit
+    p.menu(id, "alt+f", "Up Return");  // File > Exit
     EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
   }
   // The plotting program lives on after the simulator: it is ended here.
@@ -247,7 +247,7 @@ TEST(DiffsimWindowX11, PlotsOfSuccessiveCalculationsCoverLeastOfTheWindowsShown)
     kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
     const std::string id = p.await_window("^Diffsim$");
     ASSERT_FALSE(id.empty()) << "no window Diffsim";
-    p.keys(id, "alt+f Down Down Return");  // File > Open
+    p.menu(id, "alt+f", "Down Down Return");  // File > Open
     const std::string chooser = p.await_window("^Powder Pattern Calculation$");
     ASSERT_FALSE(chooser.empty()) << "no file dialog";
     p.type(chooser, (dir / "sr.qvl").string());
@@ -319,7 +319,7 @@ TEST(DiffsimWindowX11, PlotsOfSuccessiveCalculationsCoverLeastOfTheWindowsShown)
       }
       before.push_back(plot);
     }
-    p.keys(id, "alt+f Up Return");  // File > Exit
+    p.menu(id, "alt+f", "Up Return");  // File > Exit
     EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
   }
   end_plots();

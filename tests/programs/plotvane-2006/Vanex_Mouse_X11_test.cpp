@@ -170,7 +170,7 @@ TEST(VanexMouseX11, AUserOpensAProfileZoomsExportsAndExits) {
   p.keys(box, "Return");
   const std::string id = p.await_window(std::string("^") + Title + "$");
   ASSERT_FALSE(id.empty()) << "no main window";
-  p.keys(id, "alt+f Down Return");  // File > Open Rietveld/Profile file, its second item
+  p.menu(id, "alt+f", "Down Return");  // File > Open Rietveld/Profile file, its second item
   const std::string chooser = p.await_window("^Select PRF files to open$");
   ASSERT_FALSE(chooser.empty()) << "no file dialog";
   p.type(chooser, root.path("data/nacl_n.prf"));
@@ -221,7 +221,7 @@ TEST(VanexMouseX11, AUserOpensAProfileZoomsExportsAndExits) {
   // File > Save Graphic into file, its tenth item, in each format by its place in the format dialog.
   for (const auto& [format_keys, name] : {std::pair{"Down", "plot.svg"}, std::pair{"Down Down", "plot.png"}}) {
     SCOPED_TRACE(name);
-    p.keys(id, "alt+f Down Down Down Down Down Down Down Down Down Return");
+    p.menu(id, "alt+f", "Down Down Down Down Down Down Down Down Down Return");
     const std::string formats = p.await_window("^Select Graphic Format File$");
     ASSERT_FALSE(formats.empty()) << "no format dialog";
     p.keys(formats, std::string(format_keys) + " Return");
@@ -264,7 +264,7 @@ TEST(VanexMouseX11, AUserOpensAProfileZoomsExportsAndExits) {
   EXPECT_GT(grey_on_screen, 10000) << "no grey frame on the screen: " << file;
   EXPECT_EQ(grey_in_file, grey_on_screen) << "the PNG lacks the frame's grey where the screen has it: " << file;
 
-  p.keys(id, "alt+f Up Return");  // File > Exit, its last item
+  p.menu(id, "alt+f", "Up Return");  // File > Exit, its last item
   EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
 }
 

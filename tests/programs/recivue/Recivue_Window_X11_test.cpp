@@ -55,9 +55,7 @@ std::string error_box_taken(kit_screen::Started_Program& p, const std::string& s
 bool exits_well(kit_screen::Started_Program& p) {
   const std::string main = p.await_window("^Recivue Program$", 10);
   if (main.empty()) return false;
-  p.keys(main, "alt+f");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  kit_screen::xdo("key --delay 100 Up Return");
+  p.menu(main, "alt+f", "Up Return");
   return p.ends_well();
 }
 

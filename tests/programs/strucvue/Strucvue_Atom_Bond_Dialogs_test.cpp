@@ -10,6 +10,7 @@
 #include "scene/Element_Defaults.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
+#include "scene/Scene_Box.hpp"
 #include "scene/Scene_Magnetic.hpp"
 #include "Strucvue_Atom_Bond_Dialogs.hpp"
 #include "Strucvue_Magnetic_Dialogs.hpp"
@@ -235,6 +236,112 @@ TEST_F(Strucvue_Atom_Bond_Dialogs_Case, BondGroupsAreListedInsertedOnlyAsNewAndD
   SB::get_bond_group(scene, 3, g);
   EXPECT_FALSE(g.by_species);
   EXPECT_EQ(g.minimum_distance, 3.0f);
+}
+
+// OK takes every field of the bond pages into the group selected: the Fe-O range widened from 2.3 to 2.6 finds the
+// bonds at 2.5, the display and colour fields go with it, and the dialog shows what the group then holds; OK on the
+// new entry makes no group.
+TEST_F(Strucvue_Atom_Bond_Dialogs_Case, OkTakesEveryFieldOfTheBondPagesIntoTheGroup) {
+  scene_lists_test::set_orthogonal_cell(scene, 5.0f, 5.0f, 5.0f);
+  Scene_Box::set_scene_space_group(scene, "P m -3 m");
+  SA::add_scene_atom(scene, "Fe1", "Fe", SA::Point{0.0f, 0.0f, 0.0f}, 0.5f, 1.0f, false);
+  SA::add_scene_atom(scene, "O1", "O", SA::Point{0.5f, 0.0f, 0.0f}, 0.5f, 1.0f, false);
+  SB::add_bonds_by_labels(scene, "Fe1", "O1", 1.0f, 2.3f, 1.0f, false);
+  const auto bonds = [] {
+    long n = 0;
+    for (int p = 1; p <= scene.bonds.head->pairs.size(); ++p) {
+      const auto& seg = scene.bonds.head->pairs(p).segments;
+      for (int j = 1; j <= seg.cols(); ++j) n += seg(4, j) != 0.0f || seg(5, j) != 0.0f || seg(6, j) != 0.0f;
+    }
+    return n;
+  };
+  ASSERT_EQ(bonds(), 0);
+  AB::fill_bond_dialog(session);
+  choose(B, AB::Bond_List, 1);
+  changed(B, AB::Bond_List);
+  ASSERT_EQ(real(B, AB::Max_Distance_Field), 2.3f);
+  put_real(B, AB::Max_Distance_Field, 2.6f);
+  put_real(B, AB::Bond_Radius_Field, 0.4f);
+  K::WDialogSelect(B);
+  K::WDialogPutCheckBox(AB::Show_Bond_Box, 0);
+  K::WDialogPutRadioButton(AB::Bond_User_Radio);
+  const int bars[4] = {100, 0, 50, 100};
+  for (int k = 0; k < 4; ++k) K::WDialogPutTrackbar(AB::Bond_Colour_Bars[k], bars[k]);
+  press(B, K::IDOK);
+  ASSERT_EQ(SB::group_count(scene), 1);
+  SB::Group_Values g;
+  SB::get_bond_group(scene, 1, g);
+  EXPECT_EQ(g.first_name.trimmed(), "Fe1");
+  EXPECT_EQ(g.maximum_distance, 2.6f);
+  EXPECT_EQ(g.minimum_distance, 1.0f);
+  EXPECT_EQ(g.radius, 0.4f);
+  EXPECT_TRUE(g.hidden);
+  EXPECT_TRUE(g.own_colour);
+  EXPECT_EQ(g.colour, (SM::Colour{1.0f, 0.0f, 0.5f, 1.0f}));
+  EXPECT_EQ(bonds(), 6) << "Fe's six oxygens at 2.5";
+  choose(B, AB::Bond_List, 1);
+  changed(B, AB::Bond_List);
+  EXPECT_EQ(real(B, AB::Max_Distance_Field), 2.6f) << "the dialog shows what the scene holds";
+  // By symbol now: the names are the atoms' symbols, kept in two characters.
+  K::WDialogSelect(B);
+  K::WDialogPutRadioButton(AB::By_Symbol_Radio);
+  put_text(B, AB::First_Name_Field, "Fe");
+  put_text(B, AB::Second_Name_Field, "O");
+  press(B, K::IDOK);
+  SB::get_bond_group(scene, 1, g);
+  EXPECT_TRUE(g.by_species);
+  EXPECT_EQ(g.first_name.view(), "Fe        ");
+  EXPECT_EQ(bonds(), 6);
+  // OK on the new entry makes nothing.
+  choose(B, AB::Bond_List, 2);
+  changed(B, AB::Bond_List);
+  press(B, K::IDOK);
+  EXPECT_EQ(SB::group_count(scene), 1);
+}
+
+// The Atoms dialog shows each atom's multiplicity in its group: a site on the zero faces counts its images a cell
+// apart once (Fe at 0, 0, 0 in F m -3 m is 4, not 32; in P m -3 m 1; at 1/2, 0, 0 in P m -3 m 3). OK takes the page's
+// fields into the atom shown, and the K-vector dialog's OK the typed vector into the one shown.
+TEST_F(Strucvue_Atom_Bond_Dialogs_Case, TheAtomPageShowsTheSitesMultiplicityAndOkTakesItsFields) {
+  struct Case {
+    const char* group;
+    SA::Point p;
+    int multiplicity;
+  };
+  for (const Case& c : {Case{"F m -3 m", {0.0f, 0.0f, 0.0f}, 4}, Case{"P m -3 m", {0.0f, 0.0f, 0.0f}, 1},
+                        Case{"P m -3 m", {0.5f, 0.0f, 0.0f}, 3}, Case{"P m -3 m", {0.5f, 0.5f, 0.5f}, 1},
+                        Case{"I m -3 m", {0.0f, 0.5f, 0.5f}, 6}}) {
+    scene_lists_test::clear_scene(scene);
+    Scene_Box::set_scene_space_group(scene, c.group);
+    SA::add_scene_atom(scene, "Fe1", "Fe", c.p, 0.5f, 1.0f, false);
+    AB::fill_atom_dialog(session);
+    choose(A, AB::Atom_List, 1);
+    changed(A, AB::Atom_List);
+    K::WDialogSelect(A);
+    int shown = -1;
+    K::WDialogGetInteger(AB::Multiplicity_Field, shown);
+    EXPECT_EQ(shown, c.multiplicity) << c.group << " at " << c.p(1) << " " << c.p(2) << " " << c.p(3);
+  }
+  put_text(A, AB::Label_Field, "Fe9");
+  put_real(A, AB::Position_Fields[0], 0.25f);
+  press(A, K::IDOK);
+  EXPECT_EQ(atom(1).label.trimmed(), "Fe9");
+  EXPECT_EQ(atom(1).position(1), 0.25f);
+  EXPECT_EQ(SA::atom_count(scene), 1);
+  // OK on the new entry makes no atom.
+  choose(A, AB::Atom_List, 2);
+  changed(A, AB::Atom_List);
+  press(A, K::IDOK);
+  EXPECT_EQ(SA::atom_count(scene), 1);
+
+  scene.magnetic_symmetry.mag_k_vectors = {SG::Point{0.5f, 0.0f, 0.0f}};
+  MD::fill_k_vector_list(session);
+  choose(KD, MD::K_List, 1);
+  changed(KD, MD::K_List);
+  put_real(KD, MD::K_Fields[2], 0.5f);
+  press(KD, K::IDOK);
+  ASSERT_EQ(scene.magnetic_symmetry.mag_k_vectors.size(), 1u);
+  EXPECT_EQ(scene.magnetic_symmetry.mag_k_vectors[0], (SG::Point{0.5f, 0.0f, 0.5f}));
 }
 
 TEST_F(Strucvue_Atom_Bond_Dialogs_Case, PropagationVectorsAreAddedReplacedAndDeleted) {

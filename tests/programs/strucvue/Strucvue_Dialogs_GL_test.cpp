@@ -10,6 +10,8 @@
 #include "programs/strucvue/session_support.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
+#include "scene/Scene_Box.hpp"
+#include "scene/Scene_Polyhedra_Groups.hpp"
 #include "Strucvue_Atom_Bond_Dialogs.hpp"
 #include "Strucvue_Dialogs.hpp"
 
@@ -102,6 +104,45 @@ TEST_F(StrucvueDialogsGl, ABondGroupInsertedAndDeletedInItsDialogEntersAndLeaves
   AB::delete_bond(session);
   EXPECT_EQ(SB::group_count(scene), 0);
   EXPECT_EQ(where(frame(), green).n, 0) << "gone from the picture";
+}
+
+// An octahedron rule of Ti whose bonds find no oxygen: the Ti-O range widened in the Bonds dialog and OK, and the
+// magenta octahedron shows at the next frame; the group deleted, it goes; inserted again, it comes back.
+TEST_F(StrucvueDialogsGl, PolyhedraFollowTheBondsTheDialogChangesInsertsAndDeletes) {
+  cubic_scene();
+  scene_lists_test::set_orthogonal_cell(scene, 4.0f, 4.0f, 4.0f);
+  scene.cell->hidden = true;
+  Scene_Box::set_scene_space_group(scene, "P m -3 m");
+  SA::add_scene_atom(scene, "Ti1", "Ti", {0.5f, 0.5f, 0.5f}, 0.5f, 0.2f, false);
+  SA::add_scene_atom(scene, "O1", "O", {0.5f, 0.5f, 0.0f}, 0.5f, 0.2f, false);
+  SB::add_bonds_by_labels(scene, "Ti1", "O1", 1.0f, 1.5f, 0.1f, false);
+  Scene_Polyhedra_Groups::add_polyhedra_group(scene, "Ti1", false, SM::Colour{0.8f, 0.0f, 0.8f, 1.0f});
+  const auto magenta = [](const QColor& c) {
+    return c.red() > 60 && c.blue() > 60 && c.green() < c.red() / 2 && c.green() < c.blue() / 2;
+  };
+  EXPECT_EQ(where(frame(), magenta).n, 0) << "no bond in the range, no octahedron";
+  AB::fill_bond_dialog(session);
+  choose(M::Bonds_Dialog, AB::Bond_List, 1);
+  changed(M::Bonds_Dialog, AB::Bond_List);
+  put_real(M::Bonds_Dialog, AB::Max_Distance_Field, 2.1f);
+  press(M::Bonds_Dialog, K::IDOK);
+  const long widened = where(frame(), magenta).n;
+  EXPECT_GT(widened, 500) << "the octahedron around the widened bonds";
+  choose(M::Bonds_Dialog, AB::Bond_List, 1);
+  press(M::Bonds_Dialog, M::Delete_Bond_Button);
+  EXPECT_EQ(where(frame(), magenta).n, 0) << "gone with its bonds";
+  choose(M::Bonds_Dialog, AB::Bond_List, 1);
+  changed(M::Bonds_Dialog, AB::Bond_List);
+  K::WDialogSelect(M::Bonds_Dialog);
+  K::WDialogPutRadioButton(AB::By_Label_Radio);
+  put_text(M::Bonds_Dialog, AB::First_Name_Field, "Ti1");
+  put_text(M::Bonds_Dialog, AB::Second_Name_Field, "O1");
+  put_real(M::Bonds_Dialog, AB::Min_Distance_Field, 1.0f);
+  put_real(M::Bonds_Dialog, AB::Max_Distance_Field, 2.1f);
+  press(M::Bonds_Dialog, M::Insert_Bond_Button);
+  ASSERT_EQ(SB::group_count(scene), 1);
+  EXPECT_NEAR(static_cast<double>(where(frame(), magenta).n), static_cast<double>(widened), 0.02 * widened)
+      << "back with the inserted bonds";
 }
 
 }  // namespace

@@ -636,3 +636,41 @@ TEST(Strucvue_Main, KeysStrayPointersAndATinyFieldDoNoHarm) {
 }
 
 }  // namespace
+
+namespace {
+
+// The end of a session with a change not saved (a new background): File > Exit asks; Cancel goes on, Yes saves the
+// scene and ends; a session that changed nothing ends at its Exit with its file untouched.
+TEST(Strucvue_Main, ExitAsksForAChangeNotSavedAndYesSavesIt) {
+  Scratch s("exit_asks");
+  write_file(s.path("x.svz"), "TITLE x\n");
+  int boxes_at_first_exit = -1;
+  bool went_on = false;
+  const Run_Result r = run_viewer(
+      {"x"}, {[&] {
+                T::answer({T::Answer_Kind::Colour, 1, {}, 1, 255});
+                T::inject(K::CommandRequested, command(M::Cmd_Background));
+              },
+              [&] {
+                T::answer_box(0);
+                T::inject(K::CommandRequested, command(M::Cmd_Exit));
+              },
+              [&] {
+                boxes_at_first_exit = static_cast<int>(T::boxes().size());
+                went_on = true;
+                T::answer_box(1);
+                T::inject(K::CommandRequested, command(M::Cmd_Exit));
+              }});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(went_on) << "Cancel ended the program";
+  EXPECT_EQ(boxes_at_first_exit, 1);
+  EXPECT_EQ(first_line(s.path("x.svz")), "BKG  0.996  0.000  0.000  1.000") << "Yes saved the new background";
+
+  write_file(s.path("y.svz"), "TITLE y\n");
+  int boxes = -1;
+  run_viewer({"y"}, {[&] { boxes = static_cast<int>(T::boxes().size()); }});
+  EXPECT_EQ(boxes, 0);
+  EXPECT_EQ(first_line(s.path("y.svz")), "TITLE y") << "nothing saved";
+}
+
+}  // namespace

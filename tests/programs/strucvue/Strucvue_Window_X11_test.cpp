@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QProcess>
 #include <QString>
 
 #include <spawn.h>
@@ -133,10 +134,8 @@ TEST(Strucvue_Window, TheRealWindowShowsTheFrameAndTakesTheUsersClicks) {
   const Layout after = layout_of(second);
   EXPECT_EQ(after.canvas_top, start.canvas_top) << "the frame is drawn on, re-read after re-read";
 
-  // File, then its last item (Exit), with the keys.
-  pointer_click(19, 8);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  std::system("xdotool key Up Return");
+  // File, then its last item (Exit), with the keys once its popup shows.
+  EXPECT_TRUE(kit_screen::menu_keys(pid, [] { pointer_click(19, 8); }, "Up Return")) << "no File menu";
   int status_code = -1;
   for (int tries = 0; tries < 100; ++tries) {
     int st = 0;
@@ -225,10 +224,7 @@ TEST(Strucvue_Window, AUserSeesEveryAtomOfAStructureExportsThePictureAndExits) {
   EXPECT_EQ(kit_screen::screen_faults(first, wins, main.second), "") << file;
 
   // File > Export Graphics, its fifth item, and the picture's name typed into the file dialog.
-  // The menu is given time to open before its items are walked, as a user waits to see it.
-  p.keys(main.first, "alt+f");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  kit_screen::xdo("key --delay 100 Down Down Down Down Down Return");
+  p.menu(main.first, "alt+f", "Down Down Down Down Down Return");
   const std::string saver = p.await_window("^Save as Bitmap$");
   ASSERT_FALSE(saver.empty()) << "no file dialog Save as Bitmap";
   p.type(saver, s.path("corners.bmp"));
@@ -240,9 +236,7 @@ TEST(Strucvue_Window, AUserSeesEveryAtomOfAStructureExportsThePictureAndExits) {
     const std::vector<Blob> in_picture = blobs_in(picture.convertToFormat(QImage::Format_RGB32), picture.rect());
     for (int k = 0; k < 4; ++k) EXPECT_GT(in_picture[k].n, 30) << "the atom of hue " << hues[k] << " in the picture";
   }
-  p.keys(main.first, "alt+f");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  kit_screen::xdo("key --delay 100 Up Return");
+  p.menu(main.first, "alt+f", "Up Return");
   EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
 }
 
@@ -671,6 +665,74 @@ TEST(Strucvue_Window, CancelInTheAtomBondAndKVectorDialogsTakesBackTheirInsertAn
   }
   p.menu(main, "alt+f", "Up Return");
   EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
+}
+
+// A user widens the Fe-O bond range of a rock-salt scene in Crystal > Bonds from 2.0 to 2.6 angstrom and presses
+// OK: File > Save writes the new range. A cell edit then, not saved: Escape in the main window asks whether to save
+// it (Escape asks to close the main window, as its close box does), and Cancel there keeps the program with the edit;
+// File > Exit asks again, and No ends it with the file as last saved.
+TEST(Strucvue_Window, ABondEditTakesItsOkAndAnEditNotSavedIsAskedForAtTheEnd) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot or input tool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch s("bond_edit");
+  const std::string file = s.path("feo.svz");
+  std::ofstream(file) << "TITLE FeO\nCELL 4.3 4.3 4.3 90 90 90\nSPGR F m -3 m\nBOX 0 1 0 1 0 1\n"
+                         "ATOM Fe1 Fe 0 0 0 RADIUS 0.4\nATOM O1 O 0.5 0.5 0.5 RADIUS 0.4\nBOND Fe1 O1 1.0 2.0\n";
+  const auto text_of = [&] {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // Crystal > Bonds, the first group's Max distance (the list, the page tab, the radio buttons, the two names and
+  // the Min distance before it) typed, and OK (past Insert and Delete).
+  const auto edit_bond = [&](kit_screen::Started_Program& p, const std::string& main, const char* maximum) {
+    p.menu(main, "alt+c", "Down Down Down Return");
+    const std::string dialog = p.await_window("^Bonds", 30);
+    if (dialog.empty()) return std::string("no dialog Bonds");
+    p.keys(dialog, "Home Tab Tab Tab Tab Tab Tab ctrl+a");
+    p.type(dialog, maximum);
+    p.keys(dialog, "Tab Tab Tab space");
+    if (!kit_screen::wait_until([&] { return !p.shows("^Bonds"); }, 20)) return std::string("OK left the dialog up");
+    return std::string();
+  };
+  const auto drawn = [&](const std::string& shot) {
+    return kit_screen::wait_until([&] {
+      const Layout l = layout_of(screenshot(s.path(shot)));
+      return !l.splash && l.canvas_top >= 0;
+    });
+  };
+  {
+    kit_screen::Started_Program p(VX_PROGRAM_PATH, s.dir.string(), {"feo"});
+    ASSERT_FALSE(p.await_window("^Strucvue").empty()) << "no window Strucvue";
+    ASSERT_TRUE(drawn("start.png")) << s.path("start.png");
+    const std::string main = main_window(p);
+    ASSERT_EQ(edit_bond(p, main, "2.6"), "");
+    std::filesystem::remove(file);
+    p.menu(main, "alt+f", "Down Down Return");
+    std::string saved;
+    ASSERT_TRUE(kit_screen::wait_until([&] { return !(saved = text_of()).empty(); })) << "File > Save wrote nothing";
+    EXPECT_NE(saved.find("\nBOND Fe1       O1         1.000 2.600"), std::string::npos) << saved;
+
+    // A cell edit in Crystal > Lattice parameters, not saved.
+    p.menu(main, "alt+c", "Down Return");
+    const std::string lattice = p.await_window("^Cell parameters");
+    ASSERT_FALSE(lattice.empty()) << "no dialog Cell parameters";
+    p.keys(lattice, "ctrl+a");
+    p.type(lattice, "4.5");
+    p.keys(lattice, "Tab Tab Tab Tab Tab Tab space");
+    ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Cell parameters"); }, 20)) << "OK left the dialog up";
+    p.keys(main, "Escape");
+    std::string ask = p.await_window("^Save$", 30);
+    ASSERT_FALSE(ask.empty()) << "Escape with an edit not saved asked nothing";
+    p.keys(ask, "Escape");
+    EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Save$"); }, 20)) << "Cancel left the question up";
+    EXPECT_EQ(p.run.state(), QProcess::Running) << "Cancel ended the program";
+    p.menu(main, "alt+f", "Up Return");
+    ask = p.await_window("^Save$", 30);
+    ASSERT_FALSE(ask.empty()) << "File > Exit with an edit not saved asked nothing";
+    p.keys(ask, "n");
+    EXPECT_TRUE(p.ends_well()) << "No did not end the program with status 0";
+    EXPECT_EQ(text_of(), saved) << "No wrote the edit";
+  }
 }
 
 // The magnetic moments listed in a window of their own: it takes the keys as it opens, and Escape closes it, the

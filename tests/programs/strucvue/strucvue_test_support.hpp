@@ -89,7 +89,8 @@ struct Run_Result {
 };
 
 // Runs the viewer in this process with the arguments and the steps, one after the other, each once the messages
-// of the one before are handled; after the last one the program exits through its menu.
+// of the one before are handled; after the last one the program exits through its menu, what the steps changed not
+// saved.
 inline Run_Result run_viewer(const std::vector<std::string>& args, std::vector<Step> steps,
                              std::function<void(int, const K::Win_Message&)> watch = nullptr) {
   T::reset();
@@ -118,6 +119,8 @@ inline Run_Result run_viewer(const std::vector<std::string>& args, std::vector<S
       steps[next++]();
       if (!Hold_Kick) T::inject(K::CommandRequested, command(Kick));
     } else {
+      // A scene the steps changed is left without saving it: the question the exit asks then is answered No.
+      T::answer({T::Answer_Kind::Box, 2, {}, 1, 0});
       T::inject(K::CommandRequested, command(M::Cmd_Exit));
     }
   };

@@ -306,6 +306,38 @@ TEST_F(SceneBonds, OneAtomWithItselfAndTheEmptyRange) {
   EXPECT_EQ(segments(pairs(1)).size(), 1u);
 }
 
+// Fe at the corners and O at the middle of the edges of a cubic cell (P m -3 m), the box the cell itself: one
+// position each, as many as their sites have, and yet a sphere at each of the eight corners and twelve edge
+// middles, a bond along each half edge and an octahedron's centre at every corner, as the box shows the sites on
+// its faces on both of them.
+TEST_F(SceneBonds, SitesOnTheBoxFacesShowOnBothAndCountOnce) {
+  scene_lists_test::set_orthogonal_cell(scene, 4.0f, 4.0f, 4.0f);
+  BX::set_scene_space_group(scene, "P m -3 m");
+  BX::set_scene_box(scene, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+  SA::add_scene_atom(scene, "Fe1", "Fe", {0.0f, 0.0f, 0.0f}, 0.5f, 1.0f, false);
+  SA::add_scene_atom(scene, "O1", "O", {0.5f, 1.0f, 0.0f}, 0.5f, 1.0f, false);
+  SB::add_bonds_by_labels(scene, "Fe1", "O1", 1.9f, 2.1f, 1.0f, false);
+  scene.largest_bond_distance = 2.1f;
+  Scene_Polyhedra_Groups::add_polyhedra_group(scene, "Fe1", false);
+  SA::Atom_Values fe, o;
+  SA::get_scene_atom(scene, 1, fe);
+  SA::get_scene_atom(scene, 2, o);
+  EXPECT_EQ(fe.multiplicity, 1);
+  EXPECT_EQ(o.multiplicity, 3);
+  std::vector<V3> spheres;
+  SA::sphere_placements(scene, *scene.atoms.head, spheres);
+  EXPECT_EQ(spheres.size(), 8u);
+  SA::sphere_placements(scene, *scene.atoms.head->next, spheres);
+  EXPECT_EQ(spheres.size(), 12u);
+  std::vector<SB::Placed_Segment> placed;
+  SB::segment_placements(scene, group(1), placed);
+  EXPECT_EQ(placed.size(), 24u);
+  ASSERT_NE(scene.polyhedra.head, nullptr);
+  std::vector<Scene_Polyhedra_Groups::Placement> centres;
+  Scene_Polyhedra_Groups::polyhedra_placements(scene, *scene.polyhedra.head, centres);
+  EXPECT_EQ(centres.size(), 8u);
+}
+
 TEST_F(SceneBonds, HalfCylindersInTheBoxAndACellChangedAlone) {
   scene_lists_test::set_orthogonal_cell(scene, 2.0f, 2.0f, 2.0f);
   SA::add_scene_atom(scene, "Fe1", "Fe", {0.2f, 0.5f, 0.5f}, 0.5f, 1.0f, false);

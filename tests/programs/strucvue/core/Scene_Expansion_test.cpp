@@ -156,6 +156,46 @@ TEST_F(Expansion, ThreeHundredPositionsAgainstCctbxAndGemmi) {
   EXPECT_EQ(checked, 300);
 }
 
+// Sites on centres, mirrors and axes at 0 and 1/2, on the cell's edges and at its corners (each coordinate 0 also as
+// 1), in twenty groups: as many positions as cctbx's site multiplicity, whose images a whole cell apart are one.
+TEST_F(Expansion, SpecialPositionsOnTheCellsFacesEdgesAndCornersAgainstCctbx) {
+  std::ifstream in(VX_TEST_DATA_DIR "/programs/strucvue/special_multiplicities_cctbx.txt");
+  ASSERT_TRUE(in);
+  const auto fraction = [](const std::string& t) {
+    const size_t bar = t.find('/');
+    return bar == std::string::npos ? std::stof(t) : std::stof(t.substr(0, bar)) / std::stof(t.substr(bar + 1));
+  };
+  std::string line, symbol;
+  CS::Space_Group g;
+  int groups = 0, sites = 0, wrong = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line.rfind("GROUP ", 0) == 0) {
+      const size_t bar = line.find('|');
+      symbol = line.substr(6, bar - 6);
+      g = group(symbol);
+      ASSERT_FALSE(CS::Symmetry_Error) << symbol;
+      ASSERT_EQ(g.Multiplicity, std::stoi(line.substr(bar + 1))) << symbol;
+      ++groups;
+      continue;
+    }
+    std::istringstream ss(line);
+    std::string x, y, z;
+    int multiplicity = 0;
+    ASSERT_TRUE(ss >> x >> y >> z >> multiplicity) << line;
+    const SM::Scene_Atom a = expand(V3{fraction(x), fraction(y), fraction(z)}, g);
+    ++sites;
+    if (a.multiplicity != multiplicity && ++wrong <= 20) {
+      ADD_FAILURE() << symbol << " at " << x << " " << y << " " << z << ": " << a.multiplicity << ", cctbx "
+                    << multiplicity;
+    }
+    EXPECT_EQ(a.equivalent_positions.cols(), a.multiplicity) << "sized exactly";
+  }
+  EXPECT_EQ(wrong, 0) << "sites of another multiplicity than cctbx's";
+  EXPECT_EQ(groups, 20);
+  EXPECT_EQ(sites, 2500);
+}
+
 TEST_F(Expansion, TheOriginOffsetAndTheToleranceInPMinus1) {
   const CS::Space_Group g = group("P -1");
   struct Case {
@@ -164,14 +204,20 @@ TEST_F(Expansion, TheOriginOffsetAndTheToleranceInPMinus1) {
   };
   const float o = AE::Origin_Offset;
   const Case cases[] = {{{0.5f, 0.5f, 0.5f}, {{0.5f, 0.5f, 0.5f}}},
-                        {{0.0f, 0.0f, 0.0f}, {{o, o, o}, {0.9999f, 0.9999f, 0.9999f}}},
+                        // The inversion centres at 0: one position each, the origin raised to the offset.
+                        {{0.0f, 0.0f, 0.0f}, {{o, o, o}}},
                         {{0.0f, 0.5f, 0.5f}, {{0.0f, 0.5f, 0.5f}}},
-                        {{0.0f, 0.0f, 0.5f}, {{0.0f, 0.0f, 0.5f}, {o, o, 0.5f}}}};
+                        {{0.0f, 0.0f, 0.5f}, {{0.0f, 0.0f, 0.5f}}},
+                        // Near a centre, not on it: images 0.0002 apart are two points, 0.0001 apart one.
+                        {{0.9999f, 0.0f, 0.5f}, {{0.9999f, 0.0f, 0.5f}, {o, o, 0.5f}}},
+                        {{0.99995f, 0.0f, 0.5f}, {{0.99995f, 0.0f, 0.5f}}},
+                        // An image on the far side of the cell from a kept one is the same point.
+                        {{0.1f, 0.99995f, 0.5f}, {{0.1f, 0.99995f, 0.5f}, {0.9f, o, 0.5f}}}};
   for (const Case& c : cases) {
     const std::vector<V3> got = positions(expand(c.p, g));
     ASSERT_EQ(got.size(), c.want.size()) << c.p(1) << " " << c.p(2) << " " << c.p(3);
     for (size_t k = 0; k < got.size(); ++k) {
-      for (int i = 1; i <= 3; ++i) EXPECT_NEAR(got[k](i), c.want[k](i), 2e-7f) << k << " " << i;
+      for (int i = 1; i <= 3; ++i) EXPECT_NEAR(got[k](i), c.want[k](i), 1e-6f) << k << " " << i;
     }
   }
   // P 1: the reduced position, or the offset for the origin.

@@ -179,6 +179,33 @@ TEST_F(SceneFile, AtomLines) {
   EXPECT_EQ(atom(1).label.trimmed(), "Ti1");
 }
 
+// A TITLE line is text, however its words read: the title that speaks of polyhedra, a box and a cell asks for none of
+// them, a second TITLE line neither, and a scene saved, opened and saved again is the same file, its title and all.
+TEST_F(SceneFile, NoWordOfATitleLineIsACommand) {
+  const std::string file = write_text("titled.svz", "TITLE FeO with a polyhedra rule, BOX 0 2 and CELL 9 9 9 90 90 90\n"
+                                                    "CELL 4.3 4.3 4.3 90 90 90\nSPGR F m -3 m\n"
+                                                    "TITLE ATOM X1 Fe 0.1 0.1 0.1 COLOR 1 0 0 1\n"
+                                                    "ATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0.5 0.5\n");
+  ASSERT_TRUE(SR::read_scene_file(scene, file).read);
+  EXPECT_EQ(scene.title, "FeO with a polyhedra rule, BOX 0 2 and CELL 9 9 9 90 90 90");
+  EXPECT_EQ(scene.polyhedra.head, nullptr) << "a POLY rule from the title";
+  EXPECT_EQ(SA::atom_count(scene), 2);
+  expect_box(SM::Default_Box);
+  ASSERT_TRUE(scene.cell.has_value());
+  EXPECT_FLOAT_EQ(scene.cell->lengths(1), 4.3f);
+  SW::write_scene_file(scene, path("first.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
+  ASSERT_TRUE(SR::read_scene_file(scene, path("first.svz")).read);
+  SW::write_scene_file(scene, path("second.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
+  ASSERT_TRUE(SR::read_scene_file(scene, path("second.svz")).read);
+  SW::write_scene_file(scene, path("third.svz"), Q{1.0f, 0.0f, 0.0f, 0.0f});
+  const std::string first = slurp(path("first.svz"));
+  EXPECT_EQ(first.find("\nPOLY"), std::string::npos) << first;
+  EXPECT_NE(first.find("\nTITLE FeO with a polyhedra rule, BOX 0 2 and CELL 9 9 9 90 90 90\n"), std::string::npos)
+      << first;
+  EXPECT_EQ(slurp(path("second.svz")), first);
+  EXPECT_EQ(slurp(path("third.svz")), first);
+}
+
 // A file that is no scene is not shown as an empty one without a word: the read names the file, the first line that
 // shows it and what is wrong there, in the form of a file that cannot be opened, and leaves the scene as an empty
 // file does (no atoms, P 1), whatever scene was shown before.
@@ -306,9 +333,10 @@ TEST_F(SceneFile, MagneticBlockValueThatIsNoValueMakesTheFileNoScene) {
 }
 
 TEST_F(SceneFile, CellLines) {
+  // "Title Unit cell of quartz" holds CELL as a word of its text: no cell.
   SR::read_scene_file(scene, fixture("title_holds_cell.svz"));
-  ASSERT_TRUE(scene.cell);
-  EXPECT_EQ(scene.cell->lengths, (V3{10.0f, 10.0f, 10.0f}));
+  EXPECT_FALSE(scene.cell);
+  EXPECT_EQ(SA::atom_count(scene), 1);
   SR::read_scene_file(scene, fixture("title_then_cell.svz"));
   EXPECT_EQ(scene.cell->lengths, (V3{4.9f, 4.9f, 5.4f}));
   EXPECT_FLOAT_EQ(scene.cell->angles(3), 120.0f);
