@@ -891,6 +891,39 @@ void WDialogGetString(int id, vx::rt::TextRef text) {
   text = t.toStdString();
 }
 
+std::string WDialogContents(int id) {
+  const auto d = S().dialogs.find(id);
+  if (d == S().dialogs.end()) {
+    fail(ErrNoDialog, "No dialog is loaded as " + std::to_string(id));
+    return {};
+  }
+  QString all;
+  for (const auto& [fid, f] : d->second->fields) {
+    QString v;
+    QWidget* w = f.widget;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) v = e->text();
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) v = p->toPlainText();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable()) v = b->isChecked() ? "1" : "0";
+    else if (auto* c = qobject_cast<QComboBox*>(w)) v = QString::number(c->currentIndex()) + ' ' + c->currentText();
+    else if (auto* i = qobject_cast<QSpinBox*>(w)) v = QString::number(i->value());
+    else if (auto* r = qobject_cast<QDoubleSpinBox*>(w)) v = r->text();
+    else if (auto* t = qobject_cast<QSlider*>(w)) v = QString::number(t->value());
+    else if (auto* g = qobject_cast<QTableWidget*>(w)) {
+      for (int row = 0; row < g->rowCount(); ++row) {
+        for (int col = 0; col < g->columnCount(); ++col) {
+          const QTableWidgetItem* it = g->item(row, col);
+          if (!it) continue;
+          v += QString::number(row) + ',' + QString::number(col) + '=' + it->text();
+          if ((it->flags() & Qt::ItemIsUserCheckable) != 0) v += it->checkState() == Qt::Checked ? "+" : "-";
+          v += '\x1f';
+        }
+      }
+    } else continue;
+    all += QString::number(fid) + ':' + v + '\x1e';
+  }
+  return all.toStdString();
+}
+
 void WDialogPutInteger(int id, int value) {
   Field* f = field(id, {Field_Kind::Integer, Field_Kind::IntSpinner, Field_Kind::Text});
   if (!f) return;
