@@ -303,6 +303,8 @@ void new_fourier_input(Densovue_Window::Session& session) {
   Densovue_Dialogs::instruction_dialog(session);
   M::draw_title_picture();
   if (s.cancelled) return;
+  // Accepted, the new instructions are work of the user's until their file is written.
+  s.modified = true;
   if (!s.work_dir.empty()) K::IOsDirChange(s.work_dir);
   K::init_err_kit();
   const size_t dot = s.code.find('.');
