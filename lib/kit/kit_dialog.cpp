@@ -168,18 +168,25 @@ class Grid_Header : public QHeaderView {
 // A grid whose columns have widths of their own asks the row layout for the room they take, so that they show whole.
 class Grid_Field : public QTableWidget {
  public:
-  Grid_Field(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {
+  Grid_Field(int rows, int columns, QWidget* parent)
+      : QTableWidget(rows, columns, parent), shown_rows(std::max(rows, 1)) {
     setVerticalHeader(new Grid_Header(this));
   }
   bool sized = false;
+  // A grid asks for the height of the rows its resource names, whole, under its titles: not Qt's fixed height,
+  // which shows one row and a half of a taller grid and leaves room below it.
+  int shown_rows = 1;
   QSize sizeHint() const override {
     QSize s = QTableWidget::sizeHint();
     if (sized) {
       s.setWidth(verticalHeader()->sizeHint().width() + horizontalHeader()->length() + 2 * frameWidth() +
                  verticalScrollBar()->sizeHint().width());
     }
+    const int titles = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
+    s.setHeight(titles + shown_rows * verticalHeader()->defaultSectionSize() + 2 * frameWidth());
     return s;
   }
+  QSize minimumSizeHint() const override { return {QTableWidget::minimumSizeHint().width(), sizeHint().height()}; }
 };
 
 // Sets the widths the columns ask for in the grid's present font: measured on digits, the widest characters of a
