@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -195,6 +196,91 @@ TEST(VanexUserX11, APostScriptFileKeepsTheEllipsisOfAShortenedTitle) {
   EXPECT_EQ(title.rfind("NaCl neutron", 0), 0u) << title;
   EXPECT_NE(title.find("\u2026"), std::string::npos) << title;
   EXPECT_EQ(title.find('?'), std::string::npos) << title;
+  if (!HasFailure()) fs::remove_all(f.dir);
+}
+
+// Ext. Applications > Run Vardex, Cancel in its file dialog: no box, and the pattern shown stays drawn.
+TEST(VanexUserX11, ACancelledRunVardexKeepsThePatternWithoutABox) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Folder f("vx_vanex_cancel_run");
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "programs/plotvane-2006/prf/nacl_n.prf", f.dir / "nacl_n.prf");
+  Started_Program p(VX_STARTED_PROGRAM, f.dir.string(), {"nacl_n.prf"});
+  const std::string id = started_window(p);
+  ASSERT_FALSE(id.empty()) << "no main window";
+  const QRect win = *kit_screen::window_rect(id);
+  const QRect plot(win.left() + win.width() / 8, win.top() + win.height() / 4, win.width() * 3 / 4, win.height() / 2);
+  const std::string file = (f.dir / "shot.png").string();
+  // The pattern once drawn whole: two shots in a row alike.
+  QImage before, last;
+  ASSERT_TRUE(kit_screen::wait_until([&] {
+    last = before;
+    before = kit_screen::root_shot(file);
+    return !last.isNull() && kit_screen::drawn_share(before, plot) > 0.01 &&
+           kit_screen::differing(before, plot, last.copy(plot)) < 0.001;
+  }, 30)) << "no pattern drawn: " << file;
+  p.menu(id, "alt+e", "Down Down Down Down Return");  // Ext. Applications > Run Vardex
+  const std::string chooser = p.await_window("^Vardex Program$", 30);
+  ASSERT_FALSE(chooser.empty()) << "no file dialog";
+  p.keys(chooser, "Escape");
+  ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Vardex Program$"); }, 20)) << "the dialog stayed";
+  // A box, had there been one, comes at once after the dialog.
+  EXPECT_FALSE(kit_screen::wait_until([&] { return p.shows("^Error Message$"); }, 3)) << "a box after a Cancel";
+  QImage after;
+  EXPECT_TRUE(kit_screen::wait_until(
+      [&] { return kit_screen::differing(after = kit_screen::root_shot(file), plot, before.copy(plot)) < 0.01; }, 10))
+      << "the pattern is no longer drawn as before: " << file;
+  if (!HasFailure()) fs::remove_all(f.dir);
+}
+
+// Save Graphic into file, PostScript, a name typed without an extension: the file takes the format's extension.
+TEST(VanexUserX11, AGraphicNamedWithoutAnExtensionTakesTheFormats) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Folder f("vx_vanex_ps_extension");
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "programs/plotvane-2006/prf/nacl_n.prf", f.dir / "nacl_n.prf");
+  Started_Program p(VX_STARTED_PROGRAM, f.dir.string(), {"nacl_n.prf"});
+  const std::string id = started_window(p);
+  ASSERT_FALSE(id.empty()) << "no main window";
+  p.click(id, QPoint(41, 34));  // Save Graphic into file
+  const std::string format = p.await_window("^Select Graphic Format File$", 30);
+  ASSERT_FALSE(format.empty()) << "no format dialog";
+  p.keys(format, "Return");  // PostScript
+  const std::string chooser = p.await_window("^Exporting Graphics$", 30);
+  ASSERT_FALSE(chooser.empty()) << "no file dialog";
+  p.keys(chooser, "ctrl+a");
+  p.type(chooser, (f.dir / "plotA").string());
+  p.keys(chooser, "Return");
+  EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(f.dir / "plotA.ps") && fs::file_size(f.dir / "plotA.ps") > 1000; }, 30))
+      << "no plotA.ps";
+  EXPECT_FALSE(fs::exists(f.dir / "plotA")) << "written without its extension";
+  if (!HasFailure()) fs::remove_all(f.dir);
+}
+
+// Run Densovue with VARDEX naming a folder of data alone: the viewer beside this program starts.
+TEST(VanexUserX11, RunDensovueFindsTheViewerBesideTheProgram) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path densovue = fs::path(VX_STARTED_PROGRAM).parent_path() / "densovue";
+  if (!fs::exists(densovue)) GTEST_SKIP() << "no densovue built beside the program";
+  Folder f("vx_vanex_run_densovue");
+  fs::create_directories(f.dir / "data");
+  ::setenv("VARDEX", (f.dir / "data").c_str(), 1);
+  Started_Program p(VX_STARTED_PROGRAM, f.dir.string());
+  const std::string id = started_window(p);
+  ASSERT_FALSE(id.empty()) << "no main window";
+  p.menu(id, "alt+e", "Down Down Down Down Down Down Down Down Return");  // Ext. Applications > Run Densovue
+  std::string viewer;
+  const bool started = kit_screen::wait_until([&] {
+    viewer = kit_screen::window_id("^Densovue Program");
+    return !viewer.empty() || p.shows("^Error Message$");
+  }, 60);
+  EXPECT_TRUE(started && !viewer.empty()) << "the viewer did not start";
+  if (!viewer.empty()) {
+    const std::string pid = kit_screen::output_of("xdotool getwindowpid " + viewer + " 2>/dev/null");
+    if (std::atol(pid.c_str()) > 0) ::kill(std::atol(pid.c_str()), SIGTERM);
+  }
+  ::unsetenv("VARDEX");
   if (!HasFailure()) fs::remove_all(f.dir);
 }
 
