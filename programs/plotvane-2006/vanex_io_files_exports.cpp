@@ -65,7 +65,7 @@ void Export_Dat_File() {
     return;
   }
   std::string file;
-  if (!Ask_Save_Name("Free Pattern File Format (Instrm=0) (*.dat)|*.dat|", K::SaveDialog | K::DirChange | K::AppendExt,
+  if (!Ask_Save_Name("Free Pattern File Format (Instrm=0) (*.dat)|*.dat|", K::SaveDialog | K::DirChange,
                      "Export Pattern File", ".dat", file))
     return;
   if (!May_Overwrite(file, "Overwrite DAT file?")) return;
@@ -100,7 +100,7 @@ void Export_Xys_File() {
   K::WDialogUnload(Dialog_Export_Xys);
 
   std::string file;
-  if (!Ask_Save_Name("XY Pattern File Format (*.xys)|*.xys|", K::SaveDialog | K::DirChange | K::AppendExt, "Export Pattern File",
+  if (!Ask_Save_Name("XY Pattern File Format (*.xys)|*.xys|", K::SaveDialog | K::DirChange, "Export Pattern File",
                      ".xys", file))
     return;
   if (!May_Overwrite(file, "Overwrite XY file?")) return;
