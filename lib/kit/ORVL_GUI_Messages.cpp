@@ -65,6 +65,12 @@ void Ask_Question(std::string_view question, std::optional<std::string_view> cap
   box(K::YesNo, K::QuestionIcon, question, Question_Caption.trimmed());
 }
 
+int Ask_Save_Modifications() {
+  Question_Caption = caption_of("Unsaved Modifications");
+  box(K::YesNoCancel, K::QuestionIcon, "Do you want to save the last modifications?", Question_Caption.trimmed());
+  return K::WInfoDialog(K::ExitButtonCommon);
+}
+
 void Show_Stop_Message(std::string_view message, std::optional<std::string_view> caption) {
   Stop_Caption = caption_of(caption);
   box(K::YesNo, K::StopIcon, message, Stop_Caption.trimmed());

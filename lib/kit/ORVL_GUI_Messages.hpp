@@ -24,6 +24,10 @@ void Show_Error_Message(std::string_view message, std::optional<int> unit = std:
                         std::optional<std::string_view> routine = std::nullopt, std::optional<bool> fatal = std::nullopt);
 // Yes/No boxes; the answer is the kit's common exit code of the last box (1 Yes, 2 No).
 void Ask_Question(std::string_view question, std::optional<std::string_view> caption = std::nullopt);
+// Before a program ends or drops work it has not saved: "Do you want to save the last modifications?" with Yes
+// (save), No (leave it unsaved) and Cancel (Escape and the close box too: go on as before). The kit's common code:
+// 1 save, 2 discard, 0 stay.
+int Ask_Save_Modifications();
 void Show_Stop_Message(std::string_view message, std::optional<std::string_view> caption = std::nullopt);
 // One line at the end of the information window, which the first call opens: 80 % of the screen wide, half its
 // height high, read-only; variant 0 (the default) with a one-line entry field below the text, 1 without.

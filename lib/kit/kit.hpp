@@ -677,6 +677,9 @@ inline constexpr int ExitButton = 2;        // the field of the push button that
 inline constexpr int CurrentDialog = 3;
 int WInfoDialog(int item);
 
+// What every field of a loaded dialog shows now, the field being typed in included, as one text: a program keeps
+// it when its work is saved and compares it later, to know whether the dialog holds edits not yet saved.
+std::string WDialogContents(int id);
 void WDialogPutString(int field, std::string_view text);
 void WDialogGetString(int field, vx::rt::TextRef text);
 void WDialogPutInteger(int field, int value);

@@ -168,18 +168,25 @@ class Grid_Header : public QHeaderView {
 // A grid whose columns have widths of their own asks the row layout for the room they take, so that they show whole.
 class Grid_Field : public QTableWidget {
  public:
-  Grid_Field(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {
+  Grid_Field(int rows, int columns, QWidget* parent)
+      : QTableWidget(rows, columns, parent), shown_rows(std::max(rows, 1)) {
     setVerticalHeader(new Grid_Header(this));
   }
   bool sized = false;
+  // A grid asks for the height of the rows its resource names, whole, under its titles: not Qt's fixed height,
+  // which shows one row and a half of a taller grid and leaves room below it.
+  int shown_rows = 1;
   QSize sizeHint() const override {
     QSize s = QTableWidget::sizeHint();
     if (sized) {
       s.setWidth(verticalHeader()->sizeHint().width() + horizontalHeader()->length() + 2 * frameWidth() +
                  verticalScrollBar()->sizeHint().width());
     }
+    const int titles = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
+    s.setHeight(titles + shown_rows * verticalHeader()->defaultSectionSize() + 2 * frameWidth());
     return s;
   }
+  QSize minimumSizeHint() const override { return {QTableWidget::minimumSizeHint().width(), sizeHint().height()}; }
 };
 
 // Sets the widths the columns ask for in the grid's present font: measured on digits, the widest characters of a
@@ -889,6 +896,39 @@ void WDialogGetString(int id, vx::rt::TextRef text) {
     return;
   }
   text = t.toStdString();
+}
+
+std::string WDialogContents(int id) {
+  const auto d = S().dialogs.find(id);
+  if (d == S().dialogs.end()) {
+    fail(ErrNoDialog, "No dialog is loaded as " + std::to_string(id));
+    return {};
+  }
+  QString all;
+  for (const auto& [fid, f] : d->second->fields) {
+    QString v;
+    QWidget* w = f.widget;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) v = e->text();
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) v = p->toPlainText();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable()) v = b->isChecked() ? "1" : "0";
+    else if (auto* c = qobject_cast<QComboBox*>(w)) v = QString::number(c->currentIndex()) + ' ' + c->currentText();
+    else if (auto* i = qobject_cast<QSpinBox*>(w)) v = QString::number(i->value());
+    else if (auto* r = qobject_cast<QDoubleSpinBox*>(w)) v = r->text();
+    else if (auto* t = qobject_cast<QSlider*>(w)) v = QString::number(t->value());
+    else if (auto* g = qobject_cast<QTableWidget*>(w)) {
+      for (int row = 0; row < g->rowCount(); ++row) {
+        for (int col = 0; col < g->columnCount(); ++col) {
+          const QTableWidgetItem* it = g->item(row, col);
+          if (!it) continue;
+          v += QString::number(row) + ',' + QString::number(col) + '=' + it->text();
+          if ((it->flags() & Qt::ItemIsUserCheckable) != 0) v += it->checkState() == Qt::Checked ? "+" : "-";
+          v += '\x1f';
+        }
+      }
+    } else continue;
+    all += QString::number(fid) + ':' + v + '\x1e';
+  }
+  return all.toStdString();
 }
 
 void WDialogPutInteger(int id, int value) {

@@ -186,8 +186,9 @@ void build_input_dialog(K::Dialog_Spec& d) {
           "For interatomic angles  :  d max (A) :").format = "(f8.3)";
 
   d.add(Change_Button, Field_Kind::PushButton, "Change...");
-  d.add(Atoms_Browse_Button, Field_Kind::PushButton, "Browse");
-  d.add(Reflections_Browse_Button, Field_Kind::PushButton, "Browse");
+  // The two file buttons name the file each looks for: they stand side by side whatever the page shown.
+  d.add(Atoms_Browse_Button, Field_Kind::PushButton, "Atoms File...");
+  d.add(Reflections_Browse_Button, Field_Kind::PushButton, "Reflections File...");
   d.add(Ok_Button, Field_Kind::PushButton, "OK");
   d.add(Cancel_Button, Field_Kind::PushButton, "Cancel");
 }
@@ -380,6 +381,8 @@ void register_dialogs() {
 
 void instruction_dialog(Densovue_Window::Session& session, std::optional<int> page) {
   DS::Viewer_State& s = session.state;
+  // A Cancel gives back whether the instructions held edits not yet saved, as it gives back the values.
+  const bool was_modified = s.modified;
   if (page) s.modified = false;
   const int shown = page.value_or(0);
   kind_chosen = false;
@@ -416,6 +419,7 @@ void instruction_dialog(Densovue_Window::Session& session, std::optional<int> pa
   }
   if (cancelled) {
     give_back(session, kept);
+    s.modified = was_modified;
     s.cancelled = true;
   } else if (shown != 0) {
     s.modified = true;

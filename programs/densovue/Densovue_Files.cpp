@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Companion_Program.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/system.hpp"
@@ -191,17 +192,7 @@ std::string companion_binary(std::string_view text_map) {
   return std::string(text_map.substr(0, dot + 1)).append("bin");
 }
 
-std::string fourier_program() {
-  std::string exe(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-  if (n > 0) {
-    exe.resize(static_cast<size_t>(n));
-    const size_t slash = exe.rfind('/');
-    const std::string beside = exe.substr(0, slash + 1) + "fourier";
-    if (::access(beside.c_str(), X_OK) == 0) return beside;
-  }
-  return "fourier";
-}
+std::string fourier_program() { return Companion_Program::find("fourier"); }
 
 void register_dialogs() {
   K::WDialogRegister(Running_Dialog, [](K::Dialog_Spec& d) {
@@ -303,6 +294,8 @@ void new_fourier_input(Densovue_Window::Session& session) {
   Densovue_Dialogs::instruction_dialog(session);
   M::draw_title_picture();
   if (s.cancelled) return;
+  // Accepted, the new instructions are work of the user's until their file is written.
+  s.modified = true;
   if (!s.work_dir.empty()) K::IOsDirChange(s.work_dir);
   K::init_err_kit();
   const size_t dot = s.code.find('.');

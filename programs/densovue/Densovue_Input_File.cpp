@@ -167,7 +167,6 @@ void write_fourier_input(Densovue_Window::Session& session) {
   if (saved) last_dialog_name = vx::rt::trim(chosen);
   if (!saved || vx::rt::trim(chosen).empty()) {
     s.cancelled = true;
-    s.modified = false;
     return;
   }
   std::string input = vx::rt::trim(chosen);
@@ -202,7 +201,9 @@ void write_fourier_input(Densovue_Window::Session& session) {
   if (!st.ok()) {
     s.error_flag = true;
     ORVL_GUI_Messages::Show_Error_Message("Error writing the file " + s.input_file + ": " + Staged_Output::Cause(st));
+    return;
   }
+  s.modified = false;
 }
 
 namespace {

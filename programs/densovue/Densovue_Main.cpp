@@ -113,10 +113,17 @@ void open_main_window(Densovue_Window::Session& session) {
   init_display_state(session);
 }
 
-void exit_sequence(Densovue_Window::Session& session) {
-  if (session.state.modified) {
-    ORVL_GUI_Messages::Ask_Question("Do you want to save the last modifications?");
-    if (K::WInfoDialog(K::ExitButtonCommon) == 1) Densovue_Input_File::write_fourier_input(session);
+bool exit_sequence(Densovue_Window::Session& session) {
+  DS::Viewer_State& s = session.state;
+  if (s.modified) {
+    const int answer = ORVL_GUI_Messages::Ask_Save_Modifications();
+    if (answer == 0) return false;
+    if (answer == 1) {
+      // A save that is cancelled or fails keeps the program, with its instructions, for the user's next step.
+      s.error_flag = false;
+      Densovue_Input_File::write_fourier_input(session);
+      if (s.cancelled || s.error_flag) return false;
+    }
   }
   if (session.state.settings_changed) {
     ORVL_GUI_Messages::Ask_Question("Do you want to save the present settings?");
@@ -125,6 +132,7 @@ void exit_sequence(Densovue_Window::Session& session) {
   ST::load_last_directory(session, "write");
   if (session.hooks.at_exit) session.hooks.at_exit();
   K::WindowClose();
+  return true;
 }
 
 bool Handle_Message(Densovue_Window::Session& session, int itype, const K::Win_Message& msg) {
@@ -143,7 +151,9 @@ bool Handle_Message(Densovue_Window::Session& session, int itype, const K::Win_M
         case Cmd_Save: F::save_fourier_input(session); break;
         case Cmd_Print_File: F::print_fourier_file(); break;
         case Cmd_Exit:
-        case Cmd_Quit: exit_sequence(session); return false;
+        case Cmd_Quit:
+          if (exit_sequence(session)) return false;
+          break;
         case Cmd_Fourier_Program:
           // The flags tell of the last step; a run asked for anew starts clean, or one failed run (or one cancelled
           // dialog) would keep every later run from starting.
@@ -186,8 +196,8 @@ bool Handle_Message(Densovue_Window::Session& session, int itype, const K::Win_M
     case K::CloseRequest:
       if (msg.dialog) break;
       if (msg.win == 0) {
-        exit_sequence(session);
-        return false;
+        if (exit_sequence(session)) return false;
+        break;
       }
       if (s.listing_window > 0) K::WindowCloseChild(s.listing_window);
       s.listing_window = -1;

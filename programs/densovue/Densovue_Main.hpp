@@ -21,8 +21,9 @@ int densovue_main(Densovue_Window::Session& session);
 void open_main_window(Densovue_Window::Session& session);
 // One message of the loop; false when it ends the program.
 bool Handle_Message(Densovue_Window::Session& session, int itype, const vx::kit::Win_Message& msg);
-// Asks about unsaved instructions and settings, writes the last folder, closes the main window.
-void exit_sequence(Densovue_Window::Session& session);
+// Asks about unsaved instructions (save, leave them or stay) and settings, writes the last folder, closes the main
+// window; false, with nothing closed, when the user stays or the instructions' save did not happen.
+bool exit_sequence(Densovue_Window::Session& session);
 // "Date: " and the date as day-month-year in 2, 1, 2, 1 and 4 columns.
 std::string date_text(int day, int month, int year);
 

@@ -30,7 +30,7 @@ bool input_error() { return K::WInfoError() == K::ErrBadValue; }
 
 }  // namespace
 
-void save_pattern_job(DC::Simulation& sim) {
+bool save_pattern_job(DC::Simulation& sim) {
   std::string file;
   if (!sim.names.job_name.trimmed().empty()) {
     file = sim.names.job_name.trimmed() + ".qvl";
@@ -38,10 +38,12 @@ void save_pattern_job(DC::Simulation& sim) {
     std::string chosen(255, ' ');
     K::WSelectFile("Powder Pattern Calculation File|*.qvl;*.cif|", K::SaveDialog | K::DirChange,
                    vx::rt::TextRef(chosen), "Powder Pattern Calculation");
-    if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
+    if (K::WInfoDialog(K::ExitButtonCommon) != 1) return false;
     file = DJ::file_name_part(trim(chosen));
   }
-  if (DJ::write_job_lines(sim, file, DJ::job_file_lines(sim))) sim.names.job_file = file;
+  if (!DJ::write_job_lines(sim, file, DJ::job_file_lines(sim))) return false;
+  sim.names.job_file = file;
+  return true;
 }
 
 void write_job_template(DC::Simulation& sim) {

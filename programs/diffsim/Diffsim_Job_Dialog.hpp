@@ -31,7 +31,8 @@ inline constexpr int Field_Save_Reflections = 1046;
 
 // Writes the session's job as <job name>.qvl, or under the name a save dialog gives when the job has no name. A
 // cancelled dialog writes nothing; a file that cannot be written leaves state 1 and its message, the file as it was.
-void save_pattern_job(Diffsim_Calculation::Simulation& sim);
+// True when the file was written.
+bool save_pattern_job(Diffsim_Calculation::Simulation& sim);
 
 // Asks for the template's name, writes it and reads it back. A cancelled dialog while no job file is named leaves
 // everything as it was.

@@ -27,6 +27,10 @@ namespace DJ = Diffsim_Job;
 namespace K = vx::kit;
 namespace GM = ORVL_GUI_Messages;
 
+// What the dialog showed when its job was last begun, read or saved: it differs from that once edited.
+std::string kept_contents;
+void keep_contents() { kept_contents = K::WDialogContents(DD::Main_Dialog); }
+
 // The commands that need a job.
 constexpr int Job_Commands[] = {Cmd_Close, Cmd_Save, Cmd_Save_As, Cmd_Print, Cmd_Calculate};
 // Every job field, in the order the start disables them.
@@ -191,6 +195,7 @@ void open_main_window(DC::Simulation& sim) {
   set_default_job(sim);
   set_job_controls_state(0);
   K::WMessageEnable(K::FieldChanged, 1);
+  keep_contents();
 }
 
 void new_pattern_job(DC::Simulation& sim) {
@@ -208,6 +213,7 @@ void new_pattern_job(DC::Simulation& sim) {
   K::WDialogFieldState(DD::Field_Atoms, K::FieldDisabled);
   K::WDialogPutRadioButton(DD::Field_Xrays);
   put_work_directory(sim);
+  keep_contents();
 }
 
 void show_job_in_dialog(DC::Simulation& sim) {
@@ -265,6 +271,7 @@ void show_job_in_dialog(DC::Simulation& sim) {
     K::WDialogPutString(DD::Field_Output_File, sim.names.job_name.trimmed() + "_dfsm.dat");
   K::WDialogPutCheckBox(DD::Field_Save_Atoms, sim.supercell.save_atoms ? 1 : 0);
   K::WDialogPutCheckBox(DD::Field_Save_Reflections, sim.save_reflection_list ? 1 : 0);
+  keep_contents();
 }
 
 // A title that names its radiation in parentheses at its end (the default job's "(neutrons)") names the one chosen:
@@ -392,6 +399,19 @@ void show_error(DC::Simulation& sim) {
   sim.error_message.clear();
 }
 
+// Whether the program may end: a job edited since it was last begun, read or saved is saved, left or kept at the
+// user's word.
+bool may_end(DC::Simulation& sim) {
+  if (K::WDialogContents(DD::Main_Dialog) == kept_contents) return true;
+  switch (GM::Ask_Save_Modifications()) {
+    case 1:
+      DD::read_job_from_dialog(sim);
+      return sim.program_state == 0 && DD::save_pattern_job(sim);
+    case 2: return true;
+    default: return false;
+  }
+}
+
 void run_command(DC::Simulation& sim, int command) {
   switch (command) {
     case Cmd_New:
@@ -413,23 +433,22 @@ void run_command(DC::Simulation& sim, int command) {
     case Cmd_Close:
       DD::read_job_from_dialog(sim);
       if (sim.program_state != 0) break;
-      DD::save_pattern_job(sim);
-      if (sim.program_state != 0) break;  // a job that could not be saved stays open
+      if (!DD::save_pattern_job(sim)) break;  // a job that could not be saved stays open
       new_pattern_job(sim);
       set_job_controls_state(0);
       break;
     case Cmd_Save:
       DD::read_job_from_dialog(sim);
-      if (sim.program_state == 0) DD::save_pattern_job(sim);
+      if (sim.program_state == 0 && DD::save_pattern_job(sim)) keep_contents();
       break;
     case Cmd_Save_As:
       DD::read_job_from_dialog(sim);
       if (sim.program_state != 0) break;
       sim.names.job_name = "";
-      DD::save_pattern_job(sim);
+      if (DD::save_pattern_job(sim)) keep_contents();
       break;
     case Cmd_Exit:
-      sim.program_state = -1;
+      if (may_end(sim)) sim.program_state = -1;
       break;
     case Cmd_Calculate:
       DD::read_job_from_dialog(sim);
@@ -462,6 +481,11 @@ void diffsim_menu(DC::Simulation& sim, int command) {
 }
 
 bool handle_message(DC::Simulation& sim, int itype, const K::Win_Message& msg) {
+  if (itype == K::CloseRequest && Main_Loop::closes_main_window(msg) && !may_end(sim)) {
+    show_error(sim);
+    if (sim.program_state == 1) sim.program_state = 0;
+    return true;
+  }
   return Main_Loop::dispatch(
       {[&sim](int command) {
          diffsim_menu(sim, command);

@@ -148,6 +148,9 @@ std::string rows_text(const RF::Row_Matrix& m) {
   return vx::rt::trim(vx::rt::adjustl(RF::kept_text("(9f10.4)", m)));
 }
 
+// What the form shows of the job as last read, begun or saved: the form differs from it once edited.
+void keep_contents(Session& s) { s.kept_contents = K::WDialogContents(Main_Dialog); }
+
 void set_file_commands(int state) {
   for (int c : {Cmd_Save, Cmd_Print, Cmd_Run}) K::WMenuSetState(c, K::ItemEnabled, state);
 }
@@ -278,35 +281,58 @@ void show_manual(const Session& s) {
 
 void open_job(Session& s) {
   std::string chosen(512, ' ');
+  std::string here(512, ' ');
+  K::IOsDirName(vx::rt::TextRef(here));
   K::WSelectFile(Red_Filter, K::DirChange, vx::rt::TextRef(chosen), "Open Hkltrim Files");
   // A cancelled dialog leaves the job that the window shows.
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || blank(chosen)) return;
+  // A file that does not read leaves the job, its folder and its commands as they were: the form still shows it.
+  const RF::Red_Job before = s.job;
+  const vx::rt::Text<512> folder_before = s.working_folder;
   RF::reset_red_job(s.job);
   take_path(s, chosen);
-  show_status(s);
   RF::read_red_file(s.job);
-  show_messages(s);
   if (s.job.status == -1) {
-    set_file_commands(0);
+    show_messages(s);
+    s.job = before;
+    s.working_folder = folder_before;
+    K::IOsDirChange(vx::rt::trim(here));
     return;
   }
+  show_status(s);
+  show_messages(s);
   fill_dialog(s);
+  keep_contents(s);
   set_file_commands(1);
 }
 
-void save_job(Session& s) {
+bool save_job(Session& s) {
   check_red_input(s);
-  if (s.job.status == 1) return;
+  if (s.job.status == 1) return false;
   const std::string code = s.job.code.trimmed();
   std::string chosen = vx::rt::fit(code.empty() ? std::string() : code + ".red", 512);
   K::WSelectFile(Red_Filter, K::SaveDialog | K::DirChange, vx::rt::TextRef(chosen), "Save Hkltrim Files");
-  if (K::WInfoDialog(K::ExitButtonCommon) != 1 || blank(chosen)) return;
+  if (K::WInfoDialog(K::ExitButtonCommon) != 1 || blank(chosen)) return false;
   take_path(s, chosen);
   K::WDialogSelect(Main_Dialog);
   K::WDialogPutString(Field_Code, s.job.code.trimmed());
   show_status(s);
   RF::write_red_file(s.job);
+  const bool written = s.job.status != -1;
   show_messages(s);
+  if (written) keep_contents(s);
+  return written;
+}
+
+// Whether the program may end: a form edited since it was last read or saved is saved, left or kept at the user's
+// word.
+bool may_end(Session& s) {
+  if (K::WDialogContents(Main_Dialog) == s.kept_contents) return true;
+  switch (GM::Ask_Save_Modifications()) {
+    case 1: return save_job(s);
+    case 2: return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -386,11 +412,13 @@ bool start_program(Session& s) {
       s.job.code = failed.code;
       set_file_commands(0);
       fill_dialog(s);
+      keep_contents(s);
       return true;
     }
     set_file_commands(1);
   }
   fill_dialog(s);
+  keep_contents(s);
   return true;
 }
 
@@ -590,6 +618,7 @@ void menu_command(Session& s, int command) {
       RF::reset_red_job(s.job);
       set_file_commands(0);
       fill_dialog(s);
+      keep_contents(s);
       break;
     case Cmd_Open:
       open_job(s);
@@ -601,7 +630,7 @@ void menu_command(Session& s, int command) {
       print_file(s);
       break;
     case Cmd_Exit:
-      j.status = -1;
+      if (may_end(s)) j.status = -1;
       break;
     case Cmd_Run:
       run_engine(s);
@@ -630,6 +659,7 @@ void menu_command(Session& s, int command) {
 }
 
 bool handle_message(Session& s, int itype, const K::Win_Message& msg) {
+  if (itype == K::CloseRequest && Main_Loop::closes_main_window(msg) && !may_end(s)) return true;
   return Main_Loop::dispatch(
       {[&s](int command) {
          menu_command(s, command);

@@ -1,6 +1,8 @@
 // The data-reduction editor's window: dialog 102 as the main window's content, its menu, field rules and checks, and the run of the engine.
 #pragma once
 
+#include <string>
+
 #include "core/Red_File.hpp"
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
@@ -66,6 +68,7 @@ struct Session {
   vx::rt::Text<150> vardex_folder;
   bool kvec_present = false;
   int shown_domains = 0;
+  std::string kept_contents;  // the form as the job was last read, begun or saved (WDialogContents)
 };
 
 // Registers the menu and dialogs with the kit (done by open_main_window).

@@ -64,10 +64,11 @@ void build_main_dialog(K::Dialog_Spec& d) {
   K::Field_Spec& number = field(1011, F::Integer, 101, 64, 38, 13);
   number.min = 0;
   number.max = MD::Max_Magnetic_Groups;
-  label(1014, "BNS symbol:", 33, 85, 52, 12);
-  field(1017, F::Text, 96, 83, 43, 14);
-  label(1015, "OG Symbol:", 36, 104, 52, 12);
-  field(1021, F::Text, 100, 103, 39, 14);
+  // The symbols' fields take the room of the longest symbols (I_c4_1/acd, P_I4_2/nn'm'), their labels moved left.
+  label(1014, "BNS symbol:", 14, 85, 50, 12);
+  field(1017, F::Text, 64, 83, 80, 14);
+  label(1015, "OG Symbol:", 14, 104, 50, 12);
+  field(1021, F::Text, 64, 103, 80, 14);
   label(1035, "Trf. to standard:", 19, 126, 65, 12);
   field(1023, F::Text, 85, 124, 53, 14);
   // The system's field takes the room that its longest text (Orthorhombic) needs.

@@ -78,6 +78,20 @@ TEST(VardexwUserX11, LoadRunsAJobPlottedBesideTheWindowAndExitEndsTheProgram) {
     EXPECT_GT(kit_screen::text_pixels(shot, margin), 40) << "no axis label in the plot's margin: " << file;
     for (const char* f : {"nacl_n.out", "nacl_n.prf", "nacl_n.sum"}) EXPECT_TRUE(fs::exists(dir / "job" / f)) << f;
 
+    // Load again with the plot shown: its file dialog stands centred on the main window, and Cancel leaves all.
+    p.click(items.front().center());
+    const std::string again = p.await_window("^Select input PCR file$");
+    ASSERT_FALSE(again.empty()) << "no file dialog";
+    const QRect asked = *kit_screen::window_rect(again), main_now = *kit_screen::window_rect(id);
+    const QPoint off = asked.center() - main_now.center();
+    EXPECT_TRUE(std::abs(off.x()) <= main_now.width() / 10 && std::abs(off.y()) <= main_now.height() / 10)
+        << "the dialog at " << asked.x() << "," << asked.y() << " " << asked.width() << "x" << asked.height()
+        << " is not centred on the main window at " << main_now.x() << "," << main_now.y() << " " << main_now.width()
+        << "x" << main_now.height();
+    p.keys(again, "Escape");
+    EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Select input PCR file$"); }, 20));
+    EXPECT_TRUE(p.shows("Vardex Plot")) << "Cancel took the plot away";
+
     p.click(items.back().center());  // Exit
     EXPECT_TRUE(p.ends_well()) << "Exit did not end the program with status 0";
   }

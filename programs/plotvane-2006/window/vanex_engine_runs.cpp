@@ -17,6 +17,7 @@
 #include "kit/kit.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
+#include "vanex_window_calls.hpp"
 #include "vanex_xspace.hpp"
 #include "window/vanex_initialize.hpp"
 
@@ -182,7 +183,9 @@ Program_Line Pdf_Command(std::string_view console_prefix, std::string_view engin
 }
 
 void Run_Engine_Job(int& ierr) {
-  ierr = -1;
+  // Until the engine has run, a Cancel, a file that does not read or an engine that does not start leaves the
+  // profiles shown as they were.
+  ierr = 1;
   vx::rt::Text<512> chosen = I::State().Current_Control_File;
   K::WSelectFile("Input PCR File|*.pcr;*.new|", K::PromptOn | K::DirChange | K::AppendExt, chosen, "Vardex Program");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || chosen.trimmed().empty()) return;
@@ -229,6 +232,8 @@ void Run_Engine_Job(int& ierr) {
   const std::optional<fs::file_time_type> before = stamp(prf), before_1 = stamp(prf_1);
   const vanex_preferences::Plot_Preferences& env = vanex_preferences::Preferences();
   if (!run_waiting(Engine_Command(env.engine_program.view(), env.console_prefix.view(), base, data))) return;
+  // The run's profile is read into an emptied store.
+  vanex_window_calls::Set_Mode_None();
   // The file this run wrote, when an older one of the other name lies beside it; else code.prf as long as it exists.
   auto renewed = [](const std::string& f, const std::optional<fs::file_time_type>& b) {
     const std::optional<fs::file_time_type> a = stamp(f);

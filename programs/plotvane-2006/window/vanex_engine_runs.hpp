@@ -33,13 +33,15 @@ Program_Line Pdf_Command(std::string_view console_prefix, std::string_view engin
                          std::string_view program, std::string_view file);
 
 // Asks for a control file (.pcr or .new), decides the data-file argument, runs the engine waiting for it and reads
-// code.prf, else code_1.prf, into a new profile slot. ierr 0 when a profile written by this run was read, else -1.
+// code.prf, else code_1.prf, into a store emptied after the run. ierr 0 when a profile written by this run was read,
+// -1 when the run's profile could not be read, 1 when nothing ran (a dialog cancelled, a control file that does not
+// read, an engine that does not start: every box said), the store as it was.
 // Called by the main window's command 40135 "Run Vardex".
 void Run_Engine_Job(int& ierr);
 
 // Runs the pair-distribution program (entry 12 of the suite's programs) with "calcp" on the .qvl file, waiting, and
 // reads the .prf of the same stem into a new profile slot, setting the axis labels from it. file comes back without
-// its folder. ierr as for Run_Engine_Job. Called by the commands 40207 "Run Pairgen" and 40213.
+// its folder. ierr 0 when a profile written by this run was read, else -1. Called by the commands 40207 "Run Pairgen" and 40213.
 void Run_Pdf_Calculation(vx::rt::TextRef file, int& ierr);
 
 }  // namespace vanex_dialogs

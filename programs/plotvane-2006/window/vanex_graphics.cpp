@@ -226,7 +226,7 @@ void Draw_Peak_Marks(float xmin, float xmax, float ymin, float ymax) {
   K::IGrLineWidth(2);
   const int n = std::min(W::State().Peak_List.n, W::Max_List_Points);
   for (int i = 1; i <= n; ++i)
-    K::IGrJoin(W::State().Peak_List.pos(i), ymin, W::State().Peak_List.pos(i), W::State().Peak_List.intensity(i));
+    Framed_Join(W::State().Peak_List.pos(i), ymin, W::State().Peak_List.pos(i), W::State().Peak_List.intensity(i));
   leave_frame();
 }
 
@@ -236,7 +236,7 @@ void Draw_HKL_Gen_Marks(float xmin, float xmax, float ymin, float ymax) {
   K::IGrLineWidth(1);
   const int n = std::min(W::State().N_HKL_Marks, W::State().HKL_Marks.size());
   for (int i = 1; i <= n; ++i)
-    K::IGrJoin(W::State().HKL_Marks(i).pos, ymin, W::State().HKL_Marks(i).pos, W::State().HKL_Marks(i).intensity);
+    Framed_Join(W::State().HKL_Marks(i).pos, ymin, W::State().HKL_Marks(i).pos, W::State().HKL_Marks(i).intensity);
   leave_frame();
 }
 
@@ -247,12 +247,38 @@ void Draw_Background_Marks(float xmin, float xmax, float ymin, float ymax) {
   const int n = std::min(b.n, W::Max_List_Points);
   K::IGrColourN(rgb(0, 0, 255));
   K::IGrLineWidth(2);
-  for (int i = 2; i <= n; ++i) K::IGrJoin(b.x(i), b.y(i), b.x(i - 1), b.y(i - 1));
+  for (int i = 2; i <= n; ++i) Framed_Join(b.x(i), b.y(i), b.x(i - 1), b.y(i - 1));
   for (int i = 1; i <= n; ++i) Draw_Background_Point(b.x(i), b.y(i), w);
   leave_frame();
 }
 
+void Framed_Join(double x1, double y1, double x2, double y2) {
+  const double lo_x = K::IGrInfoUnits(1), lo_y = K::IGrInfoUnits(2), hi_x = K::IGrInfoUnits(3),
+               hi_y = K::IGrInfoUnits(4);
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+  // The segment's stretch inside the box, as fractions t0..t1 of its length (Liang and Barsky).
+  const double dx = x2 - x1, dy = y2 - y1;
+  double t0 = 0.0, t1 = 1.0;
+  const auto edge = [&](double p, double q) {
+    if (p == 0.0) return q >= 0.0;
+    const double t = q / p;
+    if (p < 0.0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+    return true;
+  };
+  if (!edge(-dx, x1 - lo_x) || !edge(dx, hi_x - x1) || !edge(-dy, y1 - lo_y) || !edge(dy, hi_y - y1)) return;
+  K::IGrJoin(x1 + t0 * dx, y1 + t0 * dy, x1 + t1 * dx, y1 + t1 * dy);
+}
+
 void Draw_Background_Point(float x, float y, float size) {
+  // A point outside the frame is not drawn.
+  const double px = static_cast<double>(x), py = static_cast<double>(y);
+  if (px < K::IGrInfoUnits(1) || px > K::IGrInfoUnits(3) || py < K::IGrInfoUnits(2) || py > K::IGrInfoUnits(4)) return;
   K::IGrFillPattern(K::FillSolid);
   K::IGrColourN(rgb(128, 128, 0));
   K::IGrEllipse(x, y, 1.2 * static_cast<double>(size), 0.75);

@@ -57,6 +57,9 @@ void Draw_Peak_Marks(float xmin, float xmax, float ymin, float ymax);
 void Draw_HKL_Gen_Marks(float xmin, float xmax, float ymin, float ymax);
 void Draw_Background_Marks(float xmin, float xmax, float ymin, float ymax);
 void Draw_Background_Point(float x, float y, float size);
+// A line of the plot in the units in force, cut at the edges of their box, which is the plot's frame: whatever a
+// zoom leaves outside the frame is not drawn, on the screen or in a file.
+void Framed_Join(double x1, double y1, double x2, double y2);
 
 // The listed reflections of the profiles' PRF profile marked in red over their ticks, on the window itself (the next
 // redraw takes them away).

@@ -186,7 +186,7 @@ void prf_curves(const P::Diffraction_Pattern& pat, const P::Profile_Info& info, 
     }
     K::IGrColourN(colour);
     const float xr = info.refl_pos(i);
-    K::IGrJoin(xr, State().Refl_Band_Base + State().Refl_Tick_Top(f), xr,
+    Framed_Join(xr, State().Refl_Band_Base + State().Refl_Tick_Top(f), xr,
                State().Refl_Band_Base + State().Refl_Tick_Bottom(f));
   }
 }
@@ -230,19 +230,19 @@ void Draw_Fitting_Marks(float xmin, float xmax, float ymin, float ymax) {
       const int nb = std::min(b.n, W::Max_List_Points);
       for (int i = 1; i <= nb; ++i) mark(b.x(i), b.y(i));
       K::IGrColourN(rgb(0, 0, 200));
-      for (int i = 2; i <= nb; ++i) K::IGrJoin(b.x(i - 1), b.y(i - 1), b.x(i), b.y(i));
+      for (int i = 2; i <= nb; ++i) Framed_Join(b.x(i - 1), b.y(i - 1), b.x(i), b.y(i));
       for (int i = 1; i <= vanex_fit_setup::Max_Fit_Peaks; ++i) {
         const auto& pk = job.peaks(i);
         if (!pk.top_marked) break;
         mark(pk.pos, pk.intensity);
         K::IGrColourN(rgb(0, 0, 255));
-        K::IGrJoin(pk.pos, pk.intensity, pk.pos, s * pk.pos + c);
+        Framed_Join(pk.pos, pk.intensity, pk.pos, s * pk.pos + c);
         if (pk.flank_marked) {
           const float x2 = pk.shift_alpha, y2 = pk.shift_beta, xm = 2.0f * pk.pos - x2;
           mark(x2, y2);
           mark(xm, y2);
           K::IGrColourN(rgb(0, 0, 255));
-          K::IGrJoin(x2, y2, xm, y2);
+          Framed_Join(x2, y2, xm, y2);
         }
       }
     }

@@ -94,7 +94,8 @@ void Export_Graphic() {
   }
 
   vx::rt::Text<250> file{"filename"};
-  K::WSelectFile(format.filter, K::SaveDialog, vx::rt::TextRef(file), "Exporting Graphics");
+  // A name typed without an extension takes the format's, as the dialog's filter shows it.
+  K::WSelectFile(format.filter, K::SaveDialog | K::AppendExt, vx::rt::TextRef(file), "Exporting Graphics");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1) return;
   const std::string name = file.trimmed();
   if (name.empty()) {

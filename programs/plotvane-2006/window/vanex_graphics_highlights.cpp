@@ -50,7 +50,7 @@ void Highlight_PRF_Reflections(const P::Loaded_Profiles& profiles, int count, co
     const int f = info.refl_phase(r);
     if (f < 1 || f > State().PRF_Nphases) continue;
     const float x = info.refl_pos(r);
-    K::IGrJoin(x, State().Refl_Band_Base + State().Refl_Tick_Top(f), x,
+    Framed_Join(x, State().Refl_Band_Base + State().Refl_Tick_Top(f), x,
                State().Refl_Band_Base + State().Refl_Tick_Bottom(f));
   }
   whole_window();
@@ -66,7 +66,7 @@ void Highlight_HKL_Gen_Reflections(int count, const vx::rt::Vec<int>& refl) {
   for (int i = 1; i <= std::min(count, refl.size()); ++i) {
     const int r = refl(i);
     if (r < 1 || r > stored) continue;
-    K::IGrJoin(W::State().HKL_Marks(r).pos, W::State().Plot_Ymin, W::State().HKL_Marks(r).pos,
+    Framed_Join(W::State().HKL_Marks(r).pos, W::State().Plot_Ymin, W::State().HKL_Marks(r).pos,
                W::State().HKL_Marks(r).intensity);
   }
   whole_window();

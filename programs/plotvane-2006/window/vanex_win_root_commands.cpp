@@ -381,10 +381,10 @@ const Row Rows[] = {
      }},
     {40135, "Run_Engine_Job",
      [] {
-       WC::Set_Mode_None();
        int ierr = -1;
        vanex_dialogs::Run_Engine_Job(ierr);
-       RP::Engine_Result_Tail(ierr != 0);
+       // Nothing run leaves the profiles shown, with no further box.
+       if (ierr != 1) RP::Engine_Result_Tail(ierr != 0);
      }},
     {40207, "Run_Pdf_Calculation",
      [] {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Command_Words.hpp"
+#include "Companion_Program.hpp"
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_preferences.hpp"
 #include "core/vanex_profile_store.hpp"
@@ -102,7 +103,8 @@ bool run_on_chosen_file(int command) {
 }  // namespace
 
 std::string Suite_Program(int k) {
-  return Preferences().vardex_path.trimmed() + W::State().PathSep + I::State().Viduv_Programs(k).trimmed();
+  // Beside this program, then in the suite's folder, then on PATH: the suite's folder may hold its data alone.
+  return Companion_Program::find(I::State().Viduv_Programs(k).trimmed(), Preferences().vardex_path.trimmed());
 }
 
 std::string Derived_File(std::string_view control_file, std::string_view ending) {

@@ -25,7 +25,8 @@ inline constexpr File_Choice Vecscan_File{"Select Vecscan file (*.sat)|*.sat;*.q
 inline constexpr File_Choice Runpull_File{"Select Runpull file (*.inp)|*.inp|", "Run Runpull program"};
 inline constexpr File_Choice Pairgen_File{"Select a QVL file (*.qvl)|*.qvl|", "Run Pairgen program"};
 
-// The suite folder, the separator and entry k (1..12) of the suite's launch names, as one path.
+// Entry k (1..12) of the suite's launch names: beside this program, else in the suite folder, else the bare name
+// (looked for on PATH when started).
 std::string Suite_Program(int k);
 // The control file's name up to its last "." followed by ending, when that file exists; blank otherwise.
 std::string Derived_File(std::string_view control_file, std::string_view ending);

@@ -126,4 +126,79 @@ TEST(Densovue_Dialog_Live, NewOpensTheDialogOkSaysWhatIsMissingAndEscapeCancels)
   EXPECT_EQ(WEXITSTATUS(status), 0) << text_of(s.job("viewer.txt"));
 }
 
+// Instructions edited and not yet saved: Quit asks whether to save them; Cancel (Escape) keeps the program with its
+// edit, No ends it with the file as it was read.
+TEST(Densovue_Dialog_Live, QuitAsksBeforeDroppingAnEditAndCancelStays) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Scratch s("quit_asks");
+  s.copy_job("monoclinic", "monoclinic.inp");
+  const std::string job_folder = s.job().substr(0, s.job().size() - 1);
+  const std::string original = text_of(s.job("monoclinic.inp"));
+  const pid_t pid = densovue_live::start_viewer(VX_PROGRAM_PATH, job_folder, nullptr);
+  ASSERT_GE(pid, 0);
+  int status = 0;
+  bool gone = false;
+  const auto ended = [&](int seconds) {
+    for (int i = 0; i < seconds * 20 && !gone; ++i) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) gone = true;
+      else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return gone;
+  };
+  const auto stop = [&] {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  };
+  const std::string main_id = wait_for("Densovue Program");
+  if (main_id.empty()) {
+    stop();
+    FAIL() << "no window titled Densovue Program";
+  }
+  keys(main_id, "alt+f o");
+  const std::string chooser = wait_for("Load Input File");
+  if (chooser.empty()) {
+    stop();
+    FAIL() << "Open showed no file dialog";
+  }
+  std::system(("xdotool windowfocus --sync " + chooser + " type --delay 20 '" + s.job("monoclinic.inp") +
+               "'; xdotool key Return").c_str());
+  EXPECT_EQ(wait_for("Load Input File", true), "");
+  // Edit > Title, a word more, OK.
+  keys(main_id, "alt+e t");
+  const std::string dialog = wait_for("Input Data");
+  if (dialog.empty()) {
+    stop();
+    FAIL() << "Edit > Title showed no dialog";
+  }
+  keys(dialog, "End");
+  std::system(("xdotool windowfocus --sync " + dialog + " type ' edited'; xdotool key Return").c_str());
+  EXPECT_EQ(wait_for("Input Data", true), "");
+  keys(main_id, "alt+q");
+  std::string box = wait_for("Unsaved Modifications");
+  if (box.empty()) {
+    stop();
+    FAIL() << "Quit asked nothing of the edited instructions";
+  }
+  keys(box, "Escape");
+  EXPECT_EQ(wait_for("Unsaved Modifications", true), "");
+  EXPECT_FALSE(ended(1)) << "Cancel ended the program";
+  keys(main_id, "alt+q");
+  box = wait_for("Unsaved Modifications");
+  if (box.empty()) {
+    stop();
+    FAIL() << "no question after a Cancel";
+  }
+  keys(box, "alt+n");
+  // The settings' own question, where the session changed them, is answered No as well: the box has the focus.
+  if (!ended(5)) std::system("xdotool key alt+n");
+  if (!ended(20)) {
+    stop();
+    FAIL() << "No did not end the program";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << text_of(s.job("viewer.txt"));
+  EXPECT_EQ(text_of(s.job("monoclinic.inp")), original);
+}
+
 }  // namespace

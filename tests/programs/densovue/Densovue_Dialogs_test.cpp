@@ -19,6 +19,7 @@
 #include "symmetry/ORVL_Symmetry_Tables.hpp"
 #include "Densovue_Dialogs.hpp"
 #include "Densovue_Input_File.hpp"
+#include "programs/common/text_fit_support.hpp"
 #include "programs/densovue/densovue_test_support.hpp"
 
 namespace {
@@ -188,6 +189,18 @@ TEST_F(Input_Data_Dialog, ResourcesHoldThePagesInOrderTheGridColumnsAndTheFieldR
     EXPECT_EQ(g->item(0, 5)->text().toStdString(), "1.2346");  // (f8.4)
     K::WDialogUnload(dialog);
   }
+
+  // The two file buttons say which file each looks for, whole.
+  K::WDialogLoad(D::Input_Dialog);
+  const auto caption = [](int field) {
+    auto* b = qobject_cast<QAbstractButton*>(K::test::field_widget(D::Input_Dialog, field));
+    return b ? b->text().toStdString() : std::string();
+  };
+  EXPECT_EQ(caption(D::Atoms_Browse_Button), "Atoms File...");
+  EXPECT_EQ(caption(D::Reflections_Browse_Button), "Reflections File...");
+  K::test::dialog_widget(D::Input_Dialog)->show();
+  EXPECT_EQ(text_fit::cut_texts(K::test::dialog_widget(D::Input_Dialog)), "");
+  K::WDialogUnload(D::Input_Dialog);
 }
 
 TEST_F(Input_Data_Dialog, NewStartsEmptyStopsAtEachUndefinedPageAndWritesTheAcceptedJob) {
@@ -334,10 +347,12 @@ TEST_F(Input_Data_Dialog, EditCommandsSetTheMenusOnlyAfterAnAcceptedChange) {
       {D::edit_list_options, D::Page_Listing, true, 0},      {D::edit_title, D::Page_Files, false, 1},
       {D::edit_atoms, D::Page_Atoms, false, 1},
   };
+  // Edits not yet saved before the dialog stay so after its Cancel.
+  for (const bool modified_before : {false, true})
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.page) + (c.accept ? " OK" : " Cancel"));
+    SCOPED_TRACE(std::to_string(c.page) + (c.accept ? " OK" : " Cancel") + (modified_before ? " after edits" : ""));
     complete_job();
-    session().state.modified = true;
+    session().state.modified = modified_before;
     session().state.cancelled = true;
     for (int command : {M::Cmd_Plot, M::Cmd_Fourier_Program, M::Cmd_Save, M::Cmd_Print_File})
       K::WMenuSetState(command, K::ItemEnabled, command == M::Cmd_Plot ? 1 : 0);
@@ -354,7 +369,7 @@ TEST_F(Input_Data_Dialog, EditCommandsSetTheMenusOnlyAfterAnAcceptedChange) {
     EXPECT_EQ(tab, c.page);
     EXPECT_EQ(title, "Silicon at room temperature");
     EXPECT_EQ(session().state.cancelled, !c.accept);
-    EXPECT_EQ(session().state.modified, c.accept);
+    EXPECT_EQ(session().state.modified, c.accept || modified_before);
     EXPECT_EQ(session().instructions.title, c.accept ? "Changed" : "Silicon at room temperature");
     EXPECT_EQ(K::WMenuGetState(M::Cmd_Plot, K::ItemEnabled), c.plot_after);
     for (int command : {M::Cmd_Fourier_Program, M::Cmd_Save, M::Cmd_Print_File})

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "kit/kit_screen_support.hpp"
 #include "rt/system.hpp"
@@ -74,7 +75,7 @@ TEST(DiffsimWindowX11, HelpAndPrintAnswerAndTheTitleFollowsTheRadiation) {
       ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows(c.box); }, 20));
     }
     // The X-Rays button, left of its caption below the space group, as the window lays its rows out.
-    p.click(id, QPoint(17, 170));
+    p.click(id, QPoint(17, 149));
     p.menu(id, "alt+f", "Right Return");  // Pattern Calculation
     std::string first_line;
     EXPECT_TRUE(kit_screen::wait_until([&] {
@@ -83,7 +84,23 @@ TEST(DiffsimWindowX11, HelpAndPrintAnswerAndTheTitleFollowsTheRadiation) {
     })) << "no pattern written";
     EXPECT_NE(first_line.find("Default Powder Pattern (X-rays)"), std::string::npos) << first_line;
     EXPECT_EQ(first_line.find("neutrons"), std::string::npos) << first_line;
+    // The job was edited (its radiation) and not saved: Exit asks, and No ends the program. The plot is ended
+    // first, so that its window stands over none of the simulator's.
+    const long own = static_cast<long>(p.run.processId());
+    const auto plot_pids = [own] {
+      std::vector<long> pids;
+      for (const auto& w : kit_screen::windows_on_screen()) {
+        const long pid = std::atol(kit_screen::output_of("xdotool getwindowpid " + w.first + " 2>/dev/null").c_str());
+        if (pid > 0 && pid != own && pid != ::getpid()) pids.push_back(pid);
+      }
+      return pids;
+    };
+    for (const long pid : plot_pids()) ::kill(static_cast<pid_t>(pid), SIGTERM);
+    kit_screen::wait_until([&] { return plot_pids().empty(); }, 30);
     p.menu(id, "alt+f", "Up Return");  // File > Exit
+    const std::string question = p.await_window("^Unsaved Modifications$", 30);
+    ASSERT_FALSE(question.empty()) << "Exit asked nothing of the edited job";
+    p.keys(question, "alt+n");
     EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
   }
   end_plots();

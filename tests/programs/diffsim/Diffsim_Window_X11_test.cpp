@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QRect>
 #include <QRegion>
+#include <QScreen>
+#include <QTableWidget>
 #include <QWidget>
 
 #include <signal.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -114,6 +117,12 @@ TEST(DiffsimWindowX11, ScreenshotsBeforeAndAfterOpeningAJob) {
   const bool dark = kit_screen::dark_pixels(after, QRect(grid_rect.left() + 20, grid_rect.top() + 25, 40, 25),
                                             [](QRgb p) { return qGray(p) < 80; }) > 0;
   EXPECT_TRUE(dark) << "the atom label is painted";
+  // The grid shows the rows it was made for, whole, with no room left below them.
+  auto* table = qobject_cast<QTableWidget*>(grid);
+  ASSERT_NE(table, nullptr);
+  EXPECT_GE(table->viewport()->height(), 5 * table->rowHeight(0)) << "the atom grid shows fewer than 5 rows";
+  EXPECT_LT(table->viewport()->height(), 6 * table->rowHeight(0)) << "room below the atom grid's rows";
+  EXPECT_TRUE(QApplication::primaryScreen()->geometry().contains(main->frameGeometry())) << "the window leaves the screen";
 
   fs::current_path(old);
   fs::remove_all(dir);
@@ -323,6 +332,53 @@ TEST(DiffsimWindowX11, PlotsOfSuccessiveCalculationsCoverLeastOfTheWindowsShown)
     EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
   }
   end_plots();
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// A job edited since it was opened asks before the program ends: Cancel (Escape) keeps the program and the edit,
+// No at the close box ends it with the file as it was.
+TEST(DiffsimWindowX11, AnEditedJobAsksBeforeTheProgramEnds) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::path(vx::rt::temp_folder()) / ("vx_diffsim_leave_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string job = "Title  Strontium titanate on screen\n"
+                          "Cell     3.905   3.905  3.905   90.0  90.0  90.0\n"
+                          "Spgr  P m -3 m\n"
+                          "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000\n";
+  std::ofstream(dir / "sr.qvl") << job;
+  {
+    kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
+    const std::string id = p.await_window("^Diffsim$");
+    ASSERT_FALSE(id.empty()) << "no window Diffsim";
+    p.keys(id, "alt+f Down Down Return");  // File > Open
+    const std::string chooser = p.await_window("^Powder Pattern Calculation$");
+    ASSERT_FALSE(chooser.empty()) << "no file dialog";
+    p.type(chooser, (dir / "sr.qvl").string());
+    p.keys(chooser, "Return");
+    const QRect win = *kit_screen::window_rect(id);
+    const QRect title(win.topLeft() + QPoint(150, 27), QSize(500, 16));
+    ASSERT_TRUE(kit_screen::wait_until(
+        [&] { return kit_screen::text_pixels(kit_screen::root_shot((dir / "shot.png").string()), title) > 150; }))
+        << "the job's title is not shown";
+    p.click(title.center());
+    p.keys(id, "End");
+    p.type(id, " edited");
+    p.menu(id, "alt+f", "Up Return");  // File > Exit
+    std::string box = p.await_window("^Unsaved Modifications$", 30);
+    ASSERT_FALSE(box.empty()) << "Exit left the edited job without a question";
+    p.keys(box, "Escape");
+    ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Unsaved Modifications$"); }, 20));
+    EXPECT_TRUE(p.shows("^Diffsim$")) << "Cancel ended the program";
+    kit_screen::close_window(id);
+    box = p.await_window("^Unsaved Modifications$", 30);
+    ASSERT_FALSE(box.empty()) << "the close box left the edited job without a question";
+    p.keys(box, "alt+n");
+    EXPECT_TRUE(p.ends_well()) << "No did not end the program with status 0";
+  }
+  std::ifstream in(dir / "sr.qvl");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), job);
   if (!HasFailure()) fs::remove_all(dir);
 }
 

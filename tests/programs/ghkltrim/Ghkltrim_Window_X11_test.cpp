@@ -205,3 +205,119 @@ TEST(GhkltrimWindowX11, AJobThatCannotBeReadAtStartLeavesTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path fresh_folder(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/programs/ghkltrim/hand_written_twin.red", dir / "job.red");
+  return dir;
+}
+
+std::string text_of(const fs::path& file) {
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The title field, clicked where it stands, the end of its text and a word more.
+void edit_title(kit_screen::Started_Program& p, const std::string& id) {
+  p.click(id, QPoint(540, 52));
+  p.keys(id, "End");
+  p.type(id, " edited");
+}
+
+}  // namespace
+
+// A form edited since it was read asks before the program ends, by Escape, File > Exit or the close box alike:
+// Cancel keeps the program and the edit, No ends it with the file as it was, Yes saves first. A form left as it
+// was read ends at once.
+TEST(GhkltrimWindowX11, AnEditedFormAsksBeforeTheProgramEnds) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  struct Case {
+    const char* leave;
+    const char* answer;  // after a first Cancel
+  };
+  for (const Case c : {Case{"Escape", "alt+n"}, Case{"Exit", "Return"}, Case{"close box", "alt+n"}}) {
+    SCOPED_TRACE(c.leave);
+    const fs::path dir = fresh_folder("ghkltrim_leave");
+    const std::string original = text_of(dir / "job.red");
+    kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string(), {"job.red"});
+    const std::string id = p.await_window("^GUI Hkltrim Program$");
+    ASSERT_FALSE(id.empty()) << "no window GUI Hkltrim Program";
+    const auto leave = [&] {
+      if (std::string(c.leave) == "Escape") p.keys(id, "Escape");
+      else if (std::string(c.leave) == "Exit") p.menu(id, "alt+f", "Up Return");
+      else kit_screen::close_window(id);
+    };
+    edit_title(p, id);
+    leave();
+    std::string box = p.await_window("^Unsaved Modifications$", 30);
+    ASSERT_FALSE(box.empty()) << "the edited form was left without a question";
+    p.keys(box, "Escape");
+    ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Unsaved Modifications$"); }, 20));
+    EXPECT_TRUE(p.shows("^GUI Hkltrim Program$")) << "Cancel ended the program";
+    leave();
+    box = p.await_window("^Unsaved Modifications$", 30);
+    ASSERT_FALSE(box.empty()) << "no question after a Cancel";
+    p.keys(box, c.answer);
+    if (std::string(c.answer) == "Return") {
+      const std::string saver = p.await_window("^Save Hkltrim Files$");
+      ASSERT_FALSE(saver.empty()) << "Yes asked for no file";
+      p.keys(saver, "ctrl+a");
+      p.type(saver, (dir / "job.red").string());
+      p.keys(saver, "Return");
+    }
+    EXPECT_TRUE(p.ends_well()) << "the program did not end with status 0";
+    const std::string after = text_of(dir / "job.red");
+    if (std::string(c.answer) == "Return") EXPECT_NE(after.find("twinned crystal edited"), std::string::npos) << after;
+    else EXPECT_EQ(after, original);
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+  const fs::path dir = fresh_folder("ghkltrim_leave_kept");
+  kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string(), {"job.red"});
+  const std::string id = p.await_window("^GUI Hkltrim Program$");
+  ASSERT_FALSE(id.empty()) << "no window GUI Hkltrim Program";
+  p.keys(id, "Escape");
+  EXPECT_TRUE(p.ends_well()) << "a form as it was read did not end by Escape";
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// File > Open of a job whose cell does not read says so and leaves the job shown as it was, with its commands: Save
+// still writes it.
+TEST(GhkltrimWindowX11, AFailedOpenLeavesTheJobAndItsCommands) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fresh_folder("ghkltrim_failed_open");
+  fs::create_directories(dir / "other");
+  std::ofstream(dir / "other" / "bad.red") << "TITLE half\nCELL 0 5 5 90 90 90\n";
+  kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string(), {"job.red"});
+  const std::string id = p.await_window("^GUI Hkltrim Program$");
+  ASSERT_FALSE(id.empty()) << "no window GUI Hkltrim Program";
+  p.menu(id, "alt+f", "Down Return");
+  const std::string chooser = p.await_window("^Open Hkltrim Files$");
+  ASSERT_FALSE(chooser.empty()) << "no file dialog";
+  p.type(chooser, (dir / "other" / "bad.red").string());
+  p.keys(chooser, "Return");
+  const std::string box = p.await_window("^Error Message$", 60);
+  ASSERT_FALSE(box.empty()) << "no box for the bad file";
+  p.keys(box, "Return");
+  ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Error Message$"); }, 20));
+  p.menu(id, "alt+f", "Down Down Return");
+  const std::string saver = p.await_window("^Save Hkltrim Files$", 30);
+  ASSERT_FALSE(saver.empty()) << "Save is not there after the failed Open";
+  p.keys(saver, "ctrl+a");
+  p.type(saver, (dir / "kept.red").string());
+  p.keys(saver, "Return");
+  EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(dir / "kept.red"); })) << "nothing saved";
+  p.menu(id, "alt+f", "Up Return");
+  EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
+  const std::string kept = text_of(dir / "kept.red");
+  EXPECT_NE(kept.find("Ho2BaNiO5 at 1.5 K"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("3.7640"), std::string::npos) << kept;
+  if (!HasFailure()) fs::remove_all(dir);
+}

@@ -266,7 +266,11 @@ TEST_F(GhkltrimWindow, NewClearsTheJobAndDisablesSavePrintAndRun) {
   EXPECT_TRUE(command_on(GW::Cmd_Save));
   EXPECT_TRUE(command_on(GW::Cmd_Run));
   EXPECT_FALSE(command_on(GW::Cmd_Print));
-  // Exit ends the loop.
+  // Exit with the form edited asks first: Cancel stays, No ends the loop.
+  T::answer_box(0);
+  EXPECT_TRUE(command(GW::Cmd_Exit));
+  EXPECT_EQ(T::last_box().text, "Do you want to save the last modifications?");
+  T::answer_box(2);
   EXPECT_FALSE(command(GW::Cmd_Exit));
 }
 
@@ -485,12 +489,14 @@ TEST_F(GhkltrimWindow, OpenAndBrowseTakeTheChosenFiles) {
   EXPECT_TRUE(command(GW::Cmd_Open));
   EXPECT_EQ(session.job.code.trimmed(), "job");
   EXPECT_EQ(session.job.title.trimmed(), "A twinned job");
-  // A file that cannot be read: its box, and Save, Print and Run disabled.
+  // A file that cannot be read: its box, and the job shown stays with Save, Print and Run.
   write_file("bad.red", "KVEC 1 2\n");
   T::answer({T::Answer_Kind::File, 1, {(here_.path() / "other" / "bad.red").string()}});
   EXPECT_TRUE(command(GW::Cmd_Open));
   EXPECT_EQ(T::last_box().text, "Error reading the propagation vector!\nbad.red, line 1: KVEC 1 2");
-  for (int c : {GW::Cmd_Save, GW::Cmd_Print, GW::Cmd_Run}) EXPECT_FALSE(command_on(c)) << c;
+  for (int c : {GW::Cmd_Save, GW::Cmd_Print, GW::Cmd_Run}) EXPECT_TRUE(command_on(c)) << c;
+  EXPECT_EQ(session.job.title.trimmed(), "A twinned job");
+  EXPECT_EQ(status_text(4), "job");
 
   T::answer({T::Answer_Kind::File, 1, {(here_.path() / "other" / "data set.hkl").string()}});
   click(GW::Field_Browse);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/Kolorgrp_Actions.hpp"
 #include "Kolorgrp_Main.hpp"
@@ -20,6 +21,7 @@
 #include "kit/kit_screen_support.hpp"
 #include "kit/kit_test.hpp"
 #include "core/kolorgrp_test_support.hpp"
+#include "programs/common/text_fit_support.hpp"
 
 namespace fs = std::filesystem;
 namespace K = vx::kit;
@@ -79,6 +81,33 @@ TEST(KolorgrpWindow, AScreenshotShowsTheWindowWithTheListingOfAGroup) {
   EXPECT_GT(text_pixels(after, out_rect), empty + 500) << "output field at " << out_rect.x() << "," << out_rect.y();
   T::reset();
   fs::remove_all(dir);
+}
+
+// Groups of long symbols shown in turn on the real display (142.570 I_c4_1/acd and its kind, by BNS number, and a
+// sample of the database): the symbol and information fields show their whole text.
+TEST(KolorgrpWindow, LongSymbolsAreShownWhole) {
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  kolorgrp_test::Load_Database();
+  T::reset();
+  Kolorgrp_Actions::Session session;
+  KM::open_main_window();
+  QWidget* dialog = T::dialog_widget(KM::Main_Dialog);
+  ASSERT_NE(dialog, nullptr);
+  T::settle();
+  std::string cut;
+  int groups_cut = 0;
+  std::vector<std::string> groups = {"142.570", "142.567", "141.558", "228.144", "230.149", "88.86"};
+  for (int number = 1300; number <= 1651; number += 50) groups.push_back(std::to_string(number));
+  for (const std::string& group : groups) {
+    K::WDialogSelect(KM::Main_Dialog);
+    K::WDialogPutString(1001, group);
+    ASSERT_TRUE(KM::magnetic_group_dialog(session, 1009));
+    const std::string now = text_fit::cut_texts(dialog);
+    if (now.empty()) continue;
+    if (++groups_cut <= 3) cut += "group " + group + ": " + now + "\n";
+  }
+  EXPECT_EQ(groups_cut, 0) << cut;
+  T::reset();
 }
 
 // A user's session, the program started and driven from outside by pointer and keys: the group 1651 looked up with

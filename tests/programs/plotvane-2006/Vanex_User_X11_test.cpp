@@ -6,11 +6,13 @@
 #include <QColor>
 #include <QImage>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -195,6 +197,177 @@ TEST(VanexUserX11, APostScriptFileKeepsTheEllipsisOfAShortenedTitle) {
   EXPECT_EQ(title.rfind("NaCl neutron", 0), 0u) << title;
   EXPECT_NE(title.find("\u2026"), std::string::npos) << title;
   EXPECT_EQ(title.find('?'), std::string::npos) << title;
+  if (!HasFailure()) fs::remove_all(f.dir);
+}
+
+// Ext. Applications > Run Vardex, Cancel in its file dialog: no box, and the pattern shown stays drawn.
+TEST(VanexUserX11, ACancelledRunVardexKeepsThePatternWithoutABox) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Folder f("vx_vanex_cancel_run");
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "programs/plotvane-2006/prf/nacl_n.prf", f.dir / "nacl_n.prf");
+  Started_Program p(VX_STARTED_PROGRAM, f.dir.string(), {"nacl_n.prf"});
+  const std::string id = started_window(p);
+  ASSERT_FALSE(id.empty()) << "no main window";
+  const QRect win = *kit_screen::window_rect(id);
+  const QRect plot(win.left() + win.width() / 8, win.top() + win.height() / 4, win.width() * 3 / 4, win.height() / 2);
+  const std::string file = (f.dir / "shot.png").string();
+  // The pattern once drawn whole: two shots in a row alike.
+  QImage before, last;
+  ASSERT_TRUE(kit_screen::wait_until([&] {
+    last = before;
+    before = kit_screen::root_shot(file);
+    return !last.isNull() && kit_screen::drawn_share(before, plot) > 0.01 &&
+           kit_screen::differing(before, plot, last.copy(plot)) < 0.001;
+  }, 30)) << "no pattern drawn: " << file;
+  p.menu(id, "alt+e", "Down Down Down Down Return");  // Ext. Applications > Run Vardex
+  const std::string chooser = p.await_window("^Vardex Program$", 30);
+  ASSERT_FALSE(chooser.empty()) << "no file dialog";
+  p.keys(chooser, "Escape");
+  ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Vardex Program$"); }, 20)) << "the dialog stayed";
+  // A box, had there been one, comes at once after the dialog.
+  EXPECT_FALSE(kit_screen::wait_until([&] { return p.shows("^Error Message$"); }, 3)) << "a box after a Cancel";
+  QImage after;
+  EXPECT_TRUE(kit_screen::wait_until(
+      [&] { return kit_screen::differing(after = kit_screen::root_shot(file), plot, before.copy(plot)) < 0.01; }, 10))
+      << "the pattern is no longer drawn as before: " << file;
+  if (!HasFailure()) fs::remove_all(f.dir);
+}
+
+// Save Graphic into file, PostScript, a name typed without an extension: the file takes the format's extension.
+TEST(VanexUserX11, AGraphicNamedWithoutAnExtensionTakesTheFormats) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Folder f("vx_vanex_ps_extension");
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "programs/plotvane-2006/prf/nacl_n.prf", f.dir / "nacl_n.prf");
+  Started_Program p(VX_STARTED_PROGRAM, f.dir.string(), {"nacl_n.prf"});
+  const std::string id = started_window(p);
+  ASSERT_FALSE(id.empty()) << "no main window";
+  p.click(id, QPoint(41, 34));  // Save Graphic into file
+  const std::string format = p.await_window("^Select Graphic Format File$", 30);
+  ASSERT_FALSE(format.empty()) << "no format dialog";
+  p.keys(format, "Return");  // PostScript
+  const std::string chooser = p.await_window("^Exporting Graphics$", 30);
+  ASSERT_FALSE(chooser.empty()) << "no file dialog";
+  p.keys(chooser, "ctrl+a");
+  p.type(chooser, (f.dir / "plotA").string());
+  p.keys(chooser, "Return");
+  EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(f.dir / "plotA.ps") && fs::file_size(f.dir / "plotA.ps") > 1000; }, 30))
+      << "no plotA.ps";
+  EXPECT_FALSE(fs::exists(f.dir / "plotA")) << "written without its extension";
+  if (!HasFailure()) fs::remove_all(f.dir);
+}
+
+// Run Densovue with VARDEX naming a folder of data alone: the viewer beside this program starts.
+TEST(VanexUserX11, RunDensovueFindsTheViewerBesideTheProgram) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path densovue = fs::path(VX_STARTED_PROGRAM).parent_path() / "densovue";
+  if (!fs::exists(densovue)) GTEST_SKIP() << "no densovue built beside the program";
+  Folder f("vx_vanex_run_densovue");
+  fs::create_directories(f.dir / "data");
+  ::setenv("VARDEX", (f.dir / "data").c_str(), 1);
+  Started_Program p(VX_STARTED_PROGRAM, f.dir.string());
+  const std::string id = started_window(p);
+  ASSERT_FALSE(id.empty()) << "no main window";
+  p.menu(id, "alt+e", "Down Down Down Down Down Down Down Down Return");  // Ext. Applications > Run Densovue
+  std::string viewer;
+  const bool started = kit_screen::wait_until([&] {
+    viewer = kit_screen::window_id("^Densovue Program");
+    return !viewer.empty() || p.shows("^Error Message$");
+  }, 60);
+  EXPECT_TRUE(started && !viewer.empty()) << "the viewer did not start";
+  if (!viewer.empty()) {
+    const std::string pid = kit_screen::output_of("xdotool getwindowpid " + viewer + " 2>/dev/null");
+    if (std::atol(pid.c_str()) > 0) ::kill(std::atol(pid.c_str()), SIGTERM);
+  }
+  ::unsetenv("VARDEX");
+  if (!HasFailure()) fs::remove_all(f.dir);
+}
+
+// The reflection ticks stand in the band below the profile; a zoom box above the band leaves them outside the
+// frame, where nothing is drawn: no tick pixel anywhere on the plot, on the screen or in the PNG, SVG and PostScript
+// files of the zoomed view.
+TEST(VanexUserX11, AfterAZoomNoTickIsDrawnOutsideTheFrame) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  Folder f("vx_vanex_zoom_ticks");
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "programs/plotvane-2006/prf/nacl_n.prf", f.dir / "nacl_n.prf");
+  Started_Program p(VX_STARTED_PROGRAM, f.dir.string(), {"nacl_n.prf"});
+  const std::string id = started_window(p);
+  ASSERT_FALSE(id.empty()) << "no main window";
+  const QRect win = *kit_screen::window_rect(id);
+  // Below the bars and above the status line: the plot, its frame and the band of ticks.
+  const QRect plot(win.left(), win.top() + 90, win.width(), win.height() - 120);
+  // The ticks' own colour, a dark green that neither the profiles nor the window's background show.
+  const auto ticks = [](const QImage& image, const QRect& r) {
+    long n = 0;
+    const QRect in = r & image.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+      for (int x = in.left(); x <= in.right(); ++x) {
+        const QColor c(image.pixel(x, y));
+        n += c.green() > 90 && c.red() < 60 && c.blue() < 60 ? 1 : 0;
+      }
+    return n;
+  };
+  const std::string file = (f.dir / "shot.png").string();
+  QImage shot;
+  ASSERT_TRUE(kit_screen::wait_until([&] { return ticks(shot = kit_screen::root_shot(file), plot) > 50; }, 30))
+      << "no ticks drawn: " << file;
+  const QImage full = shot.copy(plot);
+  // A zoom box from the middle of the frame down to just above the profile's foot, above the band of ticks.
+  const QRect frame(win.x() + win.width() / 6, win.y() + win.height() / 4, win.width() * 2 / 3, win.height() / 2);
+  const int left = frame.x() - win.x() + frame.width() / 8, right = left + frame.width() / 2;
+  const int top = frame.y() - win.y() + frame.height() / 2 - 60, bottom = frame.y() - win.y() + frame.height() - 20;
+  const auto at = [&](int x, int y) {
+    return "mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y);
+  };
+  kit_screen::xdo(at(left, top) + " mousedown 1 " + at((left + right) / 2, (top + bottom) / 2) + " " +
+                  at(right, bottom) + " mouseup 1");
+  ASSERT_TRUE(kit_screen::wait_until([&] {
+    shot = kit_screen::root_shot(file);
+    return kit_screen::differing(shot, plot, full) > 0.01;
+  }, 15)) << "no zoom: " << file;
+  // The zoomed view drawn whole: two shots alike.
+  QImage last;
+  kit_screen::wait_until([&] {
+    last = shot;
+    shot = kit_screen::root_shot(file);
+    return kit_screen::differing(shot, plot, last.copy(plot)) < 0.001;
+  }, 10);
+  EXPECT_EQ(ticks(shot, plot), 0) << "ticks outside the frame: " << file;
+  // The zoomed view in each file format, by its place in the format dialog: PostScript, SVG, PNG.
+  for (const auto& [format_keys, name] : {std::pair{"Return", "zoom.ps"}, std::pair{"Down Return", "zoom.svg"},
+                                          std::pair{"Down Down Return", "zoom.png"}}) {
+    SCOPED_TRACE(name);
+    p.click(id, QPoint(41, 34));  // Save Graphic into file
+    const std::string format = p.await_window("^Select Graphic Format File$", 30);
+    ASSERT_FALSE(format.empty()) << "no format dialog";
+    p.keys(format, format_keys);
+    const std::string chooser = p.await_window("^Exporting Graphics$", 30);
+    ASSERT_FALSE(chooser.empty()) << "no file dialog";
+    p.keys(chooser, "ctrl+a");
+    p.type(chooser, (f.dir / name).string());
+    p.keys(chooser, "Return");
+    ASSERT_TRUE(kit_screen::wait_until(
+        [&] { return !p.shows("^Exporting Graphics$") && fs::exists(f.dir / name) && fs::file_size(f.dir / name) > 500; },
+        30)) << "nothing exported";
+  }
+  const QImage png(QString::fromStdString((f.dir / "zoom.png").string()));
+  ASSERT_FALSE(png.isNull());
+  EXPECT_EQ(ticks(png, png.rect()), 0) << "ticks outside the frame in the PNG";
+  // The files' own words for the ticks' colour: SVG names it as #008000, PostScript as its fractions.
+  std::ifstream svg_in(f.dir / "zoom.svg");
+  const std::string svg((std::istreambuf_iterator<char>(svg_in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(svg.find("#008000"), std::string::npos) << "a tick in the SVG";
+  if (tool_exists("gs")) {
+    const std::string raster = (f.dir / "zoom_ps.png").string();
+    ASSERT_EQ(std::system(("gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r72 -sOutputFile='" + raster + "' '" +
+                           (f.dir / "zoom.ps").string() + "' >/dev/null 2>&1").c_str()), 0);
+    const QImage ps(QString::fromStdString(raster));
+    ASSERT_FALSE(ps.isNull());
+    EXPECT_EQ(ticks(ps, ps.rect()), 0) << "ticks outside the frame in the PostScript";
+  }
   if (!HasFailure()) fs::remove_all(f.dir);
 }
 

@@ -264,7 +264,7 @@ void Print_Generic_Graph() {
 
 void Export_Generic_Graph(std::string_view kind) {
   vx::rt::Text<512> file{};
-  K::WSelectFile("Graphic Plot File|*.ps; *.emf|", K::SaveDialog, vx::rt::TextRef(file), "Export Graphics Files");
+  K::WSelectFile("Graphic Plot File|*.ps; *.emf|", K::SaveDialog | K::AppendExt, vx::rt::TextRef(file), "Export Graphics Files");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || file.blank()) return;
   K::WInfoError();
   K::IGrHardcopySelect(1, kind == "emf" ? K::HardcopyMetafile : K::HardcopyPostScript);

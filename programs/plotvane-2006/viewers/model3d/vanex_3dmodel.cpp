@@ -147,7 +147,7 @@ void save_model_file() {
                  "formats",
                  "Information");
   vx::rt::Text<250> file = State().Model_File_Name;
-  K::WSelectFile("Winteracter 3D model files|*.w3d|", K::SaveDialog, vx::rt::TextRef(file), "Save 3D model file");
+  K::WSelectFile("Winteracter 3D model files|*.w3d|", K::SaveDialog | K::AppendExt, vx::rt::TextRef(file), "Save 3D model file");
   if (K::WInfoDialog(K::ExitButtonCommon) != 1 || file.blank()) return;
   const std::string name = W3d_File_Name(file.view());
   Model3D_Access::Values().Model_File_Name = name;

@@ -176,7 +176,8 @@ TEST_F(EngineRuns, TheDataArgumentFollowsNpattTheJobAndTheFilesBesideIt) {
     T::record_commands(true, false);
     int ierr = 7;
     D::Run_Engine_Job(ierr);
-    EXPECT_EQ(ierr, -1);
+    // Nothing started is no failed run: the profiles stay as they were.
+    EXPECT_EQ(ierr, c.expected.empty() ? 1 : -1);
     EXPECT_EQ(P::Store().nperfiles, 0);
     // The data-file dialog is shown only when the decision needs it.
     EXPECT_EQ(T::last_file_dialog().filters.front().find("PCR") == std::string::npos, c.dialog != nullptr);
@@ -259,7 +260,7 @@ TEST_F(EngineRuns, AMissingEngineOrAnOldProfileLoadsNothing) {
   choose(s.path("broken.pcr"));
   int ierr = 7;
   D::Run_Engine_Job(ierr);
-  EXPECT_EQ(ierr, -1);
+  EXPECT_EQ(ierr, 1);
   EXPECT_EQ(P::Store().nperfiles, 0);
   EXPECT_EQ(T::last_box().text, "Unable to start no_such_engine_here");
   // The engine fails on the broken file: the profile of an earlier run is not shown as this one's.
@@ -274,7 +275,7 @@ TEST_F(EngineRuns, AMissingEngineOrAnOldProfileLoadsNothing) {
   T::record_commands(true, false);
   choose(s.path("absent.pcr"));
   D::Run_Engine_Job(ierr);
-  EXPECT_EQ(ierr, -1);
+  EXPECT_EQ(ierr, 1);
   EXPECT_TRUE(T::commands().empty());
   EXPECT_EQ(T::last_box().text, "Unable to read the control file " + s.path("absent.pcr"));
 }

@@ -189,7 +189,7 @@ TEST_F(Commands, EveryRowReachesItsRoutineAndRedrawsAsTabled) {
       {40092, "Peak_Detection_Dialog", '-'}, {40180, "Satellite_Detection_Dialog", '-'},
       {40010, "Save_Peaks_File", '-'}, {40098, "Save_Peaks_File", '-'}, {40159, "Background_Detection_Dialog", '-'},
       {40002, "Save_Background_File", '-'}, {40154, "Get_HKL_Gen_Input", '-'}, {40222, "Spectral_Line_Settings", '-'},
-      {40018, "About", '-'}, {40135, "Run_Engine_Job", 'R'},
+      {40018, "About", '-'}, {40135, "Run_Engine_Job", '-'},
       {40207, "Run_Pdf_Calculation", '-'},
       {40213, "Prepare_Pdf_Input", '-'}, {40161, "Sequential_Refinement_Dialog", '-'}};
   for (const Row& r : rows) {
@@ -199,6 +199,20 @@ TEST_F(Commands, EveryRowReachesItsRoutineAndRedrawsAsTabled) {
     EXPECT_GE(Calls(r.routine), 1);
     EXPECT_EQ(Calls("Plot_ReMake"), r.after == 'R' ? 1 : 0);
     if (r.after != 'x') EXPECT_EQ(Calls("Plot_Current_Mode"), r.after == 'P' ? 1 : 0);
+  }
+}
+
+// Every command that asks for a file, its file dialog cancelled: no box, the profiles kept as they were shown.
+TEST_F(Commands, ACancelledFileDialogSaysNothingAndKeepsTheProfiles) {
+  for (const int command : {40014, 40016, 40015, 40157, 40212, 40211, 40210, 40208, 40209, 40009, 40044, 40135, 40207, 40188, 40193, 40192, 40178, 40197}) {
+    SCOPED_TRACE(command);
+    fresh();
+    const std::string mode = W::State().Plot_Mode.trimmed();
+    inject(command);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{});
+    EXPECT_EQ(P::Store().nperfiles, 2);
+    EXPECT_EQ(W::State().Plot_Mode.trimmed(), mode);
+    EXPECT_TRUE(K::test::commands().empty());
   }
 }
 
@@ -714,12 +728,11 @@ TEST_F(EngineRows, RunVardexEmptiesTheWindowAndShowsTheEnginesProfile) {
   expect_loaded("nacl_n.prf");
   EXPECT_GT(P::Pattern(1).npts, 1000);
 
-  // The control-file dialog cancelled: the failure box, and the window stays emptied.
+  // The control-file dialog cancelled: no box, and the profiles shown stay.
   again();
   choose("");
   inject(40135);
-  EXPECT_TRUE(K::test::commands().empty());
-  expect_emptied({"Error loading PRF file ..."});
+  expect_untouched();
 
   // A profile the window's x-space refuses (an engine stand-in writing a peak-fitting layout of an unknown
   // variable): the refusal's text, and the window left empty.

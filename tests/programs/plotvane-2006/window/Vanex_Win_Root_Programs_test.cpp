@@ -5,6 +5,7 @@
 #include "window/vanex_win_root_programs.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -85,7 +86,12 @@ class Programs : public ::testing::Test {
     P::Clear_All_Profiles();
     Vanex_Test_Access::shared().Plot_Mode = "none";
   }
-  std::string prog(int k) const { return suite + "/" + I::State().Viduv_Programs(k).trimmed(); }
+  // A suite program absent from the suite's folder (and from this test's own) is started by its bare name, which
+  // the system looks for on PATH.
+  std::string prog(int k) const {
+    const std::string name = I::State().Viduv_Programs(k).trimmed();
+    return ::access((suite + "/" + name).c_str(), X_OK) == 0 ? suite + "/" + name : name;
+  }
   const K::test::Command_Record& last() const {
     static const K::test::Command_Record none{"<none>", {}, -1};
     return K::test::commands().empty() ? none : K::test::commands().back();
