@@ -352,7 +352,7 @@ TEST(DiffsimWindowX11, AnEditedJobAsksBeforeTheProgramEnds) {
     kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
     const std::string id = p.await_window("^Diffsim$");
     ASSERT_FALSE(id.empty()) << "no window Diffsim";
-    p.keys(id, "alt+f Down Down Return");  // File > Open
+    p.menu(id, "alt+f", "Down Down Return");  // File > Open
     const std::string chooser = p.await_window("^Powder Pattern Calculation$");
     ASSERT_FALSE(chooser.empty()) << "no file dialog";
     p.type(chooser, (dir / "sr.qvl").string());
