@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "tabrix_run_support.hpp"
 
@@ -85,6 +86,28 @@ TEST_F(TabrixStructureInputs, ACifWithAValueNoCrystalHasIsRefused) {
               c.why.find("NaN") != std::string::npos ? 1 : 0)
         << c.to;
     for (const char* f : {"bad_value_cif.QVL", "bad_value_cif.INS"}) EXPECT_FALSE(fs::exists(dir_ / "work" / f)) << f;
+  }
+}
+
+// Atom sites without a cell the reader reads, its items missing or written with the dotted names of another
+// dictionary, are refused as the CIF converter refuses them: status 1, no conversion written.
+TEST_F(TabrixStructureInputs, ACifWithoutAReadableCellIsRefused) {
+  Settings("[COMMAND LINE ARGUMENTS]\ncreate_QVL = 1\ncreate_INS = 1\n");
+  std::ifstream in(fs::path(VX_TEST_DATA_DIR) / "tabrix/readers/p21c.cif");
+  std::string without, dotted;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("_cell_", 0) != 0) without += line + "\n";
+    dotted += (line.rfind("_cell_", 0) == 0 ? "_cell." + line.substr(6) : line) + "\n";
+  }
+  for (const auto& [name, text] : {std::pair{std::string("no_cell"), without}, std::pair{std::string("dotted"), dotted}}) {
+    std::ofstream(dir_ / "work" / (name + ".cif")) << text;
+    const tabrix_test::Run r = Run({name + ".cif"});
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(count_containing(r.log, "   >>> Error reading the CIF file " + name +
+                                          ".cif: No cell parameters in this file"),
+              1)
+        << name;
+    for (const std::string& f : {name + "_cif.QVL", name + "_cif.INS"}) EXPECT_FALSE(fs::exists(dir_ / "work" / f)) << f;
   }
 }
 
