@@ -712,6 +712,35 @@ TEST_F(CifConverter, BadNumbersWriteNothing) {
   }
 }
 
+// The engine's own magnetic control files in a list: the atoms of a nuclear and magnetic phase are read as the engine
+// reads them (the magnetic set and propagation vector before x, the moment's lines after the codes), the magnetic
+// atom as its element; a phase that gives its symmetry as a magnetic group is refused in one line.
+TEST_F(CifConverter, MagneticControlFilesInAList) {
+  const std::string engine_data = std::string(VX_TEST_DATA_DIR) + "/engine/";
+  fs::copy_file(engine_data + "mnf2_m.pcr", dir_ / "mnf2_m.pcr", fs::copy_options::overwrite_existing);
+  fs::copy_file(engine_data + "mnf2_m_group.pcr", dir_ / "mnf2_m_group.pcr", fs::copy_options::overwrite_existing);
+  const Outcome o = run({list("mag.buf", {path("mnf2_m.pcr")})});
+  ASSERT_EQ(o.status, 0) << joined(o.screen);
+  ASSERT_EQ(engine_test::read_job_control_file(path("mag"), (dir_ / "reader_screen.txt").string()), 0);
+  ASSERT_EQ(RD::Phase(1).Nat, 2);
+  EXPECT_EQ(RD::Phase(1).SpaceGroup_Symbol.trimmed(), "P 42/m n m");
+  const float expected[2][5] = {{0.0f, 0.0f, 0.0f, 0.3f, 0.125f}, {0.305f, 0.305f, 0.0f, 0.4f, 0.25f}};
+  const char* types[] = {"Mn", "F"};
+  for (int i = 0; i < 2; ++i) {
+    const RD::Control_Atom_Record& a = RD::Atoms(i + 1);
+    EXPECT_EQ(a.Typ.trimmed(), types[i]);
+    const int slots[] = {RD::atom::X, RD::atom::Y, RD::atom::Z, RD::atom::Biso, RD::atom::Occ};
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(a.Val(slots[k]), expected[i][k], 1e-5) << types[i] << " " << k;
+  }
+  const Outcome g = run({list("group.buf", {path("mnf2_m_group.pcr")})});
+  EXPECT_EQ(g.status, 1);
+  EXPECT_TRUE(has_line(g.screen, " => ERROR: The phase gives its symmetry as a magnetic group, of which no crystal "
+                                 "group is taken here (line 41) in " + path("mnf2_m_group.pcr") +
+                                 ": no control file written"))
+      << joined(g.screen);
+  EXPECT_FALSE(fs::exists(path("group.pcr")));
+}
+
 // A B of more digits than its field holds (U 0.193942 is B 15.3130455): the field keeps what it can, the file reads
 // back as the structure's, and no .new file is left.
 TEST_F(CifConverter, AValueOfMoreDigitsThanItsFieldReadsBack) {
