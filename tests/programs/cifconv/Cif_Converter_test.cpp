@@ -759,6 +759,23 @@ TEST_F(CifConverter, AValueOfMoreDigitsThanItsFieldReadsBack) {
   EXPECT_NEAR(RD::Atoms(2).Val(RD::atom::Biso), 15.313046f, 5e-6f);
 }
 
+// Values of a crystal wider than their fields (a cell edge of ten thousand angstrom, a B of ten thousand): the
+// control file widens the fields, never a field of asterisks, and reads back as the structure.
+TEST_F(CifConverter, WideValuesWidenTheirFields) {
+  std::ofstream(path("wide.cif")) << "data_wide\n_cell_length_a 12345.6789\n_cell_length_b 7.5\n_cell_length_c 8.25\n"
+                                     "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                     "_symmetry_space_group_name_H-M 'P m m m'\nloop_\n_atom_site_label\n"
+                                     "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                     "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\nNa1 Na 0.1 0.2 0.3 150.5\n"
+                                     "Cl1 Cl 0.5 0.5 0.5 0.01\n";
+  const Outcome o = run({path("wide.cif")});
+  ASSERT_EQ(o.status, 0) << joined(o.screen);
+  for (const std::string& l : vxtest::ReadLines(path("wide.pcr"))) EXPECT_EQ(l.find('*'), std::string::npos) << l;
+  ASSERT_EQ(engine_test::read_job_control_file(path("wide"), (dir_ / "reader_screen.txt").string()), 0);
+  EXPECT_NEAR(RD::Phase_Pattern(1, 1).Cell(1), 12345.6789f, 1e-3f);
+  EXPECT_NEAR(RD::Atoms(1).Val(RD::atom::Biso), 150.5f * 78.956835f, 2e-2f);
+}
+
 // An anisotropic loop in B keeps the atom anisotropic in the control file: its betas, not a Biso.
 TEST_F(CifConverter, AnisotropicBLoopGivesBetas) {
   std::ifstream in(Data + "nacl.cif");
