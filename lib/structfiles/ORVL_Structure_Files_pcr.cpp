@@ -123,11 +123,11 @@ PCR_Atom_Layout PCR_Atom_Layout_Of(int jbt) {
 }
 
 int PCR_Lines_After_Atom(const PCR_Atom_Layout& layout, int n_t) {
-  if (!layout.Known) return -1;
+  // An atom of form-factor objects: its lines depend on the object.
+  if (!layout.Known || (layout.N_t_Place > 0 && (n_t == 4 || n_t == 5 || n_t == -5))) return -1;
   if (!layout.Magnetic) return n_t == 2 ? 3 : 1;
   // The codes, the imaginary moment and three betas, their codes.
   if (layout.N_t_Place == 0) return 3;
-  if (n_t == 4 || n_t == 5 || n_t == -5) return -1;
   return 1 + (n_t == 1 || n_t == 3 ? 2 : 0) + (n_t == 2 || n_t == 3 ? 2 : 0);
 }
 
