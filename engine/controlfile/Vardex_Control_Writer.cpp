@@ -2,6 +2,8 @@
 #include "controlfile/Vardex_Control_Writer.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -171,6 +173,43 @@ std::string_view limit_line_kept(std::string_view line) {
   return line.substr(0, std::min(line.size(), numbers + kept_name));
 }
 
+// The decimals of a number's text ("15.313046": 6), or -1 for a text that is not a plain decimal number.
+int plain_decimals(std::string_view t, double& value) {
+  const char* end = t.data() + t.size();
+  const std::from_chars_result r = std::from_chars(t.data(), end, value);
+  if (r.ec != std::errc() || r.ptr != end || t.find_first_of("eEdD") != std::string_view::npos) return -1;
+  const std::size_t dot = t.find('.');
+  return dot == std::string_view::npos ? 0 : static_cast<int>(t.size() - dot - 1);
+}
+
+// Whether two lines hold the same values as far as their fields hold them: the same words, and numbers that agree
+// within half a unit in the last decimal of the shorter text. A value whose digits the field cannot all hold is
+// written with as many as it holds, which read back give a float that the field writes with its own decimals
+// ("15.313046" and "15.31305" of one B 15.3130455): both are the value the field can hold.
+bool same_as_fields_hold(std::string_view a, std::string_view b) {
+  auto words = [](std::string_view s) {
+    std::vector<std::string_view> w;
+    for (std::size_t i = 0; i < s.size();) {
+      const std::size_t from = s.find_first_not_of(' ', i);
+      if (from == std::string_view::npos) break;
+      const std::size_t to = std::min(s.find(' ', from), s.size());
+      w.push_back(s.substr(from, to - from));
+      i = to;
+    }
+    return w;
+  };
+  const std::vector<std::string_view> wa = words(a), wb = words(b);
+  if (wa.size() != wb.size()) return false;
+  for (std::size_t i = 0; i < wa.size(); ++i) {
+    if (wa[i] == wb[i]) continue;
+    double x = 0.0, y = 0.0;
+    const int da = plain_decimals(wa[i], x), db = plain_decimals(wb[i], y);
+    if (da < 0 || db < 0 || std::min(da, db) == 0) return false;
+    if (std::fabs(x - y) > 0.5 * std::pow(10.0, -std::min(da, db)) * (1.0 + 1.0e-9)) return false;
+  }
+  return true;
+}
+
 // Reads the file through the control-file reader, with the screen silenced, and writes the run data it gives once
 // more: the file holds the run data when that gives the same lines. Returns 0, or 1 to 3 with the reason in why
 // (it cannot be opened, the reader refuses it, the lines differ). The reader's data replace the run's.
@@ -214,6 +253,7 @@ int read_back(const std::string& file, const std::vector<std::string>& lines, co
     if (written.rfind("! Limits for selected parameters", 0) == 0) limit_lines = std::max(RD::Run.Nre, 0);
     if (limit && limit_line_kept(written) == limit_line_kept(reread)) continue;
     if (without_calculated_value(written) == without_calculated_value(reread)) continue;
+    if (same_as_fields_hold(without_calculated_value(written), without_calculated_value(reread))) continue;
     why = "line " + std::to_string(i + 1) + " reads back as other values:\n '" + written + "'\n '" + reread + "'";
     return 3;
   }

@@ -238,6 +238,24 @@ void Read_CIF_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Spa
 
 // ---- Control files ----
 
+// How the engine lays out the atoms of a phase of structure code Jbt: the integers (magnetic matrix set and
+// propagation vector) between an atom's type and its x, the place of N_t among the numbers from x on (0: none), and
+// the lines after an atom line for its N_t (PCR_Lines_After_Atom). Known is false for a code whose atoms carry
+// lines this module does not read (rigid bodies, modulated phases, ...).
+struct PCR_Atom_Layout {
+  bool Known = false;
+  bool Magnetic = false;
+  int Leading_Integers = 0;
+  int N_t_Place = 0;
+};
+PCR_Atom_Layout PCR_Atom_Layout_Of(int jbt);
+// The lines that follow an atom line of N_t n_t (codes, moments, betas), or -1 for an N_t whose lines (form factors
+// and the objects they name) this module does not read.
+int PCR_Lines_After_Atom(const PCR_Atom_Layout& layout, int n_t);
+// The structure code Jbt of the phase whose "!Nat" header is line header (words as the engine writes them) and
+// whose values are the text of the line below it; 0 where the header names no Jbt.
+int PCR_Jbt(std::string_view header, std::string_view values);
+
 // The cell, space group and atoms of one phase (the first when none is given) of a control file in either
 // layout, found through the comment headers and markers the engine writes; the atom count is the atoms read.
 void Read_PCR_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Space_Group& group, Atom_List& atoms,

@@ -64,8 +64,9 @@ bool hall_group(std::string_view symbol, CS::Space_Group& group, std::string& me
                      s.substr(open, close - open).find_first_of("xyzXYZ") != std::string::npos;
   CS::Reset_Symmetry_Error();
   if (!basis) {
-    // The origin shift in twelfths is the Hall grammar's own: the symbol reader takes it.
-    CS::Set_SpaceGroup(s, group, nullptr, std::nullopt, std::nullopt, true);
+    // Read as a Hall symbol only: " P 2" is P 1 1 2, where the H-M symbol P 2 is P 1 2 1. The origin shift in
+    // twelfths is the Hall grammar's own.
+    CS::Set_SpaceGroup(s, group, std::string_view("HAL"));
     if (built(group)) return true;
     message = CS::Symmetry_Error_Message.trimmed();
     if (message.empty()) message = " => Wrong Hall symbol: " + s;
@@ -103,7 +104,7 @@ bool hall_group(std::string_view symbol, CS::Space_Group& group, std::string& me
     }
   CS::Space_Group reference;
   CS::Reset_Symmetry_Error();
-  CS::Set_SpaceGroup(head, reference, nullptr, std::nullopt, std::nullopt, true);
+  CS::Set_SpaceGroup(head, reference, std::string_view("HAL"));
   if (!built(reference)) {
     message = CS::Symmetry_Error_Message.trimmed();
     if (message.empty()) message = " => Wrong Hall symbol: " + s;
@@ -170,7 +171,9 @@ bool group_from_content(const CIF_Content& c, CS::Space_Group& group, std::strin
 
   // The order of preference: the H-M symbol with its setting (the settings table names the group), the Hall symbol
   // with its change of basis, then the operators. Every one the library builds is checked against the first.
-  if (const std::string hm = hm_from_content(c); !hm.empty()) {
+  const std::string hm = hm_from_content(c);
+  const bool hm_setting_named = hm.find(':') != std::string::npos;
+  if (!hm.empty()) {
     Candidate k{"H-M symbol '" + hm + "'", {}};
     CS::Reset_Symmetry_Error();
     CS::Set_SpaceGroup(hm, k.g);
@@ -213,14 +216,47 @@ bool group_from_content(const CIF_Content& c, CS::Space_Group& group, std::strin
     message = refused.empty() ? std::string(" => No Space Group/No Symmetry information in this file ") : refused;
     return false;
   }
-  for (std::size_t i = 1; i < taken.size(); ++i)
-    if (!same_operator_set(taken.front().g, taken[i].g)) {
-      message = " => The " + taken.front().name + " and the " + taken[i].name + " give different groups";
-      if (disagree != nullptr) *disagree = true;
-      return false;
+  auto disagreeing = [&taken]() {
+    for (std::size_t i = 1; i < taken.size(); ++i)
+      if (!same_operator_set(taken.front().g, taken[i].g)) return i;
+    return std::size_t{0};
+  };
+  std::size_t other = disagreeing();
+  if (other != 0 && !hm_setting_named) {
+    // A symbol of two origin choices or two sets of axes, given without the choice, names either setting: the
+    // one the other items give is taken, with its choice in its symbol.
+    const Candidate given = taken.front();
+    for (const char* choice : {":1", ":2", ":R", ":H"}) {
+      CS::Reset_Symmetry_Error();
+      CS::Set_SpaceGroup(hm + choice, taken.front().g);
+      if (built(taken.front().g) && (other = disagreeing()) == 0) break;
     }
+    CS::Reset_Symmetry_Error();
+    if (other != 0) taken.front() = given;
+    other = disagreeing();
+  }
+  if (other != 0) {
+    message = " => The " + taken.front().name + " and the " + taken[other].name + " give different groups";
+    if (disagree != nullptr) *disagree = true;
+    return false;
+  }
   source = taken.front().name;
   group = std::move(taken.front().g);
+  if (group.Number == 0) {
+    // A spelling of a tabulated setting that the tables do not hold ("B b m b"): the group is the tables' own row
+    // of the same operators, which every reader of a symbol takes.
+    std::vector<std::string> texts;
+    vx::rt::Text<50> text;
+    for (int i = 1; i <= group.Multiplicity; ++i) {
+      CS::Operator_Text(group.Operators(i).Rotation, group.Operators(i).Translation, text);
+      texts.push_back(text.trimmed());
+    }
+    CS::Space_Group tabulated;
+    CS::Reset_Symmetry_Error();
+    CS::Set_SpaceGroup(" ", tabulated, &texts, static_cast<int>(texts.size()), std::string_view("GEN"));
+    if (built(tabulated) && tabulated.Number != 0 && same_operator_set(group, tabulated)) group = std::move(tabulated);
+    CS::Reset_Symmetry_Error();
+  }
   return true;
 }
 

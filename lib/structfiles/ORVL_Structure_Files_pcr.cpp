@@ -1,5 +1,6 @@
 // Structure files: the structure of one phase of a control file, read through the comment headers and markers
 // that the engine's control-file writer puts into every control file.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -105,6 +106,48 @@ std::vector<int> Locate_PCR_Phase_Starts(const Pcr_Text& text, int wanted) {
 
 }  // namespace detail
 
+PCR_Atom_Layout PCR_Atom_Layout_Of(int jbt) {
+  PCR_Atom_Layout l;
+  if (jbt == 0 || jbt == 2 || jbt == -2 || jbt == 6 || jbt == -6 || jbt == 10 || jbt == -10 || jbt == 1 ||
+      jbt == -1 || jbt == 5 || jbt == -5)
+    l.Known = true;
+  l.Magnetic = jbt != 0 && jbt != 2 && jbt != -2 && jbt != 6;
+  l.Leading_Integers = l.Magnetic ? 2 : 0;
+  // Atoms of a nuclear phase: x y z B occ In Fin N_t; of a nuclear and magnetic one: x y z B occ N_t Spc; the
+  // magnetic atoms of a magnetic phase have no N_t.
+  if (!l.Magnetic)
+    l.N_t_Place = 8;
+  else if (jbt == 10 || jbt == -10 || jbt == -6)
+    l.N_t_Place = 6;
+  return l;
+}
+
+int PCR_Lines_After_Atom(const PCR_Atom_Layout& layout, int n_t) {
+  // An atom of form-factor objects: its lines depend on the object.
+  if (!layout.Known || (layout.N_t_Place > 0 && (n_t == 4 || n_t == 5 || n_t == -5))) return -1;
+  if (!layout.Magnetic) return n_t == 2 ? 3 : 1;
+  // The codes, the imaginary moment and three betas, their codes.
+  if (layout.N_t_Place == 0) return 3;
+  return 1 + (n_t == 1 || n_t == 3 ? 2 : 0) + (n_t == 2 || n_t == 3 ? 2 : 0);
+}
+
+int PCR_Jbt(std::string_view header, std::string_view values) {
+  std::vector<std::string> words;
+  std::string h(header);
+  if (!h.empty() && h.front() == '!') h.erase(0, 1);
+  for (std::size_t i = 0; i < h.size();) {
+    const std::size_t from = h.find_first_not_of(' ', i);
+    if (from == std::string::npos) break;
+    const std::size_t to = std::min(h.find(' ', from), h.size());
+    words.push_back(h.substr(from, to - from));
+    i = to;
+  }
+  const Numbers n = decode(values);
+  for (std::size_t k = 0; k < words.size(); ++k)
+    if (words[k] == "Jbt") return static_cast<int>(k) < n.Count ? n.Integers(static_cast<int>(k) + 1) : 0;
+  return 0;
+}
+
 namespace {
 
 using detail::Pcr_Text;
@@ -174,6 +217,10 @@ void set_cell(const Pcr_Text& text, int first, int last, Cell_Type& cell, std::o
 void set_group(const Pcr_Text& text, int first, int last, Space_Group& group) {
   for (int i = first; i <= last; ++i) {
     if (text.passed_over(i)) continue;
+    if (holds(text.stored(i), "<--Magnetic Space")) {
+      fail_at(" => The phase gives its symmetry as a magnetic group, of which no crystal group is taken here ", i);
+      return;
+    }
     const int marker = vx::rt::index(text.stored(i), "<--Space");
     if (marker == 0) continue;
     const std::string symbol = vx::rt::fit(text.stored(i).substr(0, static_cast<std::size_t>(marker - 1)), 20);
@@ -203,6 +250,14 @@ void read_atoms(const Pcr_Text& text, int first, int last, const Space_Group& gr
   const Numbers declared_numbers = decode(text.work(count_line).substr(0, 5));
   const int declared = declared_numbers.Integers(1);
   if (declared < 1) return;
+  const int jbt = PCR_Jbt(text.work(nat_line), text.work(count_line));
+  const PCR_Atom_Layout layout = PCR_Atom_Layout_Of(jbt);
+  if (!layout.Known) {
+    fail_at(" => The atoms of a phase with Jbt " + std::to_string(jbt) +
+                " carry lines that are not read here: no structure is taken from it ",
+            count_line);
+    return;
+  }
 
   int header = 0;
   for (int i = first; i <= last && header == 0; ++i)
@@ -219,9 +274,24 @@ void read_atoms(const Pcr_Text& text, int first, int last, const Space_Group& gr
     std::string label, type, rest;
     split_label_type(before_comment(text.work(i)), label, type, rest);
     if (type.empty() || !is_letter(type.front())) break;
-    const Numbers numbers = decode(rest);
+    const Numbers all = decode(rest);
+    // The magnetic set and propagation vector of a magnetic layout stand before x.
+    Numbers numbers;
+    numbers.Count = all.Count - layout.Leading_Integers;
+    for (int k = 1; k <= numbers.Count && k + layout.Leading_Integers <= 30; ++k) {
+      numbers.Values(k) = all.Values(k + layout.Leading_Integers);
+      numbers.Integers(k) = all.Integers(k + layout.Leading_Integers);
+    }
     if (numbers.Count < 5) {
       fail_at(" => Problems reading the atom line on PCR file ", i);
+      break;
+    }
+    const int n_t = layout.N_t_Place > 0 ? numbers.Integers(layout.N_t_Place) : 0;
+    const int after = PCR_Lines_After_Atom(layout, n_t);
+    if (after < 0) {
+      fail_at(" => The form factors of atom " + label + " (N_t " + std::to_string(n_t) +
+                  ") are not read here: no structure is taken from this phase ",
+              i);
       break;
     }
     // x, y, z, B and occupancy are values of a crystal: finite, the occupancy not below 0.
@@ -233,18 +303,24 @@ void read_atoms(const Pcr_Text& text, int first, int last, const Space_Group& gr
     }
     Atom_Record atom;
     atom.Label = label;
-    atom.Chemical_Symbol = detail::Chemical_Symbol_Of(type);
+    // A magnetic atom's type is its magnetic form factor, the element after the M (MMN2 is Mn2+).
+    const bool moment_type = layout.Magnetic && all.Integers(1) != 0 && type.size() > 1 && (type[0] == 'M' || type[0] == 'm');
+    atom.Chemical_Symbol = detail::Chemical_Symbol_Of(moment_type ? type.substr(1) : type);
     atom.Position = vx::rt::V3<float>{numbers.Values(1), numbers.Values(2), numbers.Values(3)};
     atom.Multiplicity = CS::Position_Multiplicity(atom.Position, group);
     atom.B_Iso = numbers.Values(4);
     atom.Occupancy = numbers.Values(5);
     atom.Thermal_Kind = "isotr";
     atom.Displacement_Kind = "beta";
-    skip = 1;
-    if (numbers.Integers(8) == 2) {
+    skip = after;
+    const bool aniso = layout.Magnetic ? layout.N_t_Place > 0 && (n_t == 2 || n_t == 3) : n_t == 2;
+    if (aniso) {
       atom.Thermal_Kind = "aniso";
-      // The betas follow the atom's code line; they may stand after the end of the block.
-      const int code_line = next_data_line(text, i, text.count());
+      // The betas follow the atom's code line, and the moment's two lines of an atom that has both; they may stand
+      // after the end of the block.
+      int code_line = next_data_line(text, i, text.count());
+      if (n_t == 3 && layout.Magnetic)
+        for (int k = 0; k < 2 && code_line != 0; ++k) code_line = next_data_line(text, code_line, text.count());
       const int beta_line = code_line == 0 ? 0 : next_data_line(text, code_line, text.count());
       const Numbers betas =
           beta_line == 0 ? Numbers{} : decode(before_comment(text.work(beta_line)));
@@ -256,6 +332,7 @@ void read_atoms(const Pcr_Text& text, int first, int last, const Space_Group& gr
       }
       for (int k = 1; k <= 6; ++k) atom.Displacement_Tensor(k) = betas.Values(k);
       i = beta_line;
+      skip = 1;
     }
     read.push_back(atom);
     if (static_cast<int>(read.size()) == declared) break;

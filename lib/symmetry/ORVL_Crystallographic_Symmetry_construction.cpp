@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/orvl_math_general.hpp"
@@ -50,6 +51,27 @@ int find_hm(std::string_view text) {
   }
   const std::string suffixed = base + ":" + code;
   return suffixed.size() <= 12 ? ORVL_Symmetry_Tables::Reference_Row_Of_HM(suffixed) : 0;
+}
+
+// The tables' spelling of a symbol they know under another: the compact one of spglib and pymatgen ("P2_1/c",
+// "P-1", "Cmce"), and the double-glide letter e of the newer tables for the letter of the older ones; empty for a
+// symbol the tables know as written or not at all.
+std::string table_spelling(std::string_view symbol) {
+  auto known = [](std::string_view s) { return find_hm(vx::rt::fit(vx::rt::upper(vx::rt::adjustl(s)), 20)) > 0; };
+  if (known(symbol)) return {};
+  std::string s = Spaced_HM_Symbol(symbol);
+  if (s.empty()) s = vx::rt::trim(vx::rt::adjustl(symbol));
+  if (known(s)) return s;
+  static constexpr std::pair<std::string_view, std::string_view> e_glides[] = {
+      {"C M C E", "C M C A"}, {"C M M E", "C M M A"}, {"C C C E", "C C C A"},
+      {"A E M 2", "A B M 2"}, {"A E A 2", "A B A 2"}};
+  const std::string u = vx::rt::upper(s);
+  for (const auto& [e, old] : e_glides)
+    if (u.compare(0, e.size(), e) == 0 && (u.size() == e.size() || u[e.size()] == ':')) {
+      const std::string t = std::string(old) + u.substr(e.size());
+      if (known(t)) return t;
+    }
+  return {};
 }
 
 int find_hall(std::string_view sym16) { return ORVL_Symmetry_Tables::Reference_Row_Of_Upper_Hall(sym16); }
@@ -446,6 +468,12 @@ void Set_SpaceGroup(std::string_view Symbol, Space_Group& Group, const std::vect
   if (!ORVL_Symmetry_Tables::Setting_Table.allocated()) ORVL_Symmetry_Tables::Load_Setting_Table();
   if (!ORVL_Symmetry_Tables::Wyckoff_Table.allocated()) ORVL_Symmetry_Tables::Load_Wyckoff_Table();
   const auto& table = ORVL_Symmetry_Tables::Reference_Setting_Table();
+
+  // A symbol spelt otherwise than the tables spell it is read as the tables' spelling of it.
+  const bool symbol_mode = !Mode || vx::rt::same(vx::rt::upper(vx::rt::trim(vx::rt::adjustl(*Mode))), "HMS") ||
+                           vx::rt::same(vx::rt::upper(vx::rt::trim(vx::rt::adjustl(*Mode))), "ITC");
+  const std::string respelt = symbol_mode ? table_spelling(Symbol) : std::string();
+  if (!respelt.empty()) Symbol = respelt;
 
   std::string symtext = vx::rt::fit(vx::rt::upper(vx::rt::adjustl(Symbol)), 20);
   std::string mode = "   ";

@@ -28,6 +28,11 @@ void HM_Symbol_Operators(int& System, int& Centrosymmetry, int& Lattice, int& Co
 void Check_HM_Symbol(const HM_Direction_Table& HM_Directions);
 void Reduce_Operator_Translations(int Count, int Flag, Mat<float>& Translations, int* Centrosymmetry = nullptr);
 
+// The blank-separated symbol of a compact one as spglib and pymatgen write it ("P2_1/c" -> "P 21/c", "Fd-3m" ->
+// "F d -3 m", "Fd-3m:1" -> "F d -3 m:1"): a letter or an axis each, screw orders after "_"; empty for a symbol with a blank
+// or one that is not of that form.
+std::string Spaced_HM_Symbol(std::string_view Symbol);
+
 bool Is_Rotation_Digit(std::string_view text);
 bool Is_Plane_Letter(std::string_view text);
 bool Is_Axis_Letter(std::string_view text);

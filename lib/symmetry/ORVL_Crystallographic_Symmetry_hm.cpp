@@ -458,6 +458,43 @@ void cubic(HM_Work& w) {
 
 }  // namespace
 
+std::string Spaced_HM_Symbol(std::string_view Symbol) {
+  std::string s = vx::rt::trim(vx::rt::adjustl(Symbol));
+  // A setting after a colon stays as it is written.
+  std::string choice;
+  if (const std::size_t colon = s.find(':'); colon != std::string::npos) {
+    choice = s.substr(colon);
+    s.resize(colon);
+  }
+  if (s.size() < 2 || s.find_first_of(" \t") != std::string::npos) return {};
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  auto digit = [](char c) { return c >= '1' && c <= '6'; };
+  if (!letter(s[0])) return {};
+  std::string out(1, s[0]);
+  std::size_t i = 1;
+  while (i < s.size()) {
+    std::string part;
+    if (letter(s[i])) {
+      part = s.substr(i++, 1);
+    } else {
+      if (s[i] == '-') part = s.substr(i++, 1);
+      if (i >= s.size() || !digit(s[i])) return {};
+      part += s[i++];
+      if (i + 1 < s.size() && s[i] == '_' && digit(s[i + 1])) {
+        part += s[i + 1];
+        i += 2;
+      }
+      // An axis and the plane normal to it are one part: "2_1/c", "4/m".
+      if (i + 1 < s.size() && s[i] == '/' && letter(s[i + 1])) {
+        part.append(1, '/').append(1, s[i + 1]);
+        i += 2;
+      }
+    }
+    out.append(1, ' ').append(part);
+  }
+  return out + choice;
+}
+
 bool Is_Rotation_Digit(std::string_view text) {
   for (const char* c : {"1", "2", "3", "4", "5", "6"})
     if (vx::rt::same(text, c)) return true;

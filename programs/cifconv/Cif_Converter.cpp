@@ -158,14 +158,15 @@ std::string reader_message(std::string message) {
   return message;
 }
 
-// Whether the group's symbol, which is all of the group a control file keeps, gives the group's operators back.
+// Whether the group's symbol, which is all of the group a control file keeps, gives the group's operators back as a
+// setting of the tables: the engine generates no reflections of a symbol that is not one.
 bool symbol_carries_group(const ORVL_Crystallographic_Symmetry::Space_Group& group) {
   namespace CS = ORVL_Crystallographic_Symmetry;
   if (group.HM_Symbol.blank()) return false;
   CS::Space_Group again;
   CS::Reset_Symmetry_Error();
   CS::Set_SpaceGroup(group.HM_Symbol.trimmed(), again);
-  const bool same = !CS::Symmetry_Error && CS::Space_Groups_Equal(group, again);
+  const bool same = !CS::Symmetry_Error && again.Number != 0 && CS::Space_Groups_Equal(group, again);
   CS::Reset_Symmetry_Error();
   return same;
 }

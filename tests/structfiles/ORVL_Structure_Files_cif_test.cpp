@@ -605,6 +605,63 @@ TEST(GroupItems, TakenInOrderAndCheckedToAgree) {
   }
 }
 
+// Group items as independent writers spell them: each gives the setting of its operators, named by the symbol of the
+// tables' row that a control file carries.
+TEST(GroupItems, SpellingsOfWritersGiveTheSettingOfTheirOperators) {
+  const std::vector<std::string> p112_ops{"loop_", "_symmetry_equiv_pos_as_xyz", "x,y,z", "-x,-y,z"};
+  std::vector<std::string> fd3m_ops{"loop_", "_symmetry_equiv_pos_as_xyz"};
+  {
+    // The operators of origin choice 1, from the tables' own row.
+    CS::Space_Group one;
+    CS::Set_SpaceGroup("F d -3 m:1", one);
+    vx::rt::Text<50> text;
+    for (int i = 1; i <= one.Multiplicity; ++i) {
+      CS::Operator_Text(one.Operators(i).Rotation, one.Operators(i).Translation, text);
+      fd3m_ops.push_back(text.trimmed());
+    }
+  }
+  auto with = [](std::vector<std::string> items, const std::vector<std::string>& ops) {
+    items.insert(items.end(), ops.begin(), ops.end());
+    return items;
+  };
+  struct Case {
+    std::vector<std::string> items;
+    std::string symbol;
+    int number;
+  };
+  const Case cases[] = {
+      {{"_symmetry_space_group_name_Hall ' P 2'"}, "P 1 1 2", 3},
+      {{"_symmetry_space_group_name_H-M 'P 1 1 2'", "_symmetry_space_group_name_Hall ' P 2'"}, "P 1 1 2", 3},
+      {with({"_symmetry_space_group_name_Hall 'P 2'"}, p112_ops), "P 1 1 2", 3},
+      {{"_symmetry_space_group_name_H-M P-1"}, "P -1", 2},
+      {{"_symmetry_space_group_name_H-M P2_1/c"}, "P 21/c", 14},
+      {{"_symmetry_space_group_name_H-M Cmce"}, "C m c a", 64},
+      // Two origin choices, none named: the operators decide, and the symbol then names the choice.
+      {with({"_symmetry_space_group_name_H-M 'F d -3 m'"}, fd3m_ops), "F d -3 m:1", 227},
+      {with({"_symmetry_space_group_name_H-M Fd-3m"}, fd3m_ops), "F d -3 m:1", 227},
+      {{"_symmetry_space_group_name_H-M 'F d -3 m'"}, "F d -3 m", 227},
+      // A spelling of a setting that the tables hold under another symbol.
+      {{"_symmetry_space_group_name_H-M 'B b m b'"}, "B a m b", 66},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> text{"data_g"};
+    text.insert(text.end(), c.items.begin(), c.items.end());
+    const SF::Text_Lines lines = text_lines(text);
+    CS::Space_Group g;
+    std::string source;
+    SF::Init_Format_Error();
+    const std::string what = c.items.front();
+    ASSERT_TRUE(SF::Read_CIF_Space_Group(lines, 1, lines.size(), g, source)) << what << ": "
+                                                                             << SF::Format_Error_Message.trimmed();
+    EXPECT_EQ(g.HM_Symbol.trimmed(), c.symbol) << what;
+    EXPECT_EQ(g.Number, c.number) << what;
+    // The symbol alone gives the group back.
+    CS::Space_Group again;
+    CS::Set_SpaceGroup(g.HM_Symbol.trimmed(), again);
+    EXPECT_EQ(operator_keys(again), operator_keys(g)) << what;
+  }
+}
+
 }  // namespace
 
 namespace {

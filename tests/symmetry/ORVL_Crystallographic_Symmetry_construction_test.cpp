@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/orvl_math_general.hpp"
@@ -275,6 +276,33 @@ TEST(SetSpaceGroup, FullSymbolsBuildTheirOwnGroups) {
     EXPECT_EQ(ops_of(g), ops_of(s)) << c.full << ": " << texts(g, 48);
     EXPECT_EQ(g.Setting_Text.trimmed(), "IT (Generated from Hermann-Mauguin symbol)") << c.full;
   }
+}
+
+// Symbols as spglib and pymatgen write them, and with the double-glide letter e: each is the tables' row of the
+// symbol the tables spell, symbol and operators alike; a compact text of no symbol is none.
+TEST(SetSpaceGroup, CompactAndDoubleGlideSpellings) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"P-1", "P -1"},          {"P1", "P 1"},          {"P2_1/c", "P 21/c"},     {"Fd-3m", "F d -3 m"},
+      {"Fd-3m:1", "F d -3 m:1"}, {"I4_1/amd", "I 41/a m d"}, {"R-3m", "R -3 m"},  {"P3_221", "P 32 2 1"},
+      {"P6_3/mmc", "P 63/m m c"}, {"P-31m", "P -3 1 m"}, {"Cmce", "C m c a"},     {"C m c e", "C m c a"},
+      {"Aem2", "A b m 2"},      {"Ccce:1", "C c c a:1"},
+  };
+  for (const auto& [given, table] : cases) {
+    Space_Group g, t;
+    Set_SpaceGroup(given, g);
+    ASSERT_FALSE(Symmetry_Error) << given << ": " << Symmetry_Error_Message.trimmed();
+    Set_SpaceGroup(table, t);
+    EXPECT_EQ(g.HM_Symbol.trimmed(), t.HM_Symbol.trimmed()) << given;
+    EXPECT_EQ(g.Number, t.Number) << given;
+    EXPECT_NE(g.Number, 0) << given;
+    EXPECT_EQ(ops_of(g), ops_of(t)) << given;
+  }
+  EXPECT_EQ(Spaced_HM_Symbol("P2_1/c"), "P 21/c");
+  for (const char* none : {"P 21/c", "2_1", "P7", "P2_", "P-"}) EXPECT_EQ(Spaced_HM_Symbol(none), "") << none;
+  Space_Group g;
+  Set_SpaceGroup("Q-1", g);
+  EXPECT_TRUE(Symmetry_Error);
+  Reset_Symmetry_Error();
 }
 
 TEST(SetSpaceGroup, RoadsAndRecordFields) {

@@ -23,7 +23,7 @@ namespace {
 
 namespace CD = Tabrix_Crystal_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
-using vx::rt::sformat;
+using vx::rt::sformat_fitted;
 
 constexpr std::size_t Max_Species_On_Line = 99;
 
@@ -39,7 +39,7 @@ std::array<float, 6> current_cell_esd() {
 
 std::string six_values(const std::array<float, 6>& v) {
   std::string s;
-  for (std::size_t i = 0; i < 6; ++i) s.append(" ").append(sformat(i < 3 ? "(f8.4)" : "(f8.3)", v[i]));
+  for (std::size_t i = 0; i < 6; ++i) s.append(" ").append(sformat_fitted(i < 3 ? "(f8.4)" : "(f8.3)", v[i]));
   return s;
 }
 
@@ -70,14 +70,14 @@ std::vector<CD::Species> species_of_sites(const CD::Crystal_Data& d, const CS::S
 
 std::string CELL_line(float wavelength, const std::array<float, 6>& cell) {
   const float w = wavelength < 0.01f ? 0.71073f : wavelength;
-  return std::string("CELL ").append(sformat("(f8.5)", w)).append(six_values(cell));
+  return std::string("CELL ").append(sformat_fitted("(f8.5)", w)).append(six_values(cell));
 }
 
 std::string ZERR_line(float Z, const std::array<float, 6>& esd) {
-  return std::string("ZERR ").append(sformat("(f8.2)", Z)).append(six_values(esd));
+  return std::string("ZERR ").append(sformat_fitted("(f8.2)", Z)).append(six_values(esd));
 }
 
-std::string LATT_line(int latt) { return std::string("LATT ").append(sformat("(i6)", latt)); }
+std::string LATT_line(int latt) { return std::string("LATT ").append(sformat_fitted("(i6)", latt)); }
 
 std::vector<std::string> SYMM_lines(const CS::Space_Group& group) {
   std::vector<std::string> lines;
@@ -93,7 +93,7 @@ std::vector<std::string> species_lines(const std::vector<CD::Species>& species) 
   const std::size_t n = std::min(species.size(), Max_Species_On_Line);
   for (std::size_t i = 0; i < n; ++i) {
     sfac.append(" ").append(vx::rt::fit(species[i].symbol, 6));
-    unit.append(" ").append(sformat("(f6.1)", species[i].cell_content));
+    unit.append(" ").append(sformat_fitted("(f6.1)", species[i].cell_content));
   }
   return {sfac, unit};
 }
@@ -155,15 +155,15 @@ float U_iso(const CD::Atom& atom) {
 
 std::string atom_line(std::string_view label, int sfac, const std::array<float, 3>& x, float occ_crys, float U) {
   std::string s = vx::rt::fit(label, 8);
-  s.append(" ").append(sfac == 0 ? std::string("   ?") : sformat("(i4)", sfac));
-  for (float v : {x[0], x[1], x[2], occ_crys + 10.f, U}) s.append(sformat("(f10.5)", v));
+  s.append(" ").append(sfac == 0 ? std::string("   ?") : sformat_fitted("(i4)", sfac));
+  for (float v : {x[0], x[1], x[2], occ_crys + 10.f, U}) s.append(sformat_fitted("(f10.5)", v));
   return s;
 }
 
 std::vector<std::string> anisotropic_atom_lines(std::string_view label, int sfac, const std::array<float, 3>& x,
                                                 float occ_crys, const std::array<float, 6>& U) {
   std::string rest = "    ";
-  for (std::size_t k : {1, 2, 5, 4, 3}) rest.append(sformat("(f10.5)", U[k]));
+  for (std::size_t k : {1, 2, 5, 4, 3}) rest.append(sformat_fitted("(f10.5)", U[k]));
   return {atom_line(label, sfac, x, occ_crys, U[0]).append(" ="), rest};
 }
 
@@ -207,7 +207,7 @@ bool create_INS_file(std::string_view input_name, std::string_view input_type) {
     if (a.occupancy < 0.f) {
       Tabrix_Screen::write_info("");
       Tabrix_Screen::write_info(std::string("   >> ").append(name).append(" is not created: the occupancy ")
-                                    .append(vx::rt::trim(vx::rt::adjustl(sformat("(f10.5)", a.occupancy))))
+                                    .append(vx::rt::trim(vx::rt::adjustl(sformat_fitted("(f10.5)", a.occupancy))))
                                     .append(" of atom ").append(vx::rt::trim(a.label)).append(" is no site's."));
       Tabrix_Screen::write_info("");
       return false;
@@ -229,7 +229,7 @@ bool create_INS_file(std::string_view input_name, std::string_view input_type) {
     // An isotropic U below 0 is no atom's (and SHELXL would take it for a riding code): it starts from 0.03.
     if (!a.aniso && a.Biso < 0.f)
       notes.push_back(std::string("   >> Atom ").append(vx::rt::trim(a.label)).append(": its Uiso ")
-                          .append(vx::rt::trim(vx::rt::adjustl(sformat("(f10.5)", a.Biso / Eight_Pi_Squared))))
+                          .append(vx::rt::trim(vx::rt::adjustl(sformat_fitted("(f10.5)", a.Biso / Eight_Pi_Squared))))
                           .append(" is no atom's; SHELXL starts it from 0.03."));
     int sfac = 0;
     get_SFAC_index(from_sites ? Tabrix_Chemistry::site_element(a) : a.type, species, sfac);

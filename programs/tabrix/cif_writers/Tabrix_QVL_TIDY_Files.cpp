@@ -22,6 +22,7 @@ namespace {
 namespace CD = Tabrix_Crystal_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 using vx::rt::sformat;
+using vx::rt::sformat_fitted;
 using vx::rt::trim;
 
 std::array<float, 6> cell() {
@@ -66,13 +67,13 @@ bool create_QVL_file(std::string_view input_name, std::string_view input_type) {
   lines.push_back(std::string("TITL  ").append(trim(d.job_title)));
   std::string cell_line = "CELL  ";
   const std::array<float, 6> c = cell();
-  for (std::size_t i = 0; i < 6; ++i) cell_line.append(" ").append(sformat(i < 3 ? "(f8.4)" : "(f8.3)", c[i]));
+  for (std::size_t i = 0; i < 6; ++i) cell_line.append(" ").append(sformat_fitted(i < 3 ? "(f8.4)" : "(f8.3)", c[i]));
   lines.push_back(cell_line);
-  if (d.wavelength_defined) lines.push_back(std::string("WAVE  ").append(sformat("(f8.5)", d.wavelength)));
-  if (d.Z_defined) lines.push_back(std::string("ZUNIT ").append(sformat("(f4.1)", d.Z_unit)));
+  if (d.wavelength_defined) lines.push_back(std::string("WAVE  ").append(sformat_fitted("(f8.5)", d.wavelength)));
+  if (d.Z_defined) lines.push_back(std::string("ZUNIT ").append(sformat_fitted("(f4.1)", d.Z_unit)));
   if (d.size_defined) {
     std::string size = "SIZE  ";
-    for (float v : d.crystal_size) size.append(" ").append(sformat("(f6.3)", v));
+    for (float v : d.crystal_size) size.append(" ").append(sformat_fitted("(f6.3)", v));
     lines.push_back(size);
   }
   if (d.SFAC_defined) {
@@ -83,7 +84,7 @@ bool create_QVL_file(std::string_view input_name, std::string_view input_type) {
   }
   for (const CD::Atom& a : d.atoms) {
     std::string l = std::string("ATOM ").append(right6(a.label)).append(right6(a.type));
-    for (float v : {a.coord[0], a.coord[1], a.coord[2], a.Biso, a.occupancy}) l.append(" ").append(sformat("(f8.5)", v));
+    for (float v : {a.coord[0], a.coord[1], a.coord[2], a.Biso, a.occupancy}) l.append(" ").append(sformat_fitted("(f8.5)", v));
     lines.push_back(l);
   }
   return write_and_report(name, lines);

@@ -9,7 +9,8 @@ namespace Tabrix_QVL_TIDY_Files {
 
 // The keyword file named after the structure file and its kind ("tabrix_.QVL" without one): TITL, CELL, and
 // WAVE, ZUNIT, SIZE, SFAC/UNIT, SPGR and one ATOM line per atom (label, type, x, y, z, Biso, occupancy, the order
-// ATOM reads them) each when known. False when it could not be written.
+// ATOM reads them) each when known; a value wider than its field widens it, as the keywords read free numbers.
+// False when it could not be written.
 bool create_QVL_file(std::string_view input_name, std::string_view input_type);
 // The TIDY input ("tabrix_tidy.dat" without a structure file): symbol, cell, the atoms brought into the cell with
 // their occupancy in the control-file convention, END. False when it could not be written.

@@ -65,15 +65,15 @@ SF::Text_Lines read_records(const std::string& name) {
   return lines;
 }
 
-// Whether a line begins with the item (any letter case, a point of the other spelling read as "_") followed by a
-// blank or nothing.
-bool has_item(const SF::Text_Lines& lines, std::string_view item) {
+// Whether a line begins with the item (any letter case, a point of the other spelling read as "_" where dotted)
+// followed by a blank or nothing.
+bool has_item(const SF::Text_Lines& lines, std::string_view item, bool dotted = true) {
   const std::string it = vx::rt::lower(item);
   for (int i = 1; i <= lines.size(); ++i) {
     std::string l = vx::rt::lower(vx::rt::trim(vx::rt::adjustl(lines(i))));
     if (l.empty() || l.front() != '_') continue;
     const std::size_t end = std::min(l.size(), l.find_first_of(" \t"));
-    std::replace(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(end), '.', '_');
+    if (dotted) std::replace(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(end), '.', '_');
     if (l.compare(0, end, it) == 0 && end == it.size()) return true;
   }
   return false;
@@ -208,10 +208,11 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   // A cell item that no crystal has (no number, a length of 0 or below, an angle outside 0 to 180, angles that
   // close no cell) is refused before anything is taken: every listing and file after it would carry it.
   if (!cell_fault.empty()) return fail_reading(cell_fault);
-  // The item reader gives a unit cube for a file without cell: that is no cell of this crystal.
-  const bool cell_given = has_item(block_lines, "_cell_length_a");
+  // The item reader gives a unit cube for a file without cell: that is no cell of this crystal. It reads the cell
+  // items by their underscore names only, and so does this test.
+  const bool cell_given = has_item(block_lines, "_cell_length_a", false);
   for (const char* length : {"_cell_length_b", "_cell_length_c"})
-    if (cell_given && !has_item(block_lines, length)) return fail_reading(std::string("No value of ").append(length));
+    if (cell_given && !has_item(block_lines, length, false)) return fail_reading(std::string("No value of ").append(length));
   if (cell_given) {
     ORVL_Cell_Metrics::Cell_Type check;
     if (!Tabrix_Unit_Cell::file_cell({cell(1), cell(2), cell(3), cell(4), cell(5), cell(6)}, check)) {
@@ -237,6 +238,13 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
       ORVL_Atoms::Release_Atom_List(atoms);
       return fail_reading(std::string(SF::Format_Error_Message.view()));
     }
+  }
+
+  // Atom sites without a cell the reader reads (no _cell_ items, or only names of another dictionary) are no
+  // structure: every listing and file after them would carry a cell of zeros or of unit lengths.
+  if (atom_count > 0 && !cell_given) {
+    ORVL_Atoms::Release_Atom_List(atoms);
+    return fail_reading("No cell parameters in this file");
   }
 
   // A site value beyond the range of a real (a coordinate of 1e39) is refused as the cell is: every listing and file

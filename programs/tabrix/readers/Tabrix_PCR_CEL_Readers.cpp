@@ -3,7 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Cell_Input.hpp"
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
@@ -20,6 +27,7 @@
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "services/Tabrix_Debug.hpp"
 #include "services/Tabrix_Screen.hpp"
+#include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
@@ -88,43 +96,90 @@ void write_atom_echo(const CD::Atom& a) {
   write_info(line);
 }
 
-// Step by step as the engine writes the lines: the atoms with their codes, the group, the cell.
-void read_PCR_atoms(const std::vector<std::string>& lines, std::size_t& position, int count) {
+// The blank-separated words of a line.
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> w;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t from = text.find_first_not_of(" \t", i);
+    if (from == std::string_view::npos) break;
+    const std::size_t to = std::min(text.find_first_of(" \t", from), text.size());
+    w.emplace_back(text.substr(from, to - from));
+    i = to;
+  }
+  return w;
+}
+
+// A word as a number a crystal's file can hold: a decimal that is finite as the real it is kept in.
+bool finite_number(std::string_view word, float& value) {
+  double v = 0.0;
+  const char* end = word.data() + word.size();
+  const std::from_chars_result r = std::from_chars(word.data(), end, v);
+  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v) ||
+      std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+    return false;
+  value = static_cast<float>(v);
+  return true;
+}
+
+// A value of the file that no crystal has: its one line names the file, the value as written and its line.
+struct Refusal {
+  std::string why;
+  std::size_t line = 0;  // from 0
+};
+
+// Step by step as the engine writes the lines: the atoms with their codes in the layout of the phase's structure
+// code (the magnetic set and propagation vector before x, the moment's lines after the codes), the group, the cell.
+bool read_PCR_atoms(const std::vector<std::string>& lines, std::size_t& position, int count,
+                    const ORVL_Structure_Files::PCR_Atom_Layout& layout, Refusal& refusal) {
   CD::Crystal_Data& d = CD::crystal_data;
   if (d.atoms.size() < static_cast<std::size_t>(count)) d.atoms.resize(static_cast<std::size_t>(count));
   int read = 0;
+  const char* const names[] = {"x", "y", "z", "Biso", "Occ"};
   for (int i = 0; i < count && position < lines.size(); ++i) {
     CD::Atom& a = d.atoms[static_cast<std::size_t>(i)];
-    std::string label = a.label, type = a.type;
-    std::array<float, 3> x = a.coord;
-    float B = a.Biso, occ = a.occ_factor;
-    int in = 0, fin = 0, nt = -1;
+    const std::size_t at = position;
     // A line that holds too few values goes on on the next ones.
-    std::string text = lines[position++];
-    vx::rt::IoStatus st = vx::rt::read_list_from(text, label, type, x, B, occ, in, fin, nt);
-    while (st.code == -1 && position < lines.size()) {
-      label = a.label;
-      type = a.type;
-      x = a.coord;
-      B = a.Biso;
-      occ = a.occ_factor;
-      nt = -1;
-      text.append(" ").append(lines[position++]);
-      st = vx::rt::read_list_from(text, label, type, x, B, occ, in, fin, nt);
+    std::vector<std::string> w = words_of(lines[position++]);
+    const std::size_t wanted = 2 + static_cast<std::size_t>(layout.Leading_Integers) + 5;
+    while (w.size() < wanted && position < lines.size()) {
+      const std::vector<std::string> more = words_of(lines[position++]);
+      w.insert(w.end(), more.begin(), more.end());
     }
-    a.label = label.substr(0, std::min<std::size_t>(8, label.size()));
-    a.type = type.substr(0, std::min<std::size_t>(4, type.size()));
-    a.coord = x;
-    a.Biso = B;
-    a.occ_factor = occ;
+    if (w.size() < wanted) break;
+    const std::size_t first = 2 + static_cast<std::size_t>(layout.Leading_Integers);
+    float v[5] = {};
+    for (std::size_t k = 0; k < 5; ++k)
+      if (!finite_number(w[first + k], v[k]) || (k == 4 && v[k] < 0.0f)) {
+        refusal = {std::string("Bad number in the ").append(names[k]).append(" of atom ").append(w[0]).append(": ")
+                       .append(w[first + k]), at};
+        d.atoms.resize(static_cast<std::size_t>(read));
+        return false;
+      }
+    int nt = 0;
+    if (layout.N_t_Place > 0 && first + static_cast<std::size_t>(layout.N_t_Place) - 1 < w.size()) {
+      float t = 0.0f;
+      if (finite_number(w[first + static_cast<std::size_t>(layout.N_t_Place) - 1], t)) nt = static_cast<int>(t);
+    }
+    const int after = ORVL_Structure_Files::PCR_Lines_After_Atom(layout, nt);
+    if (after < 0) {
+      refusal = {std::string("The form factors of atom ").append(w[0]).append(" (N_t ").append(std::to_string(nt))
+                     .append(") are not read: no structure is taken from this file"), at};
+      d.atoms.resize(static_cast<std::size_t>(read));
+      return false;
+    }
+    a.label = w[0].substr(0, std::min<std::size_t>(8, w[0].size()));
+    a.type = w[1].substr(0, std::min<std::size_t>(4, w[1].size()));
+    a.coord = {v[0], v[1], v[2]};
+    a.Biso = v[3];
+    a.occ_factor = v[4];
     ++read;
-    // The codes line; with anisotropic displacements also the tensor and its codes.
-    const std::size_t skip = nt == 2 ? 3 : 1;
-    position = std::min(lines.size(), position + skip);
+    // The codes line; with anisotropic displacements or a moment also their lines and codes.
+    position = std::min(lines.size(), position + static_cast<std::size_t>(after));
     write_atom_echo(a);
   }
   // Atoms the file does not reach are not counted.
   d.atoms.resize(static_cast<std::size_t>(read));
+  return true;
 }
 
 void PCR_multiplicities() {
@@ -203,10 +258,21 @@ bool read_text_lines(const std::string& file_name, std::vector<std::string>& lin
   return true;
 }
 
-void read_PCR_input_file(const std::vector<std::string>& lines) {
+bool read_PCR_input_file(const std::vector<std::string>& lines, std::string_view file_name) {
   Tabrix_Debug::trace_routine("read_PCR_input_file");
   CD::Crystal_Data& d = CD::crystal_data;
-  if (lines.empty()) return;
+  if (lines.empty()) return true;
+  const auto refuse = [&](const Refusal& r) {
+    write_info("");
+    write_info(std::string("   >>> Error reading the control file ").append(vx::rt::trim(file_name)).append(": ")
+                   .append(r.why).append(" (line ").append(std::to_string(r.line + 1)).append(")"));
+    write_info("");
+    return false;
+  };
+  // A phase given by its magnetic group carries no crystal group to take.
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (contains(lines[i], "<--Magnetic Space group symbol"))
+      return refuse({"The phase gives its symmetry as a magnetic group, of which no crystal group is taken", i});
   std::size_t position = 1;
   const std::string first = vx::rt::upper(vx::rt::adjustl(lines[0]));
   if (first.rfind("COMM", 0) == 0) {
@@ -218,8 +284,11 @@ void read_PCR_input_file(const std::vector<std::string>& lines) {
   }
   if (find_marker(lines, position, "! lambda1", true)) {
     if (position < lines.size()) {
-      float w = d.wavelength;
-      if (vx::rt::read_list_from(lines[position], w).code == 0) d.wavelength = w;
+      const std::vector<std::string> w = words_of(lines[position]);
+      float wave = 0.0f;
+      if (!w.empty() && (!finite_number(w[0], wave) || wave <= 0.0f))
+        return refuse({"Bad number for lambda1: " + w[0], position});
+      if (!w.empty()) d.wavelength = wave;
       ++position;
     }
     d.wavelength_defined = true;
@@ -227,14 +296,21 @@ void read_PCR_input_file(const std::vector<std::string>& lines) {
   }
   int count = 0;
   bool count_read = false;
+  ORVL_Structure_Files::PCR_Atom_Layout layout = ORVL_Structure_Files::PCR_Atom_Layout_Of(0);
   if (find_marker(lines, position, "!Nat", false) && position < lines.size()) {
     count_read = vx::rt::read_list_from(lines[position], count).code == 0;
+    const int jbt = ORVL_Structure_Files::PCR_Jbt(vx::rt::trim(vx::rt::adjustl(lines[position - 1])), lines[position]);
+    layout = ORVL_Structure_Files::PCR_Atom_Layout_Of(jbt);
+    if (count_read && count >= 1 && !layout.Known)
+      return refuse({"The atoms of a phase with Jbt " + std::to_string(jbt) + " are not read", position});
     ++position;
   }
   if (find_marker(lines, position, "!atom", true)) {
     while (position < lines.size() && vx::rt::adjustl(lines[position]).rfind('!', 0) == 0) ++position;
   }
-  if (count_read && count >= 1) read_PCR_atoms(lines, position, checked_atom_count(count));
+  Refusal refusal;
+  if (count_read && count >= 1 && !read_PCR_atoms(lines, position, checked_atom_count(count), layout, refusal))
+    return refuse(refusal);
   // The group line stands above the atoms: the file is searched again from its start.
   position = 0;
   if (find_marker(lines, position, "<--Space group symbol", false)) {
@@ -248,13 +324,24 @@ void read_PCR_input_file(const std::vector<std::string>& lines) {
     Tabrix_Space_Group_Report::SPACE_GROUP_INFO();
   }
   if (d.space_group_defined) PCR_multiplicities();
-  if (!find_marker(lines, position, "!     a          b         c        alpha      beta       gamma", true)) return;
+  if (!find_marker(lines, position, "!     a          b         c        alpha      beta       gamma", true)) return true;
   std::array<float, 6> cell = current_cell();
-  if (position < lines.size()) read_reals(lines[position], cell);
+  if (position < lines.size()) {
+    const std::vector<std::string> w = words_of(lines[position]);
+    if (w.size() < 6) return refuse({"Missing cell parameters", position});
+    vx::rt::FVec<float, 6> given{};
+    for (std::size_t k = 0; k < 6; ++k) {
+      if (!finite_number(w[k], cell[k])) return refuse({"Bad number in the cell parameters: " + w[k], position});
+      given(static_cast<int>(k) + 1) = cell[k];
+    }
+    if (const std::string fault = Cell_Input::Cell_Fault(given); !fault.empty())
+      return refuse({"Bad cell parameters: " + fault, position});
+  }
   set_cell(cell);
   std::string echo = "  > CELL PARAMETERS: ";
   for (float v : cell) echo.append(vx::rt::sformat("(f10.4)", v));
   write_info(echo);
+  return true;
 }
 
 void get_element_symbol_from_Z(int Z, std::string& symbol) {
@@ -353,7 +440,7 @@ bool run_read_PCR(const std::string& file_name) {
     framed(std::string(" >>> ").append(vx::rt::trim(file_name)).append(" does not exist !"));
     return false;
   }
-  read_PCR_input_file(lines);
+  if (!read_PCR_input_file(lines, file_name)) return false;
   Tabrix_Input_Files::note_structure_file(file_name, "PCR");
   symmetry_follow_up();
   return true;

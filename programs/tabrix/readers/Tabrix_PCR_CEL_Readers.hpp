@@ -13,8 +13,11 @@ bool read_text_lines(const std::string& file_name, std::vector<std::string>& lin
 
 // The title, the first wavelength, the atoms of the first phase, the space group and the cell, from the comment
 // lines the engine writes above its value lines; each echoed. A value whose marker line is missing keeps what it
-// held. Site multiplicities and occupancies follow from the space group.
-void read_PCR_input_file(const std::vector<std::string>& lines);
+// held. Site multiplicities and occupancies follow from the space group. The atoms are read in the layout of
+// their phase's structure code. A value no crystal has (a number that is none or not finite, a wavelength or
+// occupancy below zero, a cell the one check refuses), or a phase whose atoms or group are not read here, is
+// refused in one line naming file_name, the value as written and its line: false, and nothing after it is taken.
+bool read_PCR_input_file(const std::vector<std::string>& lines, std::string_view file_name = "");
 // The CELL line, the optional NATOM line, the atoms and the RGNR line; file_name is used in the messages only.
 void read_CEL_input_file(const std::vector<std::string>& lines, std::string_view file_name);
 

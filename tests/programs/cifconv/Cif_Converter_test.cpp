@@ -75,7 +75,7 @@ Reference load_reference(const std::string& name) {
       std::string op;
       s >> op;
       r.symops.push_back(op);
-    } else if (key != "operators" && key != "atoms") {
+    } else if (key != "operators" && key != "atoms" && key != "site") {
       Reference::Atom a;
       a.label = key;
       s >> a.element >> a.x >> a.y >> a.z >> a.occ;
@@ -580,6 +580,51 @@ TEST_F(CifConverter, RealLayoutsOfAMonoclinicStructure) {
   }
 }
 
+// One small structure in every crystal family and setting kind (both origin choices, unique axes b and c, cell
+// choices, rhombohedral groups on both axes), as gemmi, cctbx, pyobjcryst and pymatgen write it, and with symbols
+// that leave out the choice their operators make: each converts, its control file reads back through the engine
+// with the file's cell and operators, and the group of each setting runs as a calculation job.
+TEST_F(CifConverter, EverySettingKindAsEachWriterSpellsIt) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(Data + "settings"))
+    if (e.path().extension() == ".cif") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_GE(names.size(), 160u);
+  for (const std::string& n : names) {
+    const Reference ref = load_reference("settings/" + n);
+    ASSERT_EQ(ref.cell.size(), 6u) << n;
+    const std::string cif = copy("settings/" + n + ".cif", n + ".cif");
+    Vardex_Control_Writer::Reset_Control_Writer_Variables();
+    const Outcome o = run({cif});
+    ASSERT_EQ(o.status, 0) << n << ": " << joined(o.screen);
+    EXPECT_TRUE(o.screen.empty()) << n << ": " << joined(o.screen);
+    ASSERT_EQ(engine_test::read_job_control_file(path(n), (dir_ / "reader_screen.txt").string()), 0)
+        << n << ": " << vxtest::ReadLines((dir_ / "reader_screen.txt").string()).back();
+    for (int k = 1; k <= 6; ++k)
+      EXPECT_NEAR(RD::Phase_Pattern(1, 1).Cell(k), ref.cell[static_cast<std::size_t>(k - 1)], 1e-4) << n << " " << k;
+    EXPECT_EQ(operator_set(RD::Phase(1).SpG), reference_operator_set(ref)) << n;
+    // Each setting's group is calculated once: the writers' files of one setting give one group and one file.
+    if (n.find("_cctbx") != std::string::npos || n.find("_pyobjcryst") != std::string::npos) continue;
+
+    const std::string stem = path(n);
+    {
+      std::ofstream dat(stem + ".dat");
+      for (int k = 1; k <= 6; ++k) dat << "! flat pattern for the calculation\n";
+      for (int i = 0; i <= 1000; ++i) dat << 10.0 + 0.05 * i << " 100 10\n";
+    }
+    vxtest::Lines calc = vxtest::ReadLines(stem + ".pcr");
+    values_under(calc, "!Job Npr").replace(0, 4, "   2");  // X-ray pattern calculation
+    save(stem + ".pcr", calc);
+    engine_test::Scratch_Folder here(n + "_calc");
+    ASSERT_EQ(engine_test::read_and_set_up_job(stem), 0) << n;
+    EXPECT_EQ(engine_test::run_cycles().status, -1) << n;
+    double peak = 0.0;
+    for (int i = 1; i <= RD::Pattern(1).NPTS; ++i) peak = std::max(peak, static_cast<double>(Vardex_Dimensions::YC(i, 1)));
+    EXPECT_GT(peak, 0.0) << n << ": the calculation gave no peaks";
+    engine_test::close_job();
+  }
+}
+
 // A file without a structure, or whose group items disagree: one line, status 1, no file of any kind.
 TEST_F(CifConverter, NoStructureOrDisagreeingGroupItemsWriteNothing) {
   const std::pair<std::string, std::string> cases[] = {
@@ -603,8 +648,12 @@ TEST_F(CifConverter, NoStructureOrDisagreeingGroupItemsWriteNothing) {
 // it fails with one line naming the reason and leaves no file.
 TEST_F(CifConverter, SweepOfEveryCifOfTheTestData) {
   std::vector<fs::path> cifs;
+  // The settings set has a test of its own, which asks more of each file than this one.
+  const fs::path settings = fs::path(Data) / "settings";
   for (const auto& e : fs::recursive_directory_iterator(VX_TEST_DATA_DIR))
-    if (e.is_regular_file() && vx::rt::lower(e.path().extension().string()) == ".cif") cifs.push_back(e.path());
+    if (e.is_regular_file() && vx::rt::lower(e.path().extension().string()) == ".cif" &&
+        e.path().parent_path() != settings)
+      cifs.push_back(e.path());
   std::sort(cifs.begin(), cifs.end());
   ASSERT_GE(cifs.size(), 100u);
   int read = 0;
@@ -661,6 +710,70 @@ TEST_F(CifConverter, BadNumbersWriteNothing) {
         << to;
     EXPECT_FALSE(fs::exists(path("bad.pcr"))) << to;
   }
+}
+
+// The engine's own magnetic control files in a list: the atoms of a nuclear and magnetic phase are read as the engine
+// reads them (the magnetic set and propagation vector before x, the moment's lines after the codes), the magnetic
+// atom as its element; a phase that gives its symmetry as a magnetic group is refused in one line.
+TEST_F(CifConverter, MagneticControlFilesInAList) {
+  const std::string engine_data = std::string(VX_TEST_DATA_DIR) + "/engine/";
+  fs::copy_file(engine_data + "mnf2_m.pcr", dir_ / "mnf2_m.pcr", fs::copy_options::overwrite_existing);
+  fs::copy_file(engine_data + "mnf2_m_group.pcr", dir_ / "mnf2_m_group.pcr", fs::copy_options::overwrite_existing);
+  const Outcome o = run({list("mag.buf", {path("mnf2_m.pcr")})});
+  ASSERT_EQ(o.status, 0) << joined(o.screen);
+  ASSERT_EQ(engine_test::read_job_control_file(path("mag"), (dir_ / "reader_screen.txt").string()), 0);
+  ASSERT_EQ(RD::Phase(1).Nat, 2);
+  EXPECT_EQ(RD::Phase(1).SpaceGroup_Symbol.trimmed(), "P 42/m n m");
+  const float expected[2][5] = {{0.0f, 0.0f, 0.0f, 0.3f, 0.125f}, {0.305f, 0.305f, 0.0f, 0.4f, 0.25f}};
+  const char* types[] = {"Mn", "F"};
+  for (int i = 0; i < 2; ++i) {
+    const RD::Control_Atom_Record& a = RD::Atoms(i + 1);
+    EXPECT_EQ(a.Typ.trimmed(), types[i]);
+    const int slots[] = {RD::atom::X, RD::atom::Y, RD::atom::Z, RD::atom::Biso, RD::atom::Occ};
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(a.Val(slots[k]), expected[i][k], 1e-5) << types[i] << " " << k;
+  }
+  const Outcome g = run({list("group.buf", {path("mnf2_m_group.pcr")})});
+  EXPECT_EQ(g.status, 1);
+  EXPECT_TRUE(has_line(g.screen, " => ERROR: The phase gives its symmetry as a magnetic group, of which no crystal "
+                                 "group is taken here (line 41) in " + path("mnf2_m_group.pcr") +
+                                 ": no control file written"))
+      << joined(g.screen);
+  EXPECT_FALSE(fs::exists(path("group.pcr")));
+}
+
+// A B of more digits than its field holds (U 0.193942 is B 15.3130455): the field keeps what it can, the file reads
+// back as the structure's, and no .new file is left.
+TEST_F(CifConverter, AValueOfMoreDigitsThanItsFieldReadsBack) {
+  std::ifstream in(Data + "nacl.cif");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string from = "Cl1 Cl 0.50000 0.50000 0.50000 0.00980";
+  ASSERT_NE(text.find(from), std::string::npos);
+  text.replace(text.find(from), from.size(), "Cl1 Cl 0.50000 0.50000 0.50000 0.193942");
+  std::ofstream(path("nacl_u.cif")) << text;
+  const Outcome o = run({path("nacl_u.cif")});
+  EXPECT_EQ(o.status, 0) << joined(o.screen);
+  EXPECT_TRUE(o.screen.empty()) << joined(o.screen);
+  EXPECT_TRUE(fs::exists(path("nacl_u.pcr")));
+  EXPECT_FALSE(fs::exists(path("nacl_u.new")));
+  ASSERT_EQ(engine_test::read_job_control_file(path("nacl_u"), (dir_ / "reader_screen.txt").string()), 0);
+  EXPECT_NEAR(RD::Atoms(2).Val(RD::atom::Biso), 15.313046f, 5e-6f);
+}
+
+// Values of a crystal wider than their fields (a cell edge of ten thousand angstrom, a B of ten thousand): the
+// control file widens the fields, never a field of asterisks, and reads back as the structure.
+TEST_F(CifConverter, WideValuesWidenTheirFields) {
+  std::ofstream(path("wide.cif")) << "data_wide\n_cell_length_a 12345.6789\n_cell_length_b 7.5\n_cell_length_c 8.25\n"
+                                     "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                     "_symmetry_space_group_name_H-M 'P m m m'\nloop_\n_atom_site_label\n"
+                                     "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                     "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\nNa1 Na 0.1 0.2 0.3 150.5\n"
+                                     "Cl1 Cl 0.5 0.5 0.5 0.01\n";
+  const Outcome o = run({path("wide.cif")});
+  ASSERT_EQ(o.status, 0) << joined(o.screen);
+  for (const std::string& l : vxtest::ReadLines(path("wide.pcr"))) EXPECT_EQ(l.find('*'), std::string::npos) << l;
+  ASSERT_EQ(engine_test::read_job_control_file(path("wide"), (dir_ / "reader_screen.txt").string()), 0);
+  EXPECT_NEAR(RD::Phase_Pattern(1, 1).Cell(1), 12345.6789f, 1e-3f);
+  EXPECT_NEAR(RD::Atoms(1).Val(RD::atom::Biso), 150.5f * 78.956835f, 2e-2f);
 }
 
 // An anisotropic loop in B keeps the atom anisotropic in the control file: its betas, not a Biso.

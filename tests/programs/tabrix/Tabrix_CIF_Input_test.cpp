@@ -153,6 +153,31 @@ TEST_F(TabrixCIFInput, StructuresAsGemmiAndCctbxReadThem) {
   }
 }
 
+// Group items as pyobjcryst, pymatgen and files without an origin choice give them: the group of their operators.
+TEST_F(TabrixCIFInput, WritersSpellingsGiveTheGroupOfTheirOperators) {
+  const std::string data = std::string(VX_TEST_DATA_DIR) + "/programs/cifconv/settings/";
+  struct Case {
+    std::string name, symbol;
+    int number, general;
+  };
+  const Case cases[] = {
+      {"p112_pyobjcryst", "P 1 1 2", 3, 2},          // H-M 'P 1 1 2' beside Hall ' P 2'
+      {"pm1_pymatgen", "P -1", 2, 2},                // P-1
+      {"fd3m_origin1_no_choice", "F d -3 m:1", 227, 192},
+      {"bbmb_gemmi", "B a m b", 66, 16},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    bool ok = false;
+    const Lines out = Read(data + c.name + ".cif", "?", &ok);
+    ASSERT_TRUE(ok) << c.name;
+    EXPECT_TRUE(has(out, "    . SPACE GROUP: " + c.symbol)) << c.name;
+    ASSERT_TRUE(Tabrix_Space_Group::set_current_space_group()) << c.name;
+    EXPECT_EQ(Tabrix_Space_Group::current_space_group.Number, c.number) << c.name;
+    EXPECT_EQ(Tabrix_Space_Group::current_space_group.Multiplicity, c.general) << c.name;
+  }
+}
+
 TEST_F(TabrixCIFInput, ListingOfP21c) {
   const Lines out = Read(fixture("p21c.cif"), "?");
   const std::vector<std::string> expected = {

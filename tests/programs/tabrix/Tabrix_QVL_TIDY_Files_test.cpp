@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "app/keywords/Tabrix_Batch.hpp"
+#include "cif_writers/Tabrix_INS_Writer.hpp"
 #include "programs/tabrix/model_test_access.hpp"
 #include "rt/units.hpp"
 #include "tabrix_writer_support.hpp"
@@ -69,6 +72,33 @@ TEST_F(TabrixQVLTIDYFiles, TheKeywordFileReadsBackIntoTheSameStructure) {
     EXPECT_NEAR(a.Biso, w.Biso, 5e-6f) << w.label;
     EXPECT_NEAR(a.occupancy, w.occupancy, 5e-6f) << w.label;
   }
+}
+
+// Values of real crystals wider than their fields (Z 192 of a cubic cell, a cell edge of a thousand angstrom, a B of
+// a hundred): the keyword file and the SHELX file widen the field, never a field of asterisks, and the keyword file
+// reads back into the same values.
+TEST_F(TabrixQVLTIDYFiles, WideValuesWidenTheirFieldsAndReadBack) {
+  P21c();
+  CD::crystal_data.Z_unit = 192.f;
+  Cell({1234.5678f, 7.3011f, 8.1002f, 90.f, 101.52f, 90.f}, {0.0012f, 0.0015f, 0.0020f, 0.f, 0.010f, 0.f});
+  CD::crystal_data.atoms[1].Biso = 123.456f;
+  CD::crystal_data.species[2].cell_content = 12000.f;
+  Capture(6, [] { QT::create_QVL_file("", ""); });
+  Capture(6, [] { Tabrix_INS_Writer::create_INS_file("", ""); });
+  for (const char* file : {"tabrix_.QVL", "tabrix.ins"}) {
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    for (const std::string& l : vxtest::ReadLines(file)) EXPECT_EQ(l.find('*'), std::string::npos) << file << ": " << l;
+  }
+  const Lines qvl = vxtest::ReadLines("tabrix_.QVL");
+  EXPECT_NE(std::find(qvl.begin(), qvl.end(), "ZUNIT 192.0"), qvl.end());
+  Reset();
+  const int unit = vx::rt::free_unit();
+  ASSERT_TRUE(vx::rt::open(unit, "tabrix_.QVL", {.status = "old", .action = "read"}).ok());
+  Capture(6, [&] { EXPECT_TRUE(Tabrix_Batch::read_qvl_input_file(unit)); });
+  EXPECT_FLOAT_EQ(CD::crystal_data.Z_unit, 192.f);
+  EXPECT_NEAR(CD::crystal_data.cell_parameters[0], 1234.5678f, 1e-3f);
+  ASSERT_GE(CD::crystal_data.atoms.size(), 2u);
+  EXPECT_NEAR(CD::crystal_data.atoms[1].Biso, 123.456f, 1e-4f);
 }
 
 TEST_F(TabrixQVLTIDYFiles, NamesLabelsAndCoordinatesIntoTheCell) {

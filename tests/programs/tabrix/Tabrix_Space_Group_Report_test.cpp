@@ -484,7 +484,7 @@ TEST_F(TabrixSpaceGroupReportTest, EverySettingOfTheTableGivesItsTableGroup) {
   Capture(6, [&] { kept = Tabrix_Crystal_Data_Keywords::space_group_keyword("SG R -3 c :R"); });
   ASSERT_TRUE(kept);
   for (const char* symbol : {"R -3 c:Q", "R -3 c :2", "P 4/n:3", "P 1:2", "P 1 :H", "P m -3 m:1", "R -3 c:",
-                             "Fd-3m:2"}) {
+                             "Fd-3q:2"}) {
     bool taken = true;
     const Lines l = Capture(6, [&] { taken = Tabrix_Crystal_Data_Keywords::space_group_keyword(std::string("SG ") + symbol); });
     EXPECT_FALSE(taken) << symbol;
@@ -493,6 +493,10 @@ TEST_F(TabrixSpaceGroupReportTest, EverySettingOfTheTableGivesItsTableGroup) {
         << symbol;
     EXPECT_EQ(CD::crystal_data.current_space_group_symbol, "R -3 c :R") << symbol;
   }
+  // The compact spelling of a setting the table holds is that setting.
+  EXPECT_TRUE(Has(Report("Fd-3m:2"), "                   IT # : 227"));
+  EXPECT_EQ(Tabrix_Space_Group::current_space_group.Multiplicity, 192);
+  EXPECT_EQ(vx::rt::trim(Tabrix_Space_Group::current_space_group.Hall_Symbol.view()), "-F 4vw 2vw 3");
   // A symbol that names no group is taken as written and the report says so, never building it.
   EXPECT_EQ(Report("Q 9 z"), (Lines{"   ", "   >>> Erroneous space group !!!", "   "}));
 }

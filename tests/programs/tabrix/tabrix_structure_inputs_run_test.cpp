@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "tabrix_run_support.hpp"
 
@@ -86,6 +87,71 @@ TEST_F(TabrixStructureInputs, ACifWithAValueNoCrystalHasIsRefused) {
         << c.to;
     for (const char* f : {"bad_value_cif.QVL", "bad_value_cif.INS"}) EXPECT_FALSE(fs::exists(dir_ / "work" / f)) << f;
   }
+}
+
+// Atom sites without a cell the reader reads, its items missing or written with the dotted names of another
+// dictionary, are refused as the CIF converter refuses them: status 1, no conversion written.
+TEST_F(TabrixStructureInputs, ACifWithoutAReadableCellIsRefused) {
+  Settings("[COMMAND LINE ARGUMENTS]\ncreate_QVL = 1\ncreate_INS = 1\n");
+  std::ifstream in(fs::path(VX_TEST_DATA_DIR) / "tabrix/readers/p21c.cif");
+  std::string without, dotted;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("_cell_", 0) != 0) without += line + "\n";
+    dotted += (line.rfind("_cell_", 0) == 0 ? "_cell." + line.substr(6) : line) + "\n";
+  }
+  for (const auto& [name, text] : {std::pair{std::string("no_cell"), without}, std::pair{std::string("dotted"), dotted}}) {
+    std::ofstream(dir_ / "work" / (name + ".cif")) << text;
+    const tabrix_test::Run r = Run({name + ".cif"});
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(count_containing(r.log, "   >>> Error reading the CIF file " + name +
+                                          ".cif: No cell parameters in this file"),
+              1)
+        << name;
+    for (const std::string& f : {name + "_cif.QVL", name + "_cif.INS"}) EXPECT_FALSE(fs::exists(dir_ / "work" / f)) << f;
+  }
+}
+
+// A control file's value that no crystal has, or that is no number, is refused at its line, the file and the value
+// named: status 1, none of the conversions the settings ask for written. A phase given by its magnetic group is
+// refused so; the atoms of a nuclear and magnetic phase are read as the engine reads them.
+TEST_F(TabrixStructureInputs, AControlFileWithAValueNoCrystalHasIsRefused) {
+  Settings("[COMMAND LINE ARGUMENTS]\ncreate_QVL = 1\n");
+  const fs::path data = fs::path(VX_TEST_DATA_DIR);
+  struct Case {
+    std::string from, to, why;
+  };
+  for (const Case& c : {
+           Case{" 1.540560 1.544330", " 1e39 1.544330", "Bad number for lambda1: 1e39 (line 11)"},
+           Case{" 1.540560 1.544330", " -1.5 1.544330", "Bad number for lambda1: -1.5 (line 11)"},
+           Case{"0.20000  0.30000  0.50000", "0.20000  nan  0.50000", "Bad number in the z of atom Fe1: nan (line 27)"},
+           Case{"0.20000  0.30000  0.50000", "0.20000  abc  0.50000", "Bad number in the z of atom Fe1: abc (line 27)"},
+           Case{"   5.034000   6.125000", "   inf   6.125000", "Bad number in the cell parameters: inf (line 40)"},
+       }) {
+    std::ifstream in(data / "tabrix/structure_files/fe_oxide_nt2.pcr");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(text.find(c.from), std::string::npos) << c.from;
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    std::ofstream(dir_ / "work" / "bad.pcr") << text;
+    const tabrix_test::Run r = Run({"bad.pcr"});
+    EXPECT_EQ(r.status, 1) << c.to;
+    EXPECT_EQ(count_containing(r.log, "   >>> Error reading the control file bad.pcr: " + c.why), 1) << c.to;
+    EXPECT_EQ(count_containing(r.log, "Infinity") + count_containing(r.log, "NaN"), 0) << c.to;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "work"))
+      EXPECT_TRUE(e.path().filename() == "bad.pcr" || e.path().filename().string().rfind("bad", 0) != 0) << e.path();
+  }
+  fs::copy_file(data / "engine/mnf2_m_group.pcr", dir_ / "work" / "mnf2_m_group.pcr");
+  const tabrix_test::Run g = Run({"mnf2_m_group.pcr"});
+  EXPECT_EQ(g.status, 1);
+  EXPECT_EQ(count_containing(g.log, "   >>> Error reading the control file mnf2_m_group.pcr: The phase gives its symmetry "
+                                    "as a magnetic group, of which no crystal group is taken (line 41)"),
+            1);
+  fs::copy_file(data / "engine/mnf2_m.pcr", dir_ / "work" / "mnf2_m.pcr");
+  const tabrix_test::Run m = Run({"mnf2_m.pcr"});
+  EXPECT_EQ(m.status, 0);
+  EXPECT_EQ(count_containing(m.log, "  > ATOM: "), 2);
+  EXPECT_EQ(count_containing(m.log, "  > ATOM:     Mn  MMN2  0.00000  0.00000  0.00000  0.30000  0.12500"), 1);
+  EXPECT_EQ(count_containing(m.log, "  > ATOM:      F     F  0.30500  0.30500  0.00000  0.40000  0.25000"), 1);
+  EXPECT_EQ(count_containing(m.log, "  > CELL PARAMETERS:     4.8734    4.8734    3.3103   90.0000   90.0000   90.0000"), 1);
 }
 
 // A SHELX file named on the command line that is not read ends the run as a refused CIF does: its one line, status

@@ -171,7 +171,7 @@ bool PCR_input_file(std::string_view name) {
     Tabrix_Screen::test_file_exist(file, "out");
     return false;
   }
-  Tabrix_PCR_CEL_Readers::read_PCR_input_file(lines);
+  if (!Tabrix_PCR_CEL_Readers::read_PCR_input_file(lines, file)) return false;
   Tabrix_Input_Files::note_structure_file(file, "pcr");
   // A control file gives the keyword, scene and cell files only, and the run goes on.
   const Tabrix_Settings::Command_Line_Create& c = Tabrix_Settings::settings.command_line_create;
