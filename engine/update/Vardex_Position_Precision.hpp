@@ -4,8 +4,9 @@
 namespace Vardex_Position_Precision {
 
 // A refined value that places the peaks of pattern p (its zero, displacements, wavelength or calibration constants,
-// and each phase's zero and displacements) is resolved by the pattern only as finely as the positions it moves are
-// stored: a shift as small as their rounding, averaged over the entries of the list, can come back cycle after cycle.
+// each phase's zero and displacements, the components of its propagation vectors and its shift terms) is resolved by
+// the pattern only as finely as the positions it moves are stored: a shift as small as their rounding, averaged over
+// the entries of the list, can come back cycle after cycle.
 // Each such value's precision this cycle is noted as at least that averaged spacing of the coarsest position over the
 // largest rate at which the value moves a position of the list (degrees, microseconds or keV per unit of the value).
 void Note_Position_Precision(int p);

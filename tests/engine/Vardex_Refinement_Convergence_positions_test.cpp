@@ -1,7 +1,8 @@
 // A refined value that moves the peaks converges like any other: patterns the engine calculated itself with a fixed
 // draw of counting noise (rutile X-rays with K-alpha1/K-alpha2 in 2theta, NaCl neutrons in 2theta, time of flight and
-// energy), refined at Eps 0.001 with one position term at a time, alone with the scale and beside the cell, from the
-// calculated values and from a start off them. A position is stored in single precision, so that a pending shift of
+// energy, a magnetic phase's satellites and a phase's shift model), refined at Eps 0.001 with one position term at a
+// time (a propagation vector's component and a shift term among them), alone with the scale and beside the cell,
+// from the calculated values and from a start off them. A position is stored in single precision, so that a pending shift of
 // a zero near 0 far below its spacing cannot change the pattern and comes back every cycle: each run must still end
 // within a few cycles, and both at the same minimum.
 #include <gtest/gtest.h>
@@ -159,6 +160,32 @@ const std::vector<Unit>& units() {
        "   V1  C1  V2  C2 V3  C3  11.4783   0.00   0",
        {"0.03600", "62.0000", "-0.04500"},
        {"0.04600", "62.0100", "-0.04000"}},
+      // A magnetic phase's satellites, whose propagation vector stands off the half where its two signs would meet.
+      {"2theta neutrons, satellites of a propagation vector", "satellite_m.pcr", true, "satellite_m.dat",
+       "      0.000      0.000      0.000      0.000      0.000      0.000", 0,
+       {{"  20  0.05", "  40 0.001"},
+        {"    21.00      41.00", "     0.00       0.00"},
+        {"    0.00     0.00     0.00     0.00     0.00    31.00     0.00     0.00",
+         "    0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00"},
+        {"       0.0000   1   0\n", "       0.0000  -1   0\n"},
+        {"  90.000000\n      0.000      0.000      0.000      0.000      0.000      0.000", "  90.000000\n   CELL"},
+        {"   0.0000000   0.0000000   0.5000000          Propagation Vector  1\n    0.000000    0.000000    0.000000",
+         "TERMS"}},
+       {{"\n   1   7   0", "\n   3   7   0"}},
+       "   V1   V2   V3          Propagation Vector  1\n    C1    C2    C3",
+       {"0.0000000", "0.0000000", "0.3000000"},
+       {"0.0000000", "0.0000000", "0.3030000"}},
+      // A phase's shift model, whose quadratic terms move the peaks as the cell does (so refined without it).
+      {"2theta X-rays, a phase's shift model", "rutile_shift.pcr", true, "rutile_shift.dat",
+       "      0.000      0.000      0.000      0.000      0.000      0.000", 0,
+       {{"  40  0.01", "  40 0.001"},
+        {"      0.000      0.000      0.000      0.000      0.000      0.000\n!  Pref1", "   CELL\n!  Pref1"},
+        {"     41.000     51.000     61.000     71.000", "      0.000      0.000      0.000      0.000"},
+        {"   0.480000  -0.720000\n     21.000     31.000", "TERMS"}},
+       {{"\n   0   7   0", "\n   2   7   0"}},
+       "   V1  V2\n     C1     C2",
+       {"0.480000", "-0.720000"},
+       {"0.500000", "-0.700000"}},
   };
   return table;
 }
@@ -178,6 +205,7 @@ const std::vector<Case>& cases() {
       {1, 1, false}, {1, 1, true}, {1, 4, false},
       {2, 1, false}, {2, 1, true}, {2, 2, false}, {2, 3, false}, {2, 3, true},
       {3, 1, false}, {3, 1, true}, {3, 2, false}, {3, 3, false}, {3, 3, true},
+      {4, 3, false}, {5, 1, false}, {5, 2, false},
   };
   return table;
 }
