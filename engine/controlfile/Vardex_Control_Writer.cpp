@@ -17,6 +17,7 @@
 #include "reader/Vardex_Control_Reader.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "rt/system.hpp"
+#include "rt/text.hpp"
 #include "rt/units.hpp"
 
 struct Vardex_Control_Writer::Control_Writer_Access {
@@ -187,18 +188,7 @@ int plain_decimals(std::string_view t, double& value) {
 // written with as many as it holds, which read back give a float that the field writes with its own decimals
 // ("15.313046" and "15.31305" of one B 15.3130455): both are the value the field can hold.
 bool same_as_fields_hold(std::string_view a, std::string_view b) {
-  auto words = [](std::string_view s) {
-    std::vector<std::string_view> w;
-    for (std::size_t i = 0; i < s.size();) {
-      const std::size_t from = s.find_first_not_of(' ', i);
-      if (from == std::string_view::npos) break;
-      const std::size_t to = std::min(s.find(' ', from), s.size());
-      w.push_back(s.substr(from, to - from));
-      i = to;
-    }
-    return w;
-  };
-  const std::vector<std::string_view> wa = words(a), wb = words(b);
+  const std::vector<std::string_view> wa = vx::rt::words(a), wb = vx::rt::words(b);
   if (wa.size() != wb.size()) return false;
   for (std::size_t i = 0; i < wa.size(); ++i) {
     if (wa[i] == wb[i]) continue;

@@ -264,7 +264,10 @@ void WSelectFile(std::string_view filter, int flags, vx::rt::TextRef file, std::
   if ((flags & AppendExt) != 0 && filter_index >= 1 && filter_index <= static_cast<int>(filters.size())) {
     const std::string ext = extension_of(filters[static_cast<size_t>(filter_index - 1)]);
     for (QString& c : chosen) {
-      if (!ext.empty() && QFileInfo(c).suffix().isEmpty()) c += QString::fromStdString(ext);
+      if (ext.empty() || !QFileInfo(c).suffix().isEmpty()) continue;
+      // A name typed with its dot but no extension ("model.") takes the extension after that dot.
+      if (c.endsWith('.')) c.chop(1);
+      c += QString::fromStdString(ext);
     }
   }
   const std::string first_folder = QFileInfo(chosen.front()).absolutePath().toStdString();

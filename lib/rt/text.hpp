@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace vx::rt {
 
@@ -77,6 +78,19 @@ inline std::string lower(std::string_view s) {
   for (char& c : r)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return r;
+}
+
+// The words of s between runs of the separator characters (blanks by default), as views into s.
+inline std::vector<std::string_view> words(std::string_view s, std::string_view separators = " ") {
+  std::vector<std::string_view> w;
+  for (size_t i = 0; i < s.size();) {
+    const size_t from = s.find_first_not_of(separators, i);
+    if (from == std::string_view::npos) break;
+    const size_t to = std::min(s.find_first_of(separators, from), s.size());
+    w.push_back(s.substr(from, to - from));
+    i = to;
+  }
+  return w;
 }
 
 // s cut or padded with blanks to exactly n characters.

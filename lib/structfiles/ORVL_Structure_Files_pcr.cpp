@@ -132,16 +132,8 @@ int PCR_Lines_After_Atom(const PCR_Atom_Layout& layout, int n_t) {
 }
 
 int PCR_Jbt(std::string_view header, std::string_view values) {
-  std::vector<std::string> words;
-  std::string h(header);
-  if (!h.empty() && h.front() == '!') h.erase(0, 1);
-  for (std::size_t i = 0; i < h.size();) {
-    const std::size_t from = h.find_first_not_of(' ', i);
-    if (from == std::string::npos) break;
-    const std::size_t to = std::min(h.find(' ', from), h.size());
-    words.push_back(h.substr(from, to - from));
-    i = to;
-  }
+  if (!header.empty() && header.front() == '!') header.remove_prefix(1);
+  const std::vector<std::string_view> words = vx::rt::words(header);
   const Numbers n = decode(values);
   for (std::size_t k = 0; k < words.size(); ++k)
     if (words[k] == "Jbt") return static_cast<int>(k) < n.Count ? n.Integers(static_cast<int>(k) + 1) : 0;

@@ -101,21 +101,14 @@ std::vector<std::string> species_lines(const std::vector<CD::Species>& species) 
 std::vector<std::string> continued_card(const std::string& card) {
   constexpr std::size_t width = 80;
   if (card.size() <= width) return {card};
-  std::vector<std::string> words;
-  for (std::size_t p = 0; p < card.size();) {
-    const std::size_t b = card.find_first_not_of(' ', p);
-    if (b == std::string::npos) break;
-    const std::size_t e = std::min(card.find(' ', b), card.size());
-    words.push_back(card.substr(b, e - b));
-    p = e;
-  }
+  const std::vector<std::string_view> words = vx::rt::words(card);
   std::vector<std::string> lines;
-  std::string line = words.empty() ? std::string() : words.front();
+  std::string line = words.empty() ? std::string() : std::string(words.front());
   for (std::size_t k = 1; k < words.size(); ++k) {
     // Room is kept for the " =" that continues the line.
     if (line.size() + 1 + words[k].size() + 2 > width) {
       lines.push_back(line + " =");
-      line = "    " + words[k];
+      line = std::string("    ").append(words[k]);
     } else {
       line.append(" ").append(words[k]);
     }

@@ -98,15 +98,8 @@ void write_atom_echo(const CD::Atom& a) {
 
 // The blank-separated words of a line.
 std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> w;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t from = text.find_first_not_of(" \t", i);
-    if (from == std::string_view::npos) break;
-    const std::size_t to = std::min(text.find_first_of(" \t", from), text.size());
-    w.emplace_back(text.substr(from, to - from));
-    i = to;
-  }
-  return w;
+  const std::vector<std::string_view> w = vx::rt::words(text, " \t");
+  return {w.begin(), w.end()};
 }
 
 // A word as a number a crystal's file can hold: a decimal that is finite as the real it is kept in.

@@ -555,7 +555,7 @@ TEST_F(Input_File, TheWriterAsksForItsNamesAndReportsWhatFails) {
   IF::write_fourier_input(session());
   EXPECT_FALSE(session().state.cancelled);
   EXPECT_FALSE(session().state.error_flag);
-  EXPECT_TRUE(session().state.modified);
+  EXPECT_FALSE(session().state.modified) << "a job written is no longer unsaved";
   EXPECT_EQ(session().state.input_file, s.job("job.inp"));
   EXPECT_EQ(session().state.reflection_file, s.job("refl.fou"));
   EXPECT_EQ(K::test::last_file_dialog().title, "Load Reflections File");
@@ -572,12 +572,12 @@ TEST_F(Input_File, TheWriterAsksForItsNamesAndReportsWhatFails) {
   EXPECT_EQ(K::test::last_file_dialog().title, "Save Input Data");
   EXPECT_EQ(K::test::unanswered(), 0);
 
-  // The save not confirmed: nothing written, cancelled set and modified cleared.
+  // The save not confirmed: nothing written, cancelled set, and the job still unsaved.
   session().state.modified = true;
   cancel_file();
   IF::write_fourier_input(session());
   EXPECT_TRUE(session().state.cancelled);
-  EXPECT_FALSE(session().state.modified);
+  EXPECT_TRUE(session().state.modified);
   EXPECT_EQ(session().state.input_file, s.job("v1.2/run"));
 
   // The reflection question not confirmed: nothing written, the input file keeps its name.
