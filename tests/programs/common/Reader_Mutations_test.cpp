@@ -29,6 +29,7 @@ struct Reader {
   std::vector<const char*> results;   // files a refused run must not write
   std::vector<Spot> numbers;          // numbers the reader takes, a sample through the file
   std::vector<Spot> cuts;             // rows cut short: the line keeps its words before `token`
+  const char* named_as = nullptr;     // how its messages name the file, where not by its name
 };
 
 // The values no reader may take in place of a number.
@@ -49,6 +50,14 @@ std::vector<Reader> readers() {
        {{3, 2}, {5, 2}, {7, 2}, {216, 3}, {216, 5}, {217, 3}, {217, 4}}, {{217, 4}}},
       {"mcifconv magnetic CIF", VX_MCIFCONV_PATH, {"programs/mcifconv/NiO_magnetic.mcif"}, "NiO_magnetic.mcif",
        {"NiO_magnetic.pcr"}, {{8, 2}, {10, 2}, {12, 2}, {40, 3}, {41, 5}, {48, 2}, {48, 4}}, {{40, 4}, {48, 3}}},
+      {"vardexc pattern data", VX_VARDEXC_PATH, {"../../examples/nacl_n.dat", "../../examples/nacl_n.pcr"},
+       "nacl_n", {"nacl_n.prf"}, {{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 6}, {100, 3}, {272, 1}},
+       {{1, 3}}},
+      {"vardexc control file", VX_VARDEXC_PATH, {"../../examples/nacl_n.pcr", "../../examples/nacl_n.dat"},
+       "nacl_n", {"nacl_n.prf"}, {{15, 1}, {19, 2}, {43, 3}, {45, 6}, {52, 1}, {55, 1}, {55, 6}},
+       {{43, 5}}, "PCR file"},
+      {"tabrix control file", VX_TABRIX_PATH, {"../../examples/nacl_n.pcr"}, "nacl_n.pcr", {},
+       {{15, 1}, {43, 3}, {45, 5}, {55, 1}, {55, 3}, {55, 6}}, {{43, 5}}},
   };
 }
 
@@ -91,6 +100,15 @@ class ReaderMutations : public ::testing::TestWithParam<int> {
     fs::create_directories(dir_);
     for (const char* f : r.fixtures) fs::copy_file(fs::path(VX_TEST_DATA_DIR) / f, dir_ / fs::path(f).filename());
     if (lines) write_lines(dir_ / fs::path(r.fixtures[0]).filename(), *lines);
+    laid_out_.clear();
+    for (const char* f : r.fixtures) laid_out_.push_back(text_of(dir_ / fs::path(f).filename()));
+  }
+
+  static std::string text_of(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
   }
 
   int run(const Reader& r) {
@@ -108,19 +126,25 @@ class ReaderMutations : public ::testing::TestWithParam<int> {
   void expect_refused(const Reader& r, int line, const std::string& change) {
     SCOPED_TRACE(std::string(r.what) + ", line " + std::to_string(line) + ": " + change);
     EXPECT_EQ(run(r), 1) << said_;
-    const std::string file = fs::path(r.fixtures[0]).filename().string();
+    const std::string file = r.named_as ? r.named_as : fs::path(r.fixtures[0]).filename().string();
     EXPECT_NE(said_.find(file), std::string::npos) << "the file is not named: " << said_;
-    const std::regex at_line("line\\s+" + std::to_string(line) + "\\b", std::regex::icase);
+    const std::regex at_line("line[:\\s]+" + std::to_string(line) + "\\b", std::regex::icase);
     EXPECT_TRUE(std::regex_search(said_, at_line)) << "the line is not named: " << said_;
     for (const char* result : r.results) EXPECT_FALSE(fs::exists(dir_ / result)) << result << " was written";
+    // A refused run leaves the files it read as they were (a control file is not rewritten).
+    for (size_t k = 0; k < r.fixtures.size(); ++k) {
+      const fs::path copy = dir_ / fs::path(r.fixtures[k]).filename();
+      EXPECT_EQ(text_of(copy), laid_out_[k]) << copy.filename() << " was changed";
+    }
   }
 
   fs::path dir_;
   std::string said_;
+  std::vector<std::string> laid_out_;
 };
 
 // Each reader is a part of its own, run beside the others.
-const int Readers = 6;
+const int Readers = 9;
 
 TEST(ReaderMutationsTable, NamesEveryReaderOnce) { EXPECT_EQ(static_cast<int>(readers().size()), Readers); }
 
