@@ -53,9 +53,11 @@ std::vector<Reader> readers() {
       {"vardexc pattern data", VX_VARDEXC_PATH, {"../../examples/nacl_n.dat", "../../examples/nacl_n.pcr"},
        "nacl_n", {"nacl_n.prf"}, {{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 6}, {100, 3}, {272, 1}},
        {{1, 3}}},
+      // The control file's lines take their trailing fields as optional (a cell's angles are set by its group, an
+      // atom line ends where its codes are not needed): no row of it is cut.
       {"vardexc control file", VX_VARDEXC_PATH, {"../../examples/nacl_n.pcr", "../../examples/nacl_n.dat"},
        "nacl_n", {"nacl_n.prf"}, {{15, 1}, {19, 2}, {43, 3}, {45, 6}, {52, 1}, {55, 1}, {55, 6}},
-       {{43, 5}}, "PCR file"},
+       {}, "PCR file"},
       {"tabrix control file", VX_TABRIX_PATH, {"../../examples/nacl_n.pcr"}, "nacl_n.pcr", {},
        {{15, 1}, {43, 3}, {45, 5}, {55, 1}, {55, 3}, {55, 6}}, {{43, 5}}},
   };
