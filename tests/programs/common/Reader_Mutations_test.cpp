@@ -37,8 +37,9 @@ const char* const Bad_Values[] = {"nan", "inf", "1e39", "-1e308", "abc", "?"};
 
 std::vector<Reader> readers() {
   return {
+      // A CWTOL line without its tolerance takes the default one: the list's count is cut instead.
       {"vecscan satellites", VX_VECSCAN_PATH, {"programs/vecscan/nio_afm2.sat"}, "nio_afm2", {"nio_afm2.kup"},
-       {{2, 2}, {2, 4}, {2, 7}, {4, 2}, {4, 3}, {6, 1}, {10, 1}}, {{2, 5}, {4, 3}}},
+       {{2, 2}, {2, 4}, {2, 7}, {4, 2}, {4, 3}, {6, 1}, {10, 1}}, {{2, 5}, {5, 2}}},
       {"supercell satellites", VX_SUPERCELL_PATH, {"programs/supercell/nio_afm2_dstar.sat"}, "nio_afm2_dstar",
        {"nio_afm2_dstar.sup"}, {{3, 1}, {3, 2}, {3, 3}, {3, 5}, {4, 1}, {4, 3}, {4, 5}, {4, 7}, {5, 1}, {9, 1}, {10, 1}, {10, 3}},
        {{3, 4}, {4, 6}, {10, 3}}},
