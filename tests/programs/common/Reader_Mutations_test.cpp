@@ -30,6 +30,9 @@ struct Reader {
   std::vector<Spot> numbers;          // numbers the reader takes, a sample through the file
   std::vector<Spot> cuts;             // rows cut short: the line keeps its words before `token`
   const char* named_as = nullptr;     // how its messages name the file, where not by its name
+  // A CIF: '?' is a value of its own (unknown, an angle's default 90), and a loop's row has no line of its own, so a
+  // row cut short is named by any line of its loop.
+  bool cif = false;
 };
 
 // The values no reader may take in place of a number.
@@ -48,19 +51,19 @@ std::vector<Reader> readers() {
       {"fourier reflections", VX_FOURIER_PATH, {"programs/fourier/p41.fou", "programs/reader_mutations/p41_map.inp"},
        "p41_map", {"p41_map.bin"}, {{3, 1}, {3, 3}, {3, 4}, {3, 6}, {10, 2}, {20, 5}}, {{4, 4}}},
       {"cifconv CIF", VX_CIFCONV_PATH, {"programs/cifconv/nacl.cif"}, "nacl.cif", {"nacl.pcr"},
-       {{3, 2}, {5, 2}, {7, 2}, {216, 3}, {216, 5}, {217, 3}, {217, 4}}, {{217, 4}}},
+       {{3, 2}, {5, 2}, {7, 2}, {216, 3}, {216, 5}, {217, 3}, {217, 4}}, {{217, 4}}, nullptr, true},
       {"mcifconv magnetic CIF", VX_MCIFCONV_PATH, {"programs/mcifconv/NiO_magnetic.mcif"}, "NiO_magnetic.mcif",
-       {"NiO_magnetic.pcr"}, {{8, 2}, {10, 2}, {12, 2}, {40, 3}, {41, 5}, {48, 2}, {48, 4}}, {{40, 4}, {48, 3}}},
+       {"NiO_magnetic.pcr"}, {{8, 2}, {10, 2}, {12, 2}, {40, 3}, {41, 5}, {48, 2}, {48, 4}}, {{40, 4}, {48, 3}}, nullptr, true},
       {"vardexc pattern data", VX_VARDEXC_PATH, {"../../examples/nacl_n.dat", "../../examples/nacl_n.pcr"},
        "nacl_n", {"nacl_n.prf"}, {{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 6}, {100, 3}, {272, 1}},
        {{1, 3}}},
-      // The control file's lines take their trailing fields as optional (a cell's angles are set by its group, an
-      // atom line ends where its codes are not needed): no row of it is cut.
+      // The control file's lines take their trailing fields as optional, as the engine reads them (a cell's angles are
+      // set by its group, an atom line ends where its codes are not needed): no row of it is cut, here or in tabrix.
       {"vardexc control file", VX_VARDEXC_PATH, {"../../examples/nacl_n.pcr", "../../examples/nacl_n.dat"},
        "nacl_n", {"nacl_n.prf"}, {{15, 1}, {19, 2}, {43, 3}, {45, 6}, {52, 1}, {55, 1}, {55, 6}},
        {}, "PCR file"},
       {"tabrix control file", VX_TABRIX_PATH, {"../../examples/nacl_n.pcr"}, "nacl_n.pcr", {},
-       {{15, 1}, {43, 3}, {45, 5}, {55, 1}, {55, 3}, {55, 6}}, {{43, 5}}},
+       {{15, 1}, {43, 3}, {45, 5}, {55, 1}, {55, 3}, {55, 6}}, {}},
   };
 }
 
@@ -126,12 +129,13 @@ class ReaderMutations : public ::testing::TestWithParam<int> {
   }
 
   // The run refuses the file broken at `line`: exit 1, the file and the line named, no result written.
-  void expect_refused(const Reader& r, int line, const std::string& change) {
+  void expect_refused(const Reader& r, int line, const std::string& change, bool any_line = false) {
     SCOPED_TRACE(std::string(r.what) + ", line " + std::to_string(line) + ": " + change);
     EXPECT_EQ(run(r), 1) << said_;
     const std::string file = r.named_as ? r.named_as : fs::path(r.fixtures[0]).filename().string();
     EXPECT_NE(said_.find(file), std::string::npos) << "the file is not named: " << said_;
-    const std::regex at_line("line[:\\s]+" + std::to_string(line) + "\\b", std::regex::icase);
+    const std::regex at_line("line[:\\s]+" + (any_line ? std::string("[0-9]+") : std::to_string(line)) + "\\b",
+                             std::regex::icase);
     EXPECT_TRUE(std::regex_search(said_, at_line)) << "the line is not named: " << said_;
     for (const char* result : r.results) EXPECT_FALSE(fs::exists(dir_ / result)) << result << " was written";
     // A refused run leaves the files it read as they were (a control file is not rewritten).
@@ -174,6 +178,7 @@ TEST_P(ReaderMutations, ANumberNoFileHoldsIsRefusedAtItsLine) {
   const std::vector<std::string> lines = lines_of(fs::path(VX_TEST_DATA_DIR) / r.fixtures[0]);
   for (const Spot& s : r.numbers) {
     for (const char* bad : Bad_Values) {
+      if (r.cif && std::string(bad) == "?") continue;
       std::vector<std::string> broken = lines;
       std::vector<std::string> w = words(broken[s.line - 1]);
       const std::string was = w[s.token - 1];
@@ -194,7 +199,7 @@ TEST_P(ReaderMutations, ARowCutShortIsRefusedAtItsLine) {
     w.resize(static_cast<size_t>(c.token - 1));
     broken[c.line - 1] = joined(w);
     lay_out(r, &broken);
-    expect_refused(r, c.line, "cut to " + broken[c.line - 1]);
+    expect_refused(r, c.line, "cut to " + broken[c.line - 1], r.cif);
   }
 }
 
