@@ -65,6 +65,9 @@ std::vector<QRect> desktop_bars();
 QWidget* box_parent();
 // Centres a top-level window on the frame of another.
 void centre_on(QWidget* window, const QWidget* over);
+// The window a new child window stands beside: as box_parent, as a kit frame.
+class Frame;
+Frame* placing_parent();
 // The whole frames of the windows shown on the display, every program's (empty where they are not on an X server).
 std::vector<QRect> desktop_windows();
 // Tells the display the height of a window's menu bar and toolbars, from the top of its own area (inside a window
