@@ -25,6 +25,14 @@ export DISPLAY
 "$@"
 status=$?
 kill "$server" 2>/dev/null
+# A server that has not left five seconds after its TERM (seen on a loaded machine, waiting on its clients) is
+# killed: the run's status is the command's, and the test must not wait on the server for good.
+tries=0
+while kill -0 "$server" 2>/dev/null && [ $tries -lt 50 ]; do
+  tries=$((tries + 1))
+  sleep 0.1
+done
+kill -9 "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 rm -rf "$dir"
 exit $status
