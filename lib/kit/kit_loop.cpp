@@ -423,6 +423,11 @@ bool WInitialise() {
     fail(ErrNoDisplay, "No display: set DISPLAY, or QT_QPA_PLATFORM=offscreen for a run without one");
     return false;
   }
+  // Qt's X11 connection sets aside the input events (a close box's request among them) that come while it serves
+  // events without the user's input, and its GLib event source wakes only for the events of its main queue: such a
+  // request waited for another event from the server, on a loaded machine for good. Qt's own dispatcher takes the
+  // set-aside events at every turn of the loop. A user's own setting stays.
+  if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
   static int argc = 1;
   static char name[] = "vardex";
   static char* argv[] = {name, nullptr};
