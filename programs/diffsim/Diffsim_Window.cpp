@@ -27,9 +27,7 @@ namespace DJ = Diffsim_Job;
 namespace K = vx::kit;
 namespace GM = ORVL_GUI_Messages;
 
-// What the dialog showed when its job was last begun, read or saved: it differs from that once edited.
-std::string kept_contents;
-void keep_contents() { kept_contents = K::WDialogContents(DD::Main_Dialog); }
+void keep_contents(DC::Simulation& sim) { sim.kept_contents = K::WDialogContents(DD::Main_Dialog); }
 
 // The commands that need a job.
 constexpr int Job_Commands[] = {Cmd_Close, Cmd_Save, Cmd_Save_As, Cmd_Print, Cmd_Calculate};
@@ -195,7 +193,7 @@ void open_main_window(DC::Simulation& sim) {
   set_default_job(sim);
   set_job_controls_state(0);
   K::WMessageEnable(K::FieldChanged, 1);
-  keep_contents();
+  keep_contents(sim);
 }
 
 void new_pattern_job(DC::Simulation& sim) {
@@ -213,7 +211,7 @@ void new_pattern_job(DC::Simulation& sim) {
   K::WDialogFieldState(DD::Field_Atoms, K::FieldDisabled);
   K::WDialogPutRadioButton(DD::Field_Xrays);
   put_work_directory(sim);
-  keep_contents();
+  keep_contents(sim);
 }
 
 void show_job_in_dialog(DC::Simulation& sim) {
@@ -271,7 +269,7 @@ void show_job_in_dialog(DC::Simulation& sim) {
     K::WDialogPutString(DD::Field_Output_File, sim.names.job_name.trimmed() + "_dfsm.dat");
   K::WDialogPutCheckBox(DD::Field_Save_Atoms, sim.supercell.save_atoms ? 1 : 0);
   K::WDialogPutCheckBox(DD::Field_Save_Reflections, sim.save_reflection_list ? 1 : 0);
-  keep_contents();
+  keep_contents(sim);
 }
 
 // A title that names its radiation in parentheses at its end (the default job's "(neutrons)") names the one chosen:
@@ -402,7 +400,7 @@ void show_error(DC::Simulation& sim) {
 // Whether the program may end: a job edited since it was last begun, read or saved is saved, left or kept at the
 // user's word.
 bool may_end(DC::Simulation& sim) {
-  if (K::WDialogContents(DD::Main_Dialog) == kept_contents) return true;
+  if (K::WDialogContents(DD::Main_Dialog) == sim.kept_contents) return true;
   switch (GM::Ask_Save_Modifications()) {
     case 1:
       DD::read_job_from_dialog(sim);
@@ -439,13 +437,13 @@ void run_command(DC::Simulation& sim, int command) {
       break;
     case Cmd_Save:
       DD::read_job_from_dialog(sim);
-      if (sim.program_state == 0 && DD::save_pattern_job(sim)) keep_contents();
+      if (sim.program_state == 0 && DD::save_pattern_job(sim)) keep_contents(sim);
       break;
     case Cmd_Save_As:
       DD::read_job_from_dialog(sim);
       if (sim.program_state != 0) break;
       sim.names.job_name = "";
-      if (DD::save_pattern_job(sim)) keep_contents();
+      if (DD::save_pattern_job(sim)) keep_contents(sim);
       break;
     case Cmd_Exit:
       if (may_end(sim)) sim.program_state = -1;

@@ -62,6 +62,8 @@ struct Simulation {
   bool save_reflection_list = false;
   int program_state = 0;
   std::string error_message;  // of the last step that set program_state to 1, for the window to show
+  // What the window's job dialog showed when its job was last begun, read or saved: it differs once edited.
+  std::string kept_contents;
 };
 
 // The largest pattern a job may ask for.
