@@ -373,6 +373,15 @@ struct Started_Program {
     }
     return ends_well(1);
   }
+  // A box answered by its keys, pressed again while the box titled so still shows (on a loaded machine the keys may
+  // come before the box takes them, and a user presses again); whether it went.
+  bool answer(const std::string& box, const std::string& keys_of_answer, const std::string& title, int seconds = 30) {
+    for (int i = 0; i < seconds / 2 && shows(title); ++i) {
+      keys(box, keys_of_answer);
+      if (wait_until([&] { return !shows(title); }, 2)) return true;
+    }
+    return !shows(title);
+  }
   // Whether the program ended of itself in time, with status 0.
   bool ends_well(int seconds = 30) {
     // Qt's wait is false for a program that has ended already.

@@ -100,7 +100,7 @@ TEST(DiffsimWindowX11, HelpAndPrintAnswerAndTheTitleFollowsTheRadiation) {
     p.menu(id, "alt+f", "Up Return");  // File > Exit
     const std::string question = p.await_window("^Unsaved Modifications$", 30);
     ASSERT_FALSE(question.empty()) << "Exit asked nothing of the edited job";
-    p.keys(question, "alt+n");
+    EXPECT_TRUE(p.answer(question, "alt+n", "^Unsaved Modifications$")) << "No left the question up";
     EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
   }
   end_plots();

@@ -257,13 +257,12 @@ TEST(GhkltrimWindowX11, AnEditedFormAsksBeforeTheProgramEnds) {
     leave();
     std::string box = p.await_window("^Unsaved Modifications$", 30);
     ASSERT_FALSE(box.empty()) << "the edited form was left without a question";
-    p.keys(box, "Escape");
-    ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Unsaved Modifications$"); }, 20));
+    ASSERT_TRUE(p.answer(box, "Escape", "^Unsaved Modifications$"));
     EXPECT_TRUE(p.shows("^GUI Hkltrim Program$")) << "Cancel ended the program";
     leave();
     box = p.await_window("^Unsaved Modifications$", 30);
     ASSERT_FALSE(box.empty()) << "no question after a Cancel";
-    p.keys(box, c.answer);
+    ASSERT_TRUE(p.answer(box, c.answer, "^Unsaved Modifications$")) << c.answer << " left the question up";
     if (std::string(c.answer) == "Return") {
       const std::string saver = p.await_window("^Save Hkltrim Files$");
       ASSERT_FALSE(saver.empty()) << "Yes asked for no file";
