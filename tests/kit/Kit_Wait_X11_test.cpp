@@ -188,4 +188,30 @@ TEST(KitWaitX11Start, FailedStartIsReportedAndHoldsNothingBack) {
   K::WindowClose();
 }
 
+// A close box's request that Qt's X11 connection sets aside while it serves events without the user's input (as it
+// does at moments of painting, and on a loaded machine all the more) reaches the program at the loop's next turn,
+// not only once some other event comes from the server: the main window's close request, set aside, then the loop
+// served with nothing else happening.
+TEST(KitWaitX11Close, ACloseRequestSetAsideReachesTheLoop) {
+  T::reset();
+  K::WindowOpen("Kit close", W, H, 0, 0, X0, Y0);
+  kit_test::drain();
+  QWidget* w = T::window_widget(0);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(kit_screen::close_window(std::to_string(w->window()->winId())));
+  const Clock::time_point aside = Clock::now() + std::chrono::milliseconds(1500);
+  while (Clock::now() < aside) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+  bool closed = false;
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+  while (!closed && Clock::now() < end) {
+    int itype = 0;
+    K::Win_Message m;
+    K::WMessagePeek(itype, m);
+    closed = itype == K::CloseRequest && !m.dialog && m.win == 0;
+    if (itype == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(closed) << "the close request set aside never reached the loop";
+  K::WindowClose();
+}
+
 }  // namespace

@@ -259,10 +259,15 @@ inline bool close_window(const std::string& id) {
   e.type = atom("WM_PROTOCOLS");
   e.data.data32[0] = atom("WM_DELETE_WINDOW");
   e.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
-  xcb_flush(c);
+  // The request is checked, a round trip, before the connection closes: an X server that sees a client hang up may
+  // drop what it had not read of it yet, and a request flushed and closed at once was lost now and then, most often
+  // on a loaded machine, as if the program had let the close box go unanswered.
+  xcb_generic_error_t* error = xcb_request_check(
+      c, xcb_send_event_checked(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e)));
+  const bool sent = error == nullptr;
+  std::free(error);
   xcb_disconnect(c);
-  return true;
+  return sent;
 }
 
 // Polls until the condition holds or the time is up; whether it held. A loaded machine is slow, not wrong.

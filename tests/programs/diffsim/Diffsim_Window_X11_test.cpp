@@ -336,7 +336,7 @@ TEST(DiffsimWindowX11, PlotsOfSuccessiveCalculationsCoverLeastOfTheWindowsShown)
 }
 
 // A job edited since it was opened asks before the program ends: Cancel (Escape) keeps the program and the edit,
-// No at a second Exit ends it with the file as it was.
+// No at the close box ends it with the file as it was.
 TEST(DiffsimWindowX11, AnEditedJobAsksBeforeTheProgramEnds) {
   if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
   ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
@@ -370,9 +370,9 @@ TEST(DiffsimWindowX11, AnEditedJobAsksBeforeTheProgramEnds) {
     ASSERT_FALSE(box.empty()) << "Exit left the edited job without a question";
     ASSERT_TRUE(p.answer(box, "Escape", "^Unsaved Modifications$"));
     EXPECT_TRUE(p.shows("^Diffsim$")) << "Cancel ended the program";
-    p.menu(id, "alt+f", "Up Return");  // File > Exit again
+    ASSERT_TRUE(kit_screen::close_window(id));
     box = p.await_window("^Unsaved Modifications$", 30);
-    ASSERT_FALSE(box.empty()) << "Exit after a Cancel left the edited job without a question";
+    ASSERT_FALSE(box.empty()) << "the close box left the edited job without a question";
     EXPECT_TRUE(p.answer(box, "alt+n", "^Unsaved Modifications$")) << "No left the question up";
     EXPECT_TRUE(p.ends_well()) << "No did not end the program with status 0";
   }

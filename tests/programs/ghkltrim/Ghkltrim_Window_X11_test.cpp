@@ -232,7 +232,7 @@ void edit_title(kit_screen::Started_Program& p, const std::string& id) {
 
 }  // namespace
 
-// A form edited since it was read asks before the program ends, by Escape or File > Exit alike:
+// A form edited since it was read asks before the program ends, by Escape, File > Exit or the close box alike:
 // Cancel keeps the program and the edit, No ends it with the file as it was, Yes saves first. A form left as it
 // was read ends at once.
 TEST(GhkltrimWindowX11, AnEditedFormAsksBeforeTheProgramEnds) {
@@ -242,7 +242,7 @@ TEST(GhkltrimWindowX11, AnEditedFormAsksBeforeTheProgramEnds) {
     const char* leave;
     const char* answer;  // after a first Cancel
   };
-  for (const Case c : {Case{"Escape", "alt+n"}, Case{"Exit", "Return"}}) {
+  for (const Case c : {Case{"Escape", "alt+n"}, Case{"Exit", "Return"}, Case{"close box", "alt+n"}}) {
     SCOPED_TRACE(c.leave);
     const fs::path dir = fresh_folder("ghkltrim_leave");
     const std::string original = text_of(dir / "job.red");
@@ -251,7 +251,8 @@ TEST(GhkltrimWindowX11, AnEditedFormAsksBeforeTheProgramEnds) {
     ASSERT_FALSE(id.empty()) << "no window GUI Hkltrim Program";
     const auto leave = [&] {
       if (std::string(c.leave) == "Escape") p.keys(id, "Escape");
-      else p.menu(id, "alt+f", "Up Return");
+      else if (std::string(c.leave) == "Exit") p.menu(id, "alt+f", "Up Return");
+      else ASSERT_TRUE(kit_screen::close_window(id));
     };
     edit_title(p, id);
     leave();

@@ -653,12 +653,7 @@ TEST(Strucvue_Window, CancelInTheAtomBondAndKVectorDialogsTakesBackTheirInsertAn
     if (*c.leave) {
       p.keys(dialog, c.leave);
     } else {
-      // A press of the close box that comes while the menu just used still holds the pointer is lost, as a user's
-      // would be: it is pressed again.
-      for (int tries = 0; tries < 10 && p.shows(c.dialog); ++tries) {
-        kit_screen::close_window(dialog);
-        kit_screen::wait_until([&] { return !p.shows(c.dialog); }, 2);
-      }
+      ASSERT_TRUE(kit_screen::close_window(dialog)) << "no close box request reached the server";
     }
     ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows(c.dialog); }, 20)) << "the dialog stayed up";
     EXPECT_EQ(saved(), before) << "Cancel kept what the dialog applied";
