@@ -12,6 +12,7 @@
 #include "structfiles/ORVL_Structure_Files_internal.hpp"
 #include "structfiles/ORVL_Structure_Files_cif_internal.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "symmetry/ORVL_Symmetry_Tables.hpp"
 
 namespace ORVL_Structure_Files {
 
@@ -46,6 +47,25 @@ std::vector<Key> operator_keys(const CS::Space_Group& g) {
 bool built(const CS::Space_Group& g) { return !CS::Symmetry_Error && g.Multiplicity > 0; }
 
 bool near_integer(double v) { return std::fabs(v - std::round(v)) < 1.0e-4; }
+
+// The blank-separated parts of a symbol: 4 for "P 1 21/c 1", 2 for "P 21/c".
+int symbol_parts(std::string_view symbol) {
+  int parts = 0;
+  bool in_part = false;
+  for (const char ch : symbol) {
+    const bool blank = ch == ' ' || ch == '\t';
+    if (!blank && !in_part) ++parts;
+    in_part = !blank;
+  }
+  return parts;
+}
+
+// Whether a symbol is the short one of a monoclinic group, a lattice and one axis ("P 21/c", "P2_1/c", "C c").
+bool monoclinic_short_symbol(const std::string& hm, const CS::Space_Group& g) {
+  if (g.Number < 3 || g.Number > 15) return false;
+  const std::string spaced = CS::Spaced_HM_Symbol(hm);
+  return symbol_parts(spaced.empty() ? hm : spaced) == 2;
+}
 
 }  // namespace
 
@@ -223,12 +243,21 @@ bool group_from_content(const CIF_Content& c, CS::Space_Group& group, std::strin
   };
   std::size_t other = disagreeing();
   if (other != 0 && !hm_setting_named) {
-    // A symbol of two origin choices or two sets of axes, given without the choice, names either setting: the
-    // one the other items give is taken, with its choice in its symbol.
+    // A symbol of two origin choices or two sets of axes, given without the choice, names either setting, and a
+    // monoclinic short symbol names its group on any unique axis and cell choice (spglib and pymatgen write
+    // "P2_1/c" for P 1 1 21/b): the one the other items give is taken, with its choice in its symbol.
     const Candidate given = taken.front();
-    for (const char* choice : {":1", ":2", ":R", ":H"}) {
+    std::vector<std::string> settings;
+    for (const char* choice : {":1", ":2", ":R", ":H"}) settings.push_back(hm + choice);
+    if (monoclinic_short_symbol(hm, given.g)) {
+      const auto& table = ORVL_Symmetry_Tables::Reference_Setting_Table();
+      for (int d = table.lbound(); d <= table.ubound(); ++d)
+        if (table(d).IT_Number == given.g.Number && symbol_parts(table(d).HM_Symbol.view()) == 4)
+          settings.push_back(vx::rt::trim(table(d).HM_Symbol.view()));
+    }
+    for (const std::string& setting : settings) {
       CS::Reset_Symmetry_Error();
-      CS::Set_SpaceGroup(hm + choice, taken.front().g);
+      CS::Set_SpaceGroup(setting, taken.front().g);
       if (built(taken.front().g) && (other = disagreeing()) == 0) break;
     }
     CS::Reset_Symmetry_Error();

@@ -640,6 +640,9 @@ TEST(GroupItems, SpellingsOfWritersGiveTheSettingOfTheirOperators) {
       {with({"_symmetry_space_group_name_H-M 'F d -3 m'"}, fd3m_ops), "F d -3 m:1", 227},
       {with({"_symmetry_space_group_name_H-M Fd-3m"}, fd3m_ops), "F d -3 m:1", 227},
       {{"_symmetry_space_group_name_H-M 'F d -3 m'"}, "F d -3 m", 227},
+      // A monoclinic short symbol names its group on any unique axis: the other items decide which.
+      {with({"_symmetry_space_group_name_H-M 'P 2'"}, p112_ops), "P 1 1 2", 3},
+      {{"_symmetry_space_group_name_H-M P2_1/c", "_symmetry_space_group_name_Hall '-P 2bc'"}, "P 1 1 21/b", 14},
       // A spelling of a setting that the tables hold under another symbol.
       {{"_symmetry_space_group_name_H-M 'B b m b'"}, "B a m b", 66},
   };

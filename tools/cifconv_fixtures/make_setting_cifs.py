@@ -7,7 +7,9 @@ written by gemmi (its extended H-M symbol, the Hall symbol and the operators), b
 CIF names with 'F d -3 m :1'), by pyobjcryst's CIFOutput (the H-M and Hall symbols it keeps) and, in the
 settings it finds by itself, by pymatgen's CifWriter (the compact symbol 'Fd-3m' or 'P-1' and the operators).
 A few files name a group of two origin choices, or of two sets of axes, without the choice, beside the
-operators of one of them, as real files do. Beside each file, a .ref file holds the cell and the operators
+operators of one of them, as real files do; others give a monoclinic group's short symbol ('P 21/c', or 'P2_1/c' as
+pymatgen writes it for a structure kept in its own cell) beside the operators of unique axis c or a, and one gives
+it without operators, where it names unique axis b. Beside each file, a .ref file holds the cell and the operators
 (gemmi's) that the file's structure has.
 
 Needs Debian's python3-gemmi, python3-cctbx, python3-pyobjcryst and python3-pymatgen.
@@ -44,9 +46,30 @@ WITHOUT_CHOICE = [
     ("i41amd_origin1_no_choice", "I 41/a m d", "I 41/a m d:1"),
     ("fd3m_origin2_no_choice", "F d -3 m", "F d -3 m:2"),
     ("r3m_rhombohedral_no_choice", "R -3 m", "R -3 m:R"),
+    ("p2_c_unique_short", "P 2", "P 1 1 2"),
+    ("p21_a_unique_short", "P 21", "P 21 1 1"),
+    ("c2_c_unique_short", "C 2", "A 1 1 2"),
+    ("pm_c_unique_short", "P m", "P 1 1 m"),
+    ("pc_a_unique_short", "P c", "P b 1 1"),
+    ("cc_c_unique_short", "C c", "A 1 1 a"),
+    ("p2m_a_unique_short", "P 2/m", "P 2/m 1 1"),
+    ("p21c_c_unique_short", "P 21/c", "P 1 1 21/b"),
+    ("p21c_a_unique_compact", "P2_1/c", "P 21/b 1 1"),
+    ("c2c_c_unique_short", "C 2/c", "B 1 1 2/b"),
 ]
 
+# A short monoclinic symbol without operators: it names the setting of unique axis b.
+WITHOUT_OPERATORS = [
+    ("p21c_short_no_operators", "P 21/c", "P 1 21/c 1"),
+]
+
+# Monoclinic settings that pymatgen writes in their own cell, with the short symbol of their group ("P2_1/c" for
+# P 1 21/n 1 as for P 1 1 21/b).
+SHORT_BY_PYMATGEN = ["P 1 1 2", "A 1 1 2", "P b 1 1", "P 1 1 21/b", "P 21/b 1 1", "B 1 1 2/b", "P 1 21/n 1"]
+
 SITE = (0.1234, 0.2345, 0.3456)
+# Further sites of a structure that pymatgen writes in its own cell: a site alone would have a higher symmetry.
+MORE_SITES = [("O", (0.3711, 0.0823, 0.1967)), ("O", (0.6012, 0.4471, 0.8133))]
 U_ISO = 0.0120
 
 
@@ -56,6 +79,8 @@ def cell_of(sg):
         return (5.1, 6.2, 7.3, 81.0, 85.0, 95.0)
     if system == "monoclinic":
         unique = sg.qualifier.lstrip("-")[:1] if sg.qualifier else "b"
+        if unique == "a":
+            return (5.1, 6.2, 7.3, 100.0, 90.0, 90.0)
         return (5.1, 6.2, 7.3, 90.0, 90.0, 100.0) if unique == "c" else (5.1, 6.2, 7.3, 90.0, 100.0, 90.0)
     if system == "orthorhombic":
         return (5.1, 6.2, 7.3, 90.0, 90.0, 90.0)
@@ -94,10 +119,12 @@ def gemmi_file(name, cell, symbol, sg, ops):
     b.set_pair("_symmetry_space_group_name_H-M", gemmi.cif.quote(symbol))
     if sg is not None:
         b.set_pair("_symmetry_space_group_name_Hall", gemmi.cif.quote(sg.hall))
-    b.set_pair("_symmetry_Int_Tables_number", str(gemmi.find_spacegroup_by_name(symbol).number))
-    loop = b.init_loop("_symmetry_equiv_pos_", ["as_xyz"])
-    for op in ops:
-        loop.add_row([gemmi.cif.quote(op)])
+    # gemmi reads the compact symbol without its "_".
+    b.set_pair("_symmetry_Int_Tables_number", str(gemmi.find_spacegroup_by_name(symbol.replace("_", "")).number))
+    if ops:
+        loop = b.init_loop("_symmetry_equiv_pos_", ["as_xyz"])
+        for op in ops:
+            loop.add_row([gemmi.cif.quote(op)])
     loop = b.init_loop("_atom_site_", ["label", "type_symbol", "fract_x", "fract_y", "fract_z", "U_iso_or_equiv"])
     loop.add_row(["Si1", "Si"] + ["%.4f" % v for v in SITE] + ["%.4f" % U_ISO])
     return "# " + BANNER + "\n" + doc.as_string()
@@ -128,16 +155,31 @@ def pyobjcryst_file(cell, sg, path):
     return "# " + BANNER + "\n" + text
 
 
-def pymatgen_file(cell, sg):
+def pymatgen_file(cell, sg, own_cell=False):
     from pymatgen.core import Lattice, Structure
     from pymatgen.io.cif import CifWriter
-    sites = []
-    for op in sg.operations():
-        p = [v % 1.0 for v in op.apply_to_xyz(list(SITE))]
-        if not any(sum(min(abs(a - b), 1 - abs(a - b)) for a, b in zip(p, q)) < 1e-4 for q in sites):
-            sites.append(p)
-    s = Structure(Lattice.from_parameters(*cell), ["Si"] * len(sites), sites)
-    return "# " + BANNER + "\n" + str(CifWriter(s, symprec=0.001))
+    species, sites = [], []
+    for element, site in [("Si", SITE)] + (MORE_SITES if own_cell else []):
+        orbit = []
+        for op in sg.operations():
+            p = [v % 1.0 for v in op.apply_to_xyz(list(site))]
+            if not any(sum(min(abs(a - b), 1 - abs(a - b)) for a, b in zip(p, q)) < 1e-4 for q in orbit):
+                orbit.append(p)
+        species += [element] * len(orbit)
+        sites += orbit
+    s = Structure(Lattice.from_parameters(*cell), species, sites)
+    return "# " + BANNER + "\n" + str(CifWriter(s, symprec=0.001, refine_struct=not own_cell))
+
+
+def own_reference(text):
+    """The cell and the operators of a file that pymatgen wrote."""
+    block = gemmi.cif.read_string(text).sole_block()
+    own_cell = tuple(float(block.find_value("_cell_" + k)) for k in (
+        "length_a", "length_b", "length_c", "angle_alpha", "angle_beta", "angle_gamma"))
+    own_ops = [gemmi.Op(gemmi.cif.as_string(t).replace(" ", "")).wrap().triplet()
+               for t in block.find_values("_symmetry_equiv_pos_as_xyz")]
+    own_ops.sort(key=lambda t: (t != "x,y,z", t))
+    return own_cell, own_ops
 
 
 def write(out, stem, text, cell, ops):
@@ -165,18 +207,21 @@ def main():
         text = pymatgen_file(cell, sg)
         if text not in pymatgen_texts:
             pymatgen_texts.add(text)
-            block = gemmi.cif.read_string(text).sole_block()
-            own_cell = tuple(float(block.find_value("_cell_" + k)) for k in (
-                "length_a", "length_b", "length_c", "angle_alpha", "angle_beta", "angle_gamma"))
-            own_ops = [gemmi.Op(gemmi.cif.as_string(t).replace(" ", "")).wrap().triplet()
-                       for t in block.find_values("_symmetry_equiv_pos_as_xyz")]
-            own_ops.sort(key=lambda t: (t != "x,y,z", t))
-            write(out, stem + "_pymatgen", text, own_cell, own_ops)
+            write(out, stem + "_pymatgen", text, *own_reference(text))
     for stem, symbol, xhm in WITHOUT_CHOICE:
         sg = gemmi.find_spacegroup_by_name(xhm)
         cell = cell_of(sg)
         ops = operators(sg)
         write(out, stem, gemmi_file(stem, cell, symbol, None, ops), cell, ops)
+    for stem, symbol, xhm in WITHOUT_OPERATORS:
+        sg = gemmi.find_spacegroup_by_name(xhm)
+        cell = cell_of(sg)
+        write(out, stem, gemmi_file(stem, cell, symbol, None, []), cell, operators(sg))
+    for xhm in SHORT_BY_PYMATGEN:
+        sg = gemmi.find_spacegroup_by_name(xhm)
+        assert sg is not None and sg.xhm() == xhm, xhm
+        text = pymatgen_file(cell_of(sg), sg, own_cell=True)
+        write(out, file_stem(xhm) + "_own_cell_pymatgen", text, *own_reference(text))
 
 
 if __name__ == "__main__":

@@ -582,7 +582,8 @@ TEST_F(CifConverter, RealLayoutsOfAMonoclinicStructure) {
 
 // One small structure in every crystal family and setting kind (both origin choices, unique axes b and c, cell
 // choices, rhombohedral groups on both axes), as gemmi, cctbx, pyobjcryst and pymatgen write it, and with symbols
-// that leave out the choice their operators make: each converts, its control file reads back through the engine
+// that leave out the choice their operators make (an origin choice, or the unique axis and cell choice of a
+// monoclinic short symbol, which alone names unique axis b): each converts, its control file reads back through the engine
 // with the file's cell and operators, and the group of each setting runs as a calculation job.
 TEST_F(CifConverter, EverySettingKindAsEachWriterSpellsIt) {
   std::vector<std::string> names;

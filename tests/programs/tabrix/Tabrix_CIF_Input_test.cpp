@@ -153,7 +153,8 @@ TEST_F(TabrixCIFInput, StructuresAsGemmiAndCctbxReadThem) {
   }
 }
 
-// Group items as pyobjcryst, pymatgen and files without an origin choice give them: the group of their operators.
+// Group items as pyobjcryst, pymatgen and files without an origin choice or with a monoclinic short symbol give
+// them: the group of their operators.
 TEST_F(TabrixCIFInput, WritersSpellingsGiveTheGroupOfTheirOperators) {
   const std::string data = std::string(VX_TEST_DATA_DIR) + "/programs/cifconv/settings/";
   struct Case {
@@ -165,6 +166,9 @@ TEST_F(TabrixCIFInput, WritersSpellingsGiveTheGroupOfTheirOperators) {
       {"pm1_pymatgen", "P -1", 2, 2},                // P-1
       {"fd3m_origin1_no_choice", "F d -3 m:1", 227, 192},
       {"bbmb_gemmi", "B a m b", 66, 16},
+      {"p21c_c_unique_short", "P 1 1 21/b", 14, 4},  // 'P 21/c' beside the operators of unique axis c
+      {"p21_b11_own_cell_pymatgen", "P 21/b 1 1", 14, 4},  // 'P2_1/c', unique axis a
+      {"c2_c_unique_short", "A 1 1 2", 5, 4},
   };
   for (const Case& c : cases) {
     Reset();
