@@ -1028,6 +1028,8 @@ namespace test {
 
 void inject(int itype, const Win_Message& msg) { push(itype, msg); }
 
+size_t queued() { return S().queue.size(); }
+
 bool message_enabled(int kind) {
   const Kit_State& s = S();
   if (kind == MouseMove) return s.deliver_move;

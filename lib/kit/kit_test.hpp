@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,8 @@ void record_commands(bool on, bool run = true);
 const std::vector<Command_Record>& commands();
 
 void inject(int itype, const Win_Message& msg);
+// How many messages wait in the queue for the program's loop to take them.
+size_t queued();
 // Whether WMessageEnable has the kind switched on now: mouse moves, button releases and field changes; every other
 // kind is always delivered.
 bool message_enabled(int kind);

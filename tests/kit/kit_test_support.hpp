@@ -4,6 +4,11 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
@@ -21,6 +26,25 @@ inline Got next() {
   Got g;
   vx::kit::WMessagePeek(g.kind, g.m);
   return g;
+}
+
+// A user of a program's own loop: each step once the loop has taken and handled everything queued before it (its
+// timers fire only while the loop waits for a message), however long that takes on a loaded machine.
+inline void steps_when_idle(std::vector<std::function<void()>> steps) {
+  auto left = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+  auto* tick = new QTimer;
+  tick->setInterval(20);
+  QObject::connect(tick, &QTimer::timeout, [left, tick] {
+    if (vx::kit::test::queued() != 0) return;
+    if (left->empty()) {
+      tick->deleteLater();
+      return;
+    }
+    const std::function<void()> step = left->front();
+    left->erase(left->begin());
+    step();
+  });
+  tick->start();
 }
 
 // Empties the queue of what opening a window or loading a dialog sent (expose, resize).

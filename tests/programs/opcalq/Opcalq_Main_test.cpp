@@ -13,6 +13,7 @@
 #include "core/Opcalq_Listings.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
+#include "kit/kit_test_support.hpp"
 #include "opcalq_test_support.hpp"
 #include "programs/common/text_fit_support.hpp"
 #include "rt/io.hpp"
@@ -322,28 +323,27 @@ TEST(OpcalqLoop, ButtonsGoToTheDispatchAndARadioChangeRefreshesTheGrid) {
     int number = -1;
     size_t rows_full = 0, rows_after_other = 0, rows_reduced = 0;
   } seen;
-  // The loop handles what is queued in order; each step looks once the former ones were handled.
-  QTimer::singleShot(20, [] {
-    Put(1008, "P m m m");
-    T::inject(K::PushButton, Dialog_Message(1009));
-  });
-  QTimer::singleShot(200, [&seen] {
-    seen.number = Integer(1023);
-    seen.rows_full = Grid_Rows().size();
-    // A change of another field, or one whose two fields differ, is no radio choice.
-    K::WDialogPutRadioButton(1046);
-    T::inject(K::FieldChanged, Dialog_Message(1008, 1008));
-    T::inject(K::FieldChanged, Dialog_Message(1046, 1047));
-  });
-  QTimer::singleShot(400, [&seen] {
-    seen.rows_after_other = Grid_Rows().size();
-    T::inject(K::FieldChanged, Dialog_Message(1046, 1046));
-  });
-  QTimer::singleShot(600, [&seen] {
-    seen.rows_reduced = Grid_Rows().size();
-    K::Win_Message close;
-    T::inject(K::CloseRequest, close);
-  });
+  // Each step looks once the loop has handled the former ones.
+  kit_test::steps_when_idle({[] {
+                               Put(1008, "P m m m");
+                               T::inject(K::PushButton, Dialog_Message(1009));
+                             },
+                             [&seen] {
+                               seen.number = Integer(1023);
+                               seen.rows_full = Grid_Rows().size();
+                               // A change of another field, or one whose two fields differ, is no radio choice.
+                               K::WDialogPutRadioButton(1046);
+                               T::inject(K::FieldChanged, Dialog_Message(1008, 1008));
+                               T::inject(K::FieldChanged, Dialog_Message(1046, 1047));
+                             },
+                             [&seen] {
+                               seen.rows_after_other = Grid_Rows().size();
+                               T::inject(K::FieldChanged, Dialog_Message(1046, 1046));
+                             },
+                             [&seen] {
+                               seen.rows_reduced = Grid_Rows().size();
+                               T::inject(K::CloseRequest, K::Win_Message{});
+                             }});
   OM::opcalq_main();
   EXPECT_EQ(seen.number, 47);
   EXPECT_EQ(seen.rows_full, 8u);
