@@ -129,7 +129,7 @@ void note_background_abscissa(int p) {
   const int npts = std::min(pat.NPTS, std::min(D::TXV.extent(1), D::BK.extent(1)));
   if (pat.Nba != 1 || pat.Nba_Sign != 1 || npts < 2) return;
   if (pat.Glb_Num(RD::glb::Back_X_Scale) <= 0 && pat.Glb_Num(RD::glb::Back_X_Shift) <= 0) return;
-  float coarsest_abscissa = 0.0f, coarsest_index = 0.0f, per_abscissa = 0.0f, abscissa = 0.0f;
+  float coarsest_abscissa = 0.0f, coarsest_index = 0.0f, per_abscissa = 0.0f, farthest_x = 0.0f;
   double s2 = 0.0, s4 = 0.0;
   for (int i = 1; i <= npts; ++i) {
     const PC::Background_File_Place at = PC::Background_File_Place_Of(i, p);
@@ -137,7 +137,7 @@ void note_background_abscissa(int p) {
     coarsest_abscissa = std::max(coarsest_abscissa, std::fabs(at.abscissa));
     coarsest_index = std::max(coarsest_index, std::fabs(at.index));
     if (std::isfinite(at.per_abscissa)) per_abscissa = std::max(per_abscissa, std::fabs(at.per_abscissa));
-    abscissa = std::max(abscissa, std::fabs(D::TXV(i, p)));
+    farthest_x = std::max(farthest_x, std::fabs(D::TXV(i, p)));
     if (i < npts) {
       const double s = static_cast<double>(D::BK(i + 1, p)) - static_cast<double>(D::BK(i, p));
       s2 += s * s;
@@ -147,7 +147,8 @@ void note_background_abscissa(int p) {
   if (!(s4 > 0.0) || !std::isfinite(s4)) return;
   const int entries = static_cast<int>(std::min(s2 * s2 / s4, static_cast<double>(npts)));
   // The shift moves the abscissa by its own amount, the scale by the point's abscissa.
-  for (const auto& [slot, rate] : {std::pair{RD::glb::Back_X_Shift, 1.0f}, std::pair{RD::glb::Back_X_Scale, abscissa}}) {
+  for (const auto& [slot, rate] :
+       {std::pair{RD::glb::Back_X_Shift, 1.0f}, std::pair{RD::glb::Back_X_Scale, farthest_x}}) {
     note(pat.Glb_Num(slot), pat.Glb_Code(slot), rate, coarsest_abscissa, entries);
     note(pat.Glb_Num(slot), pat.Glb_Code(slot), rate * per_abscissa, coarsest_index, entries);
   }

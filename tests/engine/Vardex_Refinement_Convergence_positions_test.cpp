@@ -1,7 +1,8 @@
 // A refined value that moves the peaks converges like any other: patterns the engine calculated itself with a fixed
 // draw of counting noise (rutile X-rays with K-alpha1/K-alpha2 in 2theta, NaCl neutrons in 2theta, time of flight and
 // energy, a magnetic phase's satellites and a phase's shift model), refined at Eps 0.001 with one position term at a
-// time (a propagation vector's component and a shift term among them), alone with the scale and beside the cell,
+// time (a propagation vector's component and a shift term among them, and a background file's abscissa scale and
+// shift, which move the abscissae at which the file is read), alone with the scale and beside the cell,
 // from the calculated values and from a start off them. A position is stored in single precision, so that a pending shift of
 // a zero near 0 far below its spacing cannot change the pattern and comes back every cycle: each run must still end
 // within a few cycles, and both at the same minimum.
