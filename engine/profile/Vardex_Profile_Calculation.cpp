@@ -1619,6 +1619,20 @@ void Calc_Yi_Cw(int i, int n, float x) {
   detail::Finish_Point(i, n, x, yc, observed, npar);
 }
 
+Background_File_Place Background_File_Place_Of(int i, int n) {
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  Background_File_Place at;
+  at.abscissa = (1.0f + pat.Glb(RD::glb::Back_X_Scale)) * D::TXV(i, n) + pat.Glb(RD::glb::Back_X_Shift);
+  if (pat.Step_Constant != 0 && pat.Step != 0.0f) {
+    at.per_abscissa = 1.0f / pat.Step;
+    at.index = 1.0f + (at.abscissa - pat.Thmin) / pat.Step;
+  } else if (i >= 2 && D::TXV(i, n) != pat.Thmin) {
+    at.per_abscissa = static_cast<float>(i - 1) / (D::TXV(i, n) - pat.Thmin);
+    at.index = 1.0f + static_cast<float>(i - 1) * (at.abscissa - pat.Thmin) / (D::TXV(i, n) - pat.Thmin);
+  }
+  return at;
+}
+
 namespace {
 
 // The stored background at point i: a background pattern read from a file is scaled, offset and shifted.
@@ -1627,13 +1641,7 @@ float stored_background(int i, int n) {
   if (pat.Nba == 1 && pat.Nba_Sign == 1) {
     const int npts = pat.NPTS;
     if (npts < 2) return D::BK(std::max(i, 1), n);
-    const float xp = (1.0f + pat.Glb(RD::glb::Back_X_Scale)) * D::TXV(i, n) + pat.Glb(RD::glb::Back_X_Shift);
-    float m = 1.0f;
-    if (pat.Step_Constant != 0 && pat.Step != 0.0f) {
-      m = 1.0f + (xp - pat.Thmin) / pat.Step;
-    } else if (i >= 2 && D::TXV(i, n) != pat.Thmin) {
-      m = 1.0f + static_cast<float>(i - 1) * (xp - pat.Thmin) / (D::TXV(i, n) - pat.Thmin);
-    }
+    const float m = Background_File_Place_Of(i, n).index;
     int p = static_cast<int>(m);
     p = std::min(p, npts - 1);
     if (p < 1) p = 1;

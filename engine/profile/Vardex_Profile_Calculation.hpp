@@ -56,6 +56,17 @@ void Start_Point_Loop(int p);
 void End_Point_Loop();
 void Set_Point_Reflections(int p, int first, int last);
 
+// Where point i of pattern n reads a background file (Nba 1): its abscissa (1 + c) x + d, with the file's abscissa
+// scale c and shift d, and that abscissa's place in the file's list of points, 1 + (abscissa - Thmin) / Step (on an
+// uneven step, by the point's own mean spacing from the first; 1 at the first point), with the rate at which the
+// place moves per unit of the abscissa. Both are single precision, as the background takes them.
+struct Background_File_Place {
+  float abscissa = 0.0f;
+  float index = 1.0f;
+  float per_abscissa = 0.0f;
+};
+Background_File_Place Background_File_Place_Of(int i, int n);
+
 // Prepares reflection k of pattern n for the points of this cycle: position, widths, shape, F^2, corrections
 // and the reflection's derivative row in its overlap slot. hg_flag / hl_flag become -1 when the Gaussian /
 // Lorentzian width had to be fixed.

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
 #include "reflections/Vardex_Microstructure.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -21,6 +23,7 @@ namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions;
 namespace RF = Vardex_Reflections;
 namespace MS = Vardex_Microstructure;
+namespace PC = Vardex_Profile_Calculation;
 using Vardex_Code_Multiplier::multiplier;
 
 // The largest rate at which each position term moves an entry of the list, per unit of the term.
@@ -117,11 +120,47 @@ void add_phase_rates(Phase_Rates& rates, int p, int k, float x_per_q, float t) {
     rates.add(pp.Num(own.First_Slot + 2), pp.Code(own.First_Slot + 2), 1.0f);
 }
 
+// A background read from a file is read at each point's abscissa (1 + c) x + d, and at that abscissa's place in the
+// file's list, as a position is: its abscissa scale c and shift d are resolved no more finely than the coarsest of
+// these, per the largest rate at which each moves it. The points that pin them are those where the file's background
+// changes: their count is taken as the effective number of the slopes' squares, (sum s^2)^2 / sum s^4.
+void note_background_abscissa(int p) {
+  const RD::Pattern_Record& pat = RD::Pattern(p);
+  const int npts = std::min(pat.NPTS, std::min(D::TXV.extent(1), D::BK.extent(1)));
+  if (pat.Nba != 1 || pat.Nba_Sign != 1 || npts < 2) return;
+  if (pat.Glb_Num(RD::glb::Back_X_Scale) <= 0 && pat.Glb_Num(RD::glb::Back_X_Shift) <= 0) return;
+  float coarsest_abscissa = 0.0f, coarsest_index = 0.0f, per_abscissa = 0.0f, farthest_x = 0.0f;
+  double s2 = 0.0, s4 = 0.0;
+  for (int i = 1; i <= npts; ++i) {
+    const PC::Background_File_Place at = PC::Background_File_Place_Of(i, p);
+    if (!std::isfinite(at.abscissa) || !std::isfinite(at.index)) continue;
+    coarsest_abscissa = std::max(coarsest_abscissa, std::fabs(at.abscissa));
+    coarsest_index = std::max(coarsest_index, std::fabs(at.index));
+    if (std::isfinite(at.per_abscissa)) per_abscissa = std::max(per_abscissa, std::fabs(at.per_abscissa));
+    farthest_x = std::max(farthest_x, std::fabs(D::TXV(i, p)));
+    if (i < npts) {
+      const double s = static_cast<double>(D::BK(i + 1, p)) - static_cast<double>(D::BK(i, p));
+      s2 += s * s;
+      s4 += s * s * s * s;
+    }
+  }
+  if (!(s4 > 0.0) || !std::isfinite(s4)) return;
+  const int entries = static_cast<int>(std::min(s2 * s2 / s4, static_cast<double>(npts)));
+  // The shift moves the abscissa by its own amount, the scale by the point's abscissa.
+  for (const auto& [slot, rate] :
+       {std::pair{RD::glb::Back_X_Shift, 1.0f}, std::pair{RD::glb::Back_X_Scale, farthest_x}}) {
+    note(pat.Glb_Num(slot), pat.Glb_Code(slot), rate, coarsest_abscissa, entries);
+    note(pat.Glb_Num(slot), pat.Glb_Code(slot), rate * per_abscissa, coarsest_index, entries);
+  }
+}
+
 }  // namespace
 
 void Note_Position_Precision(int p) {
   const RD::Pattern_Record& pat = RD::Pattern(p);
-  if (pat.Int != 0 || !D::REFS.allocated() || !RF::Positions_Refined(p)) return;
+  if (pat.Int != 0) return;
+  note_background_abscissa(p);
+  if (!D::REFS.allocated() || !RF::Positions_Refined(p)) return;
   int nref = 0;
   for (int k = 1; k <= RD::Phase_Count(); ++k) nref += RD::Phase_Pattern(k, p).N_Refl;
   nref = std::min(nref, D::REFS.extent(1));

@@ -9,6 +9,7 @@ namespace Vardex_Position_Precision {
 // the entries of the list, can come back cycle after cycle.
 // Each such value's precision this cycle is noted as at least that averaged spacing of the coarsest position over the
 // largest rate at which the value moves a position of the list (degrees, microseconds or keV per unit of the value).
+// A background file's abscissa scale and shift move the abscissae at which the file is read, and are noted alike.
 void Note_Position_Precision(int p);
 
 }  // namespace Vardex_Position_Precision

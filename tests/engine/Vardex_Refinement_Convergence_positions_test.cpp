@@ -1,7 +1,8 @@
 // A refined value that moves the peaks converges like any other: patterns the engine calculated itself with a fixed
 // draw of counting noise (rutile X-rays with K-alpha1/K-alpha2 in 2theta, NaCl neutrons in 2theta, time of flight and
 // energy, a magnetic phase's satellites and a phase's shift model), refined at Eps 0.001 with one position term at a
-// time (a propagation vector's component and a shift term among them), alone with the scale and beside the cell,
+// time (a propagation vector's component and a shift term among them, and a background file's abscissa scale and
+// shift, which move the abscissae at which the file is read), alone with the scale and beside the cell,
 // from the calculated values and from a start off them. A position is stored in single precision, so that a pending shift of
 // a zero near 0 far below its spacing cannot change the pattern and comes back every cycle: each run must still end
 // within a few cycles, and both at the same minimum.
@@ -17,6 +18,7 @@
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
@@ -186,6 +188,18 @@ const std::vector<Unit>& units() {
        "   V1  V2\n     C1     C2",
        {"0.480000", "-0.720000"},
        {"0.500000", "-0.700000"}},
+      // The rutile job over a background read from a file, whose abscissa scale and shift move the abscissae at
+      // which the file is read as a zero moves the peaks.
+      {"2theta X-rays, a background file's abscissa", Rutile_X, false, "rutile_x.dat",
+       "     31.000     31.000     41.000      0.000      0.000      0.000", 2,
+       {{"\n   0   7   0", "\n   0   7   1"},
+        {"   100.00    -10.000      0.000      0.000      0.000      0.000\n"
+         "     0.00       0.00       0.00       0.00       0.00       0.00",
+         "TERMS"}},
+       {{"\n   0   7   1", "\n   2   7   1"}},
+       "    V1    V2    V3    V4\n     C1     C2     C3     C4",
+       {"1.0000", "0.0000", "0.000000", "0.000000"},
+       {"1.0000", "0.0000", "0.000050", "0.005000"}},
   };
   return table;
 }
@@ -206,6 +220,7 @@ const std::vector<Case>& cases() {
       {2, 1, false}, {2, 1, true}, {2, 2, false}, {2, 3, false}, {2, 3, true},
       {3, 1, false}, {3, 1, true}, {3, 2, false}, {3, 3, false}, {3, 3, true},
       {4, 3, false}, {5, 1, false}, {5, 2, false},
+      {6, 3, false}, {6, 4, false}, {6, 4, true},
   };
   return table;
 }
@@ -241,6 +256,22 @@ std::string job_text(const Unit& u, int term, bool cell, bool start = false) {
 
 // The counts of the pattern calculated last with a deviation of their root added, the same for every run: the
 // minimum then lies off the calculated values, as with measured data.
+// The background file of the rutile range: an empty holder's pattern, whose sharp lines pin its abscissa to a
+// deviation far below the spacing of the abscissae at which it is read, as the peaks pin a zero.
+std::string holder_background() {
+  std::string text = "Empty holder, aluminium lines over a flat background\n";
+  char field[24];
+  for (int i = 0; i < 7001; ++i) {
+    const double x = 20.0 + 0.02 * i;
+    double y = 300.0;
+    for (const double at : {38.47, 44.74, 65.13, 78.23, 99.08, 112.04, 137.46})
+      y += 20000.0 * std::exp(-4.0 * std::log(2.0) * (x - at) * (x - at) / (0.08 * 0.08));
+    std::snprintf(field, sizeof field, " %.4f%s", y, i % 8 == 7 ? "\n" : "");
+    text += field;
+  }
+  return text + "\n";
+}
+
 void write_noisy_counts(const std::string& path) {
   const RD::Pattern_Record& p = RD::Pattern(1);
   std::mt19937 draw(185u);
@@ -250,7 +281,7 @@ void write_noisy_counts(const std::string& path) {
                 dbl(D::TXV(p.NPTS, 1)));
   std::string text = line;
   for (int i = 1; i <= p.NPTS; ++i) {
-    const double y = dbl(D::YC(i, 1)) + dbl(D::BK(i, 1));
+    const double y = dbl(D::YC(i, 1)) + dbl(Vardex_Profile_Calculation::Background_Value(i, 1));
     const double g = std::sqrt(-2.0 * std::log(uniform())) * std::cos(6.283185307179586 * uniform());
     std::snprintf(line, sizeof line, " %.3f", std::max(0.0, y + std::sqrt(std::max(y, 0.0)) * g));
     text += line;
@@ -297,6 +328,8 @@ TEST_P(Position_Convergence, ARefinedPositionTermConvergesWithinAFewCyclesOfTheM
   std::string flat = "20.0 0.02 160.0\n";
   for (int i = 0; i < 7001; ++i) flat += i % 10 == 9 ? "100\n" : "100 ";
   engine_test::write_file(u.data, u.fixture ? engine_test::read_text(engine_test::Data_Dir + u.data) : flat + "\n");
+  if (!u.fixture) engine_test::write_file(std::string(u.data).substr(0, std::string(u.data).rfind('.')) + ".bac",
+                                          holder_background());
   engine_test::write_file("calc.pcr", edited(job_text(u, 0, false), u.calculation));
   ASSERT_EQ(engine_test::read_and_set_up_job("calc"), 0);
   const engine_test::Cycle_Run calc = engine_test::run_cycles();
