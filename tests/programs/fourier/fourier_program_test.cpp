@@ -102,6 +102,36 @@ TEST_F(FourierProgram, RunWritesTheMapAndItsExports) {
   EXPECT_EQ(bad.find("Not available"), std::string::npos);
 }
 
+// A cell of the longest edges a cell may have puts the atoms beyond the decimals of PDB's columns: each number
+// gives up decimals in its columns. An export that fails ends the run with its message, and the exports after it
+// (the structure goes first) are not written.
+TEST_F(FourierProgram, ALongCellsStructureKeepsItsColumnsAndAFailedExportEndsTheRun) {
+  std::ofstream(dir_ / "big.inp") << "titl big\ncell 100000 5000 12000 90 90 120\nspgr P -1\natom Fe1 0.9 0.1 0.95\n"
+                                     "atom Fe2 0.01 0.99 0.5\nfour fobs\nfile fou\ngrid 8 8 8\nend\n";
+  std::ofstream(dir_ / "big.fou") << "1 0 0 10 10 0\n";
+  ASSERT_EQ(run("big"), 0) << console_;
+  const std::string pdb = text("big.pdb");
+  EXPECT_EQ(pdb.find('*'), std::string::npos) << pdb;
+  EXPECT_NE(pdb.find("\nCRYST1100000.00 5000.00012000.000  90.00  90.00 120.00       P -1   2\n"), std::string::npos)
+      << pdb;
+  EXPECT_NE(pdb.find("\nATOM      1   Fe              89749.96 433.01411400.00  1.00  0.00          Fe\n"),
+            std::string::npos)
+      << pdb;
+  EXPECT_NE(pdb.find("\nATOM      3   Fe              -1474.984286.8256000.000  1.00  0.00          Fe\n"),
+            std::string::npos)
+      << pdb;
+
+  for (const char* name : {"big.pdb", "big.vts", "big.pgrid"}) fs::remove(dir_ / name);
+  fs::create_directories(dir_ / "big.pdb" / "taken");
+  EXPECT_EQ(run("big"), 1);
+  const std::string line = " => Message Error: Error writing the file: big.pdb\n";
+  EXPECT_EQ(console_, line);
+  const std::string listing = text("big.fout");
+  EXPECT_NE(listing.find("\n" + line), std::string::npos) << listing;
+  EXPECT_NE(listing.find("       Fourier Program finished in Error\n"), std::string::npos);
+  for (const char* name : {"big.vts", "big.pgrid", "big.pdb.part"}) EXPECT_FALSE(exists(name)) << name;
+}
+
 TEST_F(FourierProgram, BannerAndClosingLinesKeepTheirLayout) {
   std::ofstream(dir_ / "run.inp") << "end\n";
   run("run");
