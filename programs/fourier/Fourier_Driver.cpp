@@ -163,7 +163,7 @@ void write_fourier_banner(const Fourier_Run& run, int unit) {
 void write_fourier_end(const Fourier_Run& run, int unit) {
   if (run.error_flag) write_fourier_banner(run, unit);
   write_line(unit, " ");
-  write_line(unit, vx::rt::sformat("(a,f8.2,a)", "       Cpu Time: ", run.cpu_end - run.cpu_start, " secs"));
+  write_line(unit, vx::rt::sformat_fitted("(a,f8.2,a)", "       Cpu Time: ", run.cpu_end - run.cpu_start, " secs"));
   write_line(unit, " ");
   write_line(unit, run.error_flag ? "       Fourier Program finished in Error" : "       Fourier Program finished OK");
   write_line(unit, " ");

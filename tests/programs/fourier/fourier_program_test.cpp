@@ -159,6 +159,16 @@ TEST_F(FourierProgram, BannerAndClosingLinesKeepTheirLayout) {
   EXPECT_EQ(lines[n - 7], "       Fourier Program finished in Error");
   EXPECT_EQ(lines[n - 9].substr(0, 17), "       Cpu Time: ");
   EXPECT_EQ(lines[n - 9].size(), 30u);
+
+  // A run of more than a day's CPU time widens its field.
+  Fourier_Program::Fourier_Run r;
+  r.cpu_end = 123456.75f;
+  const std::string end = (dir_ / "end.txt").string();
+  const int unit = vx::rt::free_unit();
+  ASSERT_TRUE(vx::rt::open(unit, end, {"replace", "write", "rewind", "formatted"}).ok());
+  Fourier_Program::write_fourier_end(r, unit);
+  vx::rt::close(unit);
+  EXPECT_NE(text("end.txt").find("\n       Cpu Time: 123456.75 secs\n"), std::string::npos) << text("end.txt");
 }
 
 namespace {
@@ -303,6 +313,18 @@ TEST_F(FourierProgram, PeakOnASpecialPositionAndThePeakTable) {
   EXPECT_EQ(lines[7], "       Pk_4    0.0000    0.0000    0.0000    0.0000 9999.5000");
   EXPECT_EQ(lines[8], "       Pk_5    0.0000    0.0000    0.0000    0.0000 -999.5000");
   EXPECT_EQ(lines[15], "      Pk_12    0.0000    0.0000    0.0000    0.5000    0.0000");
+
+  // A large grid holds more maxima than five columns count: the count widens.
+  r.n_peaks = 100000;
+  r.PEAKS.deallocate();
+  r.PEAKS.allocate(5, r.n_peaks);
+  const int many = vx::rt::free_unit();
+  ASSERT_TRUE(vx::rt::open(many, table, {"replace", "write", "rewind", "formatted"}).ok());
+  Fourier_Program::write_peak_list(r, many);
+  vx::rt::close(many);
+  const std::string all = text("table.txt");
+  EXPECT_EQ(all.rfind("       Number of Peaks = 100000\n", 0), 0u) << all.substr(0, 40);
+  EXPECT_NE(all.find("\n  Pk_100000    0.0000    0.0000    0.0000    0.0000    0.0000\n"), std::string::npos);
 }
 
 // One reflection with k = 65536 asks for a grid of 2^28 points: refused in one line of the listing and of the
