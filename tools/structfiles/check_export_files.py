@@ -2,7 +2,7 @@
 """Reads the golden PDB files of the exports back with gemmi and checks what a viewer would rebuild from them.
 
 For each file: the cell and space group of CRYST1, every atom's element, and the positions, which must be the
-orbit of the given site under gemmi's own operators of the group (as a set, modulo lattice translations, within
+orbit of the given sites under gemmi's own operators of the group (as a set, modulo lattice translations, within
 0.001), placed where the SCALE records say (the fractional coordinates from SCALE and from CRYST1 agree).
 Run once when the golden files are made; nothing in the build or the tests needs it.
 """
