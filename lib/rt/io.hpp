@@ -1,6 +1,7 @@
 // Formatted input and output through edit formats: internal writes and reads of texts, and records of units.
 #pragma once
 
+#include <cmath>
 #include <complex>
 #include <functional>
 #include <string>
@@ -147,6 +148,20 @@ std::string sformat_as_read(std::string_view fmt, const std::function<bool(doubl
 inline std::string widened_int_edit(int width, long long value) {
   const int needed = static_cast<int>(std::to_string(value).size());
   return std::string("i").append(std::to_string(width > needed ? width : needed));
+}
+
+// The real edit descriptor "fW.D" for value in a field of fixed columns, which its readers take by their columns
+// alone (PDB's records): D decimals, or the most of fewer with which the value holds the W columns, so that a value
+// too large for its decimals gives up precision instead of printing asterisks or moving the fields after it.
+// Empty when not even "fW.0" holds it (or it is no finite number): the caller refuses the value.
+template <typename Real>
+std::string column_real_edit(int width, int decimals, Real value) {
+  if (!std::isfinite(value)) return {};
+  for (int d = decimals; d >= 0; --d) {
+    std::string edit = std::string("f").append(std::to_string(width)).append(".").append(std::to_string(d));
+    if (sformat("(" + edit + ")", value).find('*') == std::string::npos) return edit;
+  }
+  return {};
 }
 
 // Internal write into a text of fixed length, padded with blanks. A record longer than the text,

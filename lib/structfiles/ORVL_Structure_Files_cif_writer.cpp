@@ -168,7 +168,7 @@ void put_cell(std::vector<std::string>& out, const Cell_Type& cell) {
                                     : value_sigma(cell.Angles(k - 3), cell.Angle_Sigmas(k - 3));
     out.push_back(vx::rt::fit(names[k - 1], 37) + vx::rt::trim(vx::rt::adjustl(text)));
   }
-  out.push_back(vx::rt::fit("_cell_volume", 31) + vx::rt::sformat("(f14.4)", cell.Volume));
+  out.push_back(vx::rt::fit("_cell_volume", 31) + vx::rt::sformat_fitted("(f14.4)", cell.Volume));
 }
 
 void put_atoms(std::vector<std::string>& out, const Atom_List& atoms, const std::vector<Atom_Values>& values) {

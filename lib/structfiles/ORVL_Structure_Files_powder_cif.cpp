@@ -17,7 +17,7 @@ void Write_Powder_Profile_Cif(std::string_view file_name, int block) {
   out.emplace_back("data_profile");
   out.push_back(blank);
   out.push_back(block == 0 ? vx::rt::fit("_pd_block_id", 18).append("?")
-                           : vx::rt::fit("_pd_block_id", 19).append(vx::rt::sformat("(i3)", block)));
+                           : vx::rt::fit("_pd_block_id", 19).append(vx::rt::sformat_fitted("(i3)", block)));
   out.push_back(blank);
   out.emplace_back("loop_");
   out.emplace_back("_pd_proc_point_id");

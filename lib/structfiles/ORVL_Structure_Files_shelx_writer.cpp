@@ -121,7 +121,7 @@ bool gather_content(const Space_Group& group, const Atom_List& atoms, int count,
 std::string unit_text(float units) {
   const float rounded = std::round(units * 100.0f) / 100.0f;
   if (rounded == std::round(rounded)) return vx::rt::sformat("(i0)", static_cast<int>(std::round(rounded)));
-  return vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f12.2)", rounded)));
+  return vx::rt::trim(vx::rt::adjustl(vx::rt::sformat_fitted("(f12.2)", rounded)));
 }
 
 // A line of the instruction name and its words, each after one blank; the name alone keeps its blank.
@@ -187,12 +187,12 @@ std::vector<std::string> instruction_lines(int job, std::string_view title, floa
   std::vector<std::string> out;
   out.push_back(vx::rt::sformat("(2a)", "TITL ", vx::rt::trim(title)));
   merged_label_remarks(atoms, count, out);
-  out.push_back(vx::rt::sformat("(a,f8.5,3(1x,f9.4),3(1x,f7.3))", "CELL ", wavelength, cell.Lengths, cell.Angles));
-  out.push_back(vx::rt::sformat("(a,i3,5x,f8.4,2(1x,f8.4),3(1x,f7.3))", "ZERR ", z, cell.Length_Sigmas,
+  out.push_back(vx::rt::sformat_fitted("(a,f8.5,3(1x,f9.4),3(1x,f7.3))", "CELL ", wavelength, cell.Lengths, cell.Angles));
+  out.push_back(vx::rt::sformat_fitted("(a,i3,5x,f8.4,2(1x,f8.4),3(1x,f7.3))", "ZERR ", z, cell.Length_Sigmas,
                                 cell.Angle_Sigmas));
   // LATT gives the inversion only through the origin: a centre elsewhere comes with the SYMM operators.
   const int sign = group.Centrosymmetry_Code == 0 || group.Centrosymmetry_Code == 1 ? -1 : 1;
-  out.push_back(vx::rt::sformat("(a,i2)", "LATT ", sign * lattice_number(group.Lattice_Letter(1))));
+  out.push_back(vx::rt::sformat_fitted("(a,i2)", "LATT ", sign * lattice_number(group.Lattice_Letter(1))));
   const int n = symm_operator_count(group);
   for (int k = 2; k <= n; ++k)
     out.push_back(vx::rt::sformat("(2a)", "SYMM ", ORVL_Text_Tools::Upper_Case_Copy(group.Operator_Texts(k).view())));
@@ -211,7 +211,7 @@ std::vector<std::string> instruction_lines(int job, std::string_view title, floa
       for (int j = 1; j <= count; ++j) {
         const Atom_Record& a = atoms.Atoms(j);
         // The label's first four characters, blank-padded: the name must start the line.
-        out.push_back(vx::rt::sformat("(a4,i3,4(1x,f11.5))", vx::rt::adjustl(a.Label.view()),
+        out.push_back(vx::rt::sformat_fitted("(a4,i3,4(1x,f11.5))", vx::rt::adjustl(a.Label.view()),
                                       content.sfac[static_cast<std::size_t>(j - 1)], a.Position, a.Occupancy + 10.0f));
       }
       break;

@@ -163,7 +163,7 @@ void write_fourier_banner(const Fourier_Run& run, int unit) {
 void write_fourier_end(const Fourier_Run& run, int unit) {
   if (run.error_flag) write_fourier_banner(run, unit);
   write_line(unit, " ");
-  write_line(unit, vx::rt::sformat("(a,f8.2,a)", "       Cpu Time: ", run.cpu_end - run.cpu_start, " secs"));
+  write_line(unit, vx::rt::sformat_fitted("(a,f8.2,a)", "       Cpu Time: ", run.cpu_end - run.cpu_start, " secs"));
   write_line(unit, " ");
   write_line(unit, run.error_flag ? "       Fourier Program finished in Error" : "       Fourier Program finished OK");
   write_line(unit, " ");
@@ -189,12 +189,17 @@ void close_fourier_files(Fourier_Run& run) {
   run.out_unit = 0;
 }
 
-void write_fourier_exports(const Fourier_Run& run) {
+// The structure goes first: its file refuses a value that its columns cannot hold before it writes anything, so
+// that such a run makes no export at all. The first export that fails ends the run in its message, and the exports
+// after it are not written.
+void write_fourier_exports(Fourier_Run& run) {
   namespace ME = ORVL_Model_Exports;
   const vx::rt::FMat<float, 3, 2>& m = run.map_limits;
-  ME::Write_VTK_Grid(run.RHO, run.cell, m(1, 1), m(1, 2), m(2, 1), m(2, 2), m(3, 1), m(3, 2), run.file_code);
   ME::Write_PDB_File(run.cell, run.spg, run.atoms, run.file_code);
-  ME::Write_Grid_File(run.RHO, run.cell, run.title.trimmed(), run.file_code, "P");
+  if (!ME::Export_Error)
+    ME::Write_VTK_Grid(run.RHO, run.cell, m(1, 1), m(1, 2), m(2, 1), m(2, 2), m(3, 1), m(3, 2), run.file_code);
+  if (!ME::Export_Error) ME::Write_Grid_File(run.RHO, run.cell, run.title.trimmed(), run.file_code, "P");
+  if (ME::Export_Error) report_fourier_failure(run, ME::Export_Error_Message.trimmed());
 }
 
 void release_fourier_arrays(Fourier_Run& run) {

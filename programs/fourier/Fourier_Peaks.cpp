@@ -157,7 +157,7 @@ long long grid_maxima_bound(int nx, int ny, int nz) {
 }
 
 void write_peak_list(const Fourier_Run& run, int unit) {
-  vx::rt::write_line(unit, vx::rt::sformat("(a,i5)", "       Number of Peaks = ", run.n_peaks));
+  vx::rt::write_line(unit, vx::rt::sformat_fitted("(a,i5)", "       Number of Peaks = ", run.n_peaks));
   vx::rt::write_line(unit, " ");
   std::string head;
   for (const auto& [column, text] : {std::pair{8, "Peak"}, {16, "x/a"}, {26, "y/b"}, {36, "z/c"}, {45, "Occ"},

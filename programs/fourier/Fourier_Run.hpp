@@ -110,8 +110,8 @@ inline constexpr long long Max_Distance_Lines = 500000;
 void write_fourier_report(Fourier_Run& run, int unit);
 // Step 6: the binary map file.
 void write_binary_map(Fourier_Run& run);
-// The grid, the atoms and the grid again as file_code.vts, .pdb and .pgrid.
-void write_fourier_exports(const Fourier_Run& run);
+// The atoms, the grid and the grid again as file_code.pdb, .vts and .pgrid; a failed export ends the run.
+void write_fourier_exports(Fourier_Run& run);
 void release_fourier_arrays(Fourier_Run& run);
 // The listing name of a map kind, 15 characters.
 std::string map_kind_name(int kind);

@@ -104,6 +104,21 @@ TEST(FormatWrite, FittedNumbersWidenAndStayApart) {
   EXPECT_EQ(sformat("(f9.3,f8.4)", 80.0f, 100.0f), "   80.000100.0000");
 }
 
+// A field of fixed columns gives up decimals to keep its width; one that no decimals fit is refused (empty).
+TEST(FormatWrite, ColumnFieldsGiveUpDecimalsToKeepTheirWidth) {
+  struct Case {
+    double value;
+    const char* edit;
+  };
+  const Case cases[] = {
+      {1.875, "f8.3"},   {-999.999, "f8.3"}, {-1000.0, "f8.2"},      {9999.999, "f8.3"},  {10000.0, "f8.2"},
+      {-99999.9, "f8.1"}, {9999999.0, "f8.0"}, {10000000.0, ""}, {std::nan(""), ""}, {HUGE_VAL, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vx::rt::column_real_edit(8, 3, c.value), c.edit) << c.value;
+  EXPECT_EQ(vx::rt::column_real_edit(8, 3, 89749.96f), "f8.2");
+  EXPECT_EQ(sformat("(" + vx::rt::column_real_edit(8, 3, 89749.96f) + ")", 89749.96f), "89749.96");
+}
+
 // The kept write, for files read back as values: a short decimal that its F field would turn into another number
 // (off by more than a thousandth of itself) takes the decimals it needs as far as the width holds (the leading zero
 // going first); a value of full precision, or one rounded in its fourth digit, keeps the field's rounding, and

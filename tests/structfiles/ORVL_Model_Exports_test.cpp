@@ -332,6 +332,86 @@ TEST_F(ModelExports, PdbRecordsInTheFrameWithXAlongA) {
   EXPECT_EQ(p1[8], "ATOM      1    O                 1.500   2.000   2.500  1.00  0.00          O ");
 }
 
+// A field of PDB's fixed columns as a reader takes it (gemmi reads each from its columns alone).
+double pdb_field(const std::string& line, std::size_t first_column, std::size_t width) {
+  const std::string text = line.substr(first_column - 1, width);
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  EXPECT_EQ(std::string(end).find_first_not_of(' '), std::string::npos) << "field \"" << text << "\" of " << line;
+  return v;
+}
+
+TEST_F(ModelExports, PdbValuesTooLargeForTheirDecimalsKeepTheirColumns) {
+  // Cells up to the longest edge a reader takes put coordinates beyond 9999.999 and below -999.999, and edges
+  // beyond 99999.999: each field gives up decimals and stays in its columns, where a reader finds it.
+  struct Case {
+    const char* what;
+    Cell_Type cell;
+    const char* group;
+    std::vector<V3<float>> sites;
+    const char* golden;  // or nullptr
+  };
+  const std::vector<Case> cases = {
+      {"edges of 1e5, 5000 and 12000 A, gamma 120", cell_of({100000.f, 5000.f, 12000.f}, {90.f, 90.f, 120.f}),
+       "P -1", {{0.9f, 0.1f, 0.95f}, {0.01f, 0.99f, 0.5f}}, "pdb_fe_large_cell_p-1.pdb"},
+      {"the longest edges on every axis", cell_of({100000.f, 100000.f, 100000.f}, {60.f, 70.f, 80.f}), "P 1",
+       {{0.999f, 0.999f, 0.999f}, {0.f, 0.999f, 0.f}}, nullptr},
+      {"a protein-sized hexagonal cell", cell_of({2100.f, 2100.f, 900.f}, {90.f, 90.f, 120.f}), "P 1",
+       {{0.f, 0.99f, 0.5f}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Space_Group g = group_of(c.group);
+    EX::Write_PDB_File(c.cell, g, atoms_of(c.sites), path("big"));
+    ASSERT_FALSE(EX::Export_Error) << message();
+    if (c.golden != nullptr) {
+      offer_golden(path("big.pdb"), c.golden);
+      EXPECT_EQ(bytes_of(path("big.pdb")), pdb_golden(c.golden));
+    }
+    const vxtest::Lines lines = vxtest::ReadLines(path("big.pdb"));
+    ASSERT_GE(lines.size(), 9u);
+    Cell_Type a_frame = c.cell;
+    ORVL_Cell_Metrics::Set_Cell_Metrics(c.cell.Lengths, c.cell.Angles, a_frame, "A");
+    std::size_t atom = 0;
+    for (const std::string& l : lines) {
+      EXPECT_EQ(l.find('*'), std::string::npos) << l;
+      if (l.rfind("CRYST1", 0) == 0) {
+        EXPECT_EQ(l.size(), 69u) << l;
+        for (int i = 1; i <= 3; ++i) {
+          EXPECT_NEAR(pdb_field(l, 7 + 9 * static_cast<std::size_t>(i - 1), 9), c.cell.Lengths(i), 0.005) << l;
+          EXPECT_NEAR(pdb_field(l, 34 + 7 * static_cast<std::size_t>(i - 1), 7), c.cell.Angles(i), 0.005) << l;
+        }
+      }
+      if (l.rfind("ATOM  ", 0) != 0) continue;
+      ASSERT_LT(atom, c.sites.size() * static_cast<std::size_t>(g.Multiplicity));
+      EXPECT_EQ(l.size(), 78u) << l;
+      EXPECT_EQ(l.substr(76, 2), "Fe") << l;
+      EXPECT_NEAR(pdb_field(l, 55, 6), 1.0, 1e-9) << l;
+      // The site the record gives, back in fractions of the cell: one of the given sites or its image.
+      const V3<float> xyz{static_cast<float>(pdb_field(l, 31, 8)), static_cast<float>(pdb_field(l, 39, 8)),
+                          static_cast<float>(pdb_field(l, 47, 8))};
+      V3<float> frac{};
+      for (int i = 1; i <= 3; ++i)
+        frac(i) = a_frame.Orth_Cr_cel(i, 1) * xyz(1) + a_frame.Orth_Cr_cel(i, 2) * xyz(2) +
+                  a_frame.Orth_Cr_cel(i, 3) * xyz(3);
+      bool found = false;
+      for (const V3<float>& s : c.sites)
+        for (int k = 1; k <= g.Multiplicity && !found; ++k) {
+          const V3<float> y = ORVL_Crystallographic_Symmetry::Apply_Operator(g.Operators(k), s);
+          bool same = true;
+          for (int i = 1; i <= 3; ++i) {
+            const float d = frac(i) - y(i);
+            same = same && std::fabs(d - std::nearbyint(d)) < 1e-5f;
+          }
+          found = same;
+        }
+      EXPECT_TRUE(found) << l;
+      ++atom;
+    }
+    EXPECT_GT(atom, 0u);
+  }
+}
+
 TEST_F(ModelExports, RefusedInputWritesNothing) {
   const Cell_Type cubic = cell_of({10.f, 10.f, 10.f}, {90.f, 90.f, 90.f});
   const Space_Group pm3m = group_of("P m -3 m");
@@ -360,6 +440,8 @@ TEST_F(ModelExports, RefusedInputWritesNothing) {
   auto hundred_thousand = atoms_of(std::vector<V3<float>>(100000, V3<float>{0.1f, 0.2f, 0.3f}));
   auto with_nan = atoms_of({{0.f, 0.f, 0.f}, {0.5f, nan, 0.5f}});
   auto with_inf = atoms_of({{inf, 0.f, 0.f}});
+  const Cell_Type huge = cell_of({1.e9f, 1.e9f, 1.e9f}, {90.f, 90.f, 90.f});
+  const Cell_Type long_a = cell_of({5.e7f, 10.f, 10.f}, {90.f, 90.f, 90.f});
 
   struct Case {
     const char* what;
@@ -375,6 +457,12 @@ TEST_F(ModelExports, RefusedInputWritesNothing) {
        "Non-finite coordinates of the atom Fe1 for the file: " + d + "x.pdb"},
       {"Inf in the cell of a PDB file", [&](const std::string& n) { EX::Write_PDB_File(bad_cell, pm3m, with_inf, n); },
        "x.pdb", "Non-finite cell parameters for the file: " + d + "x.pdb"},
+      // Far beyond any cell a reader takes: no column holds the numbers even without decimals.
+      {"an edge of 1e9 A", [&](const std::string& n) { EX::Write_PDB_File(huge, pm3m, atoms_of({}), n); }, "x.pdb",
+       "Cell parameters beyond the columns of CRYST1 for the file: " + d + "x.pdb"},
+      {"an atom 2.5e7 A along a",
+       [&](const std::string& n) { EX::Write_PDB_File(long_a, group_of("P 1"), atoms_of({{0.5f, 0.f, 0.f}}), n); },
+       "x.pdb", "Cartesian coordinates of the atom Fe1 beyond the columns of PDB for the file: " + d + "x.pdb"},
       {"100000 atoms", [&](const std::string& n) { EX::Write_PDB_File(cubic, group_of("P 1"), hundred_thousand, n); },
        "x.pdb", "More than 99999 atoms in the cell for the file: " + d + "x.pdb"},
       {"NaN in a grid", [&](const std::string& n) { EX::Write_Grid_File(nan_grid, cubic, "t", n, "P"); }, "x.pgrid",

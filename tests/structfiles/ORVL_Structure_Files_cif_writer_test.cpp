@@ -378,6 +378,32 @@ TEST_F(CIF_Writer, AtomRows) {
   EXPECT_LT(Find(lines, " Mn1  0.0100(10)  0.0200(10)  0.030(2)  0.00000  0.0050(5)  0.00000  Mn2+"), lines.size());
 }
 
+// A cell whose volume is wider than its field (edges of a virus crystal and the longest a cell reader takes): the
+// field widens to the volume's digits, and the file reads back with its cell.
+TEST_F(CIF_Writer, AVolumeWiderThanItsFieldWidens) {
+  for (const float edge : {2200.0f, 100000.0f}) {
+    Structure s;
+    Set_Cell(s, {edge, edge, edge}, {90.0f, 90.0f, 90.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    CS::Set_SpaceGroup("P 1", s.group);
+    Set_Atoms(s, {Atom("Fe1", "Fe", {0.1f, 0.2f, 0.3f}, {0.0f, 0.0f, 0.0f}, 1.0f, 1)});
+    const vxtest::Lines lines = Write("big.cif", 2, "big", s);
+    bool found = false;
+    for (const std::string& l : lines) {
+      EXPECT_EQ(l.find('*'), std::string::npos) << l;
+      if (l.rfind("_cell_volume", 0) != 0) continue;
+      found = true;
+      const double v = std::stod(l.substr(12));
+      const double e = static_cast<double>(edge);
+      EXPECT_NEAR(v / (e * e * e), 1.0, 1e-6) << l;
+    }
+    EXPECT_TRUE(found);
+    Structure again;
+    SF::Read_Structure_File((dir_ / "big.cif").string(), again.cell, again.group, again.atoms, "cif");
+    ASSERT_FALSE(SF::Format_Error) << SF::Format_Error_Message.trimmed();
+    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(again.cell.Lengths(k), edge);
+  }
+}
+
 // A group without operators (multiplicity 0) and an empty atom list write their headers only; an atom's
 // occupancy is then written as it is, never divided by the missing multiplicities.
 TEST_F(CIF_Writer, EmptyGroupAndAtomList) {

@@ -60,10 +60,11 @@ TEST_F(Powder_CIF, BlocksZeroAndSevenByteForByte) {
   }
 }
 
+// Three columns, widened for a number that needs more.
 TEST_F(Powder_CIF, BlockNumbersInThreeColumns) {
   const std::vector<std::pair<int, std::string>> cases = {
-      {999, "_pd_block_id       999"}, {-99, "_pd_block_id       -99"}, {1000, "_pd_block_id       ***"},
-      {-100, "_pd_block_id       ***"}, {1, "_pd_block_id         1"}};
+      {999, "_pd_block_id       999"}, {-99, "_pd_block_id       -99"}, {1000, "_pd_block_id       1000"},
+      {-100, "_pd_block_id       -100"}, {1, "_pd_block_id         1"}, {123456, "_pd_block_id       123456"}};
   const std::string path = (dir_ / "p.cif").string();
   for (const auto& [block, line] : cases) {
     SF::Write_Powder_Profile_Cif(path, block);

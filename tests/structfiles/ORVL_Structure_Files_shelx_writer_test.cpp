@@ -393,6 +393,43 @@ TEST_F(Shelx_Writer, FieldsThatFillTheirWidthStaySeparateWords) {
   EXPECT_EQ(Starting_With(lines, "CELL")[0], "CELL 12.50000 1234.5000   99.5000    7.0000  90.000 100.250 120.000");
 }
 
+// Values a crystal can have that are wider than their fields (an edge up to the longest a cell reader takes, a Z of
+// a thousand, a wavelength of a slow neutron beam): each field widens, the line's words stay apart, and the reader
+// takes the file back.
+TEST_F(Shelx_Writer, ValuesWiderThanTheirFieldsWidenAndReadBack) {
+  Structure s;
+  s.title = "long";
+  s.wavelength = 123.25f;
+  s.z = 1000;
+  Set_Cell(s, {100000.0f, 5000.0f, 12000.0f}, {90.0f, 90.0f, 120.0f}, {1500.25f, 0.5f, 0.5f}, {0.0f, 0.0f, 0.0f});
+  Set_Group(s, "P 1");
+  Set_Atoms(s, {{"Fe1", "Fe", 0.1f, 0.2f, 0.3f, 1.0f}});
+  const vxtest::Lines lines = Write(s);
+  for (const std::string& l : lines) EXPECT_EQ(l.find('*'), std::string::npos) << l;
+  struct Case {
+    std::string head;
+    std::vector<double> numbers;
+  } cases[] = {
+      {"CELL", {123.25, 100000.0, 5000.0, 12000.0, 90.0, 90.0, 120.0}},
+      {"ZERR", {1000, 1500.25, 0.5, 0.5, 0.0, 0.0, 0.0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> found = Starting_With(lines, c.head);
+    ASSERT_EQ(found.size(), 1u) << c.head;
+    std::vector<double> v;
+    ASSERT_TRUE(Numbers(found[0], v)) << found[0];
+    ASSERT_EQ(v.size(), c.numbers.size()) << found[0];
+    for (std::size_t k = 0; k < v.size(); ++k) EXPECT_NEAR(v[k], c.numbers[k], 1e-3) << found[0];
+  }
+  const Structure r = Read_Back();
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_NEAR(r.cell.Lengths(k), s.cell.Lengths(k), 5e-3f);
+    EXPECT_NEAR(r.cell.Length_Sigmas(k), s.cell.Length_Sigmas(k), 5e-5f);
+  }
+  ASSERT_EQ(r.atoms.Atom_Count, 1);
+  EXPECT_NEAR(r.atoms.Atoms(1).Position(3), 0.3f, 5e-6f);
+}
+
 // ---- Refused input ----
 
 TEST_F(Shelx_Writer, NonFiniteValuesAndUnwritableStructuresAreRefusedBeforeTheFileIsTouched) {

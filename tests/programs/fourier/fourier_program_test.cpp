@@ -102,6 +102,36 @@ TEST_F(FourierProgram, RunWritesTheMapAndItsExports) {
   EXPECT_EQ(bad.find("Not available"), std::string::npos);
 }
 
+// A cell of the longest edges a cell may have puts the atoms beyond the decimals of PDB's columns: each number
+// gives up decimals in its columns. An export that fails ends the run with its message, and the exports after it
+// (the structure goes first) are not written.
+TEST_F(FourierProgram, ALongCellsStructureKeepsItsColumnsAndAFailedExportEndsTheRun) {
+  std::ofstream(dir_ / "big.inp") << "titl big\ncell 100000 5000 12000 90 90 120\nspgr P -1\natom Fe1 0.9 0.1 0.95\n"
+                                     "atom Fe2 0.01 0.99 0.5\nfour fobs\nfile fou\ngrid 8 8 8\nend\n";
+  std::ofstream(dir_ / "big.fou") << "1 0 0 10 10 0\n";
+  ASSERT_EQ(run("big"), 0) << console_;
+  const std::string pdb = text("big.pdb");
+  EXPECT_EQ(pdb.find('*'), std::string::npos) << pdb;
+  EXPECT_NE(pdb.find("\nCRYST1100000.00 5000.00012000.000  90.00  90.00 120.00       P -1   2\n"), std::string::npos)
+      << pdb;
+  EXPECT_NE(pdb.find("\nATOM      1   Fe              89749.96 433.01411400.00  1.00  0.00          Fe\n"),
+            std::string::npos)
+      << pdb;
+  EXPECT_NE(pdb.find("\nATOM      3   Fe              -1474.984286.8256000.000  1.00  0.00          Fe\n"),
+            std::string::npos)
+      << pdb;
+
+  for (const char* name : {"big.pdb", "big.vts", "big.pgrid"}) fs::remove(dir_ / name);
+  fs::create_directories(dir_ / "big.pdb" / "taken");
+  EXPECT_EQ(run("big"), 1);
+  const std::string line = " => Message Error: Error writing the file: big.pdb\n";
+  EXPECT_EQ(console_, line);
+  const std::string listing = text("big.fout");
+  EXPECT_NE(listing.find("\n" + line), std::string::npos) << listing;
+  EXPECT_NE(listing.find("       Fourier Program finished in Error\n"), std::string::npos);
+  for (const char* name : {"big.vts", "big.pgrid", "big.pdb.part"}) EXPECT_FALSE(exists(name)) << name;
+}
+
 TEST_F(FourierProgram, BannerAndClosingLinesKeepTheirLayout) {
   std::ofstream(dir_ / "run.inp") << "end\n";
   run("run");
@@ -129,6 +159,16 @@ TEST_F(FourierProgram, BannerAndClosingLinesKeepTheirLayout) {
   EXPECT_EQ(lines[n - 7], "       Fourier Program finished in Error");
   EXPECT_EQ(lines[n - 9].substr(0, 17), "       Cpu Time: ");
   EXPECT_EQ(lines[n - 9].size(), 30u);
+
+  // A run of more than a day's CPU time widens its field.
+  Fourier_Program::Fourier_Run r;
+  r.cpu_end = 123456.75f;
+  const std::string end = (dir_ / "end.txt").string();
+  const int unit = vx::rt::free_unit();
+  ASSERT_TRUE(vx::rt::open(unit, end, {"replace", "write", "rewind", "formatted"}).ok());
+  Fourier_Program::write_fourier_end(r, unit);
+  vx::rt::close(unit);
+  EXPECT_NE(text("end.txt").find("\n       Cpu Time: 123456.75 secs\n"), std::string::npos) << text("end.txt");
 }
 
 namespace {
@@ -273,6 +313,18 @@ TEST_F(FourierProgram, PeakOnASpecialPositionAndThePeakTable) {
   EXPECT_EQ(lines[7], "       Pk_4    0.0000    0.0000    0.0000    0.0000 9999.5000");
   EXPECT_EQ(lines[8], "       Pk_5    0.0000    0.0000    0.0000    0.0000 -999.5000");
   EXPECT_EQ(lines[15], "      Pk_12    0.0000    0.0000    0.0000    0.5000    0.0000");
+
+  // A large grid holds more maxima than five columns count: the count widens.
+  r.n_peaks = 100000;
+  r.PEAKS.deallocate();
+  r.PEAKS.allocate(5, r.n_peaks);
+  const int many = vx::rt::free_unit();
+  ASSERT_TRUE(vx::rt::open(many, table, {"replace", "write", "rewind", "formatted"}).ok());
+  Fourier_Program::write_peak_list(r, many);
+  vx::rt::close(many);
+  const std::string all = text("table.txt");
+  EXPECT_EQ(all.rfind("       Number of Peaks = 100000\n", 0), 0u) << all.substr(0, 40);
+  EXPECT_NE(all.find("\n  Pk_100000    0.0000    0.0000    0.0000    0.0000    0.0000\n"), std::string::npos);
 }
 
 // One reflection with k = 65536 asks for a grid of 2^28 points: refused in one line of the listing and of the
