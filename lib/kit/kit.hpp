@@ -750,6 +750,13 @@ int WEditFile(std::string_view file = "", int flags = 0, std::string_view title 
 void WEditPutTextPart(std::string_view text, int position);
 // Characters in the current window's editor.
 int WEditGetLength();
+// The current window's editor: its whole text, the file it shows (blank for a new text), and whether a person
+// changed the text since it was shown or marked saved. A program writes the text itself and then marks it saved
+// under the file it went to, which the editor shows from then on.
+std::string WEditGetText();
+std::string WEditFileName();
+bool WEditModified();
+void WEditMarkSaved(std::string_view file);
 void WEditFind(std::string_view text);  // selects the next match from the caret
 void WEditGotoLine(int line);
 int WEditCurrentLine();

@@ -147,6 +147,8 @@ int WEditFile(std::string_view file, int flags, std::string_view title) {
   }
   QPlainTextEdit* e = w->editor;
   e->setPlainText(text);
+  e->document()->setModified(false);
+  w->editor_file = name;
   e->setReadOnly((flags & EditViewOnly) != 0);
   if (!opened && !vx::rt::trim(title).empty()) {
     QWidget* top = w->frame ? static_cast<QWidget*>(w->frame) : w->holder->window();
@@ -199,6 +201,28 @@ void WEditPutTextPart(std::string_view text, int position) {
 int WEditGetLength() {
   QPlainTextEdit* e = current_editor();
   return e ? e->document()->characterCount() - 1 : 0;
+}
+
+std::string WEditGetText() {
+  QPlainTextEdit* e = current_editor();
+  return e ? e->toPlainText().toStdString() : std::string();
+}
+
+std::string WEditFileName() {
+  Kit_Window* w = window(S().current_window);
+  return w && w->editor ? w->editor_file : std::string();
+}
+
+bool WEditModified() {
+  QPlainTextEdit* e = current_editor();
+  return e && e->document()->isModified();
+}
+
+void WEditMarkSaved(std::string_view file) {
+  QPlainTextEdit* e = current_editor();
+  if (!e) return;
+  e->document()->setModified(false);
+  window(S().current_window)->editor_file = std::string(file);
 }
 
 void WEditFind(std::string_view text) {

@@ -148,6 +148,7 @@ struct Kit_Window {
   QWidget* holder = nullptr;   // what holds the area (the frame's centre, or the pane)
   Canvas* canvas = nullptr;
   QPlainTextEdit* editor = nullptr;
+  std::string editor_file;     // the file the editor shows; blank for a new text
   int top = 0;                 // the window a pane belongs to (its own handle for a window)
   Window_Bars bars;            // a window's; unused in a pane
 };

@@ -1,7 +1,7 @@
 # The plotting program draws through the kit. Its main-window routines are defined at link time: the program links
 # the main window's own (window/), the data layer's tests link the recorder below in their place, which notes each
 # call for them.
-target_link_libraries(vx_plotvane-2006 PUBLIC vx_kit)
+target_link_libraries(vx_plotvane-2006 PUBLIC vx_kit vx_window_common)
 set(vx_plotvane_window_sources
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_win_root_dispatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/vanex_menu_states.cpp

@@ -136,6 +136,7 @@ void Save_Background_File(bool& failed, vx::rt::TextRef message) {
   }
   failed = false;
   message = file;
+  W::Background_Points_Saved();
 }
 
 }  // namespace vanex_io_files

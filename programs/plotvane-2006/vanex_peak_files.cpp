@@ -231,6 +231,7 @@ void Save_Peaks_File(std::string_view format, bool& failed, vx::rt::TextRef mess
   }
   failed = false;
   message = file;
+  W::Peak_List_Saved();
   if (file_out && word != "FreeFormat") *file_out = file;
 }
 

@@ -8,12 +8,14 @@
 #include "draw/Strucvue_Display.hpp"
 #include "draw/Strucvue_Glyphs.hpp"
 #include "draw/Strucvue_View.hpp"
+#include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit_start.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "Staged_Output.hpp"
+#include "Unsaved_Work.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
 #include "scene/Scene_Box.hpp"
@@ -172,12 +174,9 @@ bool holds_unsaved_work(Session& session) {
 // Whether the program may end: at once when nothing is unsaved; otherwise as the user answers (save, and end only
 // when the save was written; discard; or cancel, going on).
 bool may_end(Session& session) {
-  if (!holds_unsaved_work(session)) return true;
-  K::WMessageBox(K::YesNoCancel, K::QuestionIcon, 1, "The scene holds changes not saved. Do you want to save them ?",
-                 "Save");
-  const int answer = K::WInfoDialog(K::ExitButtonCommon);
-  if (answer == 1) return save_named(session);
-  return answer == 2;
+  return Unsaved_Work::may_leave(
+      holds_unsaved_work(session), [] { return ORVL_GUI_Messages::Ask_Save_Modifications(); },
+      [&session] { return save_named(session); });
 }
 
 void export_picture(Session& session) {

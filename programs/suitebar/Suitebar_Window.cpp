@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "Edited_Text.hpp"
 #include "Suitebar_Commands.hpp"
 #include "Suitebar_Dialogs.hpp"
 #include "Suitebar_Files.hpp"
@@ -195,15 +196,25 @@ void toolbar_loop() {
     K::Win_Message m;
     K::WMessage(itype, m);
     bool done = false;
+    const int editor = SS::window_state().Editor_Window;
     if (itype == K::CommandRequested) {
       Suitebar_Commands::toolbar_menu(m.value1);
-      done = SS::window_state().Exit_Flag;
-    } else if (itype == K::CloseRequest && !m.dialog && SS::window_state().Editor_Window >= 0 && m.win == SS::window_state().Editor_Window) {
-      K::WindowCloseChild(SS::window_state().Editor_Window);
-      SS::window_state().Editor_Window = -1;
+      // An edited text holds "&Exit" until it is saved or dropped.
+      done = SS::window_state().Exit_Flag && Edited_Text::may_close(editor);
+      SS::window_state().Exit_Flag = done;
+    } else if (itype == K::CloseRequest && !m.dialog && editor >= 0 && m.win == editor) {
+      if (Edited_Text::may_close(editor)) {
+        K::WindowCloseChild(editor);
+        SS::window_state().Editor_Window = -1;
+      }
     } else if (itype == K::CloseRequest && !m.dialog && m.win == 0) {
-      K::WMessageBox(K::YesNo, K::QuestionIcon, 1, "Do you really want to quit the Vardex Viduv toolbar ?", "Exit");
-      done = K::WInfoDialog(K::ExitButtonCommon) == 1;
+      // The question about the edited text is the quit question too: its Cancel keeps the toolbar.
+      if (Edited_Text::unsaved(editor)) {
+        done = Edited_Text::may_close(editor);
+      } else {
+        K::WMessageBox(K::YesNo, K::QuestionIcon, 1, "Do you really want to quit the Vardex Viduv toolbar ?", "Exit");
+        done = K::WInfoDialog(K::ExitButtonCommon) == 1;
+      }
     }
     if (SS::window_state().Message_Observer) SS::window_state().Message_Observer(itype, m);
     if (done) return;

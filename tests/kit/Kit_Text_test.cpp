@@ -99,6 +99,29 @@ TEST_F(KitText, FileShownReadOnlyWithFindAndGoToLine) {
   EXPECT_EQ(K::WInfoError(), K::ErrBadValue);
 }
 
+// What a program needs to keep an edited text: whether a person changed it since it was shown or saved, the text
+// and the file it belongs to; a text the program puts in is not a person's edit of a file.
+TEST_F(KitText, AnEditedTextIsToldUntilItIsMarkedSaved) {
+  const fs::path file = dir / "note.txt";
+  std::ofstream(file) << "note\n";
+  int child = 0;
+  K::WindowOpenChild(child, "Vardex Viduv Editor", 600, 400);
+  ASSERT_EQ(K::WEditFile(file.string()), child);
+  EXPECT_FALSE(K::WEditModified()) << "a file just shown";
+  EXPECT_EQ(K::WEditFileName(), file.string());
+  T::key(child, 'x');
+  EXPECT_TRUE(K::WEditModified()) << "a key typed";
+  EXPECT_EQ(K::WEditGetText(), "xnote\n");
+  K::WEditMarkSaved((dir / "other.txt").string());
+  EXPECT_FALSE(K::WEditModified());
+  EXPECT_EQ(K::WEditFileName(), (dir / "other.txt").string());
+  ASSERT_EQ(K::WEditFile(""), child);
+  EXPECT_FALSE(K::WEditModified()) << "a new text in the same window";
+  EXPECT_EQ(K::WEditFileName(), "");
+  K::WindowSelect(0);
+  EXPECT_FALSE(K::WEditModified()) << "a window without an editor";
+}
+
 TEST_F(KitText, MissingFileOpensNothing) {
   K::WindowSelect(0);
   EXPECT_EQ(K::WEditFile((dir / "none.out").string()), -1);

@@ -52,7 +52,7 @@ void Detect_Peaks(const vanex_profile_store::Diffraction_Pattern& pattern, bool 
     list.intensity(i) = r.y(i);
     list.background(i) = r.bg(i);
   }
-  W::Take_Peak_List(list);
+  W::Edit_Peak_List(list);
   status = 0;
 }
 
@@ -67,7 +67,7 @@ void Detect_Background(const vanex_profile_store::Diffraction_Pattern& pattern, 
     points.x(i) = r.x(i);
     points.y(i) = r.y(i);
   }
-  W::Take_Background_Points(points);
+  W::Edit_Background_Points(points);
   status = 0;
 }
 

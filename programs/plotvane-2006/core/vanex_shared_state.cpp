@@ -81,11 +81,35 @@ void Set_Background_Pointer_Mode(bool insert, bool remove) {
 
 void Take_Peak_List(const Peak_List_Record& list) { V.Peak_List = list; }
 
-void Clear_Peak_List() { V.Peak_List.n = 0; }
+void Edit_Peak_List(const Peak_List_Record& list) {
+  V.Peak_List = list;
+  V.Peak_List_Edited = true;
+}
+
+void Peak_List_Saved() { V.Peak_List_Edited = false; }
+
+void Clear_Peak_List() {
+  V.Peak_List.n = 0;
+  V.Peak_List_Edited = false;
+}
 
 void Take_Background_Points(const Background_List_Record& points) { V.Background_Points = points; }
 
-void Clear_Background_Points() { V.Background_Points.n = 0; }
+void Edit_Background_Points(const Background_List_Record& points) {
+  V.Background_Points = points;
+  V.Background_Points_Edited = true;
+}
+
+void Background_Points_Saved() { V.Background_Points_Edited = false; }
+
+void Clear_Background_Points() {
+  V.Background_Points.n = 0;
+  V.Background_Points_Edited = false;
+}
+
+bool Peak_List_Unsaved() { return V.Peak_List_Edited && V.Peak_List.n > 0; }
+
+bool Background_Points_Unsaved() { return V.Background_Points_Edited && V.Background_Points.n > 0; }
 
 void Take_HKL_Marks(int n, const vx::rt::Vec<HKL_Mark>& marks) {
   V.HKL_Marks = marks;

@@ -67,6 +67,9 @@ struct Shared_State {
   int Peak_Type = 1;
   Peak_List_Record Peak_List{};
   Background_List_Record Background_Points{};
+  // A list the user changed (by the pointer or a detection) since it was last saved or emptied.
+  bool Peak_List_Edited = false;
+  bool Background_Points_Edited = false;
   int N_HKL_Marks = 0;
   vx::rt::Vec<HKL_Mark> HKL_Marks{};
   // 0 none, 1 profile fitting, 2 peak detection, 3 background detection, 4 HKL generation.
@@ -182,11 +185,20 @@ void Clear_Fit_Progress();
 void Set_Peak_Pointer_Mode(bool insert, bool remove);
 void Set_Background_Pointer_Mode(bool insert, bool remove);
 
-// The tools' lists: a tool takes the whole list it built or edited (a copy of the state's), or empties it.
+// The tools' lists: a tool takes the whole list it built or edited (a copy of the state's), or empties it. A list
+// the user changed is taken by Edit_*, which marks it as not yet saved until its file is written (*_Saved) or the
+// list emptied; a fit's own list leaves the mark as it was.
 void Take_Peak_List(const Peak_List_Record& list);
+void Edit_Peak_List(const Peak_List_Record& list);
+void Peak_List_Saved();
 void Clear_Peak_List();
 void Take_Background_Points(const Background_List_Record& points);
+void Edit_Background_Points(const Background_List_Record& points);
+void Background_Points_Saved();
 void Clear_Background_Points();
+// Whether the peak list, or the background points, that the user changed hold points not yet written to a file.
+bool Peak_List_Unsaved();
+bool Background_Points_Unsaved();
 void Take_HKL_Marks(int n, const vx::rt::Vec<HKL_Mark>& marks);
 void Clear_HKL_Marks();
 

@@ -43,5 +43,10 @@ std::string Folder_File_Path();
 bool Save_Working_Folder(std::string_view folder);
 // The working folder to the folder file, the recent-file list, every window closed; the program ends with status 0.
 [[noreturn]] void Closing_Sequence();
+// Whether the program may end: work not yet saved (the editor's text, the peaks or background points the user
+// changed) is saved, left or kept at the user's word, asked once; nothing unsaved ends at once.
+bool May_End();
+// File > Exit and the main window's close box: the closing sequence once the program may end.
+void Leave_Program();
 
 }  // namespace vanex_win_root

@@ -289,7 +289,7 @@ const Row Rows[] = {
        vanex_file_openers::Open_Recent_File(W::State().RecentFiles(5).view());
        Remake();
      }},
-    {40005, "Closing_Sequence", [] { Closing_Sequence(); }},
+    {40005, "Closing_Sequence", [] { Leave_Program(); }},
 
     // Plot menu.
     {40021, "Focus_Plot",

@@ -4,11 +4,16 @@
 
 #include <string>
 
+#include "Edited_Text.hpp"
+#include "Unsaved_Work.hpp"
 #include "core/vanex_shared_state.hpp"
+#include "kit/ORVL_GUI_Messages.hpp"
 #include "kit/kit.hpp"
 #include "rt/stop.hpp"
 #include "rt/text.hpp"
+#include "vanex_io_files.hpp"
 #include "vanex_loop_message.hpp"
+#include "vanex_peak_files.hpp"
 #include "vanex_recent_files.hpp"
 #include "vanex_window_calls.hpp"
 #include "window/vanex_win_root_commands.hpp"
@@ -17,6 +22,43 @@ namespace vanex_win_root {
 
 namespace K = vx::kit;
 namespace W = vanex_shared_state;
+
+namespace {
+
+// The user's work not yet saved, each into its own file: the editor's text, then the peaks and the background
+// points changed on the plot. False at the first that was not saved (a chooser cancelled, a failure told).
+bool Save_Unsaved_Work() {
+  const int editor = W::State().Editor_Child;
+  if (Edited_Text::unsaved(editor) && !Edited_Text::save(editor)) return false;
+  vx::rt::Text<500> message{};
+  bool failed = false;
+  const auto told = [&] {
+    if (failed && message.trimmed() != "Cancelled") ORVL_GUI_Messages::Show_Error_Message(message.trimmed());
+    return !failed;
+  };
+  if (W::Peak_List_Unsaved()) {
+    vanex_peak_files::Save_Peaks_File("FreeFormat", failed, message);
+    if (!told()) return false;
+  }
+  if (W::Background_Points_Unsaved()) {
+    vanex_io_files::Save_Background_File(failed, message);
+    if (!told()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool May_End() {
+  const bool unsaved = Edited_Text::unsaved(W::State().Editor_Child) || W::Peak_List_Unsaved() ||
+                       W::Background_Points_Unsaved();
+  return Unsaved_Work::may_leave(
+      unsaved, [] { return ORVL_GUI_Messages::Ask_Save_Modifications(); }, Save_Unsaved_Work);
+}
+
+void Leave_Program() {
+  if (May_End()) Closing_Sequence();
+}
 
 void Closing_Sequence() {
   vx::rt::Text<512> here;
@@ -73,7 +115,7 @@ void Ihand_WinRoot() {
     case K::MouseMove: mouse(); break;
     case K::Expose: Refresh_Plot_Window(); break;
     case K::Resize: Plot_Current_Mode(); break;
-    case K::CloseRequest: vanex_win_root::Closing_Sequence();
+    case K::CloseRequest: vanex_win_root::Leave_Program(); break;
     default: break;  // keys, dialog buttons, field changes, timers
   }
 }
@@ -82,7 +124,8 @@ void Close_Child_On_Request() {
   K::WindowSelect(W::State().Editor_Child);
   const bool button_2 =
       vanex_loop_message::State().Message_Type == K::PushButton && vanex_loop_message::State().Message.value1 == 2;
-  if (button_2 || vanex_loop_message::State().Message_Type == K::CloseRequest) {
+  if ((button_2 || vanex_loop_message::State().Message_Type == K::CloseRequest) &&
+      Edited_Text::may_close(W::State().Editor_Child)) {
     K::WindowCloseChild(W::State().Editor_Child);
     W::Set_Editor_Child(-1);
   }

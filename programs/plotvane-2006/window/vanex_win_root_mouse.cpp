@@ -54,7 +54,7 @@ void Edit_Peak_Point(float x, float y, bool insert, bool remove) {
     pl.intensity(pl.n) = y;
     pl.background(pl.n) = b;
     vanex_search::Sort_Points_By_X(pl.pos, pl.intensity, pl.n, &pl.background);
-    W::Take_Peak_List(pl);
+    W::Edit_Peak_List(pl);
   } else if (remove && !insert) {
     const float t = 0.01f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
     for (int i = 1; i <= pl.n; ++i) {
@@ -66,7 +66,7 @@ void Edit_Peak_Point(float x, float y, bool insert, bool remove) {
         }
         pl.pos(pl.n) = pl.intensity(pl.n) = pl.background(pl.n) = 0.0f;
         --pl.n;
-        W::Take_Peak_List(pl);
+        W::Edit_Peak_List(pl);
         return;
       }
     }
@@ -85,7 +85,7 @@ void Edit_Background_Point(float x, float y, bool insert, bool remove) {
     bp.x(bp.n) = x;
     bp.y(bp.n) = y;
     vanex_search::Sort_Points_By_X(bp.x, bp.y, bp.n);
-    W::Take_Background_Points(bp);
+    W::Edit_Background_Points(bp);
   } else if (remove && !insert) {
     const float tx = 0.01f * (W::State().Plot_Xmax - W::State().Plot_Xmin);
     const float ty = 0.01f * (W::State().Plot_Ymax - W::State().Plot_Ymin);
@@ -97,7 +97,7 @@ void Edit_Background_Point(float x, float y, bool insert, bool remove) {
         }
         bp.x(bp.n) = bp.y(bp.n) = 0.0f;
         --bp.n;
-        W::Take_Background_Points(bp);
+        W::Edit_Background_Points(bp);
         return;
       }
     }

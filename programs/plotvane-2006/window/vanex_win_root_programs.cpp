@@ -5,6 +5,7 @@
 
 #include "Command_Words.hpp"
 #include "Companion_Program.hpp"
+#include "Edited_Text.hpp"
 #include "core/vanex_configuration.hpp"
 #include "core/vanex_preferences.hpp"
 #include "core/vanex_profile_store.hpp"
@@ -154,9 +155,14 @@ std::string Choose_File(const File_Choice& choice) {
 
 void Open_Editor_Window(std::string_view file) {
   vanex_plot_pending::Note("Open_Editor_Window");
-  int handle = -1;
-  K::WindowOpenChild(handle, Editor_Title, Editor_Width, Editor_Height);
-  W::Set_Editor_Child(handle);
+  // One editor window: a second file comes into it, once its edited text is saved or left, so that no window
+  // stands orphaned with a text the program no longer asks about.
+  int handle = W::State().Editor_Child;
+  if (handle >= 0 && !Edited_Text::may_close(handle)) return;
+  if (handle < 0) {
+    K::WindowOpenChild(handle, Editor_Title, Editor_Width, Editor_Height);
+    W::Set_Editor_Child(handle);
+  }
   K::WindowSelect(handle);
   K::WEditFile(trim(file));
   // The plots and the status bar go on drawing in the main window.

@@ -37,6 +37,11 @@ struct Folder {
   }
 };
 
+std::string text_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // The main window once the box about the missing preferences file, which a first start shows, is answered.
 std::string started_window(const Started_Program& p) {
   const std::string id = p.await_window(Main_Title);
@@ -369,6 +374,128 @@ TEST(VanexUserX11, AfterAZoomNoTickIsDrawnOutsideTheFrame) {
     EXPECT_EQ(ticks(ps, ps.rect()), 0) << "ticks outside the frame in the PostScript";
   }
   if (!HasFailure()) fs::remove_all(f.dir);
+}
+
+// A text edited in the built-in editor is never lost unasked: Escape or the close box of the editor, File > Exit
+// and the main window's close box ask; Cancel keeps the editor and its text, No drops it, Yes saves it into the
+// file the user names (the editor was opened on a new text).
+TEST(VanexUserX11, AnEditedTextAsksBeforeTheEditorOrTheProgramGoes) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  struct Case {
+    const char* leave;
+    const char* answer;  // after a first Cancel
+  };
+  for (const Case c : {Case{"Escape", "alt+n"}, Case{"editor's close box", "Return"}, Case{"Exit", "Return"},
+                       Case{"main close box", "alt+n"}}) {
+    SCOPED_TRACE(std::string(c.leave) + " then " + c.answer);
+    Folder f("vx_vanex_edited_text");
+    Started_Program p(VX_STARTED_PROGRAM, f.dir.string());
+    const std::string id = started_window(p);
+    ASSERT_FALSE(id.empty()) << "no main window";
+    p.menu(id, "alt+e", "Down Down Return");  // Ext. Applications > Text editor
+    const std::string editor = p.await_window("^Plotvane text editor$", 30);
+    ASSERT_FALSE(editor.empty()) << "no editor window";
+    ASSERT_TRUE(kit_screen::wait_until([&] {
+      const std::optional<QRect> r = kit_screen::window_rect(editor);
+      return r && r->width() > 1;
+    }));
+    p.type(editor, "peaks to index");
+    const std::string leave = c.leave;
+    const bool program = leave == "Exit" || leave == "main close box";
+    const auto leave_it = [&] {
+      if (leave == "Escape") p.keys(editor, "Escape");
+      else if (leave == "editor's close box") ASSERT_TRUE(kit_screen::close_window(editor));
+      else if (leave == "Exit") p.menu(id, "alt+f", "Up Return");
+      else ASSERT_TRUE(kit_screen::close_window(id));
+    };
+    leave_it();
+    std::string box = p.await_window("^Unsaved Modifications$", 30);
+    ASSERT_FALSE(box.empty()) << "the edited text was left without a question";
+    ASSERT_TRUE(p.answer(box, "Escape", "^Unsaved Modifications$"));
+    EXPECT_TRUE(p.shows("^Plotvane text editor$")) << "Cancel closed the editor";
+    EXPECT_TRUE(p.shows(Main_Title)) << "Cancel ended the program";
+    leave_it();
+    box = p.await_window("^Unsaved Modifications$", 30);
+    ASSERT_FALSE(box.empty()) << "no question after a Cancel";
+    ASSERT_TRUE(p.answer(box, c.answer, "^Unsaved Modifications$")) << c.answer << " left the question up";
+    const fs::path saved = f.dir / "notes.txt";
+    if (std::string(c.answer) == "Return") {
+      const std::string saver = p.await_window("^Save the Text$", 30);
+      ASSERT_FALSE(saver.empty()) << "Yes asked for no file";
+      p.type(saver, saved.string());
+      p.keys(saver, "Return");
+    }
+    if (!program) {
+      EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Plotvane text editor$"); }, 20))
+          << "the editor stayed after the answer";
+      EXPECT_TRUE(p.shows(Main_Title)) << "closing the editor ended the program";
+      p.menu(id, "alt+f", "Up Return");  // File > Exit: nothing unsaved is left, so no question
+    }
+    EXPECT_TRUE(p.ends_well()) << "the program did not end with status 0";
+    if (std::string(c.answer) == "Return") EXPECT_EQ(text_of(saved), "peaks to index\n");
+    else EXPECT_FALSE(fs::exists(saved));
+    if (!HasFailure()) fs::remove_all(f.dir);
+  }
+}
+
+// Background points and peaks put on the plot by the pointer are the user's work: File > Exit and the close box
+// ask; Cancel keeps the program, No ends it without a file, Yes saves the list into the file the user names.
+TEST(VanexUserX11, AnEditedPointListAsksBeforeTheProgramEnds) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  struct Case {
+    const char* list;
+    const char* leave;
+    const char* answer;  // after a first Cancel
+    const char* saver;   // the title of the file dialog of Yes
+    const char* file;    // the name it proposes
+  };
+  for (const Case c : {Case{"background", "Exit", "Return", "^Save Background Points Data File$", "background.bgr"},
+                       Case{"peaks", "close box", "alt+n", "", "peak.aps"},
+                       Case{"peaks", "Exit", "Return", "^Save Peaks Data File$", "peak.aps"}}) {
+    SCOPED_TRACE(std::string(c.list) + ", " + c.leave + " then " + c.answer);
+    Folder f("vx_vanex_edited_list");
+    fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "programs/plotvane-2006/prf/nacl_n.prf", f.dir / "nacl_n.prf");
+    Started_Program p(VX_STARTED_PROGRAM, f.dir.string(), {"nacl_n.prf"});
+    const std::string id = started_window(p);
+    ASSERT_FALSE(id.empty()) << "no main window";
+    const QRect win = *kit_screen::window_rect(id);
+    const QRect plot(win.left() + win.width() / 8, win.top() + win.height() / 4, win.width() * 3 / 4, win.height() / 2);
+    const std::string shot = (f.dir / "shot.png").string();
+    ASSERT_TRUE(kit_screen::wait_until([&] { return kit_screen::drawn_share(kit_screen::root_shot(shot), plot) > 0.01; },
+                                       30))
+        << "no pattern drawn: " << shot;
+    // Calculations > Background (its last item) or Peak detection (the one before) > Enable, then Insert: the
+    // items the tool enables follow Disabled, which is the first enabled one then.
+    const bool background = std::string(c.list) == "background";
+    const std::string tool = background ? "Up Right" : "Up Up Right";
+    p.menu(id, "alt+c", tool + " Return");
+    p.menu(id, "alt+c", tool + (background ? " Down Down Down Return" : " Down Down Down Down Return"));
+    p.click(id, QPoint(win.width() / 2, win.height() / 2));
+    const std::string leave = c.leave;
+    const auto leave_it = [&] {
+      if (leave == "Exit") p.menu(id, "alt+f", "Up Return");
+      else ASSERT_TRUE(kit_screen::close_window(id));
+    };
+    leave_it();
+    std::string box = p.await_window("^Unsaved Modifications$", 30);
+    ASSERT_FALSE(box.empty()) << "the edited list was left without a question: " << shot;
+    ASSERT_TRUE(p.answer(box, "Escape", "^Unsaved Modifications$"));
+    EXPECT_TRUE(p.shows(Main_Title)) << "Cancel ended the program";
+    leave_it();
+    box = p.await_window("^Unsaved Modifications$", 30);
+    ASSERT_FALSE(box.empty()) << "no question after a Cancel";
+    ASSERT_TRUE(p.answer(box, c.answer, "^Unsaved Modifications$")) << c.answer << " left the question up";
+    if (std::string(c.answer) == "Return") {
+      const std::string saver = p.await_window(c.saver, 30);
+      ASSERT_FALSE(saver.empty()) << "Yes asked for no file";
+      p.keys(saver, "Return");  // the name proposed, in the working folder
+    }
+    EXPECT_TRUE(p.ends_well()) << "the program did not end with status 0";
+    EXPECT_EQ(fs::exists(f.dir / c.file), std::string(c.answer) == "Return") << c.file;
+    if (!HasFailure()) fs::remove_all(f.dir);
+  }
 }
 
 }  // namespace

@@ -716,13 +716,14 @@ TEST(Strucvue_Window, ABondEditTakesItsOkAndAnEditNotSavedIsAskedForAtTheEnd) {
     p.keys(lattice, "Tab Tab Tab Tab Tab Tab space");
     ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Cell parameters"); }, 20)) << "OK left the dialog up";
     p.keys(main, "Escape");
-    std::string ask = p.await_window("^Save$", 30);
+    std::string ask = p.await_window("^Unsaved Modifications$", 30);
     ASSERT_FALSE(ask.empty()) << "Escape with an edit not saved asked nothing";
     p.keys(ask, "Escape");
-    EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Save$"); }, 20)) << "Cancel left the question up";
+    EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Unsaved Modifications$"); }, 20))
+        << "Cancel left the question up";
     EXPECT_EQ(p.run.state(), QProcess::Running) << "Cancel ended the program";
     p.menu(main, "alt+f", "Up Return");
-    ask = p.await_window("^Save$", 30);
+    ask = p.await_window("^Unsaved Modifications$", 30);
     ASSERT_FALSE(ask.empty()) << "File > Exit with an edit not saved asked nothing";
     p.keys(ask, "n");
     EXPECT_TRUE(p.ends_well()) << "No did not end the program with status 0";

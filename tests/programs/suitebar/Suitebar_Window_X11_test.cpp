@@ -173,6 +173,66 @@ TEST(SuitebarWindowX11, TheEditorWindowIsLeftByEscapeAndByItsCloseButton) {
   if (!HasFailure()) fs::remove_all(dir);
 }
 
+// A text edited in the built-in editor is never lost unasked: Escape or the close box of the editor, File > Exit
+// and the toolbar's close box ask; Cancel keeps the editor and its text, No leaves the file as it was, Yes saves it.
+TEST(SuitebarWindowX11, AnEditedTextAsksBeforeTheEditorOrTheProgramGoes) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  struct Case {
+    const char* leave;
+    const char* answer;  // after a first Cancel
+  };
+  for (const Case c : {Case{"Escape", "alt+n"}, Case{"editor's close box", "Return"}, Case{"Exit", "alt+n"},
+                       Case{"Exit", "Return"}, Case{"toolbar's close box", "Return"}}) {
+    SCOPED_TRACE(std::string(c.leave) + " then " + c.answer);
+    const fs::path dir = fs::path(vx::rt::temp_folder()) / ("vx_suitebar_edited_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(VX_SHARE_DIR) / ".." / "examples" / "nacl_n.pcr", dir / "nacl_n.pcr");
+    const std::string original = text_of(dir / "nacl_n.pcr");
+    kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string(), {"nacl_n.pcr"});
+    const std::string id = p.await_window("^Vardex Viduv ToolBar$");
+    ASSERT_FALSE(id.empty()) << "no toolbar window";
+    p.menu(id, "alt+f", "Right Return");  // Programs > Editor, on the job's file
+    const std::string editor = p.await_window("^Vardex Viduv Editor$", 30);
+    ASSERT_FALSE(editor.empty()) << "no editor window";
+    ASSERT_TRUE(kit_screen::wait_until([&] {
+      const std::optional<QRect> r = kit_screen::window_rect(editor);
+      return r && r->width() > 1;
+    }));
+    p.type(editor, "edited ");
+    const std::string leave = c.leave;
+    const bool program = leave == "Exit" || leave == "toolbar's close box";
+    const auto leave_it = [&] {
+      if (leave == "Escape") p.keys(editor, "Escape");
+      else if (leave == "editor's close box") ASSERT_TRUE(kit_screen::close_window(editor));
+      else if (leave == "Exit") p.menu(id, "alt+f", "Up Return");
+      else ASSERT_TRUE(kit_screen::close_window(id));
+    };
+    leave_it();
+    std::string box = p.await_window("^Unsaved Modifications$", 30);
+    ASSERT_FALSE(box.empty()) << "the edited text was left without a question";
+    ASSERT_TRUE(p.answer(box, "Escape", "^Unsaved Modifications$"));
+    EXPECT_TRUE(p.shows("^Vardex Viduv Editor$")) << "Cancel closed the editor";
+    EXPECT_TRUE(p.shows("^Vardex Viduv ToolBar$")) << "Cancel ended the program";
+    leave_it();
+    box = p.await_window("^Unsaved Modifications$", 30);
+    ASSERT_FALSE(box.empty()) << "no question after a Cancel";
+    ASSERT_TRUE(p.answer(box, c.answer, "^Unsaved Modifications$")) << c.answer << " left the question up";
+    if (!program) {
+      EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Vardex Viduv Editor$"); }, 20))
+          << "the editor stayed after the answer";
+      EXPECT_TRUE(p.shows("^Vardex Viduv ToolBar$")) << "closing the editor ended the program";
+      p.menu(id, "alt+f", "Up Return");  // File > Exit: nothing unsaved is left, so no question
+    }
+    EXPECT_TRUE(p.ends_well()) << "the program did not end with status 0";
+    const std::string after = text_of(dir / "nacl_n.pcr");
+    if (std::string(c.answer) == "Return") EXPECT_EQ(after, "edited " + original);
+    else EXPECT_EQ(after, original);
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+}
+
 // The data-reduction editor and the absences program started from their buttons open beside or below the toolbar,
 // inside the screen, and never over its menu and buttons: where it stands when it opens, and after it was moved.
 TEST(SuitebarWindowX11, ProgramsStartedFromTheToolbarLeaveItsButtonsClear) {

@@ -94,4 +94,36 @@ TEST(VanexDetection, BackgroundListLimit) {
   EXPECT_EQ(W::State().Background_Points.x(1), 7.0f);
 }
 
+// The lists a detection gives are the user's work: unsaved until a file takes them or they are emptied, whereas a
+// list found by no detection (a refused one, or a fit's) leaves the mark as it was.
+TEST(VanexDetection, ADetectedListIsUnsavedUntilWrittenOrEmptied) {
+  ST::Scratch_Folder folder;
+  fresh();
+  Vanex_Test_Access::shared().Peak_List_Edited = false;
+  Vanex_Test_Access::shared().Background_Points_Edited = false;
+  EXPECT_FALSE(W::Peak_List_Unsaved());
+  const P::Diffraction_Pattern pat = lines_profile(3);
+  ASSERT_EQ(run([&pat](int& status, vx::rt::TextRef msg) { D::Detect_Peaks(pat, false, status, msg); }).status, 0);
+  EXPECT_TRUE(W::Peak_List_Unsaved()) << "a detected list";
+  EXPECT_FALSE(W::Background_Points_Unsaved()) << "the background was not touched";
+  W::Peak_List_Saved();
+  EXPECT_FALSE(W::Peak_List_Unsaved()) << "a list written to its file";
+  W::Take_Peak_List(W::State().Peak_List);
+  EXPECT_FALSE(W::Peak_List_Unsaved()) << "a fit's list is no edit of the user's";
+  W::Edit_Peak_List(W::State().Peak_List);
+  EXPECT_TRUE(W::Peak_List_Unsaved()) << "a point put in by the pointer";
+  W::Clear_Peak_List();
+  EXPECT_FALSE(W::Peak_List_Unsaved()) << "an emptied list holds nothing to save";
+
+  W::Background_List_Record one{};
+  one.n = 1;
+  W::Edit_Background_Points(one);
+  EXPECT_TRUE(W::Background_Points_Unsaved());
+  W::Background_Points_Saved();
+  EXPECT_FALSE(W::Background_Points_Unsaved());
+  W::Background_List_Record none{};
+  W::Edit_Background_Points(none);
+  EXPECT_FALSE(W::Background_Points_Unsaved()) << "the last point deleted leaves nothing to save";
+}
+
 }  // namespace
