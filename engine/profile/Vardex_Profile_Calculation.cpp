@@ -691,7 +691,8 @@ using Vardex_Constants::Two_Sqrt_Ln2_Over_Pi_F;
 
 // F^2 of the reflections of a calculation pass, by phase, indices and s2 (their bits): the second wavelength of a
 // reflection has the F^2 of its first (the same h and sin theta / lambda, the same atoms), which is taken back
-// instead of being formed again. Only while a pass without derivatives runs.
+// instead of being formed again. Only while a pass without derivatives runs: there no point takes the slopes that
+// forming it again would leave, whether the job refines values or not.
 using Pass_F2 = Vardex_Reflections::Pass_Keyed_Values<float, 5>;
 Pass_F2 pass_f2;
 // Whether a pass without derivatives runs: its reflections then set up no derivative terms, which no point of the
@@ -1278,7 +1279,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   if (iv != 0 && (phase.Jbt == 0 || phase.Jbt == 6 || std::abs(phase.Jbt) == 4)) {
     detail::Crystal_Satellite_F2_With_Slopes(n, k, s, ph, iv, hr, s2, f2);
   } else if (phase.Jbt == 0) {
-    const bool reuse = pass_f2.on && refined_count() == 0;
+    const bool reuse = pass_f2.on;
     const Pass_F2::Key key = Pass_F2::key(hr, s2, ph);
     const float* kept = reuse ? pass_f2.find(key) : nullptr;
     if (kept != nullptr) {
