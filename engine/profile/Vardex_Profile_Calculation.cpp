@@ -691,16 +691,24 @@ using Vardex_Constants::Two_Sqrt_Ln2_Over_Pi_F;
 
 // F^2 of the reflections of a calculation pass, by phase, indices and s2 (their bits): the second wavelength of a
 // reflection has the F^2 of its first (the same h and sin theta / lambda, the same atoms), which is taken back
-// instead of being formed again. Only while a pass without derivatives runs.
+// instead of being formed again. Only while a pass without derivatives runs: there no point takes the slopes that
+// forming it again would leave, whether the job refines values or not.
 using Pass_F2 = Vardex_Reflections::Pass_Keyed_Values<float, 5>;
 Pass_F2 pass_f2;
-// Turns the kept F^2 on for one pass and off when it ends, however it ends.
+// Whether a pass without derivatives runs: its reflections then set up no derivative terms, which no point of the
+// pass takes (the points' values never read them, and the next pass that derives sets them up again).
+bool derivative_free_pass = false;
+// Turns the kept F^2 and the pass without derivatives on for one pass and off when it ends, however it ends.
 struct Pass_F2_Scope {
   Pass_F2_Scope() {
     pass_f2.clear();
     pass_f2.on = true;
+    derivative_free_pass = true;
   }
-  ~Pass_F2_Scope() { pass_f2.on = false; }
+  ~Pass_F2_Scope() {
+    pass_f2.on = false;
+    derivative_free_pass = false;
+  }
   Pass_F2_Scope(const Pass_F2_Scope&) = delete;
   Pass_F2_Scope& operator=(const Pass_F2_Scope&) = delete;
 };
@@ -1271,7 +1279,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   if (iv != 0 && (phase.Jbt == 0 || phase.Jbt == 6 || std::abs(phase.Jbt) == 4)) {
     detail::Crystal_Satellite_F2_With_Slopes(n, k, s, ph, iv, hr, s2, f2);
   } else if (phase.Jbt == 0) {
-    const bool reuse = pass_f2.on && refined_count() == 0;
+    const bool reuse = pass_f2.on;
     const Pass_F2::Key key = Pass_F2::key(hr, s2, ph);
     const float* kept = reuse ? pass_f2.find(key) : nullptr;
     if (kept != nullptr) {
@@ -1292,7 +1300,8 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   }
   D::FF(k, n) = f2;
 
-  const int npar = refined_count();
+  // A pass without derivatives takes the reflection's values only.
+  const int npar = derivative_free_pass ? 0 : refined_count();
   if (npar > 0) {
     // Derivatives with respect to q of what the points recompute from the current cell: position, widths,
     // the asymmetry's 1/tan terms and F^2 through s2 (with the overall Debye-Waller factor below).
@@ -1324,7 +1333,8 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   }
   float N = f2;
   const auto gmat = Vardex_Reflections::Metric_Matrix(ph, n);
-  Vardex_Reflections::Preferred_Orientation_Cw(n, dc.wavelength, k, ph, q, s2, hr, gmat, sin2, N, npar > 0 ? 1 : 0);
+  Vardex_Reflections::Preferred_Orientation_Cw(n, dc.wavelength, k, ph, q, s2, hr, gmat, sin2, N,
+                                               refined_count() > 0 ? 1 : 0);
   if (npar == 0) return;
   {
     PK::Q_Terms_Type& qt = PK::Q_Terms_Of_Slot(s);

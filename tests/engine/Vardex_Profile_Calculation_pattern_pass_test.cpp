@@ -196,7 +196,8 @@ TEST_F(Pattern_Pass, DeclinesWhatNeedsThePointRoutine) {
 }
 
 // Two wavelengths (Cu Ka1 and Ka2): the second component of each reflection takes the F^2 its first formed in the
-// pass, and the pattern is still the point routine's bit for bit.
+// pass, and the pattern is still the point routine's bit for bit, in a calculation and in a calculation of a job that
+// refines values (whose pass forms no derivatives either).
 TEST(Pattern_Pass_Two_Wavelengths, SameBitsAsThePointRoutine) {
   engine_test::Scratch_Folder folder("pattern_pass_x");
   engine_test::write_file("anglesite_x.pcr", read_text(Data_Dir + "anglesite_x.pcr"));
@@ -208,21 +209,24 @@ TEST(Pattern_Pass_Two_Wavelengths, SameBitsAsThePointRoutine) {
   const int job = RD::Pattern(1).Job, refined = RD::Run.N_Refined;
   RD::Pattern(1).Job = 2;
   pc_values().Bkg_Refined(1) = RD::L_False;
-  RD::Run.N_Refined = 0;  // a calculation: the F^2 are kept only without derivatives
+  ASSERT_GT(refined, 0);
   // Twice: the second pass must not take what the first kept; the job's March-Dollase r of 1 (a factor of 1) and a
   // texture that weighs each reflection by its own indices (kept by the pass for the second wavelength).
-  for (const float r : {1.0f, 0.8f})
-    for (const double a : {1.0, 1.001}) {
-      RD::Phase_Pattern(1, 1).Val(RD::slot::Pref1) = r;
-      RD::Phase_Pattern(1, 1).Val(RD::slot::Metric_A) *= static_cast<float>(a);
-      const std::vector<float> ref = point_by_point();
-      bool done = false;
-      const std::vector<float> ours = by_reflection(done);
-      EXPECT_TRUE(done);
-      const int at = first_difference(ref, ours);
-      EXPECT_EQ(at, 0) << "r " << r << ", cell factor " << a << ": point " << at << " ours "
-                       << ours[static_cast<size_t>(at)] << " point routine " << ref[static_cast<size_t>(at)];
-    }
+  for (const int count : {0, refined}) {
+    for (const float r : {1.0f, 0.8f})
+      for (const double a : {1.0, 1.001}) {
+        RD::Run.N_Refined = count;
+        RD::Phase_Pattern(1, 1).Val(RD::slot::Pref1) = r;
+        RD::Phase_Pattern(1, 1).Val(RD::slot::Metric_A) *= static_cast<float>(a);
+        const std::vector<float> ref = point_by_point();
+        bool done = false;
+        const std::vector<float> ours = by_reflection(done);
+        EXPECT_TRUE(done);
+        const int at = first_difference(ref, ours);
+        EXPECT_EQ(at, 0) << count << " refined, r " << r << ", cell factor " << a << ": point " << at << " ours "
+                         << ours[static_cast<size_t>(at)] << " point routine " << ref[static_cast<size_t>(at)];
+      }
+  }
   RD::Pattern(1).Job = job;
   RD::Run.N_Refined = refined;
   pc_values().Bkg_Refined(1) = RD::L_True;
