@@ -1,6 +1,7 @@
 // The window program as a user meets it on a real display, started and driven from outside (xdotool): Load chooses
 // a job in the file dialog and runs it, the plot window stands beside the main window with its picture and axis
-// label whole, the job's files are written, and Exit ends the program with status 0 and the folder remembered.
+// label whole, the job's files are written, and Exit ends the program with status 0 and the folder remembered; its
+// file dialog stands over the main window whose Load asked, not over the plot.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
