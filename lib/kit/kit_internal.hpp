@@ -60,12 +60,14 @@ void place_beside(QWidget* window, const QRect& parent, int menu_bottom, const s
 // tell the height of their bars; a window that tells none is not known): a new window leaves them clear. Empty where
 // the windows are not on an X server.
 std::vector<QRect> desktop_bars();
-// The window a box or a dialog without an owner opens over: the current window (a pane's window), else the main
-// window, when it is shown; nullptr before the program has a window on the screen.
+// The window a box, a file dialog or a dialog without an owner opens over: the window the user last asked from
+// (`Kit_State::asking_window`), else the main window, else the current window (a pane's window), the first of them
+// shown; nullptr before the program has a window on the screen.
 QWidget* box_parent();
 // Centres a top-level window on the frame of another.
 void centre_on(QWidget* window, const QWidget* over);
-// The window a new child window stands beside: as box_parent, as a kit frame.
+// The window a new child window stands beside: the current window (a pane's window), else the main window, when it
+// is shown.
 class Frame;
 Frame* placing_parent();
 // The whole frames of the windows shown on the display, every program's (empty where they are not on an X server).
@@ -183,6 +185,10 @@ struct Kit_State {
   bool deliver_move = false, deliver_up = false, deliver_changed = false;
   std::map<int, Kit_Window> windows;
   int current_window = 0;
+  // The window (or pane) whose menu, toolbar, keys, pointer press or close box sent the last message taken, or that
+  // owns the dialog whose button or field did; the main window before any. The window a program selects to draw
+  // into is not the one the user asked from: a question or a file dialog stands over the window that asked.
+  int asking_window = 0;
   int next_handle = 1;
   std::map<int, Menu_Resource> menus;
   std::map<int, Toolbar_Resource> toolbars;

@@ -91,6 +91,20 @@ bool take(int& itype, Win_Message& msg) {
   return true;
 }
 
+// The window a message the program takes was asked from. A move or a release is no request, and a repaint, a resize
+// or a timer is no user's at all; a dialog's button or field asks from the window that owns the dialog.
+void note_asker(int itype, const Win_Message& msg) {
+  Kit_State& s = S();
+  const bool asks = itype == KeyDown || itype == CommandRequested || itype == MouseButDown || itype == CloseRequest ||
+                    itype == PushButton || itype == FieldChanged;
+  if (asks && !msg.dialog) {
+    s.asking_window = msg.win;
+  } else if (asks) {
+    const auto d = s.dialogs.find(msg.win);
+    if (d != s.dialogs.end() && d->second->owner >= 0) s.asking_window = d->second->owner;
+  }
+}
+
 void serve(bool waiting) {
   if (waiting) {
     // Qt's X11 connection sets aside the input events (a close box's request among them) that come while Qt
@@ -443,6 +457,7 @@ void WMessage(int& itype, Win_Message& msg) {
   }
   serve(false);
   while (!take(itype, msg)) serve(true);
+  note_asker(itype, msg);
 }
 
 void WMessagePeek(int& itype, Win_Message& msg) {
@@ -450,6 +465,7 @@ void WMessagePeek(int& itype, Win_Message& msg) {
   if (!WInitialise()) return;
   serve(false);
   if (!take(itype, msg)) itype = 0;
+  else note_asker(itype, msg);
 }
 
 void WMessageOrIdle(int& itype, Win_Message& msg, const std::function<void()>& idle) {
@@ -609,6 +625,7 @@ void WindowClose() {
   // The actions, toolbars and status parts go with their frames.
   s.windows.clear();
   s.current_window = 0;
+  s.asking_window = 0;
   s.next_handle = 1;
   serve(false);
 }
@@ -670,6 +687,7 @@ void WindowCloseChild(int handle) {
   for (int h : gone) {
     s.windows.erase(h);
     if (s.current_window == h) s.current_window = 0;
+    if (s.asking_window == h) s.asking_window = 0;
   }
   std::erase_if(s.queue, [&gone](const auto& e) { return !e.second.dialog && holds(gone, e.second.win); });
 }

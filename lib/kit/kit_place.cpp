@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 #include "kit/kit_internal.hpp"
@@ -32,10 +33,9 @@ std::vector<int> edge_places(int low, int high, int length, const std::vector<QR
   return out;
 }
 
-// The window's parent for placing: the window of the current one (a pane's is the window it splits), else the main
-// window.
-detail::Frame* placing_parent_of(const detail::Kit_State& s) {
-  for (int h : {s.current_window, 0}) {
+// The first shown of the windows (a pane's is the window it splits).
+detail::Frame* first_shown(const detail::Kit_State& s, std::initializer_list<int> handles) {
+  for (int h : handles) {
     auto it = s.windows.find(h);
     if (it != s.windows.end() && it->second.top != h) it = s.windows.find(it->second.top);
     if (it != s.windows.end() && it->second.frame && it->second.frame->isVisible()) return it->second.frame;
@@ -266,9 +266,12 @@ void detail::place_beside(QWidget* window, const QRect& parent, int menu_bottom,
   window->move(at.topLeft());
 }
 
-detail::Frame* detail::placing_parent() { return placing_parent_of(S()); }
+detail::Frame* detail::placing_parent() { return first_shown(S(), {S().current_window, 0}); }
 
-QWidget* detail::box_parent() { return placing_parent(); }
+QWidget* detail::box_parent() {
+  // Not the current window: a program draws into a plot window while the user asks from the main window's menu.
+  return first_shown(S(), {S().asking_window, 0, S().current_window});
+}
 
 void detail::centre_on(QWidget* window, const QWidget* over) {
   window->move(centred_on(window->frameGeometry(), over->frameGeometry()));

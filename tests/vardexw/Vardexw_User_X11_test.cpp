@@ -1,6 +1,7 @@
 // The window program as a user meets it on a real display, started and driven from outside (xdotool): Load chooses
 // a job in the file dialog and runs it, the plot window stands beside the main window with its picture and axis
-// label whole, the job's files are written, and Exit ends the program with status 0 and the folder remembered.
+// label whole, the job's files are written, and Exit ends the program with status 0 and the folder remembered; its
+// file dialog stands over the main window whose Load asked, not over the plot.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -30,6 +32,18 @@ std::string text_of(const fs::path& file) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// "" when the dialog stands centred on the main window (within a tenth of its size: the toolkit leaves room for a
+// title bar a window manager would add), else where each stands.
+std::string off_centre(const QRect& dialog, const QRect& main) {
+  const QPoint off = dialog.center() - main.center();
+  if (std::abs(off.x()) <= main.width() / 10 && std::abs(off.y()) <= main.height() / 10) return "";
+  std::ostringstream o;
+  o << "the dialog at " << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x" << dialog.height()
+    << " is not centred on the main window at " << main.x() << "," << main.y() << " " << main.width() << "x"
+    << main.height();
+  return o.str();
 }
 
 TEST(VardexwUserX11, LoadRunsAJobPlottedBesideTheWindowAndExitEndsTheProgram) {
@@ -82,12 +96,7 @@ TEST(VardexwUserX11, LoadRunsAJobPlottedBesideTheWindowAndExitEndsTheProgram) {
     p.click(items.front().center());
     const std::string again = p.await_window("^Select input PCR file$");
     ASSERT_FALSE(again.empty()) << "no file dialog";
-    const QRect asked = *kit_screen::window_rect(again), main_now = *kit_screen::window_rect(id);
-    const QPoint off = asked.center() - main_now.center();
-    EXPECT_TRUE(std::abs(off.x()) <= main_now.width() / 10 && std::abs(off.y()) <= main_now.height() / 10)
-        << "the dialog at " << asked.x() << "," << asked.y() << " " << asked.width() << "x" << asked.height()
-        << " is not centred on the main window at " << main_now.x() << "," << main_now.y() << " " << main_now.width()
-        << "x" << main_now.height();
+    EXPECT_EQ(off_centre(*kit_screen::window_rect(again), *kit_screen::window_rect(id)), "");
     p.keys(again, "Escape");
     EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Select input PCR file$"); }, 20));
     EXPECT_TRUE(p.shows("Vardex Plot")) << "Cancel took the plot away";
@@ -97,6 +106,57 @@ TEST(VardexwUserX11, LoadRunsAJobPlottedBesideTheWindowAndExitEndsTheProgram) {
   }
   // The folder of the job is remembered for the next start.
   EXPECT_EQ(text_of(dir / ".vardex_dir").substr(0, (dir / "job").string().size()), (dir / "job").string());
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// The plot window stands beside the main window from the start, and Load asks over the window whose menu it is:
+// before any job, after a click into the plot, and with the main window moved, its file dialog stands centred on
+// the main window, never over the plot.
+TEST(VardexwUserX11, EveryLoadAsksOverTheMainWindowNotOverThePlot) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot tool (import) or xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  const fs::path dir = fs::path(vx::rt::temp_folder()) / ("vx_vardexw_load_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string file = (dir / "shot.png").string();
+  {
+    kit_screen::Started_Program p(VX_PROGRAM_PATH, dir.string());
+    const std::string id = p.await_window("^Vardex Program$");
+    ASSERT_FALSE(id.empty()) << "no main window";
+    const std::string plot = p.await_window("^Vardex Plot$");
+    ASSERT_FALSE(plot.empty()) << "no plot window";
+    QRect win = *kit_screen::window_rect(id);
+    std::vector<QRect> items;
+    ASSERT_TRUE(kit_screen::wait_until([&] {
+      items = kit_screen::menu_bar_items(kit_screen::root_shot(file), win);
+      return items.size() >= 4;
+    })) << "no menu bar: " << file;
+    const QPoint load = items.front().center() - win.topLeft(), exit = items.back().center() - win.topLeft();
+    // Load from the main window's menu, its dialog looked at and cancelled.
+    const auto load_centred = [&](const char* when) {
+      p.click(id, load);
+      const std::string asked = p.await_window("^Select input PCR file$");
+      ASSERT_FALSE(asked.empty()) << "no file dialog " << when;
+      const std::optional<QRect> at = kit_screen::window_rect(asked);
+      ASSERT_TRUE(at.has_value());
+      kit_screen::import_root(file);
+      EXPECT_EQ(off_centre(*at, *kit_screen::window_rect(id)), "") << when << ": " << file;
+      p.keys(asked, "Escape");
+      ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Select input PCR file$"); }, 20)) << when;
+    };
+    load_centred("before any job");
+    const std::optional<QRect> plot_at = kit_screen::window_rect(plot);
+    ASSERT_TRUE(plot_at.has_value());
+    p.click(plot_at->center());
+    load_centred("after a click into the plot");
+    kit_screen::xdo("windowmove " + id + " 40 200");
+    ASSERT_TRUE(kit_screen::wait_until([&] {
+      return kit_screen::window_rect(id).value_or(QRect()).topLeft() == QPoint(40, 200);
+    }, 20));
+    load_centred("with the main window moved");
+    p.click(id, exit);
+    EXPECT_TRUE(p.ends_well()) << "Exit did not end the program with status 0";
+  }
   if (!HasFailure()) fs::remove_all(dir);
 }
 
