@@ -281,6 +281,24 @@ bool wait_until(Condition holds, int seconds = 60) {
   }
 }
 
+// Whether the server shows the window now (mapped, on a mapped parent).
+inline bool viewable(const std::string& id) {
+  return output_of("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos;
+}
+
+// A file named in a file dialog as a user does: its name typed over what the name field holds, and Return. On a
+// loaded machine the first keys may come before the dialog's field takes them, as a user then sees a name cut short
+// and types it again: the name is typed again while the dialog still shows; whether it went.
+inline bool choose(const std::string& dialog, const std::string& name, int tries = 8) {
+  for (int i = 0; i < tries && viewable(dialog); ++i) {
+    xdo("windowfocus --sync " + dialog + " key --delay 60 ctrl+a");
+    xdo("windowfocus --sync " + dialog + " type --delay 30 '" + name + "'");
+    xdo("windowfocus --sync " + dialog + " key Return");
+    if (wait_until([&] { return !viewable(dialog); }, 3)) return true;
+  }
+  return !viewable(dialog);
+}
+
 // The windows a program shows now, its menus' popups among them (a popup has no name).
 inline size_t visible_windows(qint64 pid) {
   std::istringstream ids(output_of("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));

@@ -155,17 +155,15 @@ TEST(Densovue_Dialog_Live, QuitAsksBeforeDroppingAnEditAndCancelStays) {
     stop();
     FAIL() << "no window titled Densovue Program";
   }
-  keys(main_id, "alt+f o");
+  kit_screen::menu_keys(pid, [&] { keys(main_id, "alt+f"); }, "o");
   const std::string chooser = wait_for("Load Input File");
   if (chooser.empty()) {
     stop();
     FAIL() << "Open showed no file dialog";
   }
-  std::system(("xdotool windowfocus --sync " + chooser + " type --delay 20 '" + s.job("monoclinic.inp") +
-               "'; xdotool key Return").c_str());
-  EXPECT_EQ(wait_for("Load Input File", true), "");
+  EXPECT_TRUE(kit_screen::choose(chooser, s.job("monoclinic.inp"))) << "the file dialog stayed";
   // Edit > Title, a word more, OK.
-  keys(main_id, "alt+e t");
+  kit_screen::menu_keys(pid, [&] { keys(main_id, "alt+e"); }, "t");
   const std::string dialog = wait_for("Input Data");
   if (dialog.empty()) {
     stop();

@@ -92,8 +92,7 @@ TEST(GhkltrimWindowX11, AUserOpensAJobSavesItUnderANewNameAndExits) {
   p.menu(id, "alt+f", "Down Return");
   const std::string chooser = p.await_window("^Open Hkltrim Files$");
   ASSERT_FALSE(chooser.empty()) << "no file dialog";
-  p.type(chooser, (dir / "twin.red").string());
-  p.keys(chooser, "Return");
+  ASSERT_TRUE(kit_screen::choose(chooser, (dir / "twin.red").string())) << "the file dialog stayed";
   EXPECT_TRUE(kit_screen::wait_until([&] {
     shot = kit_screen::root_shot(file);
     return text_pixels(shot, cell) > empty_cell + 150;
@@ -102,9 +101,7 @@ TEST(GhkltrimWindowX11, AUserOpensAJobSavesItUnderANewNameAndExits) {
   p.menu(id, "alt+f", "Down Down Return");
   const std::string saver = p.await_window("^Save Hkltrim Files$");
   ASSERT_FALSE(saver.empty()) << "no save dialog";
-  p.keys(saver, "ctrl+a");
-  p.type(saver, (dir / "saved.red").string());
-  p.keys(saver, "Return");
+  ASSERT_TRUE(kit_screen::choose(saver, (dir / "saved.red").string())) << "the save dialog stayed";
   EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(dir / "saved.red"); })) << "nothing saved";
   // View > Input file: the job in the modal viewer, beside the window and inside the screen, left by Escape and then
   // by its Close button, as no window manager's close box is there; the window answers its menu again.
@@ -168,9 +165,7 @@ TEST(GhkltrimWindowX11, ASavedJobKeepsItsOutfilCommentsAndDigits) {
   p.menu(id, "alt+f", "Down Down Return");
   const std::string saver = p.await_window("^Save Hkltrim Files$");
   ASSERT_FALSE(saver.empty()) << "no save dialog";
-  p.keys(saver, "ctrl+a");
-  p.type(saver, (dir / "saved.red").string());
-  p.keys(saver, "Return");
+  ASSERT_TRUE(kit_screen::choose(saver, (dir / "saved.red").string())) << "the save dialog stayed";
   EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(dir / "saved.red"); })) << "nothing saved";
   p.menu(id, "alt+f", "Up Return");
   EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";
