@@ -275,7 +275,9 @@ TEST_F(Programs, TextEditorRowsInsideAndOutside) {
   EXPECT_GE(K::WInfoWindow(W::State().Editor_Child, 2), 350);
   K::WindowSelect(W::State().Editor_Child);
   EXPECT_EQ(K::WEditGetLength(), 0);
+  // Closed as the program closes its editor: the window, then its handle.
   K::WindowCloseChild(W::State().Editor_Child);
+  W::Set_Editor_Child(-1);
   inject(40104);
   K::WindowSelect(W::State().Editor_Child);
   EXPECT_EQ(K::WEditGetLength(), 11);
@@ -283,6 +285,7 @@ TEST_F(Programs, TextEditorRowsInsideAndOutside) {
   EXPECT_EQ(K::test::commands().size(), started);
   // Edit PIK-file: the chosen file in the same editor.
   K::WindowCloseChild(W::State().Editor_Child);
+  W::Set_Editor_Child(-1);
   const std::string pik = s.put("fit.pik", "12345");
   choose(pik);
   inject(40225);
