@@ -258,6 +258,24 @@ std::vector<std::string> editors_of(const kit_screen::Started_Program& p) {
   return found;
 }
 
+// A question answered by its keys, pressed again while that very box shows: the next box of the same title is the
+// question about the next window, not this one left up. Whether it went.
+bool answered(const kit_screen::Started_Program& p, const std::string& box, const std::string& keys) {
+  const auto up = [&] {
+    std::istringstream ids(kit_screen::output_of("xdotool search --all --onlyvisible --pid " +
+                                                 std::to_string(p.run.processId()) +
+                                                 " --name '^Unsaved Modifications$' 2>/dev/null"));
+    for (std::string id; ids >> id;)
+      if (id == box) return true;
+    return false;
+  };
+  for (int i = 0; i < 6 && up(); ++i) {
+    p.keys(box, keys);
+    if (kit_screen::wait_until([&] { return !up(); }, 5)) return true;
+  }
+  return !up();
+}
+
 // Each File > Edit input QVL file opens an editor window of its own, and an edited one is never dropped unasked:
 // Escape or the close box of that window, File > Exit and the main window's close box ask about each edited text
 // (and not about one left as it was); Cancel keeps the windows and the program, No leaves the file as it was, Yes
@@ -315,7 +333,7 @@ TEST(RecivueWindowX11, EachEditedTextAsksBeforeItsEditorOrTheProgramGoes) {
     for (std::string answer; answers >> answer;) {
       box = p.await_window("^Unsaved Modifications$", 30);
       ASSERT_FALSE(box.empty()) << "no question for an edited window";
-      ASSERT_TRUE(p.answer(box, answer, "^Unsaved Modifications$")) << answer << " left the question up";
+      ASSERT_TRUE(answered(p, box, answer)) << answer << " left the question up";
     }
     if (!program) {
       EXPECT_TRUE(kit_screen::wait_until([&] { return editors_of(p) == std::vector<std::string>{editors[0]}; }, 20))
