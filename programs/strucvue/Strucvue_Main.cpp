@@ -176,7 +176,7 @@ bool holds_unsaved_work(Session& session) {
 // when the save was written; discard; or cancel, going on).
 bool may_end(Session& session) {
   // The scene file's editor is asked about first: the text it holds is the file the scene is saved into.
-  if (session.state.editor_open && !Edited_Text::may_close(session.state.editor_window)) return false;
+  if (!Edited_Text::may_close(session.state.editor_window)) return false;
   return Unsaved_Work::may_leave(
       holds_unsaved_work(session), [] { return ORVL_GUI_Messages::Ask_Save_Modifications(); },
       [&session] { return save_named(session); });
@@ -519,9 +519,7 @@ bool handle(Session& session, int itype, const K::Win_Message& msg) {
         button(session, msg.win, K::IDCANCEL);
       } else {
         // The scene file's editor goes only once its text is saved or dropped at the user's word.
-        if (session.state.editor_open && msg.win == session.state.editor_window &&
-            !Edited_Text::may_close(msg.win))
-          break;
+        if (msg.win == session.state.editor_window && !Edited_Text::may_close(msg.win)) break;
         K::WindowCloseChild(msg.win);
         K::init_err_kit();
         if (msg.win == session.state.editor_window) {
