@@ -2,11 +2,14 @@
 #include "recivue_gene.hpp"
 #include "recivue_gene_internal.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "Edited_Text.hpp"
 #include "Staged_Output.hpp"
 #include "kit/ORVL_GUI_Messages.hpp"
 #include "recivue_init.hpp"
@@ -416,7 +419,9 @@ constexpr const char* Editor_Title = "Recivue ASCII Editor";
 
 void edit_file(const std::string& file) {
   K::WindowSelect(0);
-  if (K::WEditFile(file, 0, Editor_Title) < 0) ORVL_GUI_Messages::Show_Error_Message(K::Err_Kit_Mess.trimmed());
+  const int editor = K::WEditFile(file, 0, Editor_Title);
+  if (editor < 0) ORVL_GUI_Messages::Show_Error_Message(K::Err_Kit_Mess.trimmed());
+  else Loop().Editor_Windows.push_back(editor);
   K::WindowSelect(0);
 }
 
@@ -578,6 +583,7 @@ void EVENTO_RESIZE() {
 
 void GENERAL_PROC(const std::string& first_file) {
   P::V().Quit = 0;
+  Loop().Editor_Windows.clear();
   RCVU_INIT::INIT_GLOBAL_PARAMETERS();
   K::WMessageEnable(K::FieldChanged, 1);
   K::WMessageEnable(K::MouseMove, 1);
@@ -589,13 +595,20 @@ void GENERAL_PROC(const std::string& first_file) {
     RCVU_PROC::Set_Input_File(first_file);
     open_input_file();
   }
+  // Every edited text is asked about before the program ends; a Cancel keeps the program and the texts.
+  const auto editors_may_close = [] {
+    for (const int editor : Loop().Editor_Windows)
+      if (!Edited_Text::may_close(editor)) return false;
+    return true;
+  };
   for (;;) {
     K::WMessage(Loop().Msg_Kind, Loop().Msg);
     bool leave = false;
     switch (Loop().Msg_Kind) {
       case K::CommandRequested:
         EVENTO_MENU();
-        leave = P::V().Quit == 1;
+        leave = P::V().Quit == 1 && editors_may_close();
+        if (!leave) P::V().Quit = 0;
         break;
       case K::Expose: EVENTO_EXPOSE(); break;
       case K::Resize: EVENTO_RESIZE(); break;
@@ -607,8 +620,12 @@ void GENERAL_PROC(const std::string& first_file) {
                    Loop().Msg.win == ORVL_GUI_Messages::Info_Window_Handle) {
           ORVL_GUI_Messages::Close_Info_Window();
         } else if (!Loop().Msg.dialog && Loop().Msg.win == 0) {
-          leave = true;
+          leave = editors_may_close();
         } else if (!Loop().Msg.dialog && Loop().Msg.win >= 1) {
+          std::vector<int>& editors = Loop().Editor_Windows;
+          const auto it = std::find(editors.begin(), editors.end(), Loop().Msg.win);
+          if (it != editors.end() && !Edited_Text::may_close(Loop().Msg.win)) break;
+          if (it != editors.end()) editors.erase(it);
           K::WindowCloseChild(Loop().Msg.win);  // an editor window
           K::WindowSelect(0);
         } else if (Loop().Msg.dialog && (Loop().Msg.win == PL::ED_Angles_Dialog || Loop().Msg.win == PL::Recip_Cells_Dialog ||

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kit/kit.hpp"
 #include "rt/array.hpp"
@@ -27,6 +28,8 @@ struct Loop_Variables {
   float Drag_Y = 0.0f;
   vx::rt::V3<int> Click_Hkl{};
   vx::rt::V3<int> Hover_Hkl{};
+  // The editor windows open, one for each request: each is asked about before its text goes.
+  std::vector<int> Editor_Windows;
 };
 struct Loop_Access;
 using Loop_Store = vx::rt::Owned_State<Loop_Variables, Loop_Access, ::Recivue_Test_Access>;

@@ -15,6 +15,7 @@
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "Staged_Output.hpp"
+#include "Edited_Text.hpp"
 #include "Unsaved_Work.hpp"
 #include "scene/Scene_Atoms.hpp"
 #include "scene/Scene_Bonds.hpp"
@@ -174,6 +175,8 @@ bool holds_unsaved_work(Session& session) {
 // Whether the program may end: at once when nothing is unsaved; otherwise as the user answers (save, and end only
 // when the save was written; discard; or cancel, going on).
 bool may_end(Session& session) {
+  // The scene file's editor is asked about first: the text it holds is the file the scene is saved into.
+  if (!Edited_Text::may_close(session.state.editor_window)) return false;
   return Unsaved_Work::may_leave(
       holds_unsaved_work(session), [] { return ORVL_GUI_Messages::Ask_Save_Modifications(); },
       [&session] { return save_named(session); });
@@ -515,6 +518,8 @@ bool handle(Session& session, int itype, const K::Win_Message& msg) {
         // A dialog's close box is its Cancel.
         button(session, msg.win, K::IDCANCEL);
       } else {
+        // The scene file's editor goes only once its text is saved or dropped at the user's word.
+        if (msg.win == session.state.editor_window && !Edited_Text::may_close(msg.win)) break;
         K::WindowCloseChild(msg.win);
         K::init_err_kit();
         if (msg.win == session.state.editor_window) {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kit/kit_screen_support.hpp"
 #include "recivue_test_support.hpp"
@@ -240,6 +242,111 @@ TEST(RecivueWindowX11, AFileNamedOnTheCommandLineIsOpenedOrItsFaultShown) {
   }, 30)) << "no plane drawn for the file named on the command line: " << root.path() << "/named.png";
   EXPECT_FALSE(p.shows("^Error Message$"));
   EXPECT_TRUE(exits_well(p)) << "File > Exit did not end the program with status 0";
+}
+
+// The editor windows shown now, in the order the program opened them.
+std::vector<std::string> editors_of(const kit_screen::Started_Program& p) {
+  std::istringstream ids(kit_screen::output_of("xdotool search --all --onlyvisible --pid " +
+                                               std::to_string(p.run.processId()) +
+                                               " --name '^Recivue ASCII Editor$' 2>/dev/null"));
+  std::vector<std::string> found;
+  for (std::string id; ids >> id;)
+    if (window_rect(id)) found.push_back(id);
+  std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+    return std::stoul(a) < std::stoul(b);
+  });
+  return found;
+}
+
+// A question answered by its keys, pressed again while that very box shows: the next box of the same title is the
+// question about the next window, not this one left up. Whether it went.
+bool answered(const kit_screen::Started_Program& p, const std::string& box, const std::string& keys) {
+  const auto up = [&] {
+    std::istringstream ids(kit_screen::output_of("xdotool search --all --onlyvisible --pid " +
+                                                 std::to_string(p.run.processId()) +
+                                                 " --name '^Unsaved Modifications$' 2>/dev/null"));
+    for (std::string id; ids >> id;)
+      if (id == box) return true;
+    return false;
+  };
+  for (int i = 0; i < 6 && up(); ++i) {
+    p.keys(box, keys);
+    if (kit_screen::wait_until([&] { return !up(); }, 5)) return true;
+  }
+  return !up();
+}
+
+// Each File > Edit input QVL file opens an editor window of its own, and an edited one is never dropped unasked:
+// Escape or the close box of that window, File > Exit and the main window's close box ask about each edited text
+// (and not about one left as it was); Cancel keeps the windows and the program, No leaves the file as it was, Yes
+// saves the text into it.
+TEST(RecivueWindowX11, EachEditedTextAsksBeforeItsEditorOrTheProgramGoes) {
+  if (!tool_exists("xdotool")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  struct Case {
+    const char* leave;
+    const char* answers;  // after a first Cancel: one answer for each edited window, in their order
+    bool both;            // the first window is edited too
+    const char* after;    // what the file then begins with
+  };
+  for (const Case c : {Case{"Escape", "alt+n", false, ""}, Case{"editor's close box", "Return", false, "two "},
+                       Case{"Exit", "alt+n", false, ""}, Case{"main close box", "Return", false, "two "},
+                       Case{"Exit", "alt+n Return", true, "two "}}) {
+    SCOPED_TRACE(std::string(c.leave) + " then " + c.answers + (c.both ? ", both edited" : ""));
+    Scratch_Folder root("x11_edited");
+    fs::create_directories(root.path() + "/work");
+    fs::copy(recivue_test::data_dir() + "/window", root.path() + "/data");
+    const std::string data = fs::canonical(root.path() + "/data").string();
+    const std::string file = data + "/cubic5.qvl";
+    const std::string original = text_of(file);
+    kit_screen::Started_Program p(VX_PROGRAM_PATH, root.path() + "/work", {QString::fromStdString(file)});
+    const std::string main = p.await_window("^Recivue Program$");
+    ASSERT_FALSE(main.empty());
+    std::vector<std::string> editors;
+    for (size_t n = 1; n <= 2; ++n) {
+      p.menu(main, "alt+f", "Down Return");  // File > Edit input QVL file
+      ASSERT_TRUE(kit_screen::wait_until([&] { return (editors = editors_of(p)).size() == n; }, 30))
+          << "no editor window " << n;
+    }
+    if (c.both) {
+      p.keys(editors[0], "ctrl+Home");
+      p.type(editors[0], "one ");
+    }
+    p.keys(editors[1], "ctrl+Home");
+    p.type(editors[1], "two ");
+    const std::string leave = c.leave;
+    const bool program = leave == "Exit" || leave == "main close box";
+    const auto leave_it = [&] {
+      if (leave == "Escape") p.keys(editors[1], "Escape");
+      else if (leave == "editor's close box") ASSERT_TRUE(kit_screen::close_window(editors[1]));
+      else if (leave == "Exit") p.menu(main, "alt+f", "Up Return");
+      else ASSERT_TRUE(kit_screen::close_window(main));
+    };
+    leave_it();
+    std::string box = p.await_window("^Unsaved Modifications$", 30);
+    ASSERT_FALSE(box.empty()) << "the edited text was left without a question";
+    ASSERT_TRUE(p.answer(box, "Escape", "^Unsaved Modifications$"));
+    EXPECT_EQ(editors_of(p).size(), 2u) << "Cancel closed an editor";
+    EXPECT_TRUE(p.shows("^Recivue Program$")) << "Cancel ended the program";
+    leave_it();
+    std::istringstream answers(c.answers);
+    for (std::string answer; answers >> answer;) {
+      box = p.await_window("^Unsaved Modifications$", 30);
+      ASSERT_FALSE(box.empty()) << "no question for an edited window";
+      ASSERT_TRUE(answered(p, box, answer)) << answer << " left the question up";
+    }
+    if (!program) {
+      EXPECT_TRUE(kit_screen::wait_until([&] { return editors_of(p) == std::vector<std::string>{editors[0]}; }, 20))
+          << "the edited editor stayed after the answer, or the other one went";
+      // The window left as it was goes without a question, and so does the program.
+      p.keys(editors[0], "Escape");
+      EXPECT_TRUE(kit_screen::wait_until([&] { return editors_of(p).empty(); }, 20)) << "the unedited editor stayed";
+      EXPECT_FALSE(p.shows("^Unsaved Modifications$")) << "a text left as it was was asked about";
+      p.menu(main, "alt+f", "Up Return");
+    }
+    EXPECT_TRUE(p.ends_well()) << "the program did not end with status 0";
+    EXPECT_EQ(text_of(file), c.after + original);
+  }
 }
 
 // The help commands with the suite's folder holding no pages: F1 and the toolbar's Help button each bring an error

@@ -731,6 +731,106 @@ TEST(Strucvue_Window, ABondEditTakesItsOkAndAnEditNotSavedIsAskedForAtTheEnd) {
   }
 }
 
+// The toolbar's button of a command by its place in the first bar (the one below the menu bar): the pictures' columns
+// across that row, grouped where a gap parts them, and the n-th group's centre; nothing when the row shows fewer.
+std::optional<QPoint> toolbar_button(const std::string& file, const std::string& window, int n) {
+  const std::optional<QRect> win = kit_screen::window_rect(window);
+  if (!win) return std::nullopt;
+  const QImage shot = screenshot(file);
+  const int top = win->top() + 24, bottom = win->top() + 44;
+  const auto drawn = [&](int x) {
+    for (int y = top; y <= bottom; ++y) {
+      const QColor c(shot.pixel(x, y));
+      if (c.saturation() > 80 || c.lightness() < 100) return true;
+    }
+    return false;
+  };
+  std::vector<std::pair<int, int>> groups;  // first and last column
+  int gap = 99;
+  for (int x = std::max(win->left(), 0); x <= std::min(win->right(), shot.width() - 1); ++x) {
+    if (!drawn(x)) {
+      ++gap;
+      continue;
+    }
+    if (gap >= 4) groups.emplace_back(x, x);
+    groups.back().second = x;
+    gap = 0;
+  }
+  if (static_cast<int>(groups.size()) < n) return std::nullopt;
+  const auto& [first, last] = groups[static_cast<size_t>(n - 1)];
+  return QPoint((first + last) / 2, (top + bottom) / 2);
+}
+
+// The scene file edited in the program's own editor (the toolbar's last file button) is never lost unasked: Escape,
+// the editor's close box, File > Exit, Escape and the close box of the main window ask; Cancel keeps the editor,
+// its text and the program, No leaves the file as it was, Yes saves the text into it.
+TEST(Strucvue_Window, AnEditedSceneFileAsksBeforeTheEditorOrTheProgramGoes) {
+  if (!tool_exists("import") || !tool_exists("xdotool")) GTEST_SKIP() << "no screenshot or input tool";
+  ASSERT_TRUE(std::getenv("DISPLAY") != nullptr) << "runs under a virtual X server";
+  struct Case {
+    const char* leave;
+    const char* answer;  // after a first Cancel
+  };
+  for (const Case c : {Case{"Escape", "alt+n"}, Case{"editor's close box", "Return"}, Case{"Exit", "alt+n"},
+                       Case{"Exit", "Return"}, Case{"main Escape", "alt+n"}, Case{"main close box", "Return"}}) {
+    SCOPED_TRACE(std::string(c.leave) + " then " + c.answer);
+    Scratch s("edited_scene");
+    const std::string file = s.path("feo.svz");
+    const std::string original = "TITLE FeO\nCELL 4.3 4.3 4.3 90 90 90\nSPGR F m -3 m\nATOM Fe1 Fe 0 0 0 RADIUS 0.4\n";
+    std::ofstream(file) << original;
+    const auto text_of = [&] {
+      std::ifstream in(file);
+      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    kit_screen::Started_Program p(VX_PROGRAM_PATH, s.dir.string(), {"feo"});
+    ASSERT_FALSE(p.await_window("^Strucvue").empty()) << "no window Strucvue";
+    ASSERT_TRUE(kit_screen::wait_until([&] {
+      const Layout l = layout_of(screenshot(s.path("start.png")));
+      return !l.splash && l.canvas_top >= 0;
+    })) << s.path("start.png");
+    const std::string main = main_window(p);
+    const std::optional<QPoint> edit = toolbar_button(s.path("bar.png"), main, 6);
+    ASSERT_TRUE(edit) << "no sixth button in the toolbar: " << s.path("bar.png");
+    p.click(*edit);
+    const std::string editor = p.await_window("^Edition of file", 30);
+    ASSERT_FALSE(editor.empty()) << "no editor window";
+    ASSERT_TRUE(kit_screen::wait_until([&] {
+      const std::optional<QRect> r = kit_screen::window_rect(editor);
+      return r && r->width() > 1;
+    }));
+    p.keys(editor, "ctrl+Home");
+    p.type(editor, "edited ");
+    const std::string leave = c.leave;
+    const bool program = leave == "Exit" || leave == "main Escape" || leave == "main close box";
+    const auto leave_it = [&] {
+      if (leave == "Escape") p.keys(editor, "Escape");
+      else if (leave == "editor's close box") ASSERT_TRUE(kit_screen::close_window(editor));
+      else if (leave == "Exit") p.menu(main, "alt+f", "Up Return");
+      else if (leave == "main Escape") p.keys(main, "Escape");
+      else ASSERT_TRUE(kit_screen::close_window(main));
+    };
+    leave_it();
+    std::string box = p.await_window("^Unsaved Modifications$", 30);
+    ASSERT_FALSE(box.empty()) << "the edited text was left without a question";
+    ASSERT_TRUE(p.answer(box, "Escape", "^Unsaved Modifications$"));
+    EXPECT_TRUE(p.shows("^Edition of file")) << "Cancel closed the editor";
+    EXPECT_EQ(p.run.state(), QProcess::Running) << "Cancel ended the program";
+    leave_it();
+    box = p.await_window("^Unsaved Modifications$", 30);
+    ASSERT_FALSE(box.empty()) << "no question after a Cancel";
+    ASSERT_TRUE(p.answer(box, c.answer, "^Unsaved Modifications$")) << c.answer << " left the question up";
+    if (!program) {
+      EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Edition of file"); }, 20))
+          << "the editor stayed after the answer";
+      EXPECT_EQ(p.run.state(), QProcess::Running) << "closing the editor ended the program";
+      p.menu(main, "alt+f", "Up Return");  // File > Exit: nothing unsaved is left, so no question
+    }
+    EXPECT_TRUE(p.ends_well()) << "the program did not end with status 0";
+    if (std::string(c.answer) == "Return") EXPECT_EQ(text_of(), "edited " + original);
+    else EXPECT_EQ(text_of(), original);
+  }
+}
+
 // The magnetic moments listed in a window of their own: it takes the keys as it opens, and Escape closes it, the
 // main window going on to File > Exit.
 TEST(Strucvue_Window, TheMomentListWindowIsLeftByEscape) {
