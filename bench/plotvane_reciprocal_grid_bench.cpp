@@ -89,7 +89,7 @@ void BM_Reciprocal_Grid(benchmark::State& state, Scan scan) {
   state.counters["cells"] = static_cast<double>(D::State().Grid_NH) * D::State().Grid_NK * D::State().Grid_NL;
   double peer_ms = 0.0;
   std::string text;
-  if (!vx_bench::run_peer_ms(VX_PLOTVANE_GRID_PEER_SCRIPT, peer_args(scan), peer_ms, text))
+  if (!vx_bench::run_peer_ms(VX_PLOTVANE_RECIPROCAL_GRID_PEER_SCRIPT, peer_args(scan), peer_ms, text))
     return state.SetLabel("numpy peer not run: " + text);
   state.counters["peer_ms"] = peer_ms;
   state.counters["ratio"] = best * 1e3 / peer_ms;

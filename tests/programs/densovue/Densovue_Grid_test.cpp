@@ -305,7 +305,8 @@ TEST_F(Grid, PlaneSectionsAddOneLevelOrElevenOverTheSlab) {
     G::add_plane_section(session());
     double worst = 0.0;
     for (int k = 1; k <= 50; ++k)
-      for (int i = 1; i <= 50; ++i) worst = std::max(worst, std::fabs(d.section_grid(i, k) - reference(i, k, c.depths)));
+      for (int i = 1; i <= 50; ++i)
+        worst = std::max(worst, std::fabs(static_cast<double>(d.section_grid(i, k)) - reference(i, k, c.depths)));
     // A coordinate within 1e-4 of a node takes that node as its lower one and leans on the next interval: the values
     // part from the plain trilinear ones by a few thousandths of the range at most.
     EXPECT_LE(worst, 6e-3 * static_cast<double>(c.depths.size()));

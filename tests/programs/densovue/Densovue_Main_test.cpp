@@ -330,7 +330,7 @@ TEST_F(Viewer, OpenOfEachKindLoadsItsMapAndSetsTheMenus) {
     EXPECT_EQ(v.part2, c.part2);
     EXPECT_FALSE(v.error) << v.box;
     EXPECT_EQ(v.nx, c.nx);
-    if (c.values > 0) EXPECT_EQ(v.values, c.values);
+    if (c.values > 0) { EXPECT_EQ(v.values, c.values); }
   }
 }
 

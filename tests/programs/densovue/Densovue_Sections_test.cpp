@@ -199,7 +199,7 @@ TEST_F(Sections, BadMapsAndSizesDrawAFrameWithoutACrash) {
       }
     }
     // The nodes that are no number stay out of the range: 0 to 8.75 of the finite ones.
-    if (std::isnan(c.value)) EXPECT_NEAR(session().display.level_values[19], 8.75f * 20.0f / 21.0f, 1e-3);
+    if (std::isnan(c.value)) { EXPECT_NEAR(session().display.level_values[19], 8.75f * 20.0f / 21.0f, 1e-3); }
   }
   put_cubic_peak(8);
   session().map.map_limits[0] = {0.3f, 0.3f};  // min = max along x: step 1.0
@@ -228,7 +228,7 @@ TEST_F(Sections, AMonoclinicLayerIsResampledFramedTickedAndMasked) {
   const double sz = std::hypot(f[6] - f[0], f[7] - f[1]), sx = std::hypot(f[2] - f[0], f[3] - f[1]);
   EXPECT_NEAR(sz, 7.0, 1e-4);
   EXPECT_NEAR(sx, 5.0, 1e-4);
-  const double cosine = ((f[6] - f[0]) * (f[2] - f[0]) + (f[7] - f[1]) * (f[3] - f[1])) / (sz * sx);
+  const double cosine = static_cast<double>((f[6] - f[0]) * (f[2] - f[0]) + (f[7] - f[1]) * (f[3] - f[1])) / (sz * sx);
   EXPECT_NEAR(std::acos(cosine) * 180.0 / M_PI, 110.0, 1e-3);
   std::vector<std::string> limits;
   int short_lines = 0;
@@ -307,7 +307,7 @@ TEST_F(Sections, TheLayerSumAddsItsLayersWithTheFilterAndItsLevelsFollowTheSum) 
   const auto& rho = session().map.rho_ext;
   double expected = 0.0;
   float lo = 1e30f, hi = -1e30f;
-  for (int l = 1; l <= 24; ++l) expected += rho(5, 7, l);
+  for (int l = 1; l <= 24; ++l) expected += static_cast<double>(rho(5, 7, l));
   EXPECT_NEAR(session().display.section_grid(5, 7), expected, 1e-3);
   // The whole summed section against numpy's sum of layers 1 to 24 of the same map.
   const std::vector<std::string> ref = reference_lines("ramp48_layer_sum.ref");
@@ -330,6 +330,7 @@ TEST_F(Sections, TheLayerSumAddsItsLayersWithTheFilterAndItsLevelsFollowTheSum) 
   session().display.add_positive_values = true;
   SE::draw_density_section(session());
   expected = 0.0;
-  for (int l = 13; l <= 24; ++l) expected += rho(5, 7, l);  // layers below z = 0.25 hold -1 and add nothing
+  // Layers below z = 0.25 hold -1 and add nothing.
+  for (int l = 13; l <= 24; ++l) expected += static_cast<double>(rho(5, 7, l));
   EXPECT_NEAR(session().display.section_grid(5, 7), expected, 1e-3);
 }

@@ -37,7 +37,7 @@ TEST_F(Settings, FilesReadAsFarAsTheyAreValid) {
     int background, foreground, colour_set;
     int levels_read;          // levels 1.. this many take line type 2 and width 3
     int blue_of_first = -1;   // set 3: level 1's user colour
-    std::string browser;
+    std::string browser = "";
   };
   const std::string head = "!---- Background /Foreground ----!\n     16777215            0\n!---- Levels ----!\n";
   const std::vector<Case> cases = {

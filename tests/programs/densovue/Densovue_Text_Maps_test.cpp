@@ -214,7 +214,7 @@ TEST_F(Text_Maps, SectionTextListsTheLayerOfEachAxis) {
       const std::array<double, 3>& want = expected[static_cast<size_t>(count)];
       EXPECT_NEAR(u, want[0], 5.01e-5) << line;
       EXPECT_NEAR(v, want[1], 5.01e-5) << line;
-      EXPECT_NEAR(w, want[2], 5.01e-4 + 1e-5 * biggest) << line;
+      EXPECT_NEAR(w, want[2], 5.01e-4 + 1e-5 * static_cast<double>(biggest)) << line;
       ++count;
     }
     EXPECT_EQ(count, c.outer * c.inner);

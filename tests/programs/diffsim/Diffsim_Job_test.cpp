@@ -197,7 +197,7 @@ TEST_F(DiffsimJob, TenReadSaveCyclesLeaveTheFirstSaveByteForByte) {
     const std::string first = bytes_of(saved);
     ASSERT_NE(first.find("Atom"), std::string::npos);
     // Each figure written reads back to the same figures: a long cell edge keeps its last digit.
-    if (std::string(c.name) == "awkward") EXPECT_NE(first.find("  262.8879"), std::string::npos) << first;
+    if (std::string(c.name) == "awkward") { EXPECT_NE(first.find("  262.8879"), std::string::npos) << first; }
     for (int cycle = 1; cycle <= 10; ++cycle) {
       reset();
       read(saved);

@@ -15,12 +15,6 @@ namespace {
 
 using namespace vanex_files_test;
 
-std::vector<std::string> recent() {
-  std::vector<std::string> v;
-  for (int i = 1; i <= 5; ++i) v.push_back(W::State().RecentFiles(i).trimmed());
-  return v;
-}
-
 TEST(VanexRecentFiles, OpeningAnEntry) {
   fresh_files();
   Scratch s;

@@ -64,11 +64,6 @@ std::string field_text(int field) {
   K::WDialogGetString(field, t);
   return std::string(vx::rt::trim(t));
 }
-float real_field(int field) {
-  float v = -1.0f;
-  K::WDialogGetReal(field, v);
-  return v;
-}
 std::size_t bitmap_draws() {
   std::size_t n = 0;
   for (const auto& p : T::primitives(K::TargetWindow, 0)) n += p.kind == "bitmap" ? 1 : 0;

@@ -129,8 +129,8 @@ TEST_F(SceneView, TheSceneFitsTheShorterSideOfTheWholeField) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(vp[k], want[k]) << c.width << " x " << c.height << " item " << k;
     GLfloat m[16];
     glGetFloatv(GL_PROJECTION_MATRIX, m);
-    EXPECT_NEAR(1.0 / m[0], c.half_x, 1e-4) << c.width << " x " << c.height;
-    EXPECT_NEAR(1.0 / m[5], c.half_y, 1e-4) << c.width << " x " << c.height;
+    EXPECT_NEAR(1.0 / static_cast<double>(m[0]), c.half_x, 1e-4) << c.width << " x " << c.height;
+    EXPECT_NEAR(1.0 / static_cast<double>(m[5]), c.half_y, 1e-4) << c.width << " x " << c.height;
   }
   clear_scene(scene);
   // A field of 0 x 0 pixels: no frame, and the flags wait for the next one that is drawn.
@@ -222,7 +222,7 @@ TEST_F(SceneView, TheLabelsSitAtTheTipsAndMoleculeModeHidesCellAndAxes) {
   for (int k = 0; k < 3; ++k) {
     const auto [n, high] = count(img, labels[k]);
     EXPECT_GT(n, 20) << "label of axis " << k + 1;
-    if (k < 2) EXPECT_NEAR(high, 11, 4) << "the letter's height, axis " << k + 1;  // an x-height of 15 pixels
+    if (k < 2) { EXPECT_NEAR(high, 11, 4) << "the letter's height, axis " << k + 1; }  // an x-height of 15 pixels
   }
   scene.view_quaternion = Strucvue_Orientation::axis_angle_quaternion(90.0f, V3{0, 0, 1});
   GY::quaternion_to_gl_matrix(scene.view_quaternion, display.view.rotation);

@@ -18,11 +18,6 @@ using namespace suitebar_test;
 
 class SuitebarWindow : public ::testing::Test {};
 
-std::string here() {
-  std::string f = vx::rt::current_folder();
-  return f.back() == '/' ? f : f + "/";
-}
-
 TEST_F(SuitebarWindow, TheCommandLineGivesFolderCodeAndTypeAsTyped) {
   Scratch s("args");
   fs::create_directories(s.root("jobs"));

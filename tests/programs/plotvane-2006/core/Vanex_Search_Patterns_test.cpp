@@ -125,7 +125,7 @@ TEST(VanexSearchPatterns, ResolvedLinesFoundAndNothingOnTheFlatParts) {
     float top = 0.0f;
     for (const True_Line& l : t.lines) top = std::max(top, l.height);
     for (const True_Line& l : t.lines)
-      if (l.resolved && l.height >= 0.05f * top) EXPECT_LE(nearest(r, l.pos), half_step) << "line at " << l.pos;
+      if (l.resolved && l.height >= 0.05f * top) { EXPECT_LE(nearest(r, l.pos), half_step) << "line at " << l.pos; }
     for (int i = 1; i <= r.n; ++i) {
       float d = 1.0e30f;
       for (const True_Line& l : t.lines) d = std::min(d, std::fabs(r.x(i) - l.pos) / l.fwhm);
@@ -145,11 +145,11 @@ TEST(VanexSearchPatterns, ShoulderOnTheFlank) {
     if (!l.shoulder) continue;
     // The line makes no maximum: the pattern falls all the way from the strong top to the shoulder.
     for (int i = 1; i < pat.npts; ++i)
-      if (pat.x(i) > 31.75f && pat.x(i + 1) <= l.pos) ASSERT_GT(pat.y(i), pat.y(i + 1) - 40.0f);
+      if (pat.x(i) > 31.75f && pat.x(i + 1) <= l.pos) { ASSERT_GT(pat.y(i), pat.y(i + 1) - 40.0f); }
     EXPECT_LE(nearest(r, l.pos), l.fwhm / 2.0f) << "the shoulder at " << l.pos;
   }
   for (const True_Line& l : t.lines)
-    if (l.resolved) EXPECT_LE(nearest(r, l.pos), t.step / 2.0f) << "line at " << l.pos;
+    if (l.resolved) { EXPECT_LE(nearest(r, l.pos), t.step / 2.0f) << "line at " << l.pos; }
 }
 
 // Cu K-alpha doublets: peak type 2 reports no K-alpha2 partner of a reported K-alpha1 line; type 1 keeps the
@@ -194,7 +194,7 @@ TEST(VanexSearchPatterns, BackgroundPointsOnTheBackground) {
       EXPECT_GT(b.x(i), pat.x(1));
       EXPECT_LT(b.x(i), pat.x(pat.npts));
       const float level = t.a + t.b * (b.x(i) - pat.x(1));
-      if (level_known) EXPECT_NEAR(b.y(i), level, 2.0f * std::sqrt(level)) << "at " << b.x(i);
+      if (level_known) { EXPECT_NEAR(b.y(i), level, 2.0f * std::sqrt(level)) << "at " << b.x(i); }
     }
   }
 }

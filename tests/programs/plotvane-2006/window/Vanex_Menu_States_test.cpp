@@ -142,7 +142,7 @@ TEST(VanexMenuStates, ToolsSetTheirColumnThenCalculation) {
     // The "calculation" column follows every tool.
     for (const MS::Mode_Row& r : MS::Mode_Table()) {
       const char st = r.states[MS::Col_Calculation];
-      if (st != '-') EXPECT_EQ(enabled(r.command), st == 'E' ? 1 : 0) << r.command;
+      if (st != '-') { EXPECT_EQ(enabled(r.command), st == 'E' ? 1 : 0) << r.command; }
     }
     Vanex_Test_Access::store().ProfilePRFpresent = false;
   }
@@ -177,7 +177,7 @@ TEST(VanexMenuStates, NoneLeavesTheXSpacePopupOpenWithItsItemsGreyed) {
     for (int item : {40099, 40150, 40225, 40224}) EXPECT_EQ(enabled(item), 0) << item;
     for (const MS::Mode_Row& r : MS::Mode_Table()) {
       const char st = r.states[MS::Col_None];
-      if (st != '-') EXPECT_EQ(enabled(r.command), st == 'E' ? 1 : 0) << r.command;
+      if (st != '-') { EXPECT_EQ(enabled(r.command), st == 'E' ? 1 : 0) << r.command; }
     }
   }
   EXPECT_FALSE(P::Store().ProfilePRFpresent);

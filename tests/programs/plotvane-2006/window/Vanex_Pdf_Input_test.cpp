@@ -180,8 +180,11 @@ TEST_F(PdfInput, ImportedCifsAreWrittenAsGemmiReadsThem) {
         const bool beta = vx::rt::upper(a.Displacement_Kind.trimmed()) == "BETA";
         const int ij[6][2] = {{1, 1}, {2, 2}, {3, 3}, {1, 2}, {1, 3}, {2, 3}};
         for (int k = 0; k < 6; ++k) {
-          const double scale = beta ? 2.0 * M_PI * M_PI * cell.Rec_Lengths(ij[k][0]) * cell.Rec_Lengths(ij[k][1]) : 1.0;
-          EXPECT_NEAR(a.Displacement_Tensor(k + 1) / scale, x.u[static_cast<size_t>(k)], 1e-4) << k;
+          const double scale = beta ? 2.0 * M_PI * M_PI * static_cast<double>(cell.Rec_Lengths(ij[k][0])) *
+                                         static_cast<double>(cell.Rec_Lengths(ij[k][1]))
+                                    : 1.0;
+          EXPECT_NEAR(static_cast<double>(a.Displacement_Tensor(k + 1)) / scale, x.u[static_cast<size_t>(k)], 1e-4)
+              << k;
         }
       }
     }
@@ -373,7 +376,7 @@ TEST_F(PdfInput, RefusedSavesWriteNothingAndKeepTheDialog) {
     EXPECT_EQ(r.file, "");
     EXPECT_EQ(r.run, 0);
     ASSERT_FALSE(T::boxes().empty());
-    if (!c.message.empty()) EXPECT_EQ(T::last_box().text, c.message);
+    if (!c.message.empty()) { EXPECT_EQ(T::last_box().text, c.message); }
     EXPECT_FALSE(fs::exists(good));
     EXPECT_FALSE(fs::exists(s.path("afile/out.qvl")));
   }

@@ -198,7 +198,7 @@ TEST_F(Commands, EveryRowReachesItsRoutineAndRedrawsAsTabled) {
     inject(r.command);
     EXPECT_GE(Calls(r.routine), 1);
     EXPECT_EQ(Calls("Plot_ReMake"), r.after == 'R' ? 1 : 0);
-    if (r.after != 'x') EXPECT_EQ(Calls("Plot_Current_Mode"), r.after == 'P' ? 1 : 0);
+    if (r.after != 'x') { EXPECT_EQ(Calls("Plot_Current_Mode"), r.after == 'P' ? 1 : 0); }
   }
 }
 
@@ -242,7 +242,7 @@ TEST_F(Commands, ToolRowsSetTheirStatesHintsAndRedraws) {
     Vanex_Test_Access::shared().Peak_Insert_Mode = Vanex_Test_Access::shared().Background_Delete_Mode = true;
     inject(r.command);
     EXPECT_EQ(status(1), r.hint);
-    if (r.tool >= 0) EXPECT_EQ(W::State().Tool_State, r.tool);
+    if (r.tool >= 0) { EXPECT_EQ(W::State().Tool_State, r.tool); }
     EXPECT_EQ(Calls("Plot_Current_Mode"), r.redraw ? 1 : 0);
   }
   // The insert and delete modes of each pair exclude each other; "Enable" clears both.
@@ -600,7 +600,7 @@ TEST_F(Commands, GenericGraphsRowsRunTheViewerAndComeBack) {
     EXPECT_GT(open_window, 0);
     EXPECT_EQ(curves, c.curves);
     EXPECT_EQ(GG::Generic_Window(), 0);
-    if (!c.file.empty()) EXPECT_EQ(K::test::last_file_dialog().title, "Generic Data Files");
+    if (!c.file.empty()) { EXPECT_EQ(K::test::last_file_dialog().title, "Generic Data Files"); }
     EXPECT_EQ(K::WInfoWindowCurrent(), 0);
     EXPECT_EQ(Calls("Generic_Graphs_Main"), 1);
     EXPECT_EQ(Calls("Plot_ReMake"), c.remakes);

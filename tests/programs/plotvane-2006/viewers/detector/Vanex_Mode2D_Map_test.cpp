@@ -205,7 +205,7 @@ TEST(Mode2DMap, TheFilledMapPaintsTheKitsFilledContourWithFewerFigures) {
   for (int i = 1; i <= 8; ++i) {
     const int c = VP::Preferences().contour_level_colours(i);
     K::IPgStyle(i, 4, 0, 1, c, c);
-    levels.push_back(r.zmin + i * (r.zmax - r.zmin) / 8.0);
+    levels.push_back(static_cast<double>(r.zmin) + static_cast<double>(i * (r.zmax - r.zmin)) / 8.0);
   }
   K::IPgContourLevels(levels);
   K::IPgConFill2(z, nx, ny);
