@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -404,6 +405,25 @@ struct Started_Program {
       if (wait_until([&] { return !shows(title); }, 2)) return true;
     }
     return !shows(title);
+  }
+  // The suite's question before unsaved work goes ("Unsaved Modifications"), as a user meets it twice: asked by
+  // leave, answered Cancel, which keeps every window titled in kept; asked again by leave, answered by the keys of
+  // answer. "" when it went so, else what went wrong.
+  std::string cancel_then_answer(const std::function<void()>& leave, const std::string& answer_keys,
+                                 const std::vector<std::string>& kept) {
+    const std::string title = "^Unsaved Modifications$";
+    leave();
+    std::string box = await_window(title, 30);
+    if (box.empty()) return "the work was left without a question";
+    if (!answer(box, "Escape", title)) return "Cancel left the question up";
+    for (const std::string& k : kept)
+      if (!shows(k)) return "Cancel closed " + k;
+    if (run.state() == QProcess::NotRunning) return "Cancel ended the program";
+    leave();
+    box = await_window(title, 30);
+    if (box.empty()) return "no question after a Cancel";
+    if (!answer(box, answer_keys, title)) return answer_keys + " left the question up";
+    return "";
   }
   // Whether the program ended of itself in time, with status 0.
   bool ends_well(int seconds = 30) {

@@ -409,16 +409,7 @@ TEST(VanexUserX11, AnEditedTextAsksBeforeTheEditorOrTheProgramGoes) {
       else if (leave == "Exit") p.menu(id, "alt+f", "Up Return");
       else ASSERT_TRUE(kit_screen::close_window(id));
     };
-    leave_it();
-    std::string box = p.await_window("^Unsaved Modifications$", 30);
-    ASSERT_FALSE(box.empty()) << "the edited text was left without a question";
-    ASSERT_TRUE(p.answer(box, "Escape", "^Unsaved Modifications$"));
-    EXPECT_TRUE(p.shows("^Plotvane text editor$")) << "Cancel closed the editor";
-    EXPECT_TRUE(p.shows(Main_Title)) << "Cancel ended the program";
-    leave_it();
-    box = p.await_window("^Unsaved Modifications$", 30);
-    ASSERT_FALSE(box.empty()) << "no question after a Cancel";
-    ASSERT_TRUE(p.answer(box, c.answer, "^Unsaved Modifications$")) << c.answer << " left the question up";
+    ASSERT_EQ(p.cancel_then_answer(leave_it, c.answer, {"^Plotvane text editor$", Main_Title}), "");
     const fs::path saved = f.dir / "notes.txt";
     if (std::string(c.answer) == "Return") {
       const std::string saver = p.await_window("^Save the Text$", 30);
@@ -478,15 +469,7 @@ TEST(VanexUserX11, AnEditedPointListAsksBeforeTheProgramEnds) {
       if (leave == "Exit") p.menu(id, "alt+f", "Up Return");
       else ASSERT_TRUE(kit_screen::close_window(id));
     };
-    leave_it();
-    std::string box = p.await_window("^Unsaved Modifications$", 30);
-    ASSERT_FALSE(box.empty()) << "the edited list was left without a question: " << shot;
-    ASSERT_TRUE(p.answer(box, "Escape", "^Unsaved Modifications$"));
-    EXPECT_TRUE(p.shows(Main_Title)) << "Cancel ended the program";
-    leave_it();
-    box = p.await_window("^Unsaved Modifications$", 30);
-    ASSERT_FALSE(box.empty()) << "no question after a Cancel";
-    ASSERT_TRUE(p.answer(box, c.answer, "^Unsaved Modifications$")) << c.answer << " left the question up";
+    ASSERT_EQ(p.cancel_then_answer(leave_it, c.answer, {Main_Title}), "") << shot;
     if (std::string(c.answer) == "Return") {
       const std::string saver = p.await_window(c.saver, 30);
       ASSERT_FALSE(saver.empty()) << "Yes asked for no file";

@@ -809,16 +809,7 @@ TEST(Strucvue_Window, AnEditedSceneFileAsksBeforeTheEditorOrTheProgramGoes) {
       else if (leave == "main Escape") p.keys(main, "Escape");
       else ASSERT_TRUE(kit_screen::close_window(main));
     };
-    leave_it();
-    std::string box = p.await_window("^Unsaved Modifications$", 30);
-    ASSERT_FALSE(box.empty()) << "the edited text was left without a question";
-    ASSERT_TRUE(p.answer(box, "Escape", "^Unsaved Modifications$"));
-    EXPECT_TRUE(p.shows("^Edition of file")) << "Cancel closed the editor";
-    EXPECT_EQ(p.run.state(), QProcess::Running) << "Cancel ended the program";
-    leave_it();
-    box = p.await_window("^Unsaved Modifications$", 30);
-    ASSERT_FALSE(box.empty()) << "no question after a Cancel";
-    ASSERT_TRUE(p.answer(box, c.answer, "^Unsaved Modifications$")) << c.answer << " left the question up";
+    ASSERT_EQ(p.cancel_then_answer(leave_it, c.answer, {"^Edition of file"}), "");
     if (!program) {
       EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Edition of file"); }, 20))
           << "the editor stayed after the answer";

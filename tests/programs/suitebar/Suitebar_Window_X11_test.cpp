@@ -209,16 +209,7 @@ TEST(SuitebarWindowX11, AnEditedTextAsksBeforeTheEditorOrTheProgramGoes) {
       else if (leave == "Exit") p.menu(id, "alt+f", "Up Return");
       else ASSERT_TRUE(kit_screen::close_window(id));
     };
-    leave_it();
-    std::string box = p.await_window("^Unsaved Modifications$", 30);
-    ASSERT_FALSE(box.empty()) << "the edited text was left without a question";
-    ASSERT_TRUE(p.answer(box, "Escape", "^Unsaved Modifications$"));
-    EXPECT_TRUE(p.shows("^Vardex Viduv Editor$")) << "Cancel closed the editor";
-    EXPECT_TRUE(p.shows("^Vardex Viduv ToolBar$")) << "Cancel ended the program";
-    leave_it();
-    box = p.await_window("^Unsaved Modifications$", 30);
-    ASSERT_FALSE(box.empty()) << "no question after a Cancel";
-    ASSERT_TRUE(p.answer(box, c.answer, "^Unsaved Modifications$")) << c.answer << " left the question up";
+    ASSERT_EQ(p.cancel_then_answer(leave_it, c.answer, {"^Vardex Viduv Editor$", "^Vardex Viduv ToolBar$"}), "");
     if (!program) {
       EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Vardex Viduv Editor$"); }, 20))
           << "the editor stayed after the answer";
