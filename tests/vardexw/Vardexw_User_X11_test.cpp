@@ -70,8 +70,7 @@ TEST(VardexwUserX11, LoadRunsAJobPlottedBesideTheWindowAndExitEndsTheProgram) {
     p.click(items.front().center());  // Load
     const std::string chooser = p.await_window("^Select input PCR file$");
     ASSERT_FALSE(chooser.empty()) << "no file dialog";
-    p.type(chooser, (dir / "job" / "nacl_n.pcr").string());
-    p.keys(chooser, "Return");
+    EXPECT_TRUE(kit_screen::choose(chooser, (dir / "job" / "nacl_n.pcr").string())) << "the file dialog stayed";
 
     // The job's end in the listing's file, its last cycle plotted beside the window.
     std::string plot;

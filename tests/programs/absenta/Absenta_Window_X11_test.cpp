@@ -93,8 +93,7 @@ TEST(AbsentaWindow, AUserFindsTheGroupsOfAReflectionFileAndExits) {
   p.click(id, {703, 147});  // Browse...
   const std::string chooser = p.await_window("^Load Reflections File$");
   ASSERT_FALSE(chooser.empty()) << "no file dialog";
-  p.type(chooser, (dir / "pnma_shelx.hkl").string());
-  p.keys(chooser, "Return");
+  EXPECT_TRUE(kit_screen::choose(chooser, (dir / "pnma_shelx.hkl").string())) << "the file dialog stayed";
   // The chosen file's path stands in the dialog's File field once the file dialog is gone.
   const QRect file_field(win.topLeft() + QPoint(64, 138), QSize(580, 16));
   ASSERT_TRUE(kit_screen::wait_until([&] {
@@ -158,8 +157,7 @@ TEST(AbsentaWindow, AFailedRunLeavesTheWindowAndABrowsedCifRuns) {
   p.click(id, {703, 147});  // Browse...
   const std::string chooser = p.await_window("^Load Reflections File$");
   ASSERT_FALSE(chooser.empty()) << "no file dialog";
-  p.type(chooser, (dir / "c2c_loop.cif").string());
-  p.keys(chooser, "Return");
+  EXPECT_TRUE(kit_screen::choose(chooser, (dir / "c2c_loop.cif").string())) << "the file dialog stayed";
   ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Load Reflections File$"); }, 20));
   p.click(id, {511, 350});  // Run
   const auto listing_names = [&](const std::string& what) {

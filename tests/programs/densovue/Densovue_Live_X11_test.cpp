@@ -187,9 +187,7 @@ TEST(Densovue_Live, AJobGivenAtTheStartIsTheJobOpenReadsAndOpenStartsInTheWorkin
     p.menu(main, "alt+f", "Down Down Return");
     const std::string saver = p.await_window("^Save Input Data$", 30);
     if (saver.empty()) return std::string("no dialog Save Input Data");
-    p.keys(saver, "ctrl+a");
-    p.type(saver, name);
-    p.keys(saver, "Return");
+    EXPECT_TRUE(kit_screen::choose(saver, name)) << "the file dialog stayed";
     std::string text;
     kit_screen::wait_until([&] { return (text = text_of(s.job(name))).find("End") != std::string::npos; }, 30);
     return text;
@@ -227,9 +225,7 @@ TEST(Densovue_Live, AJobGivenAtTheStartIsTheJobOpenReadsAndOpenStartsInTheWorkin
     p.menu(main, "alt+f", "Down Return");
     const std::string opener = p.await_window("^Load Input File$", 30);
     ASSERT_FALSE(opener.empty()) << "no dialog Load Input File";
-    p.keys(opener, "ctrl+a");
-    p.type(opener, "cubic.inp");
-    p.keys(opener, "Return");
+    EXPECT_TRUE(kit_screen::choose(opener, "cubic.inp")) << "the file dialog stayed";
     ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Load Input File$"); }, 20));
     EXPECT_FALSE(p.shows("^Error Message$")) << "the bare name was not found where the user works";
     // The job opened is the one fourier runs on: its listing appears beside it.

@@ -54,8 +54,7 @@ TEST(DiffsimWindowX11, HelpAndPrintAnswerAndTheTitleFollowsTheRadiation) {
     p.menu(id, "alt+f", "Down Down Return");  // File > Open
     const std::string chooser = p.await_window("^Powder Pattern Calculation$");
     ASSERT_FALSE(chooser.empty()) << "no file dialog";
-    p.type(chooser, (dir / "sr.qvl").string());
-    p.keys(chooser, "Return");
+    EXPECT_TRUE(kit_screen::choose(chooser, (dir / "sr.qvl").string())) << "the file dialog stayed";
     ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Powder Pattern Calculation$"); }, 20));
     struct Command {
       const char* what;

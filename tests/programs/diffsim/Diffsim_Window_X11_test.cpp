@@ -152,8 +152,7 @@ TEST(DiffsimWindowX11, AUserOpensAJobCalculatesItsPatternAndSeesItPlotted) {
     p.menu(id, "alt+f", "Down Down Return");  // File > Open, its third item
     const std::string chooser = p.await_window("^Powder Pattern Calculation$");
     ASSERT_FALSE(chooser.empty()) << "no file dialog";
-    p.type(chooser, (dir / "sr.qvl").string());
-    p.keys(chooser, "Return");
+    EXPECT_TRUE(kit_screen::choose(chooser, (dir / "sr.qvl").string())) << "the file dialog stayed";
     const std::string file = (dir / "shot.png").string();
     const QRect title(win.topLeft() + QPoint(150, 27), QSize(500, 16));
     QImage shot;
@@ -259,8 +258,7 @@ TEST(DiffsimWindowX11, PlotsOfSuccessiveCalculationsCoverLeastOfTheWindowsShown)
     p.menu(id, "alt+f", "Down Down Return");  // File > Open
     const std::string chooser = p.await_window("^Powder Pattern Calculation$");
     ASSERT_FALSE(chooser.empty()) << "no file dialog";
-    p.type(chooser, (dir / "sr.qvl").string());
-    p.keys(chooser, "Return");
+    EXPECT_TRUE(kit_screen::choose(chooser, (dir / "sr.qvl").string())) << "the file dialog stayed";
     ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Powder Pattern Calculation$"); })) << "the job is not read";
     // Each window shown, with its bars, as the server has them once it is drawn.
     struct Shown {
@@ -355,8 +353,7 @@ TEST(DiffsimWindowX11, AnEditedJobAsksBeforeTheProgramEnds) {
     p.menu(id, "alt+f", "Down Down Return");  // File > Open
     const std::string chooser = p.await_window("^Powder Pattern Calculation$");
     ASSERT_FALSE(chooser.empty()) << "no file dialog";
-    p.type(chooser, (dir / "sr.qvl").string());
-    p.keys(chooser, "Return");
+    EXPECT_TRUE(kit_screen::choose(chooser, (dir / "sr.qvl").string())) << "the file dialog stayed";
     const QRect win = *kit_screen::window_rect(id);
     const QRect title(win.topLeft() + QPoint(150, 27), QSize(500, 16));
     ASSERT_TRUE(kit_screen::wait_until(

@@ -262,9 +262,7 @@ TEST(GhkltrimWindowX11, AnEditedFormAsksBeforeTheProgramEnds) {
     if (std::string(c.answer) == "Return") {
       const std::string saver = p.await_window("^Save Hkltrim Files$");
       ASSERT_FALSE(saver.empty()) << "Yes asked for no file";
-      p.keys(saver, "ctrl+a");
-      p.type(saver, (dir / "job.red").string());
-      p.keys(saver, "Return");
+      EXPECT_TRUE(kit_screen::choose(saver, (dir / "job.red").string())) << "the file dialog stayed";
     }
     EXPECT_TRUE(p.ends_well()) << "the program did not end with status 0";
     const std::string after = text_of(dir / "job.red");
@@ -295,8 +293,7 @@ TEST(GhkltrimWindowX11, AFailedOpenLeavesTheJobAndItsCommands) {
   p.menu(id, "alt+f", "Down Return");
   const std::string chooser = p.await_window("^Open Hkltrim Files$");
   ASSERT_FALSE(chooser.empty()) << "no file dialog";
-  p.type(chooser, (dir / "other" / "bad.red").string());
-  p.keys(chooser, "Return");
+  EXPECT_TRUE(kit_screen::choose(chooser, (dir / "other" / "bad.red").string())) << "the file dialog stayed";
   const std::string box = p.await_window("^Error Message$", 60);
   ASSERT_FALSE(box.empty()) << "no box for the bad file";
   p.keys(box, "Return");
@@ -304,9 +301,7 @@ TEST(GhkltrimWindowX11, AFailedOpenLeavesTheJobAndItsCommands) {
   p.menu(id, "alt+f", "Down Down Return");
   const std::string saver = p.await_window("^Save Hkltrim Files$", 30);
   ASSERT_FALSE(saver.empty()) << "Save is not there after the failed Open";
-  p.keys(saver, "ctrl+a");
-  p.type(saver, (dir / "kept.red").string());
-  p.keys(saver, "Return");
+  EXPECT_TRUE(kit_screen::choose(saver, (dir / "kept.red").string())) << "the file dialog stayed";
   EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(dir / "kept.red"); })) << "nothing saved";
   p.menu(id, "alt+f", "Up Return");
   EXPECT_TRUE(p.ends_well()) << "File > Exit did not end the program with status 0";

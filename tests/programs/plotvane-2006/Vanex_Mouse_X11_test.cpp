@@ -173,8 +173,7 @@ TEST(VanexMouseX11, AUserOpensAProfileZoomsExportsAndExits) {
   p.menu(id, "alt+f", "Down Return");  // File > Open Rietveld/Profile file, its second item
   const std::string chooser = p.await_window("^Select PRF files to open$");
   ASSERT_FALSE(chooser.empty()) << "no file dialog";
-  p.type(chooser, root.path("data/nacl_n.prf"));
-  p.keys(chooser, "Return");
+  EXPECT_TRUE(kit_screen::choose(chooser, root.path("data/nacl_n.prf"))) << "the file dialog stayed";
 
   const QRect win = *window_rect(id);
   const QRect frame(win.x() + win.width() / 6, win.y() + win.height() / 4, win.width() * 2 / 3, win.height() / 2);

@@ -189,9 +189,7 @@ TEST(VanexUserX11, APostScriptFileKeepsTheEllipsisOfAShortenedTitle) {
   const std::string chooser = p.await_window("^Exporting Graphics$", 30);
   ASSERT_FALSE(chooser.empty()) << "no file dialog";
   const fs::path ps = f.dir / "title.ps";
-  p.keys(chooser, "ctrl+a");
-  p.type(chooser, ps.string());
-  p.keys(chooser, "Return");
+  EXPECT_TRUE(kit_screen::choose(chooser, ps.string())) << "the file dialog stayed";
   ASSERT_TRUE(kit_screen::wait_until([&] { return fs::exists(ps) && fs::file_size(ps) > 1000; }, 30)) << "no file";
   const std::string pdf = (f.dir / "title.pdf").string(), txt = (f.dir / "title.txt").string();
   ASSERT_EQ(std::system(("ps2pdf '" + ps.string() + "' '" + pdf + "' && pdftotext '" + pdf + "' '" + txt + "'").c_str()),
@@ -254,9 +252,7 @@ TEST(VanexUserX11, AGraphicNamedWithoutAnExtensionTakesTheFormats) {
   p.keys(format, "Return");  // PostScript
   const std::string chooser = p.await_window("^Exporting Graphics$", 30);
   ASSERT_FALSE(chooser.empty()) << "no file dialog";
-  p.keys(chooser, "ctrl+a");
-  p.type(chooser, (f.dir / "plotA").string());
-  p.keys(chooser, "Return");
+  EXPECT_TRUE(kit_screen::choose(chooser, (f.dir / "plotA").string())) << "the file dialog stayed";
   EXPECT_TRUE(kit_screen::wait_until([&] { return fs::exists(f.dir / "plotA.ps") && fs::file_size(f.dir / "plotA.ps") > 1000; }, 30))
       << "no plotA.ps";
   EXPECT_FALSE(fs::exists(f.dir / "plotA")) << "written without its extension";
@@ -351,9 +347,7 @@ TEST(VanexUserX11, AfterAZoomNoTickIsDrawnOutsideTheFrame) {
     p.keys(format, format_keys);
     const std::string chooser = p.await_window("^Exporting Graphics$", 30);
     ASSERT_FALSE(chooser.empty()) << "no file dialog";
-    p.keys(chooser, "ctrl+a");
-    p.type(chooser, (f.dir / name).string());
-    p.keys(chooser, "Return");
+    EXPECT_TRUE(kit_screen::choose(chooser, (f.dir / name).string())) << "the file dialog stayed";
     ASSERT_TRUE(kit_screen::wait_until(
         [&] { return !p.shows("^Exporting Graphics$") && fs::exists(f.dir / name) && fs::file_size(f.dir / name) > 500; },
         30)) << "nothing exported";
@@ -414,8 +408,7 @@ TEST(VanexUserX11, AnEditedTextAsksBeforeTheEditorOrTheProgramGoes) {
     if (std::string(c.answer) == "Return") {
       const std::string saver = p.await_window("^Save the Text$", 30);
       ASSERT_FALSE(saver.empty()) << "Yes asked for no file";
-      p.type(saver, saved.string());
-      p.keys(saver, "Return");
+      EXPECT_TRUE(kit_screen::choose(saver, saved.string())) << "the file dialog stayed";
     }
     if (!program) {
       EXPECT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Plotvane text editor$"); }, 20))

@@ -227,8 +227,7 @@ TEST(Strucvue_Window, AUserSeesEveryAtomOfAStructureExportsThePictureAndExits) {
   p.menu(main.first, "alt+f", "Down Down Down Down Down Return");
   const std::string saver = p.await_window("^Save as Bitmap$");
   ASSERT_FALSE(saver.empty()) << "no file dialog Save as Bitmap";
-  p.type(saver, s.path("corners.bmp"));
-  p.keys(saver, "Return");
+  EXPECT_TRUE(kit_screen::choose(saver, s.path("corners.bmp"))) << "the file dialog stayed";
   QImage picture;
   EXPECT_TRUE(kit_screen::wait_until([&] { return !(picture = QImage(QString::fromStdString(s.path("corners.bmp")))).isNull(); }))
       << "no picture saved";
@@ -344,8 +343,7 @@ TEST(Strucvue_Window, AFileThatIsNoSceneIsNamedInAMessageBox) {
   p.menu(main, "alt+f", "Down Return");
   const std::string opener = p.await_window("^Open Strucvue files$");
   ASSERT_FALSE(opener.empty()) << "no file dialog Open Strucvue files";
-  p.type(opener, s.path("typo.svz"));
-  p.keys(opener, "Return");
+  EXPECT_TRUE(kit_screen::choose(opener, s.path("typo.svz"))) << "the file dialog stayed";
   EXPECT_EQ(message_shown("typo.png"), "");
   // A cell whose length is beyond a float: refused with its line, not shown as a scene without a cell.
   std::ofstream(s.path("bigcell.svz")) << "TITLE too big\nCELL 1e39 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\n";
@@ -431,8 +429,7 @@ TEST(Strucvue_Window, ACellEditShowsWhatTheSavedSceneShowsOnceOpenedAgain) {
   p.menu(main, "alt+f", "Down Return");
   const std::string opener = p.await_window("^Open Strucvue files$");
   ASSERT_FALSE(opener.empty()) << "no file dialog Open Strucvue files";
-  p.type(opener, s.path("srtio3.svz"));
-  p.keys(opener, "Return");
+  EXPECT_TRUE(kit_screen::choose(opener, s.path("srtio3.svz"))) << "the file dialog stayed";
   ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Open Strucvue files$"); }, 20));
   Patch reopened;
   ASSERT_TRUE(settled("reopened.png", reopened)) << s.path("reopened.png");

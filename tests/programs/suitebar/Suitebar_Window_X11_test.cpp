@@ -106,8 +106,7 @@ TEST(SuitebarWindowX11, AUserChoosesAJobRunsTheRefinementFromTheToolbarAndExits)
     p.keys(id, "alt+f Down Right Return");  // File > Input Control Files > its one enabled kind, PCR
     const std::string chooser = p.await_window("^Select Vardex Viduv Files$");
     ASSERT_FALSE(chooser.empty()) << "no file dialog";
-    p.type(chooser, (dir / "nacl_n.pcr").string());
-    p.keys(chooser, "Return");
+    EXPECT_TRUE(kit_screen::choose(chooser, (dir / "nacl_n.pcr").string())) << "the file dialog stayed";
     EXPECT_TRUE(kit_screen::wait_until([&] {
       return text_pixels(shot = kit_screen::root_shot(file), code_and_type) > text_before + 40;
     })) << "the status bar does not show the job: " << file;
