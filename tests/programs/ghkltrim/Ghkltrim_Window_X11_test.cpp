@@ -82,11 +82,16 @@ TEST(GhkltrimWindowX11, AUserOpensAJobSavesItUnderANewNameAndExits) {
   kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
   const std::string id = p.await_window("^GUI Hkltrim Program$");
   ASSERT_FALSE(id.empty()) << "no window GUI Hkltrim Program";
-  const QRect win = *kit_screen::window_rect(id);
   const std::string file = (dir / "shot.png").string();
   QImage shot;
+  // The window drawn where it stays: on a loaded machine it may be mapped before the kit has placed it.
+  QRect win, before;
+  ASSERT_TRUE(kit_screen::wait_until([&] {
+    before = win;
+    win = kit_screen::window_rect(id).value_or(QRect());
+    return win == before && text_pixels(shot = kit_screen::root_shot(file), win) > 500;
+  }));
   const QRect cell(win.topLeft() + QPoint(130, 110), QSize(500, 16));
-  ASSERT_TRUE(kit_screen::wait_until([&] { return text_pixels(shot = kit_screen::root_shot(file), win) > 500; }));
   const long empty_cell = text_pixels(shot, cell);
   // The menus' items are reached by the arrows: Open is File's second; Exit its last, reached upwards.
   p.menu(id, "alt+f", "Down Return");
