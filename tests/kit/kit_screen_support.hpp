@@ -282,6 +282,19 @@ bool wait_until(Condition holds, int seconds = 60) {
   }
 }
 
+// Where a window stands once it stands still (the same place on two looks 200 ms apart): a program may show its
+// window before it has placed it, and a loaded machine widens the moment between. An empty rectangle when the
+// window is gone or never settles.
+inline QRect placed(const std::string& id, int seconds = 30) {
+  std::optional<QRect> last, now;
+  wait_until([&] {
+    last = now;
+    now = window_rect(id);
+    return now && last && *now == *last;
+  }, seconds);
+  return now && last && *now == *last ? *now : QRect();
+}
+
 // Whether the server shows the window now (mapped, on a mapped parent).
 inline bool viewable(const std::string& id) {
   return output_of("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos;

@@ -60,7 +60,7 @@ TEST(VardexwUserX11, LoadRunsAJobPlottedBesideTheWindowAndExitEndsTheProgram) {
     kit_screen::Started_Program p(VX_PROGRAM_PATH, dir.string());
     const std::string id = p.await_window("^Vardex Program$");
     ASSERT_FALSE(id.empty()) << "no main window";
-    const QRect win = *kit_screen::window_rect(id);
+    const QRect win = kit_screen::placed(id);
     QImage shot;
     std::vector<QRect> items;
     ASSERT_TRUE(kit_screen::wait_until([&] {
@@ -124,7 +124,7 @@ TEST(VardexwUserX11, EveryLoadAsksOverTheMainWindowNotOverThePlot) {
     ASSERT_FALSE(id.empty()) << "no main window";
     const std::string plot = p.await_window("^Vardex Plot$");
     ASSERT_FALSE(plot.empty()) << "no plot window";
-    QRect win = *kit_screen::window_rect(id);
+    QRect win = kit_screen::placed(id);
     std::vector<QRect> items;
     ASSERT_TRUE(kit_screen::wait_until([&] {
       items = kit_screen::menu_bar_items(kit_screen::root_shot(file), win);
@@ -178,7 +178,7 @@ TEST(VardexwUserX11, AFatalStopOfTheJobLeavesTheWindowToRunItAgain) {
     ASSERT_FALSE(box.empty()) << "the stop is not told";
     p.keys(box, "Return");
     ASSERT_TRUE(kit_screen::wait_until([&] { return !p.shows("^Stop/Warning Box$"); }, 20));
-    const QRect win = *kit_screen::window_rect(id);
+    const QRect win = kit_screen::placed(id);
     QImage shot;
     std::vector<QRect> items;
     // The window is there after the box, its listing naming the missing file.

@@ -87,7 +87,7 @@ TEST(AbsentaWindow, AUserFindsTheGroupsOfAReflectionFileAndExits) {
   kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
   const std::string id = p.await_window("^Absenta Program$");
   ASSERT_FALSE(id.empty()) << "no window Absenta Program";
-  const QRect win = *kit_screen::window_rect(id);
+  const QRect win = kit_screen::placed(id);
   p.click(id, {346, 62});
   p.type(id, "7.62 5.44 9.31 90 90 90");
   p.click(id, {703, 147});  // Browse...

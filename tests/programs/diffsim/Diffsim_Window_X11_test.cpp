@@ -148,7 +148,7 @@ TEST(DiffsimWindowX11, AUserOpensAJobCalculatesItsPatternAndSeesItPlotted) {
     kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
     const std::string id = p.await_window("^Diffsim$");
     ASSERT_FALSE(id.empty()) << "no window Diffsim";
-    const QRect win = *kit_screen::window_rect(id);
+    const QRect win = kit_screen::placed(id);
     p.menu(id, "alt+f", "Down Down Return");  // File > Open, its third item
     const std::string chooser = p.await_window("^Powder Pattern Calculation$");
     ASSERT_FALSE(chooser.empty()) << "no file dialog";
@@ -201,7 +201,7 @@ TEST(DiffsimWindowX11, AUserOpensAJobCalculatesItsPatternAndSeesItPlotted) {
       p.menu(id, "alt+f", "Right Right Return");
       const std::string viewer = p.await_window("^Dfsm Text Editor$", 30);
       ASSERT_FALSE(viewer.empty()) << "no result viewer: " << file;
-      const QRect shown = *kit_screen::window_rect(viewer);
+      const QRect shown = kit_screen::placed(viewer);
       EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(shown));
       EXPECT_TRUE(kit_screen::wait_until([&] {
         shot = kit_screen::root_shot(file);
@@ -267,7 +267,7 @@ TEST(DiffsimWindowX11, PlotsOfSuccessiveCalculationsCoverLeastOfTheWindowsShown)
       QRect bars;
     };
     const auto shown = [](const std::string& w) {
-      const QRect r = *kit_screen::window_rect(w);
+      const QRect r = kit_screen::placed(w);
       return Shown{w, r, QRect(r.topLeft(), QSize(r.width(), told_bars(w)))};
     };
     std::vector<Shown> before{shown(id)};
@@ -354,7 +354,7 @@ TEST(DiffsimWindowX11, AnEditedJobAsksBeforeTheProgramEnds) {
     const std::string chooser = p.await_window("^Powder Pattern Calculation$");
     ASSERT_FALSE(chooser.empty()) << "no file dialog";
     EXPECT_TRUE(kit_screen::choose(chooser, (dir / "sr.qvl").string())) << "the file dialog stayed";
-    const QRect win = *kit_screen::window_rect(id);
+    const QRect win = kit_screen::placed(id);
     const QRect title(win.topLeft() + QPoint(150, 27), QSize(500, 16));
     ASSERT_TRUE(kit_screen::wait_until(
         [&] { return kit_screen::text_pixels(kit_screen::root_shot((dir / "shot.png").string()), title) > 150; }))

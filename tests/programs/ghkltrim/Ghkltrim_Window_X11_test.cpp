@@ -129,7 +129,7 @@ TEST(GhkltrimWindowX11, AUserOpensAJobSavesItUnderANewNameAndExits) {
     kit_screen::xdo("key --delay 60 Down Down Return");
     const std::string viewer = p.await_window("^Hkltrim Text Editor$", 30);
     ASSERT_FALSE(viewer.empty()) << "no viewer: " << file;
-    const QRect shown = *kit_screen::window_rect(viewer);
+    const QRect shown = kit_screen::placed(viewer);
     EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(shown));
     EXPECT_FALSE(shown.intersects(win)) << "the viewer at " << shown.x() << "," << shown.y() << " covers the window";
     EXPECT_TRUE(kit_screen::wait_until([&] { return text_pixels(shot = kit_screen::root_shot(file), shown) > 500; }))

@@ -123,7 +123,7 @@ TEST(KolorgrpWindowX11, AUserShowsAGroupWithItsListingWrittenAndExits) {
   kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
   const std::string id = p.await_window("^Kolorgrp$");
   ASSERT_FALSE(id.empty()) << "no window Kolorgrp";
-  const QRect win = *kit_screen::window_rect(id);
+  const QRect win = kit_screen::placed(id);
   p.click(id, {36, 16});  // Write into File
   p.click(id, {231, 42});
   p.type(id, "1651");
@@ -157,7 +157,7 @@ TEST(KolorgrpWindowX11, ABnsNumberIsTakenAndThePointGroupAndTransformationShown)
   kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
   const std::string id = p.await_window("^Kolorgrp$");
   ASSERT_FALSE(id.empty()) << "no window Kolorgrp";
-  const QRect win = *kit_screen::window_rect(id);
+  const QRect win = kit_screen::placed(id);
   const std::string file = (dir / "shot.png").string();
   const QRect transformation(win.topLeft() + QPoint(130, 204), QSize(76, 18));
   const QRect point_group(win.topLeft() + QPoint(148, 268), QSize(60, 18));

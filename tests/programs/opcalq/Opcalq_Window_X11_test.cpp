@@ -82,7 +82,7 @@ TEST(OpcalqWindow, AUserListsAGroupsWyckoffPositionsAndCloses) {
   kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
   const std::string id = p.await_window("^Opcalq$");
   ASSERT_FALSE(id.empty()) << "no window Opcalq";
-  const QRect win = *kit_screen::window_rect(id);
+  const QRect win = kit_screen::placed(id);
   p.click(id, {179, 55});
   p.type(id, "P 63/m m c");
   p.click(id, {263, 55});   // Go!

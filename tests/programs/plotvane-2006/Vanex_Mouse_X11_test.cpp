@@ -175,7 +175,7 @@ TEST(VanexMouseX11, AUserOpensAProfileZoomsExportsAndExits) {
   ASSERT_FALSE(chooser.empty()) << "no file dialog";
   EXPECT_TRUE(kit_screen::choose(chooser, root.path("data/nacl_n.prf"))) << "the file dialog stayed";
 
-  const QRect win = *window_rect(id);
+  const QRect win = kit_screen::placed(id);
   const QRect frame(win.x() + win.width() / 6, win.y() + win.height() / 4, win.width() * 2 / 3, win.height() / 2);
   const std::string file = root.path("shot.png");
   QImage shot;

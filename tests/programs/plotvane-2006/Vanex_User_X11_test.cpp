@@ -126,7 +126,7 @@ TEST(VanexUserX11, AfterDSpaceThe2ThetaItemLeadsBack) {
   const std::string file = (f.dir / "menu.png").string();
   // The view bar below the main bar: All left, Left, Right, All right. "All right" shows a picture of its own, not
   // that of "Right" beside it.
-  const QRect win = *kit_screen::window_rect(id);
+  const QRect win = kit_screen::placed(id);
   const QRect right(win.topLeft() + QPoint(89, 55), QSize(16, 16)), all_right = right.translated(25, 0);
   QImage bar;
   ASSERT_TRUE(kit_screen::wait_until([&] {
@@ -212,7 +212,7 @@ TEST(VanexUserX11, ACancelledRunVardexKeepsThePatternWithoutABox) {
   Started_Program p(VX_STARTED_PROGRAM, f.dir.string(), {"nacl_n.prf"});
   const std::string id = started_window(p);
   ASSERT_FALSE(id.empty()) << "no main window";
-  const QRect win = *kit_screen::window_rect(id);
+  const QRect win = kit_screen::placed(id);
   const QRect plot(win.left() + win.width() / 8, win.top() + win.height() / 4, win.width() * 3 / 4, win.height() / 2);
   const std::string file = (f.dir / "shot.png").string();
   // The pattern once drawn whole: two shots in a row alike.
@@ -297,7 +297,7 @@ TEST(VanexUserX11, AfterAZoomNoTickIsDrawnOutsideTheFrame) {
   Started_Program p(VX_STARTED_PROGRAM, f.dir.string(), {"nacl_n.prf"});
   const std::string id = started_window(p);
   ASSERT_FALSE(id.empty()) << "no main window";
-  const QRect win = *kit_screen::window_rect(id);
+  const QRect win = kit_screen::placed(id);
   // Below the bars and above the status line: the plot, its frame and the band of ticks.
   const QRect plot(win.left(), win.top() + 90, win.width(), win.height() - 120);
   // The ticks' own colour, a dark green that neither the profiles nor the window's background show.
@@ -444,7 +444,7 @@ TEST(VanexUserX11, AnEditedPointListAsksBeforeTheProgramEnds) {
     Started_Program p(VX_STARTED_PROGRAM, f.dir.string(), {"nacl_n.prf"});
     const std::string id = started_window(p);
     ASSERT_FALSE(id.empty()) << "no main window";
-    const QRect win = *kit_screen::window_rect(id);
+    const QRect win = kit_screen::placed(id);
     const QRect plot(win.left() + win.width() / 8, win.top() + win.height() / 4, win.width() * 3 / 4, win.height() / 2);
     const std::string shot = (f.dir / "shot.png").string();
     ASSERT_TRUE(kit_screen::wait_until([&] { return kit_screen::drawn_share(kit_screen::root_shot(shot), plot) > 0.01; },

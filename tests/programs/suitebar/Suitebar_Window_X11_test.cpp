@@ -91,7 +91,7 @@ TEST(SuitebarWindowX11, AUserChoosesAJobRunsTheRefinementFromTheToolbarAndExits)
     kit_screen::Started_Program p(VX_STARTED_PROGRAM, dir.string());
     const std::string id = p.await_window("^Vardex Viduv ToolBar$");
     ASSERT_FALSE(id.empty()) << "no toolbar window";
-    const QRect win = *kit_screen::window_rect(id);
+    const QRect win = kit_screen::placed(id);
     const QRect status(win.left(), win.bottom() - 24, win.width(), 22);
     // The code and type of the job stand in the right half, beside their labels.
     const QRect code_and_type(status.center().x(), status.top(), status.width() / 2, status.height());
@@ -103,7 +103,7 @@ TEST(SuitebarWindowX11, AUserChoosesAJobRunsTheRefinementFromTheToolbarAndExits)
       text_before = text_pixels(shot, code_and_type);
       return text_pixels(shot, status) > 100 && text_before < code_and_type.width() * code_and_type.height() / 10;
     })) << file;
-    p.keys(id, "alt+f Down Right Return");  // File > Input Control Files > its one enabled kind, PCR
+    p.menu(id, "alt+f", "Down Right Return");  // File > Input Control Files > its one enabled kind, PCR
     const std::string chooser = p.await_window("^Select Vardex Viduv Files$");
     ASSERT_FALSE(chooser.empty()) << "no file dialog";
     EXPECT_TRUE(kit_screen::choose(chooser, (dir / "nacl_n.pcr").string())) << "the file dialog stayed";
@@ -250,7 +250,7 @@ TEST(SuitebarWindowX11, ProgramsStartedFromTheToolbarLeaveItsButtonsClear) {
       QPoint button;
       // The toolbar where it was moved, painted, and the button found by its badge's colour.
       ASSERT_TRUE(kit_screen::wait_until([&] {
-        win = *kit_screen::window_rect(id);
+        win = kit_screen::placed(id);
         const QImage shot = kit_screen::root_shot(file);
         long n = 0, sx = 0, sy = 0;
         const QRect bar = QRect(win.topLeft(), QSize(win.width(), win.height() - 24)) & shot.rect();
