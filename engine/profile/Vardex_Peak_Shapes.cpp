@@ -130,8 +130,7 @@ void add_dense_q_plain(float* deriv, const float* value, const int* kind, const 
 template <bool With_Q>
 __attribute__((target("avx2"))) inline void add_dense_vectors(float* deriv, const float* value, const int* kind,
                                                               const float* q, int count, float c, __m256 lo,
-                                                              __m256 hi, bool high_kinds, float dq,
-                                                              const float* f = nullptr) {
+                                                              __m256 hi, bool high_kinds, float dq) {
   const __m256 vc = _mm256_set1_ps(c), vdq = _mm256_set1_ps(dq);
   const __m256i seven = _mm256_set1_epi32(7);
   int i = 0;
@@ -149,20 +148,19 @@ __attribute__((target("avx2"))) inline void add_dense_vectors(float* deriv, cons
       _mm256_storeu_ps(deriv + i, own);
   }
   if (i == count) return;
-  // The last numbers take the factors from where the vectors came, or from the vectors stored.
-  alignas(32) float kept[16];
-  if (f == nullptr) {
-    _mm256_store_ps(kept, lo);
-    _mm256_store_ps(kept + 8, hi);
-    f = kept;
-  }
-  for (; i < count; ++i) {
-    const float own = deriv[i] + value[i] * c * f[kind[i]];
-    if constexpr (With_Q)
-      deriv[i] = own + q[i] * dq;
-    else
-      deriv[i] = own;
-  }
+  // The last numbers in one step of their own: the lanes past the row are neither read nor written.
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i m = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane);
+  const __m256i k = _mm256_maskload_epi32(kind + i, m);
+  __m256 fi = _mm256_permutevar8x32_ps(lo, k);
+  if (high_kinds)
+    fi = _mm256_blendv_ps(fi, _mm256_permutevar8x32_ps(hi, k), _mm256_castsi256_ps(_mm256_cmpgt_epi32(k, seven)));
+  const __m256 t = _mm256_mul_ps(_mm256_mul_ps(_mm256_maskload_ps(value + i, m), vc), fi);
+  const __m256 own = _mm256_add_ps(_mm256_maskload_ps(deriv + i, m), t);
+  if constexpr (With_Q)
+    _mm256_maskstore_ps(deriv + i, m, _mm256_add_ps(own, _mm256_mul_ps(_mm256_maskload_ps(q + i, m), vdq)));
+  else
+    _mm256_maskstore_ps(deriv + i, m, own);
 }
 
 template <bool With_Q>
@@ -175,7 +173,7 @@ __attribute__((target("avx2"))) void add_dense_avx2_steps(float* deriv, const fl
   const __m256 lo = _mm256_setr_ps(one(0), one(1), one(2), one(3), one(4), one(5), one(6), one(7));
   const __m256 hi =
       high_kinds ? _mm256_setr_ps(one(8), one(9), one(10), one(11), one(12), one(13), one(14), one(15)) : lo;
-  add_dense_vectors<With_Q>(deriv, value, kind, q, count, c, lo, hi, high_kinds, dq, f);
+  add_dense_vectors<With_Q>(deriv, value, kind, q, count, c, lo, hi, high_kinds, dq);
 }
 
 void add_dense_q(float* deriv, const float* value, const int* kind, const float* q, int count, float c,
@@ -278,9 +276,20 @@ __attribute__((noinline)) void keep_row_kinds(Stored_Row_Type& row, int ph, int 
   for (int v = 1; v <= nvk_q; ++v)
     for (int j = 1; j <= 3; ++j) qkeep(RD::Restraints(ph).Kvec(v).Num(j));
   row.Dense_Q.clear();
+  row.Dense_First = 0;
+  row.Dense_Count = 0;
   if (row.Dense_Valid) {
     row.Dense_Q.assign(static_cast<size_t>(npar), 0.0f);
     for (const int num : row.Q_Num) row.Dense_Q[static_cast<size_t>(num - 1)] = D::DERSTO(s, num);
+    const auto held = [&row](int i) {
+      const size_t u = static_cast<size_t>(i);
+      return row.Dense_Value[u] != 0.0f || row.Dense_Q[u] != 0.0f;
+    };
+    int first = 0, last = npar - 1;
+    while (first < npar && !held(first)) ++first;
+    while (last >= first && !held(last)) --last;
+    row.Dense_First = first;
+    row.Dense_Count = last - first + 1;
   }
 }
 
@@ -294,10 +303,11 @@ __attribute__((noinline)) void keep_row_kinds(Stored_Row_Type& row, int ph, int 
 
 // The terms of a row's entries with finite factors fk of their kinds: the dense walk, or the non-zero entries one
 // by one (a zero entry adds a signed zero, which leaves the sum as it is).
-[[gnu::always_inline]] inline void add_row_terms(float* deriv, const Stored_Row_Type& row, int npar, float c,
-                                                 const float* fk) {
+[[gnu::always_inline]] inline void add_row_terms(float* deriv, const Stored_Row_Type& row, float c, const float* fk) {
   if (row.Dense_Valid) {
-    add_dense(deriv, row.Dense_Value.data(), row.Dense_Kind.data(), npar, c, fk, (row.Kind_Mask >> 8) != 0);
+    const int o = row.Dense_First;
+    add_dense(deriv + o, row.Dense_Value.data() + o, row.Dense_Kind.data() + o, row.Dense_Count, c, fk,
+              (row.Kind_Mask >> 8) != 0);
     return;
   }
   const int* num = row.Num.data();
@@ -307,10 +317,11 @@ __attribute__((noinline)) void keep_row_kinds(Stored_Row_Type& row, int ph, int 
 }
 
 // The same with each number's q term right after its own term: a dense row with nothing added between the two.
-[[gnu::always_inline]] inline void add_row_terms_q(float* deriv, const Stored_Row_Type& row, int npar, float c,
-                                                   const float* fk, float dq) {
-  add_dense_q(deriv, row.Dense_Value.data(), row.Dense_Kind.data(), row.Dense_Q.data(), npar, c, fk,
-              (row.Kind_Mask >> 8) != 0, dq);
+[[gnu::always_inline]] inline void add_row_terms_q(float* deriv, const Stored_Row_Type& row, float c, const float* fk,
+                                                   float dq) {
+  const int o = row.Dense_First;
+  add_dense_q(deriv + o, row.Dense_Value.data() + o, row.Dense_Kind.data() + o, row.Dense_Q.data() + o,
+              row.Dense_Count, c, fk, (row.Kind_Mask >> 8) != 0, dq);
 }
 
 }  // namespace
@@ -362,10 +373,10 @@ struct Tch_Lanes {
   int count = 0;
 };
 
-// Puts pair j in the queue: what its walk reads, and the operands of its quotients.
-[[gnu::always_inline]] inline void queue_pair(Tch_Lanes& q, int j, const Tch_Pair& t, float tn, float xi, float hss,
-                                              float hg, float d_sl, float d_dl, float Fa, float Fb, float A) {
-  q.pair[j] = t;
+// Puts pair j in the queue: what its walk reads (already in q.pair[j]), and the operands of its quotients.
+[[gnu::always_inline]] inline void queue_pair(Tch_Lanes& q, int j, float tn, float xi, float hss, float hg, float d_sl,
+                                              float d_dl, float Fa, float Fb, float A) {
+  const Tch_Pair& t = q.pair[j];
   auto& in = q.in;
   in[O_P][j] = t.P;
   in[O_dL][j] = t.dL;
@@ -525,11 +536,11 @@ bool tch_prepare(int n, int k, int s, int icod, float c, float Omega, float Fa, 
   const float dL = u.d_eta * u.deta_dHL + u.d_fwhm * u.dH_dHL;
   const float gHG = u.d_eta * u.deta_dHG + u.d_fwhm * u.dH_dHG;
   // A factor held at its floor takes the zero factors of a zero A.
-  queue_pair(q, j,
-             Tch_Pair{.n = n, .k = k, .s = s, .icod = icod, .size_flag = size_flag, .ph = u.ph, .npar = u.npar,
-                      .row = row, .have_q = u.have_q, .dense_q = dense_q, .c = c, .Omega = Omega, .P = u.P,
-                      .d_pos = u.d_pos, .dL = dL, .gHG = gHG, .a_q = u.a_q, .N = N, .qt = u.qt},
-             u.tn, u.pp->Val(RD::slot::Lor_Strain), u.hss, u.hg, u.d_sl, u.d_dl, Fa, Fb, u.asym_floored ? 0.0f : A);
+  q.pair[j] = Tch_Pair{.n = n, .k = k, .s = s, .icod = icod, .size_flag = size_flag, .ph = u.ph, .npar = u.npar,
+                       .row = row, .have_q = u.have_q, .dense_q = dense_q, .c = c, .Omega = Omega, .P = u.P,
+                       .d_pos = u.d_pos, .dL = dL, .gHG = gHG, .a_q = u.a_q, .N = N, .qt = u.qt};
+  queue_pair(q, j, u.tn, u.pp->Val(RD::slot::Lor_Strain), u.hss, u.hg, u.d_sl, u.d_dl, Fa, Fb,
+             u.asym_floored ? 0.0f : A);
   return true;
 }
 
@@ -554,15 +565,28 @@ bool tch_prepare_kept(int n, int k, int s, int icod, float c, float Omega, float
     d_pos += Omega * 0.0f;
     d_fwhm += Omega * 0.0f * pc.Delta;
   }
-  const float dL = d_eta * row.dEta_dHL + d_fwhm * row.dH_dHL;
-  const float gHG = d_eta * row.dEta_dHG + d_fwhm * row.dH_dHG;
-  const Q_Terms_Type qt = row.Pair_Have_Q ? Q_Terms[static_cast<size_t>(s)] : Q_Terms_Type{};
-  queue_pair(q, j,
-             Tch_Pair{.n = n, .k = k, .s = s, .icod = icod, .size_flag = size_flag, .ph = row.Pair_Phase,
-                      .npar = row.Pair_Npar, .row = &row, .have_q = row.Pair_Have_Q, .dense_q = row.Pair_Dense_Q,
-                      .c = c, .Omega = Omega, .P = P, .d_pos = d_pos, .dL = dL, .gHG = gHG, .a_q = 0.0f,
-                      .N = row.Pair_N, .qt = qt},
-             row.Pair_Tn, row.Pair_Xi, row.Pair_Hss, row.Tch_HG, d_sl, d_dl, Fa, Fb, A);
+  // The pair's record is written in its place in the queue, field by field: the kept pair is the common one.
+  Tch_Pair& t = q.pair[j];
+  t.n = n;
+  t.k = k;
+  t.s = s;
+  t.icod = icod;
+  t.size_flag = size_flag;
+  t.ph = row.Pair_Phase;
+  t.npar = row.Pair_Npar;
+  t.row = &row;
+  t.have_q = row.Pair_Have_Q;
+  t.dense_q = row.Pair_Dense_Q;
+  t.c = c;
+  t.Omega = Omega;
+  t.P = P;
+  t.d_pos = d_pos;
+  t.dL = d_eta * row.dEta_dHL + d_fwhm * row.dH_dHL;
+  t.gHG = d_eta * row.dEta_dHG + d_fwhm * row.dH_dHG;
+  t.a_q = 0.0f;
+  t.N = row.Pair_N;
+  t.qt = row.Pair_Have_Q ? Q_Terms[static_cast<size_t>(s)] : Q_Terms_Type{};
+  queue_pair(q, j, row.Pair_Tn, row.Pair_Xi, row.Pair_Hss, row.Tch_HG, d_sl, d_dl, Fa, Fb, A);
   return true;
 }
 
@@ -675,9 +699,9 @@ void tch_walk(const Tch_Pair& t, const float* fk, bool finite, float cp, bool tr
     float* deriv = &D::DERIV(1);
     if (!tried && tch_dense_q(t)) {
       const float dq = tch_q_slope(t, cp);
-      if (std::isfinite(dq)) return add_row_terms_q(deriv, *row, npar, c, fk, dq);
+      if (std::isfinite(dq)) return add_row_terms_q(deriv, *row, c, fk, dq);
     }
-    add_row_terms(deriv, *row, npar, c, fk);
+    add_row_terms(deriv, *row, c, fk);
   } else {
     const unsigned char* kd = row->Kind.data();
     for (int i = 1; i <= npar; ++i) D::DERIV(i) += D::DERSTO(s, i) * c * fk[kd[i]];
@@ -730,8 +754,9 @@ __attribute__((target("avx2"))) void tch_finish_lanes(const Tch_Lanes& q, int j)
                  _mm256_movemask_ps(_mm256_cmp_ps(_mm256_and_ps(fhi, magnitude), inf, _CMP_LT_OQ));
   const bool finite = ok == 0xff && finite_c;
   if (finite && dense_q && std::isfinite(dq)) {
-    add_dense_vectors<true>(&D::DERIV(1), row->Dense_Value.data(), row->Dense_Kind.data(), row->Dense_Q.data(),
-                            t.npar, t.c, flo, fhi, (row->Kind_Mask >> 8) != 0, dq);
+    const int o = row->Dense_First;
+    add_dense_vectors<true>(&D::DERIV(1) + o, row->Dense_Value.data() + o, row->Dense_Kind.data() + o,
+                            row->Dense_Q.data() + o, row->Dense_Count, t.c, flo, fhi, (row->Kind_Mask >> 8) != 0, dq);
     return;
   }
   // Every kind's factor where one is not finite (the places past the twelve are never read), else the row's.
@@ -811,9 +836,9 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
     // A phase without propagation vectors has no satellites, whatever the reflection's own vector number.
     if (row->Dense_Valid && u.have_q && tch_dense_q_of(u.ph, k, n, s)) {
       const float dq = q_slope();
-      if (std::isfinite(dq)) return add_row_terms_q(deriv, *row, u.npar, c, fk, dq);
+      if (std::isfinite(dq)) return add_row_terms_q(deriv, *row, c, fk, dq);
     }
-    add_row_terms(deriv, *row, u.npar, c, fk);
+    add_row_terms(deriv, *row, c, fk);
   } else {
     form_factors(All_Kinds);
     const unsigned char* kd = kind->data();
@@ -1010,6 +1035,18 @@ void Flush_Derivatives_Tch() {
 
 void Forget_Queued_Derivatives_Tch() { tch_queue().count = 0; }
 
+namespace {
+
+// A pair whose row is its slot's own: queued, the queue emptied at its eighth pair.
+[[gnu::always_inline]] inline void queue_own_pair(int n, int k, int s, int icod, float c, float Omega, float Fa,
+                                                  float Fb, float A, int size_flag, Stored_Row_Type& row) {
+  Tch_Lanes& q = tch_queue();
+  if (tch_prepare_kept(n, k, s, icod, c, Omega, Fa, Fb, A, size_flag, row, q, q.count) && ++q.count == 8)
+    Flush_Derivatives_Tch();
+}
+
+}  // namespace
+
 void Queue_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A,
                            int size_flag, Stored_Row_Type& row) {
   const bool own =
@@ -1019,9 +1056,20 @@ void Queue_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, 
     distribute_tch(n, k, s, icod, c, Omega, Fa, Fb, A, size_flag, &row);
     return;
   }
-  Tch_Lanes& q = tch_queue();
-  if (tch_prepare_kept(n, k, s, icod, c, Omega, Fa, Fb, A, size_flag, row, q, q.count) && ++q.count == 8)
-    Flush_Derivatives_Tch();
+  queue_own_pair(n, k, s, icod, c, Omega, Fa, Fb, A, size_flag, row);
+}
+
+void Add_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A,
+                         int size_flag) {
+  if (s >= 0 && s < static_cast<int>(V.Stored_Rows.size())) {
+    Stored_Row_Type& row = V.Stored_Rows[static_cast<size_t>(s)];
+    if (row.Valid && row.Refl == k && row.Pattern == n) {
+      queue_own_pair(n, k, s, icod, c, Omega, Fa, Fb, A, size_flag, row);
+      return;
+    }
+  }
+  Flush_Derivatives_Tch();
+  distribute_tch(n, k, s, icod, c, Omega, Fa, Fb, A, size_flag, nullptr);
 }
 
 }  // namespace Vardex_Peak_Shapes

@@ -117,6 +117,9 @@ struct Stored_Row_Type {
   // With a dense row: DERSTO's value at each of Q_Num's numbers, 0 at every other, so that the derivative in q is
   // added in the same vector steps.
   std::vector<float> Dense_Q;
+  // The part of 1..npar that holds a non-zero value or q value (Dense_First is 0-based): the zeros before and after
+  // it would add signed zeros only, and are not walked.
+  int Dense_First = 0, Dense_Count = 0;
   bool Tch_Valid = false;
   float Tch_HG = 0.0f, Tch_HL = 0.0f;
   float H = 0.0f, Eta = 0.0f, dH_dHG = 0.0f, dH_dHL = 0.0f, dEta_dHG = 0.0f, dEta_dHL = 0.0f;
@@ -248,6 +251,10 @@ void Distribute_Derivatives_Tch(int n, int k, int s, int icod, float c, float Om
 // stores a row. row must be the slot's own stored row (any other is distributed at once, after the queue).
 void Queue_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A,
                            int size_flag, Stored_Row_Type& row);
+// The point routines' call: the pair queued when the slot's stored row is the reflection's (valid, of reflection k
+// of pattern n), else the queue emptied and the pair distributed at once without a row.
+void Add_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A,
+                         int size_flag);
 void Flush_Derivatives_Tch();
 // Drops the pairs queued and not yet added (those of a point whose run was stopped before its flush).
 void Forget_Queued_Derivatives_Tch();

@@ -88,7 +88,11 @@ int refined_count() {
   return std::max(npar, 0);
 }
 
-int slot_of(int k) { return k % D::MaxOVERL + 1; }
+// A list shorter than the ring (the usual case) takes its slots without a division at every point.
+int slot_of(int k) {
+  const int m = D::MaxOVERL;
+  return k >= 0 && k < m ? k + 1 : k % m + 1;
+}
 
 // Only the entries of refined parameters are ever written (every writer checks the number against the count),
 // so only they need clearing; the rest stay zero.
@@ -278,7 +282,23 @@ bool detail::frame_reflection(int k, int n, const RD::Pattern_Record& pat, PK::P
     pc.Sl = D::SL_I(k, n) + val(RD::slot::S_L);
     pc.Dl = D::DL_I(k, n) + val(RD::slot::D_L);
   }
-  f = {ph, &pp, npr, pos, Hw > 0.0f ? Hw : Tiny_Width, npr == 11 ? pc.Fwhm_Right : 0.0f};
+  f = {.ph = ph,
+       .pp = &pp,
+       .npr = npr,
+       .pos = pos,
+       .hsafe = Hw > 0.0f ? Hw : Tiny_Width,
+       .hright = npr == 11 ? pc.Fwhm_Right : 0.0f};
+  return true;
+}
+
+bool detail::frame_reflection_of_points(int k, int n, const RD::Pattern_Record& pat, PK::Profile_Current_Type& pc,
+                                        Reflection_Frame& f) {
+  if (!frame_reflection(k, n, pat, pc, f)) return false;
+  f.intensity = D::REFS(k, 3, n);
+  f.ff = D::FF(k, n);
+  f.corr = D::CORR(k, n);
+  f.icod = (D::SPEC_REF(k, n) & 1) != 0 ? D::ICOD(k, n) : 0;
+  f.size_flag = (RD::Phase(f.ph).Size_Model != 0 || RD::Phase(f.ph).Str >= 2) ? 0 : 1;
   return true;
 }
 
@@ -313,14 +333,21 @@ void detail::Note_Loop_Reflection(int k, int n) {
   e.framed = false;
 }
 
-bool detail::frame_reflection_of_loop(int k, int n, const RD::Pattern_Record& pat, PK::Profile_Current_Type& pc,
-                                      Reflection_Frame& f) {
-  const int s = slot_of(k);
-  if (!loop_running || s >= static_cast<int>(loop_frames.size())) return frame_reflection(k, n, pat, pc, f);
+namespace {
+
+// The loop's kept frame of reflection k of pattern n at slot s, its stores made again in the shared records; the
+// set-up's own frame where the loop kept none.
+[[gnu::always_inline]] inline const detail::Reflection_Frame* loop_frame(int k, int n, int s,
+                                                                         const RD::Pattern_Record& pat,
+                                                                         PK::Profile_Current_Type& pc,
+                                                                         detail::Reflection_Frame& scratch) {
+  if (!loop_running || s >= static_cast<int>(loop_frames.size()))
+    return detail::frame_reflection_of_points(k, n, pat, pc, scratch) ? &scratch : nullptr;
   Loop_Frame& e = loop_frames[static_cast<size_t>(s)];
-  if (e.k != k || e.n != n || e.loop != loop_number) return frame_reflection(k, n, pat, pc, f);
+  if (e.k != k || e.n != n || e.loop != loop_number)
+    return detail::frame_reflection_of_points(k, n, pat, pc, scratch) ? &scratch : nullptr;
   if (!e.framed) {
-    e.ok = frame_reflection(k, n, pat, pc, e.f);
+    e.ok = detail::frame_reflection_of_points(k, n, pat, pc, e.f);
     // The Pearson VII constants are the phase's, formed anew for every reflection: that profile is not kept.
     e.framed = !e.ok || e.f.npr != 6;
     if (e.ok) {
@@ -338,10 +365,9 @@ bool detail::frame_reflection_of_loop(int k, int n, const RD::Pattern_Record& pa
       e.sl = pc.Sl;
       e.dl = pc.Dl;
     }
-    f = e.f;
-    return e.ok;
+    return e.ok ? &e.f : nullptr;
   }
-  if (!e.ok) return false;
+  if (!e.ok) return nullptr;
   // The same stores as the frame makes, in the records it makes them in.
   const int ph = e.f.ph, npr = e.f.npr;
   pc.Phase_Index = ph;
@@ -363,7 +389,23 @@ bool detail::frame_reflection_of_loop(int k, int n, const RD::Pattern_Record& pa
     pc.Sl = e.sl;
     pc.Dl = e.dl;
   }
-  f = e.f;
+  return &e.f;
+}
+
+}  // namespace
+
+const detail::Reflection_Frame* detail::frame_reflection_of_loop(int k, int n, const RD::Pattern_Record& pat,
+                                                                 PK::Profile_Current_Type& pc,
+                                                                 Reflection_Frame& scratch) {
+  return loop_frame(k, n, slot_of(k), pat, pc, scratch);
+}
+
+bool detail::set_q_position(int s) {
+  if (s < 0 || s >= static_cast<int>(PK::Q_Terms.size())) return false;
+  // The same value at every point of the reflection: the slot is written again only when it differs.
+  const PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
+  const float pos = qt.Tth * PK::Dpos_Dtth;
+  if (std::bit_cast<std::uint32_t>(qt.Pos) != std::bit_cast<std::uint32_t>(pos)) PK::Q_Terms_Of_Slot(s).Pos = pos;
   return true;
 }
 
@@ -1408,20 +1450,21 @@ void Calc_Yi_Cw(int i, int n, float x) {
   const int first = V.First_Refl_Of_Point(n), last = V.Last_Refl_Of_Point(n);
   for (Vardex_Reflection_Order::Point_Entries walk(n, i, first, last); walk; ++walk) {
     const int k = *walk;
-    Reflection_Frame frame;
-    if (!detail::frame_reflection_of_loop(k, n, pat, pc, frame)) continue;
+    const int s = slot_of(k);
+    Reflection_Frame scratch;
+    const Reflection_Frame* const framed = loop_frame(k, n, s, pat, pc, scratch);
+    if (framed == nullptr) continue;
+    const Reflection_Frame& frame = *framed;
     const int ph = frame.ph, npr = frame.npr;
     const RD::Phase_Pattern_Record& pp = *frame.pp;
     const auto& val = pp.Val;
-    const bool spec = (D::SPEC_REF(k, n) & 1) != 0;
-    const int icod = spec ? D::ICOD(k, n) : 0;
+    const int icod = frame.icod;
     const float pos = frame.pos, hsafe = frame.hsafe;
     const float delta = x - pos;
     pc.Delta = delta;
     const float hx = frame.side_width(delta);
     const float x2 = delta * delta / (hx * hx);
     if (Vardex_Reflections::Beyond_Window(x2, pat.Wdt)) continue;
-    const int s = slot_of(k);
     float Fa = 0.0f, Fb = 0.0f, Af = 1.0f, a = 0.0f, ez = 0.0f;
     if (RD::is_true(pc.Asym_Active)) {
       ez = PK::Asymmetry_Terms(delta / hsafe, Fa, Fb);
@@ -1430,23 +1473,15 @@ void Calc_Yi_Cw(int i, int n, float x) {
     pc.Axial_Slot = s;
     const float omega = PK::Profile_Value(n, npr, x2, pos);
     pc.Axial_Slot = 0;
-    const float c = omega * D::REFS(k, 3, n) * Af * val(RD::slot::Scale);
-    yc += c * D::FF(k, n) * D::CORR(k, n);
+    const float c = omega * frame.intensity * Af * val(RD::slot::Scale);
+    yc += c * frame.ff * frame.corr;
     if (!derivs) continue;
-    const bool have_q = s >= 0 && s < static_cast<int>(PK::Q_Terms.size());
-    if (have_q) PK::Q_Terms_Of_Slot(s).Pos = PK::Q_Terms[static_cast<size_t>(s)].Tth * PK::Dpos_Dtth;
+    const bool have_q = detail::set_q_position(s);
     if (npr == 7) {
-      const int size_flag = (RD::Phase(ph).Size_Model != 0 || RD::Phase(ph).Str >= 2) ? 0 : 1;
       // The contiguous form of the slot's row is used when it is the one the set-up of this reflection stored.
-      PK::Stored_Row_Type* row = s < static_cast<int>(PK::Stored_Rows.size()) ? &PK::Stored_Row_Of_Slot(s) : nullptr;
       // The point's TCH pairs are queued (their quotients taken eight at a time); the queue is emptied before any
       // other term reaches DERIV.
-      if (row != nullptr && row->Valid && row->Refl == k && row->Pattern == n) {
-        PK::Queue_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag, *row);
-      } else {
-        PK::Flush_Derivatives_Tch();
-        PK::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag);
-      }
+      PK::Add_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, frame.size_flag);
       continue;
     }
     PK::Flush_Derivatives_Tch();

@@ -118,6 +118,10 @@ struct Reflection_Frame {
   int npr = 0;
   float pos = 0.0f, hsafe = 0.0f;
   float hright = 0.0f;  // the right-hand width of the split profile
+  // What every point of the reflection reads of its set-up: its intensity factor REFS(k, 3), F^2, its correction,
+  // its own corrections' first number (0 unless special) and the TCH size flag of its phase.
+  float intensity = 0.0f, ff = 0.0f, corr = 0.0f;
+  int icod = 0, size_flag = 1;
   // The width that scales the offset of a point: the split profile takes its right-hand width right of the peak.
   float side_width(float delta) const { return npr == 11 && delta > 0.0f ? hright : hsafe; }
 };
@@ -125,10 +129,16 @@ struct Reflection_Frame {
 // False when the reflection's phase takes no part in the pattern.
 bool frame_reflection(int k, int n, const Vardex_Run_Data::Pattern_Record& pat,
                       Vardex_Peak_Shapes::Profile_Current_Type& pc, Reflection_Frame& f);
+// The same with what the point routines read of its set-up (Reflection_Frame's intensity to size_flag); the frame
+// alone leaves them at their defaults.
+bool frame_reflection_of_points(int k, int n, const Vardex_Run_Data::Pattern_Record& pat,
+                                Vardex_Peak_Shapes::Profile_Current_Type& pc, Reflection_Frame& f);
 // The same within a point loop, for a reflection whose set-up that loop made: the first of its points frames it,
 // the later ones take the frame and its stores back.
-bool frame_reflection_of_loop(int k, int n, const Vardex_Run_Data::Pattern_Record& pat,
-                              Vardex_Peak_Shapes::Profile_Current_Type& pc, Reflection_Frame& f);
+// The frame is the loop's kept one or, outside a loop, scratch filled anew; nullptr when the phase takes no part.
+const Reflection_Frame* frame_reflection_of_loop(int k, int n, const Vardex_Run_Data::Pattern_Record& pat,
+                                                 Vardex_Peak_Shapes::Profile_Current_Type& pc,
+                                                 Reflection_Frame& scratch);
 // The set-up of reflection k of pattern n in the running point loop: its frame is formed anew.
 void Note_Loop_Reflection(int k, int n);
 
@@ -137,6 +147,10 @@ void store_row(int k, int n, int s, int npar);
 
 // A reflection left out of this cycle must not carry last cycle's intensity or derivatives into the points.
 void forget_reflection(int k, int n);
+
+// The slot's derivative of the position in q, from its 2theta term and the reflection's dpos/d2theta; true when the
+// slot has q terms at all.
+bool set_q_position(int s);
 
 // The listing line of a width fixed for a phase at its reflection's abscissa (2theta, energy or Q).
 void width_message(std::string_view what, float position, int phase, std::string_view fix);

@@ -207,8 +207,10 @@ void Calc_Yi_Cw_Set2(int i, int n, float x) {
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
   for (Vardex_Reflection_Order::Point_Entries walk(n, i, first, last); walk; ++walk) {
     const int k = *walk;
-    detail::Reflection_Frame frame;
-    if (!detail::frame_reflection_of_loop(k, n, pat, pc, frame)) continue;
+    detail::Reflection_Frame scratch;
+    const detail::Reflection_Frame* const framed = detail::frame_reflection_of_loop(k, n, pat, pc, scratch);
+    if (framed == nullptr) continue;
+    const detail::Reflection_Frame& frame = *framed;
     const int npr = frame.npr;
     const RD::Phase_Pattern_Record& pp = *frame.pp;
     const auto& val = pp.Val;
@@ -231,17 +233,10 @@ void Calc_Yi_Cw_Set2(int i, int n, float x) {
     const float c = omega * D::REFS(k, 3, n) * Af * val(RD::slot::Scale);
     yc += c * D::FF(k, n) * D::CORR(k, n);
     if (!derivs) continue;
-    const bool have_q = s >= 0 && s < static_cast<int>(PK::Q_Terms.size());
-    if (have_q) PK::Q_Terms_Of_Slot(s).Pos = PK::Q_Terms[static_cast<size_t>(s)].Tth * PK::Dpos_Dtth;
+    const bool have_q = detail::set_q_position(s);
     if (npr == 7) {
-      PK::Stored_Row_Type* row = s < static_cast<int>(PK::Stored_Rows.size()) ? &PK::Stored_Row_Of_Slot(s) : nullptr;
       // Queued as the general routine queues them (their quotients taken eight at a time).
-      if (row != nullptr && row->Valid && row->Refl == k && row->Pattern == n) {
-        PK::Queue_Derivatives_Tch(n, k, s, 0, c, omega, Fa, Fb, Af, 1, *row);
-      } else {
-        PK::Flush_Derivatives_Tch();
-        PK::Distribute_Derivatives_Tch(n, k, s, 0, c, omega, Fa, Fb, Af, 1);
-      }
+      PK::Add_Derivatives_Tch(n, k, s, 0, c, omega, Fa, Fb, Af, 1);
       continue;
     }
     PK::Flush_Derivatives_Tch();
