@@ -23,6 +23,7 @@
 #include <map>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -314,21 +315,32 @@ inline bool choose(const std::string& dialog, const std::string& name, int tries
 }
 
 // The windows a program shows now, its menus' popups among them (a popup has no name).
-inline size_t visible_windows(qint64 pid) {
+inline std::set<std::string> visible_windows(qint64 pid) {
   std::istringstream ids(output_of("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
-  size_t n = 0;
-  for (std::string w; ids >> w;) ++n;
-  return n;
+  std::set<std::string> shown;
+  for (std::string w; ids >> w;) shown.insert(w);
+  return shown;
 }
 
 // A menu of a program's window opened (by its Alt key, or a click on its title in the menu bar) and its popup
 // awaited, as a user waits to see it (a key typed ahead of it reaches the window under it instead), then the keys
-// that walk it; whether the popup showed.
+// that walk it; whether the popup showed. The popup is a window shown that was not shown before: a dialog that a
+// loaded server unmaps only now (the file dialog just answered) leaves the count of windows as it was. A window
+// that a dialog has just handed back the focus may lose the first Alt key, as a user then sees no menu and presses
+// it again: it is pressed again while no popup shows.
 template <class Open>
 bool menu_keys(qint64 pid, Open open, const std::string& keys) {
-  const size_t shown = visible_windows(pid);
-  open();
-  const bool popup = wait_until([&] { return visible_windows(pid) > shown; }, 30);
+  const std::set<std::string> before = visible_windows(pid);
+  const auto popped = [&] {
+    for (const std::string& w : visible_windows(pid))
+      if (before.count(w) == 0) return true;
+    return false;
+  };
+  bool popup = false;
+  for (int attempt = 0; attempt < 4 && !popup; ++attempt) {
+    open();
+    popup = wait_until(popped, attempt < 3 ? 8 : 30);
+  }
   xdo("key --delay 60 " + keys);
   return popup;
 }
