@@ -1633,7 +1633,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
     Vardex_Cell_Slopes::Add_To_Derivatives(s, ph, n, c, npar);
     if (have_q) {
       const PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
-      const float N = D::FF(k, n) * D::CORR(k, n);
+      const float N = frame.ff * frame.corr;
       // The three-component profile's side weight and offset follow tan(theta).
       const float dtn = (1.0f + tn_trip * tn_trip) * qt.Tth / (2.0f * Deg_Per_Rad_F);
       const float trip = npr == 4 ? (loff * val(RD::slot::S_L) * Deg_Per_Rad_F + lw2 * val(RD::slot::D_L)) * dtn : 0.0f;
